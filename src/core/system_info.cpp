@@ -1,0 +1,8 @@
+#include "core/system_info.h"
+
+TSysTemInfo SystemInfo;
+
+void ResetSystemInfo()
+{
+    SystemInfo = TSysTemInfo();
+}
