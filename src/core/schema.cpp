@@ -1,0 +1,709 @@
+#include "core/schema.h"
+
+#include "core/system_info.h"
+#include "platform/dialogs/dialog_service.h"
+#include "platform/errors.h"
+
+#include <functional>
+
+// ---------------------------------------------------------------------------
+// Table definitions
+
+namespace {
+
+constexpr const char* Id = IdentityKeyType;
+
+const QList<SchemaTableDef>& tableDefs()
+{
+    static const QList<SchemaTableDef> defs = {
+        {"Decision",
+         {{"ID", "int NULL"},
+          {"DecisionName", "varchar(50) NULL"},
+          {"DecisionExplain", "varchar(255) NULL"},
+          {"DecisionGrid", "image NULL"},
+          {"DecisionChart", "image NULL"},
+          {"AutoID", Id}}},
+        {"DocTblStr",
+         {{"ID", Id},
+          {"SortID", "money NULL"},
+          {"CurFieldName", "varchar(64) NULL"},
+          {"CurType", "varchar(8) NULL"},
+          {"CurLength", "int NULL"},
+          {"CurDecimal", "int NULL"},
+          {"OldField", "bit NULL"},
+          {"OldFieldName", "varchar(64) NULL"},
+          {"OldType", "varchar(8) NULL"},
+          {"OldLength", "int NULL"},
+          {"OldDecimal", "int NULL"},
+          {"Edited", "bit NULL"}}},
+        {"FieldValueMove",
+         {{"ParentID", "integer"},
+          {"STable", "varchar(50)"},
+          {"SField", "varchar(50)"},
+          {"SFilt", "varchar(50)"},
+          {"DTable", "varchar(50)"},
+          {"DField", "varchar(50)"},
+          {"DFilt", "varchar(50)"}}},
+        {"InputType",
+         {{"ID", "int NULL"},
+          {"InputTypeName", "varchar(50) NULL"},
+          {"InputTypeExplain", "varchar(255) NULL"},
+          {"InputType", "image NULL"},
+          {"AutoID", Id}}},
+        {"QuickRep",
+         {{"ID", "int NULL"},
+          {"QRName", "varchar(50) NULL"},
+          {"QRExplain", "varchar(255) NULL"},
+          {"QRep", "Image NULL"},
+          {"AutoID", Id}}},
+        {"SQLParams",
+         {{"FieldOptionID", "integer"},
+          {"Param", "varchar(50)"},
+          {"Type", "varchar(50)"},
+          {"TableName", "varchar(50)"},
+          {"FieldName", "varchar(50)"},
+          {"Filt", "varchar(50)"}}},
+        {"FieldOption",
+         {{"ID", "integer"},
+          {"ParentID", "INTEGER"},
+          {"OptionGroup", "varchar(50)"},
+          {"OptionName", "varchar(50)"},
+          {"OptionType", "varchar(4)"},
+          {"SQL", "Text"},
+          {"SQLConn", "Text"},
+          {"STable", "varchar(50)"},
+          {"SField", "varchar(50)"},
+          {"SFielt", "varchar(50)"},
+          {"ResourceConn", "Text"},
+          {"DTable", "varchar(50)"},
+          {"DField", "varchar(50)"},
+          {"DFielt", "varchar(50)"},
+          {"TargetConn", "Text"}}},
+        {"SysLog",
+         {{"ID", Id},
+          {"LogTime", "datetime"},
+          {"User", "varchar(50)"},
+          {"OptionName", "varchar(50)"},
+          {"Item", "varchar(255)"},
+          {"Detail", "Text"},
+          {"NodeID", "integer"}}},
+        {"AutoExe",
+         {{"ID", Id},
+          {"AutoName", "varchar(50)"},
+          {"Explain", "varchar(50)"},
+          {"AutoType", "varchar(10)"},
+          {"HintText", "varchar(50)"},
+          {"SQLList", "Text"},
+          {"UserList", "Text"},
+          {"Interval", "integer"},
+          {"ExeText", "varchar(225)"},
+          {"IsEnabled", "bit NULL"}}},
+        {"RecSQLListCV",
+         {{"AutoID", Id},
+          {"ID", "integer"},
+          {"CVName", "varchar(50)"},
+          {"Explain", "varchar(50)"},
+          {"CVType", "varchar(10)"},
+          {"SQLList", "Text"},
+          {"CSQLRepFieldList", "Text"},
+          {"VRecEmptyHint", "Integer"},
+          {"VHintText", "Text"},
+          {"UsedForTable", "Text"},
+          {"TouchTable", "Text"},
+          {"ExeTache", "varchar(50)"},
+          {"CRecAutoPost", "Bit"},
+          {"ExeSort", "money NULL"}}},
+        {"Template",
+         {{"ID", "Integer"},
+          {"ParentID", "Integer"},
+          {"Name", "varchar(200)"},
+          {"IsTemplate", "bit"},
+          {"Connection", "text"},
+          {"TableName", "text"},
+          {"ReType", "Integer"},
+          {"ServerSide", "bit"},
+          {"CompFieldExp", "text"},
+          {"FieldFilt", "text"},
+          {"RecordFilt", "text"},
+          {"RecC", "text"},
+          {"RecV", "text"},
+          {"ReadOnly", "bit"},
+          {"NodeVisible", "bit"},
+          {"GridReadOnly", "bit"},
+          {"Panel", "bit"},
+          {"PanelReadOnly", "bit"},
+          {"Replort", "bit"},
+          {"Chart", "bit"},
+          {"ChartCanEdit", "bit"},
+          {"InputHlp", "image"},
+          {"SelHelp", "text"},
+          {"GridVisible", "bit"},
+          {"DetailTable", "image"},
+          {"InputTypeID", "Integer"},
+          {"QuickRepID", "Integer"},
+          {"DecisionID", "Integer"},
+          {"CurNodeInfo", "text"},
+          {"TreeDBGridPro", "image"},
+          {"NoDelete", "bit"},
+          {"NoAppend", "bit"},
+          {"SQLProcBefore", "text"},
+          {"SQLProcAfter", "text"},
+          {"SQLProcDeleteBefore", "text"},
+          {"SQLProcBeforeFields", "text"},
+          {"SQLProcAfterFields", "text"},
+          {"SQLProcBeforeRefresh", "text"},
+          {"SQLProcAfterRefresh", "text"},
+          {"SQLProcDeleteBeforeRefresh", "text"},
+          {"SQLProcBeforeOpen", "text"},
+          {"SQLProcAfterClose", "text"},
+          {"ParaForm", "image"},
+          {"TableHeight", "Integer"},
+          {"SortID", "Integer"},
+          {"GroupShow", "text"}}},
+        {"SysOptions",
+         {{"SysName", "varchar(255)"},
+          {"Net", "varchar(255)"},
+          {"Email", "varchar(255)"},
+          {"TreeHide", "bit NULL"},
+          {"HidePP", "bit NULL"},
+          {"CreateMenu", "bit NULL"},
+          {"NoDesign", "bit NULL"},
+          {"CurUser", "varchar(255)"},
+          {"RootProc", "text"},
+          {"RootProcParaForm", "image NULL"},
+          {"LoginInfo", "varchar(255)"},
+          {"LoginType", "int NULL"},
+          {"OutLoginString", "text"},
+          {"EndBackup", "bit NULL"},
+          {"ShowUsersList", "bit NULL"},
+          {"HideIRD", "bit NULL"},
+          {"LoginOut", "bit NULL"},
+          {"NodeOption", "bit NULL"},
+          {"InfoEdit", "bit NULL"},
+          {"IRDOption", "bit NULL"},
+          {"SQLAccount", "bit NULL"},
+          {"SQLWnd", "bit NULL"},
+          {"SkinStyle", "varchar(255)"},
+          {"AutoEdit", "bit default 1"},
+          {"AutoOpen", "bit NULL"},
+          {"UpdateID", "Integer"},
+          {"PPType", "Integer"},
+          {"VersionSize", "money NULL"}}},
+        {"SQLList", {{"ID", "int"}, {"SQL", "Text"}}},
+    };
+    return defs;
+}
+
+} // namespace
+
+const QList<SchemaTableDef>& SchemaTables() { return tableDefs(); }
+
+const SchemaTableDef* FindSchemaTable(const QString& name)
+{
+    for (const SchemaTableDef& def : tableDefs())
+        if (name.compare(QLatin1String(def.name), Qt::CaseInsensitive) == 0)
+            return &def;
+    return nullptr;
+}
+
+QString BracketName(const QString& name)
+{
+    QString inner = name;
+    inner.replace(QLatin1Char(']'), QLatin1String("]]"));
+    return QLatin1Char('[') + inner + QLatin1Char(']');
+}
+
+QString CreateTableStatement(const SchemaTableDef& def, const QString& tableName)
+{
+    QStringList cols;
+    for (const SchemaColumnDef& c : def.columns)
+        cols << BracketName(QString::fromUtf8(c.name)) + QLatin1Char(' ') + QString::fromUtf8(c.type);
+    const QString name = tableName.isEmpty() ? QString::fromUtf8(def.name) : tableName;
+    return QStringLiteral("CREATE TABLE %1 (%2)").arg(BracketName(name), cols.join(QLatin1Char(',')));
+}
+
+const QStringList& SystemTableNames()
+{
+    static const QStringList names = {
+        QStringLiteral("Decision"),     QStringLiteral("DocTblStr"),   QStringLiteral("FieldOption"),
+        QStringLiteral("FieldValueMove"), QStringLiteral("InputType"), QStringLiteral("QuickRep"),
+        QStringLiteral("SQLParams"),    QStringLiteral("Template"),    QStringLiteral("Users"),
+        QStringLiteral("UserPower"),    QStringLiteral("PanelPP"),     QStringLiteral("SysOptions"),
+        QStringLiteral("SQLList"),      QStringLiteral("DataExchange"),
+        QStringLiteral("DataExchangeForClient"), QStringLiteral("SysLog"), QStringLiteral("AutoExe"),
+        QStringLiteral("RecSQLListCV"),
+    };
+    return names;
+}
+
+void FilterTableNames(QStringList& names)
+{
+    for (const QString& system : SystemTableNames()) {
+        const qsizetype i = names.indexOf(system);  // exact, case-sensitive
+        if (i >= 0)
+            names.removeAt(i);
+    }
+}
+
+QString FromEToC(const ColumnInfo& field)
+{
+    switch (field.kind) {
+    case FieldKind::Text:
+    case FieldKind::WideText:
+    case FieldKind::FixedWideText:
+        return QStringLiteral(" VARCHAR(%1)").arg(field.dataSize);
+    case FieldKind::Integer: return QStringLiteral(" INTEGER");
+    case FieldKind::Boolean: return QStringLiteral(" Bit");
+    case FieldKind::Float: return QStringLiteral(" float");
+    case FieldKind::BCD: return QStringLiteral(" MONEY");
+    case FieldKind::DateTime: return QStringLiteral(" datetime");
+    case FieldKind::AutoInc: return QStringLiteral(" int IDENTITY(1,1) PRIMARY KEY CLUSTERED");
+    case FieldKind::Blob: return QStringLiteral(" Image");
+    case FieldKind::Memo:
+    case FieldKind::WideMemo:
+    case FieldKind::Other: break;
+    }
+    return QStringLiteral(" text");
+}
+
+QString DefaultLoginInfo(bool adminPasswordEmpty)
+{
+    const QString spaces(4, QChar(0x3000));
+    return spaces + (adminPasswordEmpty ? QStringLiteral("(默认用户为Admin,口令为空)")
+                                        : QStringLiteral("(默认用户为Admin)"));
+}
+
+// ---------------------------------------------------------------------------
+// Transactions
+
+SchemaTransaction::SchemaTransaction(SchemaTarget& target) : target_(target)
+{
+    if (target_.supportsTransactions()) {
+        target_.begin();
+        active_ = true;
+    }
+}
+
+SchemaTransaction::~SchemaTransaction()
+{
+    if (active_) {
+        try {
+            target_.rollback();
+        } catch (...) {
+            // A destructor must not throw; the connection reports the failure on its next use.
+        }
+    }
+}
+
+void SchemaTransaction::commit()
+{
+    if (active_) {
+        active_ = false;
+        target_.commit();
+    }
+}
+
+void SchemaTransaction::rollback()
+{
+    if (active_) {
+        active_ = false;
+        target_.rollback();
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The upgrade
+
+namespace {
+
+const QString TempTableName = QStringLiteral("TempTable");
+
+const ColumnInfo* findColumn(const QList<ColumnInfo>& cols, const QString& name)
+{
+    for (const ColumnInfo& c : cols)
+        if (c.name.compare(name, Qt::CaseInsensitive) == 0)
+            return &c;
+    return nullptr;
+}
+
+bool isTextKind(FieldKind k)
+{
+    return k == FieldKind::Text || k == FieldKind::WideText || k == FieldKind::FixedWideText;
+}
+
+class Upgrade {
+public:
+    Upgrade(SchemaTarget& target, const UpdateLibOptions& options) : t_(target), options_(options) {}
+
+    void run();
+
+private:
+    SchemaTarget& t_;
+    const UpdateLibOptions& options_;
+    QStringList tables_;
+
+    void refreshTables()
+    {
+        tables_ = t_.tableNames();
+        tables_.sort(Qt::CaseInsensitive);
+    }
+    // The library's own spelling of a table, empty when it is not in the list.
+    QString realName(const QString& name) const
+    {
+        for (const QString& n : tables_)
+            if (n.compare(name, Qt::CaseInsensitive) == 0)
+                return n;
+        return {};
+    }
+    bool exists(const QString& name) const { return !realName(name).isEmpty(); }
+
+    void exec(const QString& sql, const QVariantList& params = {}) { t_.execute(sql, params); }
+    int rowCount(const QString& table)
+    {
+        const QueryResult r = t_.query(QStringLiteral("SELECT COUNT(*) FROM %1").arg(BracketName(table)));
+        return r.rows.isEmpty() || r.rows.first().isEmpty() ? 0 : r.rows.first().first().toInt();
+    }
+
+    void createTable(const char* name) { exec(CreateTableStatement(*FindSchemaTable(QLatin1String(name)))); }
+    void createIfMissing(const char* name)
+    {
+        if (!exists(QLatin1String(name)))
+            createTable(name);
+    }
+    void addIfMissing(const QString& table, const QList<ColumnInfo>& cols, const QString& column,
+                      const QString& type)
+    {
+        if (!findColumn(cols, column))
+            exec(QStringLiteral("ALTER TABLE %1 ADD %2 %3").arg(BracketName(table), BracketName(column), type));
+    }
+    void alterIfNotInteger(const QString& table, const QList<ColumnInfo>& cols, const QString& column,
+                           const QString& type)
+    {
+        const ColumnInfo* c = findColumn(cols, column);
+        if (c && c->kind != FieldKind::Integer)
+            exec(QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 %3")
+                     .arg(BracketName(table), BracketName(c->name), type));
+    }
+    void addAutoIdIfMissing(const QString& table)
+    {
+        addIfMissing(table, t_.columns(table), QStringLiteral("AutoID"), QLatin1String(IdentityKeyType));
+    }
+
+    void restoreLeftOverTempTable();
+    // Creates the table when it did not exist, rebuilds it when a required
+    // column is missing. Returns false when a rebuild failed and the old
+    // table was put back.
+    bool checkAndRebuild(const SchemaTableDef& def, const QString& existing, bool& changed);
+    void copyBack(const QString& table);
+    void showRepairFailed(const QString& table);
+    void readLogSwitches();
+};
+
+void Upgrade::run()
+{
+    // 1. The library's tables; tests below ignore letter case.
+    refreshTables();
+
+    // 2. A scratch table left behind by an interrupted rebuild.
+    if (exists(TempTableName)) {
+        restoreLeftOverTempTable();
+        refreshTables();
+    }
+    if (exists(TempTableName)) {
+        try {
+            exec(QStringLiteral("DROP TABLE %1").arg(BracketName(realName(TempTableName))));
+        } catch (const Exception&) {
+            // A scratch table that cannot be dropped does no harm here.
+        }
+        refreshTables();
+    }
+
+    // 3. Existence of the two rebuildable tables.
+    const QString sysOptionsName = realName(QStringLiteral("SysOptions"));
+    const QString templateName = realName(QStringLiteral("Template"));
+
+    // 4. Plain tables.
+    createIfMissing("Decision");
+    if (const QString doc = realName(QStringLiteral("DocTblStr")); doc.isEmpty()) {
+        createTable("DocTblStr");
+    } else if (!findColumn(t_.columns(doc), QStringLiteral("SortID"))) {
+        SchemaTransaction tx(t_);
+        exec(QStringLiteral("DROP TABLE %1").arg(BracketName(doc)));
+        createTable("DocTblStr");
+        tx.commit();
+    }
+    for (const char* name : {"FieldValueMove", "InputType", "QuickRep", "SQLParams", "FieldOption", "SysLog",
+                             "AutoExe"})
+        createIfMissing(name);
+
+    // 5. RecSQLListCV.
+    if (const QString rec = realName(QStringLiteral("RecSQLListCV")); rec.isEmpty()) {
+        createTable("RecSQLListCV");
+    } else {
+        alterIfNotInteger(rec, t_.columns(rec), QStringLiteral("VRecEmptyHint"), QStringLiteral("Integer"));
+        addIfMissing(rec, t_.columns(rec), QStringLiteral("CRecAutoPost"), QStringLiteral("Bit"));
+        if (!findColumn(t_.columns(rec), QStringLiteral("ExeSort"))) {
+            SchemaTransaction tx(t_);
+            exec(QStringLiteral("ALTER TABLE %1 ADD [ExeSort] money NULL").arg(BracketName(rec)));
+            const QString autoId = [&] {
+                const ColumnInfo* c = findColumn(t_.columns(rec), QStringLiteral("AutoID"));
+                return c ? c->name : QStringLiteral("AutoID");
+            }();
+            exec(QStringLiteral("UPDATE %1 SET [ExeSort]=%2").arg(BracketName(rec), BracketName(autoId)));
+            tx.commit();
+        }
+    }
+
+    // 6. Users.
+    if (const QString users = realName(QStringLiteral("Users")); !users.isEmpty()) {
+        addIfMissing(users, t_.columns(users), QStringLiteral("AutoExchange"), QStringLiteral("Bit"));
+        addIfMissing(users, t_.columns(users), QStringLiteral("AutoExchangeClient"), QStringLiteral("Bit"));
+    }
+
+    // 7.-8. Template.
+    bool templateChanged = false;
+    const bool templateOk = checkAndRebuild(*FindSchemaTable(QStringLiteral("Template")), templateName,
+                                            templateChanged);
+    if (templateChanged && templateOk) {
+        exec(QStringLiteral("UPDATE [Template] SET [InputTypeID]=[ID],[QuickRepID]=[ID],[DecisionID]=[ID] "
+                            "WHERE [InputTypeID] IS NULL"));
+        exec(QStringLiteral("UPDATE [Template] SET [TableHeight]=100 WHERE [TableHeight] IS NULL"));
+    }
+
+    // 9. Nodes without an ID are unusable.
+    refreshTables();
+    if (const QString tpl = realName(QStringLiteral("Template")); !tpl.isEmpty()) {
+        if (const ColumnInfo* id = findColumn(t_.columns(tpl), QStringLiteral("ID")))
+            exec(QStringLiteral("DELETE FROM %1 WHERE %2 IS NULL").arg(BracketName(tpl), BracketName(id->name)));
+    }
+
+    // 10. SysOptions.
+    if (sysOptionsName.isEmpty()) {
+        SchemaTransaction tx(t_);
+        createTable("SysOptions");
+        exec(QStringLiteral("INSERT INTO [SysOptions] ([CreateMenu]) VALUES (?)"), {true});
+        exec(QStringLiteral("UPDATE [SysOptions] SET [LoginInfo]=?"), {options_.loginInfo});
+        exec(QStringLiteral("UPDATE [SysOptions] SET [CreateMenu]=? WHERE [CreateMenu] IS NULL"), {true});
+        tx.commit();
+    } else {
+        bool changed = false;
+        checkAndRebuild(*FindSchemaTable(QStringLiteral("SysOptions")), sysOptionsName, changed);
+    }
+
+    // 11. Log switches.
+    readLogSwitches();
+
+    // 12. UserPower.
+    refreshTables();
+    if (const QString up = realName(QStringLiteral("UserPower")); !up.isEmpty()) {
+        if (!findColumn(t_.columns(up), QStringLiteral("GridVisible"))) {
+            SchemaTransaction tx(t_);
+            exec(QStringLiteral("ALTER TABLE %1 ADD [GridVisible] Bit").arg(BracketName(up)));
+            exec(QStringLiteral("UPDATE %1 SET [GridVisible]=? WHERE [GridVisible] IS NULL").arg(BracketName(up)),
+                 {true});
+            tx.commit();
+        }
+    }
+
+    // 13. Keys of the design tables.
+    for (const char* name : {"InputType", "QuickRep", "Decision"}) {
+        if (const QString real = realName(QLatin1String(name)); !real.isEmpty())
+            addAutoIdIfMissing(real);
+    }
+
+    // 14. SQLList.
+    refreshTables();
+    if (!exists(QStringLiteral("SQLList")))
+        exec(QStringLiteral("CREATE TABLE [SQLList] ([ID] int,[SQL] Text)"));
+
+    // 15. DataExchange.
+    refreshTables();
+    if (const QString dx = realName(QStringLiteral("DataExchange")); !dx.isEmpty()) {
+        addIfMissing(dx, t_.columns(dx), QStringLiteral("ExchangeGroup"), QStringLiteral("varchar(255)"));
+        alterIfNotInteger(dx, t_.columns(dx), QStringLiteral("Append"), QStringLiteral("int"));
+        addIfMissing(dx, t_.columns(dx), QStringLiteral("ServerSide"), QStringLiteral("Bit"));
+    }
+    refreshTables();
+    if (const QString dx = realName(QStringLiteral("DataExchange")); !dx.isEmpty()) {
+        // Reopened: a ServerSide just added as bit becomes int at once.
+        alterIfNotInteger(dx, t_.columns(dx), QStringLiteral("ServerSide"), QStringLiteral("int"));
+        addIfMissing(dx, t_.columns(dx), QStringLiteral("SameSkip"), QStringLiteral("int"));
+    }
+
+    // 16. PanelPP.
+    refreshTables();
+    if (const QString pp = realName(QStringLiteral("PanelPP")); !pp.isEmpty()) {
+        addAutoIdIfMissing(pp);
+        const QList<ColumnInfo> cols = t_.columns(pp);
+        const ColumnInfo* main = findColumn(cols, QStringLiteral("Main"));
+        if (main && !isTextKind(main->kind)) {
+            const QString m = BracketName(main->name);
+            SchemaTransaction tx(t_);
+            exec(QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 varchar(2)").arg(BracketName(pp), m));
+            exec(QStringLiteral("UPDATE %1 SET %2=? WHERE %2=?").arg(BracketName(pp), m),
+                 {QStringLiteral("否"), QStringLiteral("0")});
+            exec(QStringLiteral("UPDATE %1 SET %2=? WHERE %2<>?").arg(BracketName(pp), m),
+                 {QStringLiteral("是"), QStringLiteral("否")});
+            tx.commit();
+        }
+    }
+}
+
+// A `TempTable` that outlived an interrupted rebuild holds the only copy of
+// the old `Template` or `SysOptions` when that table is missing or empty: it
+// is put back under its name instead of being dropped.
+void Upgrade::restoreLeftOverTempTable()
+{
+    const QString temp = realName(TempTableName);
+    const QList<ColumnInfo> tempCols = t_.columns(temp);
+    const int tempRows = rowCount(temp);
+
+    const SchemaTableDef* best = nullptr;
+    int bestScore = 0;
+    for (const char* name : {"Template", "SysOptions"}) {
+        const SchemaTableDef* def = FindSchemaTable(QLatin1String(name));
+        const QString real = realName(QLatin1String(name));
+        const bool needsRestore = real.isEmpty() || (tempRows > 0 && rowCount(real) == 0);
+        if (!needsRestore)
+            continue;
+        int score = 0;
+        for (const SchemaColumnDef& c : def->columns)
+            if (findColumn(tempCols, QLatin1String(c.name)))
+                ++score;
+        // Most of the table's columns must be there: an unrelated scratch table is not restored.
+        if (score * 2 > def->columns.size() && score > bestScore) {
+            best = def;
+            bestScore = score;
+        }
+    }
+    if (!best)
+        return;
+
+    const QString target = QString::fromUtf8(best->name);
+    const QString existing = realName(target);
+    SchemaTransaction tx(t_);
+    if (!existing.isEmpty())
+        exec(QStringLiteral("DROP TABLE %1").arg(BracketName(existing)));
+    exec(QStringLiteral("SELECT %1.* INTO %2 FROM %1").arg(BracketName(temp), BracketName(target)));
+    exec(QStringLiteral("DROP TABLE %1").arg(BracketName(temp)));
+    tx.commit();
+}
+
+bool Upgrade::checkAndRebuild(const SchemaTableDef& def, const QString& existing, bool& changed)
+{
+    const QString name = QString::fromUtf8(def.name);
+    if (existing.isEmpty()) {
+        exec(CreateTableStatement(def));
+        changed = true;
+        return true;
+    }
+    const QList<ColumnInfo> cols = t_.columns(existing);
+    bool missing = false;
+    for (const SchemaColumnDef& c : def.columns) {
+        if (!findColumn(cols, QLatin1String(c.name))) {
+            missing = true;
+            break;
+        }
+    }
+    if (!missing)
+        return true;
+
+    changed = true;
+    const QString temp = BracketName(TempTableName);
+    if (t_.supportsTransactions()) {
+        // The whole rebuild is one transaction: whatever fails, the old table
+        // is still there afterwards.
+        SchemaTransaction tx(t_);
+        exec(QStringLiteral("SELECT %1.* INTO %2 FROM %1").arg(BracketName(existing), temp));
+        exec(QStringLiteral("DROP TABLE %1").arg(BracketName(existing)));
+        exec(CreateTableStatement(def));
+        try {
+            copyBack(name);
+        } catch (const Exception&) {
+            tx.rollback();
+            showRepairFailed(name);
+            return false;
+        }
+        tx.commit();
+        return true;
+    }
+
+    // Without transactions: the copy stays in TempTable until the new table
+    // holds every row, so an interruption leaves it for the next opening to
+    // restore.
+    exec(QStringLiteral("SELECT %1.* INTO %2 FROM %1").arg(BracketName(existing), temp));
+    exec(QStringLiteral("DROP TABLE %1").arg(BracketName(existing)));
+    exec(CreateTableStatement(def));
+    try {
+        copyBack(name);
+    } catch (const Exception&) {
+        exec(QStringLiteral("DROP TABLE %1").arg(BracketName(name)));
+        exec(QStringLiteral("SELECT %1.* INTO %2 FROM %1").arg(temp, BracketName(existing)));
+        exec(QStringLiteral("DROP TABLE %1").arg(temp));
+        showRepairFailed(name);
+        return false;
+    }
+    return true;
+}
+
+// Adds the columns of TempTable that the new table lacks (so user columns
+// survive with their types), copies every row, drops TempTable.
+void Upgrade::copyBack(const QString& table)
+{
+    const QList<ColumnInfo> tempCols = t_.columns(TempTableName);
+    QList<ColumnInfo> newCols = t_.columns(table);
+    bool added = false;
+    for (const ColumnInfo& c : tempCols) {
+        if (!findColumn(newCols, c.name)) {
+            exec(QStringLiteral("ALTER TABLE %1 ADD %2%3").arg(BracketName(table), BracketName(c.name), FromEToC(c)));
+            added = true;
+        }
+    }
+    if (added)
+        newCols = t_.columns(table);
+    QStringList into, from;
+    for (const ColumnInfo& c : tempCols) {
+        const ColumnInfo* target = findColumn(newCols, c.name);
+        into << BracketName(target ? target->name : c.name);
+        from << BracketName(c.name);
+    }
+    exec(QStringLiteral("INSERT INTO %1(%2) SELECT %3 FROM %4")
+             .arg(BracketName(table), into.join(QLatin1Char(',')), from.join(QLatin1Char(',')),
+                  BracketName(TempTableName)));
+    exec(QStringLiteral("DROP TABLE %1").arg(BracketName(TempTableName)));
+}
+
+void Upgrade::showRepairFailed(const QString& table)
+{
+    MessageBox(QStringLiteral("系统表%s修正失败，这可能导致系统不能正常运行！").replace(QLatin1String("%s"), table),
+               QStringLiteral("检查系统表"), MB_OK);
+}
+
+void Upgrade::readLogSwitches()
+{
+    const QueryResult r = t_.query(QStringLiteral("SELECT * FROM [SysOptions]"));
+    auto flag = [&](const char* column) {
+        if (r.rows.isEmpty())
+            return false;
+        for (int i = 0; i < r.columns.size(); ++i) {
+            if (r.columns[i].compare(QLatin1String(column), Qt::CaseInsensitive) == 0) {
+                const QVariant v = r.rows.first().value(i);
+                return !v.isNull() && v.toBool();
+            }
+        }
+        return false;
+    };
+    SystemInfo.LoginOut = flag("LoginOut");
+    SystemInfo.NodeOption = flag("NodeOption");
+    SystemInfo.InfoEdit = flag("InfoEdit");
+    SystemInfo.IRDOption = flag("IRDOption");
+    SystemInfo.SQLAccount = flag("SQLAccount");
+    SystemInfo.SQLWnd = flag("SQLWnd");
+}
+
+} // namespace
+
+void UpdateLibrary(SchemaTarget& target, const UpdateLibOptions& options)
+{
+    Upgrade(target, options).run();
+}

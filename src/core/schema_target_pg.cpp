@@ -1,0 +1,238 @@
+#include "core/schema_target_pg.h"
+
+#include "platform/errors.h"
+
+#include <libpq-fe.h>
+#include <vector>
+
+namespace {
+
+// A conninfo value in single quotes, backslashes and quotes escaped.
+QString connValue(const QString& v)
+{
+    QString e = v;
+    e.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+    e.replace(QLatin1Char('\''), QLatin1String("\\'"));
+    return QLatin1Char('\'') + e + QLatin1Char('\'');
+}
+
+// Type OIDs of the built-in types read back as typed values.
+enum : Oid { BoolOid = 16, ByteaOid = 17, Int8Oid = 20, Int2Oid = 21, Int4Oid = 23, Float4Oid = 700, Float8Oid = 701 };
+
+QVariant resultValue(PGresult* r, int row, int col)
+{
+    if (PQgetisnull(r, row, col))
+        return QVariant();
+    const char* v = PQgetvalue(r, row, col);
+    switch (PQftype(r, col)) {
+    case BoolOid: return QVariant(v[0] == 't');
+    case Int2Oid:
+    case Int4Oid:
+    case Int8Oid: return QVariant(QByteArray(v).toLongLong());
+    case Float4Oid:
+    case Float8Oid: return QVariant(QByteArray(v).toDouble());
+    case ByteaOid: {
+        size_t n = 0;
+        unsigned char* bytes = PQunescapeBytea(reinterpret_cast<const unsigned char*>(v), &n);
+        QByteArray out(reinterpret_cast<const char*>(bytes), qsizetype(n));
+        PQfreemem(bytes);
+        return QVariant(out);
+    }
+    default: return QVariant(QString::fromUtf8(v, PQgetlength(r, row, col)));
+    }
+}
+
+} // namespace
+
+PgSchemaTarget::PgSchemaTarget(const QString& host, int port, const QString& database, const QString& user,
+                               const QString& password)
+{
+    const QString conninfo = QStringLiteral("host=%1 port=%2 dbname=%3 user=%4 password=%5 client_encoding=UTF8")
+                                 .arg(connValue(host))
+                                 .arg(port)
+                                 .arg(connValue(database), connValue(user), connValue(password));
+    conn_ = PQconnectdb(conninfo.toUtf8().constData());
+    if (PQstatus(conn_) != CONNECTION_OK) {
+        const QString msg = QString::fromUtf8(PQerrorMessage(conn_)).trimmed();
+        PQfinish(conn_);
+        conn_ = nullptr;
+        throw EDatabaseError(QStringLiteral("Cannot connect to database \"%1\" on %2: %3").arg(database, host, msg));
+    }
+    PQclear(PQexec(conn_, "SET client_min_messages TO warning"));
+}
+
+PgSchemaTarget::~PgSchemaTarget()
+{
+    if (conn_)
+        PQfinish(conn_);
+}
+
+QueryResult PgSchemaTarget::runNative(const QString& sql, const QVariantList& params)
+{
+    std::vector<QByteArray> values;
+    std::vector<const char*> pointers;
+    values.reserve(size_t(params.size()));
+    for (const QVariant& v : params) {
+        if (v.isNull() || !v.isValid()) {
+            values.emplace_back();
+            pointers.push_back(nullptr);
+            continue;
+        }
+        if (v.typeId() == QMetaType::Bool)
+            values.push_back(v.toBool() ? QByteArray("true") : QByteArray("false"));
+        else if (v.typeId() == QMetaType::QByteArray)
+            values.push_back("\\x" + v.toByteArray().toHex());  // bytea input in hex form
+        else
+            values.push_back(v.toString().toUtf8());
+        pointers.push_back(values.back().constData());
+    }
+    PGresult* r = PQexecParams(conn_, sql.toUtf8().constData(), int(params.size()), nullptr,
+                               pointers.empty() ? nullptr : pointers.data(), nullptr, nullptr, 0);
+    const ExecStatusType status = PQresultStatus(r);
+    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
+        const QString msg = QStringLiteral("%1\n%2").arg(QString::fromUtf8(PQresultErrorMessage(r)).trimmed(), sql);
+        PQclear(r);
+        throw EDatabaseError(msg);
+    }
+    QueryResult result;
+    const int cols = PQnfields(r), rows = PQntuples(r);
+    for (int c = 0; c < cols; ++c)
+        result.columns << QString::fromUtf8(PQfname(r, c));
+    for (int i = 0; i < rows; ++i) {
+        QVariantList row;
+        row.reserve(cols);
+        for (int c = 0; c < cols; ++c)
+            row << resultValue(r, i, c);
+        result.rows << row;
+    }
+    PQclear(r);
+    return result;
+}
+
+QStringList PgSchemaTarget::tableNames()
+{
+    QStringList names;
+    const QueryResult r = runNative(QStringLiteral(
+        "SELECT table_name FROM information_schema.tables WHERE table_schema = current_schema() "
+        "AND table_type = 'BASE TABLE'"));
+    for (const QVariantList& row : r.rows)
+        names << row.value(0).toString();
+    return names;
+}
+
+QList<ColumnInfo> PgSchemaTarget::columns(const QString& table)
+{
+    const QueryResult r = runNative(
+        QStringLiteral("SELECT column_name, data_type, character_maximum_length, is_identity, column_default "
+                       "FROM information_schema.columns WHERE table_schema = current_schema() AND table_name = $1 "
+                       "ORDER BY ordinal_position"),
+        {table});
+    if (r.rows.isEmpty())
+        throw EDatabaseError(QStringLiteral("relation \"%1\" does not exist").arg(table));
+    QList<ColumnInfo> cols;
+    for (const QVariantList& row : r.rows) {
+        ColumnInfo c;
+        c.name = row.value(0).toString();
+        const QString type = row.value(1).toString();
+        const bool identity = row.value(3).toString() == QLatin1String("YES") ||
+                              row.value(4).toString().startsWith(QLatin1String("nextval("));
+        if (type == QLatin1String("character varying") || type == QLatin1String("character")) {
+            c.size = row.value(2).toInt();
+            c.kind = c.size > 0 ? FieldKind::Text : FieldKind::Memo;
+            if (c.size > 0)
+                c.dataSize = c.size + 1;
+        } else if (type == QLatin1String("text")) {
+            c.kind = FieldKind::Memo;
+        } else if (type == QLatin1String("integer") || type == QLatin1String("smallint") ||
+                   type == QLatin1String("bigint")) {
+            c.kind = identity ? FieldKind::AutoInc : FieldKind::Integer;
+        } else if (type == QLatin1String("boolean")) {
+            c.kind = FieldKind::Boolean;
+        } else if (type == QLatin1String("double precision") || type == QLatin1String("real")) {
+            c.kind = FieldKind::Float;
+        } else if (type == QLatin1String("numeric") || type == QLatin1String("money")) {
+            c.kind = FieldKind::BCD;
+        } else if (type.startsWith(QLatin1String("timestamp")) || type == QLatin1String("date") ||
+                   type.startsWith(QLatin1String("time"))) {
+            c.kind = FieldKind::DateTime;
+        } else if (type == QLatin1String("bytea")) {
+            c.kind = FieldKind::Blob;
+        } else {
+            c.kind = FieldKind::Other;
+        }
+        cols << c;
+    }
+    return cols;
+}
+
+NativeTable PgSchemaTarget::nativeTable(const QString& table)
+{
+    NativeTable nt;
+    for (const ColumnInfo& c : columns(table)) {
+        nt.columns << c.name;
+        if (c.kind == FieldKind::AutoInc)
+            nt.identityColumns << c.name;
+    }
+    return nt;
+}
+
+void PgSchemaTarget::execute(const QString& sql, const QVariantList& params)
+{
+    const TranslatedSql tr =
+        TranslateSchemaSql(sql, SqlBackend::PostgreSQL, [this](const QString& t) { return nativeTable(t); });
+    if (tr.statements.size() == 1) {
+        runNative(tr.statements.first(), params);
+        return;
+    }
+    begin();
+    try {
+        for (const QString& s : tr.statements)
+            runNative(s);
+    } catch (...) {
+        rollback();
+        throw;
+    }
+    commit();
+}
+
+QueryResult PgSchemaTarget::query(const QString& sql, const QVariantList& params)
+{
+    return runNative(TranslatePlainSql(sql, SqlBackend::PostgreSQL), params);
+}
+
+void PgSchemaTarget::begin()
+{
+    runNative(depth_ == 0 ? QStringLiteral("BEGIN") : QStringLiteral("SAVEPOINT schema_sp%1").arg(depth_));
+    ++depth_;
+}
+
+void PgSchemaTarget::commit()
+{
+    if (depth_ <= 0)
+        throw EDatabaseError(QStringLiteral("commit without a transaction"));
+    --depth_;
+    if (depth_ > 0) {
+        runNative(QStringLiteral("RELEASE SAVEPOINT schema_sp%1").arg(depth_));
+        return;
+    }
+    try {
+        runNative(QStringLiteral("COMMIT"));
+    } catch (...) {
+        PQclear(PQexec(conn_, "ROLLBACK"));
+        throw;
+    }
+}
+
+void PgSchemaTarget::rollback()
+{
+    if (depth_ <= 0)
+        return;
+    --depth_;
+    if (depth_ > 0) {
+        const QByteArray sp = QStringLiteral("schema_sp%1").arg(depth_).toUtf8();
+        PQclear(PQexec(conn_, ("ROLLBACK TO SAVEPOINT " + sp).constData()));
+        PQclear(PQexec(conn_, ("RELEASE SAVEPOINT " + sp).constData()));
+        return;
+    }
+    PQclear(PQexec(conn_, "ROLLBACK"));
+}
