@@ -446,7 +446,8 @@ void Upgrade::run()
             SchemaTransaction tx(t_);
             exec(QStringLiteral("ALTER TABLE %1 ADD [ExeSort] money NULL").arg(BracketName(rec)));
             const QString autoId = [&] {
-                const ColumnInfo* c = findColumn(t_.columns(rec), QStringLiteral("AutoID"));
+                const QList<ColumnInfo> cols = t_.columns(rec);
+                const ColumnInfo* c = findColumn(cols, QStringLiteral("AutoID"));
                 return c ? c->name : QStringLiteral("AutoID");
             }();
             exec(QStringLiteral("UPDATE %1 SET [ExeSort]=%2").arg(BracketName(rec), BracketName(autoId)));
@@ -473,7 +474,8 @@ void Upgrade::run()
     // 9. Nodes without an ID are unusable.
     refreshTables();
     if (const QString tpl = realName(QStringLiteral("Template")); !tpl.isEmpty()) {
-        if (const ColumnInfo* id = findColumn(t_.columns(tpl), QStringLiteral("ID")))
+        const QList<ColumnInfo> cols = t_.columns(tpl);
+        if (const ColumnInfo* id = findColumn(cols, QStringLiteral("ID")))
             exec(QStringLiteral("DELETE FROM %1 WHERE %2 IS NULL").arg(BracketName(tpl), BracketName(id->name)));
     }
 
