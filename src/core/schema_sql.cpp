@@ -88,19 +88,15 @@ bool expectChar(Cursor& c, QChar ch)
     return true;
 }
 
-// Index just past the quoted section that starts at `i` (', ", [ or `).
+// Index just past the quoted section that starts at `i` (', ", [ or `); a
+// doubled closing character stands for itself.
 int skipQuoted(const QString& s, int i)
 {
-    const QChar open = s[i];
-    const QChar close = open == QLatin1Char('[') ? QLatin1Char(']') : open;
+    const QChar close = s[i] == QLatin1Char('[') ? QLatin1Char(']') : s[i];
     ++i;
     while (i < s.size()) {
         if (s[i] == close) {
-            if (i + 1 < s.size() && s[i + 1] == close && open != QLatin1Char('[')) {
-                i += 2;
-                continue;
-            }
-            if (open == QLatin1Char('[') && i + 1 < s.size() && s[i + 1] == close) {
+            if (i + 1 < s.size() && s[i + 1] == close) {
                 i += 2;
                 continue;
             }

@@ -184,6 +184,8 @@ void PgSchemaTarget::execute(const QString& sql, const QVariantList& params)
         runNative(tr.statements.first(), params);
         return;
     }
+    if (!params.isEmpty())
+        throw EDatabaseError(QStringLiteral("Parameters cannot be bound to a schema change: %1").arg(sql));
     begin();
     try {
         for (const QString& s : tr.statements)

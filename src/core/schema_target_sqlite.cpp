@@ -218,6 +218,8 @@ void SqliteSchemaTarget::execute(const QString& sql, const QVariantList& params)
         runNative(tr.statements.first(), params);
         return;
     }
+    if (!params.isEmpty())
+        throw EDatabaseError(QStringLiteral("Parameters cannot be bound to a schema change: %1").arg(sql));
     begin();
     try {
         for (const QString& s : tr.statements)

@@ -340,6 +340,30 @@ TEST_P(SchemaTest, FailureInsideARebuildKeepsTheOldTable)
     EXPECT_FALSE(real.tableNames().contains(QStringLiteral("TempTable"), Qt::CaseInsensitive));
 }
 
+// A copy the server itself refuses (an integer column where the new table
+// has a boolean one) is rolled back the same way.
+TEST_P(SchemaTest, ACopyTheServerRefusesRestoresTheOldTemplate)
+{
+    if (GetParam() != Backend::PostgreSQL)
+        GTEST_SKIP() << "SQLite stores any value in a boolean column";
+    SchemaTarget& t = fresh();
+    SchemaTableDef def = *FindSchemaTable(QStringLiteral("Template"));
+    def.columns.removeLast();
+    def.columns[3] = SchemaColumnDef{"IsTemplate", "int"};
+    t.execute(CreateTableStatement(def));
+    t.execute(QStringLiteral("INSERT INTO [Template] ([ID],[IsTemplate]) VALUES (?,?)"), {1, 5});
+    ScriptedDialogs dialogs;
+    dialogs.expectMessage(RepairFailedTemplate, IDOK, RepairCaption);
+
+    UpdateLibrary(t);
+
+    EXPECT_EQ(int(t.columns(QStringLiteral("Template"))[3].kind), int(FieldKind::Integer));
+    EXPECT_FALSE(columnNames(t, QStringLiteral("Template")).contains(QStringLiteral("GroupShow")));
+    EXPECT_EQ(rows(t, QStringLiteral("SELECT [IsTemplate] FROM [Template]")).value(0).value(0).toInt(), 5);
+    EXPECT_FALSE(t.tableNames().contains(QStringLiteral("TempTable"), Qt::CaseInsensitive));
+    EXPECT_EQ(rows(t, QStringLiteral("SELECT * FROM [SysOptions]")).size(), 1);
+}
+
 TEST_P(SchemaTest, LeftOverTempTableIsRestoredWhenTheTableIsMissing)
 {
     SchemaTarget& t = fresh();
@@ -449,6 +473,22 @@ TEST_P(SchemaTest, OlderTablesAreUpgraded)
              EXPECT_EQ(s(columnNames(t, "Users").join(',')), "UserName,AutoExchange,AutoExchangeClient");
              EXPECT_EQ(int(t.columns("Users")[1].kind), int(FieldKind::Boolean));
              EXPECT_TRUE(rows(t, "SELECT [GridVisible] FROM [UserPower]").value(0).value(0).toBool());
+         }},
+        {"SysOptions without its newer columns is rebuilt keeping its row and an oddly named user column",
+         {{"CREATE TABLE [SysOptions] ([SysName] varchar(255), [LoginInfo] varchar(255), [My]]\"Flag] int)", {}},
+          {"INSERT INTO [SysOptions] ([SysName],[LoginInfo],[My]]\"Flag]) VALUES (?,?,?)", {"lib", "hello", 3}}},
+         [](SchemaTarget& t) {
+             const QStringList cols = columnNames(t, "SysOptions");
+             ASSERT_EQ(cols.size(), 29);
+             EXPECT_EQ(s(cols.last()), "My]\"Flag");
+             EXPECT_EQ(s(cols[23]), "AutoEdit");
+             const auto r = rows(t, "SELECT [SysName],[LoginInfo],[My]]\"Flag],[CreateMenu],[AutoEdit] FROM [SysOptions]");
+             ASSERT_EQ(r.size(), 1);  // no second row
+             EXPECT_EQ(s(r[0][0].toString()), "lib");
+             EXPECT_EQ(s(r[0][1].toString()), "hello");
+             EXPECT_EQ(r[0][2].toInt(), 3);
+             EXPECT_TRUE(r[0][3].isNull());
+             EXPECT_TRUE(r[0][4].toBool());  // the column's default
          }},
         {"InputType without AutoID keeps its rows and numbers them",
          {{"CREATE TABLE [InputType] ([ID] int NULL, [InputTypeName] varchar(50) NULL, [InputType] image NULL)", {}},
