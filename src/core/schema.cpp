@@ -572,8 +572,10 @@ void Upgrade::restoreLeftOverTempTable()
         for (const SchemaColumnDef& c : def->columns)
             if (findColumn(tempCols, QLatin1String(c.name)))
                 ++score;
-        // Most of the table's columns must be there: an unrelated scratch table is not restored.
-        if (score * 2 > def->columns.size() && score > bestScore) {
+        // The copy of an older version may lack newer columns; three of the
+        // table's own columns tell it from an unrelated scratch table (the two
+        // tables share no column name).
+        if (score >= 3 && score > bestScore) {
             best = def;
             bestScore = score;
         }

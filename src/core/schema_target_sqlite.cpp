@@ -244,7 +244,9 @@ void SqliteSchemaTarget::begin()
         foreignKeysWereOn_ = runNative(QStringLiteral("PRAGMA foreign_keys")).rows.value(0).value(0).toInt() != 0;
         if (foreignKeysWereOn_)
             runNative(QStringLiteral("PRAGMA foreign_keys=OFF"));
-        runNative(QStringLiteral("BEGIN"));
+        // Takes the write lock at once, so two openings of one library wait
+        // for each other instead of failing half-way.
+        runNative(QStringLiteral("BEGIN IMMEDIATE"));
     } else {
         runNative(QStringLiteral("SAVEPOINT schema_sp%1").arg(depth_));
     }

@@ -383,6 +383,28 @@ TEST_P(SchemaTest, LeftOverTempTableIsRestoredWhenTheTableIsMissing)
     EXPECT_EQ(s(r[0][1].toString()), "note 1");
 }
 
+TEST_P(SchemaTest, LeftOverTempTableOfAnOlderSysOptionsIsRestoredOverAnEmptyTable)
+{
+    SchemaTarget& t = fresh();
+    t.execute(QStringLiteral("CREATE TABLE [SysOptions] ([SysName] varchar(255), [Net] varchar(255), "
+                             "[Email] varchar(255), [LoginInfo] varchar(255))"));
+    t.execute(QStringLiteral("INSERT INTO [SysOptions] ([SysName],[LoginInfo]) VALUES (?,?)"),
+              {QStringLiteral("mine"), QStringLiteral("hi")});
+    // Interrupted after the copy was made and the new, still empty table created.
+    t.execute(QStringLiteral("SELECT [SysOptions].* INTO [TempTable] FROM [SysOptions]"));
+    t.execute(QStringLiteral("DELETE FROM [SysOptions]"));
+    ScriptedDialogs dialogs;
+
+    UpdateLibrary(t);
+
+    EXPECT_FALSE(t.tableNames().contains(QStringLiteral("TempTable"), Qt::CaseInsensitive));
+    EXPECT_EQ(columnNames(t, QStringLiteral("SysOptions")).size(), 28);
+    const auto r = rows(t, QStringLiteral("SELECT [SysName],[LoginInfo] FROM [SysOptions]"));
+    ASSERT_EQ(r.size(), 1);
+    EXPECT_EQ(s(r[0][0].toString()), "mine");
+    EXPECT_EQ(s(r[0][1].toString()), "hi");
+}
+
 TEST_P(SchemaTest, LeftOverTempTableIsDroppedWhenTheTableHoldsRows)
 {
     SchemaTarget& t = fresh();
