@@ -109,12 +109,14 @@ QueryResult PgSchemaTarget::runNative(const QString& sql, const QVariantList& pa
     return result;
 }
 
+// The catalogue is read directly: information_schema is an order of
+// magnitude slower, and the upgrade looks at some twenty tables per opening.
 QStringList PgSchemaTarget::tableNames()
 {
     QStringList names;
     const QueryResult r = runNative(QStringLiteral(
-        "SELECT table_name FROM information_schema.tables WHERE table_schema = current_schema() "
-        "AND table_type = 'BASE TABLE'"));
+        "SELECT c.relname FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+        "WHERE n.nspname = current_schema() AND c.relkind IN ('r', 'p')"));
     for (const QVariantList& row : r.rows)
         names << row.value(0).toString();
     return names;
@@ -123,9 +125,12 @@ QStringList PgSchemaTarget::tableNames()
 QList<ColumnInfo> PgSchemaTarget::columns(const QString& table)
 {
     const QueryResult r = runNative(
-        QStringLiteral("SELECT column_name, data_type, character_maximum_length, is_identity, column_default "
-                       "FROM information_schema.columns WHERE table_schema = current_schema() AND table_name = $1 "
-                       "ORDER BY ordinal_position"),
+        QStringLiteral("SELECT a.attname, t.typname, a.atttypmod, a.attidentity, pg_get_expr(d.adbin, d.adrelid) "
+                       "FROM pg_attribute a JOIN pg_class c ON c.oid = a.attrelid "
+                       "JOIN pg_namespace n ON n.oid = c.relnamespace JOIN pg_type t ON t.oid = a.atttypid "
+                       "LEFT JOIN pg_attrdef d ON d.adrelid = a.attrelid AND d.adnum = a.attnum "
+                       "WHERE n.nspname = current_schema() AND c.relname = $1 AND c.relkind IN ('r', 'p') "
+                       "AND a.attnum > 0 AND NOT a.attisdropped ORDER BY a.attnum"),
         {table});
     if (r.rows.isEmpty())
         throw EDatabaseError(QStringLiteral("relation \"%1\" does not exist").arg(table));
@@ -134,21 +139,21 @@ QList<ColumnInfo> PgSchemaTarget::columns(const QString& table)
         ColumnInfo c;
         c.name = row.value(0).toString();
         const QString type = row.value(1).toString();
-        const bool identity = row.value(3).toString() == QLatin1String("YES") ||
+        const bool identity = !row.value(3).toString().isEmpty() ||
                               row.value(4).toString().startsWith(QLatin1String("nextval("));
-        if (type == QLatin1String("character varying") || type == QLatin1String("character")) {
-            c.size = row.value(2).toInt();
+        if (type == QLatin1String("varchar") || type == QLatin1String("bpchar")) {
+            const int typmod = row.value(2).toInt();
+            c.size = typmod > 4 ? typmod - 4 : 0;
             c.kind = c.size > 0 ? FieldKind::Text : FieldKind::Memo;
             if (c.size > 0)
                 c.dataSize = c.size + 1;
         } else if (type == QLatin1String("text")) {
             c.kind = FieldKind::Memo;
-        } else if (type == QLatin1String("integer") || type == QLatin1String("smallint") ||
-                   type == QLatin1String("bigint")) {
+        } else if (type == QLatin1String("int4") || type == QLatin1String("int2") || type == QLatin1String("int8")) {
             c.kind = identity ? FieldKind::AutoInc : FieldKind::Integer;
-        } else if (type == QLatin1String("boolean")) {
+        } else if (type == QLatin1String("bool")) {
             c.kind = FieldKind::Boolean;
-        } else if (type == QLatin1String("double precision") || type == QLatin1String("real")) {
+        } else if (type == QLatin1String("float8") || type == QLatin1String("float4")) {
             c.kind = FieldKind::Float;
         } else if (type == QLatin1String("numeric") || type == QLatin1String("money")) {
             c.kind = FieldKind::BCD;
