@@ -401,10 +401,10 @@ private:
 
 void Upgrade::run()
 {
-    // 1. The library's tables; tests below ignore letter case.
+    // The library's tables; tests below ignore letter case.
     refreshTables();
 
-    // 2. A scratch table left behind by an interrupted rebuild.
+    // A scratch table left behind by an interrupted rebuild.
     if (exists(TempTableName)) {
         restoreLeftOverTempTable();
         refreshTables();
@@ -418,11 +418,11 @@ void Upgrade::run()
         refreshTables();
     }
 
-    // 3. Existence of the two rebuildable tables.
+    // Existence of the two rebuildable tables.
     const QString sysOptionsName = realName(QStringLiteral("SysOptions"));
     const QString templateName = realName(QStringLiteral("Template"));
 
-    // 4. Plain tables.
+    // Plain tables.
     createIfMissing("Decision");
     if (const QString doc = realName(QStringLiteral("DocTblStr")); doc.isEmpty()) {
         createTable("DocTblStr");
@@ -436,7 +436,7 @@ void Upgrade::run()
                              "AutoExe"})
         createIfMissing(name);
 
-    // 5. RecSQLListCV.
+    // RecSQLListCV.
     if (const QString rec = realName(QStringLiteral("RecSQLListCV")); rec.isEmpty()) {
         createTable("RecSQLListCV");
     } else {
@@ -455,13 +455,13 @@ void Upgrade::run()
         }
     }
 
-    // 6. Users.
+    // Users.
     if (const QString users = realName(QStringLiteral("Users")); !users.isEmpty()) {
         addIfMissing(users, t_.columns(users), QStringLiteral("AutoExchange"), QStringLiteral("Bit"));
         addIfMissing(users, t_.columns(users), QStringLiteral("AutoExchangeClient"), QStringLiteral("Bit"));
     }
 
-    // 7.-8. Template.
+    // Template.
     bool templateChanged = false;
     const bool templateOk = checkAndRebuild(*FindSchemaTable(QStringLiteral("Template")), templateName,
                                             templateChanged);
@@ -471,7 +471,7 @@ void Upgrade::run()
         exec(QStringLiteral("UPDATE [Template] SET [TableHeight]=100 WHERE [TableHeight] IS NULL"));
     }
 
-    // 9. Nodes without an ID are unusable.
+    // Nodes without an ID are unusable.
     refreshTables();
     if (const QString tpl = realName(QStringLiteral("Template")); !tpl.isEmpty()) {
         const QList<ColumnInfo> cols = t_.columns(tpl);
@@ -479,7 +479,7 @@ void Upgrade::run()
             exec(QStringLiteral("DELETE FROM %1 WHERE %2 IS NULL").arg(BracketName(tpl), BracketName(id->name)));
     }
 
-    // 10. SysOptions.
+    // SysOptions.
     if (sysOptionsName.isEmpty()) {
         SchemaTransaction tx(t_);
         createTable("SysOptions");
@@ -492,10 +492,10 @@ void Upgrade::run()
         checkAndRebuild(*FindSchemaTable(QStringLiteral("SysOptions")), sysOptionsName, changed);
     }
 
-    // 11. Log switches.
+    // Log switches.
     readLogSwitches();
 
-    // 12. UserPower.
+    // UserPower.
     refreshTables();
     if (const QString up = realName(QStringLiteral("UserPower")); !up.isEmpty()) {
         if (!findColumn(t_.columns(up), QStringLiteral("GridVisible"))) {
@@ -507,18 +507,18 @@ void Upgrade::run()
         }
     }
 
-    // 13. Keys of the design tables.
+    // Keys of the design tables.
     for (const char* name : {"InputType", "QuickRep", "Decision"}) {
         if (const QString real = realName(QLatin1String(name)); !real.isEmpty())
             addAutoIdIfMissing(real);
     }
 
-    // 14. SQLList.
+    // SQLList.
     refreshTables();
     if (!exists(QStringLiteral("SQLList")))
         exec(QStringLiteral("CREATE TABLE [SQLList] ([ID] int,[SQL] Text)"));
 
-    // 15. DataExchange.
+    // DataExchange.
     refreshTables();
     if (const QString dx = realName(QStringLiteral("DataExchange")); !dx.isEmpty()) {
         addIfMissing(dx, t_.columns(dx), QStringLiteral("ExchangeGroup"), QStringLiteral("varchar(255)"));
@@ -532,7 +532,7 @@ void Upgrade::run()
         addIfMissing(dx, t_.columns(dx), QStringLiteral("SameSkip"), QStringLiteral("int"));
     }
 
-    // 16. PanelPP.
+    // PanelPP.
     refreshTables();
     if (const QString pp = realName(QStringLiteral("PanelPP")); !pp.isEmpty()) {
         addAutoIdIfMissing(pp);

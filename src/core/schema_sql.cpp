@@ -386,8 +386,15 @@ TranslatedSql translateAlter(Cursor& c, SqlBackend b, const NativeTableLookup& l
             return sqliteRebuild(table, lookup(table), column,
                                  QuoteIdentifier(column) + QLatin1Char(' ') + columnType(t, b));
         const QString type = baseType(t, b);
-        out.statements << QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 TYPE %3 USING %2::%3")
-                              .arg(QuoteIdentifier(table), QuoteIdentifier(column), type);
+        // A boolean becomes 1/0 first, as a bit column converts elsewhere
+        // (a direct cast to text would give "true"/"false").
+        bool fromBoolean = false;
+        for (const QString& c : lookup(table).booleanColumns)
+            fromBoolean = fromBoolean || c.compare(column, Qt::CaseInsensitive) == 0;
+        out.statements << QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 TYPE %3 USING %2::%4%3")
+                              .arg(QuoteIdentifier(table), QuoteIdentifier(column), type,
+                                   fromBoolean && type != QLatin1String("integer") ? QStringLiteral("integer::")
+                                                                                    : QString());
         if (t.notNull)
             out.statements << QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 SET NOT NULL")
                                   .arg(QuoteIdentifier(table), QuoteIdentifier(column));

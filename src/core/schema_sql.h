@@ -34,6 +34,7 @@ struct NativeTable {
     QString createSql;            // SQLite: the table's CREATE TABLE text as stored
     QStringList columns;          // column names in table order
     QStringList identityColumns;  // PostgreSQL: identity columns
+    QStringList booleanColumns;   // PostgreSQL: boolean columns
     QStringList dependentSql;     // SQLite: CREATE INDEX / CREATE TRIGGER texts of the table
 };
 using NativeTableLookup = std::function<NativeTable(const QString& table)>;

@@ -177,6 +177,8 @@ NativeTable PgSchemaTarget::nativeTable(const QString& table)
         nt.columns << c.name;
         if (c.kind == FieldKind::AutoInc)
             nt.identityColumns << c.name;
+        if (c.kind == FieldKind::Boolean)
+            nt.booleanColumns << c.name;
     }
     return nt;
 }
