@@ -38,6 +38,21 @@ qsizetype indexOfAscii(QStringView hay, QStringView needle, qsizetype from)
 
 bool isBlankOrControl(QChar c) { return c.unicode() <= 0x20; }
 
+// True when position `pos` lies inside a script block of a statement list:
+// the text up to and including it holds "<SCRIPT>" exactly once more often
+// than "</SCRIPT>" (both without regard to case).
+bool insideScript(QStringView s, qsizetype pos)
+{
+    const QStringView upto = s.left(pos + 1);
+    qsizetype open = 0, close = 0;
+    for (qsizetype i = indexOfAscii(upto, u"<SCRIPT>", 0); i >= 0; i = indexOfAscii(upto, u"<SCRIPT>", i + 1))
+        ++open;
+    for (qsizetype i = indexOfAscii(upto, u"</SCRIPT>", 0); i >= 0; i = indexOfAscii(upto, u"</SCRIPT>", i + 1))
+        ++close;
+    return open == close + 1;
+}
+
+
 QStringView trimBlanks(QStringView s)
 {
     qsizetype b = 0, e = s.size();
@@ -89,9 +104,9 @@ struct Literal {
 };
 
 // The terminated '...' and "..." literals of a statement, read outside
-// comments ("--" to the end of the line, "/* */") and bracketed names. A
-// doubled quote inside a literal is a quote character. A quote that is never
-// closed starts no literal.
+// comments ("--" to the end of the line, "/* */"), bracketed names and script
+// blocks. A doubled quote inside a literal is a quote character. A quote that
+// is never closed starts no literal.
 QList<Literal> scanLiterals(QStringView s)
 {
     QList<Literal> out;
@@ -99,7 +114,10 @@ QList<Literal> scanLiterals(QStringView s)
     qsizetype i = 0;
     while (i < n) {
         const QChar c = s[i];
-        if (c == u'\'' || c == u'"') {
+        if (c == u'<' && sameAscii(s.mid(i, 8), u"<SCRIPT>")) {
+            const qsizetype e = indexOfAscii(s, u"</SCRIPT>", i + 8);
+            i = e < 0 ? n : e + 9;
+        } else if (c == u'\'' || c == u'"') {
             qsizetype j = i + 1;
             for (; j < n; ++j) {
                 if (s[j] == c) {
@@ -380,10 +398,30 @@ QString UpdateSQLConstValueText(const QString& s, const QString& userName)
 
 void UpdateSQLConstValue(BoundSql& stmt, const QString& userName)
 {
+    if (indexOfAscii(stmt.sql, kCurUser, 0) < 0)
+        return;
+    // Inside a script block the constant becomes a quoted text literal, which
+    // the script language reads as one string, as it did before.
+    QString quoted = userName;
+    quoted.replace(u'\'', QStringLiteral("''"));
+    quoted = u'\'' + quoted + u'\'';
+    QString text;
+    qsizetype copied = 0;
+    for (qsizetype i = indexOfAscii(stmt.sql, kCurUser, 0); i >= 0;
+         i = indexOfAscii(stmt.sql, kCurUser, i + kCurUser.size())) {
+        if (!insideScript(stmt.sql, i))
+            continue;
+        text += QStringView(stmt.sql).mid(copied, i - copied);
+        text += quoted;
+        copied = i + kCurUser.size();
+    }
+    if (copied > 0)
+        stmt.sql = text + stmt.sql.mid(copied);
     QList<Span> spans;
     for (qsizetype i = indexOfAscii(stmt.sql, kCurUser, 0); i >= 0;
          i = indexOfAscii(stmt.sql, kCurUser, i + kCurUser.size()))
-        spans.append({i, i + kCurUser.size()});
+        if (!insideScript(stmt.sql, i))
+            spans.append({i, i + kCurUser.size()});
     bindSpans(stmt, spans, QVariant(userName));
 }
 
@@ -397,7 +435,10 @@ int bindMarker(BoundSql& stmt, const QString& name, const QVariant& value)
     for (qsizetype i = s.indexOf(u':'); i >= 0; i = s.indexOf(u':', i + 1)) {
         const MarkerAt m = markerAt(s, i);
         if (!m.name.isEmpty() && sameAscii(m.name, wanted)) {
-            spans.append({i, m.end});
+            // Values never enter script code: markers inside script blocks
+            // are left as they are.
+            if (!insideScript(s, i))
+                spans.append({i, m.end});
             i = m.end - 1;
         }
     }

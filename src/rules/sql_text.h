@@ -70,7 +70,9 @@ QString RepString(const QString& s, const QString& oldText, const QString& newTe
 // Every "@^CURUSER()" (any case) becomes a placeholder bound to the user name
 // as text. Use this on every statement that is run. An occurrence written
 // directly between quotes takes the quotes with it, and one inside a longer
-// quoted literal turns the literal into one bound text value.
+// quoted literal turns the literal into one bound text value. Inside a
+// script block of a statement list it becomes the quoted text literal of
+// the text form, which the script reads as one string.
 void UpdateSQLConstValue(BoundSql& stmt, const QString& userName);
 
 // Text form: every "@^CURUSER()" (any case) replaced by the user name as an
@@ -87,6 +89,8 @@ QString UpdateSQLConstValueText(const QString& s, const QString& userName);
 //    written directly between quotes (':X', ":X"), makes the whole literal one
 //    bound text value once all its markers are filled: ':X' binds the value's
 //    text, '%:X%' binds "%" + text + "%". A null value makes it NULL.
+// Markers inside a script block of a statement list ("<SCRIPT>" ...
+// "</SCRIPT>") are left as they are: values never enter script code.
 // Returns the number of occurrences filled. An empty or all-digit name fills
 // nothing.
 int bindMarker(BoundSql& stmt, const QString& name, const QVariant& value);

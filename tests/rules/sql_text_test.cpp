@@ -129,6 +129,8 @@ TEST(UpdateSQLConstValue, BoundFormNeverPutsTheNameIntoTheText)
         {"where U='@^CURUSER()'", "张三", "where U=:1 | 1=张三"},       // the quotes go with it
         {"where U LIKE '%@^CURUSER()%'", "a'b", "where U LIKE :1 | 1=%a'b%"},
         {"SELECT 1", "Admin", "SELECT 1 | "},
+        {"update T set U=@^CURUSER()\n<SCRIPT>\nShowMessage(@^CURUSER());\n</SCRIPT>", "O'Hara",
+         "update T set U=:1\n<SCRIPT>\nShowMessage('O''Hara');\n</SCRIPT> | 1=O'Hara"},
     };
     for (const Case& c : cases) {
         BoundSql b(u8(c.sql));
@@ -154,6 +156,8 @@ TEST(BindMarker, FillsWholeNamesWithPlaceholders)
         {"where a=:X:X", "X", "where a=:1 :2 | 1=v;2=v"},
         {"where a=:X -- it's :X", "X", "where a=:1 -- it's :2 | 1=v;2=v"},
         {"where a=:Y", "X", "where a=:Y | "},
+        {"update T set a=:X\n<script>\nShowMessage(':X');\n</script>\nupdate U set b=:X", "X",
+         "update T set a=:1\n<script>\nShowMessage(':X');\n</script>\nupdate U set b=:2 | 1=v;2=v"},
         {"where a=:1", "1", "where a=:1 | "},                                  // digits are no marker
             };
     for (const Case& c : cases) {
