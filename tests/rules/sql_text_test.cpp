@@ -1,6 +1,7 @@
 #include "rules/sql_text.h"
 
 #include "params/parameter_table.h"
+#include "test_support.h"
 
 #include <QDate>
 #include <array>
@@ -286,29 +287,55 @@ TEST(BoundSqlPart, EachStatementOfAListKeepsItsValues)
     EXPECT_EQ(dump(boundSqlPart(whole, pieces[1])), u8s("update U set b=:1, c=:2 | 1=y;2=x"));
 }
 
-// Hostile values run through a real database: the statement does exactly
-// what it says, whatever the values hold.
-class BoundSqlOnSqlite : public ::testing::Test {
+// Hostile values run through a real database (SQLite, and PostgreSQL when the
+// test server runs): the statement does exactly what it says, whatever the
+// values hold.
+class BoundSqlOnDatabase : public ::testing::TestWithParam<const char*> {
 protected:
     void SetUp() override
     {
+        const QString driver = QString::fromLatin1(GetParam());
         conn_ = QUuid::createUuid().toString();
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), conn_);
-        db.setDatabaseName(QStringLiteral(":memory:"));
-        ASSERT_TRUE(db.open());
-        run(BoundSql(u8("CREATE TABLE T (Name TEXT, Note TEXT)")));
+        QSqlDatabase db = QSqlDatabase::addDatabase(driver, conn_);
+        if (driver == u8("QPSQL")) {
+            if (!PgTestServer::available())
+                GTEST_SKIP() << "PostgreSQL test server not running (QELOR_PG_PORT unset)";
+            pgDatabase_ = PgTestServer::createDatabase();
+            db.setHostName(PgTestServer::host());
+            db.setPort(PgTestServer::port());
+            db.setUserName(PgTestServer::user());
+            db.setPassword(PgTestServer::password());
+            db.setDatabaseName(pgDatabase_);
+        } else {
+            db.setDatabaseName(QStringLiteral(":memory:"));
+        }
+        ASSERT_TRUE(db.open()) << db.lastError().text().toStdString();
+        run(BoundSql(u8("CREATE TABLE T (Name VARCHAR(50), Note VARCHAR(50))")));
         run(BoundSql(u8("INSERT INTO T VALUES ('a', 'n1'), ('b', 'n2'), ('x', 'n3')")));
     }
-    void TearDown() override { QSqlDatabase::removeDatabase(conn_); }
+    void TearDown() override
+    {
+        {
+            QSqlDatabase db = QSqlDatabase::database(conn_, false);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(conn_);
+        if (!pgDatabase_.isEmpty())
+            PgTestServer::dropDatabase(pgDatabase_);
+    }
 
     // Runs the statement as the data layer will: named placeholders, values by name.
     QList<QVariantList> run(const BoundSql& b)
     {
         QSqlQuery q(QSqlDatabase::database(conn_));
-        EXPECT_TRUE(q.prepare(b.sql)) << q.lastError().text().toStdString() << " in " << b.sql.toStdString();
-        for (const SqlParam& p : b.params)
-            q.bindValue(u':' + p.name, p.value);
-        EXPECT_TRUE(q.exec()) << q.lastError().text().toStdString() << " in " << b.sql.toStdString();
+        if (b.params.isEmpty()) { // PostgreSQL prepares no DDL
+            EXPECT_TRUE(q.exec(b.sql)) << q.lastError().text().toStdString() << " in " << b.sql.toStdString();
+        } else {
+            EXPECT_TRUE(q.prepare(b.sql)) << q.lastError().text().toStdString() << " in " << b.sql.toStdString();
+            for (const SqlParam& p : b.params)
+                q.bindValue(u':' + p.name, p.value);
+            EXPECT_TRUE(q.exec()) << q.lastError().text().toStdString() << " in " << b.sql.toStdString();
+        }
         QList<QVariantList> rows;
         while (q.next()) {
             QVariantList r;
@@ -321,9 +348,12 @@ protected:
     int count() { return run(BoundSql(u8("SELECT COUNT(*) FROM T"))).value(0).value(0).toInt(); }
 
     QString conn_;
+    QString pgDatabase_;
 };
 
-TEST_F(BoundSqlOnSqlite, HostileValuesStayValues)
+INSTANTIATE_TEST_SUITE_P(Drivers, BoundSqlOnDatabase, ::testing::Values("QSQLITE", "QPSQL"));
+
+TEST_P(BoundSqlOnDatabase, HostileValuesStayValues)
 {
     const char* hostile[] = {"x' OR 'x'='x", "'; DROP TABLE T; --", ":Y", "\"", "'", "a'' --", "%", "10:30"};
     for (const char* v : hostile) {
@@ -343,7 +373,7 @@ TEST_F(BoundSqlOnSqlite, HostileValuesStayValues)
     EXPECT_EQ(count(), 3);
 }
 
-TEST_F(BoundSqlOnSqlite, QuotedLiteralWithMarkersBecomesOneValue)
+TEST_P(BoundSqlOnDatabase, QuotedLiteralWithMarkersBecomesOneValue)
 {
     BoundSql b(u8("SELECT Name FROM T WHERE Note LIKE '%:A%' AND Name <> :B ORDER BY Name"));
     bindMarker(b, u8("A"), u8("n"));
