@@ -2,6 +2,7 @@
 
 #include "params/parameter_table.h"
 
+#include <QSet>
 #include <QUrl>
 
 #include <algorithm>
@@ -37,21 +38,6 @@ qsizetype indexOfAscii(QStringView hay, QStringView needle, qsizetype from)
 }
 
 bool isBlankOrControl(QChar c) { return c.unicode() <= 0x20; }
-
-// True when position `pos` lies inside a script block of a statement list:
-// the text up to and including it holds "<SCRIPT>" exactly once more often
-// than "</SCRIPT>" (both without regard to case).
-bool insideScript(QStringView s, qsizetype pos)
-{
-    const QStringView upto = s.left(pos + 1);
-    qsizetype open = 0, close = 0;
-    for (qsizetype i = indexOfAscii(upto, u"<SCRIPT>", 0); i >= 0; i = indexOfAscii(upto, u"<SCRIPT>", i + 1))
-        ++open;
-    for (qsizetype i = indexOfAscii(upto, u"</SCRIPT>", 0); i >= 0; i = indexOfAscii(upto, u"</SCRIPT>", i + 1))
-        ++close;
-    return open == close + 1;
-}
-
 
 QStringView trimBlanks(QStringView s)
 {
@@ -175,25 +161,85 @@ bool textHoldsPlaceholder(QStringView s, QStringView digits)
     return false;
 }
 
-// A placeholder number not used by the statement's values nor written in
-// its text.
-QString newPlaceholderName(const BoundSql& stmt)
-{
-    qlonglong next = 1;
-    auto bump = [&next](const QList<SqlParam>& ps) {
-        for (const SqlParam& p : ps) {
-            bool ok = false;
-            const qlonglong v = p.name.toLongLong(&ok);
-            if (ok && v >= next)
-                next = v + 1;
+// Hands out placeholder numbers not used by the statement's values nor
+// written in its text as a colon and digits.
+class PlaceholderNumbers {
+public:
+    explicit PlaceholderNumbers(const BoundSql& stmt)
+    {
+        auto bump = [this](const QList<SqlParam>& ps) {
+            for (const SqlParam& p : ps) {
+                bool ok = false;
+                const qlonglong v = p.name.toLongLong(&ok);
+                if (ok && v >= next_)
+                    next_ = v + 1;
+            }
+        };
+        bump(stmt.params);
+        bump(stmt.literalParts);
+        const QStringView s(stmt.sql);
+        for (qsizetype i = s.indexOf(u':'); i >= 0; i = s.indexOf(u':', i + 1)) {
+            qsizetype j = i + 1;
+            while (j < s.size() && s[j].isDigit())
+                ++j;
+            if (j > i + 1)
+                inText_.insert(s.mid(i + 1, j - i - 1).toString());
         }
-    };
-    bump(stmt.params);
-    bump(stmt.literalParts);
-    while (textHoldsPlaceholder(stmt.sql, QString::number(next)))
-        ++next;
-    return QString::number(next);
-}
+    }
+    QString take()
+    {
+        QString n = QString::number(next_++);
+        while (inText_.contains(n))
+            n = QString::number(next_++);
+        return n;
+    }
+
+private:
+    qlonglong next_ = 1;
+    QSet<QString> inText_;
+};
+
+// The stretches of a statement list that lie inside script blocks: a
+// position is inside when the text up to and including it holds "<SCRIPT>"
+// exactly once more often than "</SCRIPT>" (both without regard to case).
+class ScriptBlocks {
+public:
+    explicit ScriptBlocks(QStringView s)
+    {
+        struct Mark {
+            qsizetype pos;
+            bool open;
+        };
+        QList<Mark> marks;
+        for (qsizetype i = indexOfAscii(s, u"<SCRIPT>", 0); i >= 0; i = indexOfAscii(s, u"<SCRIPT>", i + 1))
+            marks.append({i + 7, true}); // counted from the tag's last character on
+        for (qsizetype i = indexOfAscii(s, u"</SCRIPT>", 0); i >= 0; i = indexOfAscii(s, u"</SCRIPT>", i + 1))
+            marks.append({i + 8, false});
+        std::sort(marks.begin(), marks.end(), [](const Mark& a, const Mark& b) { return a.pos < b.pos; });
+        qsizetype open = 0, close = 0, from = -1;
+        for (const Mark& m : marks) {
+            const bool was = open == close + 1;
+            (m.open ? open : close) += 1;
+            const bool is = open == close + 1;
+            if (!was && is)
+                from = m.pos;
+            else if (was && !is)
+                ranges_.append({from, m.pos});
+        }
+        if (open == close + 1)
+            ranges_.append({from, s.size()});
+    }
+    bool contains(qsizetype pos) const
+    {
+        for (const auto& r : ranges_)
+            if (pos >= r.first && pos < r.second)
+                return true;
+        return false;
+    }
+
+private:
+    QList<std::pair<qsizetype, qsizetype>> ranges_;
+};
 
 // The placeholder text between the characters `before` and `after` (null
 // at the ends of the text): a blank is put before it when a word character
@@ -276,7 +322,7 @@ void collapseLiterals(BoundSql& stmt)
         }
         if (!usesPart || hasMarker)
             continue;
-        const QString name = newPlaceholderName(stmt);
+        const QString name = PlaceholderNumbers(stmt).take();
         stmt.sql.replace(it->open, it->close + 1 - it->open,
                          placeholderText(charAt(s, it->open - 1), charAt(s, it->close + 1), name));
         stmt.params.append({name, isNull ? QVariant(QMetaType::fromType<QString>()) : QVariant(value)});
@@ -300,13 +346,14 @@ int bindSpans(BoundSql& stmt, const QList<Span>& spans, const QVariant& value)
     QString out;
     out.reserve(src.size());
     qsizetype copied = 0;
+    PlaceholderNumbers numbers(stmt);
     // Every occurrence gets a placeholder of its own, so a consumer that
     // binds by name and one that binds by position both see one value per
     // placeholder. New numbers stay clear of the source text (stmt.sql, until
     // it is replaced below) and of the values already held.
     for (const Span& sp : spans) {
         out += QStringView(src).mid(copied, sp.start - copied);
-        const QString name = newPlaceholderName(stmt);
+        const QString name = numbers.take();
         if (literalAround(lits, sp.start)) {
             stmt.literalParts.append({name, asText(value)});
             out += u':';
@@ -407,9 +454,10 @@ void UpdateSQLConstValue(BoundSql& stmt, const QString& userName)
     quoted = u'\'' + quoted + u'\'';
     QString text;
     qsizetype copied = 0;
+    const ScriptBlocks scripts(stmt.sql);
     for (qsizetype i = indexOfAscii(stmt.sql, kCurUser, 0); i >= 0;
          i = indexOfAscii(stmt.sql, kCurUser, i + kCurUser.size())) {
-        if (!insideScript(stmt.sql, i))
+        if (!scripts.contains(i))
             continue;
         text += QStringView(stmt.sql).mid(copied, i - copied);
         text += quoted;
@@ -418,9 +466,10 @@ void UpdateSQLConstValue(BoundSql& stmt, const QString& userName)
     if (copied > 0)
         stmt.sql = text + stmt.sql.mid(copied);
     QList<Span> spans;
+    const ScriptBlocks outerScripts(stmt.sql);
     for (qsizetype i = indexOfAscii(stmt.sql, kCurUser, 0); i >= 0;
          i = indexOfAscii(stmt.sql, kCurUser, i + kCurUser.size()))
-        if (!insideScript(stmt.sql, i))
+        if (!outerScripts.contains(i))
             spans.append({i, i + kCurUser.size()});
     bindSpans(stmt, spans, QVariant(userName));
 }
@@ -432,12 +481,13 @@ int bindMarker(BoundSql& stmt, const QString& name, const QVariant& value)
         return 0;
     QList<Span> spans;
     const QStringView s(stmt.sql);
+    const ScriptBlocks scripts(s);
     for (qsizetype i = s.indexOf(u':'); i >= 0; i = s.indexOf(u':', i + 1)) {
         const MarkerAt m = markerAt(s, i);
         if (!m.name.isEmpty() && sameAscii(m.name, wanted)) {
             // Values never enter script code: markers inside script blocks
             // are left as they are.
-            if (!insideScript(s, i))
+            if (!scripts.contains(i))
                 spans.append({i, m.end});
             i = m.end - 1;
         }
