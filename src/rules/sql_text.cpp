@@ -2,10 +2,12 @@
 
 #include "params/parameter_table.h"
 
+#include <QHash>
 #include <QSet>
 #include <QUrl>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -31,8 +33,9 @@ qsizetype indexOfAscii(QStringView hay, QStringView needle, qsizetype from)
 {
     if (needle.isEmpty())
         return -1;
-    for (qsizetype i = from; i + needle.size() <= hay.size(); ++i)
-        if (sameAscii(hay.mid(i, needle.size()), needle))
+    const char16_t first = asciiUpper(needle[0].unicode());
+    for (qsizetype i = std::max<qsizetype>(from, 0); i + needle.size() <= hay.size(); ++i)
+        if (asciiUpper(hay[i].unicode()) == first && sameAscii(hay.mid(i, needle.size()), needle))
             return i;
     return -1;
 }
@@ -78,7 +81,8 @@ MarkerAt markerAt(QStringView s, qsizetype colon)
     m.colon = colon;
     m.end = rawNameEnd(s, colon + 1);
     const QStringView raw = s.mid(colon + 1, m.end - colon - 1);
-    if (!raw.isEmpty() && !IsAllDigits(raw.toString()))
+    const bool digits = std::all_of(raw.begin(), raw.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+    if (!raw.isEmpty() && !digits)
         m.name = trimBlanks(raw);
     return m;
 }
@@ -136,12 +140,15 @@ QList<Literal> scanLiterals(QStringView s)
     return out;
 }
 
+// The literal around position `pos`, or nullptr; `lits` is in text order.
 const Literal* literalAround(const QList<Literal>& lits, qsizetype pos)
 {
-    for (const Literal& l : lits)
-        if (l.open < pos && pos < l.close)
-            return &l;
-    return nullptr;
+    auto it = std::upper_bound(lits.cbegin(), lits.cend(), pos,
+                               [](qsizetype p, const Literal& l) { return p < l.open; });
+    if (it == lits.cbegin())
+        return nullptr;
+    --it;
+    return (it->open < pos && pos < it->close) ? &*it : nullptr;
 }
 
 // True when ":" + digits at `colon` ends there (no further digit).
@@ -284,15 +291,21 @@ void collapseLiterals(BoundSql& stmt)
 {
     if (stmt.literalParts.isEmpty())
         return;
-    const QList<Literal> lits = scanLiterals(stmt.sql);
-    // From the last literal to the first, so earlier indexes stay valid.
-    for (auto it = lits.crbegin(); it != lits.crend(); ++it) {
-        const QStringView s(stmt.sql);
-        const QChar quote = s[it->open];
-        const QStringView body = s.mid(it->open + 1, it->close - it->open - 1);
+    QHash<QString, qsizetype> partIndex;
+    for (qsizetype k = 0; k < stmt.literalParts.size(); ++k)
+        partIndex.insert(stmt.literalParts[k].name, k);
+    const QString src = stmt.sql;
+    const QStringView s(src);
+    PlaceholderNumbers numbers(stmt);
+    QString out;
+    qsizetype copied = 0;
+    QSet<QString> used;
+    for (const Literal& lit : scanLiterals(s)) {
+        const QChar quote = s[lit.open];
+        const QStringView body = s.mid(lit.open + 1, lit.close - lit.open - 1);
         QString value;
-        bool isNull = false, usesPart = false, hasMarker = false;
-        QStringList used;
+        QStringList parts;
+        bool isNull = false, hasMarker = false;
         for (qsizetype i = 0; i < body.size(); ++i) {
             const QChar c = body[i];
             if (c == quote && i + 1 < body.size() && body[i + 1] == quote) {
@@ -304,14 +317,15 @@ void collapseLiterals(BoundSql& stmt)
                 qsizetype j = i + 1;
                 while (j < body.size() && body[j].isDigit())
                     ++j;
-                const SqlParam* part = j > i + 1 ? findParam(stmt.literalParts, body.mid(i + 1, j - i - 1)) : nullptr;
-                if (part) {
-                    usesPart = true;
-                    used.append(part->name);
-                    if (part->value.isNull())
+                const auto found = j > i + 1 ? partIndex.constFind(body.mid(i + 1, j - i - 1).toString())
+                                             : partIndex.constEnd();
+                if (found != partIndex.constEnd()) {
+                    const SqlParam& part = stmt.literalParts[*found];
+                    parts.append(part.name);
+                    if (part.value.isNull())
                         isNull = true;
                     else
-                        value += part->value.toString();
+                        value += part.value.toString();
                     i = j - 1;
                     continue;
                 }
@@ -320,14 +334,21 @@ void collapseLiterals(BoundSql& stmt)
             }
             value += c;
         }
-        if (!usesPart || hasMarker)
+        if (parts.isEmpty() || hasMarker)
             continue;
-        const QString name = PlaceholderNumbers(stmt).take();
-        stmt.sql.replace(it->open, it->close + 1 - it->open,
-                         placeholderText(charAt(s, it->open - 1), charAt(s, it->close + 1), name));
+        out += s.mid(copied, lit.open - copied);
+        const QString name = numbers.take();
+        out += placeholderText(out.isEmpty() ? QChar() : out.back(), charAt(s, lit.close + 1), name);
+        copied = lit.close + 1;
         stmt.params.append({name, isNull ? QVariant(QMetaType::fromType<QString>()) : QVariant(value)});
-        stmt.literalParts.removeIf([&used](const SqlParam& p) { return used.contains(p.name); });
+        for (const QString& p : parts)
+            used.insert(p);
     }
+    if (used.isEmpty())
+        return;
+    out += s.mid(copied);
+    stmt.sql = out;
+    stmt.literalParts.removeIf([&used](const SqlParam& p) { return used.contains(p.name); });
 }
 
 struct Span {
@@ -481,13 +502,15 @@ int bindMarker(BoundSql& stmt, const QString& name, const QVariant& value)
         return 0;
     QList<Span> spans;
     const QStringView s(stmt.sql);
-    const ScriptBlocks scripts(s);
+    std::optional<ScriptBlocks> scripts;
     for (qsizetype i = s.indexOf(u':'); i >= 0; i = s.indexOf(u':', i + 1)) {
         const MarkerAt m = markerAt(s, i);
         if (!m.name.isEmpty() && sameAscii(m.name, wanted)) {
             // Values never enter script code: markers inside script blocks
             // are left as they are.
-            if (!scripts.contains(i))
+            if (!scripts)
+                scripts.emplace(s);
+            if (!scripts->contains(i))
                 spans.append({i, m.end});
             i = m.end - 1;
         }

@@ -157,6 +157,9 @@ TEST(BindMarker, FillsWholeNamesWithPlaceholders)
         {"where a=:X:X", "X", "where a=:1 :2 | 1=v;2=v"},
         {"where a=:X -- it's :X", "X", "where a=:1 -- it's :2 | 1=v;2=v"},
         {"where a=:Y", "X", "where a=:Y | "},
+        {"-- don't\nwhere [O'Brien]=':X' /* it's */ and b=':X'", "X",
+         "-- don't\nwhere [O'Brien]=:1 /* it's */ and b=:2 | 1=v;2=v"},    // quotes in comments and names
+        {"where a='it''s' and b=':X'", "X", "where a='it''s' and b=:1 | 1=v"},
         {"update T set a=:X\n<script>\nShowMessage(':X');\n</script>\nupdate U set b=:X", "X",
          "update T set a=:1\n<script>\nShowMessage(':X');\n</script>\nupdate U set b=:2 | 1=v;2=v"},
         {"where a=:1", "1", "where a=:1 | "},                                  // digits are no marker
