@@ -13,8 +13,11 @@
 //     query->SQL->Text = b.sql;
 //     for (const SqlParam& p : b.params)
 //         query->Parameters->ParamByName(p.name)->setValue(p.value);
-// Placeholder numbers are chosen so that they never equal a colon-and-digits
-// text already in the statement (such as the 30 of '10:30').
+// Every filled occurrence gets a placeholder (and a value) of its own, so
+// binding by name and binding by position both work. Placeholder numbers are
+// chosen so that they never equal a colon-and-digits text already in the
+// statement (such as the 30 of '10:30'); a blank is put beside a placeholder
+// where a neighbouring character would otherwise run into its name.
 //
 // Comparisons without regard to case fold only the ASCII letters; other
 // characters compare as they are. The routines work on characters, so a name
