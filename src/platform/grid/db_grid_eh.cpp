@@ -410,6 +410,9 @@ TDBGridEh::TDBGridEh(QWidget* parent) : QTableView(parent)
 
     footer_ = new FooterStrip(this);
     footer_->hide();
+    sumTimer_ = new QTimer(this);
+    sumTimer_->setInterval(0);
+    connect(sumTimer_, &QTimer::timeout, this, &TDBGridEh::countInIdleTime);
 
     connect(qApp, &QApplication::focusChanged, this, &TDBGridEh::focusChanged);
     applyOptions();
@@ -435,14 +438,12 @@ void TDBGridEh::setModel(QAbstractItemModel* m)
     if (m) {
         auto reset = [this] {
             bindColumns();
-            sumList_.Invalidate();
             sumList_.SetCurrentRow(currentIndex().row());
             if (footer_)
                 footer_->update();
         };
         modelConnections_ << connect(m, &QAbstractItemModel::modelReset, this, reset)
                           << connect(m, &QAbstractItemModel::layoutChanged, this, [this] {
-                                 sumList_.Invalidate();
                                  if (footer_)
                                      footer_->update();
                              })
@@ -456,17 +457,13 @@ void TDBGridEh::setModel(QAbstractItemModel* m)
                                      })
                           << connect(m, &QAbstractItemModel::rowsInserted, this,
                                      [this](const QModelIndex& parent, int first, int last) {
+                                         Q_UNUSED(first);
+                                         Q_UNUSED(last);
                                          if (parent.isValid())
                                              return;
-                                         sumList_.RowsInserted(first, last);
                                          if (footer_)
                                              footer_->update();
                                          updateGeometries();
-                                     })
-                          << connect(m, &QAbstractItemModel::rowsAboutToBeRemoved, this,
-                                     [this](const QModelIndex& parent, int first, int last) {
-                                         if (!parent.isValid())
-                                             sumList_.RowsAboutToBeRemoved(first, last);
                                      })
                           << connect(m, &QAbstractItemModel::rowsRemoved, this,
                                      [this](const QModelIndex& parent, int, int) {
@@ -481,9 +478,8 @@ void TDBGridEh::setModel(QAbstractItemModel* m)
     bindColumns();
 }
 
-void TDBGridEh::modelDataChanged(const QModelIndex& tl, const QModelIndex& br)
+void TDBGridEh::modelDataChanged(const QModelIndex&, const QModelIndex&)
 {
-    sumList_.DataChanged(tl, br);
     if (footer_ && footerRows_ > 0)
         footer_->update();
 }
@@ -814,6 +810,27 @@ QVariant TDBGridEh::rawValue(int row, int modelColumn) const
 
 QVariant TDBGridEh::FooterValue(int column, int footer)
 {
+    bool pending = false;
+    return footerValue(column, footer, true, pending);
+}
+
+QString TDBGridEh::FooterText(int column, int footer)
+{
+    bool pending = false;
+    return footerText(column, footer, true, pending);
+}
+
+void TDBGridEh::countInIdleTime()
+{
+    // Footer totals not known yet are counted in steps between events, so the
+    // grid paints at once and the totals appear when counted.
+    if (sumList_.Advance(200000))
+        sumTimer_->stop();
+    UpdateFooters();
+}
+
+QVariant TDBGridEh::footerValue(int column, int footer, bool wait, bool& pending)
+{
     if (column < 0 || column >= Columns.Count() || footer < 0)
         return {};
     TColumnEh* col = Columns[column];
@@ -831,29 +848,39 @@ QVariant TDBGridEh::FooterValue(int column, int footer)
         if (!sumListActive_ || !m)
             return {};
         return qlonglong(m->rowCount());
+    case fvtFieldValue:
+        return rawValue(currentIndex().row(), mc);
+    case fvtSum:
+    case fvtAvg:
+        break;
+    }
+    if (!sumListActive_ || mc < 0)
+        return {};
+    TGridSumList::Total t;
+    if (wait) {
+        t = sumList_.Get(mc);
+    } else if (!sumList_.TryGet(mc, t)) {
+        pending = true;
+        if (!sumTimer_->isActive())
+            sumTimer_->start();
+        return {};
+    }
+    switch (f.ValueType) {
     case fvtSum: {
-        if (!sumListActive_ || mc < 0)
-            return {};
-        const TGridSumList::Total t = sumList_.Get(mc);
         if (IsIntegerFieldKind(kinds_[size_t(mc)]))
             return qlonglong(std::llround(double(t.sum)));
         return double(t.sum);
     }
-    case fvtAvg: {
-        if (!sumListActive_ || mc < 0)
-            return {};
-        const TGridSumList::Total t = sumList_.Get(mc);
+    case fvtAvg:
         if (t.count == 0)
             return {};
         return double(t.sum / t.count);
+    default:
+        return {};
     }
-    case fvtFieldValue:
-        return rawValue(currentIndex().row(), mc);
-    }
-    return {};
 }
 
-QString TDBGridEh::FooterText(int column, int footer)
+QString TDBGridEh::footerText(int column, int footer, bool wait, bool& pending)
 {
     if (column < 0 || column >= Columns.Count() || footer < 0)
         return {};
@@ -871,7 +898,7 @@ QString TDBGridEh::FooterText(int column, int footer)
             return {};
         return m->data(m->index(row, mc), Qt::DisplayRole).toString();
     }
-    const QVariant v = FooterValue(column, footer);
+    const QVariant v = footerValue(column, footer, wait, pending);
     if (!v.isValid())
         return {};
     return FormatValue(f.DisplayFormat, v);
@@ -919,7 +946,8 @@ void TDBGridEh::paintFooter(QPainter* p)
                 QColor fc = f->FontColor.isValid() ? f->FontColor : footerFontColor_;
                 p->setPen(fc.isValid() ? fc : palette().color(QPalette::ButtonText));
                 const Qt::Alignment align = f->Alignment ? *f->Alignment : defaultAlignment(col);
-                drawCellText(p, cell, FooterText(i, r), align, f->WordWrap, f->EndEllipsis);
+                bool pending = false;
+                drawCellText(p, cell, footerText(i, r, false, pending), align, f->WordWrap, f->EndEllipsis);
             }
             p->setPen(lineColor(this));
             if ((optionsEh_ & dghExtendVertLines) && (options_ & dgColLines))

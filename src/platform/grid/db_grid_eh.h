@@ -367,6 +367,9 @@ private:
     QVariant rawValue(int row, int modelColumn) const;
     QString cellText(const QModelIndex& index, const TColumnEh* column) const;
     int footerModelColumn(const TColumnEh* column, const TColumnFooterEh& footer) const;
+    QVariant footerValue(int column, int footer, bool wait, bool& pending);
+    QString footerText(int column, int footer, bool wait, bool& pending);
+    void countInIdleTime();
     void modelDataChanged(const QModelIndex& tl, const QModelIndex& br);
 
     TGridOptions options_;
@@ -399,6 +402,7 @@ private:
     std::vector<TGridFieldKind> kinds_;
     std::vector<bool> fieldReadOnly_;
     QWidget* footer_ = nullptr;
+    class QTimer* sumTimer_ = nullptr;
     QTableView* frozen_ = nullptr;
     bool inGeometry_ = false;
     bool binding_ = false;

@@ -2,11 +2,45 @@
 
 #include "platform/grid/grid_roles.h"
 
+#include <algorithm>
+
+TGridSumList::~TGridSumList() { disconnectModel(); }
+
+void TGridSumList::disconnectModel()
+{
+    for (const auto& c : connections_)
+        QObject::disconnect(c);
+    connections_.clear();
+}
+
 void TGridSumList::SetModel(QAbstractItemModel* model)
 {
+    disconnectModel();
     model_ = model;
     currentRow_ = -1;
     Invalidate();
+    if (!model)
+        return;
+    using M = QAbstractItemModel;
+    auto invalidate = [this] { Invalidate(); };
+    connections_ << QObject::connect(model, &M::modelReset, invalidate)
+                 << QObject::connect(model, &M::layoutChanged, invalidate)
+                 << QObject::connect(model, &M::columnsInserted, invalidate)
+                 << QObject::connect(model, &M::columnsRemoved, invalidate)
+                 << QObject::connect(model, &M::columnsMoved, invalidate)
+                 << QObject::connect(model, &M::rowsMoved, invalidate)
+                 << QObject::connect(model, &M::rowsInserted,
+                                     [this](const QModelIndex& p, int first, int last) {
+                                         if (!p.isValid())
+                                             RowsInserted(first, last);
+                                     })
+                 << QObject::connect(model, &M::rowsAboutToBeRemoved,
+                                     [this](const QModelIndex& p, int first, int last) {
+                                         if (!p.isValid())
+                                             RowsAboutToBeRemoved(first, last);
+                                     })
+                 << QObject::connect(model, &M::dataChanged,
+                                     [this](const QModelIndex& tl, const QModelIndex& br) { DataChanged(tl, br); });
 }
 
 void TGridSumList::Invalidate()
@@ -52,21 +86,65 @@ void TGridSumList::add(Entry& e, const QVariant& v, int sign)
         e.total.sum = 0;  // no rounding residue once every value is gone
 }
 
+void TGridSumList::restart(Entry& e)
+{
+    e.valid = false;
+    e.scanned = 0;
+    e.total = {};
+}
+
+void TGridSumList::scan(int column, Entry& e, int rows)
+{
+    QAbstractItemModel* m = model_.data();
+    const int end = m->rowCount();
+    const int stop = rows < 0 ? end : std::min(end, e.scanned + rows);
+    for (int r = e.scanned; r < stop; ++r)
+        add(e, m->data(m->index(r, column), RawValueRole), 1);
+    e.scanned = stop;
+    if (stop >= end) {
+        ++scans_;
+        e.valid = true;
+        e.scanned = 0;
+        if (currentRow_ >= 0 && currentRow_ < end)
+            e.kept = m->data(m->index(currentRow_, column), RawValueRole);
+        keptValid_ = currentRow_ >= 0 && currentRow_ < end;
+    }
+}
+
 TGridSumList::Total TGridSumList::Get(int modelColumn)
 {
     if (!model_ || modelColumn < 0 || modelColumn >= model_->columnCount())
         return {};
     Entry& e = entries_[modelColumn];
-    if (!e.valid) {
-        ++scans_;
-        e.total = {};
-        const int rows = model_->rowCount();
-        for (int r = 0; r < rows; ++r)
-            add(e, model_->data(model_->index(r, modelColumn), RawValueRole), 1);
-        e.valid = true;
-        keepCurrent();
-    }
+    if (!e.valid)
+        scan(modelColumn, e, -1);
     return e.total;
+}
+
+bool TGridSumList::TryGet(int modelColumn, Total& out)
+{
+    if (!model_ || modelColumn < 0 || modelColumn >= model_->columnCount()) {
+        out = {};
+        return true;
+    }
+    Entry& e = entries_[modelColumn];
+    out = e.total;
+    return e.valid;
+}
+
+bool TGridSumList::Advance(int rows)
+{
+    if (!model_)
+        return true;
+    for (auto& [col, e] : entries_) {
+        if (e.valid)
+            continue;
+        scan(col, e, rows);
+        if (!e.valid)
+            return false;
+        rows = std::max(1, rows / 2);
+    }
+    return true;
 }
 
 void TGridSumList::SetCurrentRow(int row)
@@ -92,8 +170,10 @@ void TGridSumList::RowsInserted(int first, int last)
     if (currentRow_ >= first)
         currentRow_ += last - first + 1;
     for (auto& [col, e] : entries_) {
-        if (!e.valid)
+        if (!e.valid) {
+            restart(e);
             continue;
+        }
         for (int r = first; r <= last; ++r)
             add(e, model_->data(model_->index(r, col), RawValueRole), 1);
     }
@@ -102,8 +182,10 @@ void TGridSumList::RowsInserted(int first, int last)
 void TGridSumList::RowsAboutToBeRemoved(int first, int last)
 {
     for (auto& [col, e] : entries_) {
-        if (!e.valid)
+        if (!e.valid) {
+            restart(e);
             continue;
+        }
         for (int r = first; r <= last; ++r)
             add(e, model_->data(model_->index(r, col), RawValueRole), -1);
     }
@@ -123,14 +205,19 @@ void TGridSumList::DataChanged(const QModelIndex& topLeft, const QModelIndex& bo
         return;
     const bool currentOnly = keptValid_ && topLeft.row() == currentRow_ && bottomRight.row() == currentRow_;
     for (auto& [col, e] : entries_) {
-        if (col < topLeft.column() || col > bottomRight.column() || !e.valid)
+        if (col < topLeft.column() || col > bottomRight.column())
             continue;
+        if (!e.valid) {
+            if (e.scanned > topLeft.row())
+                restart(e);
+            continue;
+        }
         if (currentOnly) {
             add(e, e.kept, -1);
             e.kept = model_->data(model_->index(currentRow_, col), RawValueRole);
             add(e, e.kept, 1);
         } else {
-            e.valid = false;
+            restart(e);
         }
     }
     if (!currentOnly && topLeft.row() <= currentRow_ && currentRow_ <= bottomRight.row())

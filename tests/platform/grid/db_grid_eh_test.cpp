@@ -487,3 +487,38 @@ TEST_F(GridFixture, FrozenColumnsStayInPlace)
     grid.SetFrozenCols(0);
     EXPECT_FALSE(frozen->isVisible());
 }
+
+TEST(GridSumList, CountsInStepsAndRestartsWhenCountedRecordsChange)
+{
+    MemoryModel model(fields());
+    for (int i = 0; i < 10; ++i)
+        model.rows.push_back({i, QStringLiteral("r"), double(i), i, QString()});  // Amount 0..9: 45
+    TGridSumList sums;
+    sums.SetModel(&model);
+    TGridSumList::Total t;
+    EXPECT_FALSE(sums.TryGet(2, t));
+    EXPECT_FALSE(sums.Advance(4));
+    model.setData(model.index(1, 2), QStringLiteral("100"), Qt::EditRole);  // already counted: +99
+    model.setData(model.index(8, 2), QStringLiteral("0"), Qt::EditRole);    // not yet counted: -8
+    EXPECT_FALSE(sums.Advance(4));
+    model.appendRow({10, QStringLiteral("r"), 5.0, 1, QString()});
+    EXPECT_TRUE(sums.Advance(100));
+    ASSERT_TRUE(sums.TryGet(2, t));
+    EXPECT_DOUBLE_EQ(double(t.sum), 45 + 99 - 8 + 5);
+    EXPECT_EQ(t.count, 11);
+}
+
+TEST_F(GridFixture, PaintingNeverWaitsForFooterTotals)
+{
+    grid.SetFooterRowCount(1);
+    grid.SetSumListActive(true);
+    grid.Columns[2]->Footer(0).ValueType = fvtSum;
+    grid.RecalcFooters();
+    grid.grab();  // paints the footer without counting
+    TGridSumList::Total t;
+    EXPECT_FALSE(grid.SumList().TryGet(2, t));
+    for (int i = 0; i < 10 && !grid.SumList().TryGet(2, t); ++i)
+        QApplication::processEvents();
+    ASSERT_TRUE(grid.SumList().TryGet(2, t));
+    EXPECT_DOUBLE_EQ(double(t.sum), 1234.5);
+}
