@@ -64,6 +64,12 @@ enum TGridEditAction : unsigned {
 };
 using TGridEditActions = unsigned;
 
+// The key number a handler compares with (Tab 9, Enter 13, Shift 16, Ctrl 17,
+// Alt 18, Caps Lock 20, Esc 27, Page Up 33 ... Down 40, Print 42, Print Screen
+// 44, Delete 46, the Windows and menu keys 91 to 93, F1 112 ... F12 123,
+// digits and letters as their upper-case character codes); 0 for others.
+int VirtualKeyFromQt(int qtKey);
+
 // One footer cell of a column.
 struct TColumnFooterEh {
     TFooterValueType ValueType = fvtNon;

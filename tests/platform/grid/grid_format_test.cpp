@@ -75,3 +75,15 @@ TEST(GridFormat, StoredColourNumbers)
     EXPECT_EQ(QColorToTColor(QColor(0, 0x80, 0xFF)), 0x00FF8000);
     EXPECT_EQ(QColorToTColor(QColor()), clNone);
 }
+
+#include "platform/grid/db_grid_eh.h"
+
+TEST(GridKeys, KeyNumbersHandlersCompareWith)
+{
+    struct Case { int qt; int vk; };
+    const Case cases[] = {{Qt::Key_Tab, 9}, {Qt::Key_Return, 13}, {Qt::Key_Enter, 13}, {Qt::Key_Escape, 27},
+                          {Qt::Key_PageUp, 33}, {Qt::Key_Down, 40}, {Qt::Key_F1, 112}, {Qt::Key_F12, 123},
+                          {Qt::Key_A, 65}, {Qt::Key_7, 55}, {Qt::Key_Menu, 93}, {Qt::Key_Eacute, 0}};
+    for (const Case& c : cases)
+        EXPECT_EQ(VirtualKeyFromQt(c.qt), c.vk) << c.qt;
+}
