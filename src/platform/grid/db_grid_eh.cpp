@@ -466,11 +466,18 @@ void TDBGridEh::setModel(QAbstractItemModel* m)
         disconnect(c);
     modelConnections_.clear();
     QTableView::setModel(m);
+    // The view submits on every row change by itself; the grid does it once,
+    // and learns whether it succeeded (see currentChanged).
+    if (m && selectionModel())
+        disconnect(selectionModel(), SIGNAL(currentRowChanged(QModelIndex,QModelIndex)), m, SLOT(submit()));
     if (frozen_) {
         frozen_->setModel(m);
         frozen_->setSelectionModel(selectionModel());
     }
     sumList_.SetModel(m);
+    modelTracksRecord_ = m && m->metaObject()->indexOfMethod("setCurrentRecord(int)") >= 0;
+    if (m && m->metaObject()->indexOfSignal("currentRecordChanged(int)") >= 0)
+        modelConnections_ << connect(m, SIGNAL(currentRecordChanged(int)), this, SLOT(modelMovedRecord(int)));
     if (m) {
         auto reset = [this] {
             bindColumns();
@@ -512,6 +519,46 @@ void TDBGridEh::setModel(QAbstractItemModel* m)
                           << connect(m, &QAbstractItemModel::dataChanged, this, &TDBGridEh::modelDataChanged);
     }
     bindColumns();
+}
+
+void TDBGridEh::modelMovedRecord(int row)
+{
+    QAbstractItemModel* m = model();
+    if (!m || row < 0 || row >= m->rowCount() || row == currentIndex().row())
+        return;
+    int col = currentIndex().column();
+    if (col < 0)
+        for (const auto& c : Columns.items_)
+            if (c->modelColumn_ >= 0 && c->visible_) {
+                col = c->modelColumn_;
+                break;
+            }
+    if (col < 0)
+        return;
+    followingModel_ = true;
+    setCurrentIndex(m->index(row, col));
+    followingModel_ = false;
+}
+
+void TDBGridEh::scrollTo(const QModelIndex& index, ScrollHint hint)
+{
+    if (!frozen_ || !frozen_->isVisible() || !index.isValid()) {
+        QTableView::scrollTo(index, hint);
+        return;
+    }
+    // With frozen columns a frozen cell needs no sideways scroll, and any other
+    // cell must not end up under the frozen part.
+    QScrollBar* bar = horizontalScrollBar();
+    const int before = bar->value();
+    QTableView::scrollTo(index, hint);
+    if (!frozen_->isColumnHidden(index.column())) {
+        bar->setValue(before);
+        return;
+    }
+    const QRect r = visualRect(index);
+    const int frozenWidth = frozen_->width();
+    if (r.left() < frozenWidth)
+        bar->setValue(bar->value() - (frozenWidth - r.left()));
 }
 
 void TDBGridEh::modelDataChanged(const QModelIndex&, const QModelIndex&)
@@ -1364,8 +1411,26 @@ void TDBGridEh::editRejected(const QModelIndex& index, const QString& text)
 void TDBGridEh::currentChanged(const QModelIndex& current, const QModelIndex& previous)
 {
     QTableView::currentChanged(current, previous);
-    if (previous.isValid() && current.row() != previous.row() && model())
-        model()->submit();  // leaving a record posts its pending edit
+    if (model() && current.isValid() && current.row() != previous.row() && !followingModel_ && !restoring_) {
+        // Leaving a record posts its pending edit; the model's current record
+        // follows the grid. A refused move (a failed post) brings the grid back.
+        bool ok = true;
+        if (modelTracksRecord_)
+            QMetaObject::invokeMethod(model(), "setCurrentRecord", Qt::DirectConnection, Q_RETURN_ARG(bool, ok),
+                                      Q_ARG(int, current.row()));
+        else if (previous.isValid())
+            ok = model()->submit();
+        if (!ok && previous.isValid()) {
+            const QPersistentModelIndex back(previous);
+            QTimer::singleShot(0, this, [this, back] {
+                if (!back.isValid())
+                    return;
+                restoring_ = true;
+                setCurrentIndex(back);
+                restoring_ = false;
+            });
+        }
+    }
     sumList_.SetCurrentRow(current.row());
     const bool columnChanged = !previous.isValid() || current.column() != previous.column();
     if (columnChanged && current.isValid()) {
@@ -1763,6 +1828,9 @@ void TDBGridEh::updateFrozenView()
         frozen_->setSelectionBehavior(selectionBehavior());
         frozen_->setSelectionMode(selectionMode());
         connect(verticalScrollBar(), &QScrollBar::valueChanged, frozen_->verticalScrollBar(), &QScrollBar::setValue);
+        connect(frozen_->verticalScrollBar(), &QScrollBar::valueChanged, verticalScrollBar(), &QScrollBar::setValue);
+        connect(frozen_->horizontalHeader(), &QHeaderView::sectionClicked, this,
+                [this](int logical) { titleClicked(logical); });
         connect(frozen_, &QTableView::clicked, this, [this](const QModelIndex& idx) { setCurrentIndex(idx); setFocus(); });
     }
     QHeaderView* h = horizontalHeader();

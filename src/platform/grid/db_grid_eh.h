@@ -346,8 +346,13 @@ public:
     void columnChanged(TColumnEh* column, bool layout);
     void titleClicked(int modelColumn);
 
+private slots:
+    // The model's current record moved (its signal currentRecordChanged(int)).
+    void modelMovedRecord(int row);
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -413,5 +418,8 @@ private:
     bool inGeometry_ = false;
     bool binding_ = false;
     bool focusInside_ = false;
+    bool followingModel_ = false;  // moving because the model's record moved
+    bool restoring_ = false;       // moving back after a refused move
+    bool modelTracksRecord_ = false;
     QList<QMetaObject::Connection> modelConnections_;
 };

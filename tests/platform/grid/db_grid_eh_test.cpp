@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QIdentityProxyModel>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QTest>
@@ -248,10 +249,9 @@ TEST_F(GridFixture, EditingGoesThroughTheModelAndEscapeCancels)
     key(Qt::Key_Escape);
     EXPECT_EQ(model.reverts, 1);
 
-    // Leaving the record submits it.
-    const int submits = model.submits;
+    // Leaving the record moves the model's record (which posts it).
     key(Qt::Key_Down);
-    EXPECT_GT(model.submits, submits);
+    EXPECT_EQ(model.currentRecord, 2);
 
     // Opening and closing the editor without typing writes nothing.
     const int sets = model.setDataCalls;
@@ -521,4 +521,42 @@ TEST_F(GridFixture, PaintingNeverWaitsForFooterTotals)
         QApplication::processEvents();
     ASSERT_TRUE(grid.SumList().TryGet(2, t));
     EXPECT_DOUBLE_EQ(double(t.sum), 1234.5);
+}
+
+TEST_F(GridFixture, TheModelsCurrentRecordFollowsTheGridAndTheGridFollowsIt)
+{
+    grid.setCurrentIndex(cell(1, 2));
+    EXPECT_EQ(model.currentRecord, 1);
+    key(Qt::Key_Down);
+    EXPECT_EQ(model.currentRecord, 2);
+
+    // A refused move (failed post) brings the grid back to the record.
+    model.refuseMove = true;
+    key(Qt::Key_Down);
+    QApplication::processEvents();
+    EXPECT_EQ(grid.currentIndex(), cell(2, 2));
+    EXPECT_EQ(model.currentRecord, 2);
+    model.refuseMove = false;
+
+    // Moving the cursor in code moves the grid, keeping the column.
+    model.moveRecord(4);
+    EXPECT_EQ(grid.currentIndex(), cell(4, 2));
+}
+
+TEST_F(GridFixture, WithoutRecordTrackingLeavingARecordSubmitsItOnce)
+{
+    QIdentityProxyModel proxy;  // has no setCurrentRecord
+    proxy.setSourceModel(&model);
+    grid.setModel(&proxy);
+    grid.setCurrentIndex(proxy.index(1, 2));
+    const int submits = model.submits;
+    key(Qt::Key_Down);
+    EXPECT_EQ(model.submits, submits + 1);
+
+    model.refuseSubmit = true;  // a failed post keeps the grid on the record
+    key(Qt::Key_Down);
+    QApplication::processEvents();
+    EXPECT_EQ(grid.currentIndex().row(), 2);
+    EXPECT_EQ(model.submits, submits + 2);
+    grid.setModel(&model);
 }

@@ -18,6 +18,7 @@ struct MemoryField {
 };
 
 class MemoryModel : public QAbstractTableModel {
+    Q_OBJECT
 public:
     explicit MemoryModel(std::vector<MemoryField> fields, QObject* parent = nullptr)
         : QAbstractTableModel(parent), fields_(std::move(fields)) {}
@@ -113,7 +114,28 @@ public:
         return true;
     }
 
-    bool submit() override { ++submits; return true; }
+    bool refuseSubmit = false;
+    bool submit() override { ++submits; return !refuseSubmit; }
+
+    // The data set's cursor: moved by the grid, refused while refuseMove is set.
+    int currentRecord = -1;
+    bool refuseMove = false;
+    Q_INVOKABLE bool setCurrentRecord(int row)
+    {
+        if (refuseMove)
+            return false;
+        currentRecord = row;
+        return true;
+    }
+    void moveRecord(int row)
+    {
+        currentRecord = row;
+        emit currentRecordChanged(row);
+    }
+signals:
+    void currentRecordChanged(int row);
+
+public:
     void revert() override { ++reverts; }
 
     void appendRow(std::vector<QVariant> row)
