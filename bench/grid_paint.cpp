@@ -7,6 +7,9 @@
 #include <QApplication>
 #include <QScrollBar>
 #include <benchmark/benchmark.h>
+#include <algorithm>
+#include <fstream>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -90,6 +93,15 @@ public:
     void resetCounts() { dataCalls = indexCalls = flagsCalls = 0; }
 };
 
+// Resident memory of the process in MB.
+double residentMB()
+{
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
 BigModel& model()
 {
     static BigModel m;
@@ -144,7 +156,9 @@ BENCHMARK(BM_TimeToFooterTotals)->Unit(benchmark::kMillisecond)->Iterations(5);
 void BM_TimeToFirstPaintNoFooter(benchmark::State& state)
 {
     model();
+    double grew = 0;
     for (auto _ : state) {
+        const double before = residentMB();
         TDBGridEh grid;
         model().resetCounts();
         grid.resize(1000, 700);
@@ -154,7 +168,11 @@ void BM_TimeToFirstPaintNoFooter(benchmark::State& state)
         benchmark::DoNotOptimize(shot);
         state.counters["dataCalls"] = double(model().dataCalls);
         state.counters["indexCalls"] = double(model().indexCalls);
+        grew = std::max(grew, residentMB() - before);
     }
+    // Memory the grid itself takes over the model (first iteration of a
+    // fresh process: run with --benchmark_filter=NoFooter).
+    state.counters["gridMemoryMB"] = grew;
 }
 BENCHMARK(BM_TimeToFirstPaintNoFooter)->Unit(benchmark::kMillisecond)->Iterations(5);
 

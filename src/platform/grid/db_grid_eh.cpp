@@ -1698,24 +1698,38 @@ void TDBGridEh::PasteFromClipboard()
 
 void TDBGridEh::DeleteSelection()
 {
+    // Clears the editable selected cells, record by record (each record is
+    // submitted before the next one is changed). Works on the selection's
+    // ranges, so a large selection is not expanded into a list of cells.
     QAbstractItemModel* m = model();
     QItemSelectionModel* sm = selectionModel();
     if (!m || !sm)
         return;
-    QModelIndexList cells = sm->selectedIndexes();
-    if (cells.isEmpty() && currentIndex().isValid())
-        cells << currentIndex();
-    std::sort(cells.begin(), cells.end());
-    int lastRow = -1;
-    bool pending = false;
-    for (const QModelIndex& idx : cells) {
-        if (idx.row() != lastRow && pending) {
-            m->submit();
-            pending = false;
+    QItemSelection sel = sm->selection();
+    if (sel.isEmpty() && currentIndex().isValid())
+        sel.select(currentIndex(), currentIndex());
+    std::vector<std::pair<int, int>> rows;
+    for (const QItemSelectionRange& r : sel)
+        rows.emplace_back(r.top(), r.bottom());
+    std::sort(rows.begin(), rows.end());
+    int done = -1;  // rows up to here are handled
+    for (const auto& [top, bottom] : rows) {
+        for (int row = std::max(top, done + 1); row <= bottom; ++row) {
+            bool changed = false;
+            for (const QItemSelectionRange& r : sel) {
+                if (row < r.top() || row > r.bottom())
+                    continue;
+                for (int c = r.left(); c <= r.right(); ++c) {
+                    const QModelIndex idx = m->index(row, c);
+                    if (!horizontalHeader()->isSectionHidden(c) && CanEditCell(idx)
+                        && m->data(idx, RawValueRole).isValid() && m->setData(idx, QVariant(), Qt::EditRole))
+                        changed = true;
+                }
+            }
+            if (changed && row != currentIndex().row())
+                m->submit();
+            done = row;
         }
-        lastRow = idx.row();
-        if (CanEditCell(idx) && m->setData(idx, QVariant(), Qt::EditRole))
-            pending = true;
     }
 }
 
