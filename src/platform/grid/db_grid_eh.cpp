@@ -907,7 +907,7 @@ void TDBGridEh::countInIdleTime()
 {
     // Footer totals not known yet are counted in steps between events, so the
     // grid paints at once and the totals appear when counted.
-    if (sumList_.Advance(200000))
+    if (sumList_.Advance(50000))
         sumTimer_->stop();
     UpdateFooters();
 }
@@ -1373,11 +1373,24 @@ bool TDBGridEh::CanEditCell(const QModelIndex& index) const
     return index.model()->flags(index) & Qt::ItemIsEditable;
 }
 
+bool TDBGridEh::editingFrozenCell() const
+{
+    return frozen_ && state() == EditingState && currentIndex().isValid()
+        && !frozen_->isColumnHidden(currentIndex().column());
+}
+
 bool TDBGridEh::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
 {
     if (trigger != NoEditTriggers && !CanEditCell(index))
         return false;
-    return QTableView::edit(index, trigger, event);
+    const bool opened = QTableView::edit(index, trigger, event);
+    if (opened && editingFrozenCell()) {
+        // A frozen cell is edited in the grid itself: scrolled fully left, the
+        // grid shows the frozen columns where the overlay shows them.
+        horizontalScrollBar()->setValue(0);
+        frozen_->hide();
+    }
+    return opened;
 }
 
 void TDBGridEh::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
@@ -1387,6 +1400,8 @@ void TDBGridEh::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint 
     if (hint == QAbstractItemDelegate::SubmitModelCache || hint == QAbstractItemDelegate::RevertModelCache)
         hint = QAbstractItemDelegate::NoHint;
     QTableView::closeEditor(editor, hint);
+    if (frozenCols_ > 0)
+        updateFrozenView();
 }
 
 void TDBGridEh::keyboardSearch(const QString&)
@@ -1818,7 +1833,7 @@ void TDBGridEh::updateFrozenView()
     // Frozen columns: a second view over the same model and selection shows
     // the first FrozenCols visible columns over the left edge and scrolls only
     // vertically, together with the grid.
-    if (frozenCols_ <= 0 || !model()) {
+    if (frozenCols_ <= 0 || !model() || editingFrozenCell()) {
         if (frozen_)
             frozen_->hide();
         return;

@@ -374,6 +374,7 @@ private:
     void applyOptions();
     void applyRowHeight();
     void updateFrozenView();
+    bool editingFrozenCell() const;
     void focusChanged(QWidget* old, QWidget* now);
     QVariant rawValue(int row, int modelColumn) const;
     QString cellText(const QModelIndex& index, const TColumnEh* column) const;

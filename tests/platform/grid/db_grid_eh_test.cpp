@@ -125,6 +125,14 @@ TEST_F(GridFixture, ColoursOfColumnsRowsAndSelectionArePainted)
     EXPECT_EQ(pixelAt(cell(1, 1)), QColor(200, 255, 255));  // record 2: even
     EXPECT_EQ(pixelAt(cell(1, 2)), QColor(255, 0, 0));      // the column's own colour wins
 
+    // Title colour of a column and the fixed colour of the others.
+    grid.SetFixedColor(QColor(10, 20, 30));
+    grid.Columns[3]->SetTitleColor(QColor(0, 128, 0));
+    QHeaderView* h = grid.horizontalHeader();
+    const QImage titles = h->viewport()->grab().toImage();
+    EXPECT_EQ(titles.pixelColor(h->sectionViewportPosition(3) + 2, 2), QColor(0, 128, 0));
+    EXPECT_EQ(titles.pixelColor(h->sectionViewportPosition(1) + 2, 2), QColor(10, 20, 30));
+
     // Cell drawing hook: the current row in another colour, then default drawing.
     grid.OnDrawColumnCell = [&](TDrawColumnCellInfo& info) {
         if (info.CurrentRow)
@@ -484,6 +492,16 @@ TEST_F(GridFixture, FrozenColumnsStayInPlace)
     EXPECT_EQ(frozen->width(), grid.columnWidth(0) + grid.columnWidth(1));
     EXPECT_FALSE(frozen->isColumnHidden(1));
     EXPECT_TRUE(frozen->isColumnHidden(2));
+    // Editing a frozen cell happens in the grid, with the overlay out of the way.
+    grid.horizontalScrollBar()->setValue(40);
+    grid.setCurrentIndex(cell(1, 1));
+    key(Qt::Key_F2);
+    ASSERT_TRUE(grid.EditorMode());
+    EXPECT_FALSE(frozen->isVisible());
+    EXPECT_EQ(grid.horizontalScrollBar()->value(), 0);
+    key(Qt::Key_Escape);
+    EXPECT_TRUE(frozen->isVisible());
+
     grid.SetFrozenCols(0);
     EXPECT_FALSE(frozen->isVisible());
 }
@@ -559,4 +577,30 @@ TEST_F(GridFixture, WithoutRecordTrackingLeavingARecordSubmitsItOnce)
     EXPECT_EQ(grid.currentIndex().row(), 2);
     EXPECT_EQ(model.submits, submits + 2);
     grid.setModel(&model);
+}
+
+TEST(GridFocus, EnterAndExitWhenTheFocusComesAndGoes)
+{
+    QWidget host;
+    auto* other = new QLineEdit(&host);
+    auto* grid = new TDBGridEh(&host);
+    grid->move(0, 30);
+    MemoryModel model(fields());
+    model.rows = {{1, QStringLiteral("a"), 1.0, 1, QString()}};
+    grid->setModel(&model);
+    host.show();
+    host.activateWindow();
+    other->setFocus();
+    QApplication::processEvents();
+    int enters = 0, exits = 0;
+    grid->OnEnter = [&] { ++enters; };
+    grid->OnExit = [&] { ++exits; };
+    grid->setFocus();
+    grid->setCurrentIndex(model.index(0, 1));
+    grid->SetEditorMode(true);  // the editor inside the grid: still entered once
+    ASSERT_TRUE(grid->EditorMode());
+    EXPECT_EQ(enters, 1);
+    EXPECT_EQ(exits, 0);
+    other->setFocus();
+    EXPECT_EQ(exits, 1);
 }
