@@ -438,16 +438,21 @@ QString MaskedValue(const EditMaskInfo& mask, const QString& displayText)
     if (mask.inputMask.isEmpty())
         return displayText;
     QString out;
+    bool typed = false;
     for (int i = 0; i < displayText.size(); ++i) {
         const bool literal = i < mask.literalPositions.size() && mask.literalPositions[i] == QLatin1Char('L');
         const QChar ch = displayText[i];
         if (literal) {
             if (mask.saveLiterals)
                 out += ch;
-        } else if (ch != mask.blank) {
+        } else if (ch != mask.blank && !ch.isSpace()) {
             out += ch;
+            typed = true;
         }
     }
+    // Nothing typed: the value is empty (the field is cleared), not the bare literals.
+    if (!typed)
+        return {};
     return mask.saveLiterals ? out : out.trimmed();
 }
 

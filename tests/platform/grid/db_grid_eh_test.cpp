@@ -267,6 +267,10 @@ TEST_F(GridFixture, EditingGoesThroughTheModelAndEscapeCancels)
     ASSERT_TRUE(grid.EditorMode());
     key(Qt::Key_Return);
     EXPECT_EQ(model.setDataCalls, sets);
+    key(Qt::Key_Return);  // Enter opens the editor too
+    EXPECT_TRUE(grid.EditorMode());
+    key(Qt::Key_Escape);
+    EXPECT_EQ(model.setDataCalls, sets);
 }
 
 TEST_F(GridFixture, ReadOnlyBlocksEditingAlsoThroughTheKeyboard)

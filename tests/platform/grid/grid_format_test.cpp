@@ -62,6 +62,11 @@ TEST(GridFormat, EditMasks)
     // Characters special to the line edit's own masks stay literal.
     EXPECT_EQ(ParseEditMask(QStringLiteral("\\A-00;1;_")).inputMask, QStringLiteral("\\A-99;_"));
     EXPECT_TRUE(ParseEditMask(QString()).inputMask.isEmpty());
+    // A date mask with a blank as its blank character, left empty: no value.
+    const EditMaskInfo date = ParseEditMask(QStringLiteral("!9999/99/00;1; "));
+    EXPECT_EQ(date.inputMask, QStringLiteral("0000/00/99; "));
+    EXPECT_EQ(MaskedValue(date, QStringLiteral("    /  /  ")), QString());
+    EXPECT_EQ(MaskedValue(date, QStringLiteral("2024/03/05")), QStringLiteral("2024/03/05"));
 }
 
 TEST(GridFormat, StoredColourNumbers)
