@@ -1361,7 +1361,8 @@ void TDBGridEh::SetInplaceEditorText(const QString& text)
 
 bool TDBGridEh::CanEditCell(const QModelIndex& index) const
 {
-    if (!index.isValid() || readOnly_ || !(options_ & dgEditing))
+    // Row selection browses records: the cells are not edited then.
+    if (!index.isValid() || readOnly_ || !(options_ & dgEditing) || (options_ & dgRowSelect))
         return false;
     const TColumnEh* col = ColumnOfModel(index.column());
     if (!col || col->readOnly_)

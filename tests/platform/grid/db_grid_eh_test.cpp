@@ -298,6 +298,9 @@ TEST_F(GridFixture, ReadOnlyBlocksEditingAlsoThroughTheKeyboard)
     tryAll(cell(1, 0));                  // a read-only field (ID)
     grid.SetOptions(grid.Options() & ~dgEditing);
     tryAll(cell(1, 1));
+    grid.SetOptions(grid.Options() | dgEditing | dgRowSelect);  // row selection browses
+    tryAll(cell(1, 1));
+    grid.SetOptions(grid.Options() & ~dgRowSelect);
     EXPECT_EQ(model.rows, before);
     EXPECT_EQ(model.setDataCalls, 0);
 
