@@ -481,11 +481,17 @@ void TDBGridEh::setModel(QAbstractItemModel* m)
     if (m) {
         auto reset = [this] {
             bindColumns();
+            placeOnFirstRecord();
             sumList_.SetCurrentRow(currentIndex().row());
             if (footer_)
                 footer_->update();
         };
         modelConnections_ << connect(m, &QAbstractItemModel::modelReset, this, reset)
+                          << connect(m, &QAbstractItemModel::rowsInserted, this,
+                                     [this](const QModelIndex& parent, int, int) {
+                                         if (!parent.isValid())
+                                             placeOnFirstRecord();
+                                     })
                           << connect(m, &QAbstractItemModel::layoutChanged, this, [this] {
                                  if (footer_)
                                      footer_->update();
@@ -519,6 +525,31 @@ void TDBGridEh::setModel(QAbstractItemModel* m)
                           << connect(m, &QAbstractItemModel::dataChanged, this, &TDBGridEh::modelDataChanged);
     }
     bindColumns();
+    placeOnFirstRecord();
+}
+
+void TDBGridEh::placeOnFirstRecord()
+{
+    // A grid over records always has a current cell: after opening (or when
+    // the first record arrives) it stands on the first record, as the data
+    // set does; an adapter whose cursor is elsewhere says so by
+    // currentRecordChanged. No column events fire for this.
+    QAbstractItemModel* m = model();
+    if (!m || currentIndex().isValid() || m->rowCount() == 0)
+        return;
+    int col = -1;
+    for (const auto& c : Columns.items_)
+        if (c->modelColumn_ >= 0 && c->visible_ && byModel_[size_t(c->modelColumn_)] == c.get()) {
+            col = c->modelColumn_;
+            break;
+        }
+    if (col < 0)
+        return;
+    followingModel_ = true;
+    silent_ = true;
+    selectionModel()->setCurrentIndex(m->index(0, col), QItemSelectionModel::NoUpdate);
+    silent_ = false;
+    followingModel_ = false;
 }
 
 void TDBGridEh::modelMovedRecord(int row)
@@ -1449,7 +1480,7 @@ void TDBGridEh::currentChanged(const QModelIndex& current, const QModelIndex& pr
     }
     sumList_.SetCurrentRow(current.row());
     const bool columnChanged = !previous.isValid() || current.column() != previous.column();
-    if (columnChanged && current.isValid()) {
+    if (columnChanged && current.isValid() && !silent_) {
         if (previous.isValid() && OnColExit)
             OnColExit();
         if (OnColEnter)

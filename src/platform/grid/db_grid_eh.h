@@ -375,6 +375,7 @@ private:
     void applyRowHeight();
     void updateFrozenView();
     bool editingFrozenCell() const;
+    void placeOnFirstRecord();
     void focusChanged(QWidget* old, QWidget* now);
     QVariant rawValue(int row, int modelColumn) const;
     QString cellText(const QModelIndex& index, const TColumnEh* column) const;
@@ -421,6 +422,7 @@ private:
     bool focusInside_ = false;
     bool followingModel_ = false;  // moving because the model's record moved
     bool restoring_ = false;       // moving back after a refused move
+    bool silent_ = false;          // placing the grid: no column events
     bool modelTracksRecord_ = false;
     QList<QMetaObject::Connection> modelConnections_;
 };

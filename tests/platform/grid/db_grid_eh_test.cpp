@@ -447,6 +447,13 @@ TEST_F(GridFixture, GridEventsFire)
     };
     int dbl = 0;
     grid.OnDblClick = [&] { ++dbl; };
+
+    // Reopened: the grid stands on the first record, without column events.
+    auto rows = model.rows;
+    model.resetWith(fields(), rows);
+    EXPECT_EQ(grid.currentIndex(), cell(0, 0));
+    EXPECT_TRUE(log.isEmpty());
+
     grid.setCurrentIndex(cell(0, 1));
     log.clear();
     key(Qt::Key_Right);
