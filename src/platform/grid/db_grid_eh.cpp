@@ -413,6 +413,13 @@ TDBGridEh::TDBGridEh(QWidget* parent) : QTableView(parent)
     disconnect(h, &QHeaderView::sectionPressed, this, nullptr);
     disconnect(h, &QHeaderView::sectionEntered, this, nullptr);
     connect(h, &QHeaderView::sectionClicked, this, [this](int logical) { titleClicked(logical); });
+    // A double click on a title's edge fits the width to the visible records
+    // only when dghDblClickOptimizeColWidth is on.
+    disconnect(h, &QHeaderView::sectionHandleDoubleClicked, this, nullptr);
+    connect(h, &QHeaderView::sectionHandleDoubleClicked, this, [this](int logical) {
+        if (optionsEh_ & dghDblClickOptimizeColWidth)
+            resizeColumnToContents(logical);
+    });
     connect(h, &QHeaderView::sectionResized, this, [this](int logical, int, int size) {
         if (binding_ || logical < 0 || size_t(logical) >= byModel_.size() || !byModel_[size_t(logical)])
             return;

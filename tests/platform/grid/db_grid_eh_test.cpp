@@ -389,6 +389,15 @@ TEST_F(GridFixture, MultiLineTitlesAndTitleSizes)
     EXPECT_EQ(grid.horizontalHeader()->sizeHint().height(), 60);
     grid.horizontalHeader()->grab();  // paints the merged group cell
 
+    // A double click on a title's edge fits the width only when asked for.
+    QHeaderView* h = grid.horizontalHeader();
+    grid.Columns[1]->SetWidth(20);
+    emit h->sectionHandleDoubleClicked(1);
+    EXPECT_EQ(grid.Columns[1]->Width(), 20);
+    grid.SetOptionsEh(grid.OptionsEh() | dghDblClickOptimizeColWidth);
+    emit h->sectionHandleDoubleClicked(1);
+    EXPECT_GT(grid.Columns[1]->Width(), 20);
+
     grid.SetRowHeight(33);
     EXPECT_EQ(grid.rowHeight(3), 33);
     const int narrow = grid.verticalHeader()->sizeHint().width();
