@@ -1862,11 +1862,6 @@ void TDBGridEh::scrollContentsBy(int dx, int dy)
         footer_->update();
 }
 
-bool TDBGridEh::viewportEvent(QEvent* event)
-{
-    return QTableView::viewportEvent(event);
-}
-
 void TDBGridEh::updateFrozenView()
 {
     // Frozen columns: a second view over the same model and selection shows

@@ -363,7 +363,6 @@ protected:
     void updateGeometries() override;
     void resizeEvent(QResizeEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
-    bool viewportEvent(QEvent* event) override;
 
 private:
     friend class TDBGridColumnsEh;
