@@ -493,7 +493,19 @@ void TDBGridEh::setModel(QAbstractItemModel* m)
             if (footer_)
                 footer_->update();
         };
-        modelConnections_ << connect(m, &QAbstractItemModel::modelReset, this, reset)
+        modelConnections_ << connect(m, &QObject::destroyed, this, [this] {
+            // The model went away before the grid: no column shows a field.
+            for (auto& c : Columns.items_)
+                c->modelColumn_ = -1;
+            if (Columns.default_)
+                Columns.items_.clear();
+            byModel_.clear();
+            kinds_.clear();
+            fieldReadOnly_.clear();
+            if (footer_)
+                footer_->update();
+        })
+                          << connect(m, &QAbstractItemModel::modelReset, this, reset)
                           << connect(m, &QAbstractItemModel::rowsInserted, this,
                                      [this](const QModelIndex& parent, int, int) {
                                          if (!parent.isValid())

@@ -627,3 +627,22 @@ TEST(GridFocus, EnterAndExitWhenTheFocusComesAndGoes)
     other->setFocus();
     EXPECT_EQ(exits, 1);
 }
+
+TEST(GridLifetime, AModelFreedBeforeTheGridLeavesItEmpty)
+{
+    TDBGridEh grid;
+    auto* model = new MemoryModel(fields());
+    model->rows = {{1, QStringLiteral("a"), 2.5, 1, QString()}};
+    grid.setModel(model);
+    grid.SetFooterRowCount(1);
+    grid.SetSumListActive(true);
+    grid.Columns[2]->Footer(0).ValueType = fvtSum;
+    EXPECT_EQ(grid.FooterText(2, 0), QStringLiteral("2.5"));
+    grid.Columns[2]->SetWidth(90);  // customised columns stay
+    delete model;
+    grid.resize(300, 200);
+    grid.grab();
+    EXPECT_EQ(grid.FooterText(2, 0), QString());
+    EXPECT_EQ(grid.Columns[2]->ModelColumn(), -1);
+    EXPECT_EQ(grid.SelectedColumn(), nullptr);
+}
