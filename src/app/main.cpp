@@ -64,7 +64,6 @@ int main(int argc, char** argv)
 
     QelorApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("qelor"));
-    QApplication::setOrganizationName(QStringLiteral("Qelor"));
 
     QStringList arguments = QCoreApplication::arguments().mid(1);
     if (arguments.contains(QStringLiteral("--help")) || arguments.contains(QStringLiteral("-h"))) {
