@@ -1,5 +1,8 @@
 #include "core/app_startup.h"
 
+#include "core/main_window.h"
+#include "core/system_info.h"
+
 #include "platform/dialogs/dialog_service.h"
 #include "platform/errors.h"
 #include "platform/ini_file/ini_file.h"
@@ -257,12 +260,18 @@ void SetApplicationTitle(const QString& title)
 // Unit registrations
 // ---------------------------------------------------------------------------
 namespace {
+// The main window's module: SystemInfo's start values; at the end the icon,
+// the pending-command list and the record's strings are released.
 void initializeMainFormUnit()
 {
-    // SystemInfo start values; AppIcon and the rule-line lists live in the main window.
+    ResetSystemInfo();
 }
 
-void finalizeMainFormUnit() {}
+void finalizeMainFormUnit()
+{
+    AppIcon = QIcon();
+    ResetSystemInfo();
+}
 } // namespace
 
 // One row per module that registers its stored component classes or sets

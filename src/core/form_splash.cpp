@@ -17,7 +17,7 @@ const char* const kColourDepthMessage = "The System Must Run before 256cColors!"
 const char* const kColourDepthCaption = "Run Hints";
 
 TFormSplash::TFormSplash(QWidget* parent)
-    : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+    : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint)
 {
     setObjectName(QStringLiteral("FormSplash"));
     setAttribute(Qt::WA_DeleteOnClose, false);

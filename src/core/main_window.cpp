@@ -92,22 +92,28 @@ void TMainForm::buildClientArea()
     auto* treeLayout = new QVBoxLayout(Panel1);
     treeLayout->setContentsMargins(0, 0, 0, 0);
     treeLayout->setSpacing(0);
-    auto* treeBar = new QToolBar(Panel1);
+    auto* treeBar = new QWidget(Panel1);
     treeBar->setObjectName(QStringLiteral("ToolBarLeft"));
-    treeBar->setIconSize(QSize(16, 16));
-    SpeedButtonLeftVisible = treeBar->addAction(QStringLiteral("隐藏/显示信息管理树"));
+    auto* treeBarLayout = new QHBoxLayout(treeBar);
+    treeBarLayout->setContentsMargins(0, 0, 0, 0);
+    treeBarLayout->setSpacing(1);
+    SpeedButtonLeftVisible = new QAction(QStringLiteral("隐藏/显示信息管理树"), this);
     SpeedButtonLeftVisible->setObjectName(QStringLiteral("SpeedButtonLeftVisible"));
     SpeedButtonLeftVisible->setEnabled(false);
+    auto* leftVisibleButton = new QToolButton(treeBar);
+    leftVisibleButton->setDefaultAction(SpeedButtonLeftVisible);
+    treeBarLayout->addWidget(leftVisibleButton);
+    treeBarLayout->addStretch(1);
     BitBtnLeft = new QToolButton(treeBar);
     BitBtnLeft->setObjectName(QStringLiteral("BitBtnLeft"));
     BitBtnLeft->setText(QStringLiteral("移动到窗口左边"));
     BitBtnLeft->setEnabled(false);
-    treeBar->addWidget(BitBtnLeft);
+    treeBarLayout->addWidget(BitBtnLeft);
     BitBtnRight = new QToolButton(treeBar);
     BitBtnRight->setObjectName(QStringLiteral("BitBtnRight"));
     BitBtnRight->setText(QStringLiteral("移动到窗口右边"));
     BitBtnRight->setEnabled(false);
-    treeBar->addWidget(BitBtnRight);
+    treeBarLayout->addWidget(BitBtnRight);
     treeLayout->addWidget(treeBar);
     TreeTemplate = new QTreeWidget(Panel1);
     TreeTemplate->setObjectName(QStringLiteral("TreeTemplate"));
@@ -630,10 +636,15 @@ bool TMainForm::FormClose()
     try {
         DataModuleTableSave();
     } catch (const std::exception& e) {
-        const QString reason = dynamic_cast<const Exception*>(&e) ? static_cast<const Exception&>(e).message()
-                                                                   : QString::fromUtf8(e.what());
-        if (MessageBox(QStringLiteral("未保存的数据无法保存:\n\n%1\n\n是否不保存数据退出系统?").arg(reason),
-                       QStringLiteral("退出系统"), MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES) {
+        // A silent abort has shown its own message already.
+        QString text = QStringLiteral("未保存的数据无法保存。");
+        if (!dynamic_cast<const EAbort*>(&e)) {
+            const auto* error = dynamic_cast<const Exception*>(&e);
+            text = QStringLiteral("未保存的数据无法保存:\n\n%1\n\n")
+                       .arg(error ? error->message() : QString::fromUtf8(e.what()));
+        }
+        if (MessageBox(text + QStringLiteral("是否不保存数据退出系统?"), QStringLiteral("退出系统"),
+                       MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES) {
             TreeTemplate->blockSignals(false);
             return false;
         }

@@ -72,7 +72,7 @@ void ShowMessage(const QString& text)
 
 bool AskYesNo(const QString& text, const QString& caption, bool defaultNo)
 {
-    return MessageBox(text, caption, MB_YESNO | MB_ICONQUESTION | (defaultNo ? MB_DEFBUTTON2 : 0)) == IDYES;
+    return MessageBox(text, caption, MB_YESNO | MB_ICONQUESTION | (defaultNo ? unsigned(MB_DEFBUTTON2) : 0u)) == IDYES;
 }
 
 void ShowInfo(const QString& text, const QString& caption)
