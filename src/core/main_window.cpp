@@ -157,11 +157,11 @@ void TMainForm::buildClientArea()
     WebBrowserServers->setObjectName(QStringLiteral("WebBrowserServers"));
     TabSheetServers->layout()->addWidget(WebBrowserServers);
 
-    clientLayout->addWidget(PageControlPaD);
+    clientLayout->addWidget(PageControlPaD, 1);
     PageControlPaD->hide();
     MdiArea = new QMdiArea(ClientPanel);
     MdiArea->setObjectName(QStringLiteral("MdiArea"));
-    clientLayout->addWidget(MdiArea);
+    clientLayout->addWidget(MdiArea, 1);
 
     SplitterX->setStretchFactor(0, 0);
     SplitterX->setStretchFactor(1, 1);
