@@ -62,6 +62,9 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent)
     StatusBar->setObjectName(QStringLiteral("StatusBar"));
     setStatusBar(StatusBar);
     MainForm = this;
+    connectCoreCommands();
+    for (const MainFormSetup& setup : MainFormSetups())
+        setup.setup(*this);
     FormCreate();
 }
 
@@ -186,10 +189,6 @@ void TMainForm::buildMenus()
         a->setEnabled(false);
         return a;
     };
-    auto command = [](QAction* a, auto handler) {
-        a->setEnabled(true);
-        QObject::connect(a, &QAction::triggered, a, [handler] { GuardedCall(handler); });
-    };
 
     MenuFile = menu(bar, "MenuFile", QStringLiteral("文件(&F)"));
     bar->addMenu(MenuFile);
@@ -205,11 +204,6 @@ void TMainForm::buildMenus()
     MenuConversionMDB = item(MenuFile, "MenuConversionMDB", QStringLiteral("转换Access数据库"));
     MenuFile->addSeparator();
     MenuFileQuit = item(MenuFile, "MenuFileQuit", QStringLiteral("退出(&X)"));
-    command(MenuFileCloseLib, [this] { MenuFileCloseLibClick(); });
-    command(MenuFileNewdcn, [this] { MenuFileNewdcnClick(); });
-    command(MenuFileOpenDcn, [this] { MenuFileOpenDcnClick(); });
-    command(MenuFileSetServer, [this] { MenuFileSetServerClick(); });
-    command(MenuFileQuit, [this] { MenuFileQuitClick(); });
 
     MenuInfoMg = menu(bar, "MenuInfoMg", QStringLiteral("信息(&M)"));
     bar->addMenu(MenuInfoMg);
@@ -347,9 +341,24 @@ void TMainForm::buildToolBars()
     MenuShowCaption->setEnabled(false);
 }
 
+// The commands of the core subsystem built so far.
+void TMainForm::connectCoreCommands()
+{
+    ConnectCommand(MenuFileNewdcn, [this] { MenuFileNewdcnClick(); });
+    ConnectCommand(MenuFileOpenDcn, [this] { MenuFileOpenDcnClick(); });
+    ConnectCommand(MenuFileSetServer, [this] { MenuFileSetServerClick(); });
+    ConnectCommand(MenuFileQuit, [this] { MenuFileQuitClick(); });
+}
+
 // ---------------------------------------------------------------------------
 // Small helpers
 // ---------------------------------------------------------------------------
+void TMainForm::ConnectCommand(QAction* item, std::function<void()> handler)
+{
+    item->setEnabled(true);
+    connect(item, &QAction::triggered, this, [handler = std::move(handler)] { GuardedCall(handler); });
+}
+
 void TMainForm::SetMainMenusEnabled(bool enabled)
 {
     for (QMenu* m : {MenuInfoMg, MenuInfoDoc, MenuInfoDec, MenuTools, MenuExchange, MemuInput})

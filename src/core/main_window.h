@@ -19,6 +19,7 @@
 #include <QPointer>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 
 class QAction;
 class QLabel;
@@ -200,6 +201,10 @@ public:
     void MenuFileQuitClick();
     void ToolBarMainFormEndDock();
 
+    // Connects a menu item or tool button to its handler and enables it. The
+    // handler runs through the application's exception path.
+    void ConnectCommand(QAction* item, std::function<void()> handler);
+
     // The six main menus MenuInfoMg, MenuInfoDoc, MenuInfoDec, MenuTools,
     // MenuExchange and MemuInput.
     void SetMainMenusEnabled(bool enabled);
@@ -272,6 +277,7 @@ private:
     void buildMenus();
     void buildToolBars();
     void buildClientArea();
+    void connectCoreCommands();
     void buildOutAppMenu();
     void applyHelpItemRules();
     void applyServersPage();
@@ -281,6 +287,16 @@ private:
     bool destroyed_ = false;
     QList<QAction*> outAppItems_;
 };
+
+// Functions that wire a subsystem's commands into the main window (connect
+// menu items with ConnectCommand, attach handlers). They run in the order of
+// the table in core/main_window_setup.cpp, after the controls are built and
+// before FormCreate; each subsystem adds its row there.
+struct MainFormSetup {
+    const char* subsystem;
+    void (*setup)(TMainForm& form);
+};
+const QList<MainFormSetup>& MainFormSetups();
 
 extern TMainForm* MainForm;
 // The icon of the application and the main window (from "Default.Ico" or the library's icon).
