@@ -3,6 +3,7 @@
 // file and data folders, and clean start values.
 #include "core/app_startup.h"
 #include "core/system_info.h"
+#include "platform/registry/file_associations.h"
 #include "platform/registry/registry.h"
 
 #include <QFile>
@@ -21,6 +22,7 @@ protected:
         SetExecutableFolder(exeDir.path());
         SetExecutablePath(exeDir.filePath("qelor"));
         SetRegistryFileName(configDir.filePath("registry.ini"));
+        SetFileAssociationDataFolder(configDir.filePath("share"));
         SetStartArguments({});
         SetApplicationExceptionHandler({});
         ResetSystemInfo();
@@ -30,6 +32,7 @@ protected:
         SetExecutableFolder(QString());
         SetExecutablePath(QString());
         SetRegistryFileName(QString());
+        SetFileAssociationDataFolder(QString());
         SetStartArguments({});
         SetApplicationExceptionHandler({});
         ResetSystemInfo();

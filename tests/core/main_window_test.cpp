@@ -8,6 +8,7 @@
 #include "test_support.h"
 
 #include <QAction>
+#include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
@@ -154,13 +155,14 @@ TEST_F(MainWindow, FirstShowOpensTheStartLibraryThroughTheExceptionPath)
     SetStartArguments({"mylib"});
     TMainForm form;
     ScriptedDialogs dialogs;
-    dialogs.allowUnexpected = true;  // file associations may report on a read-only home
+    dialogs.allowUnexpected = true;
     form.show();
     QStringList errors;
     for (const QString& m : dialogs.messages())
         if (m.contains("no data module yet"))
             errors << m;
     ASSERT_EQ(errors.size(), 1);
+    EXPECT_EQ(dialogs.messages().size(), 1);
     EXPECT_EQ(errors.first(), QStringLiteral("异常信息为:\n\nno data module yet"));
     EXPECT_EQ(SystemInfo.LibPath, exeFile("mylib.Qel"));
     // The rest of FormShow did not run after the error; the end-user mode ran before it.
@@ -182,6 +184,21 @@ TEST_F(MainWindow, FirstShowWithoutLibraryAsksTheOpenDialog)
     EXPECT_TRUE(SystemInfo.LibPath.isEmpty());
     EXPECT_EQ(SystemInfo.ImeName, QStringLiteral("-默认输入法-"));
     EXPECT_TRUE(form.MenuFileNewLib->isVisible());  // developer mode
+    form.hide();
+}
+
+TEST_F(MainWindow, FileAssociationsWithoutRightsGiveOneInformationBox)
+{
+    QFile plain(configDir.filePath("plain"));
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    SetFileAssociationDataFolder(configDir.filePath("plain/share"));
+    TMainForm form;
+    ScriptedDialogs dialogs;
+    dialogs.expectMessage("普通权限下无法设定本程序与信息库文件关联", IDOK, "设定与信息库文件关联");
+    dialogs.expectOpenFile(QString());
+    form.show();
+    EXPECT_EQ(dialogs.asked.first().flags & 0xF0, unsigned(MB_ICONINFORMATION));
     form.hide();
 }
 
@@ -283,6 +300,34 @@ TEST_F(LoginInfo, EditorSetsANewStringInClear)
     EXPECT_EQ(ReadConnectionFile(dcn()).connectionString, expected);
     EXPECT_EQ(ReadConnectionFile(dcn()).security, SecurityClear);
     EXPECT_EQ(SystemInfo.ConnectionString, expected);
+}
+
+TEST_F(LoginInfo, ShownForAJetLibraryNamesItsSiblingFile)
+{
+    SystemInfo.LibPath = exeFile("Lib.Qel");
+    WriteConnectionFile(exeFile("Lib.dcn"), clear, SecurityClear);
+    ScriptedDialogs dialogs;
+    dialogs.expectModal("FormLoginInfo", [&](QDialog& d) {
+        EXPECT_EQ(static_cast<TFormLoginInfo&>(d).Editdestination->toPlainText(), clear);
+        return int(mrOk);
+    });
+    ShowFormLoginInfo(nullptr);
+    EXPECT_EQ(SystemInfo.DcnFile, exeFile("Lib.dcn"));
+    EXPECT_EQ(SystemInfo.ConnectionString, clear);
+}
+
+TEST_F(LoginInfo, ShownWithoutLibraryNamesANewFileFirst)
+{
+    ScriptedDialogs dialogs;
+    dialogs.expectSaveFile(exeFile("net"), 1);
+    dialogs.expectModal("FormLoginInfo", [](QDialog& d) {
+        EXPECT_EQ(static_cast<TFormLoginInfo&>(d).Editdestination->toPlainText(), QString());
+        return int(mrOk);
+    });
+    ShowFormLoginInfo(nullptr);
+    EXPECT_EQ(dialogs.asked.first().file.title, QStringLiteral("新建连接配置文件"));
+    EXPECT_EQ(dialogs.asked.first().file.fileName, QStringLiteral("newdcn"));
+    EXPECT_EQ(SystemInfo.DcnFile, exeFile("net.dcn"));
 }
 
 TEST_F(LoginInfo, NewConnectionFileCancelledRestoresTheOpenLibrary)

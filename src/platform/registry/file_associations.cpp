@@ -90,9 +90,20 @@ void refresh(const QString& dataFolder)
 }
 } // namespace
 
+namespace {
+QString g_dataFolder;
+}
+
 QString FileAssociationDataFolder()
 {
+    if (!g_dataFolder.isEmpty())
+        return g_dataFolder;
     return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+}
+
+void SetFileAssociationDataFolder(const QString& folder)
+{
+    g_dataFolder = folder;
 }
 
 QString DesktopExecLine(const QString& executablePath)

@@ -19,8 +19,9 @@ enum class FileAssociationOutcome {
 FileAssociationOutcome UpdateFileAssociations(const QString& dataFolder, const QString& executablePath,
                                               bool refreshDatabases = true);
 
-// The user's data folder for associations (e.g. ~/.local/share).
+// The user's data folder for associations (e.g. ~/.local/share); tests point it elsewhere.
 QString FileAssociationDataFolder();
+void SetFileAssociationDataFolder(const QString& folder);
 // The Exec line the desktop entry holds for an executable.
 QString DesktopExecLine(const QString& executablePath);
 
