@@ -174,11 +174,10 @@ void TMainForm::buildClientArea()
 void TMainForm::buildMenus()
 {
     QMenuBar* bar = menuBar();
-    auto menu = [this](QWidget* parent, const char* name, const QString& caption) {
+    auto menu = [](QWidget* parent, const char* name, const QString& caption) {
         auto* m = new QMenu(caption, parent);
         m->setObjectName(QString::fromLatin1(name));
         m->menuAction()->setObjectName(QString::fromLatin1(name));
-        Q_UNUSED(this);
         return m;
     };
     // Items of commands built later start disabled; the subsystem that builds

@@ -184,6 +184,8 @@ TEST_F(MainWindow, FirstShowWithoutLibraryAsksTheOpenDialog)
     EXPECT_TRUE(SystemInfo.LibPath.isEmpty());
     EXPECT_EQ(SystemInfo.ImeName, QStringLiteral("-默认输入法-"));
     EXPECT_TRUE(form.MenuFileNewLib->isVisible());  // developer mode
+    // The tip-of-the-day key is opened with creation.
+    EXPECT_TRUE(TRegistry(HKEY_LOCAL_MACHINE).KeyExists("SoftWare\\Qelor\\StarDayHint"));
     form.hide();
 }
 
