@@ -236,36 +236,38 @@ public:
     // reports that no data module exists yet); the subsystem that builds it
     // deletes the stub there and defines the method in its own folder.
     // ------------------------------------------------------------------
+    // The ones the life cycle calls are virtual, so that tests can stand in
+    // for subsystems that are not there.
     // Library (open, close): OpenLib raises errors to the caller.
-    void OpenLib(const QString& path);
-    void MenuFileCloseLibClick();
+    virtual void OpenLib(const QString& path);
+    virtual void MenuFileCloseLibClick();
     // Data module pieces used by the life cycle.
-    void DataModuleTableSave();              // TDataMdl.TableSave
-    void AdvanceLibraryChangeCounter();      // SysOptions.UpdateID + 1
-    QVariant ReadSysOption(const QString& column);  // first SysOptions row; null when none
-    void AppendLog(const QString& operation);       // TDataMdl.AppendLog (no item, no detail)
+    virtual void DataModuleTableSave();                     // TDataMdl.TableSave
+    virtual void AdvanceLibraryChangeCounter();             // SysOptions.UpdateID + 1
+    virtual QVariant ReadSysOption(const QString& column);  // first SysOptions row; null when none
+    virtual void AppendLog(const QString& operation);       // TDataMdl.AppendLog (no item, no detail)
     // Settings, tree, menus and node page.
-    void IniMainForm();
-    void AppendAutoExchMenu();
-    void ToolButtonTreeTranMenuClick();
-    void DeleteExistDetailTable();
-    void ExpandReportList();                 // DBGridQRRepTitleClick with its first column
+    virtual void IniMainForm();
+    virtual void AppendAutoExchMenu();
+    virtual void ToolButtonTreeTranMenuClick();
+    virtual void DeleteExistDetailTable();
+    virtual void ExpandReportList();  // DBGridQRRepTitleClick with its first column
     void PopupMenuImePopup();
     void SetKeyboardLayout();
     void NavigateServersPage(const QString& file);
     // Tool windows.
-    void ShowDayHintAtStart();               // TFormDayHint, not blocking
-    void OfferBackupAtClose();               // TFormBakAndRes with the restore buttons hidden
-    void ToolButtonShowPanelClick();         // the command panel TFormPP
-    bool CommandPanelExists() const;
-    void AlignCommandPanelToBottom();        // PPType 4
-    void FreeToolWindowsAtClose();           // TQuickReportPrv and TFormPP
+    virtual void ShowDayHintAtStart();         // TFormDayHint, not blocking
+    virtual void OfferBackupAtClose();         // TFormBakAndRes with the restore buttons hidden
+    virtual void ToolButtonShowPanelClick();   // the command panel TFormPP
+    virtual bool CommandPanelExists() const;
+    void AlignCommandPanelToBottom();          // PPType 4
+    virtual void FreeToolWindowsAtClose();     // TQuickReportPrv and TFormPP
     void BringInputAndReportWindowsToFront();
-    void ShowUpdateDatabaseWindow();         // TFormUpdateDatabase, modal
+    void ShowUpdateDatabaseWindow();           // TFormUpdateDatabase, modal
     // Auto tasks and the scanner.
-    void TerminateAutoHintThread();          // asks the thread to stop
-    void FreeAutoHintThread();               // terminates, waits and frees it
-    void FreeAutoExes();                     // the loaded tasks' SQL lists
+    virtual void TerminateAutoHintThread();    // asks the thread to stop
+    virtual void FreeAutoHintThread();         // terminates, waits and frees it
+    void FreeAutoExes();                       // the loaded tasks' SQL lists
     void ShutdownScanner();
 
 protected:
