@@ -13,54 +13,54 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
-ConnectionSpec ParseConnectionSpec(const QString& connectionString)
+ConnectionSettings ParseConnectionSettings(const QString& connectionString)
 {
     const ConnectionStringProperties props(connectionString);
-    ConnectionSpec spec;
+    ConnectionSettings settings;
     const QString provider = props.Value(QStringLiteral("Provider")).trimmed();
     auto first = [&](const QString& a, const QString& b) {
         return props.Has(a) ? props.Value(a) : props.Value(b);
     };
     if (provider.startsWith(QLatin1String("PostgreSQL"), Qt::CaseInsensitive)) {
-        spec.provider = ConnectionProvider::PostgreSQL;
+        settings.provider = ConnectionProvider::PostgreSQL;
         if (props.Has(QStringLiteral("Host")))
-            spec.host = props.Value(QStringLiteral("Host"));
+            settings.host = props.Value(QStringLiteral("Host"));
         bool ok = false;
         const int port = props.Value(QStringLiteral("Port")).toInt(&ok);
         if (ok && port > 0 && port < 65536)
-            spec.port = port;
-        spec.database = props.Value(QStringLiteral("Database"));
-        spec.user = first(QStringLiteral("User ID"), QStringLiteral("UID"));
-        spec.password = first(QStringLiteral("Password"), QStringLiteral("PWD"));
+            settings.port = port;
+        settings.database = props.Value(QStringLiteral("Database"));
+        settings.user = first(QStringLiteral("User ID"), QStringLiteral("UID"));
+        settings.password = first(QStringLiteral("Password"), QStringLiteral("PWD"));
     } else if (provider.startsWith(QLatin1String("MSDASQL"), Qt::CaseInsensitive)) {
-        spec.provider = ConnectionProvider::ODBC;
-        spec.dsn = props.Value(QStringLiteral("DSN"));
+        settings.provider = ConnectionProvider::ODBC;
+        settings.dsn = props.Value(QStringLiteral("DSN"));
     } else {
-        spec.provider = ConnectionProvider::SQLiteFile;
-        spec.file = props.Value(QStringLiteral("Data Source"));
+        settings.provider = ConnectionProvider::SQLiteFile;
+        settings.file = props.Value(QStringLiteral("Data Source"));
     }
-    return spec;
+    return settings;
 }
 
-QString BuildConnectionString(const ConnectionSpec& spec)
+QString BuildConnectionString(const ConnectionSettings& settings)
 {
     ConnectionStringProperties props;
-    switch (spec.provider) {
+    switch (settings.provider) {
     case ConnectionProvider::SQLiteFile:
         props.SetValue(QStringLiteral("Provider"), QStringLiteral("Microsoft.Jet.OLEDB.4.0"));
-        props.SetValue(QStringLiteral("Data Source"), spec.file);
+        props.SetValue(QStringLiteral("Data Source"), settings.file);
         break;
     case ConnectionProvider::PostgreSQL:
         props.SetValue(QStringLiteral("Provider"), QStringLiteral("PostgreSQL"));
-        props.SetValue(QStringLiteral("Host"), spec.host);
-        props.SetValue(QStringLiteral("Port"), QString::number(spec.port));
-        props.SetValue(QStringLiteral("Database"), spec.database);
-        props.SetValue(QStringLiteral("User ID"), spec.user);
-        props.SetValue(QStringLiteral("Password"), spec.password);
+        props.SetValue(QStringLiteral("Host"), settings.host);
+        props.SetValue(QStringLiteral("Port"), QString::number(settings.port));
+        props.SetValue(QStringLiteral("Database"), settings.database);
+        props.SetValue(QStringLiteral("User ID"), settings.user);
+        props.SetValue(QStringLiteral("Password"), settings.password);
         break;
     case ConnectionProvider::ODBC:
         props.SetValue(QStringLiteral("Provider"), QStringLiteral("MSDASQL"));
-        props.SetValue(QStringLiteral("DSN"), spec.dsn);
+        props.SetValue(QStringLiteral("DSN"), settings.dsn);
         break;
     }
     return props.ToString();
@@ -140,31 +140,31 @@ TConnStringEditor::TConnStringEditor(QWidget* parent) : QDialog(parent)
     connect(ButtonCancel, &QPushButton::clicked, this, [this] { done(mrCancel); });
 }
 
-void TConnStringEditor::SetSpec(const ConnectionSpec& spec)
+void TConnStringEditor::SetSettings(const ConnectionSettings& settings)
 {
-    ComboBoxProvider->setCurrentIndex(int(spec.provider));
-    Pages->setCurrentIndex(int(spec.provider));
-    EditFile->setText(spec.file);
-    EditHost->setText(spec.host);
-    EditPort->setValue(spec.port);
-    EditDatabase->setText(spec.database);
-    EditUser->setText(spec.user);
-    EditPassword->setText(spec.password);
-    EditDsn->setText(spec.dsn);
+    ComboBoxProvider->setCurrentIndex(int(settings.provider));
+    Pages->setCurrentIndex(int(settings.provider));
+    EditFile->setText(settings.file);
+    EditHost->setText(settings.host);
+    EditPort->setValue(settings.port);
+    EditDatabase->setText(settings.database);
+    EditUser->setText(settings.user);
+    EditPassword->setText(settings.password);
+    EditDsn->setText(settings.dsn);
 }
 
-ConnectionSpec TConnStringEditor::Spec() const
+ConnectionSettings TConnStringEditor::Settings() const
 {
-    ConnectionSpec spec;
-    spec.provider = ConnectionProvider(ComboBoxProvider->currentIndex());
-    spec.file = NormalizeSeparators(EditFile->text().trimmed());
-    spec.host = EditHost->text().trimmed();
-    spec.port = EditPort->value();
-    spec.database = EditDatabase->text().trimmed();
-    spec.user = EditUser->text().trimmed();
-    spec.password = EditPassword->text();
-    spec.dsn = EditDsn->text().trimmed();
-    return spec;
+    ConnectionSettings settings;
+    settings.provider = ConnectionProvider(ComboBoxProvider->currentIndex());
+    settings.file = NormalizeSeparators(EditFile->text().trimmed());
+    settings.host = EditHost->text().trimmed();
+    settings.port = EditPort->value();
+    settings.database = EditDatabase->text().trimmed();
+    settings.user = EditUser->text().trimmed();
+    settings.password = EditPassword->text();
+    settings.dsn = EditDsn->text().trimmed();
+    return settings;
 }
 
 void TConnStringEditor::ButtonBrowseClick()
@@ -180,10 +180,10 @@ void TConnStringEditor::ButtonBrowseClick()
 bool EditConnectionString(QString& connectionString, QWidget* parent)
 {
     TConnStringEditor editor(parent);
-    editor.SetSpec(ParseConnectionSpec(connectionString));
+    editor.SetSettings(ParseConnectionSettings(connectionString));
     if (Dialogs().showModal(editor) != mrOk)
         return false;
-    const QString result = BuildConnectionString(editor.Spec());
+    const QString result = BuildConnectionString(editor.Settings());
     if (result == connectionString)
         return false;
     connectionString = result;

@@ -15,7 +15,7 @@ class QPushButton;
 
 enum class ConnectionProvider { SQLiteFile, PostgreSQL, ODBC };
 
-struct ConnectionSpec {
+struct ConnectionSettings {
     ConnectionProvider provider = ConnectionProvider::SQLiteFile;
     QString file;
     QString host = QStringLiteral("localhost");
@@ -24,12 +24,12 @@ struct ConnectionSpec {
     QString user;
     QString password;
     QString dsn;
-    bool operator==(const ConnectionSpec&) const = default;
+    bool operator==(const ConnectionSettings&) const = default;
 };
 
 // The fields of a connection string ("UID"/"PWD" read as user and password).
-ConnectionSpec ParseConnectionSpec(const QString& connectionString);
-QString BuildConnectionString(const ConnectionSpec& spec);
+ConnectionSettings ParseConnectionSettings(const QString& connectionString);
+QString BuildConnectionString(const ConnectionSettings& settings);
 
 class TConnStringEditor : public QDialog {
     Q_OBJECT
@@ -49,8 +49,8 @@ public:
     QPushButton* ButtonOk = nullptr;
     QPushButton* ButtonCancel = nullptr;
 
-    void SetSpec(const ConnectionSpec& spec);
-    ConnectionSpec Spec() const;
+    void SetSettings(const ConnectionSettings& settings);
+    ConnectionSettings Settings() const;
     void ButtonBrowseClick();
 };
 

@@ -123,20 +123,20 @@ TEST_F(ConnectionFileTest, WritingKeepsOtherKeysAndMalformedValuesRaise)
 
 TEST(ConnStringEditor, BuildsAdoStringsForEachProvider)
 {
-    ConnectionSpec sqlite;
+    ConnectionSettings sqlite;
     sqlite.file = "/data/a b.Qel";
-    ConnectionSpec pg;
+    ConnectionSettings pg;
     pg.provider = ConnectionProvider::PostgreSQL;
     pg.host = "db";
     pg.port = 5433;
     pg.database = "lib";
     pg.user = "u";
     pg.password = "p;w";
-    ConnectionSpec odbc;
+    ConnectionSettings odbc;
     odbc.provider = ConnectionProvider::ODBC;
     odbc.dsn = "Sales";
     const struct {
-        ConnectionSpec spec;
+        ConnectionSettings settings;
         const char* text;
     } cases[] = {
         {sqlite, "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=/data/a b.Qel"},
@@ -144,13 +144,13 @@ TEST(ConnStringEditor, BuildsAdoStringsForEachProvider)
         {odbc, "Provider=MSDASQL;DSN=Sales"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(BuildConnectionString(c.spec), QString::fromUtf8(c.text));
-        EXPECT_EQ(ParseConnectionSpec(QString::fromUtf8(c.text)), c.spec) << c.text;
+        EXPECT_EQ(BuildConnectionString(c.settings), QString::fromUtf8(c.text));
+        EXPECT_EQ(ParseConnectionSettings(QString::fromUtf8(c.text)), c.settings) << c.text;
     }
     // UID/PWD read as user and password; an older Jet string keeps its file.
-    const ConnectionSpec fromAliases = ParseConnectionSpec("Provider=PostgreSQL;Host=h;Database=d;UID=x;PWD=y");
+    const ConnectionSettings fromAliases = ParseConnectionSettings("Provider=PostgreSQL;Host=h;Database=d;UID=x;PWD=y");
     EXPECT_EQ(fromAliases.user, QStringLiteral("x"));
     EXPECT_EQ(fromAliases.password, QStringLiteral("y"));
     EXPECT_EQ(fromAliases.port, 5432);
-    EXPECT_EQ(ParseConnectionSpec(DefaultJetConnectionString("/d/x.Qel")).file, QStringLiteral("/d/x.Qel"));
+    EXPECT_EQ(ParseConnectionSettings(DefaultJetConnectionString("/d/x.Qel")).file, QStringLiteral("/d/x.Qel"));
 }
