@@ -1,0 +1,11 @@
+// The table of subsystems that wire their commands into the main window.
+// Add one row per subsystem (declare its setup function in its own header).
+#include "core/main_window.h"
+
+const QList<MainFormSetup>& MainFormSetups()
+{
+    static const QList<MainFormSetup> table = {
+        // {"tree", &SetupTreeCommands},
+    };
+    return table;
+}
