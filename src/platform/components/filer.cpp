@@ -156,22 +156,35 @@ QDateTime DelphiToDateTime(double value)
 void TValueWriter::writeInt16Raw(qint16 v)
 {
     const quint16 u = quint16(v);
-    writeByte(quint8(u));
-    writeByte(quint8(u >> 8));
+    const char b[2] = {char(u), char(u >> 8)};
+    buf_.append(b, 2);
 }
 
 void TValueWriter::writeInt32Raw(qint32 v)
 {
     const quint32 u = quint32(v);
-    for (int i = 0; i < 4; ++i)
-        writeByte(quint8(u >> (8 * i)));
+    const char b[4] = {char(u), char(u >> 8), char(u >> 16), char(u >> 24)};
+    buf_.append(b, 4);
 }
 
 void TValueWriter::writeInt64Raw(qint64 v)
 {
-    const quint64 u = quint64(v);
+    char b[8];
     for (int i = 0; i < 8; ++i)
-        writeByte(quint8(u >> (8 * i)));
+        b[i] = char(quint64(v) >> (8 * i));
+    buf_.append(b, 8);
+}
+
+void TValueWriter::writeUtf16Raw(const QChar* text, qsizetype n)
+{
+    const qsizetype at = buf_.size();
+    buf_.resize(at + 2 * n);
+    char* out = buf_.data() + at;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t u = text[i].unicode();
+        out[2 * i] = char(u & 0xFF);
+        out[2 * i + 1] = char(u >> 8);
+    }
 }
 
 void TValueWriter::writeShortStr(const QString& s)
@@ -267,10 +280,7 @@ void TValueWriter::writeText(const QString& s)
     }
     writeByte(vaWString);
     writeInt32Raw(qint32(s.size()));
-    for (QChar c : s) {
-        writeByte(quint8(c.unicode()));
-        writeByte(quint8(c.unicode() >> 8));
-    }
+    writeUtf16Raw(s.constData(), s.size());
 }
 
 void TValueWriter::writeAnsiText(const QString& s)

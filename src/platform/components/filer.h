@@ -63,6 +63,8 @@ public:
     void writeInt32Raw(qint32 v);
     void writeInt16Raw(qint16 v);
     void writeInt64Raw(qint64 v);
+    // UTF-16LE code units, no count.
+    void writeUtf16Raw(const QChar* text, qsizetype n);
     // ShortStr: UTF-8 bytes (GBK-compatible for ASCII), cut after 255 bytes at
     // a character boundary.
     void writeShortStr(const QString& s);
@@ -99,7 +101,9 @@ private:
 class TValueReader {
 public:
     TValueReader(const char* data, qsizetype size) : data_(data), size_(size) {}
+    // The reader keeps a pointer into `b`, which must outlive it.
     explicit TValueReader(const QByteArray& b) : data_(b.constData()), size_(b.size()) {}
+    TValueReader(QByteArray&&) = delete;
 
     qsizetype position() const { return pos_; }
     qsizetype size() const { return size_; }

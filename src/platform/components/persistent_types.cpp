@@ -543,10 +543,7 @@ void writeNode(TValueWriter& w, const TTreeNode* n)
     w.writeInt32Raw(n->Data);
     w.writeInt32Raw(n->Count() > 0 ? n->Count() : (n->HasChildren ? -1 : 0));
     w.writeByte(quint8(text.size()));
-    for (QChar c : text) {
-        w.writeByte(quint8(c.unicode()));
-        w.writeByte(quint8(c.unicode() >> 8));
-    }
+    w.writeUtf16Raw(text.constData(), text.size());
     for (int i = 0; i < n->Count(); ++i)
         writeNode(w, n->Item(i));
 }
@@ -587,7 +584,8 @@ void readLegacyNode(TTreeNodes* nodes, TTreeNode* parent, TValueReader& r, int d
     const qint32 size = r.readInt32Raw();
     if (size < 25)
         TValueReader::readError();
-    TValueReader item(r.readBytes(size));
+    const QByteArray record = r.readBytes(size);
+    TValueReader item(record);
     const qint32 image = item.readInt32Raw();
     const qint32 selected = item.readInt32Raw();
     const qint32 state = item.readInt32Raw();
