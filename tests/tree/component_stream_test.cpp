@@ -17,7 +17,7 @@ const QStringList kDesignClasses = {
     "TDBImageEx",   "TOleContainer", "TTabSheet",   "TDBNavigator", "TWebBrowser",  "TQRLabel",    "TQRDBText",
     "TQRExpr",      "TQRExprMemo",  "TQRDBImage",   "TQRDBImageEx", "TQRDBPathImage", "TQRImage",  "TQRRichText",
     "TQRDBRichText", "TQRRichEdit", "TQRShape",     "TQRSysData",   "TPanel",       "TPageControl", "TTreeView",
-    "TDBCtrlGrid",  "TQRBand"};
+    "TDBCtrlGrid",  "TQRBand",      "TQuickRep",    "TQuickReportPrv", "TScrollBox"};
 
 class ComponentStream : public ::testing::Test {
 protected:
@@ -450,6 +450,37 @@ TEST_F(ComponentStream, BadInputFailsWithTheReadersTexts)
         auto panel = make<TControl>("TPanel");
         EXPECT_EQ(readError(c.stream, panel.get()), c.error) << c.what;
     }
+}
+
+TEST_F(ComponentStream, NestingIsBounded)
+{
+    // 100 nested panels.
+    QByteArray nested;
+    for (int i = 0; i < 100; ++i)
+        nested += QByteArray("\x06TPanel\x00\x00", 9);
+    nested += QByteArray(100, '\0');
+    auto p = make<TControl>("TPanel");
+    EXPECT_EQ(readError(rootStream("TPanel", {}, nested), p.get()), "Invalid stream format");
+
+    // A kept value made of 100 nested lists.
+    const QByteArray lists = QByteArray(100, '\x01') + QByteArray(100, '\0');
+    auto p2 = make<TControl>("TPanel");
+    EXPECT_EQ(readError(rootStream("TPanel", prop("Ctl3D", lists)), p2.get()), "Invalid stream format");
+
+    // Tree items nested 2000 levels deep.
+    TValueWriter payload;
+    payload.writeByte(1);
+    payload.writeInt32Raw(1);
+    for (int i = 0; i < 2000; ++i) {
+        for (int v : {27, 0, 0, -1, -1, 0, 1})
+            payload.writeInt32Raw(v);
+        payload.writeByte(1);
+        payload.writeRaw(QByteArray("a\x00", 2));
+    }
+    TValueWriter value;
+    value.writeBinary(payload.bytes());
+    auto t = make<TTreeView>("TTreeView");
+    EXPECT_EQ(readError(rootStream("TTreeView", prop("Items.NodeData", value.bytes())), t.get()), "Invalid property value");
 }
 
 TEST_F(ComponentStream, FailureInsideAChildFreesItAndKeepsWhatWasRead)

@@ -1,6 +1,7 @@
 #include "platform/components/components.h"
 
 #include "platform/components/class_defs.h"
+#include "platform/components/filer.h"
 
 #include <QColor>
 #include <algorithm>
@@ -673,9 +674,22 @@ void SetPropValue(TPersistent* object, const QString& path, const QVariant& valu
     case TPropKind::Variant:
         holder->setSlotValue(p->Index, value);
         return;
-    case TPropKind::Kept:
-        holder->setSlotValue(p->Index, QVariant(value.toByteArray()));
+    case TPropKind::Kept: {
+        // One complete tagged value (or nothing, which removes it).
+        const QByteArray raw = value.toByteArray();
+        if (!raw.isEmpty()) {
+            TValueReader r(raw);
+            try {
+                r.skipValue();
+            } catch (const EReadError&) {
+                badValue();
+            }
+            if (!r.atEnd())
+                badValue();
+        }
+        holder->setSlotValue(p->Index, QVariant(raw));
         return;
+    }
     case TPropKind::Component: {
         QObject* target = value.isValid() && !value.isNull() ? value.value<QObject*>() : nullptr;
         if (value.isValid() && !value.isNull() && !target)

@@ -209,6 +209,8 @@ TEST(ComponentModel, GenericAccessByPath)
         {"Alignment", 7, "Invalid property value"},
         {"Font.Style", QStringList{"fsHuge"}, "Invalid property value"},
         {"Color", "clNoSuchColour", "Invalid property value"},
+        {"Ctl3D", QByteArray("\x06\x05" "ab"), "Invalid property value"}, // a kept value must be one whole value
+        {"Ctl3D", QByteArray("\x08\x08"), "Invalid property value"},
     };
     for (const Bad& b : bad)
         EXPECT_EQ(propError([&] { SetPropValue(label.get(), b.path, b.value); }), b.error) << b.path;

@@ -141,3 +141,23 @@ TEST(ControlViews, TreeAndPageControlViews)
     ASSERT_EQ(tw->topLevelItemCount(), 1);
     EXPECT_EQ(tw->topLevelItem(0)->child(0)->text(0), "B");
 }
+
+TEST(ControlViews, EveryVisualClassGetsAViewAtItsGeometry)
+{
+    for (const QString& cls : DescribedClassNames()) {
+        const TClassInfo* info = FindClassInfo(cls);
+        if (!info->inheritsFrom("TControl") || cls == "TControl" || cls == "TGraphicControl" || cls == "TWinControl")
+            continue;
+        SCOPED_TRACE(cls.toStdString());
+        std::unique_ptr<TControl> c(dynamic_cast<TControl*>(CreateComponent(cls, nullptr)));
+        ASSERT_TRUE(c);
+        c->SetBounds(3, 4, 50, 60);
+        SetPropValue(c.get(), "Font.Name", "Arial");
+        for (TViewMode mode : {TViewMode::Run, TViewMode::Design}) {
+            QWidget parent;
+            QWidget* v = CreateControlView(c.get(), mode, &parent);
+            EXPECT_EQ(v->geometry(), QRect(3, 4, 50, 60));
+            EXPECT_EQ(v->font().family(), "Arial");
+        }
+    }
+}
