@@ -380,9 +380,14 @@ TTreeNode* TTreeNode::GetNext() const
 int TTreeNode::Index() const
 {
     const auto& sibs = parent_ ? parent_->children_ : owner_->top_;
+    const size_t hint = size_t(indexHint_);
+    if (hint < sibs.size() && sibs[hint].get() == this)
+        return indexHint_;
     for (size_t i = 0; i < sibs.size(); ++i)
-        if (sibs[i].get() == this)
-            return int(i);
+        if (sibs[i].get() == this) {
+            indexHint_ = int(i);
+            return indexHint_;
+        }
     return -1;
 }
 
@@ -402,8 +407,16 @@ TTreeNode* TTreeNodes::Item(int i) const
     if (!flatValid_) {
         flat_.clear();
         flat_.reserve(size_t(count_));
-        for (TTreeNode* n = GetFirstNode(); n; n = n->GetNext())
+        std::vector<TTreeNode*> stack;
+        for (auto it = top_.rbegin(); it != top_.rend(); ++it)
+            stack.push_back(it->get());
+        while (!stack.empty()) {
+            TTreeNode* n = stack.back();
+            stack.pop_back();
             flat_.push_back(n);
+            for (int c = n->Count() - 1; c >= 0; --c)
+                stack.push_back(n->Item(c));
+        }
         flatValid_ = true;
     }
     return i >= 0 && size_t(i) < flat_.size() ? flat_[size_t(i)] : nullptr;
@@ -417,7 +430,9 @@ TTreeNode* TTreeNodes::attach(TTreeNode* parent, size_t pos, const QString& text
     node->owner_ = this;
     TTreeNode* raw = node.get();
     auto& v = parent ? parent->children_ : top_;
-    v.insert(v.begin() + qsizetype(std::min(pos, v.size())), std::move(node));
+    const size_t at = std::min(pos, v.size());
+    raw->indexHint_ = int(at);
+    v.insert(v.begin() + qsizetype(at), std::move(node));
     ++count_;
     flatValid_ = false;
     notify();

@@ -133,6 +133,7 @@ private:
     friend class TTreeNodes;
     TTreeNode* parent_ = nullptr;
     class TTreeNodes* owner_ = nullptr;
+    mutable int indexHint_ = 0; // last known position among the siblings
     std::vector<std::unique_ptr<TTreeNode>> children_;
 };
 

@@ -291,3 +291,32 @@ TEST(ComponentModel, ControlGridRowPanelIsNeverStored)
     EXPECT_EQ(e2->Parent(), back->Panel());
     EXPECT_EQ(WriteComponentStream(back.get()), s);
 }
+
+TEST(ComponentModel, TreeItemsNavigation)
+{
+    auto tree = std::unique_ptr<TTreeView>(dynamic_cast<TTreeView*>(CreateComponent("TTreeView", nullptr)));
+    TTreeNodes* items = tree->Items();
+    TTreeNode* a = items->Add(nullptr, "a");
+    TTreeNode* b = items->Add(a, "b");
+    TTreeNode* a2 = items->AddChild(a, "a2");
+    items->AddChildFirst(a, "a1");
+    items->Insert(b, "ab");
+    items->AddChild(a2, "a2x");
+    QStringList order;
+    for (int i = 0; i < items->Count(); ++i)
+        order << items->Item(i)->Text;
+    EXPECT_EQ(order, (QStringList{"a", "a1", "a2", "a2x", "ab", "b"}));
+    QStringList walk;
+    for (TTreeNode* n = items->GetFirstNode(); n; n = n->GetNext())
+        walk << n->Text;
+    EXPECT_EQ(walk, order);
+    EXPECT_EQ(items->Item(3)->Level(), 2);
+    EXPECT_EQ(b->Index(), 2);
+    EXPECT_EQ(a->getNextSibling()->Text, "ab");
+
+    tree->SetSelected(items->Item(3));
+    items->Delete(a); // with its three descendants
+    EXPECT_EQ(items->Count(), 2);
+    EXPECT_EQ(tree->Selected(), nullptr);
+    EXPECT_EQ(items->Item(0)->Text, "ab");
+}
