@@ -367,6 +367,31 @@ std::vector<TComponent*> TComponent::GetChildren(const TComponent*) const
     return {};
 }
 
+void TComponent::WriteDefinedProperties(TValueWriter& w, const QString& prefix) const
+{
+    if (dynamic_cast<const TControl*>(this) || designPosition_.isNull())
+        return;
+    w.writePropName(prefix + QStringLiteral("Left"));
+    w.writeInteger(designPosition_.x());
+    w.writePropName(prefix + QStringLiteral("Top"));
+    w.writeInteger(designPosition_.y());
+}
+
+bool TComponent::ReadDefinedProperty(const QString& name, TValueReader& r)
+{
+    const bool left = name.compare(QLatin1String("Left"), Qt::CaseInsensitive) == 0;
+    if (!left && name.compare(QLatin1String("Top"), Qt::CaseInsensitive) != 0)
+        return false;
+    const qint64 v = r.readInteger();
+    if (v < INT32_MIN || v > INT32_MAX)
+        TValueReader::invalidValue();
+    if (left)
+        designPosition_.setX(int(v));
+    else
+        designPosition_.setY(int(v));
+    return true;
+}
+
 // ---------------------------------------------------------------- control
 
 TControl::TControl(const TClassInfo* cls, TComponent* owner) : TComponent(cls, owner) {}

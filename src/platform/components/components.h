@@ -11,6 +11,7 @@
 
 #include <QHash>
 #include <QObject>
+#include <QPoint>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -199,6 +200,12 @@ public:
     virtual TComponent* GetChildParent() { return this; }
     // Called for every component once a whole stream has been read.
     virtual void Loaded() {}
+    // Designer position of a non-visual component (stored as the defined
+    // properties "Left" and "Top"; controls have published ones instead).
+    QPoint DesignPosition() const { return designPosition_; }
+    void SetDesignPosition(const QPoint& p) { designPosition_ = p; }
+    void WriteDefinedProperties(TValueWriter& writer, const QString& prefix) const override;
+    bool ReadDefinedProperty(const QString& name, TValueReader& reader) override;
     bool IsLoading() const { return loading_; }
     void setLoading(bool on) { loading_ = on; }
 
@@ -207,6 +214,7 @@ private:
     TComponent* owner_ = nullptr;
     std::vector<TComponent*> components_;
     bool loading_ = false;
+    QPoint designPosition_;
 };
 
 // A visual control: position, size, parent and, for containers, its children

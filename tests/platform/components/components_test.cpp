@@ -320,3 +320,18 @@ TEST(ComponentModel, TreeItemsNavigation)
     EXPECT_EQ(tree->Selected(), nullptr);
     EXPECT_EQ(items->Item(0)->Text, "ab");
 }
+
+TEST(ComponentModel, DesignPositionOfNonVisualComponents)
+{
+    RegisterStreamClass("TLanguage");
+    auto root = control("TPanel", "Root");
+    auto* lang = CreateComponent("TLanguage", root.get());
+    lang->SetName("Language1");
+    lang->SetDesignPosition(QPoint(300, 5));
+    // Non-visual components are not children of a panel; write the component itself.
+    const QByteArray s = WriteComponentStream(lang);
+    EXPECT_TRUE(s.contains(QByteArray("\x04Left\x03\x2C\x01\x03Top\x02\x05", 14)));
+    std::unique_ptr<TComponent> back(CreateComponent("TLanguage", nullptr));
+    ReadComponentStream(s, back.get());
+    EXPECT_EQ(back->DesignPosition(), QPoint(300, 5));
+}
