@@ -5,6 +5,7 @@
 
 #include <QColor>
 #include <algorithm>
+#include <climits>
 
 // ---------------------------------------------------------------- tables
 
@@ -408,8 +409,57 @@ TControl::~TControl()
     if (parent_) {
         auto& v = parent_->controls_;
         v.erase(std::remove(v.begin(), v.end(), this), v.end());
+        const bool takesFocus = TabOrder() >= 0;
+        std::vector<TControl*> rest = tabSiblings();
         parent_ = nullptr;
+        if (takesFocus)
+            renumberTabOrder(rest);
     }
+}
+
+int TControl::TabOrder() const
+{
+    const TPropInfo* p = FindProp(QStringLiteral("TabOrder"));
+    return p ? slotValue(p->Index).toInt() : -1;
+}
+
+// The parent's other children with a tab order, in tab order.
+std::vector<TControl*> TControl::tabSiblings() const
+{
+    std::vector<TControl*> out;
+    if (!parent_)
+        return out;
+    for (TControl* c : parent_->controls_)
+        if (c != this && c->FindProp(QStringLiteral("TabOrder")))
+            out.push_back(c);
+    std::stable_sort(out.begin(), out.end(), [](TControl* a, TControl* b) {
+        const int ta = a->TabOrder() < 0 ? INT_MAX : a->TabOrder();
+        const int tb = b->TabOrder() < 0 ? INT_MAX : b->TabOrder();
+        return ta < tb;
+    });
+    return out;
+}
+
+void TControl::renumberTabOrder(std::vector<TControl*> order)
+{
+    for (size_t i = 0; i < order.size(); ++i)
+        if (const TPropInfo* p = order[i]->FindProp(QStringLiteral("TabOrder")))
+            order[i]->setSlotValue(p->Index, QVariant(int(i)));
+}
+
+void TControl::SetTabOrder(int order)
+{
+    const TPropInfo* p = FindProp(QStringLiteral("TabOrder"));
+    if (!p)
+        return;
+    if (!parent_) {
+        setSlotValue(p->Index, QVariant(order));
+        return;
+    }
+    std::vector<TControl*> sibs = tabSiblings();
+    const int at = std::clamp(order, 0, int(sibs.size()));
+    sibs.insert(sibs.begin() + at, this);
+    renumberTabOrder(sibs);
 }
 
 void TControl::SetParent(TControl* parent)
@@ -424,9 +474,14 @@ void TControl::SetParent(TControl* parent)
         v.erase(std::remove(v.begin(), v.end(), this), v.end());
         emit parent_->ControlsChanged();
     }
+    const bool takesFocus = FindProp(QStringLiteral("TabOrder")) != nullptr;
+    if (takesFocus && parent_)
+        renumberTabOrder(tabSiblings());
     parent_ = parent;
     if (parent_) {
         parent_->controls_.push_back(this);
+        if (takesFocus)
+            setSlotValue(FindProp(QStringLiteral("TabOrder"))->Index, QVariant(int(tabSiblings().size())));
         emit parent_->ControlsChanged();
     }
     emit ParentChanged();

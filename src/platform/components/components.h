@@ -231,6 +231,11 @@ public:
     TControl* Controls(int i) const { return controls_[size_t(i)]; }
     void BringToFront();
     void SendToBack();
+    // Tab order among the siblings that take the focus (-1 for a control that
+    // takes none). A control given a parent goes to the end of the parent's tab
+    // order; SetTabOrder moves it to a place (clamped) and renumbers the others.
+    int TabOrder() const;
+    void SetTabOrder(int order);
 
     int Left() const;
     int Top() const;
@@ -256,6 +261,8 @@ signals:
     void ControlsChanged();
 
 private:
+    std::vector<TControl*> tabSiblings() const;
+    void renumberTabOrder(std::vector<TControl*> order);
     TControl* parent_ = nullptr;
     std::vector<TControl*> controls_;
 };

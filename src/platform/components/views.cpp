@@ -122,6 +122,8 @@ public:
         connect(control, &QObject::destroyed, view, [view] { view->deleteLater(); });
         if (auto* tree = dynamic_cast<TTreeView*>(control))
             connect(tree->Items(), &TTreeNodes::NodesReset, this, [this] { fillTree(); });
+        if (auto* grid = dynamic_cast<TDBCtrlGrid*>(control))
+            connect(grid->Panel(), &TControl::ControlsChanged, this, [this] { syncChildren(); });
         view->installEventFilter(this);
         if (mode == TViewMode::Design) {
             view->setFocusPolicy(Qt::NoFocus);

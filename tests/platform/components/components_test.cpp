@@ -335,3 +335,31 @@ TEST(ComponentModel, DesignPositionOfNonVisualComponents)
     ReadComponentStream(s, back.get());
     EXPECT_EQ(back->DesignPosition(), QPoint(300, 5));
 }
+
+TEST(ComponentModel, TabOrderFollowsTheClassLibrarysRules)
+{
+    auto panel = control("TPanel");
+    auto add = [&](const char* cls) {
+        auto* c = dynamic_cast<TControl*>(CreateComponent(cls, panel.get()));
+        c->SetParent(panel.get());
+        return c;
+    };
+    TControl* e1 = add("TEdit");
+    TControl* label = add("TLabel"); // takes no focus
+    TControl* e2 = add("TEdit");
+    TControl* b = add("TButton");
+    EXPECT_EQ(e1->TabOrder(), 0);
+    EXPECT_EQ(label->TabOrder(), -1);
+    EXPECT_EQ(e2->TabOrder(), 1);
+    EXPECT_EQ(b->TabOrder(), 2);
+    b->SetTabOrder(0);
+    EXPECT_EQ(b->TabOrder(), 0);
+    EXPECT_EQ(e1->TabOrder(), 1);
+    EXPECT_EQ(e2->TabOrder(), 2);
+    e1->SetTabOrder(99); // clamped to the last place
+    EXPECT_EQ(e1->TabOrder(), 2);
+    EXPECT_EQ(e2->TabOrder(), 1);
+    delete e2; // the gap closes
+    EXPECT_EQ(b->TabOrder(), 0);
+    EXPECT_EQ(e1->TabOrder(), 1);
+}

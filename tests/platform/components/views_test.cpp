@@ -161,3 +161,16 @@ TEST(ControlViews, EveryVisualClassGetsAViewAtItsGeometry)
         }
     }
 }
+
+TEST(ControlViews, ControlGridShowsTheControlsOfItsRowPanel)
+{
+    auto grid = std::unique_ptr<TDBCtrlGrid>(dynamic_cast<TDBCtrlGrid*>(CreateComponent("TDBCtrlGrid", nullptr)));
+    std::unique_ptr<QWidget> view(CreateControlView(grid.get(), TViewMode::Run));
+    auto* edit = dynamic_cast<TControl*>(CreateComponent("TDBEdit", grid.get()));
+    edit->SetBounds(7, 8, 90, 21);
+    edit->SetParent(grid->Panel());
+    QWidget* ev = FindControlView(view.get(), edit);
+    ASSERT_TRUE(ev);
+    EXPECT_EQ(ev->geometry(), QRect(7, 8, 90, 21));
+    EXPECT_EQ(FindControlView(view.get(), grid->Panel()), nullptr); // the row panel has no view of its own
+}
