@@ -220,6 +220,50 @@ TEST_F(ComponentStream, PanelDesignIsReadWithNestedContainers)
     EXPECT_TRUE(first.contains(bytes({5, 'C', 't', 'l', '3', 'D', 0x08}))); // kept value written back
 }
 
+TEST_F(ComponentStream, EveryValueTagIsReadOrKept)
+{
+    const QByteArray fixture = LoadHexFixture("every_tag.hex");
+    ASSERT_FALSE(fixture.isEmpty());
+    auto dtp = make<TControl>("TDateTimePicker");
+    ReadComponentStream(fixture, dtp.get());
+    EXPECT_EQ(dtp->Name(), "DTP1");
+    EXPECT_EQ(GetPropValue(dtp.get(), "Date").toDouble(), 45000.5);
+    EXPECT_EQ(GetPropValue(dtp.get(), "Time").toDouble(), 0.25);
+    EXPECT_EQ(GetPropValue(dtp.get(), "MaxDate").toDouble(), 1000.0);
+    EXPECT_EQ(GetPropValue(dtp.get(), "Format").toString(), "yyyy");
+    EXPECT_EQ(dtp->Hint(), QString::fromUtf8("中"));
+    // Kept values are held as their exact bytes and written back unchanged.
+    const QByteArray written = WriteComponentStream(dtp.get());
+    for (const char* kept : {"CalAlignment", "ImeMode", "ImeName", "Ctl3D", "DragCursor", "DragKind", "DragMode",
+                             "BiDiMode", "ParentBiDiMode", "ParentCtl3D"}) {
+        const QByteArray raw = GetPropValue(dtp.get(), kept).toByteArray();
+        ASSERT_FALSE(raw.isEmpty()) << kept;
+        const QByteArray record = QByteArray(1, char(strlen(kept))) + kept + raw;
+        EXPECT_TRUE(fixture.contains(record)) << kept;
+        EXPECT_TRUE(written.contains(record)) << kept;
+    }
+    // Floats are written as extended whatever tag they were read from.
+    EXPECT_TRUE(written.contains(QByteArray("\x04Time\x05\x00\x00\x00\x00\x00\x00\x00\x80\xFD\x3F", 16)));
+}
+
+TEST_F(ComponentStream, CollectionItemsWithIndexesAndEmptyValues)
+{
+    auto grid = make<TControl>("TDBGridEh");
+    ReadComponentStream(LoadHexFixture("grid_columns.hex"), grid.get());
+    auto* cols = SubObject<TCollection>(grid.get(), "Columns");
+    ASSERT_EQ(cols->Count(), 2);
+    EXPECT_EQ(GetPropValue(cols->Items(0), "FieldName").toString(), "A");
+    EXPECT_EQ(GetPropValue(cols->Items(0), "Title.Caption").toString(), "TA");
+    EXPECT_EQ(GetPropValue(cols->Items(1), "Width").toInt(), 40);
+    auto* footers = SubObject<TCollection>(cols->Items(1), "Footers");
+    ASSERT_EQ(footers->Count(), 1);
+    EXPECT_EQ(GetPropValue(footers->Items(0), "ValueType").toInt(), 1);
+    EXPECT_EQ(GetPropValue(grid.get(), "Options").toUInt(), 1u << 2);
+    // Read again: the collection is cleared first, not appended to.
+    ReadComponentStream(LoadHexFixture("grid_columns.hex"), grid.get());
+    EXPECT_EQ(cols->Count(), 2);
+}
+
 TEST_F(ComponentStream, ValueRulesOfTheWriter)
 {
     struct IntCase {
@@ -510,7 +554,12 @@ TEST_F(ComponentStream, FailureInsideAChildFreesItAndKeepsWhatWasRead)
 
 TEST_F(ComponentStream, TruncationAtEveryOffsetFailsCleanly)
 {
-    for (const char* name : {"panel_design.hex", "tree_worked_example.hex", "tree_legacy_data.hex"}) {
+    const std::pair<const char*, const char*> fixtures[] = {{"panel_design.hex", "TPanel"},
+                                                            {"tree_worked_example.hex", "TTreeView"},
+                                                            {"tree_legacy_data.hex", "TTreeView"},
+                                                            {"every_tag.hex", "TDateTimePicker"},
+                                                            {"grid_columns.hex", "TDBGridEh"}};
+    for (const auto& [name, cls] : fixtures) {
         const QByteArray full = LoadHexFixture(name);
         ASSERT_FALSE(full.isEmpty()) << name;
         for (qsizetype n = 0; n < full.size(); ++n) {
@@ -518,7 +567,7 @@ TEST_F(ComponentStream, TruncationAtEveryOffsetFailsCleanly)
             auto* cut = new char[size_t(n) + 1];
             memcpy(cut, full.constData(), size_t(n));
             const QByteArray part = QByteArray::fromRawData(cut, n);
-            auto into = make<TControl>(QString(name).startsWith("panel") ? "TPanel" : "TTreeView");
+            auto into = make<TControl>(cls);
             const QString err = readError(part, into.get());
             EXPECT_TRUE(err == "Stream read error" || (n < 4 && err == "Invalid stream format"))
                 << name << " cut at " << n << ": " << err.toStdString();
