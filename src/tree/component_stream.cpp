@@ -5,6 +5,7 @@
 #include "platform/components/persistent_types.h"
 
 #include <QPointer>
+#include <algorithm>
 
 namespace {
 
@@ -150,6 +151,12 @@ void writeProperties(TValueWriter& w, const TPersistent* obj, const QString& pre
             w.writeRaw(raw);
             break;
         }
+        case TPropKind::KeptObject:
+            for (const auto& [sub, raw] : v.value<TKeptPaths>()) {
+                w.writePropName(sub.isEmpty() ? name : name + QLatin1Char('.') + sub);
+                w.writeRaw(raw);
+            }
+            break;
         case TPropKind::Component: {
             const QObject* target = obj->slotReference(p.Index);
             if (!target)
@@ -265,6 +272,10 @@ private:
         QString last;
         TPersistent* holder = ResolvePropPath(obj, path, last);
         const TPropInfo* p = holder->FindProp(last);
+        if (!p && KeptObjectOf(holder, last)) {
+            SetKeptPath(holder, last, r_.readRawValue());
+            return;
+        }
         if (!p) {
             if (holder->ReadDefinedProperty(last, r_))
                 return;
@@ -279,6 +290,18 @@ private:
     {
         if (p.Kind == TPropKind::Kept) {
             holder->setSlotValue(p.Index, QVariant(r_.readRawValue()));
+            return;
+        }
+        if (p.Kind == TPropKind::KeptObject) {
+            // The object property itself (not a sub-path): kept under the empty sub-path.
+            TKeptPaths kept = holder->slotValue(p.Index).value<TKeptPaths>();
+            const QByteArray raw = r_.readRawValue();
+            auto it = std::find_if(kept.begin(), kept.end(), [](const auto& e) { return e.first.isEmpty(); });
+            if (it != kept.end())
+                it->second = raw;
+            else
+                kept.append({QString(), raw});
+            holder->setSlotValue(p.Index, QVariant::fromValue(kept));
             return;
         }
         const TValueType t = r_.readValueType();
@@ -386,7 +409,8 @@ private:
             return;
         }
         case TPropKind::Kept:
-            return;
+        case TPropKind::KeptObject:
+            TValueReader::invalidValue(); // a kept object takes only sub-paths
         }
     }
 

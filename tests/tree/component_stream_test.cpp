@@ -400,6 +400,9 @@ void setNonDefaults(TPersistent* obj, TComponent* refTarget, int seed)
         case TPropKind::Kept:
             SetPropValue(obj, n, QByteArray("\x09", 1));
             break;
+        case TPropKind::KeptObject:
+            SetPropValue(obj, n + ".Title.Sub", QByteArray("\x02\x05", 2));
+            break;
         case TPropKind::Component:
             SetPropValue(obj, n, QVariant::fromValue<QObject*>(refTarget));
             break;
@@ -450,6 +453,24 @@ TEST_F(ComponentStream, EveryStoredClassRoundTripsWithNonDefaultValues)
         ASSERT_TRUE(c2);
         EXPECT_EQ(c2->ClassName(), cls);
     }
+}
+
+TEST_F(ComponentStream, ObjectsOfTheOriginalLibraryAreKeptWithAllTheirPaths)
+{
+    const QByteArray s = rootStream(
+        "TDBGridEh", prop("ColumnDefValues.Title.TitleButton", bytes({0x09})) + prop("DesignSize", bytes({0x01, 0x02, 0x10, 0x02, 0x20, 0x00})) +
+                         prop("ColumnDefValues.AlwaysShowEditButton", bytes({0x08})) + prop("ParentBackground", bytes({0x08})));
+    auto grid = make<TControl>("TDBGridEh");
+    ReadComponentStream(s, grid.get());
+    EXPECT_EQ(GetPropValue(grid.get(), "ColumnDefValues.Title.TitleButton").toByteArray(), bytes({0x09}));
+    const QByteArray out = WriteComponentStream(grid.get());
+    // Written back in the order read, each with its whole path.
+    const qsizetype a = out.indexOf("ColumnDefValues.Title.TitleButton\x09");
+    const qsizetype b = out.indexOf("ColumnDefValues.AlwaysShowEditButton\x08");
+    EXPECT_GE(a, 0);
+    EXPECT_GT(b, a);
+    EXPECT_TRUE(out.contains(QByteArray("\x0A" "DesignSize\x01\x02\x10\x02\x20\x00", 17)));
+    EXPECT_TRUE(out.contains(QByteArray("\x10ParentBackground\x08", 18)));
 }
 
 TEST_F(ComponentStream, RootOfAnotherClassIsReadWhenItsPropertiesExist)

@@ -150,6 +150,7 @@ void addProp(TClassInfo* cls, const QString& spec)
         {QStringLiteral("charset"), TPropKind::Integer}, {QStringLiteral("obj"), TPropKind::Object},
         {QStringLiteral("ref"), TPropKind::Component},   {QStringLiteral("event"), TPropKind::Event},
         {QStringLiteral("variant"), TPropKind::Variant}, {QStringLiteral("kept"), TPropKind::Kept},
+        {QStringLiteral("keptobj"), TPropKind::KeptObject},
     };
     if (!kinds.contains(kind))
         tableError(QStringLiteral("bad kind ") + kind);

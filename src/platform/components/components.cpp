@@ -167,6 +167,8 @@ QVariant zeroOf(const TPropInfo& p)
         return QVariant(qint64(0));
     case TPropKind::Kept:
         return QVariant(QByteArray());
+    case TPropKind::KeptObject:
+        return QVariant::fromValue(TKeptPaths());
     default:
         return QVariant();
     }
@@ -596,11 +598,71 @@ TPersistent* ResolvePropPath(TPersistent* object, const QString& path, QString& 
             return cur;
         }
         const TPropInfo* p = cur->FindProp(rest.left(dot));
+        if (p && p->Kind == TPropKind::KeptObject) {
+            last = rest; // the kept object holds the whole remaining path
+            return cur;
+        }
         if (!p || p->Kind != TPropKind::Object || !cur->slotObject(p->Index))
             throw EPropertyError(QStringLiteral("Invalid property path"));
         cur = cur->slotObject(p->Index);
         rest = rest.mid(dot + 1);
     }
+}
+
+namespace {
+[[noreturn]] void badValue()
+{
+    throw EPropertyError(QStringLiteral("Invalid property value"));
+}
+
+void checkRawValue(const QByteArray& raw)
+{
+    if (raw.isEmpty())
+        return;
+    TValueReader r(raw);
+    try {
+        r.skipValue();
+    } catch (const EReadError&) {
+        badValue();
+    }
+    if (!r.atEnd())
+        badValue();
+}
+
+bool isTextVariant(const QVariant& v)
+{
+    return v.metaType().id() == QMetaType::QString || v.metaType().id() == QMetaType::QByteArray;
+}
+} // namespace
+
+const TPropInfo* KeptObjectOf(const TPersistent* holder, const QString& path)
+{
+    const int dot = path.indexOf(QLatin1Char('.'));
+    if (dot <= 0)
+        return nullptr;
+    const TPropInfo* p = holder->FindProp(path.left(dot));
+    return p && p->Kind == TPropKind::KeptObject ? p : nullptr;
+}
+
+void SetKeptPath(TPersistent* holder, const QString& path, const QByteArray& raw)
+{
+    const TPropInfo* p = KeptObjectOf(holder, path);
+    if (!p)
+        throw EPropertyError(QStringLiteral("Property %1 does not exist").arg(path));
+    checkRawValue(raw);
+    const QString sub = path.mid(p->Name.size() + 1);
+    TKeptPaths kept = holder->slotValue(p->Index).value<TKeptPaths>();
+    auto it = std::find_if(kept.begin(), kept.end(),
+                           [&](const auto& e) { return e.first.compare(sub, Qt::CaseInsensitive) == 0; });
+    if (raw.isEmpty()) {
+        if (it != kept.end())
+            kept.erase(it);
+    } else if (it != kept.end()) {
+        it->second = raw;
+    } else {
+        kept.append({sub, raw});
+    }
+    holder->setSlotValue(p->Index, QVariant::fromValue(kept));
 }
 
 QString EnumIdent(const TPropInfo& prop, int ordinal)
@@ -630,6 +692,13 @@ QVariant GetPropValue(const TPersistent* object, const QString& path)
     const TPropInfo* p = holder->FindProp(last);
     if (!p) {
         QVariant v;
+        if (const TPropInfo* kept = KeptObjectOf(holder, last)) {
+            const QString sub = last.mid(kept->Name.size() + 1);
+            for (const auto& [path, raw] : holder->slotValue(kept->Index).value<TKeptPaths>())
+                if (path.compare(sub, Qt::CaseInsensitive) == 0)
+                    return QVariant(raw);
+            return QVariant(QByteArray());
+        }
         if (holder->GetDefinedValue(last, v))
             return v;
         throw EPropertyError(QStringLiteral("Property %1 does not exist").arg(path));
@@ -648,17 +717,6 @@ QVariant GetPropValue(const TPersistent* object, const QString& path)
     }
 }
 
-namespace {
-[[noreturn]] void badValue()
-{
-    throw EPropertyError(QStringLiteral("Invalid property value"));
-}
-
-bool isTextVariant(const QVariant& v)
-{
-    return v.metaType().id() == QMetaType::QString || v.metaType().id() == QMetaType::QByteArray;
-}
-} // namespace
 
 void SetPropValue(TPersistent* object, const QString& path, const QVariant& value)
 {
@@ -669,6 +727,10 @@ void SetPropValue(TPersistent* object, const QString& path, const QVariant& valu
     QString last;
     TPersistent* holder = ResolvePropPath(object, path, last);
     const TPropInfo* p = holder->FindProp(last);
+    if (!p && KeptObjectOf(holder, last)) {
+        SetKeptPath(holder, last, value.toByteArray());
+        return;
+    }
     if (!p) {
         if (holder->SetDefinedValue(last, value))
             return;
@@ -757,19 +819,12 @@ void SetPropValue(TPersistent* object, const QString& path, const QVariant& valu
     case TPropKind::Kept: {
         // One complete tagged value (or nothing, which removes it).
         const QByteArray raw = value.toByteArray();
-        if (!raw.isEmpty()) {
-            TValueReader r(raw);
-            try {
-                r.skipValue();
-            } catch (const EReadError&) {
-                badValue();
-            }
-            if (!r.atEnd())
-                badValue();
-        }
+        checkRawValue(raw);
         holder->setSlotValue(p->Index, QVariant(raw));
         return;
     }
+    case TPropKind::KeptObject:
+        badValue();
     case TPropKind::Component: {
         QObject* target = value.isValid() && !value.isNull() ? value.value<QObject*>() : nullptr;
         if (value.isValid() && !value.isNull() && !target)

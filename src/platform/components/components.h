@@ -44,6 +44,7 @@ enum class TPropKind {
     Int64,     // 64-bit integer
     Variant,   // variant: empty (invalid QVariant), null, number, text, Boolean, date
     Kept,      // published by the original class library but unused here: raw tagged value
+    KeptObject, // such a property holding an object: every "Name.Sub.Path" record kept raw
 };
 
 // Identifiers of an enumeration, or the names of an integer name table.
@@ -267,6 +268,10 @@ private:
     std::vector<TControl*> controls_;
 };
 
+// Kept sub-paths of a KeptObject property, in the order they were read:
+// (path below the property, raw tagged value).
+using TKeptPaths = QList<QPair<QString, QByteArray>>;
+
 // Generic access by dotted path ("Font.Name", "Items.Strings", "Title.Caption").
 // Enumerations and Booleans read as int/bool, sets as uint masks, references as
 // QObject*, sub-objects as TPersistent*, kept values as their raw bytes.
@@ -278,6 +283,10 @@ void SetPropValue(TPersistent* object, const QString& path, const QVariant& valu
 // Resolves every part but the last of a path; returns the holder and sets `last`.
 // Throws "Invalid property path" for a part that is not an object property.
 TPersistent* ResolvePropPath(TPersistent* object, const QString& path, QString& last);
+// The KeptObject property a dotted path starts with ("ColumnDefValues.Title.X"), or nullptr.
+const TPropInfo* KeptObjectOf(const TPersistent* holder, const QString& path);
+// Stores (or, with empty bytes, removes) the raw value of a kept sub-path.
+void SetKeptPath(TPersistent* holder, const QString& path, const QByteArray& raw);
 // Identifier of an enumeration value / names of a set mask.
 QString EnumIdent(const TPropInfo& prop, int ordinal);
 QStringList SetIdents(const TPropInfo& prop, quint32 mask);
