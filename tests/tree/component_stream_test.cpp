@@ -695,3 +695,23 @@ TEST_F(ComponentStream, BlobConventions)
     pos = 0;
     EXPECT_THROW(ReadDesignRecord(bad, pos), EReadError);
 }
+
+TEST_F(ComponentStream, ReportStreamsHoldTheBodyButNotTheBands)
+{
+    auto report = make<TControl>("TQuickReportPrv", "QuickRep");
+    auto* band = dynamic_cast<TControl*>(CreateComponent("TQRBand", report.get()));
+    band->SetName("TitleBand1");
+    band->SetParent(report.get());
+    auto* background = dynamic_cast<TControl*>(CreateComponent("TQRImage", report.get()));
+    background->SetName("QRBackGround");
+    background->SetParent(report.get());
+    auto* label = dynamic_cast<TControl*>(CreateComponent("TQRLabel", band));
+    label->SetName("QRLabel1");
+    label->SetParent(band);
+    const QByteArray reportStream = WriteComponentStream(report.get());
+    EXPECT_TRUE(reportStream.contains("QRBackGround"));
+    EXPECT_FALSE(reportStream.contains("TitleBand1"));
+    EXPECT_FALSE(reportStream.contains("Bands."));
+    // The band, written as a root, holds its own printables.
+    EXPECT_TRUE(WriteComponentStream(band).contains("QRLabel1"));
+}

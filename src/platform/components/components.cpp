@@ -575,8 +575,11 @@ std::vector<TComponent*> TControl::GetChildren(const TComponent* root) const
     std::vector<TComponent*> out;
     if (!ClassInfo()->AcceptsControls)
         return out;
+    // A report's bands are stored as records of their own, never inside the
+    // report's stream.
+    const bool report = InheritsFrom(QStringLiteral("TQuickRep"));
     for (TControl* c : controls_)
-        if (c->Owner() == root)
+        if (c->Owner() == root && !(report && c->InheritsFrom(QStringLiteral("TQRBand"))))
             out.push_back(c);
     return out;
 }
