@@ -130,25 +130,32 @@ double ExtendedToDouble(const quint8 in[10])
     return std::bit_cast<double>(sign | k);
 }
 
+// Dates are wall-clock values (no time zone): computed from the date and the
+// time of day, never from elapsed milliseconds, so daylight-saving changes do
+// not shift them.
 double DateTimeToDelphi(const QDateTime& dt)
 {
-    const QDateTime base(QDate(1899, 12, 30), QTime(0, 0), dt.timeSpec());
-    const qint64 ms = base.msecsTo(dt);
-    // Whole days (rounded down) and the time of day; before the base date the
-    // value is the negative day number minus the time-of-day fraction.
-    qint64 days = ms / 86400000;
-    if (ms % 86400000 < 0)
-        --days;
-    const double frac = double(ms - days * 86400000) / 86400000.0;
+    static const QDate base(1899, 12, 30);
+    const qint64 days = base.daysTo(dt.date());
+    const double frac = double(dt.time().msecsSinceStartOfDay()) / 86400000.0;
+    // Before the base date the value is the negative day number minus the
+    // time-of-day fraction.
     return days >= 0 ? double(days) + frac : double(days) - frac;
 }
 
 QDateTime DelphiToDateTime(double value)
 {
-    const QDateTime base(QDate(1899, 12, 30), QTime(0, 0));
+    // Outside the years 1 to 9999 (or not a number) there is no date.
+    if (!(value > -693594.0 && value < 2958466.0))
+        return QDateTime();
     const double days = std::trunc(value);
-    const double frac = std::fabs(value - days);
-    return base.addDays(qint64(days)).addMSecs(qint64(std::llround(frac * 86400000.0)));
+    qint64 ms = std::llround(std::fabs(value - days) * 86400000.0);
+    qint64 dayCount = qint64(days);
+    if (ms >= 86400000) { // rounding reached the next day
+        ms -= 86400000;
+        dayCount += days >= 0 ? 1 : -1;
+    }
+    return QDateTime(QDate(1899, 12, 30).addDays(dayCount), QTime::fromMSecsSinceStartOfDay(int(ms)));
 }
 
 // ---------------------------------------------------------------- writer

@@ -105,6 +105,43 @@ TEST(ExtendedFloat, WiderValuesRoundToNearestEven)
         EXPECT_EQ(fromExt(c.bytes), c.expected) << c.bytes.toHex(' ').toStdString();
 }
 
+TEST(ValueCoding, DatesAndVariants)
+{
+    EXPECT_EQ(DelphiToDateTime(2.75), QDateTime(QDate(1900, 1, 1), QTime(18, 0)));
+    EXPECT_EQ(DelphiToDateTime(-1.25), QDateTime(QDate(1899, 12, 29), QTime(6, 0)));
+    EXPECT_EQ(DateTimeToDelphi(QDateTime(QDate(1899, 12, 29), QTime(6, 0))), -1.25);
+    EXPECT_EQ(DateTimeToDelphi(QDateTime(QDate(1900, 1, 1), QTime(18, 0))), 2.75);
+    EXPECT_FALSE(DelphiToDateTime(1e300).isValid());
+    EXPECT_FALSE(DelphiToDateTime(NAN).isValid());
+
+    struct Case {
+        QVariant value;
+        QByteArray tagged;
+    };
+    const Case cases[] = {
+        {QVariant(), ext({0x0D})},
+        {NullVariant(), ext({0x00})},
+        {QVariant(true), ext({0x09})},
+        {QVariant(300), ext({0x03, 0x2C, 0x01})},
+        {QVariant(qint64(1) << 33), ext({0x13, 0, 0, 0, 0, 2, 0, 0, 0})},
+        {QVariant(1.0f), ext({0x0F, 0, 0, 0x80, 0x3F})},
+        {QVariant(QString::fromUtf8("中文")), ext({0x12, 2, 0, 0, 0, 0x2D, 0x4E, 0x87, 0x65})},
+        {QVariant(QDateTime(QDate(1899, 12, 31), QTime(12, 0))), ext({0x11, 0, 0, 0, 0, 0, 0, 0xF8, 0x3F})},
+    };
+    for (const Case& c : cases) {
+        TValueWriter w;
+        w.writeVariant(c.value);
+        EXPECT_EQ(w.bytes().toHex(' '), c.tagged.toHex(' ')) << c.value.typeName();
+        TValueReader r(w.bytes());
+        const QVariant back = r.readVariantValue(r.readValueType());
+        EXPECT_TRUE(r.atEnd());
+        if (IsNullVariant(c.value))
+            EXPECT_TRUE(IsNullVariant(back));
+        else
+            EXPECT_EQ(back, c.value);
+    }
+}
+
 TEST(ComponentModel, RegistryAndPropertyTables)
 {
     EXPECT_EQ(FindClass("TQRShape"), nullptr);
