@@ -107,6 +107,25 @@ private:
     QPointer<TControl> control_;
 };
 
+// "&&" shows one "&"; a single "&" marks the accelerator and is not shown.
+QString withoutAccelerator(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == QLatin1Char('&')) {
+            if (i + 1 < text.size() && text[i + 1] == QLatin1Char('&'))
+                out += QLatin1Char('&');
+            ++i;
+            if (i < text.size() && text[i] != QLatin1Char('&'))
+                out += text[i];
+            continue;
+        }
+        out += text[i];
+    }
+    return out;
+}
+
 class Binder;
 
 Binder* binderOf(const QWidget* w);
@@ -242,6 +261,8 @@ public:
                 QString text = control_->FindProp(QStringLiteral("Caption")) ? textOf(control_, "Caption")
                                : control_->FindProp(QStringLiteral("Text")) ? textOf(control_, "Text")
                                                                             : shownName;
+                if (intOf(control_, "ShowAccelChar", 0))
+                    text = withoutAccelerator(text);
                 label->setText(text);
                 const int a = intOf(control_, "Alignment");
                 label->setAlignment((a == 1 ? Qt::AlignRight : a == 2 ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignTop);
@@ -249,7 +270,7 @@ public:
             }
         } else if (auto* button = qobject_cast<QPushButton*>(v)) {
             if (touches("Caption"))
-                button->setText(QString(textOf(control_, "Caption")).replace(QLatin1String("&&"), QLatin1String("\x01")).remove(QLatin1Char('&')).replace(QLatin1Char('\x01'), QLatin1Char('&')));
+                button->setText(textOf(control_, "Caption")); // "&" marks the accelerator in both
         } else if (auto* check = qobject_cast<QCheckBox*>(v)) {
             if (touches("Caption"))
                 check->setText(textOf(control_, "Caption"));

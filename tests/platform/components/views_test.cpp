@@ -75,8 +75,8 @@ TEST(ControlViews, ViewsFollowPropertyAndChildChanges)
     QWidget* lw = FindControlView(view.get(), label);
     label->SetBounds(40, 50, 60, 20);
     EXPECT_EQ(lw->geometry(), QRect(40, 50, 60, 20));
-    label->SetCaption("new");
-    EXPECT_EQ(qobject_cast<QLabel*>(lw)->text(), "new");
+    label->SetCaption("&new && old");
+    EXPECT_EQ(qobject_cast<QLabel*>(lw)->text(), "new & old");
     label->SetVisible(false);
     EXPECT_FALSE(lw->isVisible());
 
