@@ -128,11 +128,11 @@ QVariant parseValue(const TPropInfo& p, const QString& text)
     }
 }
 
-void addProp(TClassInfo* cls, const QString& spec)
+void addProp(TClassInfo* cls, const QString& decl)
 {
-    const QStringList tok = spec.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    const QStringList tok = decl.split(QLatin1Char(' '), Qt::SkipEmptyParts);
     if (tok.size() < 2)
-        tableError(QStringLiteral("bad property ") + spec);
+        tableError(QStringLiteral("bad property ") + decl);
     TPropInfo p;
     p.Name = tok[0];
     QString kind = tok[1];
@@ -247,8 +247,8 @@ void build()
         } else {
             if (!current)
                 tableError(QStringLiteral("property outside a class: ") + line);
-            for (const QString& spec : line.split(QLatin1Char(';'), Qt::SkipEmptyParts))
-                addProp(current, spec.trimmed());
+            for (const QString& decl : line.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+                addProp(current, decl.trimmed());
         }
     }
 }
