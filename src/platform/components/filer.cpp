@@ -439,6 +439,19 @@ qint64 TValueReader::readInt64Raw()
     return qint64(u);
 }
 
+QString TValueReader::readUtf16Raw(qsizetype n)
+{
+    if (n < 0 || n > (size_ - pos_) / 2)
+        readError();
+    QString s(n, Qt::Uninitialized);
+    QChar* out = s.data();
+    const char* in = data_ + pos_;
+    for (qsizetype i = 0; i < n; ++i)
+        out[i] = QChar(char16_t(quint8(in[2 * i]) | (quint8(in[2 * i + 1]) << 8)));
+    pos_ += n * 2;
+    return s;
+}
+
 QString TValueReader::readShortStr()
 {
     const int n = readByte();
@@ -507,16 +520,8 @@ QString TValueReader::readTextValue(TValueType t)
         const qint32 n = readInt32Raw();
         return QString::fromUtf8(readBytes(n));
     }
-    case vaWString: {
-        const qint32 n = readInt32Raw();
-        if (n < 0 || qint64(n) * 2 > size_ - pos_)
-            readError();
-        QString s(n, Qt::Uninitialized);
-        for (qint32 i = 0; i < n; ++i)
-            s[i] = QChar(char16_t(quint8(data_[pos_ + 2 * i]) | (quint8(data_[pos_ + 2 * i + 1]) << 8)));
-        pos_ += qsizetype(n) * 2;
-        return s;
-    }
+    case vaWString:
+        return readUtf16Raw(readInt32Raw());
     default:
         invalidValue();
     }

@@ -119,6 +119,8 @@ public:
     qint16 readInt16Raw();
     qint32 readInt32Raw();
     qint64 readInt64Raw();
+    // n UTF-16LE code units, no count.
+    QString readUtf16Raw(qsizetype n);
     QString readShortStr();
     // Reads a byte that must be vaNull (end of a list).
     bool endOfList();     // true (and consumes) when the next byte is 0

@@ -577,11 +577,7 @@ void readNode(TTreeNodes* nodes, TTreeNode* parent, TValueReader& r, int depth)
     const qint32 data = r.readInt32Raw();
     const qint32 count = r.readInt32Raw();
     const int len = r.readByte();
-    const QByteArray raw = r.readBytes(qsizetype(len) * 2);
-    QString text(len, Qt::Uninitialized);
-    for (int i = 0; i < len; ++i)
-        text[i] = QChar(char16_t(quint8(raw[2 * i]) | (quint8(raw[2 * i + 1]) << 8)));
-    TTreeNode* n = nodes->AddChild(parent, text);
+    TTreeNode* n = nodes->AddChild(parent, r.readUtf16Raw(len));
     n->ImageIndex = image;
     n->SelectedIndex = selected;
     n->StateIndex = state;
