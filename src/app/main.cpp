@@ -1,7 +1,115 @@
+// The program's start-up sequence: unit registrations, the application
+// object, the splash window, the main window, the data module, the message
+// loop, then the end in reverse order.
+#include "core/app_startup.h"
+#include "core/form_splash.h"
+#include "core/main_window.h"
+#include "core/system_info.h"
+
 #include <QApplication>
+#include <QFileInfo>
+#include <QScreen>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+// Every event handler's exception ends up here and is reported the way the
+// application reports errors; the program goes on.
+class QelorApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+    bool notify(QObject* receiver, QEvent* event) override
+    {
+        try {
+            return QApplication::notify(receiver, event);
+        } catch (const std::exception& e) {
+            HandleApplicationException(e);
+        } catch (...) {
+            HandleApplicationException(std::runtime_error("unknown error"));
+        }
+        return false;
+    }
+};
+
+bool displayAvailable()
+{
+    return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
+        || !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
+}
+
+void printUsage()
+{
+    std::printf("Usage: qelor [--default-library | LIBRARY]\n"
+                "  LIBRARY             a library file (.Qel, .mdb) or a connection file (.dcn)\n"
+                "  --default-library   open the default library in the user's data folder\n"
+                "                      (created empty on first run)\n");
+}
+} // namespace
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
-    return 0;
+    // 1. Unit initializations, before the application object.
+    RunUnitInitializations();
+    ResetSystemInfo();
+
+    if (!displayAvailable()) {
+        const QString self = QFileInfo(QString::fromLocal8Bit(argv[0])).absoluteFilePath();
+        std::fprintf(stderr,
+                     "qelor: no display found (neither DISPLAY nor WAYLAND_DISPLAY is set).\n"
+                     "Run it under a virtual display instead:\n"
+                     "  xvfb-run -a %s --default-library\n",
+                     self.toLocal8Bit().constData());
+        return 1;
+    }
+
+    QelorApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("qelor"));
+
+    QStringList arguments = QCoreApplication::arguments().mid(1);
+    if (arguments.contains(QStringLiteral("--help")) || arguments.contains(QStringLiteral("-h"))) {
+        printUsage();
+        return 0;
+    }
+    if (arguments.removeAll(QStringLiteral("--default-library")) > 0) {
+        const QString library = DefaultLibraryPath();
+        QString error;
+        if (!EnsureDefaultLibrary(library, &error)) {
+            std::fprintf(stderr, "qelor: cannot create the default library %s: %s\n",
+                         library.toLocal8Bit().constData(), error.toLocal8Bit().constData());
+            return 1;
+        }
+        arguments = {library};
+    }
+    SetStartArguments(arguments);
+
+    // 2. The splash window, only under the program's own name.
+    if (IsQelorExecutableName(ExecutablePath())) {
+        FormSplash = new TFormSplash;
+        const int depth = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->depth() : 32;
+        if (!FormSplash->FormCreate(depth)) {
+            delete FormSplash;
+            return 1;
+        }
+        if (FormSplash->PictureVisible) {
+            FormSplash->FormShow();
+            FormSplash->show();
+            FormSplash->repaint();
+            QApplication::processEvents();
+        }
+    }
+
+    // 3. The main window, then the data module.
+    int exitCode = 0;
+    {
+        TMainForm mainForm;
+        CreateDataModule();
+        // 4. The message loop; the first showing runs FormShow.
+        mainForm.showMaximized();
+        exitCode = QApplication::exec();
+        // 5. FormDestroy runs as the window goes.
+    }
+    delete FormSplash;
+    FreeDataModule();
+    RunUnitFinalizations();
+    return exitCode;
 }

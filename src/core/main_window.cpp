@@ -1,0 +1,788 @@
+#include "core/main_window.h"
+
+#include "core/app_startup.h"
+#include "core/connection_file.h"
+#include "core/form_login_info.h"
+#include "core/form_splash.h"
+#include "core/system_info.h"
+#include "platform/dialogs/dialog_service.h"
+#include "platform/errors.h"
+#include "platform/ini_file/ini_file.h"
+#include "platform/registry/file_associations.h"
+#include "platform/registry/registry.h"
+#include "platform/shell/shell.h"
+#include "platform/text/text.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+TMainForm* MainForm = nullptr;
+QIcon AppIcon;
+
+namespace {
+const QString kCaption = QStringLiteral("Qelor");
+
+// A menu caption shows "&" only as an accelerator; texts from files keep theirs.
+QString literalCaption(const QString& text)
+{
+    QString out = text;
+    out.replace(QLatin1Char('&'), QLatin1String("&&"));
+    return out;
+}
+} // namespace
+
+TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent)
+{
+    setObjectName(QStringLiteral("MainForm"));
+    setWindowTitle(kCaption);
+    QFont font = this->font();
+    font.setFamilies({QStringLiteral("宋体"), QStringLiteral("SimSun"), QStringLiteral("Noto Sans CJK SC"),
+                      font.family()});
+    setFont(font);
+    buildClientArea();
+    buildMenus();
+    buildToolBars();
+    StatusBar = new QStatusBar(this);
+    StatusBar->setObjectName(QStringLiteral("StatusBar"));
+    setStatusBar(StatusBar);
+    MainForm = this;
+    FormCreate();
+}
+
+TMainForm::~TMainForm()
+{
+    if (!destroyed_)
+        FormDestroy();
+    if (MainForm == this)
+        MainForm = nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Building the window
+// ---------------------------------------------------------------------------
+void TMainForm::buildClientArea()
+{
+    auto* central = new QWidget(this);
+    central->setObjectName(QStringLiteral("ClientArea"));
+    auto* layout = new QHBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    SplitterX = new QSplitter(Qt::Horizontal, central);
+    SplitterX->setObjectName(QStringLiteral("SplitterX"));
+    SplitterX->setChildrenCollapsible(false);
+    layout->addWidget(SplitterX);
+
+    Panel1 = new QWidget(SplitterX);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    auto* treeLayout = new QVBoxLayout(Panel1);
+    treeLayout->setContentsMargins(0, 0, 0, 0);
+    treeLayout->setSpacing(0);
+    auto* treeBar = new QWidget(Panel1);
+    treeBar->setObjectName(QStringLiteral("ToolBarLeft"));
+    auto* treeBarLayout = new QHBoxLayout(treeBar);
+    treeBarLayout->setContentsMargins(0, 0, 0, 0);
+    treeBarLayout->setSpacing(1);
+    SpeedButtonLeftVisible = new QAction(QStringLiteral("隐藏/显示信息管理树"), this);
+    SpeedButtonLeftVisible->setObjectName(QStringLiteral("SpeedButtonLeftVisible"));
+    SpeedButtonLeftVisible->setEnabled(false);
+    auto* leftVisibleButton = new QToolButton(treeBar);
+    leftVisibleButton->setDefaultAction(SpeedButtonLeftVisible);
+    treeBarLayout->addWidget(leftVisibleButton);
+    treeBarLayout->addStretch(1);
+    BitBtnLeft = new QToolButton(treeBar);
+    BitBtnLeft->setObjectName(QStringLiteral("BitBtnLeft"));
+    BitBtnLeft->setText(QStringLiteral("移动到窗口左边"));
+    BitBtnLeft->setEnabled(false);
+    treeBarLayout->addWidget(BitBtnLeft);
+    BitBtnRight = new QToolButton(treeBar);
+    BitBtnRight->setObjectName(QStringLiteral("BitBtnRight"));
+    BitBtnRight->setText(QStringLiteral("移动到窗口右边"));
+    BitBtnRight->setEnabled(false);
+    treeBarLayout->addWidget(BitBtnRight);
+    treeLayout->addWidget(treeBar);
+    TreeTemplate = new QTreeWidget(Panel1);
+    TreeTemplate->setObjectName(QStringLiteral("TreeTemplate"));
+    TreeTemplate->setHeaderHidden(true);
+    TreeTemplate->setColumnCount(1);
+    treeLayout->addWidget(TreeTemplate);
+    Panel1->resize(120, Panel1->height());
+
+    ClientPanel = new QWidget(SplitterX);
+    ClientPanel->setObjectName(QStringLiteral("ClientPanel"));
+    auto* clientLayout = new QVBoxLayout(ClientPanel);
+    clientLayout->setContentsMargins(0, 0, 0, 0);
+    PageControlPaD = new QTabWidget(ClientPanel);
+    PageControlPaD->setObjectName(QStringLiteral("PageControlPaD"));
+    auto addPage = [this](const QString& name, const QString& caption) {
+        auto* page = new QWidget(PageControlPaD);
+        page->setObjectName(name);
+        auto* pageLayout = new QVBoxLayout(page);
+        pageLayout->setContentsMargins(0, 0, 0, 0);
+        PageControlPaD->addTab(page, caption);
+        return page;
+    };
+    TabSheetPP = addPage(QStringLiteral("TabSheetPP"), QStringLiteral("系统导航"));
+    TabSheetData = addPage(QStringLiteral("TabSheetData"), QStringLiteral("信息操作"));
+    TabSheetHelp = addPage(QStringLiteral("TabSheetHelp"), QStringLiteral("使用指南"));
+    TabSheetServers = addPage(QStringLiteral("TabSheetServers"), QStringLiteral("更多服务"));
+
+    Panel7 = new QWidget(TabSheetData);
+    Panel7->setObjectName(QStringLiteral("Panel7"));
+    auto* dataLayout = new QVBoxLayout(Panel7);
+    dataLayout->setContentsMargins(0, 0, 0, 0);
+    DBNavigatorDoc = new QToolBar(Panel7);
+    DBNavigatorDoc->setObjectName(QStringLiteral("DBNavigatorDoc"));
+    for (const char* text : {"|<", "<", ">", ">|", "+", "-", "^", "✓", "✕", "↻"})
+        DBNavigatorDoc->addAction(QString::fromUtf8(text))->setEnabled(false);
+    dataLayout->addWidget(DBNavigatorDoc);
+    dataLayout->addStretch(1);
+    TabSheetData->layout()->addWidget(Panel7);
+
+    WebBrowserServers = new QWidget(TabSheetServers);
+    WebBrowserServers->setObjectName(QStringLiteral("WebBrowserServers"));
+    TabSheetServers->layout()->addWidget(WebBrowserServers);
+
+    clientLayout->addWidget(PageControlPaD);
+    PageControlPaD->hide();
+    MdiArea = new QMdiArea(ClientPanel);
+    MdiArea->setObjectName(QStringLiteral("MdiArea"));
+    clientLayout->addWidget(MdiArea);
+
+    SplitterX->setStretchFactor(0, 0);
+    SplitterX->setStretchFactor(1, 1);
+    setCentralWidget(central);
+}
+
+void TMainForm::buildMenus()
+{
+    QMenuBar* bar = menuBar();
+    auto menu = [this](QWidget* parent, const char* name, const QString& caption) {
+        auto* m = new QMenu(caption, parent);
+        m->setObjectName(QString::fromLatin1(name));
+        m->menuAction()->setObjectName(QString::fromLatin1(name));
+        Q_UNUSED(this);
+        return m;
+    };
+    // Items of commands built later start disabled; the subsystem that builds
+    // a command connects and enables it.
+    auto item = [](QMenu* owner, const char* name, const QString& caption) {
+        QAction* a = owner->addAction(caption);
+        a->setObjectName(QString::fromLatin1(name));
+        a->setEnabled(false);
+        return a;
+    };
+    auto command = [](QAction* a, auto handler) {
+        a->setEnabled(true);
+        QObject::connect(a, &QAction::triggered, a, [handler] { GuardedCall(handler); });
+    };
+
+    MenuFile = menu(bar, "MenuFile", QStringLiteral("文件(&F)"));
+    bar->addMenu(MenuFile);
+    MenuFileNewLib = item(MenuFile, "MenuFileNewLib", QStringLiteral("新建信息库(&N)"));
+    MenuFileOpenLib = item(MenuFile, "MenuFileOpenLib", QStringLiteral("打开信息库(&O)"));
+    MenuFileCloseLib = item(MenuFile, "MenuFileCloseLib", QStringLiteral("关闭信息库(&C)"));
+    MenuFile->addSeparator();
+    MenuFileNewdcn = item(MenuFile, "MenuFileNewdcn", QStringLiteral("新建连接配置文件"));
+    MenuFileOpenDcn = item(MenuFile, "MenuFileOpenDcn", QStringLiteral("打开连接配置文件(&N)"));
+    MenuFileSetServer = item(MenuFile, "MenuFileSetServer", QStringLiteral("设置连接(&S)"));
+    MenuFileSetServer->setVisible(false);
+    UptoOtherDB = item(MenuFile, "UptoOtherDB", QStringLiteral("转换到新的数据库"));
+    MenuConversionMDB = item(MenuFile, "MenuConversionMDB", QStringLiteral("转换Access数据库"));
+    MenuFile->addSeparator();
+    MenuFileQuit = item(MenuFile, "MenuFileQuit", QStringLiteral("退出(&X)"));
+    command(MenuFileCloseLib, [this] { MenuFileCloseLibClick(); });
+    command(MenuFileNewdcn, [this] { MenuFileNewdcnClick(); });
+    command(MenuFileOpenDcn, [this] { MenuFileOpenDcnClick(); });
+    command(MenuFileSetServer, [this] { MenuFileSetServerClick(); });
+    command(MenuFileQuit, [this] { MenuFileQuitClick(); });
+
+    MenuInfoMg = menu(bar, "MenuInfoMg", QStringLiteral("信息(&M)"));
+    bar->addMenu(MenuInfoMg);
+    MenuInsert = item(MenuInfoMg, "MenuInsert", QStringLiteral("插入节点"));
+    MenuDelete = item(MenuInfoMg, "MenuDelete", QStringLiteral("删除节点"));
+    MenuInfoRename = item(MenuInfoMg, "MenuInfoRename", QStringLiteral("节点改名(&R)"));
+    MenuInfoMg->addSeparator();
+    MenuDataSource = item(MenuInfoMg, "MenuDataSource", QStringLiteral("信息关联设置"));
+    MenuDetailTable = item(MenuInfoMg, "MenuDetailTable", QStringLiteral("当前信息从表设置"));
+    MenuInputHelp = item(MenuInfoMg, "MenuInputHelp", QStringLiteral("表格辅助录入设置"));
+    MenuItemGridSet = item(MenuInfoMg, "MenuItemGridSet", QStringLiteral("表格界面设置"));
+    MenuInfoMg->addSeparator();
+    MenuInfoTableFilt = item(MenuInfoMg, "MenuInfoTableFilt", QStringLiteral("纵向(记录)筛选(&R)"));
+    MenuInfoTableFieldFielt = item(MenuInfoMg, "MenuInfoTableFieldFielt", QStringLiteral("横向(字段)筛选(&F)"));
+    MenuInfoTableFieldOption = item(MenuInfoMg, "MenuInfoTableFieldOption", QStringLiteral("信息批量计算(&O)"));
+    MenuInfoTableSequence = item(MenuInfoMg, "MenuInfoTableSequence", QStringLiteral("序列填充"));
+    MenuInfoMg->addSeparator();
+    MemuInput = menu(MenuInfoMg, "MemuInput", QStringLiteral("录入窗口(&I)"));
+    MenuInfoMg->addMenu(MemuInput);
+    MenuModeInput = item(MemuInput, "MenuModeInput", QStringLiteral("打开录入窗口"));
+    MemuInputDesign = item(MemuInput, "MemuInputDesign", QStringLiteral("设计录入窗口(&D)"));
+    MainMenuNewInput = item(MemuInput, "MainMenuNewInput", QStringLiteral("新建录入窗口"));
+    MainMenuSaveInputTo = item(MemuInput, "MainMenuSaveInputTo", QStringLiteral("复制当前录入窗口到..."));
+    MainMenuInputRename = item(MemuInput, "MainMenuInputRename", QStringLiteral("当前录入窗口改名"));
+    MainMenuDeleteInput = item(MemuInput, "MainMenuDeleteInput", QStringLiteral("删除当前录入窗口"));
+    MenuInfoDoc = menu(MenuInfoMg, "MenuInfoDoc", QStringLiteral("报表(&R)"));
+    MenuInfoMg->addMenu(MenuInfoDoc);
+    MenuInfoDocShow = item(MenuInfoDoc, "MenuInfoDocShow", QStringLiteral("打印报表"));
+    MenuInfoEdit = item(MenuInfoDoc, "MenuInfoEdit", QStringLiteral("报表修改(&D)"));
+    MainMenuNewReport = item(MenuInfoDoc, "MainMenuNewReport", QStringLiteral("新建报表"));
+    MenuGridToRep = item(MenuInfoDoc, "MenuGridToRep", QStringLiteral("根据当前表格生成报表"));
+    MainMenuSaveQRepTo = item(MenuInfoDoc, "MainMenuSaveQRepTo", QStringLiteral("复制当前报表到..."));
+    MainMenuReportRename = item(MenuInfoDoc, "MainMenuReportRename", QStringLiteral("当前报表改名"));
+    MainMenuDeleteReport = item(MenuInfoDoc, "MainMenuDeleteReport", QStringLiteral("删除当前报表"));
+    MenuInfoDec = menu(MenuInfoMg, "MenuInfoDec", QStringLiteral("信息分析(&C)"));
+    MenuInfoMg->addMenu(MenuInfoDec);
+    MenuCurInfoDec = item(MenuInfoDec, "MenuCurInfoDec", QStringLiteral("打开信息分析"));
+    MenuNewChart = item(MenuInfoDec, "MenuNewChart", QStringLiteral("创建信息分析(&N)"));
+    MainMenuSaveChartTo = item(MenuInfoDec, "MainMenuSaveChartTo", QStringLiteral("复制当前分析到..."));
+    MainMenuChartRename = item(MenuInfoDec, "MainMenuChartRename", QStringLiteral("当前信息分析改名"));
+    MainMenuDeleteChart = item(MenuInfoDec, "MainMenuDeleteChart", QStringLiteral("删除当前信息分析"));
+
+    MenuTools = menu(bar, "MenuTools", QStringLiteral("工具(&O)"));
+    bar->addMenu(MenuTools);
+    MenuTablesEdit = item(MenuTools, "MenuTablesEdit", QStringLiteral("信息表编辑器"));
+    MenuExeSQL = item(MenuTools, "MenuExeSQL", QStringLiteral("SQL命令窗口"));
+    MenuFieldOptionTree = item(MenuTools, "MenuFieldOptionTree", QStringLiteral("运算树信息增强处理(&H)"));
+    MenuItemChangeDataSource = item(MenuTools, "MenuItemChangeDataSource", QStringLiteral("批量调整数据源联接(&C)"));
+    MenuTools->addSeparator();
+    MenuExchange = menu(MenuTools, "MenuExchange", QStringLiteral("信息交换(&E)"));
+    MenuTools->addMenu(MenuExchange);
+    MenuTableExPort = item(MenuExchange, "MenuTableExPort", QStringLiteral("信息导出(&A)"));
+    MenuTableImPort = item(MenuExchange, "MenuTableImPort", QStringLiteral("信息导入(&T)"));
+    TableExchange = item(MenuExchange, "TableExchange", QStringLiteral("信息表交换(&E)"));
+    MenuautoExchangeClientItems = menu(MenuExchange, "MenuautoExchangeClientItems", QStringLiteral("远程交换"));
+    MenuExchange->addMenu(MenuautoExchangeClientItems);
+    MenuAutoExchangeItems = menu(MenuExchange, "MenuAutoExchangeItems", QStringLiteral("自动交换"));
+    MenuExchange->addMenu(MenuAutoExchangeItems);
+    MenuautoExchangeSetup = item(MenuExchange, "MenuautoExchangeSetup", QStringLiteral("自动交换设置"));
+    MenuautoExchangeClientSetup = item(MenuExchange, "MenuautoExchangeClientSetup", QStringLiteral("远程交换设置"));
+    MenuGridAndExcel = item(MenuExchange, "MenuGridAndExcel", QStringLiteral("与Excel文件交换数据"));
+    MenuDataBakAndRes = item(MenuTools, "MenuDataBakAndRes", QStringLiteral("数据备份与恢复"));
+    MenuDataZip = item(MenuTools, "MenuDataZip", QStringLiteral("信息库压缩(&Z)"));
+    MenuTools->addSeparator();
+    MenuItemSystemGraph = item(MenuTools, "MenuItemSystemGraph", QStringLiteral("系统流程图"));
+    MenuItemSystemInfoDoc = item(MenuTools, "MenuItemSystemInfoDoc", QStringLiteral("创建系统文档(&I)"));
+    MenuPanelD = item(MenuTools, "MenuPanelD", QStringLiteral("设计操作向导"));
+    MenuTreeTranMenu = item(MenuTools, "MenuTreeTranMenu", QStringLiteral("建立/撤销菜单化管理(&M)"));
+    MenuTools->addSeparator();
+    MenuUser = item(MenuTools, "MenuUser", QStringLiteral("用户及权限(&P)"));
+    MenuItemUserLogs = item(MenuTools, "MenuItemUserLogs", QStringLiteral("日志查看器"));
+    MenuItemOptions = item(MenuTools, "MenuItemOptions", QStringLiteral("选项"));
+
+    MenuView = menu(bar, "MenuView", QStringLiteral("视图(&V)"));
+    bar->addMenu(MenuView);
+    MenuLeftVisible = item(MenuView, "MenuLeftVisible", QStringLiteral("隐藏/显示信息管理树"));
+    MenuToolBarVisble = item(MenuView, "MenuToolBarVisble", QStringLiteral("显示/隐藏系统工具栏"));
+    MenuToolBar = item(MenuView, "MenuToolBar", QStringLiteral("显示/隐藏工具栏设计按钮"));
+    MenuPanels = item(MenuView, "MenuPanels", QStringLiteral("操作向导"));
+    MenuItemPP = item(MenuView, "MenuItemPP", QStringLiteral("显示/隐藏浮动面板"));
+    MenuItemBackground = item(MenuView, "MenuItemBackground", QStringLiteral("显示/隐藏背景面板"));
+
+    MenuOutApp = menu(bar, "MenuOutApp", QStringLiteral("调用(&A)"));
+    bar->addMenu(MenuOutApp);
+
+    MenuHelp = menu(bar, "MenuHelp", QStringLiteral("帮助(&H)"));
+    bar->addMenu(MenuHelp);
+    MenuHelpSystem = item(MenuHelp, "MenuHelpSystem", QStringLiteral("系统帮助(&S)"));
+    MenuHelpSystem->setShortcut(QKeySequence(Qt::Key_F1));
+    MenuOperationHelp = item(MenuHelp, "MenuOperationHelp", QStringLiteral("业务帮助(&O)"));
+    MenuOperationHelp->setShortcut(QKeySequence(Qt::Key_F2));
+    MenuDayHint = item(MenuHelp, "MenuDayHint", QStringLiteral("日积月累(&D)"));
+    N6 = MenuHelp->addSeparator();
+    N6->setObjectName(QStringLiteral("N6"));
+    MenuNetHelp = item(MenuHelp, "MenuNetHelp", QStringLiteral("访问我们的网站(&N)"));
+    MenuLinkeUs = item(MenuHelp, "MenuLinkeUs", QStringLiteral("邮件联系我们(&E)"));
+    N7 = MenuHelp->addSeparator();
+    N7->setObjectName(QStringLiteral("N7"));
+    MemuAbout = item(MenuHelp, "MemuAbout", QStringLiteral("关于(&A)"));
+
+    SetMainMenusEnabled(false);
+}
+
+void TMainForm::buildToolBars()
+{
+    ToolBarMainForm = new QToolBar(QStringLiteral("系统工具栏"), this);
+    ToolBarMainForm->setObjectName(QStringLiteral("ToolBarMainForm"));
+    ToolBarMainForm->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    addToolBar(Qt::TopToolBarArea, ToolBarMainForm);
+    auto button = [this](const char* name, const QString& caption) {
+        QAction* a = ToolBarMainForm->addAction(caption);
+        a->setObjectName(QString::fromLatin1(name));
+        a->setEnabled(false);
+        return a;
+    };
+    ToolButtonTreeTranMenu = button("ToolButtonTreeTranMenu", QStringLiteral("菜单转化"));
+    ToolButtonShowPanel = button("ToolButtonShowPanel", QStringLiteral("操作向导"));
+    ToolButtonSQLTree = button("ToolButtonSQLTree", QStringLiteral("信息处理"));
+    ToolButtonime = button("ToolButtonime", QStringLiteral("选输入法"));
+    PopupMenuIme = new QMenu(this);
+    PopupMenuIme->setObjectName(QStringLiteral("PopupMenuIme"));
+    ToolButtonime->setMenu(PopupMenuIme);
+    connect(ToolBarMainForm, &QToolBar::topLevelChanged, this, [this] { ToolBarMainFormEndDock(); });
+
+    ToolBarWeb = new QToolBar(QStringLiteral("网页工具栏"), this);
+    ToolBarWeb->setObjectName(QStringLiteral("ToolBarWeb"));
+    addToolBar(Qt::TopToolBarArea, ToolBarWeb);
+    ToolBarWeb->hide();
+
+    PopupMenuTools = new QMenu(this);
+    PopupMenuTools->setObjectName(QStringLiteral("PopupMenuTools"));
+    MenuShowCaption = PopupMenuTools->addAction(QStringLiteral("显示按钮标题"));
+    MenuShowCaption->setObjectName(QStringLiteral("MenuShowCaption"));
+    MenuShowCaption->setCheckable(true);
+    MenuShowCaption->setEnabled(false);
+}
+
+// ---------------------------------------------------------------------------
+// Small helpers
+// ---------------------------------------------------------------------------
+void TMainForm::SetMainMenusEnabled(bool enabled)
+{
+    for (QMenu* m : {MenuInfoMg, MenuInfoDoc, MenuInfoDec, MenuTools, MenuExchange, MemuInput})
+        m->menuAction()->setEnabled(enabled);
+}
+
+QList<QAction*> TMainForm::OutAppItems() const
+{
+    return outAppItems_;
+}
+
+QAction* TMainForm::FindMenuItem(const QString& name) const
+{
+    const QList<QAction*> actions = findChildren<QAction*>(name);
+    return actions.isEmpty() ? nullptr : actions.first();
+}
+
+bool TMainForm::CoolBarVisible() const
+{
+    return ToolBarMainForm->isVisibleTo(const_cast<TMainForm*>(this));
+}
+
+void TMainForm::SetCoolBarVisible(bool visible)
+{
+    ToolBarMainForm->setVisible(visible);
+}
+
+// ---------------------------------------------------------------------------
+// FormCreate
+// ---------------------------------------------------------------------------
+void TMainForm::FormCreate()
+{
+    // 1. Navigator hints.
+    static const char* const hints[] = {"第一条记录", "前一条记录", "下一条记录", "最后一条记录", "插入记录",
+                                        "删除记录",   "编辑记录",   "确认更新",   "取消更新",     "刷新数据"};
+    const QList<QAction*> navigator = DBNavigatorDoc->actions();
+    for (int i = 0; i < navigator.size() && i < 10; ++i)
+        navigator.at(i)->setToolTip(QString::fromUtf8(hints[i]));
+    // 2. The default keyboard layout: switching is left to the desktop's input method.
+    // 3. CalcRuleLines and ValidRuleLines are members, empty now.
+    CalcRuleLines.clear();
+    ValidRuleLines.clear();
+    // 4. External programs.
+    buildOutAppMenu();
+    // 5. Icon.
+    if (ExeFileExists(QStringLiteral("Default.Ico"))) {
+        AppIcon = QIcon(ExeFile(QStringLiteral("Default.Ico")));
+        QApplication::setWindowIcon(AppIcon);
+        setWindowIcon(AppIcon);
+        update();
+    }
+    // 6. Help and about items.
+    applyHelpItemRules();
+    // 7. Files beside the executable are always looked up in its folder.
+    // 8. The "更多服务" page.
+    applyServersPage();
+}
+
+void TMainForm::buildOutAppMenu()
+{
+    MenuOutApp->menuAction()->setVisible(true);
+    for (QAction* a : outAppItems_)
+        delete a;
+    outAppItems_.clear();
+    const QString file = ExeFile(QStringLiteral("OutApp.oap"));
+    if (!QFileInfo::exists(file)) {
+        MenuOutApp->menuAction()->setVisible(false);
+        return;
+    }
+    SetApplicationExceptionHandler([](const QString& message) {
+        if (MainForm)
+            MainForm->AppException(message);
+        else
+            MessageBox(QStringLiteral("异常信息为:\n\n") + message, QStringLiteral("系统出现异常"), MB_OK | MB_ICONERROR);
+    });
+    QFile f(file);
+    QList<OutAppEntry> entries;
+    if (f.open(QIODevice::ReadOnly))
+        entries = ParseOutAppText(DecodeTextFile(f.readAll()));
+    if (entries.isEmpty()) {
+        MenuOutApp->menuAction()->setVisible(false);
+        return;
+    }
+    for (const OutAppEntry& e : entries) {
+        QAction* a = MenuOutApp->addAction(literalCaption(e.caption));
+        a->setObjectName(QStringLiteral("OutAppItem%1").arg(outAppItems_.size()));
+        a->setStatusTip(e.command);  // the item's Hint
+        a->setData(e.caption);
+        a->setVisible(true);
+        connect(a, &QAction::triggered, this, [this, a] { GuardedCall([this, a] { AppOutExe(a); }); });
+        outAppItems_.append(a);
+    }
+}
+
+void TMainForm::applyHelpItemRules()
+{
+    const bool hasArgument = HasStartArgument();
+    if (hasArgument && !ExeFileExists(QStringLiteral("Splash.Jpg")) && !ExeFileExists(QStringLiteral("Splash.Jpeg"))
+        && !ExeFileExists(QStringLiteral("Login.Jpg"))) {
+        N7->setVisible(false);
+        MemuAbout->setVisible(false);
+    }
+    if (!hasArgument && !ExeFileExists(QStringLiteral("System.din"))) {
+        MenuNetHelp->setVisible(false);
+        MenuLinkeUs->setVisible(false);
+    }
+    if (!IsQelorExecutableName(ExecutablePath())) {
+        MenuNetHelp->setVisible(false);
+        MenuLinkeUs->setVisible(false);
+        MemuAbout->setVisible(false);
+    }
+}
+
+void TMainForm::applyServersPage()
+{
+    const int index = PageControlPaD->indexOf(TabSheetServers);
+    const bool htm = ExeFileExists(QStringLiteral("Info.htm"));
+    const bool html = ExeFileExists(QStringLiteral("Info.html"));
+    if ((htm || html) && ExeFileExists(QStringLiteral("background.jpg"))) {
+        PageControlPaD->setTabVisible(index, true);
+        NavigateServersPage(ExeFile(htm ? QStringLiteral("Info.htm") : QStringLiteral("Info.html")));
+    } else {
+        PageControlPaD->setTabVisible(index, false);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Handlers of the external-program menu and the exception path
+// ---------------------------------------------------------------------------
+void TMainForm::AppOutExe(QObject* sender)
+{
+    auto* item = qobject_cast<QAction*>(sender);
+    if (!item || !outAppItems_.contains(item))
+        return;
+    QString command = item->statusTip();
+    if (command.isEmpty())
+        command = item->data().toString();
+    StartProgram(command, ExecutableFolder());  // the result is not examined
+}
+
+void TMainForm::AppException(const QString& message)
+{
+    MessageBox(QStringLiteral("异常信息为:\n\n") + message, QStringLiteral("系统出现异常"), MB_OK | MB_ICONERROR);
+}
+
+void TMainForm::UserUserMode()
+{
+    for (QAction* a : {MenuFileNewLib, MenuFileOpenLib, MenuFileCloseLib, MenuConversionMDB, MenuFileNewdcn, MenuFileOpenDcn})
+        a->setVisible(false);
+}
+
+void TMainForm::MenuFileQuitClick()
+{
+    close();
+}
+
+void TMainForm::ToolBarMainFormEndDock()
+{
+    // A floating tool bar here is a tool window without a close button
+    // already; nothing to take away.
+}
+
+// ---------------------------------------------------------------------------
+// FormShow
+// ---------------------------------------------------------------------------
+void TMainForm::FormShow()
+{
+    // 1.-3. Input methods: the name from "Info.ini" is kept; switching is
+    // left to the desktop's input method.
+    PopupMenuImePopup();
+    SystemInfo.ImeName = QStringLiteral("-默认输入法-");
+    if (ExeFileExists(QStringLiteral("Info.ini")))
+        SystemInfo.ImeName = TIniFile(ExeFile(QStringLiteral("Info.ini")))
+                                 .ReadString(QStringLiteral("ImeSetup"), QStringLiteral("ImeName"), QStringLiteral("-默认输入法-"));
+    SetKeyboardLayout();
+    // 4. End-user or developer mode.
+    if (ExeFileExists(QStringLiteral("Splash.Jpg")) || ExeFileExists(QStringLiteral("Login.Jpg")))
+        UserUserMode();
+    // 5. The report list is the expanded node-object list.
+    ExpandReportList();
+    // 6. File associations, then the title follows the caption.
+    applyFileAssociations();
+    SetApplicationTitle(windowTitle());
+    // 7. Start library; an error of OpenLib ends FormShow here.
+    OpenStartLibrary();
+    // 8. Tip of the day.
+    {
+        TRegistry registry(HKEY_LOCAL_MACHINE);
+        if (registry.OpenKey(QStringLiteral("SoftWare\\Qelor\\StarDayHint"), true)) {
+            if (registry.ReadString(QStringLiteral("Start")) != QLatin1String("No")
+                && ExeFileExists(QStringLiteral("DayHint.txt")))
+                ShowDayHintAtStart();
+            registry.CloseKey();
+        }
+    }
+    // 9. The grid's key-up and mouse-up handlers are attached by the Parts that need them.
+    // 10. Command panel while a library is open.
+    if (!SystemInfo.LibPath.isEmpty()) {
+        const QVariant hidePP = ReadSysOption(QStringLiteral("HidePP"));
+        if (hidePP.isNull()) {
+            if (ToolButtonShowPanel->isVisible())
+                ToolButtonShowPanelClick();
+        } else if (!hidePP.toBool()) {
+            if (ToolButtonShowPanel->isVisible() && !CommandPanelExists())
+                ToolButtonShowPanelClick();
+        }
+    }
+    // 11.-12. Keyboard layouts and the Windows frame offsets have no meaning here.
+    // 13. Tree-side buttons.
+    const bool treeRight = SplitterX->indexOf(Panel1) > 0;
+    BitBtnRight->setVisible(!treeRight);
+    BitBtnLeft->setVisible(treeRight);
+    // 14. Command panel at the bottom.
+    if (SystemInfo.PPType == 4 && CommandPanelExists())
+        AlignCommandPanelToBottom();
+}
+
+void TMainForm::applyFileAssociations()
+{
+    switch (UpdateFileAssociations(FileAssociationDataFolder(), ExecutablePath())) {
+    case FileAssociationOutcome::NoRightToCreate:
+        MessageBox(QString::fromUtf8(kAssociationNoRightMessage), QString::fromUtf8(kAssociationCaption),
+                   MB_OK | MB_ICONINFORMATION);
+        break;
+    case FileAssociationOutcome::NoRightToRewrite:
+        MessageBox(QString::fromUtf8(kAssociationMovedMessage), QString::fromUtf8(kAssociationCaption),
+                   MB_OK | MB_ICONINFORMATION);
+        break;
+    default:
+        break;
+    }
+}
+
+bool TMainForm::OpenStartLibrary()
+{
+    const StartLibraryChoice choice = ResolveStartLibrary(StartArguments(), ExecutableFolder());
+    if (!choice.open)
+        return false;
+    if (choice.closeFirst)
+        MenuFileCloseLibClick();
+    SystemInfo.LibPath = choice.libPath;
+    if (!choice.dcnFile.isEmpty())
+        SystemInfo.DcnFile = choice.dcnFile;
+    OpenLib(choice.libPath);
+    AfterLibraryOpened(true);
+    return true;
+}
+
+void TMainForm::AfterLibraryOpened(bool applyMenuConversion)
+{
+    AppendAutoExchMenu();
+    IniMainForm();
+    if (applyMenuConversion) {
+        const QVariant createMenu = ReadSysOption(QStringLiteral("CreateMenu"));
+        if (!createMenu.isNull() && createMenu.toBool() && MenuFileImageIndex == -1)
+            ToolButtonTreeTranMenuClick();
+    }
+    SetMainMenusEnabled(true);
+}
+
+// ---------------------------------------------------------------------------
+// FormActivate, FormClose, FormDestroy
+// ---------------------------------------------------------------------------
+void TMainForm::FormActivate()
+{
+    if (FormSplash) {
+        TFormSplash* splash = FormSplash;
+        FormSplash = nullptr;
+        delete splash;
+    }
+    update();
+    BringInputAndReportWindowsToFront();
+}
+
+bool TMainForm::FormClose()
+{
+    // 1. The question; anything but Yes refuses the closing.
+    if (MessageBox(QStringLiteral("确定退出应用系统吗 ?"), QStringLiteral("退出系统"), MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return false;
+    // 2. No node change is processed while closing.
+    TreeTemplate->blockSignals(true);
+    // 3. Pending edits. When they cannot be saved the user chooses whether
+    // to exit without saving (default: no, the window stays open).
+    try {
+        DataModuleTableSave();
+    } catch (const std::exception& e) {
+        // A silent abort has shown its own message already.
+        QString text = QStringLiteral("未保存的数据无法保存。");
+        if (!dynamic_cast<const EAbort*>(&e)) {
+            const auto* error = dynamic_cast<const Exception*>(&e);
+            text = QStringLiteral("未保存的数据无法保存:\n\n%1\n\n")
+                       .arg(error ? error->message() : QString::fromUtf8(e.what()));
+        }
+        if (MessageBox(text + QStringLiteral("是否不保存数据退出系统?"), QStringLiteral("退出系统"),
+                       MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES) {
+            TreeTemplate->blockSignals(false);
+            return false;
+        }
+    }
+    // 4. The node data page and its detail tabs.
+    Panel7->hide();
+    DeleteExistDetailTable();
+    // 5. Change counter and backup, guarded as one block.
+    if (!SystemInfo.LibPath.isEmpty()) {
+        try {
+            if (SystemInfo.LibModified)
+                AdvanceLibraryChangeCounter();
+            const QVariant endBackup = ReadSysOption(QStringLiteral("EndBackup"));
+            if (!endBackup.isNull() && endBackup.toBool() && !SystemInfo.UserName.isEmpty()) {
+                if (MessageBox(QStringLiteral("是否备份系统数据?"), QStringLiteral("备份提示"), MB_YESNO | MB_ICONQUESTION) == IDYES)
+                    OfferBackupAtClose();
+            }
+        } catch (const EAbort&) {
+            // A silent abort inside the block does not stop the closing.
+        } catch (const std::exception&) {
+            MessageBox(QStringLiteral("数据连接不正确,系统正常退出"), QStringLiteral("系统提示"), MB_OK);
+            TerminateAutoHintThread();
+        }
+    }
+    // 6. Report preview and command panel.
+    FreeToolWindowsAtClose();
+    // 7. The default keyboard layout: left to the desktop.
+    // 8. Exit log.
+    if (SystemInfo.LoginOut)
+        GuardedCall([this] { AppendLog(QStringLiteral("系统退出")); });
+    // 9. The auto-task thread, always.
+    FreeAutoHintThread();
+    return true;
+}
+
+void TMainForm::FormDestroy()
+{
+    destroyed_ = true;
+    FreeAutoExes();
+    try {
+        ShutdownScanner();
+    } catch (...) {
+        // Errors of the scanner shutdown are ignored.
+    }
+}
+
+void TMainForm::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (!shown_) {
+        shown_ = true;
+        GuardedCall([this] { FormShow(); });
+    }
+}
+
+void TMainForm::closeEvent(QCloseEvent* event)
+{
+    bool accepted = false;
+    GuardedCall([&] { accepted = FormClose(); });
+    if (accepted)
+        event->accept();
+    else
+        event->ignore();
+}
+
+void TMainForm::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        GuardedCall([this] { FormActivate(); });
+}
+
+// ---------------------------------------------------------------------------
+// Connection-file commands
+// ---------------------------------------------------------------------------
+namespace {
+const char* const kDcnFilter = "连接配置文件(*.dcn)|*.dcn|所有文件(*.*)|*.*";
+}
+
+void TMainForm::MenuFileNewdcnClick()
+{
+    FileDialogRequest request;
+    request.title = QStringLiteral("新建连接配置文件");
+    request.initialDir = ExecutableFolder();
+    request.filter = QString::fromUtf8(kDcnFilter);
+    request.fileName = QStringLiteral("NewTmp");
+    if (!Dialogs().saveFile(request) || request.fileName.trimmed().isEmpty())
+        return;
+    if (MenuFileImageIndex != -1)
+        ToolButtonTreeTranMenuClick();
+    QString name = ResolveAgainst(ExecutableFolder(), request.fileName);
+    if (!FileNameHasDot(name))
+        name += QStringLiteral(".dcn");
+    // Cancelling leaves the open library as it was.
+    const QString oldLibPath = SystemInfo.LibPath;
+    const QString oldDcnFile = SystemInfo.DcnFile;
+    const QString oldConnectionString = SystemInfo.ConnectionString;
+    SystemInfo.DcnFile = name;
+    SystemInfo.LibPath = name;
+    SystemInfo.ConnectionString = ReadConnectionFileString(name);
+    ShowFormLoginInfo(this);
+    if (QFileInfo::exists(SystemInfo.DcnFile)) {
+        SystemInfo.LibPath = SystemInfo.DcnFile;
+        OpenLib(SystemInfo.LibPath);
+        AfterLibraryOpened(false);
+    } else {
+        SystemInfo.LibPath = oldLibPath;
+        SystemInfo.DcnFile = oldDcnFile;
+        SystemInfo.ConnectionString = oldConnectionString;
+    }
+}
+
+void TMainForm::MenuFileOpenDcnClick()
+{
+    FileDialogRequest request;
+    request.title = QStringLiteral("打开连接配置文件");
+    request.initialDir = ExecutableFolder();
+    request.filter = QString::fromUtf8(kDcnFilter);
+    if (!Dialogs().openFile(request) || request.fileName.trimmed().isEmpty())
+        return;
+    MenuFileCloseLibClick();
+    QString name = ResolveAgainst(ExecutableFolder(), request.fileName);
+    if (!FileNameHasDot(name))
+        name += QStringLiteral(".dcn");
+    SystemInfo.LibPath = name;
+    OpenLib(name);
+    AfterLibraryOpened(true);
+}
+
+void TMainForm::MenuFileSetServerClick()
+{
+    ShowFormLoginInfo(this);
+    SystemInfo.LibPath = SystemInfo.DcnFile;
+    OpenLib(SystemInfo.LibPath);
+    AfterLibraryOpened(false);
+}
+
+void TMainForm::UptoOtherDBClick()
+{
+    ShowUpdateDatabaseWindow();
+}

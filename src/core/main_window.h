@@ -1,0 +1,287 @@
+#pragma once
+// The main window TMainForm (global MainForm): the MDI frame with the menus,
+// the tree panel, the page control of the open node, the toolbar and the
+// status bar.
+//
+// This is the one declaration of TMainForm. Its methods are defined in the
+// folder of the subsystem they belong to (core/main_window.cpp holds the life
+// cycle and the library-file commands; tree/, rules/, dataview/, ... add their
+// own main_window_*.cpp files). Controls are public members named as the
+// system names them; menu items and tool buttons are QActions whose
+// objectName is that name, so FindMenuItem("MenuFileNewLib") finds them too.
+//
+// Layout: the central widget holds the splitter SplitterX with the tree panel
+// Panel1 (TreeTemplate) on one side and the client side on the other; the
+// client side holds the page control PageControlPaD (shown while a library is
+// open) and the MDI area MdiArea (the frame's client area while none is).
+#include <QIcon>
+#include <QMainWindow>
+#include <QPointer>
+#include <QStringList>
+#include <QVariant>
+
+class QAction;
+class QLabel;
+class QMdiArea;
+class QMenu;
+class QSplitter;
+class QStatusBar;
+class QTabWidget;
+class QToolBar;
+class QToolButton;
+class QTreeWidget;
+class QWidget;
+
+class TMainForm : public QMainWindow {
+    Q_OBJECT
+
+public:
+    explicit TMainForm(QWidget* parent = nullptr);
+    ~TMainForm() override;
+
+    // ------------------------------------------------------------------
+    // Controls
+    // ------------------------------------------------------------------
+    QMdiArea* MdiArea = nullptr;          // the frame's client area
+    QSplitter* SplitterX = nullptr;       // between the tree panel and the client side
+    QWidget* Panel1 = nullptr;            // tree panel (left or right)
+    QTreeWidget* TreeTemplate = nullptr;  // the information tree
+    QAction* SpeedButtonLeftVisible = nullptr;  // hides/shows the tree ("隐藏/显示信息管理树")
+    QToolButton* BitBtnLeft = nullptr;    // "移动到窗口左边"
+    QToolButton* BitBtnRight = nullptr;   // "移动到窗口右边"
+    QWidget* ClientPanel = nullptr;       // client side: PageControlPaD above MdiArea
+
+    QTabWidget* PageControlPaD = nullptr;  // hidden until a library is open
+    QWidget* TabSheetPP = nullptr;         // "系统导航"
+    QWidget* TabSheetData = nullptr;       // "信息操作"
+    QWidget* TabSheetHelp = nullptr;       // "使用指南"
+    QWidget* TabSheetServers = nullptr;    // "更多服务"
+    QWidget* WebBrowserServers = nullptr;  // browser of TabSheetServers (placeholder until the web pane exists)
+    QWidget* Panel7 = nullptr;             // the node data page on TabSheetData
+    QToolBar* DBNavigatorDoc = nullptr;    // record navigator of the node's data (placeholder buttons)
+
+    QToolBar* ToolBarMainForm = nullptr;  // the main toolbar (first band of the tool bar area)
+    QToolBar* ToolBarWeb = nullptr;       // web toolbar (second band)
+    QStatusBar* StatusBar = nullptr;
+
+    // Tool buttons of ToolBarMainForm.
+    QAction* ToolButtonTreeTranMenu = nullptr;  // "菜单转化"
+    QAction* ToolButtonShowPanel = nullptr;     // command panel
+    QAction* ToolButtonSQLTree = nullptr;       // "信息处理"
+    QAction* ToolButtonime = nullptr;           // "选输入法"
+    QMenu* PopupMenuIme = nullptr;              // drop-down of ToolButtonime
+    QMenu* PopupMenuTools = nullptr;            // context menu of the tool bar area
+    QAction* MenuShowCaption = nullptr;         // "显示按钮标题" in PopupMenuTools
+
+    // ------------------------------------------------------------------
+    // Main menu. Top-level menus, then their items in menu order.
+    // ------------------------------------------------------------------
+    QMenu* MenuFile = nullptr;      // "文件(&F)"
+    QMenu* MenuInfoMg = nullptr;    // "信息(&M)"
+    QMenu* MemuInput = nullptr;     // "录入窗口(&I)" (inside MenuInfoMg)
+    QMenu* MenuInfoDoc = nullptr;   // "报表(&R)" (inside MenuInfoMg)
+    QMenu* MenuInfoDec = nullptr;   // "信息分析(&C)" (inside MenuInfoMg)
+    QMenu* MenuTools = nullptr;     // "工具(&O)"
+    QMenu* MenuExchange = nullptr;  // "信息交换(&E)" (inside MenuTools)
+    QMenu* MenuView = nullptr;      // "视图(&V)"
+    QMenu* MenuOutApp = nullptr;    // "调用(&A)": the external programs of "OutApp.oap"
+    QMenu* MenuHelp = nullptr;      // "帮助(&H)"
+    // Image index of MenuFile: other than -1 while the tree is shown as menus.
+    int MenuFileImageIndex = -1;
+
+    // File menu.
+    QAction* MenuFileNewLib = nullptr;     // "新建信息库(&N)"
+    QAction* MenuFileOpenLib = nullptr;    // "打开信息库(&O)"
+    QAction* MenuFileCloseLib = nullptr;   // "关闭信息库(&C)"
+    QAction* MenuFileNewdcn = nullptr;     // "新建连接配置文件"
+    QAction* MenuFileOpenDcn = nullptr;    // "打开连接配置文件(&N)"
+    QAction* MenuFileSetServer = nullptr;  // "设置连接(&S)"
+    QAction* UptoOtherDB = nullptr;        // "转换到新的数据库"
+    QAction* MenuConversionMDB = nullptr;  // "转换Access数据库"
+    QAction* MenuFileQuit = nullptr;       // "退出(&X)"
+
+    // Information menu.
+    QAction* MenuInsert = nullptr;                // "插入节点"
+    QAction* MenuDelete = nullptr;                // "删除节点"
+    QAction* MenuInfoRename = nullptr;            // "节点改名(&R)"
+    QAction* MenuDataSource = nullptr;            // "信息关联设置"
+    QAction* MenuDetailTable = nullptr;           // "当前信息从表设置"
+    QAction* MenuInputHelp = nullptr;             // "表格辅助录入设置"
+    QAction* MenuItemGridSet = nullptr;           // "表格界面设置"
+    QAction* MenuInfoTableFilt = nullptr;         // "纵向(记录)筛选(&R)"
+    QAction* MenuInfoTableFieldFielt = nullptr;   // "横向(字段)筛选(&F)"
+    QAction* MenuInfoTableFieldOption = nullptr;  // "信息批量计算(&O)"
+    QAction* MenuInfoTableSequence = nullptr;     // "序列填充"
+    // Input windows (MemuInput).
+    QAction* MenuModeInput = nullptr;        // "打开录入窗口"
+    QAction* MemuInputDesign = nullptr;      // "设计录入窗口(&D)"
+    QAction* MainMenuNewInput = nullptr;     // "新建录入窗口"
+    QAction* MainMenuSaveInputTo = nullptr;  // "复制当前录入窗口到..."
+    QAction* MainMenuInputRename = nullptr;  // "当前录入窗口改名"
+    QAction* MainMenuDeleteInput = nullptr;  // "删除当前录入窗口"
+    // Reports (MenuInfoDoc).
+    QAction* MenuInfoDocShow = nullptr;       // "打印报表"
+    QAction* MenuInfoEdit = nullptr;          // "报表修改(&D)"
+    QAction* MainMenuNewReport = nullptr;     // "新建报表"
+    QAction* MenuGridToRep = nullptr;         // "根据当前表格生成报表"
+    QAction* MainMenuSaveQRepTo = nullptr;    // "复制当前报表到..."
+    QAction* MainMenuReportRename = nullptr;  // "当前报表改名"
+    QAction* MainMenuDeleteReport = nullptr;  // "删除当前报表"
+    // Charts (MenuInfoDec).
+    QAction* MenuCurInfoDec = nullptr;       // "打开信息分析"
+    QAction* MenuNewChart = nullptr;         // "创建信息分析(&N)"
+    QAction* MainMenuSaveChartTo = nullptr;  // "复制当前分析到..."
+    QAction* MainMenuChartRename = nullptr;  // "当前信息分析改名"
+    QAction* MainMenuDeleteChart = nullptr;  // "删除当前信息分析"
+
+    // Tools menu.
+    QAction* MenuTablesEdit = nullptr;            // "信息表编辑器"
+    QAction* MenuExeSQL = nullptr;                // "SQL命令窗口"
+    QAction* MenuFieldOptionTree = nullptr;       // "运算树信息增强处理(&H)"
+    QAction* MenuItemChangeDataSource = nullptr;  // "批量调整数据源联接(&C)"
+    QAction* MenuDataZip = nullptr;               // "信息库压缩(&Z)"
+    QAction* MenuDataBakAndRes = nullptr;         // "数据备份与恢复"
+    QAction* MenuGridAndExcel = nullptr;          // "与Excel文件交换数据"
+    QAction* MenuItemSystemGraph = nullptr;       // "系统流程图"
+    QAction* MenuItemSystemInfoDoc = nullptr;     // "创建系统文档(&I)"
+    QAction* MenuPanelD = nullptr;                // "设计操作向导"
+    QAction* MenuTreeTranMenu = nullptr;          // "建立/撤销菜单化管理(&M)"
+    QAction* MenuUser = nullptr;                  // "用户及权限(&P)"
+    QAction* MenuItemUserLogs = nullptr;          // "日志查看器"
+    QAction* MenuItemOptions = nullptr;           // "选项"
+    // Exchange menu (MenuExchange), in order; the group menus stand at position 3.
+    QAction* MenuTableExPort = nullptr;              // "信息导出(&A)"
+    QAction* MenuTableImPort = nullptr;              // "信息导入(&T)"
+    QAction* TableExchange = nullptr;                // "信息表交换(&E)"
+    QMenu* MenuautoExchangeClientItems = nullptr;    // "远程交换"
+    QMenu* MenuAutoExchangeItems = nullptr;          // "自动交换"
+    QAction* MenuautoExchangeSetup = nullptr;        // "自动交换设置"
+    QAction* MenuautoExchangeClientSetup = nullptr;  // "远程交换设置"
+
+    // View menu.
+    QAction* MenuLeftVisible = nullptr;      // "隐藏/显示信息管理树"
+    QAction* MenuToolBarVisble = nullptr;    // "显示/隐藏系统工具栏"
+    QAction* MenuToolBar = nullptr;          // "显示/隐藏工具栏设计按钮"
+    QAction* MenuPanels = nullptr;           // "操作向导"
+    QAction* MenuItemPP = nullptr;           // "显示/隐藏浮动面板"
+    QAction* MenuItemBackground = nullptr;   // "显示/隐藏背景面板"
+
+    // Help menu, in order.
+    QAction* MenuHelpSystem = nullptr;     // "系统帮助(&S)" F1
+    QAction* MenuOperationHelp = nullptr;  // "业务帮助(&O)" F2
+    QAction* MenuDayHint = nullptr;        // "日积月累(&D)"
+    QAction* N6 = nullptr;                 // separator
+    QAction* MenuNetHelp = nullptr;        // web item "访问我们的网站(&N)"
+    QAction* MenuLinkeUs = nullptr;        // mail item "邮件联系我们(&E)"
+    QAction* N7 = nullptr;                 // separator before MemuAbout
+    QAction* MemuAbout = nullptr;          // "关于(&A)"
+
+    // ------------------------------------------------------------------
+    // Objects living for the whole run
+    // ------------------------------------------------------------------
+    QStringList CalcRuleLines;   // the open node's calculation rule lines
+    QStringList ValidRuleLines;  // the open node's validation rule lines
+
+    // ------------------------------------------------------------------
+    // Life cycle (core/main_window.cpp)
+    // ------------------------------------------------------------------
+    void FormCreate();
+    void FormShow();
+    void FormActivate();
+    // Returns false when the closing was refused.
+    bool FormClose();
+    void FormDestroy();
+
+    void UserUserMode();
+    // Runs the command of an "OutApp.oap" item; anything but a menu item is ignored.
+    void AppOutExe(QObject* sender);
+    // The application's exception handler while "OutApp.oap" exists.
+    void AppException(const QString& message);
+    void MenuFileQuitClick();
+    void ToolBarMainFormEndDock();
+
+    // The six main menus MenuInfoMg, MenuInfoDoc, MenuInfoDec, MenuTools,
+    // MenuExchange and MemuInput.
+    void SetMainMenusEnabled(bool enabled);
+    // The items built from "OutApp.oap" (in order).
+    QList<QAction*> OutAppItems() const;
+    // A menu item or tool button by its name, nullptr when none.
+    QAction* FindMenuItem(const QString& name) const;
+    // The tool bar area CoolBar: all tool bars of the main window.
+    bool CoolBarVisible() const;
+    void SetCoolBarVisible(bool visible);
+
+    // The start library of FormShow step 7; true when a library was opened.
+    bool OpenStartLibrary();
+    // FormShow step 7 after OpenLib: group menus, layout, menu conversion,
+    // the six main menus enabled.
+    void AfterLibraryOpened(bool applyMenuConversion);
+
+    // ------------------------------------------------------------------
+    // Library files and connection files (core/main_window.cpp)
+    // ------------------------------------------------------------------
+    void MenuFileNewdcnClick();
+    void MenuFileOpenDcnClick();
+    void MenuFileSetServerClick();
+    void UptoOtherDBClick();
+
+    // ------------------------------------------------------------------
+    // Methods of later subsystems. Until their subsystem lands, each is a
+    // stub in core/main_window_hooks.cpp that does nothing (or, for OpenLib,
+    // reports that no data module exists yet); the subsystem that builds it
+    // deletes the stub there and defines the method in its own folder.
+    // ------------------------------------------------------------------
+    // Library (open, close): OpenLib raises errors to the caller.
+    void OpenLib(const QString& path);
+    void MenuFileCloseLibClick();
+    // Data module pieces used by the life cycle.
+    void DataModuleTableSave();              // TDataMdl.TableSave
+    void AdvanceLibraryChangeCounter();      // SysOptions.UpdateID + 1
+    QVariant ReadSysOption(const QString& column);  // first SysOptions row; null when none
+    void AppendLog(const QString& operation);       // TDataMdl.AppendLog (no item, no detail)
+    // Settings, tree, menus and node page.
+    void IniMainForm();
+    void AppendAutoExchMenu();
+    void ToolButtonTreeTranMenuClick();
+    void DeleteExistDetailTable();
+    void ExpandReportList();                 // DBGridQRRepTitleClick with its first column
+    void PopupMenuImePopup();
+    void SetKeyboardLayout();
+    void NavigateServersPage(const QString& file);
+    // Tool windows.
+    void ShowDayHintAtStart();               // TFormDayHint, not blocking
+    void OfferBackupAtClose();               // TFormBakAndRes with the restore buttons hidden
+    void ToolButtonShowPanelClick();         // the command panel TFormPP
+    bool CommandPanelExists() const;
+    void AlignCommandPanelToBottom();        // PPType 4
+    void FreeToolWindowsAtClose();           // TQuickReportPrv and TFormPP
+    void BringInputAndReportWindowsToFront();
+    void ShowUpdateDatabaseWindow();         // TFormUpdateDatabase, modal
+    // Auto tasks and the scanner.
+    void TerminateAutoHintThread();          // asks the thread to stop
+    void FreeAutoHintThread();               // terminates, waits and frees it
+    void FreeAutoExes();                     // the loaded tasks' SQL lists
+    void ShutdownScanner();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void buildMenus();
+    void buildToolBars();
+    void buildClientArea();
+    void buildOutAppMenu();
+    void applyHelpItemRules();
+    void applyServersPage();
+    void applyFileAssociations();
+
+    bool shown_ = false;
+    bool destroyed_ = false;
+    QList<QAction*> outAppItems_;
+};
+
+extern TMainForm* MainForm;
+// The icon of the application and the main window (from "Default.Ico" or the library's icon).
+extern QIcon AppIcon;
