@@ -367,7 +367,13 @@ int TADOConnection::Execute(const QString& sql, const SqlParams& params)
     if (!Connected())
         Open();
     qdb::Driver& d = driver();
-    const ParsedSql parsed = ParseSqlMarkers(sql, [&](int i) { return d.dialect().placeholder(i); });
+    const ParsedSql parsed = ParseSqlMarkers(sql, [&](int i) { return d.dialect().placeholder(i); },
+        [&](const QString& name) {
+            for (const SqlParam& p : params)
+                if (p.name == name)
+                    return true;
+            return false;
+        });
     QVariantList values;
     for (int i = 0; i < parsed.names.size(); ++i) {
         const SqlParam* found = nullptr;
@@ -535,6 +541,12 @@ void TParameters::ParseSQL(const QString& sql)
         next.push_back(kept ? std::move(kept) : std::make_unique<TParameter>(n));
     }
     items_ = std::move(next);
+}
+
+bool TParameters::binds(const QString& name) const
+{
+    const TParameter* p = FindParam(name);
+    return p && p->Assigned();
 }
 
 QVariantList TParameters::valuesFor(const ParsedSql& parsed, const QString& context) const
@@ -712,7 +724,8 @@ void TCustomADODataSet::InternalOpen()
     ParsedSql parsed;
     QVariantList values;
     if (ParamCheck || Parameters.Count() > 0) {
-        parsed = ParseSqlMarkers(text, [&](int i) { return d.dialect().placeholder(i); });
+        parsed = ParseSqlMarkers(text, [&](int i) { return d.dialect().placeholder(i); },
+                                 [&](const QString& name) { return Parameters.binds(name); });
         values = Parameters.valuesFor(parsed, displayName());
     } else {
         parsed.text = text;
@@ -943,7 +956,8 @@ int TCustomADODataSet::execStatement(const QString& text)
     ParsedSql parsed;
     QVariantList values;
     if (ParamCheck || Parameters.Count() > 0) {
-        parsed = ParseSqlMarkers(text, [&](int i) { return d.dialect().placeholder(i); });
+        parsed = ParseSqlMarkers(text, [&](int i) { return d.dialect().placeholder(i); },
+                                 [&](const QString& name) { return Parameters.binds(name); });
         values = Parameters.valuesFor(parsed, displayName());
     } else {
         parsed.text = text;
@@ -1030,7 +1044,8 @@ int TADOCommand::Execute()
     ParsedSql parsed;
     QVariantList values;
     if (ParamCheck || Parameters.Count() > 0) {
-        parsed = ParseSqlMarkers(text, [&](int i) { return d.dialect().placeholder(i); });
+        parsed = ParseSqlMarkers(text, [&](int i) { return d.dialect().placeholder(i); },
+                                 [&](const QString& name) { return Parameters.binds(name); });
         values = Parameters.valuesFor(parsed, QStringLiteral("Command '%1'").arg(objectName()));
     } else {
         parsed.text = text;

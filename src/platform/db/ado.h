@@ -173,6 +173,8 @@ public:
     void Clear() { items_.clear(); }
     // Rebuilds the list from the markers of a statement, keeping values of same-named parameters.
     void ParseSQL(const QString& sql);
+    // True when a parameter of that name holds an assigned value.
+    bool binds(const QString& name) const;
     // Values for the markers of a parsed statement, in marker order.
     QVariantList valuesFor(const ParsedSql& parsed, const QString& context) const;
 

@@ -108,8 +108,11 @@ void ScanSql(const QString& sql, const std::function<void(SqlSegment, const QStr
     flush();
 }
 
-ParsedSql ParseSqlMarkers(const QString& sql, const PlaceholderFn& placeholder)
+ParsedSql ParseSqlMarkers(const QString& sql, const PlaceholderFn& placeholder, const DigitNameFn& digitNameBound)
 {
+    auto isMarkerName = [&](const QString& raw) {
+        return !allDigits(raw) || (digitNameBound && digitNameBound(raw));
+    };
     ParsedSql out;
     auto addMarker = [&](const QString& name, bool quoted) {
         out.text += placeholder(int(out.names.size()));
@@ -123,7 +126,7 @@ ParsedSql ParseSqlMarkers(const QString& sql, const PlaceholderFn& placeholder)
             if (seg.size() >= 3 && seg[1] == QLatin1Char(':') && seg.back() == q) {
                 const QString inner = seg.mid(2, seg.size() - 3);
                 const int len = rawNameLength(inner, 0);
-                if (len == inner.size() && !inner.isEmpty() && !allDigits(inner)) {
+                if (len == inner.size() && !inner.isEmpty() && isMarkerName(inner)) {
                     const QString name = trimControls(inner);
                     if (!name.isEmpty()) {
                         addMarker(name, true);
@@ -155,7 +158,7 @@ ParsedSql ParseSqlMarkers(const QString& sql, const PlaceholderFn& placeholder)
             const int len = rawNameLength(seg, i + 1);
             const QString raw = seg.mid(i + 1, len);
             const QString name = trimControls(raw);
-            if (raw.isEmpty() || allDigits(raw) || name.isEmpty()) {
+            if (raw.isEmpty() || !isMarkerName(raw) || name.isEmpty()) {
                 out.text += c;
                 ++i;
                 continue;

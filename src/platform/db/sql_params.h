@@ -24,7 +24,11 @@ struct ParsedSql {
 // ODBC, "$1", "$2"... for PostgreSQL.
 using PlaceholderFn = std::function<QString(int index)>;
 
-ParsedSql ParseSqlMarkers(const QString& sql, const PlaceholderFn& placeholder);
+// An all-digit name (":1") is no marker unless `digitNameBound` says the
+// caller binds a value under that name: the system's runners fill markers
+// with such placeholders, which they themselves never take for a marker.
+using DigitNameFn = std::function<bool(const QString& name)>;
+ParsedSql ParseSqlMarkers(const QString& sql, const PlaceholderFn& placeholder, const DigitNameFn& digitNameBound = {});
 // Distinct marker names in order of first appearance (compared without regard to ASCII case).
 QStringList SqlMarkerNames(const QString& sql);
 
