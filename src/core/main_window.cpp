@@ -205,6 +205,8 @@ void TMainForm::buildMenus()
     MenuConversionMDB = item(MenuFile, "MenuConversionMDB", QStringLiteral("转换Access数据库"));
     MenuFile->addSeparator();
     MenuFileQuit = item(MenuFile, "MenuFileQuit", QStringLiteral("退出(&X)"));
+    command(MenuFileNewLib, [this] { MenuFileNewLibClick(); });
+    command(MenuFileOpenLib, [this] { MenuFileOpenLibClick(); });
     command(MenuFileCloseLib, [this] { MenuFileCloseLibClick(); });
     command(MenuFileNewdcn, [this] { MenuFileNewdcnClick(); });
     command(MenuFileOpenDcn, [this] { MenuFileOpenDcnClick(); });
@@ -282,6 +284,8 @@ void TMainForm::buildMenus()
     MenuUser = item(MenuTools, "MenuUser", QStringLiteral("用户及权限(&P)"));
     MenuItemUserLogs = item(MenuTools, "MenuItemUserLogs", QStringLiteral("日志查看器"));
     MenuItemOptions = item(MenuTools, "MenuItemOptions", QStringLiteral("选项"));
+    command(MenuDataZip, [this] { MenuDataZipClick(); });
+    command(MenuItemUserLogs, [this] { MenuItemUserLogsClick(); });
 
     MenuView = menu(bar, "MenuView", QStringLiteral("视图(&V)"));
     bar->addMenu(MenuView);

@@ -3,9 +3,12 @@
 // DDL translation, on SQLite and on PostgreSQL.
 #include "core/schema.h"
 #include "core/schema_sql.h"
+#include "core/schema_target_connection.h"
 #include "core/schema_target_pg.h"
 #include "core/schema_target_sqlite.h"
 #include "core/system_info.h"
+#include "platform/db/ado.h"
+#include "platform/db/library_file.h"
 #include "platform/errors.h"
 #include "test_support.h"
 
@@ -146,7 +149,11 @@ void fillOldTemplate(SchemaTarget& t)
                                      QVariant(), QVariant(), QVariant()});
 }
 
-enum class Backend { SQLite, PostgreSQL };
+// The two back ends, each through its own target over the sqlite3 / libpq
+// API and through the data-access layer's connection (the target the
+// library's opening uses).
+enum class Backend { SQLite, PostgreSQL, SQLiteConnection, PostgreSQLConnection };
+bool isPostgres(Backend b) { return b == Backend::PostgreSQL || b == Backend::PostgreSQLConnection; }
 
 // The back end of the running case: PostgreSQL names tables and columns in
 // lower case (the data-access layer folds "[Template]" to "template"), SQLite
@@ -159,8 +166,8 @@ class SchemaTest : public ::testing::TestWithParam<Backend> {
 protected:
     void SetUp() override
     {
-        gBackend = GetParam() == Backend::PostgreSQL ? SqlBackend::PostgreSQL : SqlBackend::SQLite;
-        if (GetParam() == Backend::PostgreSQL)
+        gBackend = isPostgres(GetParam()) ? SqlBackend::PostgreSQL : SqlBackend::SQLite;
+        if (isPostgres(GetParam()))
             REQUIRE_PG();
         ASSERT_TRUE(dir_.isValid());
         ResetSystemInfo();
@@ -169,32 +176,57 @@ protected:
     {
         gBackend = SqlBackend::SQLite;
         targets_.clear();
+        connections_.clear();
         for (const QString& db : databases_)
             PgTestServer::dropDatabase(db);
     }
     // A new empty library (one per call).
     SchemaTarget& fresh()
     {
-        if (GetParam() == Backend::SQLite) {
-            targets_.push_back(std::make_unique<SqliteSchemaTarget>(
-                dir_.filePath(QStringLiteral("lib%1.Qel").arg(targets_.size()))));
-        } else {
+        const QString file = dir_.filePath(QStringLiteral("lib%1.Qel").arg(targets_.size()));
+        switch (GetParam()) {
+        case Backend::SQLite: targets_.push_back(std::make_unique<SqliteSchemaTarget>(file)); break;
+        case Backend::SQLiteConnection:
+            CreateEmptyLibrary(file);
+            connections_.push_back(std::make_unique<TADOConnection>());
+            connections_.back()->setConnectionString(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + file);
+            targets_.push_back(std::make_unique<ConnectionSchemaTarget>(*connections_.back()));
+            break;
+        case Backend::PostgreSQL:
+        case Backend::PostgreSQLConnection: {
             const QString db = PgTestServer::createDatabase(QStringLiteral("qelor_schema"));
             databases_ << db;
-            targets_.push_back(std::make_unique<PgSchemaTarget>(PgTestServer::host(), PgTestServer::port(), db,
-                                                                PgTestServer::user(), PgTestServer::password()));
+            if (GetParam() == Backend::PostgreSQL) {
+                targets_.push_back(std::make_unique<PgSchemaTarget>(PgTestServer::host(), PgTestServer::port(), db,
+                                                                    PgTestServer::user(), PgTestServer::password()));
+            } else {
+                connections_.push_back(std::make_unique<TADOConnection>());
+                connections_.back()->setConnectionString(PgTestServer::connectionString(db));
+                targets_.push_back(std::make_unique<ConnectionSchemaTarget>(*connections_.back()));
+            }
+            break;
+        }
         }
         return *targets_.back();
     }
 
     QTemporaryDir dir_;
     std::vector<std::unique_ptr<SchemaTarget>> targets_;
+    std::vector<std::unique_ptr<TADOConnection>> connections_;  // destroyed after their targets
     QStringList databases_;
 };
 
-INSTANTIATE_TEST_SUITE_P(Backends, SchemaTest, ::testing::Values(Backend::SQLite, Backend::PostgreSQL),
+INSTANTIATE_TEST_SUITE_P(Backends, SchemaTest,
+                         ::testing::Values(Backend::SQLite, Backend::PostgreSQL, Backend::SQLiteConnection,
+                                           Backend::PostgreSQLConnection),
                          [](const auto& info) {
-                             return info.param == Backend::SQLite ? std::string("SQLite") : std::string("PostgreSQL");
+                             switch (info.param) {
+                             case Backend::SQLite: return std::string("SQLite");
+                             case Backend::PostgreSQL: return std::string("PostgreSQL");
+                             case Backend::SQLiteConnection: return std::string("SQLiteConnection");
+                             case Backend::PostgreSQLConnection: return std::string("PostgreSQLConnection");
+                             }
+                             return std::string();
                          });
 
 TEST_P(SchemaTest, NewLibraryGetsEverySystemTableAndTheOptionsRow)
@@ -353,7 +385,7 @@ TEST_P(SchemaTest, FailureInsideARebuildKeepsTheOldTable)
 // has a boolean one) is rolled back the same way.
 TEST_P(SchemaTest, ACopyTheServerRefusesRestoresTheOldTemplate)
 {
-    if (GetParam() != Backend::PostgreSQL)
+    if (!isPostgres(GetParam()))
         GTEST_SKIP() << "SQLite stores any value in a boolean column";
     SchemaTarget& t = fresh();
     SchemaTableDef def = *FindSchemaTable(QStringLiteral("Template"));
