@@ -10,6 +10,7 @@
 #include "platform/db/ado.h"
 #include "platform/db/library_file.h"
 #include "platform/errors.h"
+#include "layer_pg.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -169,6 +170,8 @@ protected:
         gBackend = isPostgres(GetParam()) ? SqlBackend::PostgreSQL : SqlBackend::SQLite;
         if (isPostgres(GetParam()))
             REQUIRE_PG();
+        if (GetParam() == Backend::PostgreSQLConnection)
+            REQUIRE_LAYER_PG();
         ASSERT_TRUE(dir_.isValid());
         ResetSystemInfo();
     }
