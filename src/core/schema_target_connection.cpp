@@ -162,14 +162,30 @@ void ConnectionSchemaTarget::runTranslated(const QString& statement, const QVari
     c_.Execute(statement, namedValues(params));
 }
 
+void ConnectionSchemaTarget::runNative(const QString& statement, const QVariantList& params)
+{
+    // The leading comment tells the layer's DDL translation that the text is
+    // already the provider's own SQL.
+    c_.Execute(QStringLiteral("/* native */ ") + statement, namedValues(params));
+}
+
 void ConnectionSchemaTarget::execute(const QString& sql, const QVariantList& params)
 {
     int count = 0;
     const QString named = namedMarkers(sql, count);
+    // PostgreSQL: the data-access layer translates the system's DDL itself
+    // (bit columns, identities, ALTER COLUMN, SELECT ... INTO), so tables made
+    // by the upgrade and by the rest of the system are alike.
+    if (backend_ == SqlBackend::PostgreSQL) {
+        runTranslated(named, params);
+        return;
+    }
+    // SQLite: the table rebuilds that SQLite needs are done here, and the
+    // native statements go to the connection as they are.
     const TranslatedSql tr =
         TranslateSchemaSql(named, backend_, [this](const QString& t) { return nativeTable(t); });
     if (tr.statements.size() == 1 && !tr.rebuild) {
-        runTranslated(tr.statements.first(), params);
+        runNative(tr.statements.first(), params);
         return;
     }
     if (!params.isEmpty())
@@ -178,7 +194,7 @@ void ConnectionSchemaTarget::execute(const QString& sql, const QVariantList& par
     begin();
     try {
         for (const QString& s : tr.statements)
-            runTranslated(s, {});
+            runNative(s, {});
     } catch (...) {
         rollback();
         throw;

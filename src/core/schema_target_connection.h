@@ -2,9 +2,10 @@
 // The schema upgrade's target over an open connection of the data-access
 // layer: the library's own connection (DataMdl->ADOConnection), so the
 // upgrade runs on the same connection, login and transaction as everything
-// else. Statements of the system's DDL are translated by TranslateSchemaSql
-// for the connection's back end (SQLite for the Jet providers, PostgreSQL);
-// structure tests read the fields of "SELECT * FROM t WHERE 1=2".
+// else. On SQLite the statements of the system's DDL are translated by
+// TranslateSchemaSql (table rebuilds for ALTER COLUMN and added keys); on
+// PostgreSQL the layer's own DDL translation runs them. Structure tests read
+// the fields of "SELECT * FROM t WHERE 1=2".
 #include "core/schema.h"
 #include "core/schema_sql.h"
 
@@ -36,7 +37,10 @@ public:
 
 private:
     NativeTable nativeTable(const QString& table);
+    // A statement in the system's DDL, translated by the layer.
     void runTranslated(const QString& statement, const QVariantList& params);
+    // A statement already in the provider's SQL.
+    void runNative(const QString& statement, const QVariantList& params);
 
     TADOConnection& c_;
     SqlBackend backend_ = SqlBackend::SQLite;

@@ -390,6 +390,8 @@ TEST_P(SchemaTest, ACopyTheServerRefusesRestoresTheOldTemplate)
 {
     if (!isPostgres(GetParam()))
         GTEST_SKIP() << "SQLite stores any value in a boolean column";
+    if (GetParam() == Backend::PostgreSQLConnection)
+        GTEST_SKIP() << "the data-access layer keeps bit columns as small integers: an integer copies into them";
     SchemaTarget& t = fresh();
     SchemaTableDef def = *FindSchemaTable(QStringLiteral("Template"));
     def.columns.removeLast();
