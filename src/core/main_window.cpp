@@ -343,6 +343,11 @@ void TMainForm::buildToolBars()
 // The commands of the core subsystem built so far.
 void TMainForm::connectCoreCommands()
 {
+    ConnectCommand(MenuFileNewLib, [this] { MenuFileNewLibClick(); });
+    ConnectCommand(MenuFileOpenLib, [this] { MenuFileOpenLibClick(); });
+    ConnectCommand(MenuFileCloseLib, [this] { MenuFileCloseLibClick(); });
+    ConnectCommand(MenuDataZip, [this] { MenuDataZipClick(); });
+    ConnectCommand(MenuItemUserLogs, [this] { MenuItemUserLogsClick(); });
     ConnectCommand(MenuFileNewdcn, [this] { MenuFileNewdcnClick(); });
     ConnectCommand(MenuFileOpenDcn, [this] { MenuFileOpenDcnClick(); });
     ConnectCommand(MenuFileSetServer, [this] { MenuFileSetServerClick(); });
