@@ -603,10 +603,7 @@ TCustomADODataSet::TCustomADODataSet(QObject* owner) : TDataSet(owner) {}
 
 TCustomADODataSet::~TCustomADODataSet()
 {
-    try {
-        Close();
-    } catch (...) {
-    }
+    closeQuietly();
     if (connection_)
         connection_->unregisterDataSet(this);
 }
