@@ -814,7 +814,10 @@ void TDataSet::Edit()
     fire(AfterEdit);
 }
 
-void TDataSet::Insert()
+void TDataSet::Insert() { insertRecord(false); }
+void TDataSet::Append() { insertRecord(true); }
+
+void TDataSet::insertRecord(bool append)
 {
     CheckActive();
     CheckBrowseMode();
@@ -822,8 +825,10 @@ void TDataSet::Insert()
         DatabaseError(QStringLiteral("cannot modify a read-only data set"));
     fire(BeforeInsert);
     fire(BeforeScroll);
+    if (append && !view_.empty())
+        cur_ = int(view_.size()) - 1;  // an append leaves the cursor on the last record
     curBeforeInsert_ = cur_;
-    insertPos_ = cur_ < 0 ? 0 : cur_;
+    insertPos_ = append ? int(view_.size()) : (cur_ < 0 ? 0 : cur_);
     buf_.assign(columns_.size(), QVariant());
     changed_.assign(columns_.size(), 0);
     modified_ = false;
@@ -863,28 +868,6 @@ void TDataSet::Insert()
         emit currentChanged(insertPos_);
     fire(AfterInsert);
     fire(AfterScroll);
-}
-
-void TDataSet::Append()
-{
-    CheckActive();
-    CheckBrowseMode();
-    if (!view_.empty()) {
-        cur_ = int(view_.size()) - 1;
-    }
-    // Same as Insert, placed after the last record.
-    const int savedCur = cur_;
-    Insert();
-    if (state_ == dsInsert) {
-        const int oldPos = insertPos_;
-        insertPos_ = int(view_.size());
-        curBeforeInsert_ = savedCur;
-        if (oldPos != insertPos_ && !ControlsDisabled()) {
-            emit rowRemoved(oldPos);
-            emit rowInserted(insertPos_);
-            emit currentChanged(insertPos_);
-        }
-    }
 }
 
 void TDataSet::Post()

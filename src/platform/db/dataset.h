@@ -291,6 +291,7 @@ private:
     friend class DataSetTableModel;
 
     void createFields();
+    void insertRecord(bool append);
     void rebuildView(bool keepCurrent);
     bool rowPassesLink(uint32_t row) const;
     bool rowPassesFilter(uint32_t row) const;
