@@ -644,6 +644,7 @@ void TDataSet::Close()
     Fields.items_.clear();
     columns_.clear();
     compiled_.reset();
+    sortKeys_.clear();  // parsed again from the sort text on the next open
     setState(dsInactive);
     notifyReset();
     fire(AfterClose);
@@ -678,8 +679,10 @@ void TDataSet::Requery()
     bool sameLayout = columns_.size() == oldColumns.size();
     for (size_t i = 0; sameLayout && i < columns_.size(); ++i)
         sameLayout = columns_[i].name == oldColumns[i].name && columns_[i].type == oldColumns[i].type;
-    if (!sameLayout)
+    if (!sameLayout) {
         createFields();
+        sortKeys_.clear();
+    }
     compileFilter();
     rebuildView(false);
     int pos = -1;
