@@ -2,12 +2,14 @@
 #include "platform/db/db_driver.h"
 #include "platform/db/ddl_translator.h"
 #include "platform/db/library_file.h"
+#include "platform/db/row_loader.h"
 #include "platform/dialogs/dialog_service.h"
 
 #include <QDateTime>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 
 using qdb::Column;
@@ -42,28 +44,9 @@ QString shortSql(const QString& sql)
     return s.size() > 200 ? s.left(200) + QStringLiteral("...") : s;
 }
 
-// One value of a result in the canonical type of field type `t`.
-QVariant nativeValue(qdb::Result& r, int c)
-{
-    switch (r.kind(c)) {
-    case NativeKind::Null: return QVariant();
-    case NativeKind::Int: return QVariant(qlonglong(r.int64(c)));
-    case NativeKind::Float: return r.float64(c);
-    case NativeKind::Text: {
-        const auto t = r.text(c);
-        return QString::fromUtf8(t.data(), qsizetype(t.size()));
-    }
-    case NativeKind::Blob: {
-        const auto b = r.blob(c);
-        return QByteArray(b.data(), qsizetype(b.size()));
-    }
-    }
-    return {};
-}
-
 QVariant readValue(qdb::Result& r, int c, TFieldType t)
 {
-    const QVariant v = nativeValue(r, c);
+    const QVariant v = qdb::nativeValueOf(r, c);
     if (v.isNull())
         return v;
     if (qdb::storageFor(t) == Storage::DateTime && v.typeId() == QMetaType::QString) {
@@ -82,118 +65,6 @@ QVariant readValue(qdb::Result& r, int c, TFieldType t)
     bool ok = false;
     const QVariant c2 = qdb::coerceToFieldType(v, t, &ok);
     return ok ? c2 : v;
-}
-
-// Decides the type of an expression column from its first value.
-TFieldType typeOfFirstValue(NativeKind k, qint64 n)
-{
-    switch (k) {
-    case NativeKind::Int: return (n < INT_MIN || n > INT_MAX) ? ftLargeint : ftInteger;
-    case NativeKind::Float: return ftFloat;
-    case NativeKind::Text: return ftWideString;
-    case NativeKind::Blob: return ftBlob;
-    default: return ftUnknown;
-    }
-}
-
-void loadRows(qdb::Result& r, qdb::RowStore& store, std::vector<qdb::ColumnMeta>& meta, int maxRecords)
-{
-    meta = r.columns();
-    const int nc = int(meta.size());
-    store.cols.resize(size_t(nc));
-    std::vector<uint8_t> undecided(size_t(nc), 0);
-    for (int c = 0; c < nc; ++c) {
-        store.cols[size_t(c)].init(meta[size_t(c)].type);
-        if (meta[size_t(c)].type == ftUnknown)
-            undecided[size_t(c)] = 1;
-    }
-    bool anyUndecided = std::find(undecided.begin(), undecided.end(), 1) != undecided.end();
-    size_t rows = 0;
-    while ((maxRecords <= 0 || rows < size_t(maxRecords)) && r.next()) {
-        for (int c = 0; c < nc; ++c) {
-            Column& col = store.cols[size_t(c)];
-            const NativeKind k = r.kind(c);
-            if (k == NativeKind::Null) {
-                col.appendNull();
-                continue;
-            }
-            if (anyUndecided && undecided[size_t(c)]) {
-                const TFieldType t = typeOfFirstValue(k, k == NativeKind::Int ? r.int64(c) : 0);
-                meta[size_t(c)].type = t;
-                if (t == ftWideString)
-                    meta[size_t(c)].size = 255;
-                const size_t nulls = col.size();
-                col.init(t);
-                for (size_t i = 0; i < nulls; ++i)
-                    col.appendNull();
-                undecided[size_t(c)] = 0;
-                anyUndecided = std::find(undecided.begin(), undecided.end(), 1) != undecided.end();
-            }
-            switch (col.storage) {
-            case Storage::Int:
-                if (k == NativeKind::Int) {
-                    col.appendInt(r.int64(c));
-                    continue;
-                }
-                break;
-            case Storage::Float:
-                if (k == NativeKind::Float || k == NativeKind::Int) {
-                    col.appendFloat(k == NativeKind::Float ? r.float64(c) : double(r.int64(c)));
-                    continue;
-                }
-                break;
-            case Storage::Text:
-                if (k == NativeKind::Text) {
-                    col.appendBytes(r.text(c));
-                    continue;
-                }
-                break;
-            case Storage::Bytes:
-                if (k == NativeKind::Blob || k == NativeKind::Text) {
-                    col.appendBytes(k == NativeKind::Blob ? r.blob(c) : r.text(c));
-                    continue;
-                }
-                break;
-            case Storage::DateTime:
-                if (k == NativeKind::Text) {
-                    bool ok = false;
-                    const QDateTime dt = qdb::parseDateTimeText(r.text(c), &ok);
-                    if (ok) {
-                        col.appendInt(qdb::dateTimeToMs(dt));
-                        continue;
-                    }
-                }
-                break;
-            case Storage::Variant:
-                col.appendVariant(nativeValue(r, c));
-                continue;
-            }
-            // A value of another kind than the column's: convert it when it
-            // fits, else keep the column as variants.
-            const QVariant v = nativeValue(r, c);
-            bool ok = false;
-            const QVariant cv = qdb::coerceToFieldType(v, col.type, &ok);
-            if (ok) {
-                col.appendVariant(cv);
-            } else {
-                col.toVariantStorage();
-                col.appendVariant(v);
-            }
-        }
-        ++rows;
-    }
-    for (int c = 0; c < nc; ++c) {
-        if (undecided[size_t(c)]) {
-            meta[size_t(c)].type = ftWideString;
-            meta[size_t(c)].size = 255;
-            const size_t n = store.cols[size_t(c)].size();
-            store.cols[size_t(c)].init(ftWideString);
-            for (size_t i = 0; i < n; ++i)
-                store.cols[size_t(c)].appendNull();
-        }
-        store.cols[size_t(c)].type = meta[size_t(c)].type;
-    }
-    store.status.assign(rows, usUnmodified);
 }
 
 std::atomic<int> savepointCounter{0};
@@ -219,15 +90,13 @@ TADOConnection::~TADOConnection()
 
 void TADOConnection::setConnectionString(const QString& text)
 {
-    if (Connected())
-        Close();
+    Close();
     cs_.parse(text);
 }
 
 void TADOConnection::setProvider(const QString& provider)
 {
-    if (Connected())
-        Close();
+    Close();
     cs_.setValue(QStringLiteral("Provider"), provider);
 }
 
@@ -255,7 +124,7 @@ QString TADOConnection::describe() const
 
 void TADOConnection::Open()
 {
-    if (Connected())
+    if (Connected() || pending_.valid())
         return;
     QString user = cs_.value(QStringLiteral("User ID"));
     QString password = cs_.value(QStringLiteral("Password"));
@@ -275,30 +144,22 @@ void TADOConnection::Open()
 
 void TADOConnection::Open(const QString& user, const QString& password)
 {
-    if (Connected())
+    if (Connected() || pending_.valid())
         return;
     connectWith(user, password);
 }
 
-void TADOConnection::connectWith(const QString& user, const QString& password)
+std::function<std::unique_ptr<qdb::Driver>()> TADOConnection::opener(const QString& user, const QString& password) const
 {
-    if (BeforeConnect)
-        BeforeConnect(this);
     const QString provider = Provider().trimmed();
     if (provider.isEmpty())
         throw EDatabaseError(QStringLiteral("Connection%1: no provider given in the connection string")
                                  .arg(objectName().isEmpty() ? QString() : QStringLiteral(" '%1'").arg(objectName())));
     if (IsJetProvider(provider)) {
         const QString path = jetFilePath();
-        driver_ = qdb::openSqlite(path, false, 5000);
-        try {
-            AcquireLibraryLock(path);
-            lockedFile_ = path;
-        } catch (...) {
-            driver_.reset();
-            throw;
-        }
-    } else if (isPostgresProvider(provider)) {
+        return [path] { return qdb::openSqlite(path, false, 5000); };
+    }
+    if (isPostgresProvider(provider)) {
         bool ok = false;
         int port = cs_.value(QStringLiteral("Port")).toInt(&ok);
         if (!ok)
@@ -306,25 +167,89 @@ void TADOConnection::connectWith(const QString& user, const QString& password)
         QString host = cs_.value(QStringLiteral("Host"));
         if (host.isEmpty())
             host = cs_.value(QStringLiteral("Data Source"));
-        driver_ = qdb::openPostgres(host, port, cs_.value(QStringLiteral("Database")), user, password, ConnectionTimeout);
-    } else if (isOdbcProvider(provider)) {
+        const QString database = cs_.value(QStringLiteral("Database"));
+        const int timeout = ConnectionTimeout;
+        return [=] { return qdb::openPostgres(host, port, database, user, password, timeout); };
+    }
+    if (isOdbcProvider(provider)) {
         ::ConnectionString odbc = cs_;
         odbc.remove(QStringLiteral("Provider"));
         odbc.remove(QStringLiteral("User ID"));
         odbc.remove(QStringLiteral("Password"));
         odbc.remove(QStringLiteral("Persist Security Info"));
-        driver_ = qdb::openOdbc(odbc.text(), user, password);
-    } else {
-        throw EDatabaseError(QStringLiteral("Provider '%1' is not supported (known: Microsoft.Jet.OLEDB.4.0, "
-                                            "Microsoft.Jet.OLEDB.3.51, PostgreSQL, MSDASQL)").arg(provider));
+        const QString text = odbc.text();
+        return [=] { return qdb::openOdbc(text, user, password); };
     }
+    throw EDatabaseError(QStringLiteral("Provider '%1' is not supported (known: Microsoft.Jet.OLEDB.4.0, "
+                                        "Microsoft.Jet.OLEDB.3.51, PostgreSQL, MSDASQL)").arg(provider));
+}
+
+void TADOConnection::finishConnect(std::unique_ptr<qdb::Driver> driver)
+{
+    const QString path = jetFilePath();
+    if (!path.isEmpty()) {
+        AcquireLibraryLock(path);
+        lockedFile_ = path;
+    }
+    driver_ = std::move(driver);
     emit connectedChanged(true);
     if (AfterConnect)
         AfterConnect(this);
 }
 
+void TADOConnection::connectWith(const QString& user, const QString& password)
+{
+    if (BeforeConnect)
+        BeforeConnect(this);
+    auto open = opener(user, password);
+    // A background connect; ODBC connections (Qt's) must stay in this thread.
+    if (ConnectOptions == coAsyncConnect && !isOdbcProvider(Provider().trimmed())) {
+        pending_ = std::async(std::launch::async, std::move(open));
+        return;
+    }
+    finishConnect(open());
+}
+
+void TADOConnection::settlePending()
+{
+    if (!pending_.valid())
+        return;
+    auto pending = std::move(pending_);
+    try {
+        finishConnect(pending.get());
+        lastConnectError_.clear();
+    } catch (const Exception& e) {
+        lastConnectError_ = e.message();
+    }
+}
+
+bool TADOConnection::Connected() const
+{
+    if (pending_.valid() && pending_.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
+        const_cast<TADOConnection*>(this)->settlePending();
+    return driver_ != nullptr;
+}
+
+void TADOConnection::ensureConnected()
+{
+    settlePending();
+    if (!driver_) {
+        const TConnectOption saved = ConnectOptions;
+        ConnectOptions = coConnectUnspecified;
+        try {
+            Open();
+        } catch (...) {
+            ConnectOptions = saved;
+            throw;
+        }
+        ConnectOptions = saved;
+    }
+}
+
 void TADOConnection::Close()
 {
+    if (pending_.valid())
+        settlePending();  // a background connect finishes first
     if (!Connected())
         return;
     if (BeforeDisconnect)
@@ -353,6 +278,7 @@ void TADOConnection::Close()
 
 qdb::Driver& TADOConnection::driver()
 {
+    settlePending();
     if (!driver_)
         throw EDatabaseError(QStringLiteral("Not connected to %1").arg(describe()));
     return *driver_;
@@ -364,8 +290,7 @@ QString TADOConnection::providerSql(const QString& sql) { return qdb::translateB
 
 int TADOConnection::Execute(const QString& sql, const SqlParams& params)
 {
-    if (!Connected())
-        Open();
+    ensureConnected();
     qdb::Driver& d = driver();
     const ParsedSql parsed = ParseSqlMarkers(sql, [&](int i) { return d.dialect().placeholder(i); },
         [&](const QString& name) {
@@ -387,15 +312,13 @@ int TADOConnection::Execute(const QString& sql, const SqlParams& params)
                                      .arg(describe(), parsed.names[i], shortSql(sql)));
         values << (parsed.asText[i] && !found->value.isNull() ? QVariant(found->value.toString()) : found->value);
     }
-    const QString text = qdb::translateBrackets(parsed.text, d.dialect());
-    const qint64 n = qdb::executeTranslated(d, text, values);
+    const qint64 n = qdb::executeTranslated(d, parsed.text, values);
     return int(n);
 }
 
 void TADOConnection::GetTableNames(QStringList& list, bool systemTables)
 {
-    if (!Connected())
-        Open();
+    ensureConnected();
     list = driver().tableNames(systemTables);
 }
 
@@ -408,8 +331,7 @@ QStringList TADOConnection::TableNames(bool systemTables)
 
 void TADOConnection::GetFieldNames(const QString& table, QStringList& list)
 {
-    if (!Connected())
-        Open();
+    ensureConnected();
     list.clear();
     for (const auto& c : driver().tableColumns(table))
         list << c.name;
@@ -417,8 +339,7 @@ void TADOConnection::GetFieldNames(const QString& table, QStringList& list)
 
 int TADOConnection::BeginTrans()
 {
-    if (!Connected())
-        Open();
+    ensureConnected();
     if (driver().inTransaction())
         throw EDatabaseError(QStringLiteral("%1: a transaction is already open").arg(describe()));
     driver().begin();
@@ -616,10 +537,7 @@ TCustomADODataSet::TCustomADODataSet(QObject* owner) : TDataSet(owner) {}
 
 TCustomADODataSet::~TCustomADODataSet()
 {
-    try {
-        Close();
-    } catch (...) {
-    }
+    closeQuietly();
     if (connection_)
         connection_->unregisterDataSet(this);
 }
@@ -668,8 +586,7 @@ TADOConnection& TCustomADODataSet::activeConnection()
 {
     if (!connection_)
         DatabaseError(QStringLiteral("no connection"));
-    if (!connection_->Connected())
-        connection_->Open();
+    connection_->ensureConnected();
     return *connection_;
 }
 
@@ -733,9 +650,18 @@ void TCustomADODataSet::InternalOpen()
     const QString sql = qdb::translateBrackets(parsed.text, d.dialect());
     std::unique_ptr<qdb::Result> r;
     try {
+        // A whole table on SQLite: its row count sizes the storage (cheaper than growing it).
+        qint64 expected = -1;
+        const bool wholeTable = commandType_ == cmdTable || commandType_ == cmdTableDirect ||
+                                (commandType_ == cmdUnknown && looksLikeTableName(commandText_));
+        if (wholeTable && d.dialect().kind == qdb::Dialect::SQLite) {
+            auto c = d.query(QStringLiteral("SELECT count(*) FROM [%1]").arg(bareName(commandText_).replace(QLatin1String("]"), QLatin1String("]]"))), {});
+            if (c->next())
+                expected = c->int64(0);
+        }
         r = d.query(sql, values);
         std::vector<qdb::ColumnMeta> meta;
-        loadRows(*r, store_, meta, MaxRecords);
+        r->loadAll(store_, meta, MaxRecords, expected);
         setColumns(std::move(meta));
     } catch (EDatabaseError& e) {
         throw EDatabaseError(QStringLiteral("%1 (%2): %3").arg(displayName(), conn.describe(), e.message()));
@@ -744,11 +670,12 @@ void TCustomADODataSet::InternalOpen()
     // Where posts and deletes go: the base table of the first column that has one.
     updateTable_.clear();
     keyCols_.clear();
-    if (commandType_ == cmdTable || commandType_ == cmdTableDirect || (commandType_ == cmdUnknown && looksLikeTableName(commandText_)))
-        updateTable_ = bareName(commandText_);
     for (const auto& c : columns_)
         if (updateTable_.isEmpty() && !c.table.isEmpty())
             updateTable_ = c.table;
+    if (updateTable_.isEmpty() &&
+        (commandType_ == cmdTable || commandType_ == cmdTableDirect || (commandType_ == cmdUnknown && looksLikeTableName(commandText_))))
+        updateTable_ = bareName(commandText_);
     if (!updateTable_.isEmpty()) {
         std::vector<qdb::TableColumn> tcols;
         try {
@@ -963,7 +890,7 @@ int TCustomADODataSet::execStatement(const QString& text)
         parsed.text = text;
     }
     try {
-        rowsAffected_ = int(qdb::executeTranslated(d, qdb::translateBrackets(parsed.text, d.dialect()), values));
+        rowsAffected_ = int(qdb::executeTranslated(d, parsed.text, values));
     } catch (EDatabaseError& e) {
         throw EDatabaseError(QStringLiteral("%1 (%2): %3").arg(displayName(), conn.describe(), e.message()));
     }
@@ -982,7 +909,7 @@ TADOQuery::TADOQuery(QObject* owner) : TCustomADODataSet(owner)
     };
 }
 
-QString TADOQuery::statementText() const { return SQL.Text(); }
+QString TADOQuery::statementText() const { return SQL.Count() > 0 ? SQL.Text() : CommandText(); }
 
 int TADOQuery::ExecSQL()
 {
@@ -1029,8 +956,7 @@ TADOConnection& TADOCommand::activeConnection()
 {
     if (!connection_)
         throw EDatabaseError(QStringLiteral("Command '%1': no connection").arg(objectName()));
-    if (!connection_->Connected())
-        connection_->Open();
+    connection_->ensureConnected();
     return *connection_;
 }
 
@@ -1051,7 +977,7 @@ int TADOCommand::Execute()
         parsed.text = text;
     }
     try {
-        rowsAffected_ = int(qdb::executeTranslated(d, qdb::translateBrackets(parsed.text, d.dialect()), values));
+        rowsAffected_ = int(qdb::executeTranslated(d, parsed.text, values));
     } catch (EDatabaseError& e) {
         throw EDatabaseError(QStringLiteral("Command '%1' (%2): %3").arg(objectName(), conn.describe(), e.message()));
     }
