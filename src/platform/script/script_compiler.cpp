@@ -374,7 +374,7 @@ private:
         if (accept("SET")) {
             if (!accept("OF")) error(QStringLiteral("'OF' expected"));
             Type* e = parseType();
-            if (!e->isOrdinal() || e->lo < 0 || e->hi > 255) errorAt(at, QStringLiteral("Sets may have at most 256 elements"));
+            if (!e->isOrdinal() || e->lo < 0 || (e->hi > 255 && e->kind != TK::Char)) errorAt(at, QStringLiteral("Sets may have at most 256 elements"));
             return setOf(e);
         }
         if (accept("(")) {

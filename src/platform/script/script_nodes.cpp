@@ -95,7 +95,7 @@ void ToVariantNode::eval(Exec& x, Value& out)
 {
     Type* t = a->type;
     switch (t->kind) {
-    case TK::Char: { QString s = a->evalStr(x); out.clear(); out.tag = VT::Str; out.s = s; return; }
+    case TK::Char: { QString s(QChar(char16_t(a->evalInt(x)))); out.clear(); out.tag = VT::Str; out.s = s; return; }
     case TK::Integer: case TK::Enum: {
         int64_t v = a->evalInt(x);
         out.clear();

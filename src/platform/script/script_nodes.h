@@ -19,7 +19,7 @@ struct ConstNode : Expr {
     int64_t evalInt(Exec&) override { return v.i; }
     double evalFloat(Exec&) override { return v.tag == VT::Float || v.tag == VT::Currency || v.tag == VT::Date ? v.d : double(v.i); }
     bool evalBool(Exec&) override { return v.i != 0; }
-    QString evalStr(Exec&) override { return v.s; }
+    QString evalStr(Exec&) override { return type->kind == TK::Char ? QString(QChar(char16_t(v.i))) : v.s; }
     bool isConst() const override { return true; }
 };
 
