@@ -2392,6 +2392,12 @@ void Compiler::parseRoutine(bool isFunction)
     }
     target->body = std::move(body);
     target->defined = true;
+    target->scalarOnly = true;
+    for (const auto& v : target->vars) {
+        TK k = v.type->kind;
+        bool scalar = k == TK::Integer || k == TK::Enum || k == TK::Char || k == TK::Boolean || k == TK::Float;
+        if (!scalar && !v.isVarParam) target->scalarOnly = false;
+    }
     popScope();
     withs_ = std::move(savedWith);
     loopDepth_ = savedLoop;

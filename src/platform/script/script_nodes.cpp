@@ -347,68 +347,22 @@ struct StackGuard {
     int n;
     ~StackGuard() { x.stack.pop(base, n); }
 };
-struct FrameGuard {
-    Exec& x;
-    Frame* saved;
-    const SrcPos* pos;
-    Value* base;
-    int n;
-    ~FrameGuard() {
-        x.frame = saved;
-        if (std::uncaught_exceptions() == 0) x.pos = pos;  // keep the failing position while unwinding
-        --x.depth;
-        x.stack.pop(base, n);
-    }
-};
+
 }  // namespace
 
 void CallUser::call(Exec& x, Value* out)
 {
-    if (x.depth >= x.engine->MaxCallDepth)
-        Throw(QStringLiteral("EStackOverflow"), QStringLiteral("Stack overflow"));
-    x.step();
-    const int n = int(r->vars.size());
-    Value* vars = x.stack.push(n);
-    ++x.depth;
-    FrameGuard g{x, x.frame, x.pos, vars, n};
-    const size_t np = r->params.size();
-    for (size_t k = 0; k < np; ++k) {
-        auto& p = r->params[k];
-        Value& s = vars[k];
-        if (p.mode == ScriptParam::ByVar || p.mode == ScriptParam::ByOut) {
-            s.tag = VT::Ref;
-            s.p = args[k]->ref(x);
-            continue;
+    invoke(x, [&](Value* vars) {
+        if (out && r->resultSlot >= 0) {
+            Value& res = vars[r->resultSlot];
+            out->i = res.i;
+            out->tag = res.tag;
+            out->s = std::move(res.s);
+            out->h = std::move(res.h);
+            out->o = std::move(res.o);
         }
-        switch (p.type->kind) {
-        case TK::Integer: case TK::Enum: case TK::Char: s.tag = VT::Int; s.i = TruncInt(p.type->ik, args[k]->evalInt(x)); break;
-        case TK::Boolean: s.tag = VT::Bool; s.i = args[k]->evalBool(x); break;
-        case TK::Float: s.tag = VT::Float; s.d = args[k]->evalFloat(x); break;
-        case TK::String: s.tag = VT::Str; s.s = args[k]->evalStr(x); break;
-        default: args[k]->eval(x, s); break;
-        }
-    }
-    for (size_t k = np; k < size_t(n); ++k)
-        InitValue(r->vars[k].type, vars[k]);
-    Frame f;
-    f.vars = vars;
-    f.level = r->level;
-    if (r->level > 1) {
-        Frame* up = x.frame;
-        while (up && up->level > r->level - 1) up = up->up;
-        f.up = up;
-    }
-    x.frame = &f;
-    r->body->exec(x);
-    x.flow = Flow::None;
-    if (out && r->resultSlot >= 0) {
-        Value& res = vars[r->resultSlot];
-        out->i = res.i;
-        out->tag = res.tag;
-        out->s = std::move(res.s);
-        out->h = std::move(res.h);
-        out->o = std::move(res.o);
-    }
+        return 0;
+    });
 }
 
 void CallBuiltin::eval(Exec& x, Value& out)

@@ -416,12 +416,72 @@ struct CallUser : Expr {
     std::vector<ExprP> args;
     int callerLevel;
     CallUser(Routine* rt, int level) : r(rt), callerLevel(level) { type = rt->result ? rt->result : &T().Void; }
+    // Runs the routine; `take` reads the frame (the result slot) before it is released.
+    template <class Take>
+    auto invoke(Exec& x, Take&& take) -> decltype(take(static_cast<Value*>(nullptr)))
+    {
+        if (x.depth >= x.engine->MaxCallDepth)
+            Throw(QStringLiteral("EStackOverflow"), QStringLiteral("Stack overflow"));
+        x.step();
+        const int n = int(r->vars.size());
+        Value* vars = x.stack.push(n);
+        Frame* saved = x.frame;
+        const SrcPos* savedPos = x.pos;
+        ++x.depth;
+        try {
+            const size_t np = r->params.size();
+            for (size_t k = 0; k < np; ++k) {
+                auto& p = r->params[k];
+                Value& s = vars[k];
+                if (p.mode == ScriptParam::ByVar || p.mode == ScriptParam::ByOut) {
+                    s.tag = VT::Ref;
+                    s.p = args[k]->ref(x);
+                    continue;
+                }
+                switch (p.type->kind) {
+                case TK::Integer: case TK::Enum: case TK::Char: s.tag = VT::Int; s.i = TruncInt(p.type->ik, args[k]->evalInt(x)); break;
+                case TK::Boolean: s.tag = VT::Bool; s.i = args[k]->evalBool(x); break;
+                case TK::Float: s.tag = VT::Float; s.d = args[k]->evalFloat(x); break;
+                case TK::String: s.tag = VT::Str; s.s = args[k]->evalStr(x); break;
+                default: args[k]->eval(x, s); break;
+                }
+            }
+            for (size_t k = np; k < size_t(n); ++k) {
+                Type* t = r->vars[k].type;
+                if (t->kind == TK::Integer || t->kind == TK::Enum || t->kind == TK::Char) { vars[k].tag = VT::Int; vars[k].i = 0; }
+                else if (t->kind == TK::Float) { vars[k].tag = VT::Float; vars[k].d = 0; }
+                else InitValue(t, vars[k]);
+            }
+            Frame f;
+            f.vars = vars;
+            f.level = r->level;
+            if (r->level > 1) {
+                Frame* up = x.frame;
+                while (up && up->level > r->level - 1) up = up->up;
+                f.up = up;
+            }
+            x.frame = &f;
+            r->body->exec(x);
+        } catch (...) {
+            x.frame = saved;
+            --x.depth;
+            x.stack.pop(vars, n, false);
+            throw;
+        }
+        x.flow = Flow::None;
+        x.frame = saved;
+        x.pos = savedPos;
+        --x.depth;
+        auto res = take(vars);
+        x.stack.pop(vars, n, r->scalarOnly);
+        return res;
+    }
     void call(Exec& x, Value* out);
     void eval(Exec& x, Value& out) override { call(x, &out); }
-    int64_t evalInt(Exec& x) override { Value v; call(x, &v); return v.i; }
-    double evalFloat(Exec& x) override { Value v; call(x, &v); return v.d; }
-    bool evalBool(Exec& x) override { Value v; call(x, &v); return v.i != 0; }
-    QString evalStr(Exec& x) override { Value v; call(x, &v); return std::move(v.s); }
+    int64_t evalInt(Exec& x) override { return invoke(x, [this](Value* v) { return v[r->resultSlot].i; }); }
+    double evalFloat(Exec& x) override { return invoke(x, [this](Value* v) { return v[r->resultSlot].d; }); }
+    bool evalBool(Exec& x) override { return invoke(x, [this](Value* v) { return v[r->resultSlot].i != 0; }); }
+    QString evalStr(Exec& x) override { return invoke(x, [this](Value* v) { return std::move(v[r->resultSlot].s); }); }
 };
 
 using BuiltinFn = void (*)(Exec& x, Value* a, int n, Value& out);

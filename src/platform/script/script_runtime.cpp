@@ -114,10 +114,11 @@ Value* ValueStack::push(int n)
     return p;
 }
 
-void ValueStack::pop(Value* base, int n)
+void ValueStack::pop(Value* base, int n, bool scalarOnly)
 {
-    for (int k = 0; k < n; ++k)
-        base[k].clear();
+    if (!scalarOnly)
+        for (int k = 0; k < n; ++k)
+            base[k].clear();
     used_[cur_] -= n;
     if (used_[cur_] == 0 && cur_ > 0)
         --cur_;

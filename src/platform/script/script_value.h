@@ -125,7 +125,8 @@ class ValueStack {
 public:
     ValueStack();
     Value* push(int n);
-    void pop(Value* base, int n);
+    // `scalarOnly`: the values hold no strings or references, nothing to release.
+    void pop(Value* base, int n, bool scalarOnly = false);
 private:
     std::vector<std::unique_ptr<Value[]>> chunks_;
     std::vector<int> used_;
@@ -199,6 +200,7 @@ struct Routine {
     bool forwardDeclared = false;
     SrcPos declPos;
     int positions = 0;       // statement positions handed out
+    bool scalarOnly = false; // every slot is an ordinal or float (nothing to release)
 };
 
 // Globals bound to host storage.
