@@ -2148,6 +2148,20 @@ StmtP Compiler::parseStatement()
         st->e = std::move(d.e);
         return st;
     }
+    if (accept("(")) {
+        // (Obj as TClass).Method, (Obj as TClass).Prop := ...
+        Desig d;
+        d.e = parseExpr();
+        expect(")");
+        d.pos = at;
+        d = selectorsOf(std::move(d));
+        if (accept(":=")) return assignment(std::move(d), at);
+        if (!d.isCall) errorAt(at, QStringLiteral("Statement expected"));
+        auto st = std::make_unique<ExprStmt>();
+        st->pos = at;
+        st->e = std::move(d.e);
+        return st;
+    }
     if (tk().kind == Token::End) error(QStringLiteral("Unexpected end of file"));
     error(QStringLiteral("Statement expected, '%1' found").arg(tk().text));
 }
