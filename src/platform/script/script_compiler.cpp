@@ -1360,6 +1360,50 @@ private:
     }
 
     ExprP intrinsic(Intr k, const QString& name, const SrcPos& at);
+
+    // The value of a typed constant: an expression, or (a, b, c) for arrays
+    // and (Name: v; ...) for records.
+    ExprP constInit(Type* t)
+    {
+        SrcPos at = here();
+        Exec dummy;
+        if (t->kind == TK::StaticArray && is("(")) {
+            ++p_;
+            Value v;
+            InitValue(t, v);
+            auto& arr = static_cast<ArrayData&>(*v.h);
+            size_t k = 0;
+            do {
+                if (k >= arr.e.size()) error(QStringLiteral("Number of elements differs from declaration"));
+                ExprP e = constInit(t->base);
+                e->eval(dummy, arr.e[k++]);
+            } while (accept(","));
+            expect(")");
+            if (k != arr.e.size()) errorAt(at, QStringLiteral("Number of elements differs from declaration"));
+            return std::make_unique<ConstNode>(t, v);
+        }
+        if (t->kind == TK::Record && is("(")) {
+            ++p_;
+            Value v;
+            InitValue(t, v);
+            auto& rec = static_cast<RecordData&>(*v.h);
+            while (!is(")")) {
+                SrcPos w = here();
+                QString f = ident();
+                int k = t->fieldIndex(f);
+                if (k < 0) errorAt(w, QStringLiteral("Unknown identifier '%1'").arg(f));
+                expect(":");
+                ExprP e = constInit(t->fields[size_t(k)].type);
+                e->eval(dummy, rec.f[size_t(k)]);
+                if (!accept(";")) break;
+            }
+            expect(")");
+            return std::make_unique<ConstNode>(t, v);
+        }
+        ExprP e = coerce(parseExpr(t), t, at);
+        if (!e->isConst()) errorAt(at, QStringLiteral("Constant expression expected"));
+        return fold(std::move(e));
+    }
     StmtP parseStatement();
     StmtP parseCompound();
     StmtP parseStatementList(const char* end1, const char* end2 = nullptr, const char* end3 = nullptr);
@@ -2180,11 +2224,9 @@ void Compiler::parseVarSection(bool global)
         expect(":");
         Type* t = parseType();
         ExprP init;
-        SrcPos iw = here();
         if (accept("=")) {
             if (names.size() != 1) error(QStringLiteral("Semicolon (';') expected"));
-            init = coerce(parseExpr(t), t, iw);
-            if (!init->isConst()) errorAt(iw, QStringLiteral("Constant expression expected"));
+            init = constInit(t);
         }
         expect(";");
         for (int k = 0; k < names.size(); ++k) {
@@ -2215,9 +2257,7 @@ void Compiler::parseConstSection()
         if (accept(":")) {
             Type* t = parseType();
             expect("=");
-            SrcPos iw = here();
-            ExprP init = coerce(parseExpr(t), t, iw);
-            if (!init->isConst()) errorAt(iw, QStringLiteral("Constant expression expected"));
+            ExprP init = constInit(t);
             expect(";");
             Sym* s = declareVar(name, t, w.line, w.col, false);
             auto c = std::make_unique<ConstNode>(t, [&] { Exec d; Value v; init->eval(d, v); return v; }());

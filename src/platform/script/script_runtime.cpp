@@ -134,7 +134,6 @@ void Exec::checkpoint()
     if (engine->StepLimit > 0 && steps > engine->StepLimit)
         throw ScriptException{QStringLiteral("EScriptStopped"), QStringLiteral("Step limit exceeded"), nullptr};
     if (engine->progressCallback_) {
-        static QElapsedTimer clock;
         if (!clock.isValid())
             clock.start();
         qint64 now = clock.elapsed();

@@ -4,6 +4,7 @@
 // resolved tree.
 #include "platform/script/script_host.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QString>
 #include <QTextStream>
@@ -150,6 +151,7 @@ struct Exec {
     std::vector<ScriptException> handling;  // exceptions being handled (for `raise;`)
     std::vector<ScriptObjectRef> created;   // objects the script created and has not freed
     qint64 lastProgress = 0;
+    QElapsedTimer clock;
     void checkpoint();
     inline void step() { if (++steps >= nextCheck) checkpoint(); }
 };
