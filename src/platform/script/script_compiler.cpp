@@ -555,8 +555,20 @@ private:
     }
 
     // ------------------------------------------------------------ expressions
+    // Guards the recursive descent against texts nested deeper than the C++ stack allows.
+    struct DepthGuard {
+        Compiler& c;
+        explicit DepthGuard(Compiler& comp) : c(comp)
+        {
+            if (++c.depth_ > 400) c.error(QStringLiteral("Expression or statement nested too deeply"));
+        }
+        ~DepthGuard() { --c.depth_; }
+    };
+    int depth_ = 0;
+
     ExprP parseExpr(Type* expected = nullptr)
     {
+        DepthGuard dg(*this);
         SrcPos at = here();
         ExprP l = parseSimple(expected);
         for (;;) {
@@ -1513,7 +1525,7 @@ ExprP Compiler::intrinsic(Intr k, const QString& name, const SrcPos& at)
         return builtinNode(+[](Exec&, Value* v, int, Value&) {
             int64_t len = v[1].i;
             if (len < 0) len = 0;
-            if (len > 50000000) Throw(QStringLiteral("EOutOfMemory"), QStringLiteral("Out of memory"));
+            if (len > 10000000) Throw(QStringLiteral("EOutOfMemory"), QStringLiteral("Out of memory"));
             Type* elem = reinterpret_cast<Type*>(intptr_t(v[2].i));
             Value& arr = *v[0].p;
             auto na = std::make_shared<ArrayData>();
@@ -1956,6 +1968,7 @@ StmtP Compiler::assignment(Desig d, const SrcPos& at)
 
 StmtP Compiler::parseStatement()
 {
+    DepthGuard dg(*this);
     SrcPos at = stmtPos();
     if (is("BEGIN")) return parseCompound();
     if (accept("IF")) {

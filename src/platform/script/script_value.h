@@ -131,8 +131,10 @@ public:
 private:
     std::vector<std::unique_ptr<Value[]>> chunks_;
     std::vector<int> used_;
+    std::vector<int> sizes_;
     size_t cur_ = 0;
-    static constexpr int kChunk = 1 << 14;
+    static constexpr int kFirstChunk = 256;
+    static constexpr size_t kMaxValues = size_t(1) << 24;
 };
 
 enum class Flow : uint8_t { None, Break, Continue, Exit };
