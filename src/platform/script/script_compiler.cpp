@@ -54,7 +54,7 @@ struct WithEntry {
 
 enum class Intr {
     None, Inc, Dec, Length, SetLength, High, Low, Ord, Chr, Succ, Pred, SizeOf, Assigned, Include, Exclude,
-    Copy, Abs, Sqr, Random, Write, WriteLn, Read, ReadLn, Str, Concat, Max, Min, Exit, Break, Continue
+    Copy, Abs, Sqr, Random, Write, WriteLn, Read, ReadLn, Str, Val, Concat, Max, Min, Exit, Break, Continue
 };
 
 class Compiler {
@@ -1833,6 +1833,45 @@ ExprP Compiler::intrinsic(Intr k, const QString& name, const SrcPos& at)
             v[1].p->s = s.rightJustified(int(v[2].i));
         }, &T().Void, std::move(a), at);
     }
+    case Intr::Val: {
+        // Val(S, V, Code): V an integer or float variable; Code 0 or the 1-based error position.
+        needParens();
+        SrcPos w = here();
+        ExprP src = coerce(parseExpr(), &T().String, w);
+        expect(",");
+        SrcPos w2 = here();
+        ExprP target = lvalueArg(w2);
+        if (target->type->kind != TK::Integer && target->type->kind != TK::Float) errorAt(w2, QStringLiteral("Type mismatch"));
+        expect(",");
+        SrcPos w3 = here();
+        ExprP code = lvalueArg(w3);
+        if (code->type->kind != TK::Integer) errorAt(w3, QStringLiteral("Type mismatch"));
+        close();
+        bool isInt = target->type->kind == TK::Integer;
+        a.emplace_back(std::move(src), false);
+        a.emplace_back(std::move(target), true);
+        a.emplace_back(std::move(code), true);
+        a.emplace_back(std::make_unique<ConstNode>(&T().Integer, Value::ofInt(isInt)), false);
+        return builtinNode(+[](Exec&, Value* v, int, Value&) {
+            QString s = v[0].s;
+            qsizetype lead = 0;
+            while (lead < s.size() && s.at(lead) == QLatin1Char(' ')) ++lead;
+            bool ok = false;
+            if (v[3].i) {
+                int64_t r = s.mid(lead).toLongLong(&ok);
+                if (!ok && s.mid(lead).startsWith(QLatin1Char('$'))) r = s.mid(lead + 1).toLongLong(&ok, 16);
+                if (ok) { v[1].p->i = r; v[2].p->i = 0; return; }
+            } else {
+                double d = s.mid(lead).toDouble(&ok);
+                if (ok && !s.mid(lead).isEmpty()) { v[1].p->d = d; v[2].p->i = 0; return; }
+            }
+            // Error position: the first character that does not belong to a number.
+            qsizetype k = lead;
+            if (k < s.size() && (s.at(k) == QLatin1Char('-') || s.at(k) == QLatin1Char('+'))) ++k;
+            while (k < s.size() && (s.at(k).isDigit() || (!v[3].i && (s.at(k) == QLatin1Char('.') || s.at(k).toLower() == QLatin1Char('e'))))) ++k;
+            v[2].p->i = std::max<int64_t>(1, k + 1);
+        }, &T().Void, std::move(a), at);
+    }
     case Intr::Concat: {
         needParens();
         auto c = std::make_unique<StrConcat>();
@@ -2498,7 +2537,7 @@ void Compiler::initBuiltins()
         {"PRED", Intr::Pred}, {"SIZEOF", Intr::SizeOf}, {"ASSIGNED", Intr::Assigned}, {"INCLUDE", Intr::Include},
         {"EXCLUDE", Intr::Exclude}, {"COPY", Intr::Copy}, {"ABS", Intr::Abs}, {"SQR", Intr::Sqr},
         {"RANDOM", Intr::Random}, {"WRITE", Intr::Write}, {"WRITELN", Intr::WriteLn}, {"READ", Intr::Read},
-        {"READLN", Intr::ReadLn}, {"STR", Intr::Str}, {"CONCAT", Intr::Concat}, {"MAX", Intr::Max}, {"MIN", Intr::Min}};
+        {"READLN", Intr::ReadLn}, {"STR", Intr::Str}, {"VAL", Intr::Val}, {"CONCAT", Intr::Concat}, {"MAX", Intr::Max}, {"MIN", Intr::Min}};
     for (const auto& e : intr) intrinsics_.insert(QString::fromLatin1(e.first), e.second);
     for (const auto& e : reg_.enums())
         for (const QString& v : e.values) enumValueIndex_.insert(v.toUpper(), e.name);

@@ -319,3 +319,51 @@ TEST_F(EngineTest, CallRoutineAndGetVariable)
 }
 
 }  // namespace
+
+namespace {
+
+// A host TStrings over a list the host owns (a memo's lines).
+class HostLines : public ScriptStrings {
+public:
+    explicit HostLines(QStringList* l) : lines(l) {}
+    int count() const override { return int(lines->size()); }
+    QString get(int i) const override { checkIndex(i); return lines->at(i); }
+    void put(int i, const QString& t) override { checkIndex(i); (*lines)[i] = t; }
+    void insert(int i, const QString& t) override { lines->insert(i, t); }
+    void remove(int i) override { checkIndex(i); lines->removeAt(i); }
+    void clear() override { lines->clear(); }
+    QStringList* lines;
+};
+
+TEST(ScriptEngineHost, HostStringsAndDeepNesting)
+{
+    ScriptTestHost host;
+    ScriptClass& memo = host.engine.registry().addClass(QStringLiteral("TFakeMemo"), QStringLiteral("TObject"));
+    memo.property(QStringLiteral("Lines"), QStringLiteral("TStrings"), true);
+    QStringList backing{QStringLiteral("one")};
+    auto lines = std::make_shared<HostLines>(&backing);
+    struct Memo : ScriptHostObject {
+        ScriptObjectRef lines;
+        QString className() const override { return QStringLiteral("TFakeMemo"); }
+        bool getProperty(const ScriptProperty&, const QVariantList&, QVariant& v) override { v = ScriptObjectVariant(lines); return true; }
+    };
+    auto m = std::make_shared<Memo>();
+    m->lines = lines;
+    host.engine.OnCompile = [](TScriptEngine& e) { e.AddRegisteredVariable(QStringLiteral("Memo1"), QStringLiteral("TFakeMemo")); };
+    host.engine.OnExecute = [&](TScriptEngine& e) { e.SetVariableObject(QStringLiteral("Memo1"), m); };
+    ScriptRun r = host.run(QStringLiteral(
+        "var L: TStringList;\nbegin\n  Memo1.Lines.Add('two');\n  L := TStringList.Create;\n  L.Add('zero');\n"
+        "  L.AddStrings(Memo1.Lines);\n  Memo1.Lines.Assign(L);\n  Assert(Memo1.Lines.Count = 3, 'count');\n  L.Free;\nend."));
+    ASSERT_TRUE(r.executed) << r.firstError().toStdString();
+    EXPECT_TRUE(r.failures.isEmpty());
+    EXPECT_EQ(backing, (QStringList{QStringLiteral("zero"), QStringLiteral("one"), QStringLiteral("two")}));
+
+    // A text nested deeper than the parser allows is a compile error, not a crash.
+    QString deep = QStringLiteral("var X: Integer; begin X := ") + QString(2000, QLatin1Char('(')) + QStringLiteral("1")
+        + QString(2000, QLatin1Char(')')) + QStringLiteral("; end.");
+    r = host.run(deep);
+    ASSERT_FALSE(r.compiled);
+    EXPECT_EQ(r.messages.last().text, QStringLiteral("Expression or statement nested too deeply"));
+}
+
+}  // namespace
