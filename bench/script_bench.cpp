@@ -209,6 +209,19 @@ void BM_CompileLongText(benchmark::State& state)
 }
 BENCHMARK(BM_CompileLongText)->Unit(benchmark::kMillisecond);
 
+// A typical short library script, compiled and run as the host does for each call.
+void BM_CompileAndRunShortScript(benchmark::State& state)
+{
+    TScriptEngine e;
+    e.Script = QStringList{QStringLiteral("var S: String; I: Integer;"), QStringLiteral("begin"),
+                           QStringLiteral("  S := '';"), QStringLiteral("  for I := 1 to 10 do S := S + IntToStr(I);"),
+                           QStringLiteral("  if Length(S) > 100 then ShowMessage(S);"), QStringLiteral("end.")};
+    for (auto _ : state) {
+        if (!e.Compile() || !e.Execute()) state.SkipWithError("failed");
+    }
+}
+BENCHMARK(BM_CompileAndRunShortScript)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
 int main(int argc, char** argv)

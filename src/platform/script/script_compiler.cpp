@@ -80,7 +80,7 @@ private:
     int exceptDepth_ = 0;
     QHash<QString, Type*> typeCache_;
     QHash<QString, QString> enumValueIndex_;  // value name (upper) -> enum type name
-    std::vector<ScriptMethod> builtinSigs_;
+    const std::vector<ScriptMethod>* builtinSigs_ = nullptr;
     QHash<QString, int> builtinIndex_;
     QHash<QString, Intr> intrinsics_;
 
@@ -1251,7 +1251,7 @@ private:
         }
         auto bi = builtinIndex_.find(up);
         if (bi != builtinIndex_.end()) {
-            const ScriptMethod& m = builtinSigs_[size_t(*bi)];
+            const ScriptMethod& m = (*builtinSigs_)[size_t(*bi)];
             auto specs = specsOf(m, at);
             bool parens = accept("(");
             auto args = parseArgs(specs, m.name, parens);
@@ -2525,12 +2525,18 @@ void Compiler::parseDecls(bool global)
 
 void Compiler::initBuiltins()
 {
-    const auto& defs = Builtins();
-    builtinSigs_.reserve(defs.size());
-    for (size_t k = 0; k < defs.size(); ++k) {
-        builtinSigs_.push_back(ParseSignature(QString::fromLatin1(defs[k].signature)));
-        builtinIndex_.insert(builtinSigs_.back().name.toUpper(), int(k));
-    }
+    // The built-in signatures are parsed once per process.
+    static const std::pair<std::vector<ScriptMethod>, QHash<QString, int>> parsed = [] {
+        std::pair<std::vector<ScriptMethod>, QHash<QString, int>> out;
+        const auto& defs = Builtins();
+        for (size_t k = 0; k < defs.size(); ++k) {
+            out.first.push_back(ParseSignature(QString::fromLatin1(defs[k].signature)));
+            out.second.insert(out.first.back().name.toUpper(), int(k));
+        }
+        return out;
+    }();
+    builtinSigs_ = &parsed.first;
+    builtinIndex_ = parsed.second;
     static const std::pair<const char*, Intr> intr[] = {
         {"INC", Intr::Inc}, {"DEC", Intr::Dec}, {"LENGTH", Intr::Length}, {"SETLENGTH", Intr::SetLength},
         {"HIGH", Intr::High}, {"LOW", Intr::Low}, {"ORD", Intr::Ord}, {"CHR", Intr::Chr}, {"SUCC", Intr::Succ},
