@@ -2499,6 +2499,19 @@ void Compiler::parseRoutine(bool isFunction)
     target->body = std::move(body);
     target->defined = true;
     target->scalarOnly = true;
+    target->nvars = int(target->vars.size());
+    target->init.clear();
+    for (size_t k = 0; k < target->vars.size(); ++k) {
+        const Slot& v = target->vars[k];
+        TK kind = v.type->kind;
+        Routine::SlotInit in = Routine::InitOther;
+        if (v.isVarParam) in = Routine::InitRef;
+        else if (kind == TK::Integer || kind == TK::Enum || kind == TK::Char) in = Routine::InitInt;
+        else if (kind == TK::Boolean) in = Routine::InitBool;
+        else if (kind == TK::Float) in = Routine::InitFloat;
+        else if (kind == TK::String) in = Routine::InitStr;
+        target->init.push_back(in);
+    }
     for (const auto& v : target->vars) {
         TK k = v.type->kind;
         bool scalar = k == TK::Integer || k == TK::Enum || k == TK::Char || k == TK::Boolean || k == TK::Float;

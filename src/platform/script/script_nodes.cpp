@@ -384,6 +384,7 @@ void CallBuiltin::eval(Exec& x, Value& out)
 static QVariantList hostArgs(Exec& x, std::vector<HostArg>& args, std::vector<Value*>& refs)
 {
     QVariantList qa;
+    if (args.empty()) return qa;
     qa.reserve(qsizetype(args.size()));
     refs.assign(args.size(), nullptr);
     for (size_t k = 0; k < args.size(); ++k) {
@@ -412,7 +413,7 @@ void MethodCall::eval(Exec& x, Value& out)
     QVariant res;
     if (fn) {
         res = hostCall([&] { return fn->call(qa); });
-        for (size_t k = 0; k < args.size(); ++k)
+        for (size_t k = 0; k < refs.size(); ++k)
             if (refs[k]) FromVariant(args[k].type, qa.value(qsizetype(k)), *refs[k]);
         if (type->kind != TK::Void) FromVariant(type, res, out);
         return;
@@ -433,7 +434,7 @@ void MethodCall::eval(Exec& x, Value& out)
     if (!ok)
         Throw(QStringLiteral("EScriptError"),
               QStringLiteral("Method '%1' is not supported by class %2").arg(m->name, o->className()));
-    for (size_t k = 0; k < args.size(); ++k)
+    for (size_t k = 0; k < refs.size(); ++k)
         if (refs[k])
             FromVariant(args[k].type, qa.value(qsizetype(k)), *refs[k]);
     if (type->kind != TK::Void)

@@ -423,34 +423,32 @@ struct CallUser : Expr {
         if (x.depth >= x.engine->MaxCallDepth)
             Throw(QStringLiteral("EStackOverflow"), QStringLiteral("Stack overflow"));
         x.step();
-        const int n = int(r->vars.size());
+        const int n = r->nvars;
         Value* vars = x.stack.push(n);
         Frame* saved = x.frame;
         const SrcPos* savedPos = x.pos;
         ++x.depth;
         try {
-            const size_t np = r->params.size();
-            for (size_t k = 0; k < np; ++k) {
-                auto& p = r->params[k];
+            const int np = int(r->params.size());
+            const Routine::SlotInit* init = r->init.data();
+            for (int k = 0; k < np; ++k) {
                 Value& s = vars[k];
-                if (p.mode == ScriptParam::ByVar || p.mode == ScriptParam::ByOut) {
-                    s.tag = VT::Ref;
-                    s.p = args[k]->ref(x);
-                    continue;
-                }
-                switch (p.type->kind) {
-                case TK::Integer: case TK::Enum: case TK::Char: s.tag = VT::Int; s.i = TruncInt(p.type->ik, args[k]->evalInt(x)); break;
-                case TK::Boolean: s.tag = VT::Bool; s.i = args[k]->evalBool(x); break;
-                case TK::Float: s.tag = VT::Float; s.d = args[k]->evalFloat(x); break;
-                case TK::String: s.tag = VT::Str; s.s = args[k]->evalStr(x); break;
-                default: args[k]->eval(x, s); break;
+                switch (init[k]) {
+                case Routine::InitRef: s.tag = VT::Ref; s.p = args[size_t(k)]->ref(x); break;
+                case Routine::InitInt: s.tag = VT::Int; s.i = TruncInt(r->params[size_t(k)].type->ik, args[size_t(k)]->evalInt(x)); break;
+                case Routine::InitBool: s.tag = VT::Bool; s.i = args[size_t(k)]->evalBool(x); break;
+                case Routine::InitFloat: s.tag = VT::Float; s.d = args[size_t(k)]->evalFloat(x); break;
+                case Routine::InitStr: s.tag = VT::Str; s.s = args[size_t(k)]->evalStr(x); break;
+                default: args[size_t(k)]->eval(x, s); break;
                 }
             }
-            for (size_t k = np; k < size_t(n); ++k) {
-                Type* t = r->vars[k].type;
-                if (t->kind == TK::Integer || t->kind == TK::Enum || t->kind == TK::Char) { vars[k].tag = VT::Int; vars[k].i = 0; }
-                else if (t->kind == TK::Float) { vars[k].tag = VT::Float; vars[k].d = 0; }
-                else InitValue(t, vars[k]);
+            for (int k = np; k < n; ++k) {
+                switch (init[k]) {
+                case Routine::InitInt: vars[k].tag = VT::Int; vars[k].i = 0; break;
+                case Routine::InitBool: vars[k].tag = VT::Bool; vars[k].i = 0; break;
+                case Routine::InitFloat: vars[k].tag = VT::Float; vars[k].d = 0; break;
+                default: InitValue(r->vars[size_t(k)].type, vars[k]); break;
+                }
             }
             Frame f;
             f.vars = vars;

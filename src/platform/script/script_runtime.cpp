@@ -272,19 +272,6 @@ void CopyInto(Type* t, const Value& src, Value& dst)
     dst.o = src.o;
 }
 
-int64_t TruncInt(IntKind k, int64_t v)
-{
-    switch (k) {
-    case IntKind::Int32: return int32_t(v);
-    case IntKind::Int64: return v;
-    case IntKind::UInt32: return uint32_t(v);
-    case IntKind::UInt8: return uint8_t(v);
-    case IntKind::UInt16: return uint16_t(v);
-    case IntKind::Int8: return int8_t(v);
-    case IntKind::Int16: return int16_t(v);
-    }
-    return v;
-}
 
 static QString vtName(const Value& v)
 {
@@ -622,6 +609,30 @@ void ConvertTo(Type* t, Value& v)
 
 void FromVariant(Type* t, const QVariant& q, Value& out)
 {
+    // Fast paths for the common scalar results of host calls.
+    const int id = q.metaType().id();
+    const bool intLike = id == QMetaType::Int || id == QMetaType::LongLong || id == QMetaType::UInt || id == QMetaType::ULongLong;
+    switch (t->kind) {
+    case TK::Integer:
+        if (intLike) { out.clear(); out.tag = VT::Int; out.i = TruncInt(t->ik, q.toLongLong()); return; }
+        break;
+    case TK::Float:
+        if (id == QMetaType::Double || intLike) {
+            double d = q.toDouble();
+            if (t->fk == FloatKind::Currency) d = std::round(d * 10000.0) / 10000.0;
+            else if (t->fk == FloatKind::Single) d = double(float(d));
+            out.clear(); out.tag = VT::Float; out.d = d;
+            return;
+        }
+        break;
+    case TK::Boolean:
+        if (id == QMetaType::Bool) { out.clear(); out.tag = VT::Bool; out.i = q.toBool(); return; }
+        break;
+    case TK::String:
+        if (id == QMetaType::QString) { out.clear(); out.tag = VT::Str; out.s = q.toString(); return; }
+        break;
+    default: break;
+    }
     if (t->kind == TK::Set) {
         auto s = std::make_shared<SetData>();
         s->bits[0] = q.toULongLong();

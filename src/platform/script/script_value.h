@@ -205,6 +205,10 @@ struct Routine {
     SrcPos declPos;
     int positions = 0;       // statement positions handed out
     bool scalarOnly = false; // every slot is an ordinal or float (nothing to release)
+    // Filled when the body is complete: how each slot is set up on entry.
+    enum SlotInit : uint8_t { InitRef, InitInt, InitBool, InitFloat, InitStr, InitOther };
+    std::vector<SlotInit> init;
+    int nvars = 0;
 };
 
 // Globals bound to host storage.
@@ -237,7 +241,19 @@ struct Program {
 void InitValue(Type* t, Value& v);                 // zero value of a type
 void CopyInto(Type* t, const Value& src, Value& dst); // assignment with value semantics
 std::shared_ptr<Heap> CloneHeap(Type* t, const std::shared_ptr<Heap>& h);
-int64_t TruncInt(IntKind k, int64_t v);
+inline int64_t TruncInt(IntKind k, int64_t v)
+{
+    switch (k) {
+    case IntKind::Int32: return int32_t(v);
+    case IntKind::Int64: return v;
+    case IntKind::UInt32: return uint32_t(v);
+    case IntKind::UInt8: return uint8_t(v);
+    case IntKind::UInt16: return uint16_t(v);
+    case IntKind::Int8: return int8_t(v);
+    case IntKind::Int16: return int16_t(v);
+    }
+    return v;
+}
 int64_t ToInt(const Value& v);
 double ToFloat(const Value& v);
 bool ToBool(const Value& v);
