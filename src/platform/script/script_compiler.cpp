@@ -985,7 +985,6 @@ private:
                     if (!e->addressable()) errorAt(w, QStringLiteral("Variable required"));
                     if (!sameType(e->type, s.type) && s.type->kind != TK::Variant)
                         errorAt(w, QStringLiteral("Types of actual and formal var parameters must be identical"));
-                    markAssigned(e.get());
                     out.push_back({std::move(e), s.type, true});
                 } else {
                     ExprP e = parseExpr(s.type);
@@ -1011,8 +1010,6 @@ private:
         (void)name;
         return out;
     }
-
-    void markAssigned(Expr*) {}
 
     // A method, property or field selected from an object or record expression.
     Desig member(ExprP base, const QString& name, const SrcPos& at)
@@ -1156,9 +1153,6 @@ private:
                 } while (accept(","));
                 expect("]");
                 d.e = std::move(cur);
-                continue;
-            }
-            if (is("(") && d.kind == Desig::Expr && d.e && d.e->type->kind == TK::Class && false) {
                 continue;
             }
             if (is("^")) error(QStringLiteral("Pointers are not supported"));
@@ -1604,7 +1598,7 @@ ExprP Compiler::intrinsic(Intr k, const QString& name, const SrcPos& at)
         if (!v->type->isOrdinal()) errorAt(w, QStringLiteral("Ordinal type required"));
         Type* t = v->type;
         ExprP one = std::make_unique<ConstNode>(&T().Integer, Value::ofInt(1));
-        ExprP asInt = std::make_unique<OrdCast>(std::move(v), &T().Int64);
+        ExprP asInt = std::make_unique<OrdCast>(std::move(v), &T().Int64);  // Succ/Pred: ordinal +/- 1
         ExprP sum = k == Intr::Succ ? intBin(Op::Add, std::move(asInt), std::move(one), &T().Int64)
                                     : intBin(Op::Sub, std::move(asInt), std::move(one), &T().Int64);
         return fold(std::make_unique<OrdCast>(std::move(sum), t));

@@ -186,7 +186,7 @@ void InitValue(Type* t, Value& v)
 {
     v.clear();
     switch (t->kind) {
-    case TK::Integer: case TK::Enum: v.tag = VT::Int; v.i = t->isSubrange ? std::max<int64_t>(0, t->lo) * 0 : 0; break;
+    case TK::Integer: case TK::Enum: v.tag = VT::Int; break;
     case TK::Char: v.tag = VT::Int; break;
     case TK::Boolean: v.tag = VT::Bool; break;
     case TK::Float: v.tag = VT::Float; v.d = 0; break;
@@ -694,7 +694,6 @@ QString FormatDateTimeDelphi(const QString& fmt, double v)
     QString out;
     const qsizetype n = fmt.size();
     bool lastWasHour = false;
-    auto upAt = [&](qsizetype k) { return k < n ? fmt.at(k).toUpper() : QChar(); };
     // Does an "m" at k mean minutes? After an hour, or before a second.
     auto minuteContext = [&](qsizetype k) {
         if (lastWasHour) return true;
@@ -790,7 +789,6 @@ QString FormatDateTimeDelphi(const QString& fmt, double v)
             out += c;
             ++i;
         }
-        (void)upAt;
     }
     return out;
 }
