@@ -927,10 +927,16 @@ private:
         return nullptr;
     }
 
+    // Member lookup through the ancestors. The class that holds the member is
+    // kept alive by the program, so its descriptors outlive a re-registration.
+    void keep(const ScriptClass* c)
+    {
+        if (auto sp = reg_.findClassShared(c->name); sp.get() == c) prog_.usedClasses.push_back(sp);
+    }
     const ScriptProperty* findProp(const ScriptClass* c, const QString& name)
     {
         for (int guard = 0; c && guard < 64; ++guard) {
-            if (const ScriptProperty* p = c->findProperty(name)) return p;
+            if (const ScriptProperty* p = c->findProperty(name)) { keep(c); return p; }
             c = c->ancestor.isEmpty() ? nullptr : reg_.findClass(c->ancestor);
         }
         return nullptr;
@@ -938,7 +944,7 @@ private:
     const ScriptMethod* findMethod(const ScriptClass* c, const QString& name)
     {
         for (int guard = 0; c && guard < 64; ++guard) {
-            if (const ScriptMethod* m = c->findMethod(name)) return m;
+            if (const ScriptMethod* m = c->findMethod(name)) { keep(c); return m; }
             c = c->ancestor.isEmpty() ? nullptr : reg_.findClass(c->ancestor);
         }
         return nullptr;
@@ -947,7 +953,7 @@ private:
     {
         for (int guard = 0; c && guard < 64; ++guard) {
             for (const auto& p : c->properties)
-                if (p.isDefault) return &p;
+                if (p.isDefault) { keep(c); return &p; }
             c = c->ancestor.isEmpty() ? nullptr : reg_.findClass(c->ancestor);
         }
         return nullptr;
