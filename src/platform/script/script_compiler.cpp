@@ -931,6 +931,7 @@ private:
     // kept alive by the program, so its descriptors outlive a re-registration.
     void keep(const ScriptClass* c)
     {
+        if (!prog_.usedClasses.empty() && prog_.usedClasses.back().get() == c) return;
         if (auto sp = reg_.findClassShared(c->name); sp.get() == c) prog_.usedClasses.push_back(sp);
     }
     const ScriptProperty* findProp(const ScriptClass* c, const QString& name)
