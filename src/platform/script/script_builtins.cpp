@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QStorageInfo>
 #include <QRegularExpression>
 #include <cmath>
 #include <cstdio>
@@ -17,10 +18,13 @@
 namespace script {
 
 QString ResolveScriptPath(const QString& path);
+extern thread_local QString g_scriptBaseFolder;
 
 namespace {
 
 using V = Value;
+
+QString g_baseFolderForDisk() { return g_scriptBaseFolder.isEmpty() ? QDir::homePath() : g_scriptBaseFolder; }
 
 void rInt(V& o, int64_t v) { o.clear(); o.tag = VT::Int; o.i = v; }
 void rBool(V& o, bool v) { o.clear(); o.tag = VT::Bool; o.i = v; }
@@ -599,6 +603,87 @@ const std::vector<BuiltinDef>& Builtins()
             if (ok) a[0].p->s = q.fileName;
             rBool(r, ok);
         })},
+        {"procedure MkDir(const Dir: String)", FN({
+            if (!QDir().mkdir(ResolveScriptPath(a[0].s))) ioError(5, QStringLiteral("Access denied"));
+        })},
+        {"procedure RmDir(const Dir: String)", FN({
+            if (!QDir().rmdir(ResolveScriptPath(a[0].s))) ioError(5, QStringLiteral("Access denied"));
+        })},
+        {"function ForceDirectories(const Dir: String): Boolean", FN(rBool(r, QDir().mkpath(ResolveScriptPath(a[0].s))))},
+        {"function CreateDir(const Dir: String): Boolean", FN(rBool(r, QDir().mkdir(ResolveScriptPath(a[0].s))))},
+        {"function FileSearch(const Name, DirList: String): String", FN({
+            QString found;
+            for (const QString& dir : a[1].s.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+                QString path = QDir(ResolveScriptPath(dir)).filePath(a[0].s);
+                if (QFileInfo(path).isFile()) { found = path; break; }
+            }
+            rStr(r, found);
+        })},
+        {"function FileAge(const FileName: String): Integer", FN({
+            QFileInfo fi(ResolveScriptPath(a[0].s));
+            if (!fi.isFile()) { rInt(r, -1); return; }
+            QDateTime m = fi.lastModified();
+            QDate d = m.date();
+            QTime t = m.time();
+            int64_t dos = (int64_t(d.year() - 1980) << 25) | (int64_t(d.month()) << 21) | (int64_t(d.day()) << 16)
+                | (t.hour() << 11) | (t.minute() << 5) | (t.second() / 2);
+            rInt(r, int32_t(uint32_t(dos)));
+        })},
+        {"function FileDateToDateTime(FileDate: Integer): TDateTime", FN({
+            uint32_t v = uint32_t(a[0].i);
+            QDate d(int((v >> 25) & 0x7F) + 1980, int((v >> 21) & 0xF), int((v >> 16) & 0x1F));
+            QTime t(int((v >> 11) & 0x1F), int((v >> 5) & 0x3F), int((v & 0x1F) * 2));
+            if (!d.isValid() || !t.isValid()) ThrowConvert(QStringLiteral("Invalid argument to date encode"));
+            rDate(r, DateTimeFromQt(QDateTime(d, t)));
+        })},
+        {"function DateTimeToFileDate(DateTime: TDateTime): Integer", FN({
+            QDateTime m = DateTimeToQt(a[0].d);
+            QDate d = m.date();
+            QTime t = m.time();
+            if (d.year() < 1980 || d.year() > 2107) { rInt(r, 0); return; }
+            int64_t dos = (int64_t(d.year() - 1980) << 25) | (int64_t(d.month()) << 21) | (int64_t(d.day()) << 16)
+                | (t.hour() << 11) | (t.minute() << 5) | (t.second() / 2);
+            rInt(r, int32_t(uint32_t(dos)));
+        })},
+        {"function DiskFree(Drive: Byte): Int64", FN(rInt(r, QStorageInfo(g_baseFolderForDisk()).bytesAvailable()))},
+        {"function DiskSize(Drive: Byte): Int64", FN(rInt(r, QStorageInfo(g_baseFolderForDisk()).bytesTotal()))},
+        {"function Eoln(var F: TextFile): Boolean", FN({
+            TextFileData& t = textFile(a[0]);
+            if (t.mode != 1) ioError(104, QStringLiteral("File not open for input"));
+            QString c;
+            if (t.stream->atEnd()) { rBool(r, true); return; }
+            qint64 pos = t.stream->pos();
+            c = t.stream->read(1);
+            t.stream->seek(pos);
+            rBool(r, c == QLatin1String("\n") || c == QLatin1String("\r"));
+        })},
+        {"procedure Rename(var F: TextFile; const NewName: String)", FN({
+            TextFileData& t = textFile(a[0]);
+            if (t.mode != 0) ioError(102, QStringLiteral("File is open"));
+            QString to = ResolveScriptPath(a[1].s);
+            if (QFileInfo::exists(to) || !QFile::rename(ResolveScriptPath(t.path), to)) ioError(5, QStringLiteral("Access denied"));
+            t.path = a[1].s;
+        })},
+        {"function IOResult: Integer", FN(rInt(r, 0))},
+        {"procedure RunError(ErrorCode: Byte)", FN(Throw(QStringLiteral("Exception"), QStringLiteral("Runtime error %1").arg(a[0].i)))},
+        {"procedure VarCopy(var Dest: Variant; const Source: Variant)", FN(CopyInto(&T().Variant, a[1], *a[0].p))},
+        {"procedure VarArrayRedim(var A: Variant; HighBound: Integer)", FN({
+            Value& v = *a[0].p;
+            if (v.tag != VT::Array || !v.h) Throw(QStringLiteral("EVariantError"), QStringLiteral("Variant is not an array"));
+            auto& d = static_cast<ArrayData&>(*v.h);
+            int64_t n = a[1].i - d.lo + 1;
+            if (n < 0 || n > 10000000) Throw(QStringLiteral("EVariantError"), QStringLiteral("Invalid variant array bounds"));
+            d.e.resize(size_t(n));
+        })},
+        // Null-terminated string routines, on strings.
+        {"function StrPas(const Str: String): String", FN(rStr(r, a[0].s))},
+        {"function StrLen(const Str: String): Integer", FN(rInt(r, a[0].s.size()))},
+        {"function StrComp(const Str1, Str2: String): Integer", FN(rInt(r, QString::compare(a[0].s, a[1].s, Qt::CaseSensitive)))},
+        {"function StrIComp(const Str1, Str2: String): Integer", FN(rInt(r, QString::compare(a[0].s, a[1].s, Qt::CaseInsensitive)))},
+        {"function StrLComp(const Str1, Str2: String; MaxLen: Integer): Integer", FN(rInt(r, QString::compare(a[0].s.left(qsizetype(std::max<int64_t>(0, a[2].i))), a[1].s.left(qsizetype(std::max<int64_t>(0, a[2].i))), Qt::CaseSensitive)))},
+        {"function StrLIComp(const Str1, Str2: String; MaxLen: Integer): Integer", FN(rInt(r, QString::compare(a[0].s.left(qsizetype(std::max<int64_t>(0, a[2].i))), a[1].s.left(qsizetype(std::max<int64_t>(0, a[2].i))), Qt::CaseInsensitive)))},
+        {"function StrUpper(const Str: String): String", FN(rStr(r, a[0].s.toUpper()))},
+        {"function StrLower(const Str: String): String", FN(rStr(r, a[0].s.toLower()))},
         // ------------------------------------------------ misc
         {"procedure Abort", FN(Throw(QStringLiteral("EAbort"), QStringLiteral("Operation aborted")))},
         {"function ParamCount: Integer", FN(rInt(r, std::max<qsizetype>(0, QCoreApplication::arguments().size() - 1)))},
