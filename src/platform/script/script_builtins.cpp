@@ -197,6 +197,52 @@ void openText(V& ref, int mode)
     t.mode = mode == 1 ? 1 : 2;
 }
 
+// Open FindFirst searches of this thread: handle -> remaining entries.
+struct Search { QFileInfoList entries; int next = 0; int attr = 0; };
+thread_local QHash<int, Search> t_searches;
+thread_local int t_nextSearch = 1;
+
+int attrOf(const QFileInfo& fi)
+{
+    int a = 0;
+    if (!fi.isWritable()) a |= 0x01;
+    if (fi.isHidden()) a |= 0x02;
+    if (fi.isDir()) a |= 0x10;
+    else a |= 0x20;
+    return a;
+}
+
+int dosDate(const QDateTime& m)
+{
+    QDate d = m.date();
+    QTime t = m.time();
+    if (d.year() < 1980 || d.year() > 2107) return 0;
+    int64_t dos = (int64_t(d.year() - 1980) << 25) | (int64_t(d.month()) << 21) | (int64_t(d.day()) << 16)
+        | (t.hour() << 11) | (t.minute() << 5) | (t.second() / 2);
+    return int32_t(uint32_t(dos));
+}
+
+// Fills the TSearchRec with the next entry; 0 on success, 18 (no more files) otherwise.
+int searchStep(Value& rec)
+{
+    auto& f = static_cast<RecordData&>(*rec.h).f;
+    auto it = t_searches.find(int(f[5].i));
+    if (it == t_searches.end()) return 18;
+    while (it->next < it->entries.size()) {
+        const QFileInfo& fi = it->entries.at(it->next++);
+        int attr = attrOf(fi);
+        // Directories only when asked for (faDirectory); ordinary files always.
+        if ((attr & 0x10) && !(it->attr & 0x10)) continue;
+        if ((attr & 0x02) && !(it->attr & 0x02)) continue;
+        f[0].i = dosDate(fi.lastModified());
+        f[1].i = fi.isDir() ? 0 : fi.size();
+        f[2].i = attr;
+        f[3].s = fi.fileName();
+        return 0;
+    }
+    return 18;
+}
+
 #define FN(...) +[](Exec& x, Value* a, int n, Value& r) { (void)x; (void)a; (void)n; (void)r; __VA_ARGS__; }
 
 }  // namespace
@@ -622,12 +668,7 @@ const std::vector<BuiltinDef>& Builtins()
         {"function FileAge(const FileName: String): Integer", FN({
             QFileInfo fi(ResolveScriptPath(a[0].s));
             if (!fi.isFile()) { rInt(r, -1); return; }
-            QDateTime m = fi.lastModified();
-            QDate d = m.date();
-            QTime t = m.time();
-            int64_t dos = (int64_t(d.year() - 1980) << 25) | (int64_t(d.month()) << 21) | (int64_t(d.day()) << 16)
-                | (t.hour() << 11) | (t.minute() << 5) | (t.second() / 2);
-            rInt(r, int32_t(uint32_t(dos)));
+            rInt(r, dosDate(fi.lastModified()));
         })},
         {"function FileDateToDateTime(FileDate: Integer): TDateTime", FN({
             uint32_t v = uint32_t(a[0].i);
@@ -637,13 +678,7 @@ const std::vector<BuiltinDef>& Builtins()
             rDate(r, DateTimeFromQt(QDateTime(d, t)));
         })},
         {"function DateTimeToFileDate(DateTime: TDateTime): Integer", FN({
-            QDateTime m = DateTimeToQt(a[0].d);
-            QDate d = m.date();
-            QTime t = m.time();
-            if (d.year() < 1980 || d.year() > 2107) { rInt(r, 0); return; }
-            int64_t dos = (int64_t(d.year() - 1980) << 25) | (int64_t(d.month()) << 21) | (int64_t(d.day()) << 16)
-                | (t.hour() << 11) | (t.minute() << 5) | (t.second() / 2);
-            rInt(r, int32_t(uint32_t(dos)));
+            rInt(r, dosDate(DateTimeToQt(a[0].d)));
         })},
         {"function DiskFree(Drive: Byte): Int64", FN(rInt(r, QStorageInfo(g_baseFolderForDisk()).bytesAvailable()))},
         {"function DiskSize(Drive: Byte): Int64", FN(rInt(r, QStorageInfo(g_baseFolderForDisk()).bytesTotal()))},
@@ -675,6 +710,25 @@ const std::vector<BuiltinDef>& Builtins()
             if (n < 0 || n > 10000000) Throw(QStringLiteral("EVariantError"), QStringLiteral("Invalid variant array bounds"));
             d.e.resize(size_t(n));
         })},
+        {"function FindFirst(const Path: String; Attr: Integer; var F: TSearchRec): Integer", FN({
+            QString path = ResolveScriptPath(a[0].s);
+            QFileInfo pi(path);
+            QDir dir(pi.path());
+            QString pattern = pi.fileName();
+            if (pattern == QLatin1String("*.*")) pattern = QStringLiteral("*");
+            Search s;
+            s.attr = int(a[1].i);
+            s.entries = dir.entryInfoList({pattern}, QDir::AllEntries | QDir::Hidden | QDir::System, QDir::Name);
+            int h = t_nextSearch++;
+            t_searches.insert(h, s);
+            Value& rec = *a[2].p;
+            static_cast<RecordData&>(*rec.h).f[5].i = h;
+            int res = searchStep(rec);
+            if (res != 0) t_searches.remove(h);
+            rInt(r, res);
+        })},
+        {"function FindNext(var F: TSearchRec): Integer", FN(rInt(r, searchStep(*a[0].p)))},
+        {"procedure FindClose(var F: TSearchRec)", FN(t_searches.remove(int(static_cast<RecordData&>(*a[0].p->h).f[5].i)))},
         // Null-terminated string routines, on strings.
         {"function StrPas(const Str: String): String", FN(rStr(r, a[0].s))},
         {"function StrLen(const Str: String): Integer", FN(rInt(r, a[0].s.size()))},

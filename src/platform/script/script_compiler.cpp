@@ -288,11 +288,25 @@ private:
         }();
         return m.value(up, nullptr);
     }
+    // TSearchRec of FindFirst/FindNext: Time, Size, Attr, Name, ExcludeAttr, FindHandle.
+    Type* searchRecType()
+    {
+        auto it = typeCache_.find(QStringLiteral("TSEARCHREC"));
+        if (it != typeCache_.end()) return *it;
+        Type* t = prog_.newType(TK::Record, QStringLiteral("TSearchRec"));
+        t->fields = {{QStringLiteral("Time"), &T().Integer}, {QStringLiteral("Size"), &T().Int64},
+                     {QStringLiteral("Attr"), &T().Integer}, {QStringLiteral("Name"), &T().String},
+                     {QStringLiteral("ExcludeAttr"), &T().Integer}, {QStringLiteral("FindHandle"), &T().Integer}};
+        typeCache_.insert(QStringLiteral("TSEARCHREC"), t);
+        return t;
+    }
+
     // Resolves a type name as written in a declaration or a host signature.
     Type* typeByName(const QString& name, int depth = 0)
     {
         QString up = name.trimmed().toUpper();
         if (Type* b = builtinType(up)) return b;
+        if (up == QLatin1String("TSEARCHREC") && !lookup(up)) return searchRecType();
         if (up.startsWith(QLatin1String("ARRAY OF "))) {
             Type* e = typeByName(name.trimmed().mid(9), depth + 1);
             return e ? openArrayOf(e) : nullptr;

@@ -803,6 +803,10 @@ void RegisterScriptBuiltins(ScriptRegistry& r)
     r.addSet(QStringLiteral("TReplaceFlags"), QStringLiteral("TReplaceFlag"));
     r.addEnum(QStringLiteral("TFloatFormat"), {QStringLiteral("ffGeneral"), QStringLiteral("ffExponent"), QStringLiteral("ffFixed"),
                                                QStringLiteral("ffNumber"), QStringLiteral("ffCurrency")});
+    const std::pair<const char*, int> fa[] = {{"faReadOnly", 0x01}, {"faHidden", 0x02}, {"faSysFile", 0x04},
+                                              {"faVolumeID", 0x08}, {"faDirectory", 0x10}, {"faArchive", 0x20},
+                                              {"faAnyFile", 0x3F}};
+    for (const auto& f : fa) r.addConstant(QString::fromLatin1(f.first), QStringLiteral("Integer"), f.second);
     r.addConstant(QStringLiteral("MaxInt"), QStringLiteral("Integer"), 2147483647);
     r.addConstant(QStringLiteral("MaxLongInt"), QStringLiteral("Integer"), 2147483647);
     r.addConstant(QStringLiteral("True"), QStringLiteral("Boolean"), true);
