@@ -1472,20 +1472,20 @@ ExprP Compiler::intrinsic(Intr k, const QString& name, const SrcPos& at)
         a.emplace_back(std::move(n), false);
         BuiltinFn fn;
         switch (ik) {
-        case IntKind::Int32: fn = dec ? +[](Exec&, Value* v, int, Value&) { v[0].p->i = int32_t(v[0].p->i - v[1].i); }
-                                      : +[](Exec&, Value* v, int, Value&) { v[0].p->i = int32_t(v[0].p->i + v[1].i); }; break;
-        case IntKind::Int64: fn = dec ? +[](Exec&, Value* v, int, Value&) { v[0].p->i -= v[1].i; }
-                                      : +[](Exec&, Value* v, int, Value&) { v[0].p->i += v[1].i; }; break;
-        case IntKind::UInt8: fn = dec ? +[](Exec&, Value* v, int, Value&) { v[0].p->i = uint8_t(v[0].p->i - v[1].i); }
-                                      : +[](Exec&, Value* v, int, Value&) { v[0].p->i = uint8_t(v[0].p->i + v[1].i); }; break;
-        case IntKind::UInt16: fn = dec ? +[](Exec&, Value* v, int, Value&) { v[0].p->i = uint16_t(v[0].p->i - v[1].i); }
-                                       : +[](Exec&, Value* v, int, Value&) { v[0].p->i = uint16_t(v[0].p->i + v[1].i); }; break;
-        case IntKind::UInt32: fn = dec ? +[](Exec&, Value* v, int, Value&) { v[0].p->i = uint32_t(v[0].p->i - v[1].i); }
-                                       : +[](Exec&, Value* v, int, Value&) { v[0].p->i = uint32_t(v[0].p->i + v[1].i); }; break;
-        case IntKind::Int8: fn = dec ? +[](Exec&, Value* v, int, Value&) { v[0].p->i = int8_t(v[0].p->i - v[1].i); }
-                                     : +[](Exec&, Value* v, int, Value&) { v[0].p->i = int8_t(v[0].p->i + v[1].i); }; break;
-        default: fn = dec ? +[](Exec&, Value* v, int, Value&) { v[0].p->i = int16_t(v[0].p->i - v[1].i); }
-                          : +[](Exec&, Value* v, int, Value&) { v[0].p->i = int16_t(v[0].p->i + v[1].i); }; break;
+        case IntKind::Int32: fn = dec ? +[](Exec&, Value* v, int, Value&) { v[0].p->i = int32_t(uint64_t(v[0].p->i) - uint64_t(v[1].i)); }
+                                      : +[](Exec&, Value* v, int, Value&) { v[0].p->i = int32_t(uint64_t(v[0].p->i) + uint64_t(v[1].i)); }; break;
+        case IntKind::Int64: fn = dec ? +[](Exec&, Value* v, int, Value&) { v[0].p->i = int64_t(uint64_t(v[0].p->i) - uint64_t(v[1].i)); }
+                                      : +[](Exec&, Value* v, int, Value&) { v[0].p->i = int64_t(uint64_t(v[0].p->i) + uint64_t(v[1].i)); }; break;
+        case IntKind::UInt8: fn = dec ? +[](Exec&, Value* v, int, Value&) { v[0].p->i = uint8_t(uint64_t(v[0].p->i) - uint64_t(v[1].i)); }
+                                      : +[](Exec&, Value* v, int, Value&) { v[0].p->i = uint8_t(uint64_t(v[0].p->i) + uint64_t(v[1].i)); }; break;
+        case IntKind::UInt16: fn = dec ? +[](Exec&, Value* v, int, Value&) { v[0].p->i = uint16_t(uint64_t(v[0].p->i) - uint64_t(v[1].i)); }
+                                       : +[](Exec&, Value* v, int, Value&) { v[0].p->i = uint16_t(uint64_t(v[0].p->i) + uint64_t(v[1].i)); }; break;
+        case IntKind::UInt32: fn = dec ? +[](Exec&, Value* v, int, Value&) { v[0].p->i = uint32_t(uint64_t(v[0].p->i) - uint64_t(v[1].i)); }
+                                       : +[](Exec&, Value* v, int, Value&) { v[0].p->i = uint32_t(uint64_t(v[0].p->i) + uint64_t(v[1].i)); }; break;
+        case IntKind::Int8: fn = dec ? +[](Exec&, Value* v, int, Value&) { v[0].p->i = int8_t(uint64_t(v[0].p->i) - uint64_t(v[1].i)); }
+                                     : +[](Exec&, Value* v, int, Value&) { v[0].p->i = int8_t(uint64_t(v[0].p->i) + uint64_t(v[1].i)); }; break;
+        default: fn = dec ? +[](Exec&, Value* v, int, Value&) { v[0].p->i = int16_t(uint64_t(v[0].p->i) - uint64_t(v[1].i)); }
+                          : +[](Exec&, Value* v, int, Value&) { v[0].p->i = int16_t(uint64_t(v[0].p->i) + uint64_t(v[1].i)); }; break;
         }
         return builtinNode(fn, &T().Void, std::move(a), at);
     }
@@ -1747,10 +1747,10 @@ ExprP Compiler::intrinsic(Intr k, const QString& name, const SrcPos& at)
         Type* rt = isInt ? (v->type->ik == IntKind::Int64 ? &T().Int64 : &T().Integer) : &T().Extended;
         a.emplace_back(std::move(v), false);
         if (k == Intr::Abs)
-            return builtinNode(isInt ? +[](Exec&, Value* v, int, Value& out) { setInt(out, v[0].i < 0 ? -v[0].i : v[0].i); }
+            return builtinNode(isInt ? +[](Exec&, Value* v, int, Value& out) { setInt(out, v[0].i < 0 ? int64_t(0 - uint64_t(v[0].i)) : v[0].i); }
                                      : +[](Exec&, Value* v, int, Value& out) { double d = std::fabs(v[0].d); out.clear(); out.tag = VT::Float; out.d = d; },
                                rt, std::move(a), at);
-        return builtinNode(isInt ? +[](Exec&, Value* v, int, Value& out) { setInt(out, v[0].i * v[0].i); }
+        return builtinNode(isInt ? +[](Exec&, Value* v, int, Value& out) { setInt(out, int64_t(uint64_t(v[0].i) * uint64_t(v[0].i))); }
                                  : +[](Exec&, Value* v, int, Value& out) { double d = v[0].d * v[0].d; out.clear(); out.tag = VT::Float; out.d = d; },
                            rt, std::move(a), at);
     }

@@ -199,7 +199,7 @@ void VarBin::eval(Exec& x, Value& out)
     case Op::Add: case Op::Sub: case Op::Mul:
         if (ints) {
             out.tag = (l.tag == VT::Int64 || r.tag == VT::Int64) ? VT::Int64 : VT::Int;
-            out.i = op == Op::Add ? li + ri : op == Op::Sub ? li - ri : li * ri;
+            out.i = int64_t(op == Op::Add ? uint64_t(li) + uint64_t(ri) : op == Op::Sub ? uint64_t(li) - uint64_t(ri) : uint64_t(li) * uint64_t(ri));
             if (out.tag == VT::Int && (out.i > INT32_MAX || out.i < INT32_MIN)) out.tag = VT::Int64;
         } else {
             double dl = ToFloat(l), dr = ToFloat(r);
@@ -220,7 +220,7 @@ void VarBin::eval(Exec& x, Value& out)
         if ((op == Op::IDiv || op == Op::Mod) && x2 == 0) Throw(QStringLiteral("EDivByZero"), QStringLiteral("Division by zero"));
         out.tag = VT::Int64;
         switch (op) {
-        case Op::IDiv: out.i = x2 == -1 ? -x1 : x1 / x2; break;
+        case Op::IDiv: out.i = x2 == -1 ? int64_t(0 - uint64_t(x1)) : x1 / x2; break;
         case Op::Mod: out.i = x2 == -1 ? 0 : x1 % x2; break;
         case Op::And: out.i = x1 & x2; break;
         case Op::Or: out.i = x1 | x2; break;
@@ -249,7 +249,7 @@ void VarUnary::eval(Exec& x, Value& out)
         return;
     }
     numericOf(out);
-    if (isIntTag(out.tag)) { out.i = -out.i; if (out.tag == VT::Empty || out.tag == VT::Bool) out.tag = VT::Int; }
+    if (isIntTag(out.tag)) { out.i = int64_t(0 - uint64_t(out.i)); if (out.tag == VT::Empty || out.tag == VT::Bool) out.tag = VT::Int; }
     else out.d = -out.d;
 }
 
@@ -602,7 +602,10 @@ void RaiseStmt::exec(Exec& x)
     if (!obj) {
         if (x.handling.empty())
             Throw(QStringLiteral("Exception"), QStringLiteral("Re-raising an exception only allowed in exception handler"));
-        throw ScriptException(x.handling.back());
+        ScriptException e = x.handling.back();
+        // The handler may have changed the message of the object it re-raises.
+        if (auto* obj = dynamic_cast<ScriptExceptionObject*>(e.object.get())) e.message = obj->message_;
+        throw e;
     }
     Value v;
     obj->eval(x, v);

@@ -886,7 +886,7 @@ QString FormatDelphi(const QString& fmt, const std::vector<Value>& args)
             if (!isInt) bad(c);
             int64_t v = a.i;
             if (type == QLatin1Char('u')) v = int64_t(uint32_t(v));
-            QString digits = QString::number(v < 0 ? -v : v);
+            QString digits = QString::number(v < 0 ? 0 - quint64(v) : quint64(v));
             if (prec > 0) while (digits.size() < prec) digits.prepend(QLatin1Char('0'));
             piece = (v < 0 ? QStringLiteral("-") : QString()) + digits;
             break;
