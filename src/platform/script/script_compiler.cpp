@@ -2610,7 +2610,10 @@ void Compiler::run(const QList<RegisteredVar>& registered)
         expect(";");
     }
     if (accept("USES")) {
-        do { ident(); } while (accept(","));
+        do {
+            ident();
+            while (accept(".")) ident();
+        } while (accept(","));
         expect(";");
     }
     parseDecls(true);
