@@ -97,9 +97,9 @@ ValueStack::ValueStack()
     used_.push_back(0);
 }
 
-Value* ValueStack::push(int n)
+Value* ValueStack::pushSlow(int n)
 {
-    if (used_[cur_] + n > sizes_[cur_]) {
+    {
         ++cur_;
         if (cur_ < chunks_.size() && sizes_[cur_] < n) {
             // Too small for this frame: replace the (unused) chunk.
@@ -110,8 +110,10 @@ Value* ValueStack::push(int n)
         if (cur_ == chunks_.size()) {
             size_t total = 0;
             for (int s : sizes_) total += size_t(s);
-            if (total > kMaxValues)
+            if (total > kMaxValues) {
+                --cur_;  // leave the stack as it was
                 Throw(QStringLiteral("EStackOverflow"), QStringLiteral("Stack overflow"));
+            }
             int size = std::max(n, sizes_.back() * 2);
             chunks_.push_back(std::make_unique<Value[]>(size_t(size)));
             sizes_.push_back(size);
@@ -123,15 +125,6 @@ Value* ValueStack::push(int n)
     return p;
 }
 
-void ValueStack::pop(Value* base, int n, bool scalarOnly)
-{
-    if (!scalarOnly)
-        for (int k = 0; k < n; ++k)
-            base[k].clear();
-    used_[cur_] -= n;
-    if (used_[cur_] == 0 && cur_ > 0)
-        --cur_;
-}
 
 // ---------------------------------------------------------------- checks
 

@@ -125,10 +125,25 @@ struct Frame {
 class ValueStack {
 public:
     ValueStack();
-    Value* push(int n);
+    Value* push(int n)
+    {
+        if (used_[cur_] + n <= sizes_[cur_]) {
+            Value* p = chunks_[cur_].get() + used_[cur_];
+            used_[cur_] += n;
+            return p;
+        }
+        return pushSlow(n);
+    }
     // `scalarOnly`: the values hold no strings or references, nothing to release.
-    void pop(Value* base, int n, bool scalarOnly = false);
+    void pop(Value* base, int n, bool scalarOnly = false)
+    {
+        if (!scalarOnly)
+            for (int k = 0; k < n; ++k) base[k].clear();
+        used_[cur_] -= n;
+        if (used_[cur_] == 0 && cur_ > 0) --cur_;
+    }
 private:
+    Value* pushSlow(int n);
     std::vector<std::unique_ptr<Value[]>> chunks_;
     std::vector<int> used_;
     std::vector<int> sizes_;
