@@ -82,22 +82,37 @@ QByteArray Pbkdf2HmacSha256(const QByteArray& password, const QByteArray& salt, 
     QByteArray derived;
     if (iterations < 1 || keyLength < 1)
         return derived;
-    QMessageAuthenticationCode mac(QCryptographicHash::Sha256, password);
+    // HMAC with the two padded keys prepared once: H(opad | H(ipad | m)).
+    constexpr int kBlock = 64;
+    QByteArray key = password.size() > kBlock ? QCryptographicHash::hash(password, QCryptographicHash::Sha256) : password;
+    key.append(QByteArray(kBlock - key.size(), '\0'));
+    QByteArray inner(kBlock, '\0');
+    QByteArray outer(kBlock, '\0');
+    for (int i = 0; i < kBlock; ++i) {
+        inner[i] = char(key.at(i) ^ 0x36);
+        outer[i] = char(key.at(i) ^ 0x5c);
+    }
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    auto hmac = [&](const QByteArray& message) {
+        hash.reset();
+        hash.addData(inner);
+        hash.addData(message);
+        const QByteArray innerDigest = hash.result();
+        hash.reset();
+        hash.addData(outer);
+        hash.addData(innerDigest);
+        return hash.result();
+    };
     for (quint32 block = 1; derived.size() < keyLength; ++block) {
-        QByteArray counter(4, '\0');
-        counter[0] = char((block >> 24) & 0xff);
-        counter[1] = char((block >> 16) & 0xff);
-        counter[2] = char((block >> 8) & 0xff);
-        counter[3] = char(block & 0xff);
-        mac.reset();
-        mac.addData(salt);
-        mac.addData(counter);
-        QByteArray u = mac.result();
+        QByteArray first = salt;
+        first.append(char((block >> 24) & 0xff));
+        first.append(char((block >> 16) & 0xff));
+        first.append(char((block >> 8) & 0xff));
+        first.append(char(block & 0xff));
+        QByteArray u = hmac(first);
         QByteArray t = u;
         for (int i = 1; i < iterations; ++i) {
-            mac.reset();
-            mac.addData(u);
-            u = mac.result();
+            u = hmac(u);
             for (qsizetype j = 0; j < t.size(); ++j)
                 t[j] = char(t.at(j) ^ u.at(j));
         }
