@@ -182,6 +182,11 @@ void TMainForm::MenuInfoMgClick()
 
 void TMainForm::MenuUserClick()
 {
+    // In client-cache mode the users live on the server only: the command
+    // is hidden and refused.
+    if (SystemInfo.LibPath.right(3).toUpper() == QLatin1String("CLT") || !DataMdl ||
+        !DataMdl->ADOConnection->Connected())
+        return;
     ShowFormUsersPower(this);
     SystemInfo.LibModified = true;
 }
