@@ -118,6 +118,7 @@ void TMainForm::LoginOption()
         MenuFieldOptionTree->setEnabled(true);
         GrantAllNodePowers(*DataMdl->ADOConnection);
     }
+    InstallNodeRightGuards();
     if (!SystemInfo.UserName.isEmpty())
         userPanel(*this)->setText(SystemInfo.UserName);
     if (SystemInfo.LoginOut)
