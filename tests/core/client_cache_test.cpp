@@ -148,6 +148,20 @@ TEST_F(ClientCache, HoldsTheDefinitionTablesWithTheirRowsAndNothingElse)
     EXPECT_EQ(ReadLibraryUpdateId(*c), 7);
 }
 
+TEST_F(ClientCache, DetailTablesGetTheConnectionThroughTheRewriter)
+{
+    db().Execute("UPDATE [Template] SET [DetailTable]=:D WHERE [ID]=1", {{"D", QByteArray("tree")}});
+    CreateClientCacheFile(db(), cache);
+    auto c = openCache();
+    SetDetailTableConnectionRewriter([](const QByteArray& stream, const QString& connection) {
+        return stream + "|" + connection.toUtf8();
+    });
+    ChangeCacheNodeDataSource(*c, "M");
+    SetDetailTableConnectionRewriter({});
+    EXPECT_EQ(scalarOn(*c, "SELECT [DetailTable] FROM [Template] WHERE [ID]=1").toByteArray(), QByteArray("tree|M"));
+    EXPECT_TRUE(scalarOn(*c, "SELECT [DetailTable] FROM [Template] WHERE [ID]=2").isNull());
+}
+
 TEST_F(ClientCache, RebuiltOnlyWhenTheServerChanged)
 {
     EXPECT_FALSE(ClientCacheIsCurrent(db(), cache)) << "missing";
