@@ -213,6 +213,23 @@ TEST_F(Login, APasswordNeverAppearsInTheLogOrAMessage)
     EXPECT_FALSE(storedPassword("clerk").contains(secret));
 }
 
+TEST_F(Login, ADatabaseErrorAtLoginIsReportedAndTheWindowStaysOpen)
+{
+    ScriptedDialogs dialogs;
+    startPowerManagement(dialogs);
+    db().Execute("DROP TABLE [UserPower]");
+    QStringList reported;
+    SetApplicationExceptionHandler([&](const QString& message) { reported << message; });
+    TFormLogin login(form.get());
+    login.FormShow();
+    typeName(login, "Admin");
+    login.ButtonEnter->click();
+    EXPECT_EQ(reported.size(), 1);
+    EXPECT_FALSE(login.LoggedIn());
+    EXPECT_FALSE(login.FormCloseQuery());
+    EXPECT_TRUE(SystemInfo.UserName.isEmpty());
+}
+
 TEST_F(Login, LoginPictureTakesPositionsFromInfoIniAndWithoutItNothingIsRead)
 {
     ScriptedDialogs dialogs;
