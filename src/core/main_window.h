@@ -244,9 +244,6 @@ public:
     QString FromEToC(const TField* field) const;
     // Removes the system tables from a list of table names.
     void FilterTableNames(QStringList& names) const;
-    // The login of an opened library (users and rights; core/main_window_login_stub.cpp
-    // holds a minimal stand-in until the login window exists).
-    void LoginOption();
 
     // ------------------------------------------------------------------
     // SQL text routines (rules/main_window_sql.cpp): forwarders to

@@ -207,7 +207,13 @@ QString TMainForm::FromEToC(const TField* field) const
     return ::FromEToC(c);
 }
 
-void TMainForm::FilterTableNames(QStringList& names) const { ::FilterTableNames(names); }
+void TMainForm::FilterTableNames(QStringList& names) const
+{
+    const SqlBackend backend = DataMdl && DataMdl->ADOConnection->Connected()
+        ? BackendOfConnection(*DataMdl->ADOConnection)
+        : SqlBackend::SQLite;
+    ::FilterTableNames(names, backend);
+}
 
 QVariant TMainForm::ReadSysOption(const QString& column)
 {

@@ -1,4 +1,5 @@
 #include "core/schema.h"
+#include "core/schema_sql.h"
 
 #include "core/system_info.h"
 #include "platform/dialogs/dialog_service.h"
@@ -238,8 +239,15 @@ const QStringList& SystemTableNames()
 
 void FilterTableNames(QStringList& names)
 {
+    FilterTableNames(names, SqlBackend::SQLite);
+}
+
+void FilterTableNames(QStringList& names, SqlBackend backend)
+{
+    // Exact and case-sensitive, in the provider's spelling of each system
+    // table (PostgreSQL lists them folded to lower case).
     for (const QString& system : SystemTableNames()) {
-        const qsizetype i = names.indexOf(system);  // exact, case-sensitive
+        const qsizetype i = names.indexOf(FoldIdentifier(backend, system));
         if (i >= 0)
             names.removeAt(i);
     }

@@ -115,6 +115,10 @@ const QStringList& SystemTableNames();
 // Removes, for each of the SystemTableNames in order, the first entry of
 // `names` equal to it (exact, case-sensitive); later equal entries stay.
 void FilterTableNames(QStringList& names);
+// The same for a list read from a provider that spells names its own way
+// (PostgreSQL lists them folded to lower case).
+enum class SqlBackend;
+void FilterTableNames(QStringList& names, SqlBackend backend);
 
 // The column type text (beginning with a blank) that recreates an existing
 // column of the given kind.

@@ -672,6 +672,12 @@ TEST(SchemaNames, FilterTableNamesRemovesTheFirstExactMatchOfEachSystemTable)
     EXPECT_EQ(SystemTableNames().size(), 18);
     EXPECT_EQ(s(SystemTableNames().first()), "Decision");
     EXPECT_EQ(s(SystemTableNames().last()), "RecSQLListCV");
+
+    // A PostgreSQL library lists its tables folded to lower case; the system
+    // tables are still found, exactly in that spelling.
+    QStringList server = {"template", "orders", "Template", "syslog", "recsqllistcv"};
+    FilterTableNames(server, SqlBackend::PostgreSQL);
+    EXPECT_EQ(s(server.join(',')), "orders,Template");
 }
 
 TEST(SchemaNames, FromEToCGivesTheColumnTypeOfEachFieldKind)
