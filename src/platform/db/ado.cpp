@@ -387,8 +387,7 @@ int TADOConnection::Execute(const QString& sql, const SqlParams& params)
                                      .arg(describe(), parsed.names[i], shortSql(sql)));
         values << (parsed.asText[i] && !found->value.isNull() ? QVariant(found->value.toString()) : found->value);
     }
-    const QString text = qdb::translateBrackets(parsed.text, d.dialect());
-    const qint64 n = qdb::executeTranslated(d, text, values);
+    const qint64 n = qdb::executeTranslated(d, parsed.text, values);
     return int(n);
 }
 
@@ -616,10 +615,7 @@ TCustomADODataSet::TCustomADODataSet(QObject* owner) : TDataSet(owner) {}
 
 TCustomADODataSet::~TCustomADODataSet()
 {
-    try {
-        Close();
-    } catch (...) {
-    }
+    closeQuietly();
     if (connection_)
         connection_->unregisterDataSet(this);
 }
@@ -744,11 +740,12 @@ void TCustomADODataSet::InternalOpen()
     // Where posts and deletes go: the base table of the first column that has one.
     updateTable_.clear();
     keyCols_.clear();
-    if (commandType_ == cmdTable || commandType_ == cmdTableDirect || (commandType_ == cmdUnknown && looksLikeTableName(commandText_)))
-        updateTable_ = bareName(commandText_);
     for (const auto& c : columns_)
         if (updateTable_.isEmpty() && !c.table.isEmpty())
             updateTable_ = c.table;
+    if (updateTable_.isEmpty() &&
+        (commandType_ == cmdTable || commandType_ == cmdTableDirect || (commandType_ == cmdUnknown && looksLikeTableName(commandText_))))
+        updateTable_ = bareName(commandText_);
     if (!updateTable_.isEmpty()) {
         std::vector<qdb::TableColumn> tcols;
         try {
@@ -963,7 +960,7 @@ int TCustomADODataSet::execStatement(const QString& text)
         parsed.text = text;
     }
     try {
-        rowsAffected_ = int(qdb::executeTranslated(d, qdb::translateBrackets(parsed.text, d.dialect()), values));
+        rowsAffected_ = int(qdb::executeTranslated(d, parsed.text, values));
     } catch (EDatabaseError& e) {
         throw EDatabaseError(QStringLiteral("%1 (%2): %3").arg(displayName(), conn.describe(), e.message()));
     }
@@ -1051,7 +1048,7 @@ int TADOCommand::Execute()
         parsed.text = text;
     }
     try {
-        rowsAffected_ = int(qdb::executeTranslated(d, qdb::translateBrackets(parsed.text, d.dialect()), values));
+        rowsAffected_ = int(qdb::executeTranslated(d, parsed.text, values));
     } catch (EDatabaseError& e) {
         throw EDatabaseError(QStringLiteral("Command '%1' (%2): %3").arg(objectName(), conn.describe(), e.message()));
     }

@@ -3,6 +3,7 @@
 
 #include <QFile>
 #include <QIODevice>
+#include <QSignalBlocker>
 #include <algorithm>
 #include <cmath>
 
@@ -364,7 +365,25 @@ TDataSet::TDataSet(QObject* owner) : QObject(owner) { Fields.owner_ = this; }
 
 TDataSet::~TDataSet()
 {
+    closeQuietly();
     unlinkMaster();
+}
+
+void TDataSet::closeQuietly()
+{
+    BeforeOpen = AfterOpen = BeforeClose = AfterClose = nullptr;
+    BeforeInsert = AfterInsert = BeforeEdit = AfterEdit = nullptr;
+    BeforePost = AfterPost = BeforeCancel = AfterCancel = nullptr;
+    BeforeDelete = AfterDelete = BeforeScroll = AfterScroll = nullptr;
+    OnNewRecord = BeforeRefresh = AfterRefresh = nullptr;
+    OnPostError = OnDeleteError = OnEditError = nullptr;
+    for (const auto& f : Fields)
+        f->OnChange = nullptr;
+    const QSignalBlocker block(this);
+    try {
+        Close();
+    } catch (...) {
+    }
 }
 
 QString TDataSet::displayName() const

@@ -277,6 +277,8 @@ protected:
 
     void CheckActive() const;
     void CheckBrowseModeForNavigation();
+    // Closes without running events or handlers (a data set being destroyed).
+    void closeQuietly();
     [[noreturn]] void DatabaseError(const QString& message) const;
     void setColumns(std::vector<qdb::ColumnMeta> columns);  // before fields are built
 

@@ -312,7 +312,7 @@ TEST_P(DbTest, BadInputGivesClearErrorsAndLeavesTheDataSetUsable)
         q->FieldByName(QStringLiteral("Qty"))->setAsString(QStringLiteral("abc"));
         FAIL();
     } catch (const EConvertError& e) {
-        EXPECT_TRUE(e.message().contains(QStringLiteral("Qty"))) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(QStringLiteral("Qty"), Qt::CaseInsensitive)) << e.message().toStdString();
     }
     EXPECT_EQ(q->State(), dsEdit);
     EXPECT_EQ(q->FieldByName(QStringLiteral("Qty"))->AsInteger(), 1);

@@ -1,0 +1,414 @@
+#include "platform/components/class_defs.h"
+
+#include "platform/components/persistent_types.h"
+
+#include <QRegularExpression>
+#include <mutex>
+
+namespace {
+
+const char* const kClassTable =
+#include "platform/components/class_table.inc"
+    ;
+
+TIdentTable makeNameTable(const char* name, std::initializer_list<std::pair<const char*, qint64>> values)
+{
+    TIdentTable t;
+    t.Name = QString::fromLatin1(name);
+    for (const auto& [n, v] : values) {
+        t.Values.emplace_back(QString::fromLatin1(n), v);
+        if (!t.ByLowerName.contains(QString::fromLatin1(n).toLower()))
+            t.ByLowerName.insert(QString::fromLatin1(n).toLower(), v);
+    }
+    return t;
+}
+
+constexpr qint64 sysColor(int n) { return qint64(qint32(0x80000000u | unsigned(n))); }
+
+struct Registry {
+    QHash<QString, TClassInfo*> classes;   // by lower-case name
+    QStringList order;
+    QHash<QString, TIdentTable*> enums;    // by lower-case name
+    std::vector<std::unique_ptr<TClassInfo>> classStore;
+    std::vector<std::unique_ptr<TIdentTable>> enumStore;
+};
+
+Registry& reg()
+{
+    static Registry r;
+    return r;
+}
+
+TPersistentFactory factoryFor(const QString& impl)
+{
+    if (impl == QLatin1String("TPersistent"))
+        return [](const TClassInfo* c) -> TPersistent* { return new TPersistent(c); };
+    if (impl == QLatin1String("TComponent"))
+        return [](const TClassInfo* c) -> TPersistent* { return new TComponent(c, nullptr); };
+    if (impl == QLatin1String("TControl"))
+        return [](const TClassInfo* c) -> TPersistent* { return new TControl(c, nullptr); };
+    if (impl == QLatin1String("TStrings"))
+        return [](const TClassInfo* c) -> TPersistent* { return new TStrings(c); };
+    if (impl == QLatin1String("TPicture"))
+        return [](const TClassInfo* c) -> TPersistent* { return new TPicture(c); };
+    if (impl == QLatin1String("TTreeNodes"))
+        return [](const TClassInfo* c) -> TPersistent* { return new TTreeNodes(c); };
+    if (impl == QLatin1String("TCollection"))
+        return [](const TClassInfo* c) -> TPersistent* { return new TCollection(c); };
+    if (impl == QLatin1String("TCollectionItem"))
+        return [](const TClassInfo* c) -> TPersistent* { return new TCollectionItem(c); };
+    if (impl == QLatin1String("TTreeView"))
+        return [](const TClassInfo* c) -> TPersistent* { return new TTreeView(c, nullptr); };
+    if (impl == QLatin1String("TDBCtrlGrid"))
+        return [](const TClassInfo* c) -> TPersistent* { return new TDBCtrlGrid(c, nullptr); };
+    qFatal("unknown implementation class %s", qPrintable(impl));
+}
+
+[[noreturn]] void tableError(const QString& what)
+{
+    qFatal("class table: %s", qPrintable(what));
+}
+
+const TIdentTable* tableForKind(const QString& kind, const QString& arg)
+{
+    if (kind == QLatin1String("color"))
+        return &ColorNames();
+    if (kind == QLatin1String("cursor"))
+        return &CursorNames();
+    if (kind == QLatin1String("charset"))
+        return &CharsetNames();
+    if (kind == QLatin1String("bool"))
+        return reg().enums.value(QStringLiteral("boolean"));
+    if (kind == QLatin1String("enum") || kind == QLatin1String("set")) {
+        const TIdentTable* t = reg().enums.value(arg.toLower());
+        if (!t)
+            tableError(QStringLiteral("unknown enumeration ") + arg);
+        return t;
+    }
+    return nullptr;
+}
+
+QVariant parseValue(const TPropInfo& p, const QString& text)
+{
+    switch (p.Kind) {
+    case TPropKind::Integer: {
+        qint64 v = 0;
+        if (p.Idents && p.Idents->ValueOf(text, v))
+            return QVariant(qint32(v));
+        bool ok = false;
+        v = text.toLongLong(&ok);
+        if (!ok)
+            tableError(QStringLiteral("bad integer ") + text);
+        return QVariant(qint32(v));
+    }
+    case TPropKind::Int64:
+        return QVariant(text.toLongLong());
+    case TPropKind::Enum: {
+        const int i = p.Idents->IndexOf(text);
+        if (i < 0)
+            tableError(QStringLiteral("bad identifier ") + text);
+        return QVariant(i);
+    }
+    case TPropKind::Set: {
+        QString body = text;
+        body.remove(QLatin1Char('[')).remove(QLatin1Char(']'));
+        quint32 mask = 0;
+        for (const QString& e : body.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+            const int i = p.Idents->IndexOf(e.trimmed());
+            if (i < 0)
+                tableError(QStringLiteral("bad set element ") + e);
+            mask |= 1u << i;
+        }
+        return QVariant(mask);
+    }
+    case TPropKind::Float:
+        return QVariant(text.toDouble());
+    default:
+        return QVariant(text);
+    }
+}
+
+void addProp(TClassInfo* cls, const QString& spec)
+{
+    const QStringList tok = spec.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (tok.size() < 2)
+        tableError(QStringLiteral("bad property ") + spec);
+    TPropInfo p;
+    p.Name = tok[0];
+    QString kind = tok[1];
+    QString arg;
+    if (const int lp = kind.indexOf(QLatin1Char('(')); lp > 0) {
+        arg = kind.mid(lp + 1, kind.size() - lp - 2);
+        kind = kind.left(lp);
+    }
+    static const QHash<QString, TPropKind> kinds = {
+        {QStringLiteral("int"), TPropKind::Integer},     {QStringLiteral("int64"), TPropKind::Int64},
+        {QStringLiteral("float"), TPropKind::Float},     {QStringLiteral("str"), TPropKind::Text},
+        {QStringLiteral("char"), TPropKind::Char},       {QStringLiteral("bool"), TPropKind::Enum},
+        {QStringLiteral("enum"), TPropKind::Enum},       {QStringLiteral("set"), TPropKind::Set},
+        {QStringLiteral("color"), TPropKind::Integer},   {QStringLiteral("cursor"), TPropKind::Integer},
+        {QStringLiteral("charset"), TPropKind::Integer}, {QStringLiteral("obj"), TPropKind::Object},
+        {QStringLiteral("ref"), TPropKind::Component},   {QStringLiteral("event"), TPropKind::Event},
+        {QStringLiteral("variant"), TPropKind::Variant}, {QStringLiteral("kept"), TPropKind::Kept},
+    };
+    if (!kinds.contains(kind))
+        tableError(QStringLiteral("bad kind ") + kind);
+    p.Kind = kinds.value(kind);
+    p.Idents = tableForKind(kind, arg);
+    if (p.Kind == TPropKind::Object) {
+        p.ObjectClass = reg().classes.value(arg.toLower());
+        if (!p.ObjectClass)
+            tableError(QStringLiteral("unknown object class ") + arg);
+    }
+    if (p.Kind == TPropKind::Text || p.Kind == TPropKind::Char || p.Kind == TPropKind::Event)
+        p.Default = QVariant(QString());
+    if (p.Kind == TPropKind::Float)
+        p.Default = QVariant(0.0);
+    for (int i = 2; i < tok.size(); ++i) {
+        const QString& t = tok[i];
+        if (t == QLatin1String("nostore"))
+            p.Stored = false;
+        else if (t == QLatin1String("ro"))
+            p.ReadOnly = true;
+        else if (t.startsWith(QLatin1String("init=")))
+            p.Initial = parseValue(p, t.mid(5));
+        else if (t.startsWith(QLatin1Char('=')))
+            p.Default = parseValue(p, t.mid(1));
+        else
+            tableError(QStringLiteral("bad token ") + t);
+    }
+    if (const TPropInfo* existing = cls->find(p.Name)) {
+        p.Index = existing->Index;
+        cls->Props[size_t(p.Index)] = p;
+    } else {
+        p.Index = int(cls->Props.size());
+        cls->ByLowerName.insert(p.Name.toLower(), p.Index);
+        cls->Props.push_back(p);
+    }
+}
+
+void build()
+{
+    Registry& r = reg();
+    TClassInfo* current = nullptr;
+    const QStringList lines = QString::fromUtf8(kClassTable).split(QLatin1Char('\n'));
+    for (const QString& raw : lines) {
+        const QString line = raw.trimmed();
+        if (line.isEmpty())
+            continue;
+        if (line.startsWith(QLatin1String("enum "))) {
+            const int colon = line.indexOf(QLatin1Char(':'));
+            auto t = std::make_unique<TIdentTable>();
+            t->Name = line.mid(5, colon - 5).trimmed();
+            t->Idents = line.mid(colon + 1).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+            r.enums.insert(t->Name.toLower(), t.get());
+            r.enumStore.push_back(std::move(t));
+            current = nullptr;
+        } else if (line.startsWith(QLatin1String("class "))) {
+            const QStringList tok = line.mid(6).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+            // NAME : PARENT options...
+            if (tok.size() < 3 || tok[1] != QLatin1String(":"))
+                tableError(QStringLiteral("bad class line ") + line);
+            auto c = std::make_unique<TClassInfo>();
+            c->Name = tok[0];
+            if (tok[2] != QLatin1String("-")) {
+                const TClassInfo* parent = r.classes.value(tok[2].toLower());
+                if (!parent)
+                    tableError(QStringLiteral("unknown parent ") + tok[2]);
+                c->Parent = parent;
+                c->Props = parent->Props;
+                c->ByLowerName = parent->ByLowerName;
+                c->Factory = parent->Factory;
+                c->IsComponent = parent->IsComponent;
+                c->AcceptsControls = parent->AcceptsControls;
+                c->ItemClass = parent->ItemClass;
+            }
+            for (int i = 3; i < tok.size(); ++i) {
+                const QString& o = tok[i];
+                if (o.startsWith(QLatin1String("impl="))) {
+                    c->Factory = factoryFor(o.mid(5));
+                    if (o.mid(5) == QLatin1String("TComponent"))
+                        c->IsComponent = true;
+                } else if (o == QLatin1String("container")) {
+                    c->AcceptsControls = true;
+                } else if (o.startsWith(QLatin1String("items="))) {
+                    c->ItemClass = r.classes.value(o.mid(6).toLower());
+                    if (!c->ItemClass)
+                        tableError(QStringLiteral("unknown item class ") + o);
+                } else {
+                    tableError(QStringLiteral("bad class option ") + o);
+                }
+            }
+            current = c.get();
+            r.classes.insert(c->Name.toLower(), c.get());
+            r.order << c->Name;
+            r.classStore.push_back(std::move(c));
+        } else {
+            if (!current)
+                tableError(QStringLiteral("property outside a class: ") + line);
+            for (const QString& spec : line.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+                addProp(current, spec.trimmed());
+        }
+    }
+}
+
+std::once_flag g_once;
+
+bool setting = false;
+
+} // namespace
+
+namespace ClassDefs {
+
+void ensure()
+{
+    std::call_once(g_once, build);
+}
+
+const TClassInfo* find(const QString& className)
+{
+    ensure();
+    return reg().classes.value(className.toLower(), nullptr);
+}
+
+QStringList names()
+{
+    ensure();
+    return reg().order;
+}
+
+void afterSet(TPersistent* object, const TPropInfo& prop)
+{
+    if (setting)
+        return;
+    setting = true;
+    struct Reset {
+        ~Reset() { setting = false; }
+    } reset;
+    if (object->ClassInfo()->inheritsFrom(QStringLiteral("TFont"))) {
+        // Size (points) and Height (pixels, negative: character height) at 96 dpi.
+        if (prop.Name == QLatin1String("Size")) {
+            const int size = object->slotValue(prop.Index).toInt();
+            if (const TPropInfo* h = object->FindProp(QStringLiteral("Height")))
+                object->setSlotValue(h->Index, QVariant(-int((qint64(size) * 96 + 36) / 72)));
+        } else if (prop.Name == QLatin1String("Height")) {
+            const int height = object->slotValue(prop.Index).toInt();
+            if (const TPropInfo* s = object->FindProp(QStringLiteral("Size")))
+                object->setSlotValue(s->Index, QVariant(int((qint64(-height) * 72 + (height < 0 ? 48 : -48)) / 96)), false);
+        }
+        return;
+    }
+    if (prop.Name == QLatin1String("Color")) {
+        if (const TPropInfo* pc = object->FindProp(QStringLiteral("ParentColor")))
+            object->setSlotValue(pc->Index, QVariant(0));
+    }
+}
+
+void subObjectChanged(TPersistent* owner, const QString& propName)
+{
+    if (propName == QLatin1String("Font")) {
+        if (const TPropInfo* pf = owner->FindProp(QStringLiteral("ParentFont")))
+            if (owner->slotValue(pf->Index).toInt() != 0)
+                owner->setSlotValue(pf->Index, QVariant(0));
+    }
+}
+
+bool isStored(const TPersistent* object, const TPropInfo& prop)
+{
+    if (!prop.Stored)
+        return false;
+    if (prop.Name == QLatin1String("Font")) {
+        if (const TPropInfo* pf = object->FindProp(QStringLiteral("ParentFont")))
+            return object->slotValue(pf->Index).toInt() == 0;
+    } else if (prop.Name == QLatin1String("Color")) {
+        if (const TPropInfo* pc = object->FindProp(QStringLiteral("ParentColor")))
+            return object->slotValue(pc->Index).toInt() == 0;
+    }
+    return true;
+}
+
+} // namespace ClassDefs
+
+const TIdentTable& ColorNames()
+{
+    static const TIdentTable t = makeNameTable(
+        "TColor",
+        {{"clBlack", 0x000000},
+         {"clMaroon", 0x000080},
+         {"clGreen", 0x008000},
+         {"clOlive", 0x008080},
+         {"clNavy", 0x800000},
+         {"clPurple", 0x800080},
+         {"clTeal", 0x808000},
+         {"clGray", 0x808080},
+         {"clSilver", 0xC0C0C0},
+         {"clRed", 0x0000FF},
+         {"clLime", 0x00FF00},
+         {"clYellow", 0x00FFFF},
+         {"clBlue", 0xFF0000},
+         {"clFuchsia", 0xFF00FF},
+         {"clAqua", 0xFFFF00},
+         {"clWhite", 0xFFFFFF},
+         {"clMoneyGreen", 0xC0DCC0},
+         {"clSkyBlue", 0xF0CAA6},
+         {"clCream", 0xF0FBFF},
+         {"clMedGray", 0xA4A0A0},
+         {"clActiveBorder", sysColor(10)},
+         {"clActiveCaption", sysColor(2)},
+         {"clAppWorkSpace", sysColor(12)},
+         {"clBackground", sysColor(1)},
+         {"clBtnFace", sysColor(15)},
+         {"clBtnHighlight", sysColor(20)},
+         {"clBtnShadow", sysColor(16)},
+         {"clBtnText", sysColor(18)},
+         {"clCaptionText", sysColor(9)},
+         {"clDefault", 0x20000000},
+         {"clGradientActiveCaption", sysColor(27)},
+         {"clGradientInactiveCaption", sysColor(28)},
+         {"clGrayText", sysColor(17)},
+         {"clHighlight", sysColor(13)},
+         {"clHighlightText", sysColor(14)},
+         {"clHotLight", sysColor(26)},
+         {"clInactiveBorder", sysColor(11)},
+         {"clInactiveCaption", sysColor(3)},
+         {"clInactiveCaptionText", sysColor(19)},
+         {"clInfoBk", sysColor(24)},
+         {"clInfoText", sysColor(23)},
+         {"clMenu", sysColor(4)},
+         {"clMenuBar", sysColor(30)},
+         {"clMenuHighlight", sysColor(29)},
+         {"clMenuText", sysColor(7)},
+         {"clNone", 0x1FFFFFFF},
+         {"clScrollBar", sysColor(0)},
+         {"cl3DDkShadow", sysColor(21)},
+         {"cl3DLight", sysColor(22)},
+         {"clWindow", sysColor(5)},
+         {"clWindowFrame", sysColor(6)},
+         {"clWindowText", sysColor(8)}});
+    return t;
+}
+
+const TIdentTable& CursorNames()
+{
+    static const TIdentTable t = makeNameTable(
+        "TCursor", {{"crDefault", 0},     {"crNone", -1},      {"crArrow", -2},      {"crCross", -3},
+                    {"crIBeam", -4},      {"crSizeNESW", -6},  {"crSizeNS", -7},     {"crSizeNWSE", -8},
+                    {"crSizeWE", -9},     {"crUpArrow", -10},  {"crHourGlass", -11}, {"crDrag", -12},
+                    {"crNoDrop", -13},    {"crHSplit", -14},   {"crVSplit", -15},    {"crMultiDrag", -16},
+                    {"crSQLWait", -17},   {"crNo", -18},       {"crAppStart", -19},  {"crHelp", -20},
+                    {"crHandPoint", -21}, {"crSizeAll", -22}});
+    return t;
+}
+
+const TIdentTable& CharsetNames()
+{
+    static const TIdentTable t = makeNameTable(
+        "TFontCharset", {{"ANSI_CHARSET", 0},         {"DEFAULT_CHARSET", 1},   {"SYMBOL_CHARSET", 2},
+                         {"MAC_CHARSET", 77},         {"SHIFTJIS_CHARSET", 128}, {"HANGEUL_CHARSET", 129},
+                         {"JOHAB_CHARSET", 130},      {"GB2312_CHARSET", 134},  {"CHINESEBIG5_CHARSET", 136},
+                         {"GREEK_CHARSET", 161},      {"TURKISH_CHARSET", 162}, {"VIETNAMESE_CHARSET", 163},
+                         {"HEBREW_CHARSET", 177},     {"ARABIC_CHARSET", 178},  {"BALTIC_CHARSET", 186},
+                         {"RUSSIAN_CHARSET", 204},    {"THAI_CHARSET", 222},    {"EASTEUROPE_CHARSET", 238},
+                         {"OEM_CHARSET", 255}});
+    return t;
+}

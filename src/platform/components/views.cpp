@@ -1,0 +1,558 @@
+#include "platform/components/views.h"
+
+#include "platform/components/persistent_types.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QTreeWidget>
+
+namespace {
+
+const char* const kControlProperty = "qelorControl";
+
+bool is(const TControl* c, const char* cls)
+{
+    return c->InheritsFrom(QLatin1String(cls));
+}
+
+int intOf(const TPersistent* o, const char* name, int fallback = 0)
+{
+    const TPropInfo* p = o->FindProp(QLatin1String(name));
+    return p ? o->slotValue(p->Index).toInt() : fallback;
+}
+
+QString textOf(const TPersistent* o, const char* name)
+{
+    const TPropInfo* p = o->FindProp(QLatin1String(name));
+    return p ? o->slotValue(p->Index).toString() : QString();
+}
+
+// Panels, bevels and shapes draw themselves from their properties.
+class PaintedView : public QFrame {
+public:
+    PaintedView(TControl* c, QWidget* parent) : QFrame(parent), control_(c) {}
+
+protected:
+    void paintEvent(QPaintEvent* e) override
+    {
+        QFrame::paintEvent(e);
+        if (!control_)
+            return;
+        QPainter p(this);
+        const QRect r = rect();
+        if (is(control_, "TShape") || is(control_, "TQRShape")) {
+            auto* brush = SubObject<TPersistent>(control_, QStringLiteral("Brush"));
+            auto* pen = SubObject<TPersistent>(control_, QStringLiteral("Pen"));
+            const int penWidth = pen ? std::max(1, intOf(pen, "Width", 1)) : 1;
+            if (pen && intOf(pen, "Style") != 5)
+                p.setPen(QPen(ColorToQColor(intOf(pen, "Color")), penWidth));
+            else
+                p.setPen(Qt::NoPen);
+            if (brush && intOf(brush, "Style") != 1)
+                p.setBrush(ColorToQColor(intOf(brush, "Color")));
+            const QRect in = r.adjusted(penWidth / 2, penWidth / 2, -(penWidth + 1) / 2, -(penWidth + 1) / 2);
+            const int shape = intOf(control_, "Shape");
+            const int side = std::min(in.width(), in.height());
+            const QRect square(in.left() + (in.width() - side) / 2, in.top() + (in.height() - side) / 2, side, side);
+            if (is(control_, "TQRShape")) {
+                if (shape == 1)
+                    p.drawEllipse(in);
+                else
+                    p.drawRect(in);
+            } else {
+                switch (shape) {
+                case 1: p.drawRect(square); break;
+                case 2: p.drawRoundedRect(in, side / 4.0, side / 4.0); break;
+                case 3: p.drawRoundedRect(square, side / 4.0, side / 4.0); break;
+                case 4: p.drawEllipse(in); break;
+                case 5: p.drawEllipse(square); break;
+                default: p.drawRect(in);
+                }
+            }
+            return;
+        }
+        if (is(control_, "TBevel")) {
+            const int shape = intOf(control_, "Shape");
+            if (shape == 6)
+                return; // bsSpacer
+            const bool lowered = intOf(control_, "Style") == 0;
+            const QColor dark = palette().color(QPalette::Dark), light = palette().color(QPalette::Light);
+            p.setPen(lowered ? dark : light);
+            p.drawRect(r.adjusted(0, 0, -1, -1));
+            return;
+        }
+        const QString caption = control_->FindProp(QStringLiteral("Caption")) ? textOf(control_, "Caption") : QString();
+        if (!caption.isEmpty() && (is(control_, "TPanel") && !is(control_, "TDBEditImage"))) {
+            const int a = intOf(control_, "Alignment", 2);
+            const Qt::Alignment align = (a == 0 ? Qt::AlignLeft : a == 1 ? Qt::AlignRight : Qt::AlignHCenter) | Qt::AlignVCenter;
+            p.drawText(r.adjusted(2, 2, -2, -2), int(align), caption);
+        }
+    }
+
+private:
+    QPointer<TControl> control_;
+};
+
+class Binder;
+
+Binder* binderOf(const QWidget* w);
+
+class Binder : public QObject {
+public:
+    Binder(QWidget* view, TControl* control, TViewMode mode)
+        : QObject(view), view_(view), control_(control), mode_(mode)
+    {
+        view->setProperty(kControlProperty, QVariant::fromValue<QObject*>(control));
+        connect(control, &TPersistent::PropertyChanged, this, [this](const QString& path) { apply(path); });
+        connect(control, &TControl::ControlsChanged, this, [this] { syncChildren(); });
+        connect(control, &QObject::destroyed, view, [view] { view->deleteLater(); });
+        if (auto* tree = dynamic_cast<TTreeView*>(control))
+            connect(tree->Items(), &TTreeNodes::NodesReset, this, [this] { fillTree(); });
+        if (auto* grid = dynamic_cast<TDBCtrlGrid*>(control))
+            connect(grid->Panel(), &TControl::ControlsChanged, this, [this] { syncChildren(); });
+        view->installEventFilter(this);
+        if (mode == TViewMode::Design) {
+            view->setFocusPolicy(Qt::NoFocus);
+            for (QWidget* w : view->findChildren<QWidget*>())
+                if (!ControlOfView(w)) {
+                    w->setFocusPolicy(Qt::NoFocus);
+                    w->installEventFilter(this);
+                }
+        }
+    }
+
+    TControl* control() const { return control_; }
+    TViewMode mode() const { return mode_; }
+    TDesignEventHandler handler;
+
+    void applyAll()
+    {
+        apply(QString());
+        syncChildren();
+    }
+
+    void apply(const QString& path)
+    {
+        if (!control_)
+            return;
+        QWidget* v = view_;
+        const bool all = path.isEmpty();
+        auto touches = [&](const char* name) {
+            return all || path == QLatin1String(name) || path.startsWith(QLatin1String(name) + QLatin1Char('.'));
+        };
+        if (touches("Left") || touches("Top") || touches("Width") || touches("Height") || touches("Align")) {
+            if (!isPage())
+                v->setGeometry(control_->Left(), control_->Top(), std::max(0, control_->Width()),
+                               std::max(0, control_->Height()));
+            if (QWidget* p = v->parentWidget())
+                if (Binder* pb = binderOf(p))
+                    pb->layoutAligned();
+        }
+        if (touches("Visible")) {
+            const bool visible = mode_ == TViewMode::Design || control_->Visible();
+            if (isPage()) {
+                if (auto* tabs = pageControlView())
+                    tabs->setTabVisible(tabs->indexOf(v), visible && intOf(control_, "TabVisible", 1) != 0);
+            } else {
+                v->setVisible(visible);
+            }
+        }
+        if (touches("Enabled") && mode_ == TViewMode::Run)
+            v->setEnabled(control_->Enabled());
+        if (touches("Font") || touches("ParentFont")) {
+            auto* font = SubObject<TPersistent>(control_, QStringLiteral("Font"));
+            if (font && intOf(control_, "ParentFont", 0) == 0) {
+                QFont f(textOf(font, "Name"));
+                const int h = intOf(font, "Height");
+                if (h < 0)
+                    f.setPixelSize(-h);
+                else if (h > 0)
+                    f.setPixelSize(h * 3 / 4 > 0 ? h * 3 / 4 : h);
+                const int style = intOf(font, "Style");
+                f.setBold(style & 1);
+                f.setItalic(style & 2);
+                f.setUnderline(style & 4);
+                f.setStrikeOut(style & 8);
+                v->setFont(f);
+                QPalette pal = v->palette();
+                const QColor fc = ColorToQColor(intOf(font, "Color"));
+                if (fc.isValid()) {
+                    pal.setColor(QPalette::WindowText, fc);
+                    pal.setColor(QPalette::Text, fc);
+                    pal.setColor(QPalette::ButtonText, fc);
+                }
+                v->setPalette(pal);
+            } else {
+                v->setFont(QFont());
+            }
+        }
+        if (touches("Color") || touches("ParentColor") || touches("Transparent")) {
+            const bool transparent = intOf(control_, "Transparent", 0) != 0;
+            const TPropInfo* cp = control_->FindProp(QStringLiteral("Color"));
+            const QColor c = cp ? ColorToQColor(control_->slotValue(cp->Index).toInt()) : QColor();
+            if (cp && c.isValid() && intOf(control_, "ParentColor", 0) == 0 && !transparent) {
+                QPalette pal = v->palette();
+                pal.setColor(QPalette::Window, c);
+                pal.setColor(QPalette::Base, c);
+                pal.setColor(QPalette::Button, c);
+                v->setPalette(pal);
+                v->setAutoFillBackground(true);
+            } else {
+                v->setAutoFillBackground(false);
+            }
+        }
+        if (touches("Hint") || touches("ShowHint"))
+            v->setToolTip(intOf(control_, "ShowHint", 0) ? control_->Hint() : QString());
+        applyContent(path, all);
+        v->update();
+    }
+
+    void applyContent(const QString& path, bool all)
+    {
+        auto touches = [&](const char* name) {
+            return all || path == QLatin1String(name) || path.startsWith(QLatin1String(name) + QLatin1Char('.'));
+        };
+        QWidget* v = view_;
+        const QString shownName = mode_ == TViewMode::Design ? control_->Name() : QString();
+        if (auto* label = qobject_cast<QLabel*>(v)) {
+            if (control_->FindProp(QStringLiteral("Picture"))) {
+                if (touches("Picture") || touches("Stretch")) {
+                    auto* pic = SubObject<TPicture>(control_, QStringLiteral("Picture"));
+                    label->setPixmap(pic && !pic->IsEmpty() ? QPixmap::fromImage(pic->Image()) : QPixmap());
+                    label->setScaledContents(intOf(control_, "Stretch") != 0);
+                    if (intOf(control_, "Center"))
+                        label->setAlignment(Qt::AlignCenter);
+                }
+            } else if (touches("Caption") || touches("Text") || touches("Alignment") || touches("WordWrap") ||
+                       touches("Name")) {
+                QString text = control_->FindProp(QStringLiteral("Caption")) ? textOf(control_, "Caption")
+                               : control_->FindProp(QStringLiteral("Text")) ? textOf(control_, "Text")
+                                                                            : shownName;
+                label->setText(text);
+                const int a = intOf(control_, "Alignment");
+                label->setAlignment((a == 1 ? Qt::AlignRight : a == 2 ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignTop);
+                label->setWordWrap(intOf(control_, "WordWrap") != 0);
+            }
+        } else if (auto* button = qobject_cast<QPushButton*>(v)) {
+            if (touches("Caption"))
+                button->setText(QString(textOf(control_, "Caption")).replace(QLatin1String("&&"), QLatin1String("\x01")).remove(QLatin1Char('&')).replace(QLatin1Char('\x01'), QLatin1Char('&')));
+        } else if (auto* check = qobject_cast<QCheckBox*>(v)) {
+            if (touches("Caption"))
+                check->setText(textOf(control_, "Caption"));
+        } else if (auto* edit = qobject_cast<QLineEdit*>(v)) {
+            if (touches("Text") || touches("Name"))
+                edit->setText(control_->FindProp(QStringLiteral("Text")) ? textOf(control_, "Text") : shownName);
+            if (touches("PasswordChar"))
+                edit->setEchoMode(textOf(control_, "PasswordChar").isEmpty() ? QLineEdit::Normal : QLineEdit::Password);
+            if (touches("ReadOnly"))
+                edit->setReadOnly(intOf(control_, "ReadOnly") != 0);
+            if (touches("MaxLength"))
+                edit->setMaxLength(intOf(control_, "MaxLength") > 0 ? intOf(control_, "MaxLength") : 32767);
+        } else if (auto* memo = qobject_cast<QPlainTextEdit*>(v)) {
+            if (touches("Lines") || touches("Name")) {
+                auto* lines = SubObject<TStrings>(control_, QStringLiteral("Lines"));
+                memo->setPlainText(lines ? lines->Lines().join(QLatin1Char('\n')) : shownName);
+            }
+            if (touches("WordWrap"))
+                memo->setLineWrapMode(intOf(control_, "WordWrap", 1) ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+            if (touches("ReadOnly"))
+                memo->setReadOnly(intOf(control_, "ReadOnly") != 0);
+        } else if (auto* combo = qobject_cast<QComboBox*>(v)) {
+            if (touches("Items") || touches("Style") || touches("Text") || touches("Name")) {
+                combo->setEditable(intOf(control_, "Style") != 2);
+                combo->clear();
+                if (auto* items = SubObject<TStrings>(control_, QStringLiteral("Items")))
+                    combo->addItems(items->Lines());
+                if (combo->isEditable())
+                    combo->setEditText(control_->FindProp(QStringLiteral("Text")) ? textOf(control_, "Text") : shownName);
+            }
+        } else if (qobject_cast<QTreeWidget*>(v)) {
+            if (all)
+                fillTree();
+        } else if (auto* table = qobject_cast<QTableWidget*>(v)) {
+            if (touches("Columns")) {
+                auto* cols = SubObject<TCollection>(control_, QStringLiteral("Columns"));
+                const int n = cols ? cols->Count() : 0;
+                table->setColumnCount(n);
+                for (int i = 0; i < n; ++i) {
+                    TCollectionItem* col = cols->Items(i);
+                    QString title = GetPropValue(col, QStringLiteral("Title.Caption")).toString();
+                    if (title.isEmpty())
+                        title = textOf(col, "FieldName");
+                    table->setHorizontalHeaderItem(i, new QTableWidgetItem(title));
+                    table->setColumnWidth(i, intOf(col, "Width", 64));
+                    table->setColumnHidden(i, intOf(col, "Visible", 1) == 0);
+                }
+            }
+        }
+        if (isPage() && (touches("Caption") || touches("TabVisible"))) {
+            if (auto* pc = pageControlView())
+                pc->setTabText(pc->indexOf(v), textOf(control_, "Caption"));
+        }
+    }
+
+    void fillTree()
+    {
+        auto* tw = qobject_cast<QTreeWidget*>(view_);
+        auto* tv = dynamic_cast<TTreeView*>(control_.data());
+        if (!tw || !tv)
+            return;
+        tw->clear();
+        std::function<void(QTreeWidgetItem*, const TTreeNode*)> add = [&](QTreeWidgetItem* parent, const TTreeNode* n) {
+            auto* item = parent ? new QTreeWidgetItem(parent, QStringList{n->Text}) : new QTreeWidgetItem(tw, QStringList{n->Text});
+            if (n->HasChildren && n->Count() == 0)
+                item->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
+            for (int i = 0; i < n->Count(); ++i)
+                add(item, n->Item(i));
+        };
+        for (int i = 0; i < tv->Items()->TopCount(); ++i)
+            add(nullptr, tv->Items()->TopItem(i));
+    }
+
+    // Children: one view per child control, in z-order (later = in front).
+    void syncChildren()
+    {
+        if (!control_)
+            return;
+        TControl* holder = control_;
+        if (auto* grid = dynamic_cast<TDBCtrlGrid*>(control_.data()))
+            holder = grid->Panel();
+        std::vector<TControl*> wanted;
+        for (int i = 0; i < control_->ControlCount(); ++i)
+            if (control_->Controls(i) != holder)
+                wanted.push_back(control_->Controls(i));
+        if (holder != control_)
+            for (int i = 0; i < holder->ControlCount(); ++i)
+                wanted.push_back(holder->Controls(i));
+        QHash<TControl*, QWidget*> existing;
+        for (QObject* o : view_->children())
+            if (auto* w = qobject_cast<QWidget*>(o))
+                if (TControl* c = ControlOfView(w))
+                    existing.insert(c, w);
+        if (auto* tabs = qobject_cast<QTabWidget*>(view_))
+            for (int i = 0; i < tabs->count(); ++i)
+                if (TControl* c = ControlOfView(tabs->widget(i)))
+                    existing.insert(c, tabs->widget(i));
+        for (auto it = existing.begin(); it != existing.end(); ++it)
+            if (std::find(wanted.begin(), wanted.end(), it.key()) == wanted.end())
+                delete it.value();
+        for (TControl* c : wanted) {
+            QWidget* w = existing.value(c);
+            if (!w) {
+                if (auto* tabs = qobject_cast<QTabWidget*>(view_); tabs && is(c, "TTabSheet")) {
+                    w = CreateControlView(c, mode_, tabs);
+                    tabs->addTab(w, textOf(c, "Caption"));
+                    binderOf(w)->apply(QStringLiteral("Visible"));
+                } else {
+                    w = CreateControlView(c, mode_, view_);
+                }
+                if (Binder* b = binderOf(w))
+                    b->handler = handler;
+            }
+            if (!qobject_cast<QTabWidget*>(view_))
+                w->raise();
+        }
+        layoutAligned();
+    }
+
+    // Places the aligned children (top, bottom, left, right, client).
+    void layoutAligned()
+    {
+        if (!control_ || qobject_cast<QTabWidget*>(view_))
+            return;
+        QRect area = view_->contentsRect();
+        const int order[] = {1, 2, 3, 4, 5};
+        for (int kind : order) {
+            for (QObject* o : view_->children()) {
+                auto* w = qobject_cast<QWidget*>(o);
+                TControl* c = w ? ControlOfView(w) : nullptr;
+                if (!c || intOf(c, "Align") != kind || !(mode_ == TViewMode::Design || c->Visible()))
+                    continue;
+                QRect r = area;
+                switch (kind) {
+                case 1: r.setHeight(c->Height()); area.setTop(r.bottom() + 1); break;
+                case 2: r.setTop(area.bottom() - c->Height() + 1); area.setBottom(r.top() - 1); break;
+                case 3: r.setWidth(c->Width()); area.setLeft(r.right() + 1); break;
+                case 4: r.setLeft(area.right() - c->Width() + 1); area.setRight(r.left() - 1); break;
+                default: break;
+                }
+                w->setGeometry(r);
+            }
+        }
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (watched == view_ && e->type() == QEvent::Resize)
+            layoutAligned();
+        if (mode_ != TViewMode::Design)
+            return false;
+        switch (e->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::Wheel:
+        case QEvent::ContextMenu:
+            return handler ? handler(control_, e) : true;
+        default:
+            return false;
+        }
+    }
+
+private:
+    bool isPage() const { return control_ && is(control_, "TTabSheet") && pageControlView(); }
+    QTabWidget* pageControlView() const
+    {
+        for (QWidget* p = view_->parentWidget(); p; p = p->parentWidget())
+            if (auto* t = qobject_cast<QTabWidget*>(p))
+                return t;
+        return nullptr;
+    }
+
+    QWidget* view_;
+    QPointer<TControl> control_;
+    TViewMode mode_;
+};
+
+Binder* binderOf(const QWidget* w)
+{
+    if (!w)
+        return nullptr;
+    for (QObject* o : w->children())
+        if (auto* b = dynamic_cast<Binder*>(o))
+            return b;
+    return nullptr;
+}
+
+QWidget* makeWidget(TControl* c, QWidget* parent)
+{
+    if (is(c, "TTreeView")) {
+        auto* t = new QTreeWidget(parent);
+        t->setHeaderHidden(true);
+        return t;
+    }
+    if (is(c, "TPageControl"))
+        return new QTabWidget(parent);
+    if (is(c, "TDBGrid") || is(c, "TDBGridEh")) {
+        auto* t = new QTableWidget(parent);
+        t->verticalHeader()->setDefaultSectionSize(18);
+        return t;
+    }
+    if (is(c, "TButton"))
+        return new QPushButton(parent);
+    if (is(c, "TDBCheckBox"))
+        return new QCheckBox(parent);
+    if (is(c, "TEdit") || is(c, "TDBEdit"))
+        return new QLineEdit(parent);
+    if (is(c, "TMemo") || is(c, "TDBMemo"))
+        return new QPlainTextEdit(parent);
+    if (is(c, "TComboBox") || is(c, "TDBComboBox") || is(c, "TDBLookupComboBox"))
+        return new QComboBox(parent);
+    if (is(c, "TDateTimePicker")) {
+        auto* d = new QDateTimeEdit(QDateTime::currentDateTime(), parent);
+        d->setCalendarPopup(true);
+        return d;
+    }
+    if (is(c, "TLabel") || is(c, "TStaticText") || is(c, "TDBText") || is(c, "TQRCustomLabel") || is(c, "TImage") ||
+        is(c, "TQRImage") || is(c, "TDBImage") || is(c, "TDBImageEx")) {
+        auto* l = new QLabel(parent);
+        if (is(c, "TStaticText") && intOf(c, "BorderStyle"))
+            l->setFrameStyle(QFrame::Panel | (intOf(c, "BorderStyle") == 2 ? QFrame::Sunken : QFrame::Plain));
+        if (is(c, "TDBImage") || is(c, "TDBImageEx"))
+            l->setFrameStyle(intOf(c, "BorderStyle") ? QFrame::StyledPanel | QFrame::Sunken : QFrame::NoFrame);
+        return l;
+    }
+    if (is(c, "TDBNavigator")) {
+        auto* f = new QFrame(parent);
+        auto* lay = new QHBoxLayout(f);
+        lay->setContentsMargins(0, 0, 0, 0);
+        lay->setSpacing(0);
+        static const char* const glyphs[] = {"|<", "<", ">", ">|", "+", "-", "^", "\u2713", "x", "\u21BB"};
+        const quint32 visible = quint32(intOf(c, "VisibleButtons"));
+        for (int i = 0; i < 10; ++i)
+            if (visible & (1u << i)) {
+                auto* b = new QToolButton(f);
+                b->setText(QString::fromUtf8(glyphs[i]));
+                b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+                lay->addWidget(b);
+            }
+        return f;
+    }
+    auto* frame = new PaintedView(c, parent);
+    if (is(c, "TPanel") || is(c, "TDBCtrlGrid") || is(c, "TWebBrowser") || is(c, "TOleContainer")) {
+        const int outer = intOf(c, "BevelOuter", 0), inner = intOf(c, "BevelInner", 0);
+        const int bevel = outer ? outer : inner;
+        if (is(c, "TWebBrowser") || is(c, "TOleContainer") || intOf(c, "BorderStyle"))
+            frame->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+        else if (bevel == 1 || bevel == 2)
+            frame->setFrameStyle(QFrame::Panel | (bevel == 1 ? QFrame::Sunken : QFrame::Raised));
+    }
+    return frame;
+}
+
+} // namespace
+
+QWidget* CreateControlView(TControl* control, TViewMode mode, QWidget* parent)
+{
+    QWidget* w = makeWidget(control, parent);
+    w->setObjectName(control->Name());
+    auto* b = new Binder(w, control, mode);
+    if (Binder* pb = binderOf(parent))
+        b->handler = pb->handler;
+    b->applyAll();
+    return w;
+}
+
+TControl* ControlOfView(const QWidget* view)
+{
+    if (!view)
+        return nullptr;
+    return dynamic_cast<TControl*>(view->property(kControlProperty).value<QObject*>());
+}
+
+QWidget* FindControlView(QWidget* rootView, const TControl* control)
+{
+    if (!rootView)
+        return nullptr;
+    if (ControlOfView(rootView) == control)
+        return rootView;
+    for (QWidget* w : rootView->findChildren<QWidget*>())
+        if (ControlOfView(w) == control)
+            return w;
+    return nullptr;
+}
+
+void SetDesignEventHandler(QWidget* rootView, TDesignEventHandler handler)
+{
+    if (Binder* b = binderOf(rootView))
+        b->handler = handler;
+    for (QWidget* w : rootView->findChildren<QWidget*>())
+        if (Binder* b = binderOf(w))
+            b->handler = handler;
+}
+
+QColor ColorToQColor(qint32 color)
+{
+    if (color == 0x1FFFFFFF || color == 0x20000000)
+        return QColor();
+    const quint32 bgr = ColorToRGB(color);
+    return QColor(int(bgr & 0xFF), int((bgr >> 8) & 0xFF), int((bgr >> 16) & 0xFF));
+}

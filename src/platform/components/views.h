@@ -1,0 +1,30 @@
+#pragma once
+// Qt views of controls: a factory that builds the widget showing a control
+// (position, size, font, colours, caption, visibility) and the widgets of the
+// controls placed on it, and keeps them in step with property and child
+// changes. Data binding and behaviour belong to the windows using them.
+#include "platform/components/components.h"
+
+#include <QWidget>
+#include <functional>
+
+enum class TViewMode {
+    Run,    // as the finished window shows it: Visible/Enabled apply
+    Design, // as a designer shows it: every control visible, input goes to the designer
+};
+
+// Builds the view of `control` (and of its child controls) under `parent`.
+// The view lives until it or the control is destroyed.
+QWidget* CreateControlView(TControl* control, TViewMode mode, QWidget* parent = nullptr);
+// The control a view shows, or nullptr.
+TControl* ControlOfView(const QWidget* view);
+// The view of `control` below (or equal to) `rootView`, or nullptr.
+QWidget* FindControlView(QWidget* rootView, const TControl* control);
+// Design mode: receives mouse and key events of the views (return true to
+// consume them; the default consumes every input event so controls stay inert).
+using TDesignEventHandler = std::function<bool(TControl* control, QEvent* event)>;
+void SetDesignEventHandler(QWidget* rootView, TDesignEventHandler handler);
+
+// The RGB colour of a stored colour value (system colours resolved); invalid
+// for clNone and clDefault.
+QColor ColorToQColor(qint32 color);
