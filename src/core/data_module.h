@@ -140,6 +140,10 @@ public:
     // error is shown the same way and the result is true (the caller goes on).
     bool RunScript(const QString& ScriptText);
 
+    // Pinyin initials of the Chinese characters of a text (rules/pinyin.h).
+    QString GetPinyinInitials(const QString& Text) const;
+    QString GetPinyinInitial(const QString& Character) const;
+
     // ------------------------------------------------------------------
     // SQL procedure lists of the record events (rules/data_module_sql_proc.cpp)
     // ------------------------------------------------------------------
