@@ -180,6 +180,10 @@ public:
     // The statement of a detail table with the master record's values bound
     // (a null master field binds SQL NULL).
     BoundSql BindMasterParams(const QString& Text) const;
+    // Refills a detail data set's statement from the master record and
+    // reopens it (a detail linked through its statement's parameters follows
+    // the master this way when the master scrolls).
+    void ReopenDetailTable(TADODataSet* DataSet);
     int MyGetBookmark(TDataSet* DataSet) const;
     bool MyGotoBookmark(TDataSet* DataSet, int Bookmark);
 

@@ -22,7 +22,38 @@ TField* firstAutoIncField(TDataSet* d)
     return nullptr;
 }
 
+// The detail's command text: its name with the master's values bound and the
+// current-user constant filled.
+void fillDetailStatement(const TDataMdl& dm, TADODataSet& d)
+{
+    BoundSql bound = dm.BindMasterParams(d.DesignerData);
+    UpdateSQLConstValue(bound, SystemInfo.UserName);
+    d.Parameters.Clear();
+    d.setCommandText(bound.sql);
+    for (const SqlParam& p : bound.params) {
+        TParameter* param = d.Parameters.FindParam(p.name);
+        if (!param)
+            param = d.Parameters.CreateParameter(p.name, ftUnknown, p.value);
+        param->setValue(p.value);
+    }
+}
+
 }  // namespace
+
+void TDataMdl::ReopenDetailTable(TADODataSet* DataSet)
+{
+    if (!DataSet)
+        return;
+    if (DataSet->Active()) {
+        // Nothing typed into the detail is dropped by the refill.
+        DataSet->CheckBrowseMode();
+        if (DataSet->HasPendingUpdates())
+            DataSet->UpdateBatch();
+    }
+    DataSet->Close();
+    fillDetailStatement(*this, *DataSet);
+    DataSet->Open();
+}
 
 QString TDataMdl::GetControlName(const QString& ClassName) const
 {
@@ -62,16 +93,8 @@ TADODataSet* TDataMdl::AddNewTable(const QString& Name, const QString& Connectio
         d->setLockType(readOnly ? ltReadOnly : ltBatchOptimistic);
         d->setConnectionString(ConnectionString.isEmpty() ? ADOConnection->ConnectionString() : ConnectionString);
         d->DesignerData = Name;
-        BoundSql bound = BindMasterParams(Name);
-        UpdateSQLConstValue(bound, SystemInfo.UserName);
         d->setCommandType(cmdUnknown);
-        d->setCommandText(bound.sql);
-        for (const SqlParam& p : bound.params) {
-            TParameter* param = d->Parameters.FindParam(p.name);
-            if (!param)
-                param = d->Parameters.CreateParameter(p.name, ftUnknown, p.value);
-            param->setValue(p.value);
-        }
+        fillDetailStatement(*this, *d);
 
         TDataSource* master = DocSource;
         if (MainForm) {
