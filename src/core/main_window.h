@@ -38,6 +38,7 @@ class GridStyleTree;
 class TTreeNode;
 class TTreeView;
 struct NodeSqlAccess;
+struct BoundSql;
 
 class TMainForm : public QMainWindow {
     Q_OBJECT
@@ -415,6 +416,10 @@ public:
     // Runs a list through Tabledoc (queries opened, commands executed).
     void ExeTableDocSQLProcList(const QString& List);
     void ExeTableDocSQLProc(const QString& Statement);
+    // The same for a list whose parameters the caller has bound (RepSQLPara):
+    // each statement takes the values of the placeholders it holds.
+    void ExeTableDocSQLProcList(const BoundSql& List);
+    void ExeTableDocSQLProc(const BoundSql& Statement);
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -36,9 +36,19 @@ void TMainForm::ExeTableDocSQLProcList(const QString& List)
 
 void TMainForm::ExeTableDocSQLProc(const QString& Statement)
 {
+    ExeTableDocSQLProc(BoundSql(Statement));
+}
+
+void TMainForm::ExeTableDocSQLProcList(const BoundSql& List)
+{
+    RunSQLProcList(List.sql, [&](const QString& s) { ExeTableDocSQLProc(boundSqlPart(List, s)); });
+}
+
+void TMainForm::ExeTableDocSQLProc(const BoundSql& Statement)
+{
     TDataMdl& dm = dataModule();
     dm.Tabledoc->Close();
-    BoundSql b(Statement);
+    BoundSql b = Statement;
     UpdateSQLConstValue(b, SystemInfo.UserName);
     dm.Tabledoc->Parameters.Clear();
     ApplyBoundSql(*dm.Tabledoc, b);

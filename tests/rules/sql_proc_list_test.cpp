@@ -201,9 +201,11 @@ TEST_P(SQLProcRunners, RecordRunnerFillsMarkersFromFields)
                                                 "UPDATE [T] SET [Name]=:Empty WHERE [ID]=13")
                                       .replace(QLatin1String(":ZZZ"), src.RecNo() == 1 ? QStringLiteral(":ZZZ")
                                                                                        : QStringLiteral(":Note")));
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(cell(10 + i, "Note").toString(), kHostile[i]) << i;
-        EXPECT_EQ(cell(10 + i, "Name").toString(), QStringLiteral("from master")) << i;
+        if (i < 3) {
+            EXPECT_EQ(cell(10 + i, "Name").toString(), QStringLiteral("from master")) << i;
+        }
     }
     EXPECT_TRUE(cell(13, "Name").isNull());  // a null field binds SQL NULL
     EXPECT_EQ(rows("Victim"), 1);
@@ -233,5 +235,20 @@ TEST_P(SQLProcRunners, RuleRunnerOpensQueriesAndTakesTheDeletedRecord)
     dm->DelRecord = {};
     // A marker without a value source stays: the database reports it.
     EXPECT_THROW(dm->ExeCVSQLProc(&d, QStringLiteral("UPDATE [T] SET [Note]=:Nowhere")), EDatabaseError);
+    EXPECT_EQ(rows("Victim"), 1);
+}
+
+TEST_P(SQLProcRunners, TabledocRunnerOpensTheLastQueryWithTheCallersValues)
+{
+    dm->ADOConnectionOut->setConnectionString(libraryConnection);
+    BoundSql list(QStringLiteral("INSERT INTO [T] ([ID],[Name]) VALUES (5, :P)\r\nGO\r\n"
+                                 "INSERT INTO [T] ([ID],[Name]) VALUES (6, 'plain')\r\n--\r\n"
+                                 "SELECT * FROM [T] WHERE [Name]=:P OR [Name]=':P'"));
+    bindMarker(list, QStringLiteral("P"), kHostile[1]);
+    form->ExeTableDocSQLProcList(list);
+    ASSERT_TRUE(dm->Tabledoc->Active());
+    EXPECT_EQ(dm->Tabledoc->RecordCount(), 1);
+    EXPECT_EQ(dm->Tabledoc->FieldByName(QStringLiteral("ID"))->AsInteger(), 5);
+    EXPECT_EQ(rows("T"), 2);
     EXPECT_EQ(rows("Victim"), 1);
 }
