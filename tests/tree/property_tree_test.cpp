@@ -325,6 +325,15 @@ TEST_P(DetailTableSettings, StagedStoreChangesWaitForTheSave)
     saveAndReload(f.TreeViewDetailTable);
     EXPECT_EQ(sqlListRows(), 1);
     EXPECT_EQ(f.GetCurDetailTablesName(0), longSql(QStringLiteral("Second")));
+
+    // A staged node removed from the tree by other code writes nothing.
+    form->BeginNodeSettingsEdit();
+    f.AddDetailTables(longSql(QStringLiteral("Third")));
+    f.AddDetailTables(longSql(QStringLiteral("Fourth")));
+    f.TreeViewDetailTable->Items()->Delete(f.TreeViewDetailTable->Items()->TopItem(1));
+    saveAndReload(f.TreeViewDetailTable);
+    EXPECT_EQ(sqlListRows(), 2);
+    EXPECT_EQ(f.GetCurDetailTablesName(1), longSql(QStringLiteral("Fourth")));
 }
 
 TEST_P(DetailTableSettings, AnUnreadableColumnIsNeverOverwritten)
