@@ -172,3 +172,17 @@ TEST_P(DetailTables, CascadeDeleteAndBookmarks)
     EXPECT_EQ(dm->MyGetBookmark(&noAuto), 0);
     EXPECT_FALSE(dm->MyGotoBookmark(&noAuto, 1));
 }
+
+TEST_P(DetailTables, StatementParametersTakeTheirQuotesAndLeaveLiterals)
+{
+    const QString quoted = QStringLiteral("SELECT * FROM [Notes] WHERE [Code]=':Code' OR [Txt]=\":code\" OR [Txt]='12:30'");
+    form->AddDetailTables(quoted);
+    TADODataSet* q = open(quoted);
+    EXPECT_EQ(q->RecordCount(), 1);
+    EXPECT_EQ(q->CommandText().count(QLatin1String("12:30")), 1);
+    EXPECT_FALSE(q->CommandText().contains(QLatin1String(":Code"), Qt::CaseInsensitive));
+    dm->Tabledoc->Next();  // the hostile code, bound as one text value
+    dm->ReopenDetailTable(q);
+    EXPECT_EQ(q->RecordCount(), 0);
+    EXPECT_EQ(dm->BindMasterParams(quoted).params.size(), 2);
+}
