@@ -555,8 +555,20 @@ private:
     }
 
     // ------------------------------------------------------------ expressions
+    // Guards the recursive descent against texts nested deeper than the C++ stack allows.
+    struct DepthGuard {
+        Compiler& c;
+        explicit DepthGuard(Compiler& comp) : c(comp)
+        {
+            if (++c.depth_ > 400) c.error(QStringLiteral("Expression or statement nested too deeply"));
+        }
+        ~DepthGuard() { --c.depth_; }
+    };
+    int depth_ = 0;
+
     ExprP parseExpr(Type* expected = nullptr)
     {
+        DepthGuard dg(*this);
         SrcPos at = here();
         ExprP l = parseSimple(expected);
         for (;;) {
@@ -1360,6 +1372,50 @@ private:
     }
 
     ExprP intrinsic(Intr k, const QString& name, const SrcPos& at);
+
+    // The value of a typed constant: an expression, or (a, b, c) for arrays
+    // and (Name: v; ...) for records.
+    ExprP constInit(Type* t)
+    {
+        SrcPos at = here();
+        Exec dummy;
+        if (t->kind == TK::StaticArray && is("(")) {
+            ++p_;
+            Value v;
+            InitValue(t, v);
+            auto& arr = static_cast<ArrayData&>(*v.h);
+            size_t k = 0;
+            do {
+                if (k >= arr.e.size()) error(QStringLiteral("Number of elements differs from declaration"));
+                ExprP e = constInit(t->base);
+                e->eval(dummy, arr.e[k++]);
+            } while (accept(","));
+            expect(")");
+            if (k != arr.e.size()) errorAt(at, QStringLiteral("Number of elements differs from declaration"));
+            return std::make_unique<ConstNode>(t, v);
+        }
+        if (t->kind == TK::Record && is("(")) {
+            ++p_;
+            Value v;
+            InitValue(t, v);
+            auto& rec = static_cast<RecordData&>(*v.h);
+            while (!is(")")) {
+                SrcPos w = here();
+                QString f = ident();
+                int k = t->fieldIndex(f);
+                if (k < 0) errorAt(w, QStringLiteral("Unknown identifier '%1'").arg(f));
+                expect(":");
+                ExprP e = constInit(t->fields[size_t(k)].type);
+                e->eval(dummy, rec.f[size_t(k)]);
+                if (!accept(";")) break;
+            }
+            expect(")");
+            return std::make_unique<ConstNode>(t, v);
+        }
+        ExprP e = coerce(parseExpr(t), t, at);
+        if (!e->isConst()) errorAt(at, QStringLiteral("Constant expression expected"));
+        return fold(std::move(e));
+    }
     StmtP parseStatement();
     StmtP parseCompound();
     StmtP parseStatementList(const char* end1, const char* end2 = nullptr, const char* end3 = nullptr);
@@ -1469,7 +1525,7 @@ ExprP Compiler::intrinsic(Intr k, const QString& name, const SrcPos& at)
         return builtinNode(+[](Exec&, Value* v, int, Value&) {
             int64_t len = v[1].i;
             if (len < 0) len = 0;
-            if (len > 50000000) Throw(QStringLiteral("EOutOfMemory"), QStringLiteral("Out of memory"));
+            if (len > 10000000) Throw(QStringLiteral("EOutOfMemory"), QStringLiteral("Out of memory"));
             Type* elem = reinterpret_cast<Type*>(intptr_t(v[2].i));
             Value& arr = *v[0].p;
             auto na = std::make_shared<ArrayData>();
@@ -1912,6 +1968,7 @@ StmtP Compiler::assignment(Desig d, const SrcPos& at)
 
 StmtP Compiler::parseStatement()
 {
+    DepthGuard dg(*this);
     SrcPos at = stmtPos();
     if (is("BEGIN")) return parseCompound();
     if (accept("IF")) {
@@ -2148,6 +2205,20 @@ StmtP Compiler::parseStatement()
         st->e = std::move(d.e);
         return st;
     }
+    if (accept("(")) {
+        // (Obj as TClass).Method, (Obj as TClass).Prop := ...
+        Desig d;
+        d.e = parseExpr();
+        expect(")");
+        d.pos = at;
+        d = selectorsOf(std::move(d));
+        if (accept(":=")) return assignment(std::move(d), at);
+        if (!d.isCall) errorAt(at, QStringLiteral("Statement expected"));
+        auto st = std::make_unique<ExprStmt>();
+        st->pos = at;
+        st->e = std::move(d.e);
+        return st;
+    }
     if (tk().kind == Token::End) error(QStringLiteral("Unexpected end of file"));
     error(QStringLiteral("Statement expected, '%1' found").arg(tk().text));
 }
@@ -2166,11 +2237,9 @@ void Compiler::parseVarSection(bool global)
         expect(":");
         Type* t = parseType();
         ExprP init;
-        SrcPos iw = here();
         if (accept("=")) {
             if (names.size() != 1) error(QStringLiteral("Semicolon (';') expected"));
-            init = coerce(parseExpr(t), t, iw);
-            if (!init->isConst()) errorAt(iw, QStringLiteral("Constant expression expected"));
+            init = constInit(t);
         }
         expect(";");
         for (int k = 0; k < names.size(); ++k) {
@@ -2201,9 +2270,7 @@ void Compiler::parseConstSection()
         if (accept(":")) {
             Type* t = parseType();
             expect("=");
-            SrcPos iw = here();
-            ExprP init = coerce(parseExpr(t), t, iw);
-            if (!init->isConst()) errorAt(iw, QStringLiteral("Constant expression expected"));
+            ExprP init = constInit(t);
             expect(";");
             Sym* s = declareVar(name, t, w.line, w.col, false);
             auto c = std::make_unique<ConstNode>(t, [&] { Exec d; Value v; init->eval(d, v); return v; }());

@@ -92,20 +92,29 @@ BuiltinTypes& T()
 
 ValueStack::ValueStack()
 {
-    chunks_.push_back(std::make_unique<Value[]>(kChunk));
+    chunks_.push_back(std::make_unique<Value[]>(kFirstChunk));
+    sizes_.push_back(kFirstChunk);
     used_.push_back(0);
 }
 
 Value* ValueStack::push(int n)
 {
-    if (used_[cur_] + n > kChunk) {
-        if (n > kChunk)
-            Throw(QStringLiteral("EStackOverflow"), QStringLiteral("Stack overflow"));
+    if (used_[cur_] + n > sizes_[cur_]) {
         ++cur_;
+        if (cur_ < chunks_.size() && sizes_[cur_] < n) {
+            // Too small for this frame: replace the (unused) chunk.
+            chunks_.resize(cur_);
+            sizes_.resize(cur_);
+            used_.resize(cur_);
+        }
         if (cur_ == chunks_.size()) {
-            if (chunks_.size() > 256)
+            size_t total = 0;
+            for (int s : sizes_) total += size_t(s);
+            if (total > kMaxValues)
                 Throw(QStringLiteral("EStackOverflow"), QStringLiteral("Stack overflow"));
-            chunks_.push_back(std::make_unique<Value[]>(kChunk));
+            int size = std::max(n, sizes_.back() * 2);
+            chunks_.push_back(std::make_unique<Value[]>(size_t(size)));
+            sizes_.push_back(size);
             used_.push_back(0);
         }
     }
@@ -134,7 +143,6 @@ void Exec::checkpoint()
     if (engine->StepLimit > 0 && steps > engine->StepLimit)
         throw ScriptException{QStringLiteral("EScriptStopped"), QStringLiteral("Step limit exceeded"), nullptr};
     if (engine->progressCallback_) {
-        static QElapsedTimer clock;
         if (!clock.isValid())
             clock.start();
         qint64 now = clock.elapsed();

@@ -4,6 +4,7 @@
 // resolved tree.
 #include "platform/script/script_host.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QString>
 #include <QTextStream>
@@ -130,8 +131,10 @@ public:
 private:
     std::vector<std::unique_ptr<Value[]>> chunks_;
     std::vector<int> used_;
+    std::vector<int> sizes_;
     size_t cur_ = 0;
-    static constexpr int kChunk = 1 << 14;
+    static constexpr int kFirstChunk = 256;
+    static constexpr size_t kMaxValues = size_t(1) << 24;
 };
 
 enum class Flow : uint8_t { None, Break, Continue, Exit };
@@ -150,6 +153,7 @@ struct Exec {
     std::vector<ScriptException> handling;  // exceptions being handled (for `raise;`)
     std::vector<ScriptObjectRef> created;   // objects the script created and has not freed
     qint64 lastProgress = 0;
+    QElapsedTimer clock;
     void checkpoint();
     inline void step() { if (++steps >= nextCheck) checkpoint(); }
 };
