@@ -14,6 +14,7 @@
 #include "rules/script_host_objects.h"
 
 #include <QRegularExpression>
+#include <QSet>
 
 namespace {
 
@@ -30,6 +31,14 @@ QString componentName(const QObject* o)
 {
     if (auto* c = qobject_cast<const TComponent*>(o)) return c->Name();
     return o->objectName();
+}
+
+bool TakeName(QSet<QString>& taken, const QString& name)
+{
+    const QString key = name.toUpper();
+    if (taken.contains(key)) return false;
+    taken.insert(key);
+    return true;
 }
 
 bool sameName(const QString& a, const char* b) { return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0; }
@@ -53,14 +62,19 @@ QList<ScriptName> windowNames(const ScriptRegistry& registry, QObject* form)
         iw = currentInputWindow();
         if (iw.window != form) iw = ScriptInputWindow();
     }
+    QSet<QString> taken;
     auto add = [&](const QString& prefix, const QList<QObject*>& components) {
         for (QObject* c : components) {
             const QString cls = ScriptClassNameOf(c);
             if (!IsEligibleScriptComponent(registry, c, cls)) continue;
-            out << ScriptName{prefix + QLatin1Char('_') + componentName(c), cls, c};
+            const QString name = prefix + QLatin1Char('_') + componentName(c);
+            // Names are unique per window; a second object of the same name keeps none.
+            if (!TakeName(taken, name)) continue;
+            out << ScriptName{name, cls, c};
         }
     };
     if (!designer) {
+        TakeName(taken, formName);
         out << ScriptName{formName, QStringLiteral("TForm"), form};
         add(formName, input ? iw.windowComponents : ScriptWindowComponents(form));
     }

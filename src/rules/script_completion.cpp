@@ -2,6 +2,7 @@
 
 #include <Qsci/qscilexer.h>
 #include <Qsci/qsciscintilla.h>
+#include <QEvent>
 #include <QKeySequence>
 #include <QShortcut>
 
@@ -104,6 +105,8 @@ void ScriptEditorCompletion::enableSqlScriptSwitch(QsciLexer* sqlLexer, QsciLexe
     if (!switching_) {
         switching_ = true;
         connect(editor_, &QsciScintilla::cursorPositionChanged, this, [this](int, int) { updateSqlScriptSwitch(); });
+        editor_->installEventFilter(this);
+        editor_->viewport()->installEventFilter(this);
     }
     inScript_ = !CaretInScriptBlock(QString());  // force the first update to set everything
     updateSqlScriptSwitch();
@@ -124,4 +127,11 @@ void ScriptEditorCompletion::updateSqlScriptSwitch()
     QsciLexer* lexer = script ? pascalLexer_ : sqlLexer_;
     if (editor_->lexer() != lexer) editor_->setLexer(lexer);
     setLists(script ? scriptLists_ : sqlLists_);
+}
+
+bool ScriptEditorCompletion::eventFilter(QObject* watched, QEvent* event)
+{
+    // Every key press (and click) re-checks where the caret stands.
+    if (event->type() == QEvent::KeyRelease || event->type() == QEvent::MouseButtonRelease) updateSqlScriptSwitch();
+    return QObject::eventFilter(watched, event);
 }

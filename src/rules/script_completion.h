@@ -69,6 +69,9 @@ public:
     void updateSqlScriptSwitch();
     bool inScriptBlock() const { return inScript_; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     QsciScintilla* editor_;
     QList<TSynCompletionProposal*> lists_;

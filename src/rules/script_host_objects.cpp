@@ -910,8 +910,12 @@ void collectQtComponents(QObject* parent, QObject* root, QList<QObject*>& out)
         auto* w = qobject_cast<QWidget*>(child);
         // Windows of their own (tool windows owned by this one) and what they hold are not this window's.
         if (w && w->isWindow() && !qobject_cast<QMenu*>(w)) continue;
-        if (child->objectName().startsWith(QLatin1String("qt_"))) continue;
-        if (!child->objectName().isEmpty()) out << child;
+        // Qt's own helpers ("qt_...") get no name, but what they hold does
+        // (the pages of a tab widget sit in its internal stack).
+        const bool helper = child->objectName().startsWith(QLatin1String("qt_"));
+        // A menu stands for its own menu item.
+        auto* a = qobject_cast<QAction*>(child);
+        if (!helper && !child->objectName().isEmpty() && !(a && a->menu())) out << child;
         collectQtComponents(child, root, out);
     }
 }
