@@ -13,7 +13,9 @@
 #include "rules/script_completion.h"
 #include "rules/script_host_objects.h"
 
+#include <QCoreApplication>
 #include <QRegularExpression>
+#include <QThread>
 #include <QSet>
 
 namespace {
@@ -138,6 +140,9 @@ QList<QObject*> TDataMdl::scriptDataSets() const
 
 bool TDataMdl::RunScript(const QString& ScriptText)
 {
+    // The engine and every object scripts touch belong to the GUI thread.
+    if (QCoreApplication::instance() && QThread::currentThread() != QCoreApplication::instance()->thread())
+        throw EScriptError(QStringLiteral("Scripts run on the GUI thread only"));
     TScriptEngine& e = *Script;
     e.Script = ScriptText.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")));
     if (!e.Compile()) {

@@ -308,10 +308,10 @@ public:
     }
 
 private:
-    // A null value is Null to the script (not an empty Variant).
+    // A null value reaches the script as Null (the engine's invalid QVariant).
     static QVariant nullAsNull(const QVariant& v)
     {
-        if (!v.isValid() || v.isNull()) return QVariant(QMetaType::fromType<std::nullptr_t>());
+        if (!v.isValid() || v.isNull()) return QVariant();
         return v;
     }
     TField* field() const
@@ -698,7 +698,7 @@ public:
         auto* a = actionOf(o);
         if (is(n, "Name")) v = o->objectName();
         else if (is(n, "Tag")) v = o->property("Tag").toInt();
-        else if (is(n, "Owner")) v = ScriptObjectVariant(ScriptObjectFor(MainForm));
+        else if (is(n, "Owner")) v = ScriptObjectVariant(ScriptObjectFor(windowOf(o)));
         else if (is(n, "Caption")) v = caption(o);
         else if (is(n, "Text")) v = text(o);
         else if (is(n, "Enabled")) v = a ? a->isEnabled() : w ? w->isEnabled() : false;
@@ -787,6 +787,15 @@ private:
     {
         if (o_.isNull()) throw Exception(QStringLiteral("Access to a freed object"));
         return o_.data();
+    }
+    // The window a control or menu item belongs to.
+    static QObject* windowOf(QObject* o)
+    {
+        for (QObject* p = o->parent(); p; p = p->parent()) {
+            auto* w = qobject_cast<QWidget*>(p);
+            if (w && w->isWindow() && !qobject_cast<QMenu*>(w)) return w;
+        }
+        return nullptr;
     }
     static QAction* actionOf(QObject* o)
     {

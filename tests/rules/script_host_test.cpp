@@ -71,6 +71,11 @@ TEST_F(ScriptHost, DataSetWalkLocateSqlAndParameters)
         "    DataMdl_Tabledoc.Next;\n"
         "  end;\n"
         "  if not DataMdl_Tabledoc.Locate('Name', 'beta', [loCaseInsensitive]) then raise Exception.Create('locate');\n"
+        "  DataMdl_Tabledoc.Edit;\n"
+        "  DataMdl_Tabledoc.FieldByName('Qty').Clear;\n"
+        "  DataMdl_Tabledoc.Post;\n"
+        "  if not VarIsNull(DataMdl_Tabledoc.FieldByName('Qty').Value) then raise Exception.Create('null');\n"
+        "  if not DataMdl_Tabledoc.FieldByName('Qty').IsNull then raise Exception.Create('IsNull');\n"
         "  DataMdl_ADOQueryTemp.Close;\n"
         "  DataMdl_ADOQueryTemp.SQL.Clear;\n"
         "  DataMdl_ADOQueryTemp.SQL.Add('SELECT COUNT(*) AS N FROM Docs WHERE Qty >= :MinQty');\n"
@@ -80,7 +85,8 @@ TEST_F(ScriptHost, DataSetWalkLocateSqlAndParameters)
         "    DataMdl_Tabledoc.FieldValues['Name'] + '|' + DataMdl_ADOQueryTemp.FieldByName('N').AsString;\n"
         "end.");
     EXPECT_TRUE(dm->RunScript(script)) << dialogs->messages().join('\n').toStdString();
-    EXPECT_EQ(form->MenuFileQuit->text(), QStringLiteral("30|Alpha;Beta;|Beta|1"));
+    EXPECT_EQ(form->MenuFileQuit->text(), QStringLiteral("30|Alpha;Beta;|Beta|0"));
+    EXPECT_TRUE(readValue("SELECT Qty FROM Docs WHERE ID=2").isNull());
 }
 
 TEST_F(ScriptHost, FailedCompileShowsOneBoxAndAbortsSilently)
