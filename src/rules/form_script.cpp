@@ -178,3 +178,14 @@ void TFormScript::closeEvent(QCloseEvent* event)
     event->accept();
     QDialog::done(QDialog::Rejected);
 }
+
+QString EditScriptInFormScript(QWidget* owner, const QString& script)
+{
+    SystemInfo.ScriptText = script;
+    if (!FormScript) new TFormScript(owner);
+    QPointer<TFormScript> window(FormScript);
+    Dialogs().showModal(*window);
+    // A window the handler did not close is closed (and released) here.
+    if (window && FormScript == window) window->close();
+    return SystemInfo.ScriptText;
+}

@@ -48,3 +48,8 @@ private:
 };
 
 extern TFormScript* FormScript;
+
+// The designers' protocol: puts `script` into SystemInfo.ScriptText, creates
+// TFormScript owned by `owner` when FormScript is empty, shows it modally and
+// returns SystemInfo.ScriptText (unchanged when the user did not save).
+QString EditScriptInFormScript(QWidget* owner, const QString& script);

@@ -187,3 +187,17 @@ TEST_F(ScriptEditor, ClosingDuringATestRunStopsTheRunFirst)
     EXPECT_EQ(FormScript, nullptr);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
+
+TEST_F(ScriptEditor, DesignerProtocolTakesTheSavedTextBack)
+{
+    dialogs->expectModal(QStringLiteral("FormScript"), [](QDialog& d) {
+        auto& f = static_cast<TFormScript&>(d);
+        EXPECT_EQ(f.MemoScript->text(), QStringLiteral("begin end."));
+        f.MemoScript->setText(QStringLiteral("begin MainForm.Caption := 'x'; end."));
+        f.ButtonSaveClick();
+        return int(mrOk);
+    });
+    EXPECT_EQ(EditScriptInFormScript(form.get(), QStringLiteral("begin end.")), QStringLiteral("begin MainForm.Caption := 'x'; end."));
+    EXPECT_EQ(FormScript, nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
