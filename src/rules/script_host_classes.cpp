@@ -330,21 +330,26 @@ void adoUnit(ScriptRegistry& r)
         .method("function InTransaction: Boolean")
         .method("procedure GetTableNames(List: TStrings; SystemTables: Boolean = False)")
         .method("procedure GetFieldNames(const TableName: String; List: TStrings)");
-    shell(r, "TADOCommand", "TComponent")
-        .property("CommandText", "String")
-        .property("Parameters", "TParameters", true)
-        .property("Connection", "TADOConnection", true)
-        .method("procedure Execute");
+    auto creatable = [](Cls& c) {
+        c.method("constructor Create(AOwner: TComponent)");
+        const QString name = c.name;
+        c.create = [name](const ScriptMethod&, const QVariantList&) { return ScriptCreateObject(name); };
+    };
+    creatable(shell(r, "TADOCommand", "TComponent")
+                  .property("CommandText", "String")
+                  .property("Parameters", "TParameters", true)
+                  .property("Connection", "TADOConnection")
+                  .method("procedure Execute"));
     shell(r, "TCustomADODataSet", "TDataSet")
         .property("Parameters", "TParameters", true)
-        .property("Connection", "TADOConnection", true)
+        .property("Connection", "TADOConnection")
         .property("RowsAffected", "Integer", true)
         .method("procedure UpdateBatch")
         .method("procedure CancelBatch");
-    shell(r, "TADODataSet", "TCustomADODataSet").property("CommandText", "String");
-    shell(r, "TADOQuery", "TCustomADODataSet")
-        .property("SQL", "TStrings", true)
-        .method("function ExecSQL: Integer");
+    creatable(shell(r, "TADODataSet", "TCustomADODataSet").property("CommandText", "String"));
+    creatable(shell(r, "TADOQuery", "TCustomADODataSet")
+                  .property("SQL", "TStrings", true)
+                  .method("function ExecSQL: Integer"));
     shell(r, "TADOTable", "TCustomADODataSet").property("TableName", "String");
     shell(r, "TADOStoredProc", "TCustomADODataSet").property("ProcedureName", "String");
     shell(r, "TADOBlobStream", "TMemoryStream");

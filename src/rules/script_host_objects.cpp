@@ -363,11 +363,17 @@ private:
     QPointer<TDataSet> ds_;
 };
 
+TADOConnection* connectionOf(const QVariant& v);
+
 class DataSetObject : public ScriptHostObject {
 public:
     explicit DataSetObject(TDataSet* ds) : ds_(ds), class_(ScriptClassNameOf(ds)) {}
+    // A data set the script created (TADOQuery.Create): freed by Free or when
+    // the script no longer refers to it.
+    explicit DataSetObject(std::unique_ptr<TDataSet> owned) : DataSetObject(owned.get()) { owned_ = std::move(owned); }
     QString className() const override { return class_; }
     bool isAlive() const override { return !ds_.isNull(); }
+    void free() override { owned_.reset(); }
 
     bool getProperty(const ScriptProperty& p, const QVariantList& index, QVariant& v) override
     {
@@ -410,6 +416,7 @@ public:
         else if (is(n, "FieldValues")) ds.setFieldValues(index.value(0).toString(), v);
         else if (is(n, "Tag")) ds.setProperty("Tag", v.toInt());
         else if (ado && (is(n, "CommandText") || is(n, "TableName") || is(n, "ProcedureName"))) ado->setCommandText(v.toString());
+        else if (ado && is(n, "Connection")) ado->setConnection(connectionOf(v));
         else return false;
         return true;
     }
@@ -450,6 +457,7 @@ public:
 private:
     QPointer<TDataSet> ds_;
     QString class_;
+    std::unique_ptr<TDataSet> owned_;
 };
 
 class ConnectionObject : public ScriptHostObject {
@@ -494,6 +502,8 @@ public:
         return true;
     }
 
+    TADOConnection* connection() const { return c_.data(); }
+
 private:
     TADOConnection& conn() const
     {
@@ -503,11 +513,22 @@ private:
     QPointer<TADOConnection> c_;
 };
 
+TADOConnection* connectionOf(const QVariant& v)
+{
+    const ScriptObjectRef ref = ScriptObjectFromVariant(v);
+    if (!ref) return nullptr;
+    auto* c = dynamic_cast<ConnectionObject*>(ref.get());
+    if (!c || !c->isAlive()) throw Exception(QStringLiteral("Invalid connection"));
+    return c->connection();
+}
+
 class CommandObject : public ScriptHostObject {
 public:
     explicit CommandObject(TADOCommand* c) : c_(c) {}
+    explicit CommandObject(std::unique_ptr<TADOCommand> owned) : CommandObject(owned.get()) { owned_ = std::move(owned); }
     QString className() const override { return QStringLiteral("TADOCommand"); }
     bool isAlive() const override { return !c_.isNull(); }
+    void free() override { owned_.reset(); }
     bool getProperty(const ScriptProperty& p, const QVariantList&, QVariant& v) override
     {
         if (is(p.name, "CommandText")) v = c_->CommandText();
@@ -519,8 +540,9 @@ public:
     }
     bool setProperty(const ScriptProperty& p, const QVariantList&, const QVariant& v) override
     {
-        if (!is(p.name, "CommandText")) return false;
-        c_->setCommandText(v.toString());
+        if (is(p.name, "CommandText")) c_->setCommandText(v.toString());
+        else if (is(p.name, "Connection")) c_->setConnection(connectionOf(v));
+        else return false;
         return true;
     }
     bool callMethod(const ScriptMethod& m, QVariantList&, QVariant&) override
@@ -532,6 +554,7 @@ public:
 
 private:
     QPointer<TADOCommand> c_;
+    std::unique_ptr<TADOCommand> owned_;
 };
 
 class DataSourceObject : public ScriptHostObject {
@@ -1004,4 +1027,12 @@ ScriptObjectRef ScriptObjectFor(QObject* o)
     const QString cls = ScriptClassNameOf(o);
     if (cls.isEmpty()) return nullptr;
     return std::make_shared<QtObject>(o, cls);
+}
+
+ScriptObjectRef ScriptCreateObject(const QString& className)
+{
+    if (is(className, "TADOQuery")) return std::make_shared<DataSetObject>(std::make_unique<TADOQuery>());
+    if (is(className, "TADODataSet")) return std::make_shared<DataSetObject>(std::make_unique<TADODataSet>());
+    if (is(className, "TADOCommand")) return std::make_shared<CommandObject>(std::make_unique<TADOCommand>());
+    return nullptr;
 }

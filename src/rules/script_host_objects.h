@@ -50,6 +50,10 @@ ScriptObjectRef ScriptObjectFor(QObject* object);
 // The adapter of a data set (also for objects not parented to anything).
 ScriptObjectRef ScriptDataSetObject(TDataSet* dataSet);
 
+// A new object of a class scripts may create (TADOQuery, TADODataSet,
+// TADOCommand); it lives while the script refers to it or until it calls Free.
+ScriptObjectRef ScriptCreateObject(const QString& className);
+
 // The application object ("Application").
 ScriptObjectRef ScriptApplicationObject();
 

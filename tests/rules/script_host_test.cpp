@@ -330,3 +330,31 @@ TEST_F(ScriptHost, FreedObjectsRaiseInsteadOfCrashing)
     ASSERT_EQ(dialogs->asked.size(), 1);
     EXPECT_EQ(dialogs->asked.first().caption, QStringLiteral("代码异常"));
 }
+
+TEST_F(ScriptHost, ScriptsCreateAndFreeTheirOwnQueries)
+{
+    const QString script = QStringLiteral(
+        "var Q: TADOQuery; C: TADOCommand;\n"
+        "begin\n"
+        "  C := TADOCommand.Create(nil);\n"
+        "  C.Connection := DataMdl_Tabledoc.Connection;\n"
+        "  C.CommandText := 'UPDATE Docs SET Qty = Qty * 2';\n"
+        "  C.Execute;\n"
+        "  C.Free;\n"
+        "  Q := TADOQuery.Create(nil);\n"
+        "  try\n"
+        "    Q.Connection := DataMdl_ADOQuery.Connection;\n"
+        "    Q.SQL.Text := 'SELECT SUM(Qty) AS S FROM Docs';\n"
+        "    Q.Open;\n"
+        "    MainForm.Caption := Q.Fields[0].AsString;\n"
+        "  finally\n"
+        "    Q.Free;\n"
+        "  end;\n"
+        "  Q.Open;\n"
+        "end.");
+    // Using the freed query is a run-time error, not a crash.
+    dialogs->expectMessage(QString(), IDOK, QStringLiteral("代码异常"));
+    EXPECT_FALSE(dm->RunScript(script));
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("60"));
+    EXPECT_EQ(dialogs->asked.size(), 1);
+}
