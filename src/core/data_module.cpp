@@ -66,10 +66,12 @@ TDataMdl::TDataMdl(QObject* parent) : QObject(parent)
 {
     setObjectName(QStringLiteral("DataMdl"));
     createComponents();
+    createScriptEngine();
 }
 
 TDataMdl::~TDataMdl()
 {
+    destroyScriptEngine();
     if (DataMdl == this)
         DataMdl = nullptr;
 }

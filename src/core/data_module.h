@@ -20,6 +20,10 @@
 #include <QStringList>
 #include <QVariant>
 #include <functional>
+#include <memory>
+
+class TScriptEngine;
+struct TSynCompletionProposal;
 
 class TDataMdl : public QObject {
     Q_OBJECT
@@ -133,14 +137,42 @@ public:
     // "***".
     void AppendLog(const QString& OptionName, const QString& Item, const QString& Detail);
 
-
     // ------------------------------------------------------------------
-    // Scripts (rules/data_module_script*.cpp)
+    // Script engine and completion lists (rules/data_module_script.cpp)
     // ------------------------------------------------------------------
-    // Compiles and runs a script block. A script that does not compile shows
-    // its messages in one box captioned "代码异常" and gives false; a run
-    // error is shown the same way and the result is true (the caller goes on).
+    // The one script engine, created with the data module.
+    TScriptEngine* Script = nullptr;
+    // Compiles and runs a script text. Returns after a run (a run-time error
+    // has been shown in the "代码异常" box); throws EAbort after a failed
+    // compile (its messages have been shown).
     bool RunScript(const QString& ScriptText);
+    void ScriptCompImport(TScriptEngine& Sender);
+    void ScriptCompile(TScriptEngine& Sender);
+    void ScriptExecImport(TScriptEngine& Sender);
+    void ScriptExecute(TScriptEngine& Sender);
+    // Declares / binds the script names of one window ("FormInput",
+    // "FormInputDesign" or "MainForm", recognised by its name).
+    void RegisterFormComponents(QObject* Form);
+    void BindFormComponents(QObject* Form);
+    // Shows the compiler's messages up to the first error and aborts; nothing
+    // when there is no error.
+    void ShowCompileMessages();
+
+    // Completion lists shared by the script and SQL editors.
+    TSynCompletionProposal* SynCompletionProposalObject = nullptr;  // Ctrl+O
+    TSynCompletionProposal* SynCompletionProposalpas = nullptr;     // Ctrl+P
+    TSynCompletionProposal* SynCompletionProposalSQL = nullptr;     // Ctrl+S
+    TSynCompletionProposal* SynCompletionProposalTables = nullptr;  // Ctrl+T
+    // Adds the script names of one window to the object list.
+    void FillObjectCompletion(QObject* Form);
+    // Refills the object list as a script editor does when it is created.
+    void FillObjectCompletionList();
+    // Replaces the table list with the table names of the library connection.
+    void FillTableCompletion();
+    void SynCompletionProposalObjectCodeCompletion(QString& Value);
+    void SynCompletionProposalpasCodeCompletion(QString& Value);
+    void SynCompletionProposalSQLCodeCompletion(QString& Value);
+
 
     // Pinyin initials of the Chinese characters of a text (rules/pinyin.h).
     QString GetPinyinInitials(const QString& Text) const;
@@ -206,6 +238,11 @@ public:
 
 private:
     void createComponents();
+    void createScriptEngine();
+    void destroyScriptEngine();
+    // Names of the data module's data sets scripts see, in component order.
+    QList<QObject*> scriptDataSets() const;
+    bool importsRegistered_ = false;
 };
 
 extern TDataMdl* DataMdl;

@@ -13,7 +13,11 @@ void RunSQLProcList(const QString& List, const SQLProcRunner& Runner)
     RunSQLProcList(List, Runner, [](const QString& script) {
         if (!DataMdl)
             throw EScriptError(QStringLiteral("no data module"));
-        return DataMdl->RunScript(script);
+        // A script that does not compile has shown its messages and aborts
+        // (EAbort); one that failed while running has shown its error and the
+        // list goes on.
+        DataMdl->RunScript(script);
+        return true;
     });
 }
 

@@ -1,0 +1,85 @@
+#pragma once
+// Completion lists of the script and SQL editors (object, Pascal-word, SQL
+// and table lists), their fixed contents, and the editor side: popping a list
+// up by its short-cut key, rewriting the chosen entry before it is inserted,
+// and switching between SQL and script highlighting by the "<SCRIPT>" and
+// "</SCRIPT>" counts before the caret.
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class QsciScintilla;
+class QsciLexer;
+class QShortcut;
+
+// One completion list: its entries (one per line) and the rewrite of a chosen
+// entry into the text that is inserted.
+struct TSynCompletionProposal {
+    TSynCompletionProposal(QString name, QString shortCut) : Name(std::move(name)), ShortCut(std::move(shortCut)) {}
+    QString Name;
+    QString ShortCut;  // "Ctrl+O"
+    QStringList ItemList;
+    std::function<void(QString& value)> OnCodeCompletion;
+    // The text choosing `entry` inserts.
+    QString Completion(const QString& entry) const
+    {
+        QString v = entry;
+        if (OnCodeCompletion) OnCodeCompletion(v);
+        return v;
+    }
+};
+
+// The Pascal-word list: 106 keywords, four empty lines, 219 routine help lines.
+QStringList PascalCompletionLines();
+// The 63 property help lines appended to the object list.
+QStringList PropertyHelpLines();
+// The SQL help list (224 lines).
+QStringList SqlCompletionLines();
+
+// True when the caret stands inside a script block: the counts of "<SCRIPT>"
+// and "</SCRIPT>" (any case) in the text before the caret differ.
+bool CaretInScriptBlock(const QString& textBeforeCaret);
+
+// The start of the word being completed that ends at `caret`: the characters
+// ( ) [ ] . and blank end a word, as does the start of the line.
+int CompletionWordStart(const QString& line, int caret);
+
+// Attaches completion lists to a code editor: each list pops up on its
+// short-cut key, and the chosen entry, rewritten by its list, replaces the
+// word being completed.
+class ScriptEditorCompletion : public QObject {
+    Q_OBJECT
+public:
+    explicit ScriptEditorCompletion(QsciScintilla* editor);
+    void setLists(const QList<TSynCompletionProposal*>& lists);
+    QList<TSynCompletionProposal*> lists() const { return lists_; }
+    // Pops up a list as its short-cut key does.
+    void popup(TSynCompletionProposal* list);
+    // Inserts the chosen entry of a list (what choosing it in the popup does).
+    void choose(TSynCompletionProposal* list, const QString& entry);
+
+    // For editors that mix SQL and scripts: on every caret move the editor gets
+    // the SQL lexer with `sqlLists` outside script blocks and the Pascal lexer
+    // with `scriptLists` inside them. The lexers are owned by the editor.
+    void enableSqlScriptSwitch(QsciLexer* sqlLexer, QsciLexer* pascalLexer, const QList<TSynCompletionProposal*>& sqlLists,
+                               const QList<TSynCompletionProposal*>& scriptLists);
+    // Applies the switch for the current caret position (also called on every move).
+    void updateSqlScriptSwitch();
+    bool inScriptBlock() const { return inScript_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QsciScintilla* editor_;
+    QList<TSynCompletionProposal*> lists_;
+    QList<QShortcut*> shortcuts_;
+    QsciLexer* sqlLexer_ = nullptr;
+    QsciLexer* pascalLexer_ = nullptr;
+    QList<TSynCompletionProposal*> sqlLists_;
+    QList<TSynCompletionProposal*> scriptLists_;
+    bool switching_ = false;
+    bool inScript_ = false;
+};

@@ -1,0 +1,1038 @@
+// Adapters between the engine's host-object interface and the system's
+// objects: data sets and fields, parameters, connections and commands,
+// component-model components, and the Qt widgets and actions of the windows.
+#include "rules/script_host_objects.h"
+
+#include "core/main_window.h"
+#include "platform/components/components.h"
+#include "platform/components/persistent_types.h"
+#include "platform/db/ado.h"
+#include "platform/dialogs/dialog_service.h"
+#include "platform/errors.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDateTime>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QCheckBox>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTextEdit>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeView>
+
+std::function<void(QObject* control)> ScriptComponentClickHandler;
+std::function<ScriptInputWindow()> ScriptInputWindowProvider;
+
+namespace {
+
+bool is(const QString& a, const char* b) { return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0; }
+
+// ------------------------------------------------------------------ colours
+
+// TColor is 0x00BBGGRR; system colours (negative) resolve to their RGB value.
+QColor qcolorOf(qint64 tcolor)
+{
+    const quint32 rgb = ColorToRGB(qint32(tcolor));
+    return QColor(int(rgb & 0xFF), int((rgb >> 8) & 0xFF), int((rgb >> 16) & 0xFF));
+}
+int tcolorOf(const QColor& c) { return c.red() | (c.green() << 8) | (c.blue() << 16); }
+
+// ------------------------------------------------------------------ string lists
+
+// A component-model string list (Lines, Items) of a component.
+class ComponentStringsObject : public ScriptStrings {
+public:
+    ComponentStringsObject(TComponent* owner, TStrings* strings) : owner_(owner), strings_(strings) {}
+    int count() const override { return list().Count(); }
+    QString get(int index) const override
+    {
+        checkIndex(index);
+        return list().Strings(index);
+    }
+    void put(int index, const QString& text) override
+    {
+        checkIndex(index);
+        QStringList l = list().Lines();
+        l[index] = text;
+        list().SetLines(l);
+    }
+    void insert(int index, const QString& text) override
+    {
+        QStringList l = list().Lines();
+        if (index < 0 || index > l.size()) checkIndex(index);
+        l.insert(index, text);
+        list().SetLines(l);
+    }
+    void remove(int index) override
+    {
+        checkIndex(index);
+        QStringList l = list().Lines();
+        l.removeAt(index);
+        list().SetLines(l);
+    }
+    void clear() override { list().Clear(); }
+    bool isAlive() const override { return !owner_.isNull(); }
+
+private:
+    TStrings& list() const
+    {
+        if (owner_.isNull()) throw Exception(QStringLiteral("Access to a freed object"));
+        return *strings_;
+    }
+    QPointer<TComponent> owner_;
+    TStrings* strings_;
+};
+
+// The SQL lines of a query.
+class SqlStringsObject : public ScriptStrings {
+public:
+    explicit SqlStringsObject(TADOQuery* query) : query_(query) {}
+    int count() const override { return q().SQL.Count(); }
+    QString get(int index) const override
+    {
+        checkIndex(index);
+        return q().SQL[index];
+    }
+    void put(int index, const QString& text) override
+    {
+        checkIndex(index);
+        QStringList l = q().SQL.Strings();
+        l[index] = text;
+        q().SQL.setStrings(l);
+    }
+    void insert(int index, const QString& text) override
+    {
+        QStringList l = q().SQL.Strings();
+        if (index < 0 || index > l.size()) checkIndex(index);
+        l.insert(index, text);
+        q().SQL.setStrings(l);
+    }
+    void remove(int index) override
+    {
+        checkIndex(index);
+        QStringList l = q().SQL.Strings();
+        l.removeAt(index);
+        q().SQL.setStrings(l);
+    }
+    void clear() override { q().SQL.Clear(); }
+    int add(const QString& text) override
+    {
+        q().SQL.Add(text);
+        return q().SQL.Count() - 1;
+    }
+    bool isAlive() const override { return !query_.isNull(); }
+
+private:
+    TADOQuery& q() const
+    {
+        if (query_.isNull()) throw Exception(QStringLiteral("Access to a freed object"));
+        return *query_;
+    }
+    QPointer<TADOQuery> query_;
+};
+
+// ------------------------------------------------------------------ data access
+
+// A parameter, found by name on its owner each time (the list is rebuilt when
+// the statement changes).
+class ParameterObject : public ScriptHostObject {
+public:
+    ParameterObject(QObject* owner, TParameters* list, QString name) : owner_(owner), list_(list), name_(std::move(name)) {}
+    QString className() const override { return QStringLiteral("TParameter"); }
+    bool isAlive() const override { return !owner_.isNull(); }
+    bool getProperty(const ScriptProperty& p, const QVariantList&, QVariant& v) override
+    {
+        if (is(p.name, "Name")) v = param()->Name;
+        else if (is(p.name, "Value")) v = param()->Value();
+        else return false;
+        return true;
+    }
+    bool setProperty(const ScriptProperty& p, const QVariantList&, const QVariant& v) override
+    {
+        if (!is(p.name, "Value")) return false;
+        param()->setValue(v);
+        return true;
+    }
+
+private:
+    TParameter* param() const { return list_->ParamByName(name_); }
+    QPointer<QObject> owner_;
+    TParameters* list_;
+    QString name_;
+};
+
+class ParametersObject : public ScriptHostObject {
+public:
+    ParametersObject(QObject* owner, TParameters* list) : owner_(owner), list_(list) {}
+    QString className() const override { return QStringLiteral("TParameters"); }
+    bool isAlive() const override { return !owner_.isNull(); }
+    bool getProperty(const ScriptProperty& p, const QVariantList& index, QVariant& v) override
+    {
+        if (is(p.name, "Count")) {
+            v = list_->Count();
+        } else if (is(p.name, "Items")) {
+            const int i = index.value(0).toInt();
+            if (i < 0 || i >= list_->Count()) throw Exception(QStringLiteral("List index out of bounds (%1)").arg(i));
+            v = ScriptObjectVariant(std::make_shared<ParameterObject>(owner_.data(), list_, list_->Items(i)->Name));
+        } else {
+            return false;
+        }
+        return true;
+    }
+    bool callMethod(const ScriptMethod& m, QVariantList& args, QVariant& result) override
+    {
+        const QString name = args.value(0).toString();
+        if (is(m.name, "ParamByName")) {
+            list_->ParamByName(name);  // throws for an unknown name
+            result = ScriptObjectVariant(std::make_shared<ParameterObject>(owner_.data(), list_, name));
+        } else if (is(m.name, "FindParam")) {
+            result = list_->FindParam(name)
+                         ? ScriptObjectVariant(std::make_shared<ParameterObject>(owner_.data(), list_, name))
+                         : ScriptObjectVariant(nullptr);
+        } else {
+            return false;
+        }
+        return true;
+    }
+
+private:
+    QPointer<QObject> owner_;
+    TParameters* list_;
+};
+
+TDataSet& aliveDataSet(const QPointer<TDataSet>& ds)
+{
+    if (ds.isNull()) throw Exception(QStringLiteral("Access to a freed data set"));
+    return *ds;
+}
+
+// A field, found by name each time: reopening a data set rebuilds its fields.
+class FieldObject : public ScriptHostObject {
+public:
+    FieldObject(TDataSet* ds, const TField* f) : ds_(ds), name_(f->FieldName()), class_(fieldClass(f->DataType())) {}
+    QString className() const override { return class_; }
+    bool isAlive() const override { return !ds_.isNull(); }
+
+    bool getProperty(const ScriptProperty& p, const QVariantList&, QVariant& v) override
+    {
+        TField* f = field();
+        const QString& n = p.name;
+        if (is(n, "AsString") || is(n, "Text") || is(n, "DisplayText")) v = f->AsString();
+        else if (is(n, "AsInteger")) v = f->AsInteger();
+        else if (is(n, "AsFloat") || is(n, "AsCurrency")) v = f->AsFloat();
+        else if (is(n, "AsBoolean")) v = f->AsBoolean();
+        else if (is(n, "AsDateTime")) v = f->AsDateTime();
+        else if (is(n, "AsVariant") || is(n, "Value")) v = nullAsNull(f->AsVariant());
+        else if (is(n, "OldValue")) v = nullAsNull(f->OldValue());
+        else if (is(n, "IsNull")) v = f->IsNull();
+        else if (is(n, "FieldName") || is(n, "Name")) v = f->FieldName();
+        else if (is(n, "DisplayLabel")) v = f->DisplayLabel.isEmpty() ? f->FieldName() : f->DisplayLabel;
+        else if (is(n, "DisplayWidth")) v = f->DisplayWidth;
+        else if (is(n, "Visible")) v = f->Visible;
+        else if (is(n, "ReadOnly")) v = f->ReadOnly;
+        else if (is(n, "Required")) v = f->Required;
+        else if (is(n, "Size")) v = f->Size();
+        else if (is(n, "Index")) v = f->Index();
+        else if (is(n, "Tag")) v = f->Tag;
+        else if (is(n, "DataSet")) v = ScriptObjectVariant(ScriptDataSetObject(ds_.data()));
+        else return false;
+        return true;
+    }
+    bool setProperty(const ScriptProperty& p, const QVariantList&, const QVariant& v) override
+    {
+        TField* f = field();
+        const QString& n = p.name;
+        if (is(n, "AsString") || is(n, "Text")) f->setAsString(v.toString());
+        else if (is(n, "AsInteger")) f->setAsInteger(v.toInt());
+        else if (is(n, "AsFloat") || is(n, "AsCurrency")) f->setAsFloat(v.toDouble());
+        else if (is(n, "AsBoolean")) f->setAsBoolean(v.toBool());
+        else if (is(n, "AsDateTime")) f->setAsDateTime(v.toDateTime());
+        else if (is(n, "AsVariant") || is(n, "Value")) f->setAsVariant(v);
+        else if (is(n, "DisplayLabel")) f->DisplayLabel = v.toString();
+        else if (is(n, "DisplayWidth")) f->DisplayWidth = v.toInt();
+        else if (is(n, "Visible")) f->Visible = v.toBool();
+        else if (is(n, "ReadOnly")) f->ReadOnly = v.toBool();
+        else if (is(n, "Required")) f->Required = v.toBool();
+        else if (is(n, "Tag")) f->Tag = v.toInt();
+        else return false;
+        return true;
+    }
+    bool callMethod(const ScriptMethod& m, QVariantList& args, QVariant&) override
+    {
+        TField* f = field();
+        if (is(m.name, "Clear")) f->Clear();
+        else if (is(m.name, "LoadFromFile")) f->LoadFromFile(args.value(0).toString());
+        else if (is(m.name, "SaveToFile")) f->SaveToFile(args.value(0).toString());
+        else return false;
+        return true;
+    }
+
+    static QString fieldClass(TFieldType t)
+    {
+        switch (t) {
+        case ftString: return QStringLiteral("TStringField");
+        case ftWideString: return QStringLiteral("TWideStringField");
+        case ftSmallint: return QStringLiteral("TSmallintField");
+        case ftInteger: return QStringLiteral("TIntegerField");
+        case ftWord: return QStringLiteral("TWordField");
+        case ftAutoInc: return QStringLiteral("TAutoIncField");
+        case ftLargeint: return QStringLiteral("TLargeintField");
+        case ftBoolean: return QStringLiteral("TBooleanField");
+        case ftFloat: return QStringLiteral("TFloatField");
+        case ftCurrency: return QStringLiteral("TCurrencyField");
+        case ftBCD: return QStringLiteral("TBCDField");
+        case ftDate: return QStringLiteral("TDateField");
+        case ftTime: return QStringLiteral("TTimeField");
+        case ftDateTime: return QStringLiteral("TDateTimeField");
+        case ftMemo: return QStringLiteral("TMemoField");
+        case ftBlob: return QStringLiteral("TBlobField");
+        case ftGraphic: return QStringLiteral("TGraphicField");
+        default: return QStringLiteral("TField");
+        }
+    }
+
+private:
+    // A null value reaches the script as Null (the engine's invalid QVariant).
+    static QVariant nullAsNull(const QVariant& v)
+    {
+        if (!v.isValid() || v.isNull()) return QVariant();
+        return v;
+    }
+    TField* field() const
+    {
+        TField* f = aliveDataSet(ds_).FindField(name_);
+        if (!f) throw EDatabaseError(QStringLiteral("%1: Field '%2' not found").arg(ds_->Name(), name_));
+        return f;
+    }
+    QPointer<TDataSet> ds_;
+    QString name_;
+    QString class_;
+};
+
+ScriptObjectRef fieldRef(TDataSet* ds, TField* f)
+{
+    if (!f) return nullptr;
+    return std::make_shared<FieldObject>(ds, f);
+}
+
+class FieldsObject : public ScriptHostObject {
+public:
+    explicit FieldsObject(TDataSet* ds) : ds_(ds) {}
+    QString className() const override { return QStringLiteral("TFields"); }
+    bool isAlive() const override { return !ds_.isNull(); }
+    bool getProperty(const ScriptProperty& p, const QVariantList& index, QVariant& v) override
+    {
+        TDataSet& ds = aliveDataSet(ds_);
+        if (is(p.name, "Count")) {
+            v = ds.FieldCount();
+        } else if (is(p.name, "Fields")) {
+            const int i = index.value(0).toInt();
+            if (i < 0 || i >= ds.FieldCount()) throw Exception(QStringLiteral("List index out of bounds (%1)").arg(i));
+            v = ScriptObjectVariant(fieldRef(&ds, ds.Fields[i]));
+        } else {
+            return false;
+        }
+        return true;
+    }
+    bool callMethod(const ScriptMethod& m, QVariantList& args, QVariant& result) override
+    {
+        TDataSet& ds = aliveDataSet(ds_);
+        if (is(m.name, "FieldByName")) result = ScriptObjectVariant(fieldRef(&ds, ds.FieldByName(args.value(0).toString())));
+        else if (is(m.name, "FindField")) result = ScriptObjectVariant(fieldRef(&ds, ds.FindField(args.value(0).toString())));
+        else return false;
+        return true;
+    }
+
+private:
+    QPointer<TDataSet> ds_;
+};
+
+TADOConnection* connectionOf(const QVariant& v);
+
+class DataSetObject : public ScriptHostObject {
+public:
+    explicit DataSetObject(TDataSet* ds) : ds_(ds), class_(ScriptClassNameOf(ds)) {}
+    // A data set the script created (TADOQuery.Create): freed by Free or when
+    // the script no longer refers to it.
+    explicit DataSetObject(std::unique_ptr<TDataSet> owned) : DataSetObject(owned.get()) { owned_ = std::move(owned); }
+    QString className() const override { return class_; }
+    bool isAlive() const override { return !ds_.isNull(); }
+    void free() override { owned_.reset(); }
+
+    bool getProperty(const ScriptProperty& p, const QVariantList& index, QVariant& v) override
+    {
+        TDataSet& ds = aliveDataSet(ds_);
+        auto* ado = qobject_cast<TCustomADODataSet*>(&ds);
+        const QString& n = p.name;
+        if (is(n, "Active")) v = ds.Active();
+        else if (is(n, "Eof")) v = ds.Eof();
+        else if (is(n, "Bof")) v = ds.Bof();
+        else if (is(n, "RecordCount")) v = ds.RecordCount();
+        else if (is(n, "RecNo")) v = ds.RecNo();
+        else if (is(n, "State")) v = int(ds.State());
+        else if (is(n, "Modified")) v = ds.Modified();
+        else if (is(n, "Filter")) v = ds.Filter();
+        else if (is(n, "Filtered")) v = ds.Filtered();
+        else if (is(n, "FieldCount")) v = ds.FieldCount();
+        else if (is(n, "Fields")) v = ScriptObjectVariant(std::make_shared<FieldsObject>(&ds));
+        else if (is(n, "FieldValues")) v = ds.FieldValues(index.value(0).toString());
+        else if (is(n, "Name")) v = ds.Name();
+        else if (is(n, "Tag")) v = ds.property("Tag").toInt();
+        else if (is(n, "Owner")) v = ScriptObjectVariant(ScriptObjectFor(ds.parent()));
+        else if (is(n, "SQL") && qobject_cast<TADOQuery*>(&ds))
+            v = ScriptObjectVariant(std::make_shared<SqlStringsObject>(qobject_cast<TADOQuery*>(&ds)));
+        else if (ado && (is(n, "CommandText") || is(n, "TableName") || is(n, "ProcedureName"))) v = ado->CommandText();
+        else if (ado && is(n, "Parameters")) v = ScriptObjectVariant(std::make_shared<ParametersObject>(ado, &ado->Parameters));
+        else if (ado && is(n, "Connection")) v = ScriptObjectVariant(ScriptObjectFor(ado->Connection()));
+        else if (ado && is(n, "RowsAffected")) v = ado->RowsAffected();
+        else return false;
+        return true;
+    }
+    bool setProperty(const ScriptProperty& p, const QVariantList& index, const QVariant& v) override
+    {
+        TDataSet& ds = aliveDataSet(ds_);
+        auto* ado = qobject_cast<TCustomADODataSet*>(&ds);
+        const QString& n = p.name;
+        if (is(n, "Active")) ds.setActive(v.toBool());
+        else if (is(n, "RecNo")) ds.setRecNo(v.toInt());
+        else if (is(n, "Filter")) ds.setFilter(v.toString());
+        else if (is(n, "Filtered")) ds.setFiltered(v.toBool());
+        else if (is(n, "FieldValues")) ds.setFieldValues(index.value(0).toString(), v);
+        else if (is(n, "Tag")) ds.setProperty("Tag", v.toInt());
+        else if (ado && (is(n, "CommandText") || is(n, "TableName") || is(n, "ProcedureName"))) ado->setCommandText(v.toString());
+        else if (ado && is(n, "Connection")) ado->setConnection(connectionOf(v));
+        else return false;
+        return true;
+    }
+    bool callMethod(const ScriptMethod& m, QVariantList& args, QVariant& result) override
+    {
+        TDataSet& ds = aliveDataSet(ds_);
+        const QString& n = m.name;
+        if (is(n, "Open")) ds.Open();
+        else if (is(n, "Close")) ds.Close();
+        else if (is(n, "First")) ds.First();
+        else if (is(n, "Next")) ds.Next();
+        else if (is(n, "Prior")) ds.Prior();
+        else if (is(n, "Last")) ds.Last();
+        else if (is(n, "MoveBy")) result = ds.MoveBy(args.value(0).toInt());
+        else if (is(n, "Edit")) ds.Edit();
+        else if (is(n, "Insert")) ds.Insert();
+        else if (is(n, "Append")) ds.Append();
+        else if (is(n, "Post")) ds.Post();
+        else if (is(n, "Cancel")) ds.Cancel();
+        else if (is(n, "Delete")) ds.Delete();
+        else if (is(n, "Refresh")) ds.Refresh();
+        else if (is(n, "Requery")) ds.Requery();
+        else if (is(n, "CheckBrowseMode")) ds.CheckBrowseMode();
+        else if (is(n, "DisableControls")) ds.DisableControls();
+        else if (is(n, "EnableControls")) ds.EnableControls();
+        else if (is(n, "IsEmpty")) result = ds.IsEmpty();
+        else if (is(n, "FieldByName")) result = ScriptObjectVariant(fieldRef(&ds, ds.FieldByName(args.value(0).toString())));
+        else if (is(n, "FindField")) result = ScriptObjectVariant(fieldRef(&ds, ds.FindField(args.value(0).toString())));
+        else if (is(n, "Locate")) result = ds.Locate(args.value(0).toString(), args.value(1), TLocateOptions(args.value(2).toULongLong()));
+        else if (is(n, "Lookup")) result = ds.Lookup(args.value(0).toString(), args.value(1), args.value(2).toString());
+        else if (is(n, "ExecSQL") && qobject_cast<TADOQuery*>(&ds)) result = qobject_cast<TADOQuery*>(&ds)->ExecSQL();
+        else if (is(n, "UpdateBatch")) ds.UpdateBatch();
+        else if (is(n, "CancelBatch")) ds.CancelBatch();
+        else return false;
+        return true;
+    }
+
+private:
+    QPointer<TDataSet> ds_;
+    QString class_;
+    std::unique_ptr<TDataSet> owned_;
+};
+
+class ConnectionObject : public ScriptHostObject {
+public:
+    explicit ConnectionObject(TADOConnection* c) : c_(c) {}
+    QString className() const override { return QStringLiteral("TADOConnection"); }
+    bool isAlive() const override { return !c_.isNull(); }
+    bool getProperty(const ScriptProperty& p, const QVariantList&, QVariant& v) override
+    {
+        if (is(p.name, "Connected")) v = conn().Connected();
+        else if (is(p.name, "Name")) v = conn().objectName();
+        else return false;
+        return true;
+    }
+    bool setProperty(const ScriptProperty& p, const QVariantList&, const QVariant& v) override
+    {
+        if (!is(p.name, "Connected")) return false;
+        conn().setConnected(v.toBool());
+        return true;
+    }
+    bool callMethod(const ScriptMethod& m, QVariantList& args, QVariant& result) override
+    {
+        TADOConnection& c = conn();
+        const QString& n = m.name;
+        if (is(n, "Open")) c.Open();
+        else if (is(n, "Close")) c.Close();
+        else if (is(n, "BeginTrans")) result = c.BeginTrans();
+        else if (is(n, "CommitTrans")) c.CommitTrans();
+        else if (is(n, "RollbackTrans")) c.RollbackTrans();
+        else if (is(n, "InTransaction")) result = c.InTransaction();
+        else if (is(n, "GetTableNames") || is(n, "GetFieldNames")) {
+            const bool tables = is(n, "GetTableNames");
+            auto list = std::dynamic_pointer_cast<ScriptStrings>(ScriptObjectFromVariant(args.value(tables ? 0 : 1)));
+            if (!list) throw Exception(QStringLiteral("List is nil"));
+            QStringList names;
+            if (tables) c.GetTableNames(names, args.value(1).toBool());
+            else c.GetFieldNames(args.value(0).toString(), names);
+            list->assign(names);
+        } else {
+            return false;
+        }
+        return true;
+    }
+
+    TADOConnection* connection() const { return c_.data(); }
+
+private:
+    TADOConnection& conn() const
+    {
+        if (c_.isNull()) throw Exception(QStringLiteral("Access to a freed object"));
+        return *c_;
+    }
+    QPointer<TADOConnection> c_;
+};
+
+TADOConnection* connectionOf(const QVariant& v)
+{
+    const ScriptObjectRef ref = ScriptObjectFromVariant(v);
+    if (!ref) return nullptr;
+    auto* c = dynamic_cast<ConnectionObject*>(ref.get());
+    if (!c || !c->isAlive()) throw Exception(QStringLiteral("Invalid connection"));
+    return c->connection();
+}
+
+class CommandObject : public ScriptHostObject {
+public:
+    explicit CommandObject(TADOCommand* c) : c_(c) {}
+    explicit CommandObject(std::unique_ptr<TADOCommand> owned) : CommandObject(owned.get()) { owned_ = std::move(owned); }
+    QString className() const override { return QStringLiteral("TADOCommand"); }
+    bool isAlive() const override { return !c_.isNull(); }
+    void free() override { owned_.reset(); }
+    bool getProperty(const ScriptProperty& p, const QVariantList&, QVariant& v) override
+    {
+        if (is(p.name, "CommandText")) v = c_->CommandText();
+        else if (is(p.name, "Parameters")) v = ScriptObjectVariant(std::make_shared<ParametersObject>(c_.data(), &c_->Parameters));
+        else if (is(p.name, "Connection")) v = ScriptObjectVariant(ScriptObjectFor(c_->Connection()));
+        else if (is(p.name, "Name")) v = c_->objectName();
+        else return false;
+        return true;
+    }
+    bool setProperty(const ScriptProperty& p, const QVariantList&, const QVariant& v) override
+    {
+        if (is(p.name, "CommandText")) c_->setCommandText(v.toString());
+        else if (is(p.name, "Connection")) c_->setConnection(connectionOf(v));
+        else return false;
+        return true;
+    }
+    bool callMethod(const ScriptMethod& m, QVariantList&, QVariant&) override
+    {
+        if (!is(m.name, "Execute")) return false;
+        c_->Execute();
+        return true;
+    }
+
+private:
+    QPointer<TADOCommand> c_;
+    std::unique_ptr<TADOCommand> owned_;
+};
+
+class DataSourceObject : public ScriptHostObject {
+public:
+    explicit DataSourceObject(TDataSource* s) : s_(s) {}
+    QString className() const override { return QStringLiteral("TDataSource"); }
+    bool isAlive() const override { return !s_.isNull(); }
+    bool getProperty(const ScriptProperty& p, const QVariantList&, QVariant& v) override
+    {
+        if (is(p.name, "DataSet")) v = ScriptObjectVariant(ScriptDataSetObject(s_->DataSet()));
+        else if (is(p.name, "Enabled")) v = s_->Enabled;
+        else if (is(p.name, "Name")) v = s_->objectName();
+        else return false;
+        return true;
+    }
+    bool setProperty(const ScriptProperty& p, const QVariantList&, const QVariant& v) override
+    {
+        if (!is(p.name, "Enabled")) return false;
+        s_->Enabled = v.toBool();
+        return true;
+    }
+
+private:
+    QPointer<TDataSource> s_;
+};
+
+// ------------------------------------------------------------------ component model
+
+QVariant toScriptValue(TComponent* owner, const QVariant& v);
+
+// A sub-object of a component (Font, Pen, Brush...).
+class PersistentObject : public ScriptHostObject {
+public:
+    PersistentObject(TComponent* owner, TPersistent* object) : owner_(owner), object_(object) {}
+    QString className() const override { return object_->ClassName(); }
+    bool isAlive() const override { return !owner_.isNull(); }
+    bool getProperty(const ScriptProperty& p, const QVariantList&, QVariant& v) override
+    {
+        v = toScriptValue(owner_.data(), GetPropValue(object_, p.name));
+        return true;
+    }
+    bool setProperty(const ScriptProperty& p, const QVariantList&, const QVariant& v) override
+    {
+        SetPropValue(object_, p.name, v);
+        return true;
+    }
+
+private:
+    QPointer<TComponent> owner_;
+    TPersistent* object_;
+};
+
+QVariant toScriptValue(TComponent* owner, const QVariant& v)
+{
+    if (v.canConvert<TPersistent*>() && v.metaType() == QMetaType::fromType<TPersistent*>()) {
+        auto* p = v.value<TPersistent*>();
+        if (!p) return ScriptObjectVariant(nullptr);
+        if (auto* s = qobject_cast<TStrings*>(p)) return ScriptObjectVariant(std::make_shared<ComponentStringsObject>(owner, s));
+        if (auto* c = qobject_cast<TComponent*>(p)) return ScriptObjectVariant(ScriptObjectFor(c));
+        return ScriptObjectVariant(std::make_shared<PersistentObject>(owner, p));
+    }
+    if (v.metaType() == QMetaType::fromType<QObject*>()) return ScriptObjectVariant(ScriptObjectFor(v.value<QObject*>()));
+    if (v.metaType().id() == QMetaType::UInt) return qulonglong(v.toUInt());  // set masks
+    return v;
+}
+
+class ComponentObject : public ScriptHostObject {
+public:
+    explicit ComponentObject(TComponent* c) : c_(c), class_(c->ClassName()) {}
+    QString className() const override { return class_; }
+    bool isAlive() const override { return !c_.isNull(); }
+
+    bool getProperty(const ScriptProperty& p, const QVariantList& index, QVariant& v) override
+    {
+        TComponent& c = comp();
+        auto* ctl = qobject_cast<TControl*>(&c);
+        const QString& n = p.name;
+        if (is(n, "Name")) v = c.Name();
+        else if (is(n, "Owner")) v = ScriptObjectVariant(ScriptObjectFor(c.Owner()));
+        else if (is(n, "ComponentCount")) v = c.ComponentCount();
+        else if (is(n, "Components")) v = ScriptObjectVariant(ScriptObjectFor(component(index.value(0).toInt())));
+        else if (ctl && (is(n, "Caption") || is(n, "Text")) && !c.FindProp(n)) v = ctl->Caption();
+        else if (ctl && is(n, "Parent")) v = ScriptObjectVariant(ScriptObjectFor(ctl->Parent()));
+        else if (ctl && is(n, "ControlCount")) v = ctl->ControlCount();
+        else if (ctl && is(n, "Controls")) v = ScriptObjectVariant(ScriptObjectFor(control(*ctl, index.value(0).toInt())));
+        else v = toScriptValue(&c, GetPropValue(&c, n));
+        return true;
+    }
+    bool setProperty(const ScriptProperty& p, const QVariantList&, const QVariant& v) override
+    {
+        TComponent& c = comp();
+        auto* ctl = qobject_cast<TControl*>(&c);
+        const QString& n = p.name;
+        if (ctl && (is(n, "Caption") || is(n, "Text")) && !c.FindProp(n)) ctl->SetCaption(v.toString());
+        else if (v.metaType() == QMetaType::fromType<ScriptObjectRef>()) return false;
+        else SetPropValue(&c, n, v.metaType().id() == QMetaType::ULongLong ? QVariant(uint(v.toULongLong())) : v);
+        return true;
+    }
+    bool callMethod(const ScriptMethod& m, QVariantList& args, QVariant& result) override
+    {
+        TComponent& c = comp();
+        auto* ctl = qobject_cast<TControl*>(&c);
+        const QString& n = m.name;
+        if (is(n, "FindComponent")) {
+            result = ScriptObjectVariant(ScriptObjectFor(c.FindComponent(args.value(0).toString())));
+        } else if (is(n, "Click")) {
+            if (ScriptComponentClickHandler) ScriptComponentClickHandler(&c);
+        } else if (ctl && is(n, "Show")) {
+            ctl->SetVisible(true);
+        } else if (ctl && is(n, "Hide")) {
+            ctl->SetVisible(false);
+        } else if (ctl && is(n, "BringToFront")) {
+            ctl->BringToFront();
+        } else if (ctl && is(n, "SendToBack")) {
+            ctl->SendToBack();
+        } else if (ctl && is(n, "SetBounds")) {
+            ctl->SetBounds(args.value(0).toInt(), args.value(1).toInt(), args.value(2).toInt(), args.value(3).toInt());
+        } else if (ctl && is(n, "Clear")) {
+            if (c.FindProp(QStringLiteral("Items"))) SubObject<TStrings>(ctl, QStringLiteral("Items"))->Clear();
+            else ctl->SetCaption(QString());
+        } else if (ctl && (is(n, "Refresh") || is(n, "Repaint") || is(n, "SetFocus") || is(n, "SelectAll"))) {
+            // The views repaint themselves and own the focus.
+        } else if (ctl && (is(n, "Focused") || is(n, "CanFocus"))) {
+            result = is(n, "CanFocus") && ctl->Visible() && ctl->Enabled();
+        } else {
+            return false;
+        }
+        return true;
+    }
+
+private:
+    TComponent& comp() const
+    {
+        if (c_.isNull()) throw Exception(QStringLiteral("Access to a freed object"));
+        return *c_;
+    }
+    TComponent* component(int i) const
+    {
+        if (i < 0 || i >= c_->ComponentCount()) throw Exception(QStringLiteral("List index out of bounds (%1)").arg(i));
+        return c_->Components(i);
+    }
+    static TControl* control(TControl& c, int i)
+    {
+        if (i < 0 || i >= c.ControlCount()) throw Exception(QStringLiteral("List index out of bounds (%1)").arg(i));
+        return c.Controls(i);
+    }
+    QPointer<TComponent> c_;
+    QString class_;
+};
+
+// ------------------------------------------------------------------ Qt widgets and actions
+
+class QtObject : public ScriptHostObject {
+public:
+    QtObject(QObject* o, QString cls) : o_(o), class_(std::move(cls)) {}
+    QString className() const override { return class_; }
+    bool isAlive() const override { return !o_.isNull(); }
+
+    bool getProperty(const ScriptProperty& p, const QVariantList& index, QVariant& v) override
+    {
+        QObject* o = obj();
+        const QString& n = p.name;
+        auto* w = qobject_cast<QWidget*>(o);
+        auto* a = actionOf(o);
+        if (is(n, "Name")) v = o->objectName();
+        else if (is(n, "Tag")) v = o->property("Tag").toInt();
+        else if (is(n, "Owner")) v = ScriptObjectVariant(ScriptObjectFor(windowOf(o)));
+        else if (is(n, "Caption")) v = caption(o);
+        else if (is(n, "Text")) v = text(o);
+        else if (is(n, "Enabled")) v = a ? a->isEnabled() : w ? w->isEnabled() : false;
+        else if (is(n, "Visible")) v = a ? a->isVisible() : w ? !w->isHidden() : false;
+        else if (is(n, "Checked") || is(n, "Down")) v = a ? a->isChecked() : qobject_cast<QAbstractButton*>(o) ? qobject_cast<QAbstractButton*>(o)->isChecked() : false;
+        else if (is(n, "Hint")) v = a ? a->toolTip() : w ? w->toolTip() : QString();
+        else if (is(n, "Color") && w) v = tcolorOf(w->palette().color(w->backgroundRole()));
+        else if (is(n, "Left") && w) v = w->x();
+        else if (is(n, "Top") && w) v = w->y();
+        else if (is(n, "Width") && w) v = w->width();
+        else if (is(n, "Height") && w) v = w->height();
+        else if (is(n, "Count") && qobject_cast<QMenu*>(o)) v = int(qobject_cast<QMenu*>(o)->actions().size());
+        else if (is(n, "Items") && qobject_cast<QMenu*>(o)) v = ScriptObjectVariant(menuItem(qobject_cast<QMenu*>(o), index.value(0).toInt()));
+        else if (is(n, "ActivePageIndex") && qobject_cast<QTabWidget*>(o)) v = qobject_cast<QTabWidget*>(o)->currentIndex();
+        else if (is(n, "PageCount") && qobject_cast<QTabWidget*>(o)) v = qobject_cast<QTabWidget*>(o)->count();
+        else if (is(n, "SimpleText") && qobject_cast<QStatusBar*>(o)) v = qobject_cast<QStatusBar*>(o)->currentMessage();
+        else if (is(n, "ItemIndex") && qobject_cast<QComboBox*>(o)) v = qobject_cast<QComboBox*>(o)->currentIndex();
+        else if (is(n, "ReadOnly") && qobject_cast<QLineEdit*>(o)) v = qobject_cast<QLineEdit*>(o)->isReadOnly();
+        else if (is(n, "Position") && qobject_cast<QProgressBar*>(o)) v = qobject_cast<QProgressBar*>(o)->value();
+        else return false;
+        return true;
+    }
+    bool setProperty(const ScriptProperty& p, const QVariantList&, const QVariant& v) override
+    {
+        QObject* o = obj();
+        const QString& n = p.name;
+        auto* w = qobject_cast<QWidget*>(o);
+        auto* a = actionOf(o);
+        if (is(n, "Tag")) o->setProperty("Tag", v.toInt());
+        else if (is(n, "Caption")) setCaption(o, v.toString());
+        else if (is(n, "Text")) setText(o, v.toString());
+        else if (is(n, "Enabled") && a) a->setEnabled(v.toBool());
+        else if (is(n, "Enabled") && w) w->setEnabled(v.toBool());
+        else if (is(n, "Visible") && a) a->setVisible(v.toBool());
+        else if (is(n, "Visible") && w) w->setVisible(v.toBool());
+        else if ((is(n, "Checked") || is(n, "Down")) && a) {
+            a->setCheckable(true);
+            a->setChecked(v.toBool());
+        } else if ((is(n, "Checked") || is(n, "Down")) && qobject_cast<QAbstractButton*>(o)) {
+            qobject_cast<QAbstractButton*>(o)->setChecked(v.toBool());
+        } else if (is(n, "Hint") && a) a->setToolTip(v.toString());
+        else if (is(n, "Hint") && w) w->setToolTip(v.toString());
+        else if (is(n, "Color") && w) {
+            QPalette pal = w->palette();
+            pal.setColor(w->backgroundRole(), qcolorOf(v.toLongLong()));
+            w->setPalette(pal);
+            w->setAutoFillBackground(true);
+        } else if (is(n, "Left") && w) w->move(v.toInt(), w->y());
+        else if (is(n, "Top") && w) w->move(w->x(), v.toInt());
+        else if (is(n, "Width") && w) w->resize(v.toInt(), w->height());
+        else if (is(n, "Height") && w) w->resize(w->width(), v.toInt());
+        else if (is(n, "ActivePageIndex") && qobject_cast<QTabWidget*>(o)) qobject_cast<QTabWidget*>(o)->setCurrentIndex(v.toInt());
+        else if (is(n, "SimpleText") && qobject_cast<QStatusBar*>(o)) qobject_cast<QStatusBar*>(o)->showMessage(v.toString());
+        else if (is(n, "ItemIndex") && qobject_cast<QComboBox*>(o)) qobject_cast<QComboBox*>(o)->setCurrentIndex(v.toInt());
+        else if (is(n, "ReadOnly") && qobject_cast<QLineEdit*>(o)) qobject_cast<QLineEdit*>(o)->setReadOnly(v.toBool());
+        else if (is(n, "Position") && qobject_cast<QProgressBar*>(o)) qobject_cast<QProgressBar*>(o)->setValue(v.toInt());
+        else return false;
+        return true;
+    }
+    bool callMethod(const ScriptMethod& m, QVariantList& args, QVariant& result) override
+    {
+        QObject* o = obj();
+        const QString& n = m.name;
+        auto* w = qobject_cast<QWidget*>(o);
+        auto* a = actionOf(o);
+        if (is(n, "Click")) {
+            if (a) a->trigger();
+            else if (auto* b = qobject_cast<QAbstractButton*>(o)) b->click();
+        } else if (is(n, "Show") && w) w->show();
+        else if (is(n, "Hide") && w) w->hide();
+        else if (is(n, "Close") && w) w->close();
+        else if (is(n, "SetFocus") && w) w->setFocus();
+        else if (is(n, "Focused") && w) result = w->hasFocus();
+        else if (is(n, "CanFocus") && w) result = w->isEnabled() && !w->isHidden();
+        else if ((is(n, "Refresh") || is(n, "Repaint")) && w) w->update();
+        else if (is(n, "BringToFront") && w) w->raise();
+        else if (is(n, "SendToBack") && w) w->lower();
+        else if (is(n, "SetBounds") && w) w->setGeometry(args.value(0).toInt(), args.value(1).toInt(), args.value(2).toInt(), args.value(3).toInt());
+        else if (is(n, "FindComponent")) result = ScriptObjectVariant(ScriptObjectFor(o->findChild<QObject*>(args.value(0).toString())));
+        else return false;
+        return true;
+    }
+
+private:
+    QObject* obj() const
+    {
+        if (o_.isNull()) throw Exception(QStringLiteral("Access to a freed object"));
+        return o_.data();
+    }
+    // The window a control or menu item belongs to.
+    static QObject* windowOf(QObject* o)
+    {
+        for (QObject* p = o->parent(); p; p = p->parent()) {
+            auto* w = qobject_cast<QWidget*>(p);
+            if (w && w->isWindow() && !qobject_cast<QMenu*>(w)) return w;
+        }
+        return nullptr;
+    }
+    static QAction* actionOf(QObject* o)
+    {
+        if (auto* a = qobject_cast<QAction*>(o)) return a;
+        if (auto* m = qobject_cast<QMenu*>(o)) return m->menuAction();
+        return nullptr;
+    }
+    static ScriptObjectRef menuItem(QMenu* m, int i)
+    {
+        const auto actions = m->actions();
+        if (i < 0 || i >= actions.size()) throw Exception(QStringLiteral("List index out of bounds (%1)").arg(i));
+        QAction* a = actions[i];
+        if (a->menu()) return ScriptObjectFor(a->menu());
+        return std::make_shared<QtObject>(a, QStringLiteral("TMenuItem"));
+    }
+    static QString caption(QObject* o)
+    {
+        if (auto* a = actionOf(o)) return a->text();
+        if (auto* l = qobject_cast<QLabel*>(o)) return l->text();
+        if (auto* b = qobject_cast<QAbstractButton*>(o)) return b->text();
+        if (auto* g = qobject_cast<QGroupBox*>(o)) return g->title();
+        if (auto* e = qobject_cast<QLineEdit*>(o)) return e->text();
+        if (auto* w = qobject_cast<QWidget*>(o)) return w->windowTitle();
+        return QString();
+    }
+    static void setCaption(QObject* o, const QString& s)
+    {
+        if (auto* a = actionOf(o)) a->setText(s);
+        else if (auto* l = qobject_cast<QLabel*>(o)) l->setText(s);
+        else if (auto* b = qobject_cast<QAbstractButton*>(o)) b->setText(s);
+        else if (auto* g = qobject_cast<QGroupBox*>(o)) g->setTitle(s);
+        else if (auto* e = qobject_cast<QLineEdit*>(o)) e->setText(s);
+        else if (auto* w = qobject_cast<QWidget*>(o)) w->setWindowTitle(s);
+    }
+    static QString text(QObject* o)
+    {
+        if (auto* e = qobject_cast<QPlainTextEdit*>(o)) return e->toPlainText();
+        if (auto* e = qobject_cast<QTextEdit*>(o)) return e->toPlainText();
+        if (auto* c = qobject_cast<QComboBox*>(o)) return c->currentText();
+        return caption(o);
+    }
+    static void setText(QObject* o, const QString& s)
+    {
+        if (auto* e = qobject_cast<QPlainTextEdit*>(o)) e->setPlainText(s);
+        else if (auto* e = qobject_cast<QTextEdit*>(o)) e->setPlainText(s);
+        else if (auto* c = qobject_cast<QComboBox*>(o)) c->setCurrentText(s);
+        else setCaption(o, s);
+    }
+    QPointer<QObject> o_;
+    QString class_;
+};
+
+class ApplicationObject : public ScriptHostObject {
+public:
+    QString className() const override { return QStringLiteral("TApplication"); }
+    bool getProperty(const ScriptProperty& p, const QVariantList&, QVariant& v) override
+    {
+        if (is(p.name, "Title")) v = QGuiApplication::applicationDisplayName();
+        else if (is(p.name, "ExeName")) v = QCoreApplication::applicationFilePath();
+        else if (is(p.name, "MainForm")) v = ScriptObjectVariant(ScriptObjectFor(MainForm));
+        else if (is(p.name, "Name")) v = QString();
+        else return false;
+        return true;
+    }
+    bool setProperty(const ScriptProperty& p, const QVariantList&, const QVariant& v) override
+    {
+        if (!is(p.name, "Title")) return false;
+        QGuiApplication::setApplicationDisplayName(v.toString());
+        return true;
+    }
+    bool callMethod(const ScriptMethod& m, QVariantList& args, QVariant& result) override
+    {
+        if (is(m.name, "ProcessMessages")) QCoreApplication::processEvents();
+        else if (is(m.name, "MessageBox")) result = ::MessageBox(args.value(0).toString(), args.value(1).toString(), unsigned(args.value(2).toInt()));
+        else return false;
+        return true;
+    }
+};
+
+// The class a Qt object of a window stands for. Names first (the controls are
+// named after their classes: SpeedButton..., BitBtn..., TabSheet...), then the
+// Qt class.
+QString qtClassName(const QObject* o)
+{
+    const QString name = o->objectName();
+    static const std::pair<const char*, const char*> prefixes[] = {
+        {"SpeedButton", "TSpeedButton"}, {"BitBtn", "TBitBtn"},     {"ToolButton", "TToolButton"},
+        {"TabSheet", "TTabSheet"},       {"WebBrowser", "TWebBrowser"}, {"DBNavigator", "TDBNavigator"},
+        {"CoolBar", "TCoolBar"},         {"ActionList", "TActionList"}};
+    for (const auto& p : prefixes)
+        if (name.startsWith(QLatin1String(p.first), Qt::CaseInsensitive)) return QString::fromLatin1(p.second);
+    if (qobject_cast<const QAction*>(o)) return QStringLiteral("TMenuItem");
+    if (qobject_cast<const QMenu*>(o)) return QStringLiteral("TMenuItem");
+    if (qobject_cast<const QMenuBar*>(o)) return QStringLiteral("TMainMenu");
+    if (auto* w = qobject_cast<const QWidget*>(o); w && w->isWindow()) return QStringLiteral("TForm");
+    if (qobject_cast<const QTreeView*>(o)) return QStringLiteral("TTreeView");
+    if (qobject_cast<const QTabWidget*>(o)) return QStringLiteral("TPageControl");
+    if (qobject_cast<const QStatusBar*>(o)) return QStringLiteral("TStatusBar");
+    if (qobject_cast<const QToolBar*>(o)) return QStringLiteral("TToolBar");
+    if (qobject_cast<const QSplitter*>(o)) return QStringLiteral("TSplitter");
+    if (qobject_cast<const QLabel*>(o)) return QStringLiteral("TLabel");
+    if (qobject_cast<const QLineEdit*>(o)) return QStringLiteral("TEdit");
+    if (qobject_cast<const QPlainTextEdit*>(o) || qobject_cast<const QTextEdit*>(o)) return QStringLiteral("TMemo");
+    if (qobject_cast<const QComboBox*>(o)) return QStringLiteral("TComboBox");
+    if (qobject_cast<const QCheckBox*>(o)) return QStringLiteral("TCheckBox");
+    if (qobject_cast<const QRadioButton*>(o)) return QStringLiteral("TRadioButton");
+    if (qobject_cast<const QPushButton*>(o)) return QStringLiteral("TButton");
+    if (qobject_cast<const QToolButton*>(o)) return QStringLiteral("TSpeedButton");
+    if (qobject_cast<const QListWidget*>(o)) return QStringLiteral("TListBox");
+    if (qobject_cast<const QProgressBar*>(o)) return QStringLiteral("TProgressBar");
+    if (qobject_cast<const QGroupBox*>(o)) return QStringLiteral("TGroupBox");
+    if (qobject_cast<const QScrollArea*>(o)) return QStringLiteral("TScrollBox");
+    const QByteArray qt = o->metaObject()->className();
+    if (qt == "QWidget" || qt == "QFrame") return QStringLiteral("TPanel");
+    return QString();
+}
+
+void collectQtComponents(QObject* parent, QObject* root, QList<QObject*>& out)
+{
+    for (QObject* child : parent->children()) {
+        auto* w = qobject_cast<QWidget*>(child);
+        // Windows of their own (tool windows owned by this one) and what they hold are not this window's.
+        if (w && w->isWindow() && !qobject_cast<QMenu*>(w)) continue;
+        // Qt's own helpers ("qt_...") get no name, but what they hold does
+        // (the pages of a tab widget sit in its internal stack).
+        const bool helper = child->objectName().startsWith(QLatin1String("qt_"));
+        // A menu stands for its own menu item.
+        auto* a = qobject_cast<QAction*>(child);
+        if (!helper && !child->objectName().isEmpty() && !(a && a->menu())) out << child;
+        collectQtComponents(child, root, out);
+    }
+}
+
+} // namespace
+
+QString ScriptClassNameOf(const QObject* o)
+{
+    if (!o) return QString();
+    const QVariant own = o->property("scriptClass");
+    if (own.isValid()) return own.toString();
+    if (auto* c = qobject_cast<const TPersistent*>(o)) return c->ClassName();
+    if (qobject_cast<const TADOQuery*>(o)) return QStringLiteral("TADOQuery");
+    if (qobject_cast<const TADOTable*>(o)) return QStringLiteral("TADOTable");
+    if (qobject_cast<const TADODataSet*>(o)) return QStringLiteral("TADODataSet");
+    if (qobject_cast<const TCustomADODataSet*>(o)) return QStringLiteral("TCustomADODataSet");
+    if (qobject_cast<const TDataSet*>(o)) return QStringLiteral("TDataSet");
+    if (qobject_cast<const TADOConnection*>(o)) return QStringLiteral("TADOConnection");
+    if (qobject_cast<const TADOCommand*>(o)) return QStringLiteral("TADOCommand");
+    if (qobject_cast<const TDataSource*>(o)) return QStringLiteral("TDataSource");
+    return qtClassName(o);
+}
+
+bool IsScriptExcludedClass(const QString& className)
+{
+    static const QStringList excluded = {
+        "TWEBBROWSER", "TDBNAVIGATOR", "TACTIONLIST", "TEDITCUT", "TEDITCOPY", "TEDITPASTE", "TEDITSELECTALL",
+        "TEDITUNDO", "TEDITDELETE", "TACTION", "TSKINDATA", "TXPMANIFEST", "TDBCTRLGRID", "TSYNEDIT",
+        "TSYNCOMPLETIONPROPOSAL", "TSYNPASSYN", "TMASKEDIT", "TCHECKLISTBOX", "TSTATICTEXT", "TCONTROLBAR",
+        "TDBIMAGEEX", "TDBGRIDEH", "TPRINTDBGRIDEH", "TOLECONTAINER"};
+    return excluded.contains(className.toUpper());
+}
+
+bool IsEligibleScriptComponent(const ScriptRegistry& registry, const QObject* object, const QString& className)
+{
+    if (!object || className.isEmpty() || IsScriptExcludedClass(className)) return false;
+    if (!registry.findClass(className)) return false;
+    // Windows (the class TForm or a descendant) are never a window's components.
+    if (registry.inheritsFrom(className, QStringLiteral("TCustomForm"))) return false;
+    if (auto* w = qobject_cast<const QWidget*>(object); w && w->isWindow() && !qobject_cast<const QMenu*>(w)) return false;
+    const QString name = qobject_cast<const TComponent*>(object) ? static_cast<const TComponent*>(object)->Name() : object->objectName();
+    return !name.isEmpty();
+}
+
+QList<QObject*> ScriptWindowComponents(QObject* window)
+{
+    QList<QObject*> out;
+    if (!window) return out;
+    if (auto* c = qobject_cast<TComponent*>(window)) {
+        for (int i = 0; i < c->ComponentCount(); ++i) out << c->Components(i);
+        return out;
+    }
+    collectQtComponents(window, window, out);
+    return out;
+}
+
+ScriptObjectRef ScriptDataSetObject(TDataSet* dataSet)
+{
+    if (!dataSet) return nullptr;
+    return std::make_shared<DataSetObject>(dataSet);
+}
+
+ScriptObjectRef ScriptApplicationObject()
+{
+    static ScriptObjectRef app = std::make_shared<ApplicationObject>();
+    return app;
+}
+
+ScriptObjectRef ScriptObjectFor(QObject* o)
+{
+    if (!o) return nullptr;
+    if (auto* ds = qobject_cast<TDataSet*>(o)) return ScriptDataSetObject(ds);
+    if (auto* c = qobject_cast<TADOConnection*>(o)) return std::make_shared<ConnectionObject>(c);
+    if (auto* c = qobject_cast<TADOCommand*>(o)) return std::make_shared<CommandObject>(c);
+    if (auto* s = qobject_cast<TDataSource*>(o)) return std::make_shared<DataSourceObject>(s);
+    if (auto* c = qobject_cast<TComponent*>(o)) return std::make_shared<ComponentObject>(c);
+    const QString cls = ScriptClassNameOf(o);
+    if (cls.isEmpty()) return nullptr;
+    return std::make_shared<QtObject>(o, cls);
+}
+
+ScriptObjectRef ScriptCreateObject(const QString& className)
+{
+    if (is(className, "TADOQuery")) return std::make_shared<DataSetObject>(std::make_unique<TADOQuery>());
+    if (is(className, "TADODataSet")) return std::make_shared<DataSetObject>(std::make_unique<TADODataSet>());
+    if (is(className, "TADOCommand")) return std::make_shared<CommandObject>(std::make_unique<TADOCommand>());
+    return nullptr;
+}

@@ -1,0 +1,76 @@
+#pragma once
+// The objects of the system as scripts see them: the classes of the imported
+// units (registered into an engine's registry), and adapters that put data
+// sets, fields, string lists, component-model components and the Qt widgets
+// and actions of the main window behind the engine's host-object interface.
+//
+// Every adapter holds a guarded pointer and answers isAlive() from it, so a
+// script never touches an object that has been freed in the meantime.
+#include "platform/script/script_host.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <functional>
+
+class QWidget;
+class TDataSet;
+class TScriptEngine;
+
+// Registers the units, compile-time order: the base classes, Classes,
+// Graphics, Controls, StdCtrls, Forms, ComCtrls, Menus, Buttons, ExtCtrls,
+// Dialogs, ExtDlgs, DB, ADODB, DBCtrls, DBGrids. A class registered again
+// replaces its earlier description, so callers register once per engine.
+void RegisterScriptHostClasses(ScriptRegistry& registry);
+
+// The script class name of a live object: the component-model class name for a
+// TComponent, the data-access class name for data sets, connections and data
+// sources, and for Qt widgets and actions the class the main window's control
+// stands for (a menu item, a tool button, a panel...). An object may name its
+// class itself through the dynamic property "scriptClass". Empty when the
+// object has no script class.
+QString ScriptClassNameOf(const QObject* object);
+
+// Classes never given a script name, whatever window or panel holds them.
+bool IsScriptExcludedClass(const QString& className);
+
+// True when a component owned by a window gets a script name: a non-empty
+// name, a class the engine's registry knows and not excluded, and not itself
+// a window. `className` is ScriptClassNameOf(object).
+bool IsEligibleScriptComponent(const ScriptRegistry& registry, const QObject* object, const QString& className);
+
+// The components of a window in component order, as the script host walks
+// them: for component-model components their owned components, for Qt windows
+// every named descendant that is not inside another window.
+QList<QObject*> ScriptWindowComponents(QObject* window);
+
+// An adapter for any object the host exposes (nullptr gives an empty ref).
+ScriptObjectRef ScriptObjectFor(QObject* object);
+// The adapter of a data set (also for objects not parented to anything).
+ScriptObjectRef ScriptDataSetObject(TDataSet* dataSet);
+
+// A new object of a class scripts may create (TADOQuery, TADODataSet,
+// TADOCommand); it lives while the script refers to it or until it calls Free.
+ScriptObjectRef ScriptCreateObject(const QString& className);
+
+// The application object ("Application").
+ScriptObjectRef ScriptApplicationObject();
+
+// What a script's Click on a component-model control does (the input window
+// binds its buttons' scripts here). Without a handler Click does nothing.
+extern std::function<void(QObject* control)> ScriptComponentClickHandler;
+
+// The input window seen by the script host: either the open input window
+// (kind InputWindow) or, when none is open, the input-form designer (kind
+// Designer). The input window issue installs ScriptInputWindowProvider; until
+// then no input window is ever seen.
+struct ScriptInputWindow {
+    enum Kind { None, InputWindow, Designer };
+    Kind kind = None;
+    QObject* window = nullptr;                // FormInput or FormInputDesign
+    QList<QObject*> windowComponents;         // components owned by the input window itself
+    QList<QObject*> panelComponents;          // owned by its PanelInputDesign
+    QList<QObject*> pageControlComponents;    // owned by its PageControlInput
+};
+extern std::function<ScriptInputWindow()> ScriptInputWindowProvider;

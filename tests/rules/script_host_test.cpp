@@ -1,0 +1,360 @@
+#include "script_host_fixture.h"
+
+#include "platform/components/components.h"
+#include "platform/errors.h"
+#include "platform/script/script_engine.h"
+#include "rules/script_completion.h"
+
+#include <QAction>
+#include <QDialog>
+#include <QLabel>
+#include <QMenu>
+#include <QRegularExpression>
+#include <QStatusBar>
+
+class ScriptHost : public ScriptHostFixture {
+protected:
+    // Texts and captions of the boxes shown so far.
+    QList<ScriptedDialogs::Asked> boxes() const { return dialogs->asked; }
+};
+
+TEST_F(ScriptHost, ScriptReadsAndWritesTabledocChangesTheMainWindowAndCancelsPrinting)
+{
+    SystemInfo.CanPrint = 1;
+    const QString script = QStringLiteral(
+        "var Qty: Integer;\n"
+        "begin\n"
+        "  DataMdl_Tabledoc.First;\n"
+        "  if DataMdl_Tabledoc.FieldByName('Name').AsString <> 'Alpha' then\n"
+        "    raise Exception.Create('unexpected first record');\n"
+        "  Qty := DataMdl_Tabledoc.FieldByName('Qty').AsInteger;\n"
+        "  DataMdl_Tabledoc.Edit;\n"
+        "  DataMdl_Tabledoc.FieldByName('Qty').AsInteger := Qty + 5;\n"
+        "  DataMdl_Tabledoc.FieldByName('Name').AsString := '甲' + IntToStr(DataMdl_Tabledoc.RecordCount);\n"
+        "  DataMdl_Tabledoc.Post;\n"
+        "  DataMdl_Tabledoc.Append;\n"
+        "  DataMdl_Tabledoc.FieldByName('ID').Value := 3;\n"
+        "  DataMdl_Tabledoc.FieldByName('Name').AsString := 'Gamma';\n"
+        "  DataMdl_Tabledoc.Post;\n"
+        "  MainForm_MenuFileOpenDcn.Caption := 'Opened by script';\n"
+        "  MainForm_MenuTablesEdit.Enabled := not MainForm_MenuTablesEdit.Enabled;\n"
+        "  MainForm_StatusBar.Visible := False;\n"
+        "  MainForm.Caption := MainForm.Caption + '!';\n"
+        "  SystemInfo_CanPrint := False;\n"
+        "end.");
+    EXPECT_TRUE(dm->RunScript(script));
+    EXPECT_TRUE(dialogs->asked.isEmpty()) << dialogs->messages().join('\n').toStdString();
+
+    EXPECT_EQ(readValue("SELECT Qty FROM Docs WHERE ID=1").toInt(), 15);
+    EXPECT_EQ(readValue("SELECT Name FROM Docs WHERE ID=1").toString(), QStringLiteral("甲2"));
+    EXPECT_EQ(readValue("SELECT Name FROM Docs WHERE ID=3").toString(), QStringLiteral("Gamma"));
+    EXPECT_EQ(form->MenuFileOpenDcn->text(), QStringLiteral("Opened by script"));
+    EXPECT_TRUE(form->MenuTablesEdit->isEnabled());
+    EXPECT_TRUE(form->StatusBar->isHidden());
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Qelor!"));
+    // Bound by reference: the flag itself changed, and the host does not reset it.
+    EXPECT_EQ(SystemInfo.CanPrint, 0);
+    EXPECT_TRUE(dm->RunScript(QStringLiteral("begin if SystemInfo_CanPrint then raise Exception.Create('x'); end.")));
+    EXPECT_EQ(SystemInfo.CanPrint, 0);
+}
+
+TEST_F(ScriptHost, DataSetWalkLocateSqlAndParameters)
+{
+    const QString script = QStringLiteral(
+        "var Sum: Integer; Names: String;\n"
+        "begin\n"
+        "  Sum := 0;\n"
+        "  DataMdl_Tabledoc.First;\n"
+        "  while not DataMdl_Tabledoc.Eof do begin\n"
+        "    Sum := Sum + DataMdl_Tabledoc.FieldByName('Qty').AsInteger;\n"
+        "    Names := Names + DataMdl_Tabledoc.Fields[1].AsString + ';';\n"
+        "    DataMdl_Tabledoc.Next;\n"
+        "  end;\n"
+        "  if not DataMdl_Tabledoc.Locate('Name', 'beta', [loCaseInsensitive]) then raise Exception.Create('locate');\n"
+        "  DataMdl_Tabledoc.Edit;\n"
+        "  DataMdl_Tabledoc.FieldByName('Qty').Clear;\n"
+        "  DataMdl_Tabledoc.Post;\n"
+        "  if not VarIsNull(DataMdl_Tabledoc.FieldByName('Qty').Value) then raise Exception.Create('null');\n"
+        "  if not DataMdl_Tabledoc.FieldByName('Qty').IsNull then raise Exception.Create('IsNull');\n"
+        "  DataMdl_ADOQueryTemp.Close;\n"
+        "  DataMdl_ADOQueryTemp.SQL.Clear;\n"
+        "  DataMdl_ADOQueryTemp.SQL.Add('SELECT COUNT(*) AS N FROM Docs WHERE Qty >= :MinQty');\n"
+        "  DataMdl_ADOQueryTemp.Parameters.ParamByName('MinQty').Value := 20;\n"
+        "  DataMdl_ADOQueryTemp.Open;\n"
+        "  MainForm_MenuFileQuit.Caption := IntToStr(Sum) + '|' + Names + '|' +\n"
+        "    DataMdl_Tabledoc.FieldValues['Name'] + '|' + DataMdl_ADOQueryTemp.FieldByName('N').AsString;\n"
+        "end.");
+    EXPECT_TRUE(dm->RunScript(script)) << dialogs->messages().join('\n').toStdString();
+    EXPECT_EQ(form->MenuFileQuit->text(), QStringLiteral("30|Alpha;Beta;|Beta|0"));
+    EXPECT_TRUE(readValue("SELECT Qty FROM Docs WHERE ID=2").isNull());
+}
+
+TEST_F(ScriptHost, FailedCompileShowsOneBoxAndAbortsSilently)
+{
+    struct Case {
+        const char* name;
+        QString script;
+        int lines;  // "编译信息: " lines in the box
+    };
+    const Case cases[] = {
+        {"syntax error", QStringLiteral("begin\n  MainForm.Caption := ;\nend."), 1},
+        {"input window name without an input window", QStringLiteral("begin FormInput_Edit1.Text := 'x'; end."), 1},
+        {"excluded class of the main window", QStringLiteral("begin MainForm_WebBrowserServers.Visible := True; end."), 1},
+        {"table component is not declared", QStringLiteral("begin DataMdl_TableTemplate.Open; end."), 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dialogs->asked.clear();
+        dialogs->expectMessage(QStringLiteral("编译信息: "), IDOK, QStringLiteral("代码异常"));
+        EXPECT_THROW(dm->RunScript(c.script), EAbort);
+        ASSERT_EQ(dialogs->asked.size(), 1);
+        const ScriptedDialogs::Asked& box = dialogs->asked.first();
+        EXPECT_EQ(box.caption, QStringLiteral("代码异常"));
+        const QStringList lines = box.text.split('\n');
+        EXPECT_EQ(lines.size(), c.lines) << box.text.toStdString();
+        EXPECT_TRUE(lines.last().startsWith(QStringLiteral("编译信息: [Error] ("))) << box.text.toStdString();
+    }
+}
+
+TEST_F(ScriptHost, HintsAloneShowNothingAndHintsBeforeAnErrorAreShownWithIt)
+{
+    EXPECT_TRUE(dm->RunScript(QStringLiteral("var A, B: Integer;\nbegin\n  MainForm.Caption := 'ok';\nend.")));
+    EXPECT_TRUE(dialogs->asked.isEmpty());
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("ok"));
+
+    // The box holds the messages up to the error, the error last.
+    dm->Script->Script = QStringList{QStringLiteral("var A, B: Integer;"), QStringLiteral("begin"),
+                                     QStringLiteral("  Nope := 1;"), QStringLiteral("end.")};
+    ASSERT_FALSE(dm->Script->Compile());
+    const int expected = int(dm->Script->CompilerMessages().size());
+    dialogs->expectMessage(QStringLiteral("编译信息: "), IDOK, QStringLiteral("代码异常"));
+    EXPECT_THROW(dm->RunScript(QStringLiteral("var A, B: Integer;\nbegin\n  Nope := 1;\nend.")), EAbort);
+    ASSERT_EQ(dialogs->asked.size(), 1);
+    const QStringList lines = dialogs->asked.first().text.split('\n');
+    EXPECT_EQ(lines.size(), expected);
+    for (const QString& l : lines) EXPECT_TRUE(l.startsWith(QStringLiteral("编译信息: ["))) << l.toStdString();
+    EXPECT_TRUE(lines.last().startsWith(QStringLiteral("编译信息: [Error]")));
+}
+
+TEST_F(ScriptHost, RunTimeErrorShowsPositionAndKeepsEarlierEffects)
+{
+    dialogs->expectMessage(QString(), IDOK, QStringLiteral("代码异常"));
+    const QString script = QStringLiteral(
+        "procedure Fail;\n"
+        "begin\n"
+        "  MainForm.Caption := IntToStr(StrToInt('abc'));\n"
+        "end;\n"
+        "begin\n"
+        "  DataMdl_Tabledoc.Edit;\n"
+        "  DataMdl_Tabledoc.FieldByName('Qty').AsInteger := 99;\n"
+        "  DataMdl_Tabledoc.Post;\n"
+        "  Fail;\n"
+        "  MainForm.Caption := 'not reached';\n"
+        "end.");
+    EXPECT_FALSE(dm->RunScript(script));  // returns: the caller goes on
+    ASSERT_EQ(dialogs->asked.size(), 1);
+    const ScriptedDialogs::Asked& box = dialogs->asked.first();
+    EXPECT_EQ(box.caption, QStringLiteral("代码异常"));
+    const QRegularExpression shape(QStringLiteral("^.+ at 1\\.\\d+$"));
+    EXPECT_TRUE(shape.match(box.text).hasMatch()) << box.text.toStdString();
+    EXPECT_TRUE(box.text.contains(QStringLiteral("abc"))) << box.text.toStdString();
+    EXPECT_EQ(readValue("SELECT Qty FROM Docs WHERE ID=1").toInt(), 99);
+    EXPECT_NE(form->windowTitle(), QStringLiteral("not reached"));
+}
+
+TEST_F(ScriptHost, ScriptNamesFollowTheEligibilityRules)
+{
+    // A nameless control, and a tool window owned by the main window with a named control.
+    auto* nameless = new QLabel(form->Panel1);
+    (void)nameless;
+    auto* tool = new QDialog(form.get());
+    tool->setObjectName(QStringLiteral("FormTool"));
+    auto* toolLabel = new QLabel(tool);
+    toolLabel->setObjectName(QStringLiteral("LabelOfTool"));
+
+    dm->FillObjectCompletionList();
+    const QStringList items = dm->SynCompletionProposalObject->ItemList;
+    ASSERT_FALSE(items.isEmpty());
+    EXPECT_EQ(items.first(), QStringLiteral("Application"));
+    // Data sets: queries and data sets in component order, no tables.
+    const int tabledoc = items.indexOf(QStringLiteral("DataMdl_Tabledoc"));
+    const int query = items.indexOf(QStringLiteral("DataMdl_ADOQuery"));
+    EXPECT_GT(tabledoc, query);
+    EXPECT_EQ(query, 1);
+    EXPECT_TRUE(items.contains(QStringLiteral("DataMdl_ADOQueryOutTemp")));
+    EXPECT_FALSE(items.contains(QStringLiteral("DataMdl_TableTemplate")));
+    EXPECT_FALSE(items.contains(QStringLiteral("DataMdl_ADOTableOther")));
+    // The main window and its controls, menu items and tool buttons.
+    for (const char* n : {"MainForm", "MainForm_TreeTemplate", "MainForm_PageControlPaD", "MainForm_TabSheetData",
+                          "MainForm_MenuFile", "MainForm_MenuFileOpenDcn", "MainForm_StatusBar", "MainForm_BitBtnLeft",
+                          "MainForm_SpeedButtonLeftVisible"})
+        EXPECT_TRUE(items.contains(QString::fromLatin1(n))) << n;
+    for (const char* n : {"MainForm_WebBrowserServers", "MainForm_DBNavigatorDoc", "MainForm_FormTool",
+                          "MainForm_LabelOfTool", "MainForm_"})
+        EXPECT_FALSE(items.contains(QString::fromLatin1(n))) << n;
+    EXPECT_FALSE(items.contains(QStringLiteral("FormInput")));
+    // The property help lines close the list.
+    EXPECT_EQ(items.mid(items.size() - 63), PropertyHelpLines());
+
+    // Declared names compile with their classes' members.
+    EXPECT_TRUE(dm->RunScript(QStringLiteral(
+        "begin\n"
+        "  MainForm_PageControlPaD.ActivePageIndex := 1;\n"
+        "  MainForm_MenuFile.Caption := MainForm_MenuFile.Items[0].Caption;\n"
+        "end.")))
+        << dialogs->messages().join('\n').toStdString();
+    EXPECT_EQ(form->MenuFile->title(), form->MenuFileNewLib->text());
+}
+
+namespace {
+
+// An input window of component-model controls, as the input window issue will hand it over.
+struct FakeInputWindow {
+    QWidget window;
+    std::unique_ptr<TComponent> panel;
+    FakeInputWindow(const QString& name)
+    {
+        window.setObjectName(name);
+        panel.reset(CreateComponent(QStringLiteral("TPanel"), nullptr));
+        panel->SetName(QStringLiteral("PanelInputDesign"));
+        TComponent* edit = CreateComponent(QStringLiteral("TEdit"), panel.get());
+        edit->SetName(QStringLiteral("Edit1"));
+        TComponent* picture = CreateComponent(QStringLiteral("TDBImageEx"), panel.get());
+        picture->SetName(QStringLiteral("Picture1"));
+        TComponent* nameless = CreateComponent(QStringLiteral("TLabel"), panel.get());
+        (void)nameless;
+    }
+    ScriptInputWindow info(ScriptInputWindow::Kind kind)
+    {
+        ScriptInputWindow w;
+        w.kind = kind;
+        w.window = &window;
+        for (int i = 0; i < panel->ComponentCount(); ++i) w.panelComponents << panel->Components(i);
+        return w;
+    }
+};
+
+} // namespace
+
+TEST_F(ScriptHost, InputWindowAndDesignerNames)
+{
+    struct Case {
+        const char* windowName;
+        ScriptInputWindow::Kind kind;
+        bool formInputDeclared;
+    };
+    for (const Case& c : {Case{"FormInput", ScriptInputWindow::InputWindow, true},
+                          Case{"FormInputDesign", ScriptInputWindow::Designer, false}}) {
+        SCOPED_TRACE(c.windowName);
+        FakeInputWindow w(QString::fromLatin1(c.windowName));
+        ScriptInputWindowProvider = [&] { return w.info(c.kind); };
+        dm->FillObjectCompletionList();
+        const QStringList items = dm->SynCompletionProposalObject->ItemList;
+        EXPECT_TRUE(items.contains(QStringLiteral("FormInput_Edit1")));
+        EXPECT_FALSE(items.contains(QStringLiteral("FormInput_Picture1")));  // a class the engine does not know
+        EXPECT_EQ(items.contains(QStringLiteral("FormInput")), c.formInputDeclared);
+        EXPECT_FALSE(items.contains(QStringLiteral("FormInputDesign")));
+        // The input window's names come before the main window's.
+        EXPECT_LT(items.indexOf(QStringLiteral("FormInput_Edit1")), items.indexOf(QStringLiteral("MainForm")));
+
+        EXPECT_TRUE(dm->RunScript(QStringLiteral("begin FormInput_Edit1.Text := 'typed'; FormInput_Edit1.Visible := False; end.")))
+            << dialogs->messages().join('\n').toStdString();
+        auto* edit = qobject_cast<TControl*>(w.panel->FindComponent(QStringLiteral("Edit1")));
+        ASSERT_NE(edit, nullptr);
+        EXPECT_EQ(edit->Caption(), QStringLiteral("typed"));
+        EXPECT_FALSE(edit->Visible());
+        ScriptInputWindowProvider = nullptr;
+    }
+}
+
+TEST_F(ScriptHost, NestedRunLeavesTheOuterRunIntact)
+{
+    int innerRuns = 0;
+    QString innerScript = QStringLiteral("var I: Integer; begin I := 1000; MainForm_MenuFileNewLib.Caption := 'inner' + IntToStr(I); end.");
+    dm->Tabledoc->AfterPost = [&](TDataSet*) {
+        ++innerRuns;
+        dm->RunScript(innerScript);
+    };
+    const QString outer = QStringLiteral(
+        "var I: Integer;\n"
+        "begin\n"
+        "  I := 41;\n"
+        "  DataMdl_Tabledoc.Edit;\n"
+        "  DataMdl_Tabledoc.FieldByName('Qty').AsInteger := 1;\n"
+        "  DataMdl_Tabledoc.Post;\n"
+        "  I := I + 1;\n"
+        "  MainForm_MenuFileQuit.Caption := IntToStr(I) + DataMdl_Tabledoc.FieldByName('Name').AsString;\n"
+        "end.");
+    EXPECT_TRUE(dm->RunScript(outer)) << dialogs->messages().join('\n').toStdString();
+    EXPECT_EQ(innerRuns, 1);
+    EXPECT_EQ(form->MenuFileNewLib->text(), QStringLiteral("inner1000"));
+    EXPECT_EQ(form->MenuFileQuit->text(), QStringLiteral("42Alpha"));
+
+    // An inner script that does not compile shows its box once; the outer run ends
+    // silently (the post that fired it is the caller that was aborted).
+    innerScript = QStringLiteral("begin Nope; end.");
+    dialogs->expectMessage(QStringLiteral("编译信息: "), IDOK, QStringLiteral("代码异常"));
+    EXPECT_FALSE(dm->RunScript(outer));
+    EXPECT_EQ(dialogs->asked.size(), 1) << dialogs->messages().join('\n').toStdString();
+}
+
+TEST_F(ScriptHost, EndlessNestingIsStoppedWithABox)
+{
+    // Every post fires a script that posts again.
+    dm->Tabledoc->AfterPost = [&](TDataSet*) {
+        dm->RunScript(QStringLiteral("begin DataMdl_Tabledoc.Edit; DataMdl_Tabledoc.Post; end."));
+    };
+    dialogs->allowUnexpected = true;
+    EXPECT_FALSE(dm->RunScript(QStringLiteral("begin DataMdl_Tabledoc.Edit; DataMdl_Tabledoc.Post; end.")) &&
+                 dialogs->asked.isEmpty());
+    ASSERT_FALSE(dialogs->asked.isEmpty());
+    EXPECT_TRUE(dialogs->asked.first().text.contains(QStringLiteral("nested too deeply"))) << dialogs->asked.first().text.toStdString();
+    EXPECT_EQ(dialogs->asked.first().caption, QStringLiteral("代码异常"));
+    dm->Tabledoc->AfterPost = nullptr;
+    // The engine is usable afterwards.
+    dialogs->asked.clear();
+    EXPECT_TRUE(dm->RunScript(QStringLiteral("begin MainForm.Caption := 'again'; end.")));
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("again"));
+}
+
+TEST_F(ScriptHost, FreedObjectsRaiseInsteadOfCrashing)
+{
+    TADOQuery* extra = new TADOQuery(dm.get());
+    extra->setObjectName(QStringLiteral("ExtraQuery"));
+    extra->setConnection(dm->ADOConnection);
+    // A script that frees the data set through a nested host action and then uses it.
+    dm->Tabledoc->AfterPost = [&](TDataSet*) { delete extra; };
+    dialogs->expectMessage(QString(), IDOK, QStringLiteral("代码异常"));
+    EXPECT_FALSE(dm->RunScript(QStringLiteral(
+        "begin DataMdl_Tabledoc.Edit; DataMdl_Tabledoc.Post; DataMdl_ExtraQuery.Open; end.")));
+    ASSERT_EQ(dialogs->asked.size(), 1);
+    EXPECT_EQ(dialogs->asked.first().caption, QStringLiteral("代码异常"));
+}
+
+TEST_F(ScriptHost, ScriptsCreateAndFreeTheirOwnQueries)
+{
+    const QString script = QStringLiteral(
+        "var Q: TADOQuery; C: TADOCommand;\n"
+        "begin\n"
+        "  C := TADOCommand.Create(nil);\n"
+        "  C.Connection := DataMdl_Tabledoc.Connection;\n"
+        "  C.CommandText := 'UPDATE Docs SET Qty = Qty * 2';\n"
+        "  C.Execute;\n"
+        "  C.Free;\n"
+        "  Q := TADOQuery.Create(nil);\n"
+        "  try\n"
+        "    Q.Connection := DataMdl_ADOQuery.Connection;\n"
+        "    Q.SQL.Text := 'SELECT SUM(Qty) AS S FROM Docs';\n"
+        "    Q.Open;\n"
+        "    MainForm.Caption := Q.Fields[0].AsString;\n"
+        "  finally\n"
+        "    Q.Free;\n"
+        "  end;\n"
+        "  Q.Open;\n"
+        "end.");
+    // Using the freed query is a run-time error, not a crash.
+    dialogs->expectMessage(QString(), IDOK, QStringLiteral("代码异常"));
+    EXPECT_FALSE(dm->RunScript(script));
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("60"));
+    EXPECT_EQ(dialogs->asked.size(), 1);
+}
