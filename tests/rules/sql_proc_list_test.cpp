@@ -1,6 +1,6 @@
 // SQL procedure lists: the splitter, script blocks, the prompting runner and
 // the record runners on a real library, with hostile values.
-#include "library_fixture.h"
+#include "test_library.h"
 #include "platform/errors.h"
 #include "rules/sql_proc_list.h"
 

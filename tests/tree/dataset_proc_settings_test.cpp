@@ -1,6 +1,6 @@
 // Data-set procedures of detail tables: stored under their keys with the
 // procedure text always in SQLList, read back from the node's column.
-#include "library_fixture.h"
+#include "test_library.h"
 #include "platform/components/persistent_types.h"
 
 class DataSetProcSettings : public LibraryTest {

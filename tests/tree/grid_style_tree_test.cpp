@@ -1,6 +1,6 @@
 // Grid-style settings: layout of the tree, defaults, views, SQL-named detail
 // grids and footers, read back from the node's TreeDBGridPro column.
-#include "library_fixture.h"
+#include "test_library.h"
 #include "platform/components/persistent_types.h"
 #include "tree/detail_table_tree.h"
 

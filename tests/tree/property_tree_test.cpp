@@ -1,6 +1,6 @@
 // Detail-table settings: every accessor family against trees written to and
 // read back from the Template row of a real library.
-#include "library_fixture.h"
+#include "test_library.h"
 #include "platform/components/persistent_types.h"
 #include "platform/errors.h"
 #include "tree/detail_table_tree.h"
