@@ -2,6 +2,7 @@
 
 #include "core/app_startup.h"
 #include "core/system_info.h"
+#include "platform/script/script_engine.h"
 #include "platform/dialogs/dialog_service.h"
 
 TDataMdl* DataMdl = nullptr;
@@ -232,6 +233,10 @@ void TDataMdl::ADOTableFieldValueMoveBeforeEdit(TDataSet* DataSet)
 
 void TDataMdl::CloseAll()
 {
+    // A script still running (one waiting in a window, an auto task's) ends
+    // at its next step instead of working on the closed library.
+    if (Script)
+        Script->Stop();
     for (QObject* child : children())
         if (auto* ds = qobject_cast<TDataSet*>(child))
             if (ds->Active())

@@ -2,6 +2,7 @@
 // modes, login prompt, system tables, login, system data sets, caption),
 // creating, closing and compacting, and the system-table upgrade.
 #include "core/main_window.h"
+#include "platform/script/script_engine.h"
 
 #include "core/app_startup.h"
 #include "core/connection_file.h"
@@ -312,7 +313,9 @@ void TMainForm::MenuFileCloseLibClick()
         // A log row that cannot be written is reported; the library still closes.
         GuardedCall([this] { AppendLog(QStringLiteral("系统退出")); });
     }
-    // 5.-6.
+    // 5.-6. The auto tasks' scripts stop with the library.
+    if (DataMdl && DataMdl->Script)
+        DataMdl->Script->Stop();
     FreeAutoHintThread();
     FreeCommandPanel();
     FreeAutoExes();

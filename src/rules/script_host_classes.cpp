@@ -13,6 +13,18 @@ Cls& shell(ScriptRegistry& r, const char* name, const char* ancestor)
     return r.addClass(QString::fromLatin1(name), QString::fromLatin1(ancestor));
 }
 
+// A window or control class a script can make at run time on the component
+// model ("TButton.Create(Form)").
+Cls& runtimeCreatable(Cls& c)
+{
+    c.method("constructor Create(AOwner: TComponent)");
+    const QString name = c.name;
+    c.create = [name](const ScriptMethod&, const QVariantList& args) {
+        return ScriptCreateObject(name, ScriptObjectFromVariant(args.value(0)));
+    };
+    return c;
+}
+
 void shells(ScriptRegistry& r, std::initializer_list<const char*> names, const char* ancestor)
 {
     for (const char* n : names) shell(r, n, ancestor);
@@ -21,7 +33,7 @@ void shells(ScriptRegistry& r, std::initializer_list<const char*> names, const c
 void baseClasses(ScriptRegistry& r)
 {
     Cls& c = shell(r, "TComponent", "TPersistent");
-    c.property("Name", "String", true)
+    c.property("Name", "String")
         .property("Tag", "Integer")
         .property("Owner", "TComponent", true)
         .property("ComponentCount", "Integer", true)
@@ -75,7 +87,7 @@ void controlsUnit(ScriptRegistry& r)
         .property("Hint", "String")
         .property("ShowHint", "Boolean")
         .property("Font", "TFont", true)
-        .property("Parent", "TWinControl", true)
+        .property("Parent", "TWinControl")
         .method("procedure Show")
         .method("procedure Hide")
         .method("procedure Refresh")
@@ -100,22 +112,22 @@ void controlsUnit(ScriptRegistry& r)
 void stdCtrlsUnit(ScriptRegistry& r)
 {
     shell(r, "TGroupBox", "TCustomControl");
-    shell(r, "TLabel", "TGraphicControl").property("AutoSize", "Boolean").property("WordWrap", "Boolean");
+    runtimeCreatable(shell(r, "TLabel", "TGraphicControl").property("AutoSize", "Boolean").property("WordWrap", "Boolean"));
     shell(r, "TCustomEdit", "TWinControl")
         .property("ReadOnly", "Boolean")
         .property("MaxLength", "Integer")
         .method("procedure Clear")
         .method("procedure SelectAll");
-    shell(r, "TEdit", "TCustomEdit");
-    shell(r, "TMemo", "TCustomEdit").property("Lines", "TStrings", true).property("WordWrap", "Boolean");
+    runtimeCreatable(shell(r, "TEdit", "TCustomEdit"));
+    runtimeCreatable(shell(r, "TMemo", "TCustomEdit").property("Lines", "TStrings", true).property("WordWrap", "Boolean"));
     shell(r, "TCustomComboBox", "TWinControl")
         .property("Items", "TStrings", true)
         .property("ItemIndex", "Integer")
         .method("procedure Clear");
-    shell(r, "TComboBox", "TCustomComboBox");
+    runtimeCreatable(shell(r, "TComboBox", "TCustomComboBox"));
     shell(r, "TButtonControl", "TWinControl");
-    shell(r, "TButton", "TButtonControl").method("procedure Click");
-    shell(r, "TCheckBox", "TButtonControl").property("Checked", "Boolean");
+    runtimeCreatable(shell(r, "TButton", "TButtonControl").property("ModalResult", "Integer").method("procedure Click"));
+    runtimeCreatable(shell(r, "TCheckBox", "TButtonControl").property("Checked", "Boolean"));
     shell(r, "TRadioButton", "TButtonControl").property("Checked", "Boolean");
     shell(r, "TListBox", "TWinControl")
         .property("Items", "TStrings", true)
@@ -135,7 +147,7 @@ void formsUnit(ScriptRegistry& r)
         .property("ModalResult", "Integer")
         .method("procedure Close")
         .method("function ShowModal: Integer");
-    shell(r, "TForm", "TCustomForm");
+    runtimeCreatable(shell(r, "TForm", "TCustomForm"));
     shell(r, "TApplication", "TComponent")
         .property("Title", "String")
         .property("ExeName", "String", true)
@@ -198,7 +210,7 @@ void extCtrlsUnit(ScriptRegistry& r)
 {
     shells(r, {"TShape", "TImage", "TPaintBox", "TBevel"}, "TGraphicControl");
     shell(r, "TTimer", "TComponent").property("Enabled", "Boolean").property("Interval", "Integer");
-    shell(r, "TPanel", "TCustomControl");
+    runtimeCreatable(shell(r, "TPanel", "TCustomControl"));
     shell(r, "TNotebook", "TCustomControl").property("PageIndex", "Integer");
     shell(r, "THeader", "TCustomControl");
     shell(r, "TRadioGroup", "TGroupBox").property("Items", "TStrings", true).property("ItemIndex", "Integer");
@@ -333,7 +345,7 @@ void adoUnit(ScriptRegistry& r)
     auto creatable = [](Cls& c) {
         c.method("constructor Create(AOwner: TComponent)");
         const QString name = c.name;
-        c.create = [name](const ScriptMethod&, const QVariantList&) { return ScriptCreateObject(name); };
+        c.create = [name](const ScriptMethod&, const QVariantList&) { return ScriptCreateObject(name, nullptr); };
     };
     creatable(shell(r, "TADOCommand", "TComponent")
                   .property("CommandText", "String")

@@ -6,6 +6,7 @@
 #include "core/main_window.h"
 #include "platform/components/components.h"
 #include "platform/components/persistent_types.h"
+#include "platform/components/views.h"
 #include "platform/db/ado.h"
 #include "platform/dialogs/dialog_service.h"
 #include "platform/errors.h"
@@ -15,6 +16,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDateTime>
+#include <QDialog>
+#include <QHash>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -621,11 +624,116 @@ QVariant toScriptValue(TComponent* owner, const QVariant& v)
     return v;
 }
 
+// ------------------------------------------------------------------ windows made by scripts
+
+// The window (a QDialog) showing a form a script made, built on first use.
+QHash<const TComponent*, QPointer<QDialog>>& formViews()
+{
+    static QHash<const TComponent*, QPointer<QDialog>> views;
+    return views;
+}
+
+bool isRuntimeForm(const TComponent* c) { return c->property("qelorScriptMade").toBool() && c->InheritsFrom(QStringLiteral("TForm")); }
+
+// What the user typed into the views goes back to the controls, so the script
+// reads it after ShowModal.
+void syncFromViews(QWidget* root)
+{
+    QList<QWidget*> widgets = root->findChildren<QWidget*>();
+    for (QWidget* w : widgets) {
+        TControl* c = ControlOfView(w);
+        if (!c) continue;
+        if (auto* e = qobject_cast<QLineEdit*>(w); e && c->FindProp(QStringLiteral("Text"))) {
+            if (c->Caption() != e->text()) c->SetCaption(e->text());
+        } else if (auto* b = qobject_cast<QCheckBox*>(w); b && c->FindProp(QStringLiteral("Checked"))) {
+            if (GetPropValue(c, QStringLiteral("Checked")).toBool() != b->isChecked())
+                SetPropValue(c, QStringLiteral("Checked"), b->isChecked());
+        } else if (auto* m = qobject_cast<QPlainTextEdit*>(w)) {
+            auto* lines = SubObject<TStrings>(c, QStringLiteral("Lines"));
+            if (lines && lines->Lines().join(QLatin1Char('\n')) != m->toPlainText())
+                lines->SetLines(m->toPlainText().split(QLatin1Char('\n')));
+        } else if (auto* cb = qobject_cast<QComboBox*>(w)) {
+            if (c->FindProp(QStringLiteral("ItemIndex")) && GetPropValue(c, QStringLiteral("ItemIndex")).toInt() != cb->currentIndex())
+                SetPropValue(c, QStringLiteral("ItemIndex"), cb->currentIndex());
+            if (c->FindProp(QStringLiteral("Text")) && c->Caption() != cb->currentText()) c->SetCaption(cb->currentText());
+        }
+    }
+}
+
+// A button with a ModalResult closes its window with that result.
+void wireButtons(QDialog* dialog, TControl* form)
+{
+    for (QPushButton* b : dialog->findChildren<QPushButton*>()) {
+        if (b->property("qelorScriptWired").toBool()) continue;
+        b->setProperty("qelorScriptWired", true);
+        QPointer<TControl> button = ControlOfView(b);
+        QPointer<TControl> f = form;
+        QPointer<QDialog> d = dialog;
+        QObject::connect(b, &QPushButton::clicked, dialog, [button, f, d] {
+            if (!button || !f || !d) return;
+            const int mr = GetPropValue(button, QStringLiteral("ModalResult")).toInt();
+            if (mr == 0) return;
+            syncFromViews(d);
+            SetPropValue(f, QStringLiteral("ModalResult"), mr);
+            d->done(mr);
+        });
+    }
+}
+
+QDialog* formView(TControl* form)
+{
+    QPointer<QDialog>& view = formViews()[form];
+    if (!view) {
+        view = qobject_cast<QDialog*>(CreateControlView(form, TViewMode::Run, nullptr));
+        if (!view) throw Exception(QStringLiteral("%1 cannot be shown").arg(form->ClassName()));
+        QObject::connect(form, &QObject::destroyed, [form] { formViews().remove(form); });
+        QPointer<TControl> f = form;
+        // Closing the window hides the form (its Visible follows).
+        QObject::connect(view.data(), &QDialog::finished, form, [f] {
+            if (f && f->Visible()) f->SetVisible(false);
+        });
+    }
+    view->setObjectName(form->Name());
+    wireButtons(view, form);
+    return view;
+}
+
+// Holds a component a script made without an owner: when the script no longer
+// refers to it, it is freed, except a window still shown, which is freed when
+// it is closed.
+struct RuntimeComponent {
+    QPointer<TComponent> c;
+    ~RuntimeComponent()
+    {
+        if (!c) return;
+        auto* ctl = qobject_cast<TControl*>(c.data());
+        if (ctl && ctl->Parent()) return;  // freed with its parent
+        if (isRuntimeForm(c)) {
+            QDialog* view = formViews().value(c);
+            if (view && view->isVisible()) {
+                QPointer<TComponent> form = c;
+                QObject::connect(view, &QDialog::finished, view, [form] {
+                    if (form) form->deleteLater();
+                });
+                return;
+            }
+        }
+        delete c.data();
+    }
+};
+
 class ComponentObject : public ScriptHostObject {
 public:
-    explicit ComponentObject(TComponent* c) : c_(c), class_(c->ClassName()) {}
+    explicit ComponentObject(TComponent* c, std::shared_ptr<RuntimeComponent> holder = nullptr)
+        : c_(c), class_(c->ClassName()), holder_(std::move(holder)) {}
     QString className() const override { return class_; }
     bool isAlive() const override { return !c_.isNull(); }
+    // Only what a script made is freed by it; the windows' own components stay.
+    void free() override
+    {
+        if (c_ && c_->property("qelorScriptMade").toBool()) delete c_.data();
+    }
+    TComponent* component() const { return c_.data(); }
 
     bool getProperty(const ScriptProperty& p, const QVariantList& index, QVariant& v) override
     {
@@ -649,6 +757,8 @@ public:
         auto* ctl = qobject_cast<TControl*>(&c);
         const QString& n = p.name;
         if (ctl && (is(n, "Caption") || is(n, "Text")) && !c.FindProp(n)) ctl->SetCaption(v.toString());
+        else if (is(n, "Name")) c.SetName(v.toString());
+        else if (ctl && is(n, "Parent")) ctl->SetParent(controlOf(v));
         else if (v.metaType() == QMetaType::fromType<ScriptObjectRef>()) return false;
         else SetPropValue(&c, n, v.metaType().id() == QMetaType::ULongLong ? QVariant(uint(v.toULongLong())) : v);
         return true;
@@ -662,7 +772,27 @@ public:
             result = ScriptObjectVariant(ScriptObjectFor(c.FindComponent(args.value(0).toString())));
         } else if (is(n, "Click")) {
             if (ScriptComponentClickHandler) ScriptComponentClickHandler(&c);
+        } else if (ctl && isRuntimeForm(&c) && is(n, "ShowModal")) {
+            QDialog* view = formView(ctl);
+            SetPropValue(ctl, QStringLiteral("ModalResult"), 0);
+            const int r = Dialogs().showModal(*view);
+            if (c_) {
+                syncFromViews(view);
+                const int mr = GetPropValue(ctl, QStringLiteral("ModalResult")).toInt();
+                result = mr ? mr : r;
+                if (ctl->Visible()) ctl->SetVisible(false);
+            } else {
+                result = r;
+            }
+        } else if (ctl && isRuntimeForm(&c) && is(n, "Close")) {
+            if (QDialog* view = formViews().value(ctl)) {
+                syncFromViews(view);
+                const int mr = GetPropValue(ctl, QStringLiteral("ModalResult")).toInt();
+                view->done(mr ? mr : 2);  // mrCancel
+            }
+            ctl->SetVisible(false);
         } else if (ctl && is(n, "Show")) {
+            if (isRuntimeForm(&c)) formView(ctl)->raise();
             ctl->SetVisible(true);
         } else if (ctl && is(n, "Hide")) {
             ctl->SetVisible(false);
@@ -701,8 +831,18 @@ private:
         if (i < 0 || i >= c.ControlCount()) throw Exception(QStringLiteral("List index out of bounds (%1)").arg(i));
         return c.Controls(i);
     }
+    static TControl* controlOf(const QVariant& v)
+    {
+        const ScriptObjectRef ref = ScriptObjectFromVariant(v);
+        if (!ref) return nullptr;
+        auto* obj = dynamic_cast<ComponentObject*>(ref.get());
+        auto* parent = obj ? qobject_cast<TControl*>(obj->component()) : nullptr;
+        if (!parent) throw Exception(QStringLiteral("Invalid property value"));
+        return parent;
+    }
     QPointer<TComponent> c_;
     QString class_;
+    std::shared_ptr<RuntimeComponent> holder_;
 };
 
 // ------------------------------------------------------------------ Qt widgets and actions
@@ -1029,8 +1169,25 @@ ScriptObjectRef ScriptObjectFor(QObject* o)
     return std::make_shared<QtObject>(o, cls);
 }
 
-ScriptObjectRef ScriptCreateObject(const QString& className)
+ScriptObjectRef ScriptCreateObject(const QString& className, const ScriptObjectRef& owner)
 {
+    static const char* const controls[] = {"TForm", "TButton", "TLabel", "TEdit", "TMemo", "TComboBox", "TCheckBox", "TPanel"};
+    for (const char* cls : controls) {
+        if (!is(className, cls)) continue;
+        auto* ownerObject = dynamic_cast<ComponentObject*>(owner.get());
+        TComponent* ownerComponent = ownerObject ? ownerObject->component() : nullptr;
+        // A window is never owned by a control; Application (or nil) leaves it to the script.
+        if (is(className, "TForm")) ownerComponent = nullptr;
+        TComponent* c = CreateComponent(QString::fromLatin1(cls), ownerComponent);
+        if (!c) throw Exception(QStringLiteral("Class %1 not found").arg(className));
+        c->setProperty("qelorScriptMade", true);
+        std::shared_ptr<RuntimeComponent> holder;
+        if (!ownerComponent) {
+            holder = std::make_shared<RuntimeComponent>();
+            holder->c = c;
+        }
+        return std::make_shared<ComponentObject>(c, std::move(holder));
+    }
     if (is(className, "TADOQuery")) return std::make_shared<DataSetObject>(std::make_unique<TADOQuery>());
     if (is(className, "TADODataSet")) return std::make_shared<DataSetObject>(std::make_unique<TADODataSet>());
     if (is(className, "TADOCommand")) return std::make_shared<CommandObject>(std::make_unique<TADOCommand>());

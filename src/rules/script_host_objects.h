@@ -50,9 +50,15 @@ ScriptObjectRef ScriptObjectFor(QObject* object);
 // The adapter of a data set (also for objects not parented to anything).
 ScriptObjectRef ScriptDataSetObject(TDataSet* dataSet);
 
-// A new object of a class scripts may create (TADOQuery, TADODataSet,
-// TADOCommand); it lives while the script refers to it or until it calls Free.
-ScriptObjectRef ScriptCreateObject(const QString& className);
+// A new object of a class scripts may create: TADOQuery, TADODataSet and
+// TADOCommand live while the script refers to them or until it calls Free.
+// Windows and controls (TForm, TButton, TLabel, TEdit, TMemo, TComboBox,
+// TCheckBox, TPanel) are component-model components owned by `owner` when it
+// is a component (else by the script): an owned one is freed with its owner,
+// an unowned one by Free or when the script no longer refers to it (a window
+// still shown then lives until it is closed). Show/ShowModal build the
+// window's view; ShowModal goes through the dialog service.
+ScriptObjectRef ScriptCreateObject(const QString& className, const ScriptObjectRef& owner = nullptr);
 
 // The application object ("Application").
 ScriptObjectRef ScriptApplicationObject();

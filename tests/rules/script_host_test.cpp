@@ -6,6 +6,14 @@
 #include "rules/script_completion.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QEventLoop>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
 #include <QDialog>
 #include <QLabel>
 #include <QMenu>
@@ -357,4 +365,104 @@ TEST_F(ScriptHost, ScriptsCreateAndFreeTheirOwnQueries)
     EXPECT_FALSE(dm->RunScript(script));
     EXPECT_EQ(form->windowTitle(), QStringLiteral("60"));
     EXPECT_EQ(dialogs->asked.size(), 1);
+}
+
+TEST_F(ScriptHost, ScriptsBuildAWindowWithControlsAndShowItModally)
+{
+    const QString script = QStringLiteral(
+        "var F: TForm; E: TEdit; B: TButton; L: TLabel; C: TCheckBox; R: Integer;\n"
+        "begin\n"
+        "  F := TForm.Create(Application);\n"
+        "  F.Name := 'FormAsk';\n"
+        "  F.Caption := 'Ask';\n"
+        "  F.Width := 300; F.Height := 200;\n"
+        "  L := TLabel.Create(F); L.Parent := F; L.Caption := 'Name:'; L.Left := 8; L.Top := 8;\n"
+        "  E := TEdit.Create(F); E.Parent := F; E.Text := 'old'; E.Left := 8; E.Top := 30;\n"
+        "  C := TCheckBox.Create(F); C.Parent := F; C.Caption := 'Sure'; C.Top := 60;\n"
+        "  B := TButton.Create(F); B.Parent := F; B.Caption := 'OK'; B.ModalResult := mrOk; B.Top := 90;\n"
+        "  R := F.ShowModal;\n"
+        "  if R = mrOk then MainForm.Caption := E.Text + '/' + IntToStr(Ord(C.Checked)) + '/' + IntToStr(F.ControlCount);\n"
+        "  F.Free;\n"
+        "  E.Text := 'x';\n"
+        "end.");
+    QPointer<QDialog> shown;
+    dialogs->expectModal(QStringLiteral("FormAsk"), [&](QDialog& d) {
+        shown = &d;
+        EXPECT_EQ(d.windowTitle(), QStringLiteral("Ask"));
+        EXPECT_EQ(d.width(), 300);
+        auto* label = d.findChild<QLabel*>();
+        EXPECT_TRUE(label && label->text() == QStringLiteral("Name:"));
+        auto* edit = d.findChild<QLineEdit*>();
+        auto* check = d.findChild<QCheckBox*>();
+        auto* button = d.findChild<QPushButton*>();
+        if (!edit || !check || !button) {
+            ADD_FAILURE() << "controls missing";
+            return 0;
+        }
+        EXPECT_EQ(edit->text(), QStringLiteral("old"));
+        edit->setText(QStringLiteral("new"));
+        check->setChecked(true);
+        button->click();  // ModalResult closes the window
+        return d.result();
+    });
+    // The edit was freed with its window: using it is a run-time error, not a crash.
+    dialogs->expectMessage(QString(), IDOK, QStringLiteral("代码异常"));
+    EXPECT_FALSE(dm->RunScript(script));
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("new/1/4"));
+    EXPECT_EQ(dialogs->asked.size(), 2) << dialogs->messages().join('\n').toStdString();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(shown.isNull());
+}
+
+TEST_F(ScriptHost, AShownWindowOutlivesTheScriptUntilClosed)
+{
+    EXPECT_TRUE(dm->RunScript(QStringLiteral(
+        "var F: TForm; M: TMemo;\n"
+        "begin\n"
+        "  F := TForm.Create(nil); F.Caption := 'Tool';\n"
+        "  M := TMemo.Create(F); M.Parent := F; M.Lines.Add('one'); M.Lines.Add('two');\n"
+        "  F.Show;\n"
+        "end.")));
+    QDialog* tool = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* d = qobject_cast<QDialog*>(w); d && d->windowTitle() == QStringLiteral("Tool") && d->isVisible()) tool = d;
+    ASSERT_NE(tool, nullptr);
+    auto* memo = tool->findChild<QPlainTextEdit*>();
+    ASSERT_NE(memo, nullptr);
+    EXPECT_EQ(memo->toPlainText(), QStringLiteral("one\ntwo"));
+    QPointer<QDialog> guard = tool;
+    tool->reject();
+    // Closed and no longer referred to (the next run replaces the program):
+    // the form goes first, then its view.
+    EXPECT_TRUE(dm->RunScript(QStringLiteral("begin end.")));
+    for (int i = 0; i < 3 && !guard.isNull(); ++i) {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    EXPECT_TRUE(guard.isNull());
+}
+
+TEST_F(ScriptHost, AScriptWaitingInAnEventLoopStopsWhenTheLibraryCloses)
+{
+    dialogs->expectModal(QStringLiteral("FormWait"), [&](QDialog&) {
+        QEventLoop loop;
+        QTimer::singleShot(0, &loop, [&] {
+            form->MenuFileCloseLibClick();
+            loop.quit();
+        });
+        loop.exec();
+        return 1;
+    });
+    dialogs->allowUnexpected = true;  // the box of the stopped run
+    EXPECT_FALSE(dm->RunScript(QStringLiteral(
+        "var F: TForm;\n"
+        "begin\n"
+        "  F := TForm.Create(nil); F.Name := 'FormWait';\n"
+        "  F.ShowModal;\n"
+        "  MainForm.Caption := 'went on';\n"
+        "end.")));
+    EXPECT_NE(form->windowTitle(), QStringLiteral("went on"));
+    // The next run starts fresh.
+    EXPECT_TRUE(dm->RunScript(QStringLiteral("begin MainForm.Caption := 'again'; end.")));
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("again"));
 }

@@ -4,6 +4,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QDateTimeEdit>
 #include <QEvent>
 #include <QFrame>
@@ -274,6 +275,8 @@ public:
         } else if (auto* check = qobject_cast<QCheckBox*>(v)) {
             if (touches("Caption"))
                 check->setText(textOf(control_, "Caption"));
+            if (touches("Checked") && control_->FindProp(QStringLiteral("Checked")))
+                check->setChecked(intOf(control_, "Checked") != 0);
         } else if (auto* edit = qobject_cast<QLineEdit*>(v)) {
             if (touches("Text") || touches("Name"))
                 edit->setText(control_->FindProp(QStringLiteral("Text")) ? textOf(control_, "Text") : shownName);
@@ -320,6 +323,8 @@ public:
                 }
             }
         }
+        if (v->isWindow() && touches("Caption"))
+            v->setWindowTitle(textOf(control_, "Caption"));
         if (isPage() && (touches("Caption") || touches("TabVisible"))) {
             if (auto* pc = pageControlView())
                 pc->setTabText(pc->indexOf(v), textOf(control_, "Caption"));
@@ -479,8 +484,12 @@ QWidget* makeWidget(TControl* c, QWidget* parent)
     }
     if (is(c, "TButton"))
         return new QPushButton(parent);
-    if (is(c, "TDBCheckBox"))
+    if (is(c, "TDBCheckBox") || is(c, "TCheckBox"))
         return new QCheckBox(parent);
+    // A window made at run time is a dialog of its own, so it can be shown
+    // modally; placed inside another view it is a plain panel.
+    if (is(c, "TForm") && !parent)
+        return new QDialog;
     if (is(c, "TEdit") || is(c, "TDBEdit"))
         return new QLineEdit(parent);
     if (is(c, "TMemo") || is(c, "TDBMemo"))

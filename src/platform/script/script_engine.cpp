@@ -234,6 +234,7 @@ bool TScriptEngine::runMain(const std::shared_ptr<Program>& prog, int routine, c
 
     auto x = std::make_unique<Exec>();
     x->engine = this;
+    x->stopFlag = &stopRequested_;
     x->prog = prog.get();
     x->globals = prog->globalValues.data();
     Frame mainFrame;

@@ -413,6 +413,7 @@ void MethodCall::eval(Exec& x, Value& out)
     QVariant res;
     if (fn) {
         res = hostCall([&] { return fn->call(qa); });
+        x.afterHostCall();
         for (size_t k = 0; k < refs.size(); ++k)
             if (refs[k]) FromVariant(args[k].type, qa.value(qsizetype(k)), *refs[k]);
         if (type->kind != TK::Void) FromVariant(type, res, out);
@@ -422,6 +423,7 @@ void MethodCall::eval(Exec& x, Value& out)
         if (!cls || !cls->create)
             Throw(QStringLiteral("EScriptError"), QStringLiteral("Class %1 cannot be created by a script").arg(cls ? cls->name : QString()));
         ScriptObjectRef created = hostCall([&] { return cls->create(*m, qa); });
+        x.afterHostCall();
         out.clear();
         out.tag = VT::Obj;
         out.o = created;
@@ -431,6 +433,7 @@ void MethodCall::eval(Exec& x, Value& out)
         Throw(QStringLiteral("EScriptError"), QStringLiteral("Method '%1' needs an object").arg(m->name));
     }
     bool ok = hostCall([&] { return o->callMethod(*m, qa, res); });
+    x.afterHostCall();
     if (!ok)
         Throw(QStringLiteral("EScriptError"),
               QStringLiteral("Method '%1' is not supported by class %2").arg(m->name, o->className()));
@@ -464,6 +467,7 @@ void PropGet::eval(Exec& x, Value& out)
     QVariantList qa = hostArgs(x, index, refs);
     QVariant res;
     bool ok = hostCall([&] { return o->getProperty(*p, qa, res); });
+    x.afterHostCall();
     if (!ok)
         Throw(QStringLiteral("EScriptError"),
               QStringLiteral("Property '%1' of class %2 cannot be read").arg(p->name, o->className()));
@@ -482,6 +486,7 @@ void AssignProp::exec(Exec& x)
     value->eval(x, val);
     QVariant q = ToVariant(ptype, val);
     bool ok = hostCall([&] { return o->setProperty(*p, qa, q); });
+    x.afterHostCall();
     if (!ok)
         Throw(QStringLiteral("EScriptError"),
               QStringLiteral("Property '%1' of class %2 cannot be written").arg(p->name, o->className()));

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QTextStream>
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -169,8 +170,13 @@ struct Exec {
     std::vector<ScriptObjectRef> created;   // objects the script created and has not freed
     qint64 lastProgress = 0;
     QElapsedTimer clock;
+    const std::atomic<bool>* stopFlag = nullptr;  // the engine's stop request
     void checkpoint();
     inline void step() { if (++steps >= nextCheck) checkpoint(); }
+    // A host call can run an event loop in which the run is asked to stop (the
+    // library closes while a script waits in a window): the run ends right
+    // there instead of up to a step budget later.
+    inline void afterHostCall() { if (stopFlag && stopFlag->load(std::memory_order_relaxed)) checkpoint(); }
 };
 
 // Expressions. Each node implements the evaluation of its static type; the
