@@ -19,6 +19,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
+#include <QKeyEvent>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -117,12 +118,38 @@ TFormLogin::TFormLogin(QWidget* owner) : QDialog(owner)
     connect(ButtonEnter, &QPushButton::clicked, this, [this] { GuardedCall([&] { ButtonEnterClick(); }); });
     connect(ButtonExit, &QPushButton::clicked, this, [this] { GuardedCall([&] { ButtonExitClick(); }); });
     connect(CheckBoxUseClient, &QCheckBox::clicked, this, [this] { GuardedCall([&] { CheckBoxUseClientClick(); }); });
-    connect(EditOldPass, &QLineEdit::returnPressed, this, [this] { GuardedCall([&] { EditOldPassKeyEnter(); }); });
-    if (ComboBoxUsers->lineEdit())
-        connect(ComboBoxUsers->lineEdit(), &QLineEdit::returnPressed, this, [this] { GuardedCall([&] { ComboBoxUsersKeyEnter(); }); });
+    // Enter in the two fields is handled here and consumed, so the dialog's
+    // default button does not try the login a second time (or from the name).
+    EditOldPass->installEventFilter(this);
+    watchUserNameKeys();
 
     placeDefaultLayout();
     FormCreate();
+}
+
+void TFormLogin::watchUserNameKeys()
+{
+    ComboBoxUsers->installEventFilter(this);
+    if (ComboBoxUsers->lineEdit())
+        ComboBoxUsers->lineEdit()->installEventFilter(this);
+}
+
+bool TFormLogin::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            if (watched == EditOldPass) {
+                GuardedCall([&] { EditOldPassKeyEnter(); });
+                return true;
+            }
+            if (watched == ComboBoxUsers || (ComboBoxUsers->lineEdit() && watched == ComboBoxUsers->lineEdit())) {
+                GuardedCall([&] { ComboBoxUsersKeyEnter(); });
+                return true;
+            }
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 TFormLogin::~TFormLogin()
@@ -251,6 +278,8 @@ void TFormLogin::FormShow()
                 ComboBoxUsers->clear();
                 ComboBoxUsers->setEditText(QString());
             }
+            // A changed style may have made a new line edit.
+            watchUserNameKeys();
         }
     }
     q.Close();
