@@ -24,8 +24,13 @@ TEST_F(Login, LibraryWithoutUsersOpensAsAdminWithEveryPower)
     addNode(1, 0, "A", none);
     addNode(2, 1, "B", none);
     ScriptedDialogs dialogs;  // no window may be asked
+    // Flags left by a user of an earlier library.
+    SystemInfo.UserOption = SystemInfo.UserOptionCanEdit = false;
+    SystemInfo.UserAutoExchange = SystemInfo.UserAutoExchangeClient = false;
     form->LoginOption();
     EXPECT_EQ(SystemInfo.UserName, QStringLiteral("Admin"));
+    EXPECT_TRUE(SystemInfo.UserOption && SystemInfo.UserOptionCanEdit && SystemInfo.UserAutoExchange &&
+                SystemInfo.UserAutoExchangeClient);
     EXPECT_TRUE(templatePowers(1) == NodePowers::All());
     EXPECT_TRUE(templatePowers(2) == NodePowers::All());
     EXPECT_FALSE(templatePowers(2)[NodeRight::GridReadOnly]);
