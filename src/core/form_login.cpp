@@ -27,6 +27,7 @@
 #include <QPixmap>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QStyle>
 #include <cstdlib>
 
@@ -299,6 +300,9 @@ void TFormLogin::FormActivate()
 void TFormLogin::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
+    // Centred on the desktop, not on the main window.
+    if (QScreen* desktop = screen())
+        move(desktop->availableGeometry().center() - rect().center());
     FormActivate();
 }
 

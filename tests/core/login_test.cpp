@@ -306,4 +306,22 @@ TEST_F(Login, EnterInTheNameMovesOnAndEnterInThePasswordTriesOnce)
     }
 }
 
+TEST_F(Login, AClientCacheOpenedAsALibraryLogsInLikeAnyLibrary)
+{
+    // A cache file opened by the user (no connection file beside it) is a
+    // library without users: the user of the library before it does not stay.
+    const QString clt = libDir.filePath("Other.clt");
+    CreateEmptyLibrary(clt);
+    {
+        SqliteSchemaTarget target(clt);
+        UpdateLibrary(target);
+    }
+    SystemInfo.UserName = "clerk";
+    SystemInfo.LibPath = clt;
+    ScriptedDialogs dialogs;
+    form->OpenLib(clt);
+    EXPECT_EQ(SystemInfo.UserName, QStringLiteral("Admin"));
+    EXPECT_EQ(dm->ADOConnection->jetFilePath(), clt);
+}
+
 } // namespace
