@@ -443,25 +443,45 @@ void TFormLogin::UseClientCheck()
     if (!ClientCacheIsCurrent(*dm.ADOConnection, cache))
         CreateClt(cache);
     dm.ADOConnectionOther->Close();
-    dm.ADOConnection->Close();
-    dm.ADOConnection->setConnectionString(DefaultJetConnectionString(cache));
-    dm.ADOConnection->Open();
-    // Auto tasks, the log and the user's powers stay on the server.
-    const QString serverString = SystemInfo.ConnectionString.isEmpty() ? server : SystemInfo.ConnectionString;
-    for (TCustomADODataSet* ds : std::initializer_list<TCustomADODataSet*>{dm.ADOQueryAutoExe, dm.ADOQueryLog,
-                                                                           dm.ADODataSetUserPower})
-        ds->setConnectionString(serverString);
-    if (SystemInfo.ConnectionString.isEmpty())
-        SystemInfo.ConnectionString = server;
-    dm.TableTemplate->setTableName(QStringLiteral("Template"));
-    for (TDataSet* ds : std::initializer_list<TDataSet*>{dm.TableTemplate, dm.TableInputType, dm.TableQRep,
-                                                         dm.TableDecision, dm.TableSQLRecCV})
-        ds->Open();
-    // The cache stores the marker of the library's own connection, never
-    // the server's credentials.
-    const QString marker = QString::fromLatin1(LibraryConnectionMarker);
-    ChangeNodeDataSource(marker);
-    ChangeSQLTreeDataSource(marker);
+    const std::initializer_list<TDataSet*> systemSets{dm.TableTemplate, dm.TableInputType, dm.TableQRep,
+                                                      dm.TableDecision, dm.TableSQLRecCV};
+    const QString keptLibraryString = SystemInfo.ConnectionString;
+    try {
+        dm.ADOConnection->Close();
+        dm.ADOConnection->setConnectionString(DefaultJetConnectionString(cache));
+        dm.ADOConnection->Open();
+        // Auto tasks, the log and the user's powers stay on the server.
+        const QString serverString = SystemInfo.ConnectionString.isEmpty() ? server : SystemInfo.ConnectionString;
+        for (TCustomADODataSet* ds : std::initializer_list<TCustomADODataSet*>{dm.ADOQueryAutoExe, dm.ADOQueryLog,
+                                                                               dm.ADODataSetUserPower})
+            ds->setConnectionString(serverString);
+        if (SystemInfo.ConnectionString.isEmpty())
+            SystemInfo.ConnectionString = server;
+        dm.TableTemplate->setTableName(QStringLiteral("Template"));
+        for (TDataSet* ds : systemSets)
+            ds->Open();
+        // The cache stores the marker of the library's own connection, never
+        // the server's credentials.
+        const QString marker = QString::fromLatin1(LibraryConnectionMarker);
+        ChangeNodeDataSource(marker);
+        ChangeSQLTreeDataSource(marker);
+    } catch (...) {
+        // Back on the server, so that another try starts as this one did.
+        for (TDataSet* ds : systemSets)
+            ds->Close();
+        dm.ADOConnection->Close();
+        dm.ADOConnection->setConnectionString(server);
+        for (TCustomADODataSet* ds : std::initializer_list<TCustomADODataSet*>{dm.ADOQueryAutoExe, dm.ADOQueryLog,
+                                                                               dm.ADODataSetUserPower})
+            ds->setConnection(dm.ADOConnection);
+        SystemInfo.ConnectionString = keptLibraryString;
+        try {
+            dm.ADOConnection->Open();
+        } catch (...) {
+            // The first error is the one reported.
+        }
+        throw;
+    }
     SystemInfo.NoDesign = true;
     SystemInfo.LibPath = cache;
     if (MainForm) {
