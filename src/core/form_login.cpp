@@ -19,6 +19,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
+#include <QKeyEvent>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -26,6 +27,7 @@
 #include <QPixmap>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QStyle>
 #include <cstdlib>
 
@@ -117,12 +119,38 @@ TFormLogin::TFormLogin(QWidget* owner) : QDialog(owner)
     connect(ButtonEnter, &QPushButton::clicked, this, [this] { GuardedCall([&] { ButtonEnterClick(); }); });
     connect(ButtonExit, &QPushButton::clicked, this, [this] { GuardedCall([&] { ButtonExitClick(); }); });
     connect(CheckBoxUseClient, &QCheckBox::clicked, this, [this] { GuardedCall([&] { CheckBoxUseClientClick(); }); });
-    connect(EditOldPass, &QLineEdit::returnPressed, this, [this] { GuardedCall([&] { EditOldPassKeyEnter(); }); });
-    if (ComboBoxUsers->lineEdit())
-        connect(ComboBoxUsers->lineEdit(), &QLineEdit::returnPressed, this, [this] { GuardedCall([&] { ComboBoxUsersKeyEnter(); }); });
+    // Enter in the two fields is handled here and consumed, so the dialog's
+    // default button does not try the login a second time (or from the name).
+    EditOldPass->installEventFilter(this);
+    watchUserNameKeys();
 
     placeDefaultLayout();
     FormCreate();
+}
+
+void TFormLogin::watchUserNameKeys()
+{
+    ComboBoxUsers->installEventFilter(this);
+    if (ComboBoxUsers->lineEdit())
+        ComboBoxUsers->lineEdit()->installEventFilter(this);
+}
+
+bool TFormLogin::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            if (watched == EditOldPass) {
+                GuardedCall([&] { EditOldPassKeyEnter(); });
+                return true;
+            }
+            if (watched == ComboBoxUsers || (ComboBoxUsers->lineEdit() && watched == ComboBoxUsers->lineEdit())) {
+                GuardedCall([&] { ComboBoxUsersKeyEnter(); });
+                return true;
+            }
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 TFormLogin::~TFormLogin()
@@ -251,6 +279,8 @@ void TFormLogin::FormShow()
                 ComboBoxUsers->clear();
                 ComboBoxUsers->setEditText(QString());
             }
+            // A changed style may have made a new line edit.
+            watchUserNameKeys();
         }
     }
     q.Close();
@@ -270,6 +300,9 @@ void TFormLogin::FormActivate()
 void TFormLogin::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
+    // Centred on the desktop, not on the main window.
+    if (QScreen* desktop = screen())
+        move(desktop->availableGeometry().center() - rect().center());
     FormActivate();
 }
 
@@ -410,25 +443,45 @@ void TFormLogin::UseClientCheck()
     if (!ClientCacheIsCurrent(*dm.ADOConnection, cache))
         CreateClt(cache);
     dm.ADOConnectionOther->Close();
-    dm.ADOConnection->Close();
-    dm.ADOConnection->setConnectionString(DefaultJetConnectionString(cache));
-    dm.ADOConnection->Open();
-    // Auto tasks, the log and the user's powers stay on the server.
-    const QString serverString = SystemInfo.ConnectionString.isEmpty() ? server : SystemInfo.ConnectionString;
-    for (TCustomADODataSet* ds : std::initializer_list<TCustomADODataSet*>{dm.ADOQueryAutoExe, dm.ADOQueryLog,
-                                                                           dm.ADODataSetUserPower})
-        ds->setConnectionString(serverString);
-    if (SystemInfo.ConnectionString.isEmpty())
-        SystemInfo.ConnectionString = server;
-    dm.TableTemplate->setTableName(QStringLiteral("Template"));
-    for (TDataSet* ds : std::initializer_list<TDataSet*>{dm.TableTemplate, dm.TableInputType, dm.TableQRep,
-                                                         dm.TableDecision, dm.TableSQLRecCV})
-        ds->Open();
-    // The cache stores the marker of the library's own connection, never
-    // the server's credentials.
-    const QString marker = QString::fromLatin1(LibraryConnectionMarker);
-    ChangeNodeDataSource(marker);
-    ChangeSQLTreeDataSource(marker);
+    const std::initializer_list<TDataSet*> systemSets{dm.TableTemplate, dm.TableInputType, dm.TableQRep,
+                                                      dm.TableDecision, dm.TableSQLRecCV};
+    const QString keptLibraryString = SystemInfo.ConnectionString;
+    try {
+        dm.ADOConnection->Close();
+        dm.ADOConnection->setConnectionString(DefaultJetConnectionString(cache));
+        dm.ADOConnection->Open();
+        // Auto tasks, the log and the user's powers stay on the server.
+        const QString serverString = SystemInfo.ConnectionString.isEmpty() ? server : SystemInfo.ConnectionString;
+        for (TCustomADODataSet* ds : std::initializer_list<TCustomADODataSet*>{dm.ADOQueryAutoExe, dm.ADOQueryLog,
+                                                                               dm.ADODataSetUserPower})
+            ds->setConnectionString(serverString);
+        if (SystemInfo.ConnectionString.isEmpty())
+            SystemInfo.ConnectionString = server;
+        dm.TableTemplate->setTableName(QStringLiteral("Template"));
+        for (TDataSet* ds : systemSets)
+            ds->Open();
+        // The cache stores the marker of the library's own connection, never
+        // the server's credentials.
+        const QString marker = QString::fromLatin1(LibraryConnectionMarker);
+        ChangeNodeDataSource(marker);
+        ChangeSQLTreeDataSource(marker);
+    } catch (...) {
+        // Back on the server, so that another try starts as this one did.
+        for (TDataSet* ds : systemSets)
+            ds->Close();
+        dm.ADOConnection->Close();
+        dm.ADOConnection->setConnectionString(server);
+        for (TCustomADODataSet* ds : std::initializer_list<TCustomADODataSet*>{dm.ADOQueryAutoExe, dm.ADOQueryLog,
+                                                                               dm.ADODataSetUserPower})
+            ds->setConnection(dm.ADOConnection);
+        SystemInfo.ConnectionString = keptLibraryString;
+        try {
+            dm.ADOConnection->Open();
+        } catch (...) {
+            // The first error is the one reported.
+        }
+        throw;
+    }
     SystemInfo.NoDesign = true;
     SystemInfo.LibPath = cache;
     if (MainForm) {

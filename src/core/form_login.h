@@ -62,9 +62,11 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void reject() override;
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void placeDefaultLayout();
+    void watchUserNameKeys();
     void applyPictureLayout();
     bool loggedIn_ = false;
     QString picture_;

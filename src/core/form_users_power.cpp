@@ -531,7 +531,8 @@ void TFormUsersPower::ButtonUserCopyClick()
         guard.commit();
     }
     fillUsers();
-    ChooseUser(target);
+    if (ComboBoxUsers->count() > 0)
+        ChooseUser(ComboBoxUsers->itemText(ComboBoxUsers->count() - 1));
 }
 
 void TFormUsersPower::ButtonDelUserClick()

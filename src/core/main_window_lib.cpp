@@ -143,9 +143,9 @@ void TMainForm::OpenLib(const QString& path)
         // 9. System tables.
         UpdateLib();
         // 10. Login (the options window, which would skip it, does not exist
-        // yet); a client cache asks none.
-        if (LastThreeUpper(SystemInfo.LibPath) != QLatin1String("CLT"))
-            LoginOption();
+        // yet). A client cache opened as a library logs in like any other;
+        // the login's own switch to the cache happens inside LoginOption.
+        LoginOption();
         // 11. The system data sets.
         dm.TableTemplate->setTableName(QStringLiteral("Template"));
         for (TDataSet* ds : {static_cast<TDataSet*>(dm.TableTemplate), static_cast<TDataSet*>(dm.TableInputType),

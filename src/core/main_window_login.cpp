@@ -114,6 +114,9 @@ void TMainForm::LoginOption()
             FormSplash->repaint();
     } else {
         SystemInfo.UserName = QStringLiteral("Admin");
+        // Every power: the flags of a user before this library stay behind.
+        SystemInfo.UserOption = SystemInfo.UserOptionCanEdit = true;
+        SystemInfo.UserAutoExchange = SystemInfo.UserAutoExchangeClient = true;
         ToolButtonSQLTree->setEnabled(true);
         MenuFieldOptionTree->setEnabled(true);
         GrantAllNodePowers(*DataMdl->ADOConnection);

@@ -1,6 +1,7 @@
 #include "core/passwords.h"
 
 #include "platform/registry/registry.h"
+#include "platform/text/text.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -69,7 +70,9 @@ QByteArray PasswordOptionBytes(const QByteArray& text, const QByteArray& key)
 
 QString PasswordOption(const QString& text)
 {
-    return QString::fromUtf8(PasswordOptionBytes(text.toUtf8(), PasswordOptionKey().toLatin1()));
+    // The scrambled values of older libraries are GBK bytes, a Chinese
+    // character being two bytes scrambled one by one.
+    return FromGbk(PasswordOptionBytes(ToGbk(text), PasswordOptionKey().toLatin1()));
 }
 
 QByteArray HmacSha256(const QByteArray& key, const QByteArray& message)
@@ -182,12 +185,14 @@ PasswordCheck CheckPassword(const QVariant& stored, const QString& typed)
             Pbkdf2HmacSha256(typed.toUtf8(), salt.decoded, iterations, int(hash.decoded.size()));
         return ConstantTimeEquals(computed, hash.decoded) ? PasswordCheck::Accepted : PasswordCheck::Wrong;
     }
-    // Older forms: the plain text or its scrambled form. Both compares run.
-    const QByteArray storedBytes = value.toUtf8();
-    const QByteArray typedBytes = typed.toUtf8();
-    const bool plain = ConstantTimeEquals(storedBytes, typedBytes);
+    // Older forms: the plain text or its scrambled form (on GBK bytes). Both
+    // compares run. A typed text GBK cannot hold (it would turn into '?')
+    // has no scrambled form.
+    const bool plain = ConstantTimeEquals(value.toUtf8(), typed.toUtf8());
+    const QByteArray typedGbk = ToGbk(typed);
+    const bool gbkText = FromGbk(typedGbk) == typed;
     const bool scrambled =
-        ConstantTimeEquals(storedBytes, PasswordOptionBytes(typedBytes, PasswordOptionKey().toLatin1()));
+        ConstantTimeEquals(ToGbk(value), PasswordOptionBytes(typedGbk, PasswordOptionKey().toLatin1())) && gbkText;
     return (plain || scrambled) ? PasswordCheck::AcceptedOld : PasswordCheck::Wrong;
 }
 

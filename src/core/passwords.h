@@ -24,7 +24,7 @@ QString PasswordOptionKey();
 // Byte i of the text is XORed with (key[(i + 1) mod L] mod 10); applying it
 // twice gives the text back. An empty key leaves the bytes unchanged.
 QByteArray PasswordOptionBytes(const QByteArray& text, const QByteArray& key);
-// The same on the UTF-8 bytes of a text, with the key of the setting.
+// The same on the GBK bytes of a text, with the key of the setting.
 QString PasswordOption(const QString& text);
 
 // The password "Admin" gets when power management starts: a setting

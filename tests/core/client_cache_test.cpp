@@ -10,6 +10,7 @@
 
 #include <QAction>
 #include <QFile>
+#include <QPushButton>
 #include <gtest/gtest.h>
 
 namespace {
@@ -244,6 +245,31 @@ TEST_F(ClientCache, WithoutUseClientTheServerStaysInUse)
     login.CheckBoxUseClient->setChecked(true);
     login.CheckBoxUseClientClick();
     EXPECT_TRUE(ReadConnectionFile(dcn).useClient);
+}
+
+TEST_F(ClientCache, AFailedSwitchToTheCacheLeavesTheServerInUseForAnotherTry)
+{
+    ScriptedDialogs dialogs;
+    startPowerManagement(dialogs);
+    // Without this table the cache cannot open its operation records.
+    db().Execute("DROP TABLE [RecSQLListCV]");
+    QStringList reported;
+    SetApplicationExceptionHandler([&](const QString& message) { reported << message; });
+    TFormLogin login(form.get());
+    login.FormShow();
+    ASSERT_TRUE(login.CheckBoxUseClient->isChecked());
+    typeName(login, "Admin");
+    login.ButtonEnter->click();
+    EXPECT_EQ(reported.size(), 1);
+    EXPECT_FALSE(login.LoggedIn());
+    EXPECT_EQ(dm->ADOConnection->jetFilePath(), lib) << "the library connection is the server's again";
+    EXPECT_EQ(SystemInfo.LibPath, dcn);
+    // Another try without the cache logs in on the server.
+    login.CheckBoxUseClient->setChecked(false);
+    EXPECT_TRUE(login.ButtonEnterClick());
+    EXPECT_EQ(dm->ADOConnection->jetFilePath(), lib);
+    EXPECT_TRUE(dm->ADODataSetUserPower->Active());
+    EXPECT_EQ(dm->ADODataSetUserPower->Connection(), dm->ADOConnection);
 }
 
 TEST(ClientCachePg, PostgreSqlServerLibraryCopiesWithoutCredentials)

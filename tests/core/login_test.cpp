@@ -8,6 +8,8 @@
 #include <QImage>
 #include <QPushButton>
 #include "platform/ini_file/ini_file.h"
+#include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QStatusBar>
 #include <gtest/gtest.h>
@@ -22,8 +24,13 @@ TEST_F(Login, LibraryWithoutUsersOpensAsAdminWithEveryPower)
     addNode(1, 0, "A", none);
     addNode(2, 1, "B", none);
     ScriptedDialogs dialogs;  // no window may be asked
+    // Flags left by a user of an earlier library.
+    SystemInfo.UserOption = SystemInfo.UserOptionCanEdit = false;
+    SystemInfo.UserAutoExchange = SystemInfo.UserAutoExchangeClient = false;
     form->LoginOption();
     EXPECT_EQ(SystemInfo.UserName, QStringLiteral("Admin"));
+    EXPECT_TRUE(SystemInfo.UserOption && SystemInfo.UserOptionCanEdit && SystemInfo.UserAutoExchange &&
+                SystemInfo.UserAutoExchangeClient);
     EXPECT_TRUE(templatePowers(1) == NodePowers::All());
     EXPECT_TRUE(templatePowers(2) == NodePowers::All());
     EXPECT_FALSE(templatePowers(2)[NodeRight::GridReadOnly]);
@@ -260,6 +267,61 @@ TEST_F(Login, LoginPictureTakesPositionsFromInfoIniAndWithoutItNothingIsRead)
     EXPECT_FALSE(written.ReadBool("LoginForm", "ButtonExit_Show", true));
     EXPECT_NE(written.ReadInteger("LoginForm", "ComboBoxUsers_Left", 0), 0) << "current positions are written";
     EXPECT_FALSE(written.ValueExists("LoginForm", "ImageBackGround_Left"));
+}
+
+TEST_F(Login, EnterInTheNameMovesOnAndEnterInThePasswordTriesOnce)
+{
+    ScriptedDialogs dialogs;
+    startPowerManagement(dialogs);
+    db().Execute("UPDATE [Users] SET [PassWord]=:P WHERE [UserName]='Admin'", {{"P", HashPassword("right-one")}});
+    auto pressEnter = [](QWidget* w) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(w, &press);
+    };
+    // Both the typed-name box and the drop-down list of names.
+    for (const bool listed : {false, true}) {
+        SCOPED_TRACE(listed);
+        db().Execute("UPDATE [SysOptions] SET [ShowUsersList]=:S", {{"S", listed}});
+        TFormLogin login(form.get());
+        login.FormShow();
+        login.show();
+        typeName(login, "Admin");
+        QWidget* name = login.ComboBoxUsers->isEditable() ? static_cast<QWidget*>(login.ComboBoxUsers->lineEdit())
+                                                          : login.ComboBoxUsers;
+        name->setFocus();
+        const qsizetype before = dialogs.asked.size();
+        pressEnter(name);
+        EXPECT_EQ(dialogs.asked.size(), before) << "Enter in the name tried a login";
+        EXPECT_FALSE(login.LoggedIn());
+        dialogs.expectMessage("用户名/口令输入错误！", IDOK, "用户名/口令错误");
+        login.EditOldPass->setText("wrong-one");
+        login.EditOldPass->setFocus();
+        pressEnter(login.EditOldPass);
+        EXPECT_EQ(dialogs.asked.size(), before + 1) << "one Enter is one try";
+        EXPECT_EQ(ProgramLoginThrottle().failures(), 1);
+        login.EditOldPass->setText("right-one");
+        pressEnter(login.EditOldPass);
+        EXPECT_TRUE(login.LoggedIn());
+        ProgramLoginThrottle().recordSuccess();
+    }
+}
+
+TEST_F(Login, AClientCacheOpenedAsALibraryLogsInLikeAnyLibrary)
+{
+    // A cache file opened by the user (no connection file beside it) is a
+    // library without users: the user of the library before it does not stay.
+    const QString clt = libDir.filePath("Other.clt");
+    CreateEmptyLibrary(clt);
+    {
+        SqliteSchemaTarget target(clt);
+        UpdateLibrary(target);
+    }
+    SystemInfo.UserName = "clerk";
+    SystemInfo.LibPath = clt;
+    ScriptedDialogs dialogs;
+    form->OpenLib(clt);
+    EXPECT_EQ(SystemInfo.UserName, QStringLiteral("Admin"));
+    EXPECT_EQ(dm->ADOConnection->jetFilePath(), clt);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // Stored passwords: the PBKDF2-HMAC-SHA256 hash form, the older plain and
 // scrambled forms, and the wait after repeated failed logins.
 #include "core/passwords.h"
+#include "platform/text/text.h"
 
 #include <gtest/gtest.h>
 
@@ -95,11 +96,17 @@ TEST(Passwords, StoredFormsAcceptedAsTheyWere)
         PasswordCheck expected;
     };
     const QString scrambled = PasswordOption(QStringLiteral("abc123"));
+    // A Chinese password of an older library was scrambled on its GBK bytes.
+    const QString chinese = QStringLiteral("口令");
+    const QString scrambledGbk =
+        FromGbk(PasswordOptionBytes(ToGbk(chinese), QByteArray(kDefaultPasswordOptionKey)));
     const Case cases[] = {
         {"plain", QStringLiteral("abc123"), QStringLiteral("abc123"), PasswordCheck::AcceptedOld},
         {"plain_other_case", QStringLiteral("abc123"), QStringLiteral("ABC123"), PasswordCheck::Wrong},
         {"scrambled_clear_text", scrambled, QStringLiteral("abc123"), PasswordCheck::AcceptedOld},
         {"scrambled_wrong", scrambled, QStringLiteral("abc124"), PasswordCheck::Wrong},
+        {"scrambled_gbk", scrambledGbk, chinese, PasswordCheck::AcceptedOld},
+        {"scrambled_gbk_wrong", scrambledGbk, QStringLiteral("口今"), PasswordCheck::Wrong},
         {"null_is_empty", QVariant(), QString(), PasswordCheck::AcceptedOld},
         {"null_refuses_text", QVariant(), QStringLiteral("x"), PasswordCheck::Wrong},
         {"empty_string", QString(), QString(), PasswordCheck::AcceptedOld},
