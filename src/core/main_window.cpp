@@ -350,6 +350,9 @@ void TMainForm::connectCoreCommands()
     ConnectCommand(MenuFileCloseLib, [this] { MenuFileCloseLibClick(); });
     ConnectCommand(MenuDataZip, [this] { MenuDataZipClick(); });
     ConnectCommand(MenuItemUserLogs, [this] { MenuItemUserLogsClick(); });
+    ConnectCommand(MenuUser, [this] { MenuUserClick(); });
+    // The information menu shows its items by the user's rights when it opens.
+    connect(MenuInfoMg, &QMenu::aboutToShow, this, [this] { GuardedCall([this] { MenuInfoMgClick(); }); });
     ConnectCommand(MenuFileNewdcn, [this] { MenuFileNewdcnClick(); });
     ConnectCommand(MenuFileOpenDcn, [this] { MenuFileOpenDcnClick(); });
     ConnectCommand(MenuFileSetServer, [this] { MenuFileSetServerClick(); });
