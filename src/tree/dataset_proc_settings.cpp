@@ -2,6 +2,7 @@
 
 #include "platform/components/persistent_types.h"
 #include "tree/detail_table_tree.h"
+#include "tree/property_tree.h"
 #include "tree/sql_store.h"
 
 #include <QRegularExpression>
@@ -102,7 +103,9 @@ void SetDetailTableProc(DetailTableTree& tree, const QString& T, DataSetProcMome
             refresh = items.AddChild(key, kRefresh);
         }
         for (const QString& name : RefreshList) {
-            if (BeginsWithSelect(name)) {
+            // A query, and a name too long for a node text (a crosstab
+            // statement), live in the SQL store.
+            if (BeginsWithSelect(name) || name.trimmed().size() > kMaxNodeTextChars) {
                 TTreeNode* n = items.AddChild(refresh, kSql);
                 // An entry is kept as one line (line breaks become blanks).
                 QString oneLine = name.trimmed();

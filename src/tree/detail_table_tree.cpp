@@ -14,8 +14,7 @@ const QString kGridInputHelp = QStringLiteral("GridInputHelp");
 const QString kSelectHelp = QStringLiteral("SelectHelp");
 const QString kInputHelp = QStringLiteral("InputHelp");
 const QString kMasterTable = QStringLiteral("MasterTable");
-// Longest node text the stream keeps.
-constexpr int kMaxNodeText = 255;
+constexpr int kMaxNodeText = kMaxNodeTextChars;
 
 bool beginsWithSelectUntrimmed(const QString& t)
 {
@@ -132,10 +131,14 @@ void DetailTableTree::SetCurDetailTablesName(int Index, const QString& Name)
     if (Index < 0 || Index >= items().TopCount())
         return;
     TTreeNode* node = items().TopItem(Index);
-    if (Name.trimmed().toUpper().startsWith(QLatin1String("SELECT "))) {
+    const QString trimmed = Name.trimmed();
+    if (trimmed.toUpper().startsWith(QLatin1String("SELECT "))) {
         sql_.SetNodeSQL(node, Name);
+    } else if (trimmed.size() > kMaxNodeText) {
+        // As when such a table is added: the stream would cut the text.
+        sql_.SetNodeSQL(node, trimmed);
     } else {
-        node->Text = Name.trimmed();
+        node->Text = trimmed;
         items().NodesChanged();
     }
 }
@@ -431,6 +434,8 @@ void DetailTableTree::SetCurDetailTablesInputHelpFieldHelpTableName(const QStrin
     TTreeNode* v = key->Count() == 1 ? key->Item(0) : items().AddChild(key, Source);
     if (Source.trimmed().left(7).toUpper() == QLatin1String("SELECT ")) {
         sql_.SetNodeSQL(v, Source.trimmed());
+    } else if (Source.size() > kMaxNodeText) {
+        sql_.SetNodeSQL(v, Source);  // a long crosstab source would be cut in the node
     } else {
         v->Text = Source;
         items().NodesChanged();

@@ -109,11 +109,18 @@ bool TMainForm::SaveNodeSettingsTree(TTreeView* tree)
     }
     TDataSet& row = templateRow();
     TADOConnection& library = *DataMdl->ADOConnection;
-    TransactionGuard guard(library);
-    nodeSettings_->stage.apply(library);
-    StorePropertyTree(row, column, *tree);
-    guard.commit();
-    nodeSettings_->stage.discard();
+    SqlStoreStage& stage = nodeSettings_->stage;
+    try {
+        TransactionGuard guard(library);
+        stage.apply(library);
+        StorePropertyTree(row, column, *tree);
+        guard.commit();
+    } catch (...) {
+        // Nothing was written: the tree keeps its staged texts for another try.
+        stage.rollback();
+        throw;
+    }
+    stage.discard();
     return true;
 }
 

@@ -72,26 +72,35 @@ void SqlStoreStage::discard()
     writes_.clear();
     order_.clear();
     deletes_.clear();
+    applied_.clear();
     active_ = false;
 }
 
 void SqlStoreStage::apply(TADOConnection& library)
 {
+    applied_.clear();
     for (int id : std::as_const(deletes_)) {
         int data = id;
         DeleteNodeSQL(library, data);
     }
     for (const TTreeNode* key : std::as_const(order_)) {
         auto* node = const_cast<TTreeNode*>(key);
+        applied_.append({node, node->Text, node->Data});
         QString text = node->Text;
         int data = node->Data;
         StoreNodeSQL(library, text, data, writes_.value(key));
         node->Text = text;
         node->Data = data;
     }
-    writes_.clear();
-    order_.clear();
-    deletes_.clear();
+}
+
+void SqlStoreStage::rollback()
+{
+    for (auto it = applied_.crbegin(); it != applied_.crend(); ++it) {
+        it->node->Text = it->text;
+        it->node->Data = it->data;
+    }
+    applied_.clear();
 }
 
 void SqlStoreStage::forgetNode(const TTreeNode* node)
@@ -103,6 +112,7 @@ void SqlStoreStage::forgetNode(const TTreeNode* node)
         const TTreeNode* n = stack.takeLast();
         if (writes_.remove(n))
             order_.removeAll(n);
+        applied_.removeIf([n](const NodeBefore& b) { return b.node == n; });
         for (int i = 0; i < n->Count(); ++i)
             stack << n->Item(i);
     }

@@ -25,6 +25,11 @@ class TTreeNode;
 class TTreeNodes;
 class TTreeView;
 
+// Longest node text, in characters, that survives storing a tree. A longer
+// text that must survive whole (a crosstab statement naming a detail table,
+// a help source, a refresh entry) is kept in the SQL store instead.
+constexpr int kMaxNodeTextChars = 255;
+
 // The first child of `parent` (top level when null) whose text is `text`.
 TTreeNode* FindChildNode(TTreeNodes& items, TTreeNode* parent, const QString& text);
 // Children of `parent` (top level when null).
@@ -51,8 +56,13 @@ public:
     // Drops every staged change (the dialog was cancelled).
     void discard();
     // Writes the staged changes into the library (the caller holds the
-    // transaction). The nodes' texts and data values are updated.
+    // transaction). The nodes' texts and data values are updated. The staged
+    // changes stay until discard(), so that a save that fails after this can
+    // be undone with rollback() and tried again without losing a text.
     void apply(TADOConnection& library);
+    // Puts the texts and data values of the nodes written by apply() back as
+    // they were (the caller has rolled the library back).
+    void rollback();
     bool isEmpty() const { return writes_.isEmpty() && deletes_.isEmpty(); }
     // Forgets a node that is being deleted from its tree (and its subtree).
     void forgetNode(const TTreeNode* node);
@@ -71,6 +81,12 @@ private:
     QHash<const TTreeNode*, QString> writes_;
     QList<const TTreeNode*> order_;
     QSet<int> deletes_;
+    struct NodeBefore {
+        TTreeNode* node;
+        QString text;
+        int data;
+    };
+    QList<NodeBefore> applied_;
 };
 
 // The SQL store as the settings accessors use it: the library connection,

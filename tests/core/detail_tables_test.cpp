@@ -186,3 +186,37 @@ TEST_P(DetailTables, StatementParametersTakeTheirQuotesAndLeaveLiterals)
     EXPECT_EQ(q->RecordCount(), 0);
     EXPECT_EQ(dm->BindMasterParams(quoted).params.size(), 2);
 }
+
+TEST_P(DetailTables, TheUsersPowerRowMakesEveryDetailReadOnly)
+{
+    struct Case {
+        const char* name;
+        const char* powerRow;  // null: no power row open
+        bool ownReadOnly;
+        TLockType expected;
+    };
+    const Case cases[] = {
+        {"no power row, own setting off", nullptr, false, ltBatchOptimistic},
+        {"no power row, own setting on", nullptr, true, ltReadOnly},
+        {"power row with a read-only grid", "SELECT 1 AS [ID], 1 AS [GridReadOnly]", false, ltReadOnly},
+        {"power row with a writable grid", "SELECT 1 AS [ID], 0 AS [GridReadOnly]", false, ltBatchOptimistic},
+        {"power row whose ID is null", "SELECT NULL AS [ID], 1 AS [GridReadOnly]", false, ltBatchOptimistic},
+    };
+    TADODataSet* power = dm->ADODataSetUserPower;
+    power->Close();
+    power->setMasterSource(nullptr);
+    power->setMasterFields(QString());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        power->Close();
+        if (c.powerRow) {
+            power->setCommandText(QString::fromLatin1(c.powerRow));
+            power->Open();
+        }
+        form->SetCurDetailTablesReadOnly(lines, c.ownReadOnly);
+        TADODataSet* l = open(lines, QStringLiteral("ID"), QStringLiteral("MID"));
+        EXPECT_EQ(l->LockType(), c.expected);
+        EXPECT_TRUE(dm->DelDetailTable(lines));
+    }
+    power->Close();
+}

@@ -252,3 +252,24 @@ TEST_P(SQLProcRunners, TabledocRunnerOpensTheLastQueryWithTheCallersValues)
     EXPECT_EQ(rows("T"), 2);
     EXPECT_EQ(rows("Victim"), 1);
 }
+
+TEST_P(SQLProcRunners, RecordRunnerTakesMasterAndDetailFieldsWhicheverSortsFirst)
+{
+    library().Execute(QStringLiteral("INSERT INTO [T] ([ID],[Name],[Note]) VALUES (4, 'n', 'old')"));
+    library().Execute(QStringLiteral("CREATE TABLE [Det] ([ID] int, [Zed] varchar(20))"));
+    library().Execute(QStringLiteral("INSERT INTO [Det] ([ID],[Zed]) VALUES (4, 'from detail')"));
+    dm->ADOConnectionOut->setConnectionString(libraryConnection);
+    dm->Tabledoc->SQL.setText(QStringLiteral("SELECT 'from master' AS [A], 'm2' AS [B] FROM [Victim]"));
+    dm->Tabledoc->Open();
+    form->AddDetailTables(QStringLiteral("Det"));
+    ASSERT_NE(dm->AddNewTable(QStringLiteral("Det"), QString(), QString(), QString()), nullptr);
+    TADOQuery firing;  // has none of the named fields
+    firing.setConnection(&library());
+    firing.SQL.setText(QStringLiteral("SELECT [ID] AS [Other] FROM [Victim]"));
+    firing.Open();
+    // A (master) sorts before ID (detail); Zed (detail) sorts after B (master).
+    dm->ExeSQLProcList(&firing, QStringLiteral("UPDATE [T] SET [Name]=:A WHERE [ID]=:ID\nGO\n"
+                                               "UPDATE [T] SET [Note]=:Zed || :B WHERE [ID]=4"));
+    EXPECT_EQ(cell(4, "Name").toString(), QStringLiteral("from master"));
+    EXPECT_EQ(cell(4, "Note").toString(), QStringLiteral("from detailm2"));
+}

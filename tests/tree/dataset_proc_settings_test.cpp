@@ -31,7 +31,9 @@ TEST_P(DataSetProcSettings, ProceduresFieldsAndRefreshLists)
     EXPECT_EQ(sqlListRows(), 1);  // the old list's SQL entry has no row left
     f.SetCurDetailTablesAfterPostProc(t, QStringLiteral("UPDATE Z"), QStringLiteral("A"),
                                       {QStringLiteral("SELECT * FROM S\r\nWHERE 2=2")});
-    f.SetCurDetailTablesBeforeDeleteProc(t, QStringLiteral("DELETE FROM W"), {});
+    const QString crosstab = QStringLiteral("TRANSFORM Sum(Q) SELECT G FROM L WHERE N<>'%1' PIVOT M")
+                                 .arg(QString(260, QLatin1Char('n')));
+    f.SetCurDetailTablesBeforeDeleteProc(t, QStringLiteral("DELETE FROM W"), {crosstab});
     f.SetCurDetailTablesBeforeOpenProc(t, QStringLiteral("<SCRIPT>\nShowMessage('x');\n</SCRIPT>"));
     f.SetCurDetailTablesAfterCloseProc(t, QString());
     f.SetCurDetailTablesBeforeOpenProc(QStringLiteral("Unknown"), QStringLiteral("X"));
@@ -45,7 +47,8 @@ TEST_P(DataSetProcSettings, ProceduresFieldsAndRefreshLists)
     // An SQL refresh entry is kept as one line.
     EXPECT_EQ(f.GetCurDetailTablesAfterPostRefrshData(t), QStringLiteral("SELECT * FROM S WHERE 2=2\r\n"));
     EXPECT_EQ(f.GetCurDetailTablesBeforeDeleteProc(t), QStringLiteral("DELETE FROM W"));
-    EXPECT_EQ(f.GetCurDetailTablesBeforeDeleteRefrshData(t), QString());
+    // A refresh entry too long for a node text comes back whole.
+    EXPECT_EQ(f.GetCurDetailTablesBeforeDeleteRefrshData(t), crosstab + QStringLiteral("\r\n"));
     EXPECT_EQ(f.GetCurDetailTablesBeforeOpenProc(t), QStringLiteral("<SCRIPT>\nShowMessage('x');\n</SCRIPT>"));
     EXPECT_EQ(f.GetCurDetailTablesAfterCloseProc(t), QString());
     EXPECT_EQ(f.GetCurDetailTablesBeforeOpenProc(QStringLiteral("Unknown")), QString());

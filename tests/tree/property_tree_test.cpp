@@ -15,6 +15,13 @@ QString longSql(const QString& table = QStringLiteral("Orders"))
     return QStringLiteral("SELECT * FROM %1 WHERE Note <> '%2'").arg(table, QString(230, QLatin1Char('x')));
 }
 
+// A crosstab statement longer than a node text keeps.
+QString longTransform()
+{
+    return QStringLiteral("TRANSFORM Sum(Qty) SELECT Goods FROM Lines WHERE Note <> '%1' GROUP BY Goods PIVOT Month")
+        .arg(QString(260, QLatin1Char('t')));
+}
+
 struct DetailCase {
     const char* name;
     std::function<void(TMainForm&)> build;
@@ -268,6 +275,20 @@ TEST_P(DetailTableSettings, AccessorsReadBackWhatWasStored)
              EXPECT_EQ(m.GetCurDetailTablesName(1), QStringLiteral("Renamed"));
              EXPECT_EQ(m.GetCurDetailTablesCount(), 2);
          }},
+        {"a long name that is no SELECT survives renaming and help sources whole",
+         [](TMainForm& m) {
+             m.AddDetailTables(QStringLiteral("A"));
+             m.SetCurDetailTablesName(0, longTransform() + QStringLiteral("  "));
+             m.AddCurDetailTablesInputHelpFieldName(longTransform(), QStringLiteral("F"));
+             m.SetCurDetailTablesInputHelpFieldHelpTableName(longTransform(), QStringLiteral("F"), longTransform());
+         },
+         [](TMainForm& m, int rows) {
+             EXPECT_EQ(rows, 2);
+             EXPECT_EQ(m.GetCurDetailTablesName(0), longTransform());
+             EXPECT_NE(m.GetNodeOfTableORSQL(longTransform().toLower()), nullptr);
+             EXPECT_EQ(m.GetCurDetailTablesInputHelpFieldHelpTableName(longTransform(), QStringLiteral("F")),
+                       longTransform());
+         }},
         {"a master table kept in the store",
          [](TMainForm& m) {
              m.AddDetailTables(QStringLiteral("Lines"));
@@ -334,6 +355,23 @@ TEST_P(DetailTableSettings, StagedStoreChangesWaitForTheSave)
     saveAndReload(f.TreeViewDetailTable);
     EXPECT_EQ(sqlListRows(), 2);
     EXPECT_EQ(f.GetCurDetailTablesName(1), longSql(QStringLiteral("Fourth")));
+}
+
+TEST_P(DetailTableSettings, AFailedSaveKeepsTheStagedTextsForAnotherTry)
+{
+    TMainForm& f = *form;
+    form->BeginNodeSettingsEdit();
+    f.AddDetailTables(longSql());
+    TADOTable* t = dm->TableTemplate;
+    const auto handler = t->BeforePost;
+    t->BeforePost = [](TDataSet*) { throw EDatabaseError(QStringLiteral("the server went away")); };
+    EXPECT_THROW(f.SaveNodeSettingsTree(f.TreeViewDetailTable), EDatabaseError);
+    t->BeforePost = handler;
+    EXPECT_EQ(sqlListRows(), 0);
+    EXPECT_EQ(f.GetCurDetailTablesName(0), longSql());
+    saveAndReload(f.TreeViewDetailTable);
+    EXPECT_EQ(sqlListRows(), 1);
+    EXPECT_EQ(f.GetCurDetailTablesName(0), longSql());
 }
 
 TEST_P(DetailTableSettings, AnUnreadableColumnIsNeverOverwritten)
