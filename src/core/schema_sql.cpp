@@ -353,10 +353,10 @@ TranslatedSql translateCreate(Cursor& c, SqlBackend b)
         QString col;
         if (!readName(ic, col))
             throw EDatabaseError(QStringLiteral("Cannot translate column \"%1\"").arg(item));
-        defs << QuoteIdentifier(col) + QLatin1Char(' ') + columnType(parseType(item.mid(ic.pos)), b);
+        defs << QuoteIdentifier(b, col) + QLatin1Char(' ') + columnType(parseType(item.mid(ic.pos)), b);
     }
     TranslatedSql out;
-    out.statements << QStringLiteral("CREATE TABLE %1 (%2)").arg(QuoteIdentifier(table), defs.join(QStringLiteral(", ")));
+    out.statements << QStringLiteral("CREATE TABLE %1 (%2)").arg(QuoteIdentifier(b, table), defs.join(QStringLiteral(", ")));
     return out;
 }
 
@@ -372,10 +372,10 @@ TranslatedSql translateAlter(Cursor& c, SqlBackend b, const NativeTableLookup& l
         if (!readName(c, column))
             throw EDatabaseError(QStringLiteral("Cannot translate: %1").arg(c.s));
         const ParsedType t = parseType(c.s.mid(c.pos));
-        const QString def = QuoteIdentifier(column) + QLatin1Char(' ') + columnType(t, b);
+        const QString def = QuoteIdentifier(b, column) + QLatin1Char(' ') + columnType(t, b);
         if (!pg && (t.identity || t.primaryKey))
             return sqliteRebuild(table, lookup(table), {}, def);
-        out.statements << QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(QuoteIdentifier(table), def);
+        out.statements << QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(QuoteIdentifier(b, table), def);
         return out;
     }
     if (keyword(c, "ALTER") && keyword(c, "COLUMN")) {
@@ -384,7 +384,7 @@ TranslatedSql translateAlter(Cursor& c, SqlBackend b, const NativeTableLookup& l
         const ParsedType t = parseType(c.s.mid(c.pos));
         if (!pg)
             return sqliteRebuild(table, lookup(table), column,
-                                 QuoteIdentifier(column) + QLatin1Char(' ') + columnType(t, b));
+                                 QuoteIdentifier(b, column) + QLatin1Char(' ') + columnType(t, b));
         const QString type = baseType(t, b);
         // A boolean becomes 1/0 first, as a bit column converts elsewhere
         // (a direct cast to text would give "true"/"false").
@@ -392,12 +392,12 @@ TranslatedSql translateAlter(Cursor& c, SqlBackend b, const NativeTableLookup& l
         for (const QString& c : lookup(table).booleanColumns)
             fromBoolean = fromBoolean || c.compare(column, Qt::CaseInsensitive) == 0;
         out.statements << QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 TYPE %3 USING %2::%4%3")
-                              .arg(QuoteIdentifier(table), QuoteIdentifier(column), type,
+                              .arg(QuoteIdentifier(b, table), QuoteIdentifier(b, column), type,
                                    fromBoolean && type != QLatin1String("integer") ? QStringLiteral("integer::")
                                                                                     : QString());
         if (t.notNull)
             out.statements << QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 SET NOT NULL")
-                                  .arg(QuoteIdentifier(table), QuoteIdentifier(column));
+                                  .arg(QuoteIdentifier(b, table), QuoteIdentifier(b, column));
         out.rebuild = out.statements.size() > 1;
         return out;
     }
@@ -421,27 +421,41 @@ bool translateSelectInto(const QString& sql, SqlBackend b, const NativeTableLook
     out.rebuild = true;
     if (b == SqlBackend::PostgreSQL) {
         out.statements << QStringLiteral("CREATE TABLE %1 (LIKE %2 INCLUDING DEFAULTS INCLUDING IDENTITY INCLUDING INDEXES)")
-                              .arg(QuoteIdentifier(dest), QuoteIdentifier(source))
+                              .arg(QuoteIdentifier(b, dest), QuoteIdentifier(b, source))
                        << QStringLiteral("INSERT INTO %1 OVERRIDING SYSTEM VALUE SELECT * FROM %2")
-                              .arg(QuoteIdentifier(dest), QuoteIdentifier(source));
+                              .arg(QuoteIdentifier(b, dest), QuoteIdentifier(b, source));
         // Identity counters continue after the copied values.
         for (const QString& col : nt.identityColumns)
             out.statements << QStringLiteral("SELECT setval(pg_get_serial_sequence(%1, %2), COALESCE(MAX(%3), 0) + 1, false) FROM %4")
-                                  .arg(sqlTextLiteral(QuoteIdentifier(dest)), sqlTextLiteral(col),
-                                       QuoteIdentifier(col), QuoteIdentifier(dest));
+                                  .arg(sqlTextLiteral(QuoteIdentifier(b, dest)), sqlTextLiteral(col),
+                                       QuoteIdentifier(b, col), QuoteIdentifier(b, dest));
         return true;
     }
     QString body, suffix;
     if (!splitCreateBody(nt.createSql, body, suffix))
         throw EDatabaseError(QStringLiteral("Cannot read the definition of table \"%1\"").arg(source));
     const QString cols = quotedList(nt.columns);
-    out.statements << QStringLiteral("CREATE TABLE %1 (%2)%3").arg(QuoteIdentifier(dest), body, suffix)
+    out.statements << QStringLiteral("CREATE TABLE %1 (%2)%3").arg(QuoteIdentifier(b, dest), body, suffix)
                    << QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3")
-                          .arg(QuoteIdentifier(dest), cols, QuoteIdentifier(source));
+                          .arg(QuoteIdentifier(b, dest), cols, QuoteIdentifier(b, source));
     return true;
 }
 
 } // namespace
+
+QString QuoteIdentifier(SqlBackend backend, const QString& name)
+{
+    // PostgreSQL folds unquoted names to lower case; quoted names are folded
+    // the same way, so "[Template]", "Template" and template all name one
+    // table there, as they do on SQLite.
+    if (backend != SqlBackend::PostgreSQL)
+        return QuoteIdentifier(name);
+    QString folded = name;
+    for (QChar& c : folded)
+        if (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
+            c = QChar(c.unicode() + 32);
+    return QuoteIdentifier(folded);
+}
 
 QString QuoteIdentifier(const QString& name)
 {
@@ -466,7 +480,7 @@ QString TranslatePlainSql(const QString& sql, SqlBackend backend)
             Cursor c{sql, i};
             QString name;
             if (readName(c, name)) {
-                out += QuoteIdentifier(name);
+                out += QuoteIdentifier(backend, name);
                 i = c.pos;
                 continue;
             }

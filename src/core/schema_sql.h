@@ -56,3 +56,6 @@ QString TranslatePlainSql(const QString& sql, SqlBackend backend);
 
 // A name in double quotes, inner quotes doubled.
 QString QuoteIdentifier(const QString& name);
+// The same for a back end: on PostgreSQL ASCII letters are folded to lower
+// case, as the data-access layer names them there.
+QString QuoteIdentifier(SqlBackend backend, const QString& name);

@@ -612,3 +612,16 @@ BoundSql boundSqlPart(const BoundSql& whole, const QString& piece)
             part.literalParts.append(p);
     return part;
 }
+
+#include "platform/db/ado.h"
+
+void ApplyBoundSql(TADOQuery& query, const BoundSql& bound)
+{
+    query.SQL.setText(bound.sql);
+    for (const SqlParam& p : bound.params) {
+        TParameter* param = query.Parameters.FindParam(p.name);
+        if (!param)
+            param = query.Parameters.CreateParameter(p.name, ftUnknown, p.value);
+        param->setValue(p.value);
+    }
+}

@@ -22,18 +22,16 @@
 // Comparisons without regard to case fold only the ASCII letters; other
 // characters compare as they are. The routines work on characters, so a name
 // always ends at a character boundary.
+#include "platform/db/sql_params.h"
+
 #include <QList>
 #include <QString>
 #include <QVariant>
 
 class TParameterTable;
 
-// One value to bind: the placeholder's name (without the colon) and its value.
-// A null QVariant binds SQL NULL.
-struct SqlParam {
-    QString name;
-    QVariant value;
-};
+// SqlParam (platform/db/sql_params.h): one value to bind, the placeholder's
+// name (without the colon) and its value; a null QVariant binds SQL NULL.
 
 // A statement and the values of its placeholders.
 struct BoundSql {
@@ -120,3 +118,9 @@ bool IsQueryStatement(const QString& s);
 // whole.sql, say by the procedure-list splitter) holds: its text and the
 // values of the placeholders it contains.
 BoundSql boundSqlPart(const BoundSql& whole, const QString& piece);
+
+class TCustomADODataSet;
+class TADOQuery;
+// Gives a query the statement and its bound values (parameters are created
+// for the placeholders as needed).
+void ApplyBoundSql(TADOQuery& query, const BoundSql& bound);

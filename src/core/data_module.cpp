@@ -1,0 +1,239 @@
+#include "core/data_module.h"
+
+#include "core/system_info.h"
+#include "platform/dialogs/dialog_service.h"
+
+TDataMdl* DataMdl = nullptr;
+
+namespace {
+
+constexpr int kLongTimeout = 3000;
+
+template <class T>
+T* make(TDataMdl* owner, const char* name)
+{
+    T* object = new T(owner);
+    object->setObjectName(QString::fromLatin1(name));
+    return object;
+}
+
+TADOConnection* makeConnection(TDataMdl* owner, const char* name)
+{
+    auto* c = make<TADOConnection>(owner, name);
+    c->setConnectionString(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0"));
+    c->LoginPrompt = false;
+    c->CommandTimeout = kLongTimeout;
+    return c;
+}
+
+TADOCommand* makeCommand(TDataMdl* owner, const char* name, TADOConnection* connection, bool paramCheck,
+                         int timeout = kLongTimeout)
+{
+    auto* c = make<TADOCommand>(owner, name);
+    c->setConnection(connection);
+    c->ParamCheck = paramCheck;
+    c->CommandTimeout = timeout;
+    return c;
+}
+
+template <class T>
+T* makeDataSet(TDataMdl* owner, const char* name, TADOConnection* connection, int timeout = kLongTimeout)
+{
+    auto* d = make<T>(owner, name);
+    d->setConnection(connection);
+    d->CommandTimeout = timeout;
+    return d;
+}
+
+TDataSource* makeSource(TDataMdl* owner, const char* name, TDataSet* dataSet)
+{
+    auto* s = make<TDataSource>(owner, name);
+    s->setDataSet(dataSet);
+    return s;
+}
+
+void linkDetail(TDataSet* detail, TDataSource* master, const char* masterFields, const char* indexFields)
+{
+    detail->setMasterSource(master);
+    detail->setMasterFields(QString::fromLatin1(masterFields));
+    detail->setIndexFieldNames(QString::fromLatin1(indexFields));
+}
+
+} // namespace
+
+TDataMdl::TDataMdl(QObject* parent) : QObject(parent)
+{
+    setObjectName(QStringLiteral("DataMdl"));
+    createComponents();
+}
+
+TDataMdl::~TDataMdl()
+{
+    if (DataMdl == this)
+        DataMdl = nullptr;
+}
+
+void TDataMdl::createComponents()
+{
+    ADOConnection = makeConnection(this, "ADOConnection");
+    ADOConnectionOut = makeConnection(this, "ADOConnectionOut");
+    ADOConnectionOther = makeConnection(this, "ADOConnectionOther");
+    ADOConnectionSQLCV = makeConnection(this, "ADOConnectionSQLCV");
+    ADOConnectionForSQLProc = makeConnection(this, "ADOConnectionForSQLProc");
+
+    ADOCommand = makeCommand(this, "ADOCommand", ADOConnection, false);
+    ADOQuery = makeDataSet<TADOQuery>(this, "ADOQuery", ADOConnection, 30);
+    ADOQueryTemp = makeDataSet<TADOQuery>(this, "ADOQueryTemp", ADOConnection, 30);
+    ADOCommandOther = makeCommand(this, "ADOCommandOther", ADOConnectionOther, true, 30);
+    ADOQueryOther = makeDataSet<TADOQuery>(this, "ADOQueryOther", ADOConnectionOther);
+    ADOTableOther = makeDataSet<TADOTable>(this, "ADOTableOther", ADOConnectionOther);
+    ADOQueryOut = makeDataSet<TADOQuery>(this, "ADOQueryOut", ADOConnectionOut);
+    ADOCommandOut = makeCommand(this, "ADOCommandOut", ADOConnectionOut, false);
+    ADOQueryOutTemp = makeDataSet<TADODataSet>(this, "ADOQueryOutTemp", ADOConnectionOut);
+    ADOQueryOutTemp->setCommandType(cmdUnknown);
+    ADODataSetother = makeDataSet<TADODataSet>(this, "ADODataSetother", ADOConnectionOther);
+    ADODataSetother->setCommandType(cmdUnknown);
+    ADOQuerySQLCV = makeDataSet<TADOQuery>(this, "ADOQuerySQLCV", ADOConnectionSQLCV);
+    ADOQuerySQLCV->ParamCheck = false;
+    ADOCommandForSQLProc = makeCommand(this, "ADOCommandForSQLProc", ADOConnectionForSQLProc, true);
+    ADOQueryAutoExe = makeDataSet<TADOQuery>(this, "ADOQueryAutoExe", ADOConnection);
+    Tabledoc = makeDataSet<TADOQuery>(this, "Tabledoc", ADOConnectionOut);
+    Tabledoc->CacheSize = 100;
+
+    TableTemplate = makeDataSet<TADOTable>(this, "TableTemplate", ADOConnection);
+    TableTemplate->setTableName(QStringLiteral("Template"));
+    TableTemplate->CursorLocation = clUseServer;
+    TableInputType = makeDataSet<TADOTable>(this, "TableInputType", ADOConnection);
+    TableInputType->setTableName(QStringLiteral("InputType"));
+    TableInputType->CursorType = ctStatic;
+    TableQRep = makeDataSet<TADOTable>(this, "TableQRep", ADOConnection);
+    TableQRep->setTableName(QStringLiteral("QuickRep"));
+    TableQRep->CursorType = ctStatic;
+    TableDecision = makeDataSet<TADOTable>(this, "TableDecision", ADOConnection);
+    TableDecision->setTableName(QStringLiteral("Decision"));
+    TableDecision->CursorType = ctStatic;
+    TableSQLRecCV = makeDataSet<TADODataSet>(this, "TableSQLRecCV", ADOConnection);
+    TableSQLRecCV->setCommandText(QStringLiteral("SELECT * FROM RecSQLListCV ORDER BY ExeSort"));
+    TableSQLRecCV->CursorType = ctStatic;
+    ADODataSetUserPower = makeDataSet<TADODataSet>(this, "ADODataSetUserPower", ADOConnection);
+    ADODataSetUserPower->setCommandText(QStringLiteral("UserPower"));
+    TableFieldOption = makeDataSet<TADOTable>(this, "TableFieldOption", ADOConnection);
+    TableFieldOption->setTableName(QStringLiteral("FieldOption"));
+    TableFieldOption->CursorType = ctStatic;
+    TableSQLParam = makeDataSet<TADOTable>(this, "TableSQLParam", ADOConnection);
+    TableSQLParam->setTableName(QStringLiteral("SQLParams"));
+    ADOTableFieldValueMove = makeDataSet<TADOTable>(this, "ADOTableFieldValueMove", ADOConnection);
+    ADOTableFieldValueMove->setTableName(QStringLiteral("FieldValueMove"));
+    ADOQueryLog = makeDataSet<TADOQuery>(this, "ADOQueryLog", ADOConnection);
+    ADOQueryLog->SQL.setText(QStringLiteral("SELECT  * FROM SysLog WHERE 1=0"));
+    ADOQueryLog->CursorType = ctStatic;
+    ADOQueryAuto = makeDataSet<TADOQuery>(this, "ADOQueryAuto", ADOConnection);
+    ADOQueryAuto->SQL.setText(QStringLiteral("SELECT  * FROM AutoExe"));
+    ADOQueryAuto->CursorLocation = clUseServer;
+    TableStru = makeDataSet<TADOQuery>(this, "TableStru", ADOConnection);
+    TableStru->SQL.setText(QStringLiteral("SELECT * FROM DocTblStr"));
+    TableStru->CursorType = ctStatic;
+    TableStru->setLockType(ltBatchOptimistic);
+
+    TemplateSource = makeSource(this, "TemplateSource", TableTemplate);
+    DocSource = makeSource(this, "DocSource", Tabledoc);
+    TblStruSource = makeSource(this, "TblStruSource", TableStru);
+    InputTypeSource = makeSource(this, "InputTypeSource", TableInputType);
+    QRepSource = makeSource(this, "QRepSource", TableQRep);
+    DecisionSource = makeSource(this, "DecisionSource", TableDecision);
+    DataSourceFieldOption = makeSource(this, "DataSourceFieldOption", TableFieldOption);
+    DataSourceSQLParam = makeSource(this, "DataSourceSQLParam", TableSQLParam);
+    DataSourceFieldValueMove = makeSource(this, "DataSourceFieldValueMove", ADOTableFieldValueMove);
+    DataSourceSQLRecCV = makeSource(this, "DataSourceSQLRecCV", TableSQLRecCV);
+    DataSourceotherhelpinput = makeSource(this, "DataSourceotherhelpinput", ADODataSetother);
+
+    linkDetail(TableInputType, TemplateSource, "InputTypeID", "ID");
+    linkDetail(TableQRep, TemplateSource, "QuickRepID", "ID");
+    linkDetail(TableDecision, TemplateSource, "DecisionID", "ID");
+    linkDetail(TableSQLRecCV, TemplateSource, "ID", "ID");
+    linkDetail(ADODataSetUserPower, TemplateSource, "ID", "ID");
+    linkDetail(TableSQLParam, DataSourceFieldOption, "ID", "FieldOptionID");
+    linkDetail(ADOTableFieldValueMove, DataSourceFieldOption, "ID", "ParentID");
+
+    Tabledoc->AfterOpen = [this](TDataSet* d) { TabledocAfterOpen(d); };
+    TableStru->BeforePost = [this](TDataSet* d) { TableStruBeforePost(d); };
+    TableStru->BeforeScroll = [this](TDataSet* d) { TableStruBeforeScroll(d); };
+    TableStru->OnNewRecord = [this](TDataSet* d) { TableStruNewRecord(d); };
+    TableStru->OnPostError = [this](TDataSet* d, EDatabaseError& e, TDataAction& a) { TableStruPostError(d, e, a); };
+    ADOTableFieldValueMove->BeforeEdit = [this](TDataSet* d) { ADOTableFieldValueMoveBeforeEdit(d); };
+}
+
+QObject* TDataMdl::FindComponent(const QString& name) const
+{
+    for (QObject* child : children())
+        if (child->objectName().compare(name, Qt::CaseInsensitive) == 0)
+            return child;
+    return nullptr;
+}
+
+void TDataMdl::TabledocAfterOpen(TDataSet* DataSet)
+{
+    if (OnStatusText)
+        OnStatusText(QStringLiteral("当前记录数 ") + QString::number(DataSet->RecordCount()));
+    if (OnApplyFieldFormats)
+        OnApplyFieldFormats(DataSet, QStringLiteral("(主表)"));
+}
+
+void TDataMdl::TableAfterOpen(TDataSet* DataSet)
+{
+    auto* ado = qobject_cast<TCustomADODataSet*>(DataSet);
+    if (OnApplyFieldFormats)
+        OnApplyFieldFormats(DataSet, ado ? ado->DesignerData : QString());
+}
+
+void TDataMdl::TableStruNewRecord(TDataSet* DataSet)
+{
+    DataSet->FieldByName(QStringLiteral("SortID"))->setAsInteger(DataSet->RecordCount() + 1);
+}
+
+void TDataMdl::TableStruBeforePost(TDataSet* DataSet)
+{
+    TField* type = DataSet->FieldByName(QStringLiteral("CurType"));
+    TField* length = DataSet->FieldByName(QStringLiteral("CurLength"));
+    const QString text = QStringLiteral("文本");
+    if (type->IsNull()) {
+        type->setAsString(text);
+        length->setAsInteger(10);
+    }
+    if (type->AsString() != text)
+        length->Clear();
+    else if (length->IsNull())
+        length->setAsInteger(10);
+}
+
+void TDataMdl::TableStruBeforeScroll(TDataSet* DataSet)
+{
+    if (DataSet->State() == dsEdit || DataSet->State() == dsInsert)
+        DataSet->Post();
+}
+
+void TDataMdl::TableStruPostError(TDataSet*, EDatabaseError&, TDataAction& Action)
+{
+    // Whichever button is chosen the post fails and the error goes on; the
+    // row stays in editing for correction.
+    MessageBox(QStringLiteral("系统不承认当前修改，请确定是否字段名称或序号重复！"), QStringLiteral("信息结构编辑错误！"),
+               MB_ABORTRETRYIGNORE | MB_ICONERROR);
+    Action = daFail;
+}
+
+void TDataMdl::ADOTableFieldValueMoveBeforeEdit(TDataSet* DataSet)
+{
+    if ((DataSet->State() == dsEdit || DataSet->State() == dsInsert) && DataSet->Modified())
+        DataSet->Post();
+}
+
+void TDataMdl::CloseAll()
+{
+    for (QObject* child : children())
+        if (auto* ds = qobject_cast<TDataSet*>(child))
+            if (ds->Active())
+                ds->Close();
+    for (TADOConnection* c : {ADOConnection, ADOConnectionOut, ADOConnectionOther, ADOConnectionSQLCV,
+                              ADOConnectionForSQLProc})
+        c->Close();
+}

@@ -1,0 +1,141 @@
+#pragma once
+// The data module TDataMdl (global DataMdl): the one non-visual container of
+// the system. It owns every connection, command and system data set, the open
+// node's master data set Tabledoc, the run-time detail data sets and their data
+// sources, and the state the record events share.
+//
+// Its methods are defined in the files of the subsystem they belong to:
+//   core/data_module.cpp         components, settings, after-open handlers
+//   core/data_module_log.cpp     the operation log (AppendLog)
+//   core/data_module_detail.cpp  run-time detail data sets and bookmarks
+//   core/data_module_events.cpp  record events of Tabledoc and the details
+//   rules/data_module_script.cpp the script engine and RunScript
+// It is a QObject, not a widget: tests create it without a main window.
+#include "platform/db/ado.h"
+#include "platform/db/dataset.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <QVariant>
+#include <functional>
+
+class TDataMdl : public QObject {
+    Q_OBJECT
+
+public:
+    explicit TDataMdl(QObject* parent = nullptr);
+    ~TDataMdl() override;
+
+    // ------------------------------------------------------------------
+    // Connections (none connected at start)
+    // ------------------------------------------------------------------
+    TADOConnection* ADOConnection = nullptr;            // the data library
+    TADOConnection* ADOConnectionOut = nullptr;         // the open node's data
+    TADOConnection* ADOConnectionOther = nullptr;       // other sources
+    TADOConnection* ADOConnectionSQLCV = nullptr;       // SQL rules
+    TADOConnection* ADOConnectionForSQLProc = nullptr;  // data-set procedures
+
+    // ------------------------------------------------------------------
+    // Commands and general data sets
+    // ------------------------------------------------------------------
+    TADOCommand* ADOCommand = nullptr;            // library statements (no parameter parsing)
+    TADOQuery* ADOQuery = nullptr;                // reads of the library
+    TADOQuery* ADOQueryTemp = nullptr;            // short-lived reads and writes of system tables
+    TADOCommand* ADOCommandOther = nullptr;       // statements on another source
+    TADOQuery* ADOQueryOther = nullptr;           // reads of another source
+    TADOTable* ADOTableOther = nullptr;           // row copies into another source
+    TADOQuery* ADOQueryOut = nullptr;             // reads of the node's source
+    TADOCommand* ADOCommandOut = nullptr;         // operation-tree statements (no parameter parsing)
+    TADODataSet* ADOQueryOutTemp = nullptr;       // re-reading a saved record
+    TADODataSet* ADODataSetother = nullptr;       // rows of an input-help list
+    TADOQuery* ADOQuerySQLCV = nullptr;           // SQL-rule statements (no parameter parsing)
+    TADOCommand* ADOCommandForSQLProc = nullptr;  // data-set procedure statements
+    TADOQuery* ADOQueryAutoExe = nullptr;         // auto-task statements
+    TADOQuery* Tabledoc = nullptr;                // the open node's master data
+
+    // ------------------------------------------------------------------
+    // System data sets (all on ADOConnection)
+    // ------------------------------------------------------------------
+    TADOTable* TableTemplate = nullptr;           // "Template"; filtered to "ID=n" it is the current node
+    TADOTable* TableInputType = nullptr;          // detail of TemplateSource: InputTypeID -> ID
+    TADOTable* TableQRep = nullptr;               // detail of TemplateSource: QuickRepID -> ID
+    TADOTable* TableDecision = nullptr;           // detail of TemplateSource: DecisionID -> ID
+    TADODataSet* TableSQLRecCV = nullptr;         // the node's SQL rules in ExeSort order
+    TADODataSet* ADODataSetUserPower = nullptr;   // the user's power row of the current node
+    TADOTable* TableFieldOption = nullptr;        // "FieldOption"
+    TADOTable* TableSQLParam = nullptr;           // "SQLParams", detail of DataSourceFieldOption
+    TADOTable* ADOTableFieldValueMove = nullptr;  // "FieldValueMove", detail of DataSourceFieldOption
+    TADOQuery* ADOQueryLog = nullptr;             // writes SysLog rows
+    TADOQuery* ADOQueryAuto = nullptr;            // "SELECT  * FROM AutoExe"
+    TADOQuery* TableStru = nullptr;               // structure-editor work table "DocTblStr"
+
+    // ------------------------------------------------------------------
+    // Data sources
+    // ------------------------------------------------------------------
+    TDataSource* TemplateSource = nullptr;
+    TDataSource* DocSource = nullptr;
+    TDataSource* TblStruSource = nullptr;
+    TDataSource* InputTypeSource = nullptr;
+    TDataSource* QRepSource = nullptr;
+    TDataSource* DecisionSource = nullptr;
+    TDataSource* DataSourceFieldOption = nullptr;
+    TDataSource* DataSourceSQLParam = nullptr;
+    TDataSource* DataSourceFieldValueMove = nullptr;
+    TDataSource* DataSourceSQLRecCV = nullptr;
+    TDataSource* DataSourceotherhelpinput = nullptr;
+
+    // ------------------------------------------------------------------
+    // State shared by the record events
+    // ------------------------------------------------------------------
+    // Component names of detail data sets posted while their master record
+    // was being edited or inserted.
+    QStringList PendingDetailPosts;
+    // The record copy taken when a record is inserted with Shift held.
+    struct TRecordCopy {
+        bool Pending = false;
+        QVariantList Values;
+    } RecordCopy;
+    // The snapshot of the record about to be deleted.
+    struct TDelRecord {
+        bool Held = false;
+        QStringList FieldNames;
+        QStringList Values;
+    } DelRecord;
+
+    // Set by the main window: shows a text in panel 0 of its status bar.
+    std::function<void(const QString&)> OnStatusText;
+    // Set by the node-settings code: gives the fields of a data set the edit
+    // masks and display formats of the grid style of detail table `name`
+    // ("(主表)" for Tabledoc).
+    std::function<void(TDataSet*, const QString& name)> OnApplyFieldFormats;
+
+    // Components owned by the data module, by name (stored and run-time ones).
+    QObject* FindComponent(const QString& name) const;
+
+    // ------------------------------------------------------------------
+    // After-open handlers and the structure-editor work table
+    // ------------------------------------------------------------------
+    void TabledocAfterOpen(TDataSet* DataSet);
+    void TableAfterOpen(TDataSet* DataSet);
+    void TableStruNewRecord(TDataSet* DataSet);
+    void TableStruBeforePost(TDataSet* DataSet);
+    void TableStruBeforeScroll(TDataSet* DataSet);
+    void TableStruPostError(TDataSet* DataSet, EDatabaseError& Error, TDataAction& Action);
+    void ADOTableFieldValueMoveBeforeEdit(TDataSet* DataSet);
+
+    // ------------------------------------------------------------------
+    // Operation log (core/data_module_log.cpp)
+    // ------------------------------------------------------------------
+    // Appends one SysLog row; nothing while no library is open.
+    void AppendLog(const QString& OptionName, const QString& Item, const QString& Detail);
+
+    // Disconnects every connection and closes every data set of the module
+    // (used when a library closes).
+    void CloseAll();
+
+private:
+    void createComponents();
+};
+
+extern TDataMdl* DataMdl;

@@ -1,0 +1,1056 @@
+#include "platform/db/ado.h"
+#include "platform/db/db_driver.h"
+#include "platform/db/ddl_translator.h"
+#include "platform/db/library_file.h"
+#include "platform/dialogs/dialog_service.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <atomic>
+#include <cmath>
+
+using qdb::Column;
+using qdb::NativeKind;
+using qdb::Storage;
+
+bool IsJetProvider(const QString& provider)
+{
+    const QString p = provider.trimmed();
+    return p.startsWith(QLatin1String("Microsoft.Jet.OLEDB"), Qt::CaseInsensitive) ||
+           p.startsWith(QLatin1String("Microsoft.ACE.OLEDB"), Qt::CaseInsensitive);
+}
+
+namespace {
+
+bool isPostgresProvider(const QString& p)
+{
+    return p.compare(QLatin1String("PostgreSQL"), Qt::CaseInsensitive) == 0 ||
+           p.startsWith(QLatin1String("PostgreSQL."), Qt::CaseInsensitive) ||
+           p.compare(QLatin1String("PGSQL"), Qt::CaseInsensitive) == 0 ||
+           p.compare(QLatin1String("PostgreSQL OLE DB Provider"), Qt::CaseInsensitive) == 0;
+}
+
+bool isOdbcProvider(const QString& p)
+{
+    return p.startsWith(QLatin1String("MSDASQL"), Qt::CaseInsensitive);
+}
+
+QString shortSql(const QString& sql)
+{
+    QString s = sql.simplified();
+    return s.size() > 200 ? s.left(200) + QStringLiteral("...") : s;
+}
+
+// One value of a result in the canonical type of field type `t`.
+QVariant nativeValue(qdb::Result& r, int c)
+{
+    switch (r.kind(c)) {
+    case NativeKind::Null: return QVariant();
+    case NativeKind::Int: return QVariant(qlonglong(r.int64(c)));
+    case NativeKind::Float: return r.float64(c);
+    case NativeKind::Text: {
+        const auto t = r.text(c);
+        return QString::fromUtf8(t.data(), qsizetype(t.size()));
+    }
+    case NativeKind::Blob: {
+        const auto b = r.blob(c);
+        return QByteArray(b.data(), qsizetype(b.size()));
+    }
+    }
+    return {};
+}
+
+QVariant readValue(qdb::Result& r, int c, TFieldType t)
+{
+    const QVariant v = nativeValue(r, c);
+    if (v.isNull())
+        return v;
+    if (qdb::storageFor(t) == Storage::DateTime && v.typeId() == QMetaType::QString) {
+        const auto s = r.text(c);
+        bool ok = false;
+        const QDateTime dt = qdb::parseDateTimeText(s, &ok);
+        if (ok) {
+            if (t == ftDate)
+                return dt.date();
+            if (t == ftTime)
+                return dt.time();
+            return dt;
+        }
+        return v;
+    }
+    bool ok = false;
+    const QVariant c2 = qdb::coerceToFieldType(v, t, &ok);
+    return ok ? c2 : v;
+}
+
+// Decides the type of an expression column from its first value.
+TFieldType typeOfFirstValue(NativeKind k, qint64 n)
+{
+    switch (k) {
+    case NativeKind::Int: return (n < INT_MIN || n > INT_MAX) ? ftLargeint : ftInteger;
+    case NativeKind::Float: return ftFloat;
+    case NativeKind::Text: return ftWideString;
+    case NativeKind::Blob: return ftBlob;
+    default: return ftUnknown;
+    }
+}
+
+void loadRows(qdb::Result& r, qdb::RowStore& store, std::vector<qdb::ColumnMeta>& meta, int maxRecords)
+{
+    meta = r.columns();
+    const int nc = int(meta.size());
+    store.cols.resize(size_t(nc));
+    std::vector<uint8_t> undecided(size_t(nc), 0);
+    for (int c = 0; c < nc; ++c) {
+        store.cols[size_t(c)].init(meta[size_t(c)].type);
+        if (meta[size_t(c)].type == ftUnknown)
+            undecided[size_t(c)] = 1;
+    }
+    bool anyUndecided = std::find(undecided.begin(), undecided.end(), 1) != undecided.end();
+    size_t rows = 0;
+    while ((maxRecords <= 0 || rows < size_t(maxRecords)) && r.next()) {
+        for (int c = 0; c < nc; ++c) {
+            Column& col = store.cols[size_t(c)];
+            const NativeKind k = r.kind(c);
+            if (k == NativeKind::Null) {
+                col.appendNull();
+                continue;
+            }
+            if (anyUndecided && undecided[size_t(c)]) {
+                const TFieldType t = typeOfFirstValue(k, k == NativeKind::Int ? r.int64(c) : 0);
+                meta[size_t(c)].type = t;
+                if (t == ftWideString)
+                    meta[size_t(c)].size = 255;
+                const size_t nulls = col.size();
+                col.init(t);
+                for (size_t i = 0; i < nulls; ++i)
+                    col.appendNull();
+                undecided[size_t(c)] = 0;
+                anyUndecided = std::find(undecided.begin(), undecided.end(), 1) != undecided.end();
+            }
+            switch (col.storage) {
+            case Storage::Int:
+                if (k == NativeKind::Int) {
+                    col.appendInt(r.int64(c));
+                    continue;
+                }
+                break;
+            case Storage::Float:
+                if (k == NativeKind::Float || k == NativeKind::Int) {
+                    col.appendFloat(k == NativeKind::Float ? r.float64(c) : double(r.int64(c)));
+                    continue;
+                }
+                break;
+            case Storage::Text:
+                if (k == NativeKind::Text) {
+                    col.appendBytes(r.text(c));
+                    continue;
+                }
+                break;
+            case Storage::Bytes:
+                if (k == NativeKind::Blob || k == NativeKind::Text) {
+                    col.appendBytes(k == NativeKind::Blob ? r.blob(c) : r.text(c));
+                    continue;
+                }
+                break;
+            case Storage::DateTime:
+                if (k == NativeKind::Text) {
+                    bool ok = false;
+                    const QDateTime dt = qdb::parseDateTimeText(r.text(c), &ok);
+                    if (ok) {
+                        col.appendInt(qdb::dateTimeToMs(dt));
+                        continue;
+                    }
+                }
+                break;
+            case Storage::Variant:
+                col.appendVariant(nativeValue(r, c));
+                continue;
+            }
+            // A value of another kind than the column's: convert it when it
+            // fits, else keep the column as variants.
+            const QVariant v = nativeValue(r, c);
+            bool ok = false;
+            const QVariant cv = qdb::coerceToFieldType(v, col.type, &ok);
+            if (ok) {
+                col.appendVariant(cv);
+            } else {
+                col.toVariantStorage();
+                col.appendVariant(v);
+            }
+        }
+        ++rows;
+    }
+    for (int c = 0; c < nc; ++c) {
+        if (undecided[size_t(c)]) {
+            meta[size_t(c)].type = ftWideString;
+            meta[size_t(c)].size = 255;
+            const size_t n = store.cols[size_t(c)].size();
+            store.cols[size_t(c)].init(ftWideString);
+            for (size_t i = 0; i < n; ++i)
+                store.cols[size_t(c)].appendNull();
+        }
+        store.cols[size_t(c)].type = meta[size_t(c)].type;
+    }
+    store.status.assign(rows, usUnmodified);
+}
+
+std::atomic<int> savepointCounter{0};
+
+}  // namespace
+
+// ---------------------------------------------------------------- TConnectionProperty
+
+QString TConnectionProperty::Value() const { return c_->PropertyValue(name_); }
+void TConnectionProperty::setValue(const QString& value) { c_->setPropertyValue(name_, value); }
+
+// ---------------------------------------------------------------- TADOConnection
+
+TADOConnection::TADOConnection(QObject* owner) : QObject(owner) {}
+
+TADOConnection::~TADOConnection()
+{
+    try {
+        Close();
+    } catch (...) {
+    }
+}
+
+void TADOConnection::setConnectionString(const QString& text)
+{
+    if (Connected())
+        Close();
+    cs_.parse(text);
+}
+
+void TADOConnection::setProvider(const QString& provider)
+{
+    if (Connected())
+        Close();
+    cs_.setValue(QStringLiteral("Provider"), provider);
+}
+
+void TADOConnection::setPropertyValue(const QString& name, const QString& value) { cs_.setValue(name, value); }
+
+QString TADOConnection::jetFilePath() const
+{
+    if (!IsJetProvider(Provider()))
+        return QString();
+    return cs_.value(QStringLiteral("Data Source")).trimmed();
+}
+
+QString TADOConnection::describe() const
+{
+    const QString p = Provider();
+    if (IsJetProvider(p))
+        return QStringLiteral("%1 '%2'").arg(p, jetFilePath());
+    if (isPostgresProvider(p))
+        return QStringLiteral("PostgreSQL database '%1' on %2").arg(cs_.value(QStringLiteral("Database")),
+                                                                    cs_.value(QStringLiteral("Host"), QStringLiteral("localhost")));
+    if (isOdbcProvider(p))
+        return QStringLiteral("ODBC source '%1'").arg(cs_.value(QStringLiteral("DSN"), cs_.value(QStringLiteral("Driver"))));
+    return QStringLiteral("provider '%1'").arg(p);
+}
+
+void TADOConnection::Open()
+{
+    if (Connected())
+        return;
+    QString user = cs_.value(QStringLiteral("User ID"));
+    QString password = cs_.value(QStringLiteral("Password"));
+    if (LoginPrompt) {
+        bool ok;
+        if (OnLogin) {
+            ok = OnLogin(this, user, password);
+        } else {
+            ok = InputQuery(QStringLiteral("数据库登录"), QStringLiteral("用户名:"), user) &&
+                 InputQuery(QStringLiteral("数据库登录"), QStringLiteral("密码:"), password, true);
+        }
+        if (!ok)
+            throw EDatabaseError(QStringLiteral("Login cancelled: not connected to %1").arg(describe()));
+    }
+    connectWith(user, password);
+}
+
+void TADOConnection::Open(const QString& user, const QString& password)
+{
+    if (Connected())
+        return;
+    connectWith(user, password);
+}
+
+void TADOConnection::connectWith(const QString& user, const QString& password)
+{
+    if (BeforeConnect)
+        BeforeConnect(this);
+    const QString provider = Provider().trimmed();
+    if (provider.isEmpty())
+        throw EDatabaseError(QStringLiteral("Connection%1: no provider given in the connection string")
+                                 .arg(objectName().isEmpty() ? QString() : QStringLiteral(" '%1'").arg(objectName())));
+    if (IsJetProvider(provider)) {
+        const QString path = jetFilePath();
+        driver_ = qdb::openSqlite(path, false, 5000);
+        try {
+            AcquireLibraryLock(path);
+            lockedFile_ = path;
+        } catch (...) {
+            driver_.reset();
+            throw;
+        }
+    } else if (isPostgresProvider(provider)) {
+        bool ok = false;
+        int port = cs_.value(QStringLiteral("Port")).toInt(&ok);
+        if (!ok)
+            port = 5432;
+        QString host = cs_.value(QStringLiteral("Host"));
+        if (host.isEmpty())
+            host = cs_.value(QStringLiteral("Data Source"));
+        driver_ = qdb::openPostgres(host, port, cs_.value(QStringLiteral("Database")), user, password, ConnectionTimeout);
+    } else if (isOdbcProvider(provider)) {
+        ::ConnectionString odbc = cs_;
+        odbc.remove(QStringLiteral("Provider"));
+        odbc.remove(QStringLiteral("User ID"));
+        odbc.remove(QStringLiteral("Password"));
+        odbc.remove(QStringLiteral("Persist Security Info"));
+        driver_ = qdb::openOdbc(odbc.text(), user, password);
+    } else {
+        throw EDatabaseError(QStringLiteral("Provider '%1' is not supported (known: Microsoft.Jet.OLEDB.4.0, "
+                                            "Microsoft.Jet.OLEDB.3.51, PostgreSQL, MSDASQL)").arg(provider));
+    }
+    emit connectedChanged(true);
+    if (AfterConnect)
+        AfterConnect(this);
+}
+
+void TADOConnection::Close()
+{
+    if (!Connected())
+        return;
+    if (BeforeDisconnect)
+        BeforeDisconnect(this);
+    // Data sets on the connection close with it.
+    const auto sets = dataSets_;
+    for (const auto& ds : sets)
+        if (ds && ds->Active())
+            ds->Close();
+    if (driver_) {
+        try {
+            if (driver_->inTransaction())
+                driver_->rollback();
+        } catch (...) {
+        }
+    }
+    driver_.reset();
+    if (!lockedFile_.isEmpty()) {
+        ReleaseLibraryLock(lockedFile_);
+        lockedFile_.clear();
+    }
+    emit connectedChanged(false);
+    if (AfterDisconnect)
+        AfterDisconnect(this);
+}
+
+qdb::Driver& TADOConnection::driver()
+{
+    if (!driver_)
+        throw EDatabaseError(QStringLiteral("Not connected to %1").arg(describe()));
+    return *driver_;
+}
+
+const qdb::Dialect& TADOConnection::dialect() { return driver().dialect(); }
+
+QString TADOConnection::providerSql(const QString& sql) { return qdb::translateBrackets(sql, dialect()); }
+
+int TADOConnection::Execute(const QString& sql, const SqlParams& params)
+{
+    if (!Connected())
+        Open();
+    qdb::Driver& d = driver();
+    const ParsedSql parsed = ParseSqlMarkers(sql, [&](int i) { return d.dialect().placeholder(i); },
+        [&](const QString& name) {
+            for (const SqlParam& p : params)
+                if (p.name == name)
+                    return true;
+            return false;
+        });
+    QVariantList values;
+    for (int i = 0; i < parsed.names.size(); ++i) {
+        const SqlParam* found = nullptr;
+        for (const SqlParam& p : params)
+            if (p.name.compare(parsed.names[i], Qt::CaseInsensitive) == 0) {
+                found = &p;
+                break;
+            }
+        if (!found)
+            throw EDatabaseError(QStringLiteral("%1: no value given for parameter '%2' in \"%3\"")
+                                     .arg(describe(), parsed.names[i], shortSql(sql)));
+        values << (parsed.asText[i] && !found->value.isNull() ? QVariant(found->value.toString()) : found->value);
+    }
+    const qint64 n = qdb::executeTranslated(d, parsed.text, values);
+    return int(n);
+}
+
+void TADOConnection::GetTableNames(QStringList& list, bool systemTables)
+{
+    if (!Connected())
+        Open();
+    list = driver().tableNames(systemTables);
+}
+
+QStringList TADOConnection::TableNames(bool systemTables)
+{
+    QStringList l;
+    GetTableNames(l, systemTables);
+    return l;
+}
+
+void TADOConnection::GetFieldNames(const QString& table, QStringList& list)
+{
+    if (!Connected())
+        Open();
+    list.clear();
+    for (const auto& c : driver().tableColumns(table))
+        list << c.name;
+}
+
+int TADOConnection::BeginTrans()
+{
+    if (!Connected())
+        Open();
+    if (driver().inTransaction())
+        throw EDatabaseError(QStringLiteral("%1: a transaction is already open").arg(describe()));
+    driver().begin();
+    return 1;
+}
+
+void TADOConnection::CommitTrans() { driver().commit(); }
+void TADOConnection::RollbackTrans() { driver().rollback(); }
+bool TADOConnection::InTransaction() const { return driver_ && driver_->inTransaction(); }
+
+int TADOConnection::DataSetCount() const
+{
+    int n = 0;
+    for (const auto& d : dataSets_)
+        if (d && d->Active())
+            ++n;
+    return n;
+}
+
+TDataSet* TADOConnection::DataSets(int i) const
+{
+    int n = 0;
+    for (const auto& d : dataSets_)
+        if (d && d->Active() && n++ == i)
+            return d;
+    return nullptr;
+}
+
+void TADOConnection::registerDataSet(TDataSet* ds)
+{
+    dataSets_.removeAll(nullptr);
+    if (!dataSets_.contains(ds))
+        dataSets_.append(ds);
+}
+
+void TADOConnection::unregisterDataSet(TDataSet* ds) { dataSets_.removeAll(ds); }
+
+// ---------------------------------------------------------------- TransactionGuard
+
+TransactionGuard::TransactionGuard(TADOConnection& connection) : c_(connection)
+{
+    qdb::Driver& d = c_.driver();
+    if (d.inTransaction()) {
+        savepoint_ = QStringLiteral("qelor_sp%1").arg(++savepointCounter);
+        d.savepoint(savepoint_);
+    } else {
+        d.begin();
+    }
+}
+
+TransactionGuard::~TransactionGuard()
+{
+    if (done_ || !c_.Connected())
+        return;
+    try {
+        if (savepoint_.isEmpty())
+            c_.driver().rollback();
+        else
+            c_.driver().rollbackToSavepoint(savepoint_);
+    } catch (...) {
+    }
+}
+
+void TransactionGuard::commit()
+{
+    if (done_)
+        return;
+    if (savepoint_.isEmpty())
+        c_.driver().commit();
+    else
+        c_.driver().releaseSavepoint(savepoint_);
+    done_ = true;
+}
+
+// ---------------------------------------------------------------- parameters
+
+TParameter* TParameters::Items(int i) const
+{
+    if (i < 0 || i >= Count())
+        throw EDatabaseError(QStringLiteral("Parameter index %1 out of range (%2 parameters)").arg(i).arg(Count()));
+    return items_[size_t(i)].get();
+}
+
+TParameter* TParameters::FindParam(const QString& name) const
+{
+    for (const auto& p : items_)
+        if (p->Name.compare(name, Qt::CaseInsensitive) == 0)
+            return p.get();
+    return nullptr;
+}
+
+TParameter* TParameters::ParamByName(const QString& name) const
+{
+    if (TParameter* p = FindParam(name))
+        return p;
+    throw EDatabaseError(QStringLiteral("Parameter '%1' not found").arg(name));
+}
+
+TParameter* TParameters::CreateParameter(const QString& name, TFieldType type, const QVariant& value)
+{
+    auto p = std::make_unique<TParameter>(name);
+    p->DataType = type;
+    if (value.isValid())
+        p->setValue(value);
+    items_.push_back(std::move(p));
+    return items_.back().get();
+}
+
+void TParameters::ParseSQL(const QString& sql)
+{
+    const QStringList names = SqlMarkerNames(sql);
+    std::vector<std::unique_ptr<TParameter>> next;
+    for (const QString& n : names) {
+        std::unique_ptr<TParameter> kept;
+        for (auto& p : items_)
+            if (p && p->Name.compare(n, Qt::CaseInsensitive) == 0) {
+                kept = std::move(p);
+                break;
+            }
+        next.push_back(kept ? std::move(kept) : std::make_unique<TParameter>(n));
+    }
+    items_ = std::move(next);
+}
+
+bool TParameters::binds(const QString& name) const
+{
+    const TParameter* p = FindParam(name);
+    return p && p->Assigned();
+}
+
+QVariantList TParameters::valuesFor(const ParsedSql& parsed, const QString& context) const
+{
+    QVariantList values;
+    for (int i = 0; i < parsed.names.size(); ++i) {
+        const TParameter* p = FindParam(parsed.names[i]);
+        if (!p || !p->Assigned())
+            throw EDatabaseError(QStringLiteral("%1: no value given for parameter '%2'").arg(context, parsed.names[i]));
+        QVariant v = p->Value();
+        if (parsed.asText[i] && v.isValid() && !v.isNull())
+            v = v.toString();
+        values << v;
+    }
+    return values;
+}
+
+// ---------------------------------------------------------------- TSQLStrings
+
+void TSQLStrings::Clear()
+{
+    lines_.clear();
+    if (OnChange)
+        OnChange();
+}
+
+void TSQLStrings::Add(const QString& line)
+{
+    lines_ << line.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")));
+    if (OnChange)
+        OnChange();
+}
+
+QString TSQLStrings::Text() const
+{
+    QString t;
+    for (const QString& l : lines_)
+        t += l + QStringLiteral("\r\n");
+    return t;
+}
+
+void TSQLStrings::setText(const QString& text)
+{
+    lines_.clear();
+    if (!text.isEmpty()) {
+        QString t = text;
+        if (t.endsWith(QLatin1String("\r\n")))
+            t.chop(2);
+        else if (t.endsWith(QLatin1Char('\n')) || t.endsWith(QLatin1Char('\r')))
+            t.chop(1);
+        lines_ = t.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")));
+    }
+    if (OnChange)
+        OnChange();
+}
+
+void TSQLStrings::setStrings(const QStringList& lines)
+{
+    lines_ = lines;
+    if (OnChange)
+        OnChange();
+}
+
+// ---------------------------------------------------------------- TCustomADODataSet
+
+TCustomADODataSet::TCustomADODataSet(QObject* owner) : TDataSet(owner) {}
+
+TCustomADODataSet::~TCustomADODataSet()
+{
+    closeQuietly();
+    if (connection_)
+        connection_->unregisterDataSet(this);
+}
+
+void TCustomADODataSet::setConnection(TADOConnection* connection)
+{
+    if (Active())
+        Close();
+    if (connection_)
+        connection_->unregisterDataSet(this);
+    ownConnection_.reset();
+    connection_ = connection;
+    if (connection_)
+        connection_->registerDataSet(this);
+}
+
+QString TCustomADODataSet::ConnectionString() const { return connection_ ? connection_->ConnectionString() : QString(); }
+
+void TCustomADODataSet::setConnectionString(const QString& text)
+{
+    if (Active())
+        Close();
+    if (connection_)
+        connection_->unregisterDataSet(this);
+    ownConnection_ = std::make_unique<TADOConnection>();
+    ownConnection_->setConnectionString(text);
+    connection_ = ownConnection_.get();
+    connection_->registerDataSet(this);
+}
+
+void TCustomADODataSet::setCommandText(const QString& text)
+{
+    if (Active())
+        Close();
+    commandText_ = text;
+    paramsFromText(statementText());
+}
+
+void TCustomADODataSet::paramsFromText(const QString& text)
+{
+    if (ParamCheck)
+        Parameters.ParseSQL(text);
+}
+
+TADOConnection& TCustomADODataSet::activeConnection()
+{
+    if (!connection_)
+        DatabaseError(QStringLiteral("no connection"));
+    if (!connection_->Connected())
+        connection_->Open();
+    return *connection_;
+}
+
+namespace {
+// A text that does not begin with a statement keyword is a table name.
+bool looksLikeTableName(const QString& text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return false;
+    if (t.startsWith(QLatin1Char('(')))
+        return false;
+    QString first;
+    for (QChar c : t) {
+        if (!c.isLetter())
+            break;
+        first += c;
+    }
+    static const char* const keywords[] = {"SELECT", "WITH", "INSERT", "UPDATE", "DELETE", "CREATE", "DROP", "ALTER",
+                                           "EXEC", "EXECUTE", "TRANSFORM", "VALUES", "PRAGMA", "TABLE", "CALL", "SHOW",
+                                           "EXPLAIN", "PARAMETERS"};
+    for (const char* k : keywords)
+        if (first.compare(QLatin1String(k), Qt::CaseInsensitive) == 0)
+            return false;
+    return !t.contains(QLatin1Char(';'));
+}
+
+QString bareName(const QString& text)
+{
+    QString t = text.trimmed();
+    if ((t.startsWith(QLatin1Char('[')) && t.endsWith(QLatin1Char(']'))) || (t.startsWith(QLatin1Char('"')) && t.endsWith(QLatin1Char('"'))))
+        t = t.mid(1, t.size() - 2);
+    return t;
+}
+}  // namespace
+
+QString TCustomADODataSet::statementText() const
+{
+    if (commandType_ == cmdTable || commandType_ == cmdTableDirect ||
+        (commandType_ == cmdUnknown && looksLikeTableName(commandText_)))
+        return QStringLiteral("SELECT * FROM [%1]").arg(bareName(commandText_).replace(QLatin1String("]"), QLatin1String("]]")));
+    return commandText_;
+}
+
+void TCustomADODataSet::InternalOpen()
+{
+    TADOConnection& conn = activeConnection();
+    qdb::Driver& d = conn.driver();
+    const QString text = statementText();
+    if (text.trimmed().isEmpty())
+        DatabaseError(QStringLiteral("no statement or table name given"));
+    ParsedSql parsed;
+    QVariantList values;
+    if (ParamCheck || Parameters.Count() > 0) {
+        parsed = ParseSqlMarkers(text, [&](int i) { return d.dialect().placeholder(i); },
+                                 [&](const QString& name) { return Parameters.binds(name); });
+        values = Parameters.valuesFor(parsed, displayName());
+    } else {
+        parsed.text = text;
+    }
+    const QString sql = qdb::translateBrackets(parsed.text, d.dialect());
+    std::unique_ptr<qdb::Result> r;
+    try {
+        r = d.query(sql, values);
+        std::vector<qdb::ColumnMeta> meta;
+        loadRows(*r, store_, meta, MaxRecords);
+        setColumns(std::move(meta));
+    } catch (EDatabaseError& e) {
+        throw EDatabaseError(QStringLiteral("%1 (%2): %3").arg(displayName(), conn.describe(), e.message()));
+    }
+    conn.registerDataSet(this);
+    // Where posts and deletes go: the base table of the first column that has one.
+    updateTable_.clear();
+    keyCols_.clear();
+    for (const auto& c : columns_)
+        if (updateTable_.isEmpty() && !c.table.isEmpty())
+            updateTable_ = c.table;
+    if (updateTable_.isEmpty() &&
+        (commandType_ == cmdTable || commandType_ == cmdTableDirect || (commandType_ == cmdUnknown && looksLikeTableName(commandText_))))
+        updateTable_ = bareName(commandText_);
+    if (!updateTable_.isEmpty()) {
+        std::vector<qdb::TableColumn> tcols;
+        try {
+            tcols = d.tableColumns(updateTable_);
+        } catch (EDatabaseError&) {
+        }
+        // Columns of the table: mark keys and auto-numbers by origin name.
+        bool allKeysPresent = false;
+        int keysInTable = 0;
+        for (const auto& tc : tcols)
+            if (tc.primaryKey)
+                ++keysInTable;
+        std::vector<int> keys;
+        for (size_t i = 0; i < columns_.size(); ++i) {
+            auto& c = columns_[i];
+            if (c.table.isEmpty() && (commandType_ == cmdTable || looksLikeTableName(commandText_)))
+                c.table = updateTable_;
+            if (c.table.compare(updateTable_, Qt::CaseInsensitive) != 0)
+                continue;
+            const QString origin = c.origin.isEmpty() ? c.name : c.origin;
+            for (const auto& tc : tcols) {
+                if (tc.name.compare(origin, Qt::CaseInsensitive) != 0)
+                    continue;
+                c.primaryKey = tc.primaryKey;
+                if (tc.autoInc)
+                    c.autoInc = true;
+                if (c.autoInc)
+                    c.type = ftAutoInc;
+                if (tc.primaryKey)
+                    keys.push_back(int(i));
+            }
+        }
+        allKeysPresent = keysInTable > 0 && int(keys.size()) == keysInTable;
+        if (allKeysPresent)
+            keyCols_ = keys;
+        for (size_t i = 0; i < columns_.size(); ++i)
+            store_.cols[i].type = columns_[i].type;
+    }
+}
+
+void TCustomADODataSet::InternalClose() {}
+
+bool TCustomADODataSet::ProviderCanModify() const { return !updateTable_.isEmpty(); }
+
+void TCustomADODataSet::checkWritable(int col) const
+{
+    const auto& c = columns_[size_t(col)];
+    if (c.table.compare(updateTable_, Qt::CaseInsensitive) != 0)
+        DatabaseError(QStringLiteral("field '%1' cannot be written: it is not a column of table '%2'").arg(c.name, updateTable_));
+}
+
+QString TCustomADODataSet::whereClause(const std::vector<QVariant>& oldValues, QVariantList& params, int& placeholder)
+{
+    const qdb::Dialect& dl = connection_->dialect();
+    QStringList parts;
+    auto add = [&](int i) {
+        const auto& c = columns_[size_t(i)];
+        const QString name = dl.quote(c.origin.isEmpty() ? c.name : c.origin);
+        const QVariant& v = oldValues[size_t(i)];
+        if (!v.isValid() || v.isNull()) {
+            parts << name + QStringLiteral(" IS NULL");
+        } else {
+            parts << name + QStringLiteral(" = ") + dl.placeholder(placeholder++);
+            params << v;
+        }
+    };
+    if (!keyCols_.empty()) {
+        for (int k : keyCols_)
+            add(k);
+    } else {
+        for (size_t i = 0; i < columns_.size(); ++i) {
+            const auto& c = columns_[i];
+            if (c.table.compare(updateTable_, Qt::CaseInsensitive) != 0 || IsBlobFieldType(c.type))
+                continue;
+            add(int(i));
+        }
+    }
+    if (parts.isEmpty())
+        DatabaseError(QStringLiteral("table '%1': no column identifies the record").arg(updateTable_));
+    return parts.join(QStringLiteral(" AND "));
+}
+
+void TCustomADODataSet::writeOne(const QString& sql, const QVariantList& params, const char* action,
+                                 std::vector<QVariant>* returning)
+{
+    TADOConnection& conn = activeConnection();
+    qdb::Driver& d = conn.driver();
+    TransactionGuard guard(conn);
+    qint64 n;
+    try {
+        if (returning) {
+            auto r = d.query(sql, params);
+            n = 0;
+            std::vector<qdb::ColumnMeta> rc = r->columns();
+            if (r->next()) {
+                n = 1;
+                // Values the database gave the new row (auto-numbers, defaults).
+                for (size_t i = 0; i < rc.size(); ++i) {
+                    for (size_t f = 0; f < columns_.size(); ++f) {
+                        const auto& c = columns_[f];
+                        if (c.table.compare(updateTable_, Qt::CaseInsensitive) != 0)
+                            continue;
+                        if ((c.origin.isEmpty() ? c.name : c.origin).compare(rc[i].name, Qt::CaseInsensitive) == 0)
+                            (*returning)[f] = readValue(*r, int(i), c.type);
+                    }
+                }
+                while (r->next())
+                    ++n;
+            }
+        } else {
+            n = d.exec(sql, params);
+        }
+    } catch (EDatabaseError& e) {
+        throw EDatabaseError(QStringLiteral("%1: cannot %2 a record of table '%3' (%4): %5")
+                                 .arg(displayName(), QLatin1String(action), updateTable_, conn.describe(), e.message()));
+    }
+    if (n != 1) {
+        if (n == 0)
+            throw EDatabaseError(QStringLiteral("%1: cannot %2 the record of table '%3': it was not found (changed or "
+                                                "deleted by another user); nothing was written")
+                                     .arg(displayName(), QLatin1String(action), updateTable_));
+        throw EDatabaseError(QStringLiteral("%1: cannot %2 the record of table '%3': %4 rows match it; nothing was written")
+                                 .arg(displayName(), QLatin1String(action), updateTable_).arg(n));
+    }
+    guard.commit();
+}
+
+void TCustomADODataSet::WriteInsert(std::vector<QVariant>& values)
+{
+    const qdb::Dialect& dl = activeConnection().dialect();
+    QStringList names, marks;
+    QVariantList params;
+    for (size_t i = 0; i < columns_.size(); ++i) {
+        const QVariant& v = values[i];
+        if (!v.isValid() || v.isNull())
+            continue;
+        checkWritable(int(i));
+        const auto& c = columns_[i];
+        names << dl.quote(c.origin.isEmpty() ? c.name : c.origin);
+        marks << dl.placeholder(int(params.size()));
+        params << v;
+    }
+    QString sql = QStringLiteral("INSERT INTO %1").arg(dl.quote(updateTable_));
+    if (names.isEmpty())
+        sql += QStringLiteral(" DEFAULT VALUES");
+    else
+        sql += QStringLiteral(" (%1) VALUES (%2)").arg(names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+    if (dl.supportsReturning) {
+        QStringList ret;
+        for (const auto& c : columns_)
+            if (c.table.compare(updateTable_, Qt::CaseInsensitive) == 0)
+                ret << dl.quote(c.origin.isEmpty() ? c.name : c.origin);
+        if (!ret.isEmpty()) {
+            sql += QStringLiteral(" RETURNING ") + ret.join(QStringLiteral(", "));
+            writeOne(sql, params, "insert", &values);
+            return;
+        }
+    }
+    writeOne(sql, params, "insert", nullptr);
+}
+
+void TCustomADODataSet::WriteUpdate(const std::vector<QVariant>& oldValues, std::vector<QVariant>& values,
+                                    const std::vector<uint8_t>& changed)
+{
+    const qdb::Dialect& dl = activeConnection().dialect();
+    QStringList sets;
+    QVariantList params;
+    int ph = 0;
+    for (size_t i = 0; i < columns_.size(); ++i) {
+        if (!changed[i])
+            continue;
+        checkWritable(int(i));
+        const auto& c = columns_[i];
+        sets << dl.quote(c.origin.isEmpty() ? c.name : c.origin) + QStringLiteral(" = ") + dl.placeholder(ph++);
+        params << values[i];
+    }
+    if (sets.isEmpty())
+        return;
+    const QString where = whereClause(oldValues, params, ph);
+    writeOne(QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(dl.quote(updateTable_), sets.join(QStringLiteral(", ")), where),
+             params, "update", nullptr);
+}
+
+void TCustomADODataSet::WriteDelete(const std::vector<QVariant>& oldValues)
+{
+    const qdb::Dialect& dl = activeConnection().dialect();
+    QVariantList params;
+    int ph = 0;
+    const QString where = whereClause(oldValues, params, ph);
+    writeOne(QStringLiteral("DELETE FROM %1 WHERE %2").arg(dl.quote(updateTable_), where), params, "delete", nullptr);
+}
+
+void TCustomADODataSet::WriteBatch(const std::function<void()>& writeAll)
+{
+    TADOConnection& conn = activeConnection();
+    TransactionGuard guard(conn);
+    writeAll();
+    guard.commit();
+}
+
+int TCustomADODataSet::execStatement(const QString& text)
+{
+    TADOConnection& conn = activeConnection();
+    qdb::Driver& d = conn.driver();
+    ParsedSql parsed;
+    QVariantList values;
+    if (ParamCheck || Parameters.Count() > 0) {
+        parsed = ParseSqlMarkers(text, [&](int i) { return d.dialect().placeholder(i); },
+                                 [&](const QString& name) { return Parameters.binds(name); });
+        values = Parameters.valuesFor(parsed, displayName());
+    } else {
+        parsed.text = text;
+    }
+    try {
+        rowsAffected_ = int(qdb::executeTranslated(d, parsed.text, values));
+    } catch (EDatabaseError& e) {
+        throw EDatabaseError(QStringLiteral("%1 (%2): %3").arg(displayName(), conn.describe(), e.message()));
+    }
+    return rowsAffected_;
+}
+
+// ---------------------------------------------------------------- TADOQuery / TADOTable
+
+TADOQuery::TADOQuery(QObject* owner) : TCustomADODataSet(owner)
+{
+    setCommandType(cmdText);
+    SQL.OnChange = [this] {
+        if (Active())
+            Close();
+        paramsFromText(SQL.Text());
+    };
+}
+
+QString TADOQuery::statementText() const { return SQL.Text(); }
+
+int TADOQuery::ExecSQL()
+{
+    if (Active())
+        Close();
+    return execStatement(SQL.Text());
+}
+
+TADOTable::TADOTable(QObject* owner) : TCustomADODataSet(owner)
+{
+    setCommandType(cmdTable);
+    ParamCheck = false;
+}
+
+QString TADOTable::statementText() const
+{
+    if (CommandText().trimmed().isEmpty())
+        return QString();
+    return QStringLiteral("SELECT * FROM [%1]").arg(bareName(CommandText()).replace(QLatin1String("]"), QLatin1String("]]")));
+}
+
+// ---------------------------------------------------------------- TADOCommand
+
+TADOCommand::TADOCommand(QObject* owner) : QObject(owner) {}
+TADOCommand::~TADOCommand() = default;
+
+QString TADOCommand::ConnectionString() const { return connection_ ? connection_->ConnectionString() : QString(); }
+
+void TADOCommand::setConnectionString(const QString& text)
+{
+    ownConnection_ = std::make_unique<TADOConnection>();
+    ownConnection_->setConnectionString(text);
+    connection_ = ownConnection_.get();
+}
+
+void TADOCommand::setCommandText(const QString& text)
+{
+    commandText_ = text;
+    if (ParamCheck)
+        Parameters.ParseSQL(text);
+}
+
+TADOConnection& TADOCommand::activeConnection()
+{
+    if (!connection_)
+        throw EDatabaseError(QStringLiteral("Command '%1': no connection").arg(objectName()));
+    if (!connection_->Connected())
+        connection_->Open();
+    return *connection_;
+}
+
+int TADOCommand::Execute()
+{
+    TADOConnection& conn = activeConnection();
+    qdb::Driver& d = conn.driver();
+    QString text = commandText_;
+    if (CommandType == cmdTable || CommandType == cmdTableDirect)
+        text = QStringLiteral("SELECT * FROM [%1]").arg(bareName(text));
+    ParsedSql parsed;
+    QVariantList values;
+    if (ParamCheck || Parameters.Count() > 0) {
+        parsed = ParseSqlMarkers(text, [&](int i) { return d.dialect().placeholder(i); },
+                                 [&](const QString& name) { return Parameters.binds(name); });
+        values = Parameters.valuesFor(parsed, QStringLiteral("Command '%1'").arg(objectName()));
+    } else {
+        parsed.text = text;
+    }
+    try {
+        rowsAffected_ = int(qdb::executeTranslated(d, parsed.text, values));
+    } catch (EDatabaseError& e) {
+        throw EDatabaseError(QStringLiteral("Command '%1' (%2): %3").arg(objectName(), conn.describe(), e.message()));
+    }
+    return rowsAffected_;
+}

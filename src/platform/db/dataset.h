@@ -1,0 +1,374 @@
+#pragma once
+// Data sets, fields and data sources.
+//
+// TDataSet holds its rows in memory (a client cursor): column-wise storage,
+// with filters, sorts and master/detail links as index vectors over the
+// rows. It knows the record states (browse, edit, insert), the record events
+// and the change notifications for grids and data-aware controls. Writing
+// rows to a database is the job of the subclasses (TCustomADODataSet).
+#include "platform/db/db_types.h"
+#include "platform/db/db_driver.h"
+#include "platform/db/filter.h"
+#include "platform/db/row_store.h"
+#include "platform/errors.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <QVariant>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QIODevice;
+class TDataSet;
+class TDataSource;
+
+// One column of a data set, read and written through the current record.
+class TField {
+public:
+    TField(TDataSet* dataSet, int index, QString name, TFieldType type, int size);
+
+    TDataSet* DataSet() const { return dataSet_; }
+    QString FieldName() const { return name_; }
+    TFieldType DataType() const { return type_; }
+    int Size() const { return size_; }
+    // Bytes a value takes in a record buffer (text: characters + terminator).
+    int DataSize() const;
+    int Precision() const { return precision_; }
+    int Index() const { return index_; }       // 0-based position in Fields
+    int FieldNo() const { return index_ + 1; }  // 1-based
+    bool IsBlob() const { return IsBlobFieldType(type_) || IsMemoFieldType(type_); }
+    // "Table.Column" the value comes from; empty for computed columns.
+    QString Origin() const { return origin_; }
+    bool IsKeyField() const { return key_; }
+
+    bool IsNull() const;
+    void Clear();  // sets null
+
+    QVariant AsVariant() const;
+    void setAsVariant(const QVariant& value);
+    QVariant Value() const { return AsVariant(); }
+    void setValue(const QVariant& value) { setAsVariant(value); }
+    QString AsString() const;
+    void setAsString(const QString& value);
+    int AsInteger() const;
+    void setAsInteger(int value) { setAsVariant(value); }
+    qint64 AsLargeInt() const;
+    void setAsLargeInt(qint64 value) { setAsVariant(qlonglong(value)); }
+    double AsFloat() const;
+    void setAsFloat(double value) { setAsVariant(value); }
+    double AsCurrency() const { return AsFloat(); }
+    void setAsCurrency(double value) { setAsVariant(value); }
+    bool AsBoolean() const;
+    void setAsBoolean(bool value) { setAsVariant(value); }
+    QDateTime AsDateTime() const;
+    void setAsDateTime(const QDateTime& value) { setAsVariant(value); }
+    QByteArray AsBytes() const;
+    void setAsBytes(const QByteArray& value) { setAsVariant(value); }
+    // The value the record had when it was read (or last written).
+    QVariant OldValue() const;
+    // The text a grid shows; AsString for now (display formats are applied by the grid).
+    QString DisplayText() const { return AsString(); }
+    QString Text() const { return AsString(); }
+
+    // Blob streams.
+    void LoadFromStream(QIODevice& stream);
+    void SaveToStream(QIODevice& stream) const;
+    void LoadFromFile(const QString& path);
+    void SaveToFile(const QString& path) const;
+
+    // Properties set by users of the field.
+    int Tag = 0;
+    QString DisplayLabel;
+    QString DisplayFormat;
+    QString EditMask;
+    int DisplayWidth = 0;
+    bool Visible = true;
+    bool ReadOnly = false;
+    bool Required = false;
+    // Called after the value changed through this field.
+    std::function<void(TField*)> OnChange;
+
+private:
+    friend class TDataSet;
+    TDataSet* dataSet_;
+    int index_;
+    QString name_;
+    TFieldType type_;
+    int size_;
+    int precision_ = 0;
+    QString origin_;
+    bool key_ = false;
+};
+
+// The fields of a data set: ds.Fields[i], ds.Fields.Count().
+class TFields {
+public:
+    int Count() const { return int(items_.size()); }
+    TField* operator[](int i) const;
+    TField* Field(int i) const { return (*this)[i]; }
+    // Name lookups ignore case. FindField gives nullptr, FieldByName throws.
+    TField* FindField(const QString& name) const;
+    TField* FieldByName(const QString& name) const;
+    std::vector<std::unique_ptr<TField>>::const_iterator begin() const { return items_.begin(); }
+    std::vector<std::unique_ptr<TField>>::const_iterator end() const { return items_.end(); }
+
+private:
+    friend class TDataSet;
+    TDataSet* owner_ = nullptr;
+    std::vector<std::unique_ptr<TField>> items_;
+};
+
+using TDataSetNotifyEvent = std::function<void(TDataSet*)>;
+using TDataSetErrorEvent = std::function<void(TDataSet*, EDatabaseError&, TDataAction&)>;
+
+class TDataSet : public QObject {
+    Q_OBJECT
+public:
+    explicit TDataSet(QObject* owner = nullptr);
+    ~TDataSet() override;
+
+    QString Name() const { return objectName(); }
+    void setName(const QString& name) { setObjectName(name); }
+    int Tag = 0;
+
+    // Opening and closing.
+    void Open();
+    void Close();
+    bool Active() const { return state_ != dsInactive; }
+    void setActive(bool active);
+    TDataSetState State() const { return state_; }
+    // Re-reads the rows from the database, keeping the current record when it still exists.
+    virtual void Requery();
+    void Refresh() { Requery(); }
+
+    // Navigation.
+    void First();
+    void Last();
+    void Next();
+    void Prior();
+    int MoveBy(int distance);
+    bool Eof() const { return eof_; }
+    bool Bof() const { return bof_; }
+    bool IsEmpty() const;
+    int RecordCount() const;  // rows visible through filter and link
+    int RecNo() const;        // 1-based, 0 when empty
+    void setRecNo(int recNo);
+    // Moves to the first record whose fields (names joined by ";") equal the
+    // values (one value, or a QVariantList for several fields).
+    bool Locate(const QString& keyFields, const QVariant& keyValues, TLocateOptions options = 0);
+    QVariant Lookup(const QString& keyFields, const QVariant& keyValues, const QString& resultFields);
+
+    // Editing.
+    void Edit();
+    void Insert();
+    void Append();
+    void Post();
+    void Cancel();
+    void Delete();
+    // Posts an open edit when it holds a change, cancels it otherwise.
+    void CheckBrowseMode();
+    bool Modified() const { return modified_; }
+    bool CanModify() const;
+    bool ReadOnly = false;
+    // "Data set 'Name'", for messages.
+    QString displayName() const;
+
+    // Bookmarks name stored rows.
+    TBookmark GetBookmark() const;
+    void GotoBookmark(TBookmark bookmark);
+    bool BookmarkValid(TBookmark bookmark) const;
+
+    // Fields.
+    TFields Fields;
+    int FieldCount() const { return Fields.Count(); }
+    TField* FieldByName(const QString& name) const { return Fields.FieldByName(name); }
+    TField* FindField(const QString& name) const { return Fields.FindField(name); }
+    void GetFieldNames(QStringList& list) const;
+    QStringList FieldNames() const;
+    QVariant FieldValues(const QString& name) const { return FieldByName(name)->AsVariant(); }
+    void setFieldValues(const QString& name, const QVariant& v) { FieldByName(name)->setAsVariant(v); }
+
+    // Filter text in the ADO syntax, applied while Filtered is set.
+    QString Filter() const { return filterText_; }
+    void setFilter(const QString& text);
+    bool Filtered() const { return filtered_; }
+    void setFiltered(bool on);
+    // A structured filter in place of the text (the text then reads empty).
+    void setFilterNode(const FilterNode& node);
+    const FilterNode& FilterNodeInUse() const { return filter_; }
+    // "F1 ASC, F2 DESC"; empty for the stored order.
+    QString Sort() const { return sortText_; }
+    void setSort(const QString& sort);
+
+    // Master/detail: this data set shows the rows whose IndexFieldNames equal
+    // the master's MasterFields in the master's current record.
+    TDataSource* MasterSource() const { return masterSource_; }
+    void setMasterSource(TDataSource* source);
+    QString MasterFields() const { return masterFields_; }
+    void setMasterFields(const QString& fields);
+    QString IndexFieldNames() const { return indexFieldNames_; }
+    void setIndexFieldNames(const QString& fields);
+    TDataSet* MasterDataSet() const;
+
+    // Notifications to controls are held while disabled (counted).
+    void DisableControls();
+    void EnableControls();
+    bool ControlsDisabled() const { return disableCount_ > 0; }
+
+    // Record events.
+    TDataSetNotifyEvent BeforeOpen, AfterOpen, BeforeClose, AfterClose;
+    TDataSetNotifyEvent BeforeInsert, AfterInsert, BeforeEdit, AfterEdit;
+    TDataSetNotifyEvent BeforePost, AfterPost, BeforeCancel, AfterCancel;
+    TDataSetNotifyEvent BeforeDelete, AfterDelete, BeforeScroll, AfterScroll;
+    TDataSetNotifyEvent OnNewRecord, BeforeRefresh, AfterRefresh;
+    TDataSetErrorEvent OnPostError, OnDeleteError, OnEditError;
+
+    // Batch updates: with a batch-optimistic lock, posts and deletes stay in
+    // the data set until UpdateBatch writes them (in one transaction).
+    TLockType LockType() const { return lockType_; }
+    void setLockType(TLockType t) { lockType_ = t; }
+    void UpdateBatch(TAffectRecords affect = arAll);
+    void CancelBatch(TAffectRecords affect = arAll);
+    bool HasPendingUpdates() const;
+    TUpdateStatus UpdateStatus() const;
+
+    // --- for grids and data-aware controls (table model, data links) ---
+    // Visible row count and values by visible row, without moving the cursor.
+    // In insert state the pending new record counts as a row at currentRow().
+    int rowCount() const { return int(view_.size()) + (state_ == dsInsert ? 1 : 0); }
+    QVariant valueAt(int row, int fieldIndex) const;
+    QString textAt(int row, int fieldIndex) const;
+    bool isNullAt(int row, int fieldIndex) const;
+    // Visible position of the current record (-1 none); in insert state the
+    // position the new record will take.
+    int currentRow() const;
+    // Bytes of row storage in use.
+    size_t storageBytes() const { return store_.memoryBytes() + view_.capacity() * 4; }
+
+signals:
+    // Rows were replaced (open, close, filter, sort, requery, link change).
+    void layoutReset();
+    void rowInserted(int row);
+    void rowRemoved(int row);
+    void rowChanged(int row);
+    void currentChanged(int row);
+    void stateChanged(int state);
+    // A value of the current record changed (field, or nullptr for the whole record).
+    void fieldChanged(TField* field);
+
+protected:
+    // Subclasses fill store_ and columns_ (and may throw); the base creates fields.
+    virtual void InternalOpen();
+    virtual void InternalClose() {}
+    // Write-back hooks; `values` may be updated from the database (defaults, auto-numbers).
+    virtual void WriteInsert(std::vector<QVariant>& values) { (void)values; }
+    virtual void WriteUpdate(const std::vector<QVariant>& oldValues, std::vector<QVariant>& values,
+                             const std::vector<uint8_t>& changed)
+    {
+        (void)oldValues; (void)values; (void)changed;
+    }
+    virtual void WriteDelete(const std::vector<QVariant>& oldValues) { (void)oldValues; }
+    // Batch: writes every pending row change in one go (subclass wraps a transaction).
+    virtual void WriteBatch(const std::function<void()>& writeAll) { writeAll(); }
+    virtual bool ProviderCanModify() const { return true; }
+
+    void CheckActive() const;
+    void CheckBrowseModeForNavigation();
+    // Closes without running events or handlers (a data set being destroyed).
+    void closeQuietly();
+    [[noreturn]] void DatabaseError(const QString& message) const;
+    void setColumns(std::vector<qdb::ColumnMeta> columns);  // before fields are built
+
+    qdb::RowStore store_;
+    std::vector<qdb::ColumnMeta> columns_;
+
+private:
+    friend class TField;
+    friend class TDataSource;
+    friend class DataSetTableModel;
+
+    void createFields();
+    void insertRecord(bool append);
+    void rebuildView(bool keepCurrent);
+    bool rowPassesLink(uint32_t row) const;
+    bool rowPassesFilter(uint32_t row) const;
+    void compileFilter();
+    void sortView();
+    void setState(TDataSetState s);
+    void fire(const TDataSetNotifyEvent& ev);
+    void moveTo(int pos);
+    void afterMove();
+    QVariant currentValue(int col) const;
+    void setCurrentValue(TField* field, const QVariant& value);
+    uint32_t currentStoredRow() const { return view_[size_t(cur_)]; }
+    void masterChanged();
+    void linkToMaster();
+    void unlinkMaster();
+    void notifyReset();
+    void writeOneRowOfBatch(uint32_t row);
+    std::vector<int> fieldIndexes(const QString& names) const;
+
+    TDataSetState state_ = dsInactive;
+    std::vector<uint32_t> view_;
+    int cur_ = -1;
+    bool eof_ = true;
+    bool bof_ = true;
+    // Edit buffer of the current record.
+    std::vector<QVariant> buf_;
+    std::vector<uint8_t> changed_;
+    bool modified_ = false;
+    int insertPos_ = -1;
+    int curBeforeInsert_ = -1;
+
+    QString filterText_;
+    FilterNode filter_;
+    struct CompiledFilter;
+    std::shared_ptr<CompiledFilter> compiled_;
+    bool filtered_ = false;
+    QString sortText_;
+    std::vector<std::pair<int, bool>> sortKeys_;  // field index, descending
+
+    QPointer<TDataSource> masterSource_;
+    QString masterFields_;
+    QString indexFieldNames_;
+    std::vector<QMetaObject::Connection> masterConnections_;
+    std::vector<QVariant> masterValues_;
+    std::vector<int> linkCols_;
+    bool masterLinked_ = false;
+
+    int disableCount_ = 0;
+    bool pendingReset_ = false;
+    TLockType lockType_ = ltOptimistic;
+};
+
+// Connects a data set to grids, controls and detail data sets.
+class TDataSource : public QObject {
+    Q_OBJECT
+public:
+    explicit TDataSource(QObject* owner = nullptr);
+    QString Name() const { return objectName(); }
+    void setName(const QString& name) { setObjectName(name); }
+    TDataSet* DataSet() const { return dataSet_; }
+    void setDataSet(TDataSet* dataSet);
+    TDataSetState State() const { return dataSet_ ? dataSet_->State() : dsInactive; }
+    bool AutoEdit = true;
+    bool Enabled = true;
+    int Tag = 0;
+    // Called when the data or the current record changes (field: the one changed, or nullptr).
+    std::function<void(TDataSource*, TField*)> OnDataChange;
+    std::function<void(TDataSource*)> OnStateChange;
+    // Puts the data set into edit mode when AutoEdit allows (a control is about to change a value).
+    bool EditForControl();
+
+signals:
+    void DataChange(TField* field);
+    void StateChange();
+    void DataSetChanged();  // the data set pointer changed
+
+private:
+    QPointer<TDataSet> dataSet_;
+    std::vector<QMetaObject::Connection> connections_;
+};

@@ -1,0 +1,107 @@
+#pragma once
+// Internal: the provider drivers below the data-access layer. One driver
+// object per open connection; statements arrive with native placeholders and
+// positional values. Nothing above platform/db uses this header.
+#include "platform/db/db_types.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+namespace qdb {
+
+// What a provider's SQL looks like: read by the translator and the
+// write-back code, so no code elsewhere asks which provider it talks to.
+struct Dialect {
+    enum Kind { SQLite, PostgreSQL, ODBC };
+    Kind kind = SQLite;
+    QString name;                // provider name for messages
+    bool numberedPlaceholders = false;  // "$1" instead of "?"
+    bool supportsReturning = true;      // INSERT ... RETURNING
+    bool bracketsNative = true;         // accepts [name]
+    QString placeholder(int index) const
+    {
+        return numberedPlaceholders ? QStringLiteral("$%1").arg(index + 1) : QStringLiteral("?");
+    }
+    QString quote(const QString& name) const;
+};
+
+// Column of a result, with what the layer needs to write rows back.
+struct ColumnMeta {
+    QString name;
+    QString declType;      // declared type as the catalogue reads it
+    QString table;         // base table of the column, empty for expressions
+    QString origin;        // base column name
+    TFieldType type = ftUnknown;
+    int size = 0;
+    int precision = 0;
+    int scale = 0;
+    bool autoInc = false;
+    bool primaryKey = false;
+    bool notNull = false;
+};
+
+// Native kind of one value in a result row.
+enum class NativeKind : uint8_t { Null, Int, Float, Text, Blob };
+
+// A forward cursor over the rows of a query.
+class Result {
+public:
+    virtual ~Result() = default;
+    virtual const std::vector<ColumnMeta>& columns() const = 0;
+    virtual bool next() = 0;
+    virtual NativeKind kind(int col) = 0;
+    virtual qint64 int64(int col) = 0;
+    virtual double float64(int col) = 0;
+    // UTF-8 text / raw bytes, valid until next().
+    virtual std::string_view text(int col) = 0;
+    virtual std::string_view blob(int col) = 0;
+};
+
+struct TableColumn {
+    QString name;
+    QString declType;
+    bool primaryKey = false;
+    bool autoInc = false;
+    bool notNull = false;
+    QString defaultValue;
+};
+
+class Driver {
+public:
+    virtual ~Driver() = default;
+    virtual const Dialect& dialect() const = 0;
+    // Runs a query; the statement uses native placeholders.
+    virtual std::unique_ptr<Result> query(const QString& sql, const QVariantList& params) = 0;
+    // Runs a command; returns the rows affected (-1 when unknown).
+    virtual qint64 exec(const QString& sql, const QVariantList& params) = 0;
+    // Runs several statements without parameters (a script).
+    virtual void execScript(const QString& sql) = 0;
+    virtual QStringList tableNames(bool systemTables) = 0;
+    virtual std::vector<TableColumn> tableColumns(const QString& table) = 0;
+    virtual void begin() = 0;
+    virtual void commit() = 0;
+    virtual void rollback() = 0;
+    virtual bool inTransaction() const = 0;
+    virtual void savepoint(const QString& name) = 0;
+    virtual void releaseSavepoint(const QString& name) = 0;
+    virtual void rollbackToSavepoint(const QString& name) = 0;
+    // Where the data lives, for messages (file path, host/database).
+    virtual QString location() const = 0;
+};
+
+// Opens the drivers. Errors are EDatabaseError naming the provider and place.
+std::unique_ptr<Driver> openSqlite(const QString& path, bool create, int busyTimeoutMs);
+std::unique_ptr<Driver> openPostgres(const QString& host, int port, const QString& database,
+                                     const QString& user, const QString& password, int connectTimeout);
+std::unique_ptr<Driver> openOdbc(const QString& odbcConnectString, const QString& user, const QString& password);
+
+// Text form of a date/time for storage in a text-typed provider.
+QString dateTimeText(const QVariant& v);
+// Reads the date/time forms the providers return (ISO text, OLE day numbers).
+QDateTime parseDateTimeText(std::string_view text, bool* ok);
+
+}  // namespace qdb

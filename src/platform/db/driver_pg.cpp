@@ -1,0 +1,441 @@
+// PostgreSQL driver over libpq. Values travel as text parameters with types
+// left to the server (bytea as binary); results come as text and are read
+// into the column types the catalogue gives.
+#include "platform/db/db_driver.h"
+#include "platform/errors.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <cmath>
+#include <cstdlib>
+#include <libpq-fe.h>
+
+namespace qdb {
+
+namespace {
+
+// Type OIDs of the built-in types the layer reads.
+enum : Oid {
+    kBool = 16, kBytea = 17, kInt8 = 20, kInt2 = 21, kInt4 = 23, kText = 25, kOid = 26, kFloat4 = 700,
+    kFloat8 = 701, kMoney = 790, kBpchar = 1042, kVarchar = 1043, kDate = 1082, kTime = 1083,
+    kTimestamp = 1114, kTimestampTz = 1184, kNumeric = 1700, kUuid = 2950
+};
+
+QString shortSql(const QString& sql)
+{
+    QString s = sql.simplified();
+    return s.size() > 200 ? s.left(200) + QStringLiteral("...") : s;
+}
+
+QString pgMessage(const PGresult* r, PGconn* c)
+{
+    QString m = QString::fromUtf8(r ? PQresultErrorMessage(r) : PQerrorMessage(c)).trimmed();
+    if (m.isEmpty())
+        m = QString::fromUtf8(PQerrorMessage(c)).trimmed();
+    return m;
+}
+
+struct TableInfo {
+    QString name;
+    struct Col {
+        QString name;
+        QString typeName;
+        QString formatted;
+        bool autoInc = false;
+        bool primaryKey = false;
+        bool notNull = false;
+    };
+    QHash<int, Col> byAttnum;
+};
+
+class PgResult : public Result {
+public:
+    PgResult(PGresult* r, std::vector<ColumnMeta> cols, std::vector<Oid> types)
+        : r_(r), cols_(std::move(cols)), types_(std::move(types)), rows_(PQntuples(r))
+    {
+    }
+    ~PgResult() override { PQclear(r_); }
+    const std::vector<ColumnMeta>& columns() const override { return cols_; }
+    bool next() override
+    {
+        if (row_ + 1 >= rows_) {
+            row_ = rows_;
+            return false;
+        }
+        ++row_;
+        blobCache_.clear();
+        return true;
+    }
+    NativeKind kind(int col) override
+    {
+        if (PQgetisnull(r_, row_, col))
+            return NativeKind::Null;
+        switch (types_[size_t(col)]) {
+        case kInt2: case kInt4: case kInt8: case kOid: case kBool: return NativeKind::Int;
+        case kFloat4: case kFloat8: case kNumeric: case kMoney: return NativeKind::Float;
+        case kBytea: return NativeKind::Blob;
+        default: return NativeKind::Text;
+        }
+    }
+    qint64 int64(int col) override
+    {
+        const char* v = PQgetvalue(r_, row_, col);
+        if (types_[size_t(col)] == kBool)
+            return (v[0] == 't' || v[0] == '1') ? 1 : 0;
+        return std::strtoll(v, nullptr, 10);
+    }
+    double float64(int col) override
+    {
+        const char* v = PQgetvalue(r_, row_, col);
+        if (types_[size_t(col)] == kMoney) {
+            // A locale-formatted amount: keep digits, sign and the point.
+            std::string s;
+            for (const char* p = v; *p; ++p)
+                if ((*p >= '0' && *p <= '9') || *p == '.' || *p == '-')
+                    s += *p;
+            return std::strtod(s.c_str(), nullptr);
+        }
+        if (std::strcmp(v, "NaN") == 0)
+            return std::nan("");
+        return std::strtod(v, nullptr);
+    }
+    std::string_view text(int col) override
+    {
+        return std::string_view(PQgetvalue(r_, row_, col), size_t(PQgetlength(r_, row_, col)));
+    }
+    std::string_view blob(int col) override
+    {
+        size_t len = 0;
+        unsigned char* raw = PQunescapeBytea(reinterpret_cast<const unsigned char*>(PQgetvalue(r_, row_, col)), &len);
+        if (!raw)
+            return {};
+        blobCache_.emplace_back(reinterpret_cast<const char*>(raw), len);
+        PQfreemem(raw);
+        return blobCache_.back();
+    }
+
+private:
+    PGresult* r_;
+    std::vector<ColumnMeta> cols_;
+    std::vector<Oid> types_;
+    int rows_;
+    int row_ = -1;
+    std::vector<std::string> blobCache_;
+};
+
+class PgDriver : public Driver {
+public:
+    PgDriver(PGconn* c, QString where) : c_(c), where_(std::move(where))
+    {
+        dialect_.kind = Dialect::PostgreSQL;
+        dialect_.name = QStringLiteral("PostgreSQL");
+        dialect_.numberedPlaceholders = true;
+        dialect_.supportsReturning = true;
+        dialect_.bracketsNative = false;
+    }
+    ~PgDriver() override { PQfinish(c_); }
+    const Dialect& dialect() const override { return dialect_; }
+
+    PGresult* run(const QString& sql, const QVariantList& params)
+    {
+        const QByteArray text = sql.toUtf8();
+        std::vector<QByteArray> store(size_t(params.size()));
+        std::vector<const char*> values(size_t(params.size()), nullptr);
+        std::vector<int> lengths(size_t(params.size()), 0);
+        std::vector<int> formats(size_t(params.size()), 0);
+        for (int i = 0; i < params.size(); ++i) {
+            const QVariant& v = params[i];
+            if (!v.isValid() || v.isNull())
+                continue;
+            QByteArray& b = store[size_t(i)];
+            switch (v.typeId()) {
+            case QMetaType::Bool: b = v.toBool() ? "1" : "0"; break;
+            case QMetaType::Double: case QMetaType::Float: {
+                const double d = v.toDouble();
+                if (std::isnan(d))
+                    b = "NaN";
+                else if (std::isinf(d))
+                    b = d > 0 ? "Infinity" : "-Infinity";
+                else
+                    b = QByteArray::number(d, 'g', 17);
+                break;
+            }
+            case QMetaType::QByteArray:
+                b = v.toByteArray();
+                formats[size_t(i)] = 1;
+                break;
+            case QMetaType::QDate: case QMetaType::QTime: case QMetaType::QDateTime:
+                b = dateTimeText(v).toUtf8();
+                break;
+            default: b = v.toString().toUtf8(); break;
+            }
+            values[size_t(i)] = b.constData();
+            lengths[size_t(i)] = int(b.size());
+        }
+        PGresult* r = PQexecParams(c_, text.constData(), int(params.size()), nullptr, values.data(), lengths.data(),
+                                   formats.data(), 0);
+        const ExecStatusType st = PQresultStatus(r);
+        if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK) {
+            const QString msg = pgMessage(r, c_);
+            PQclear(r);
+            throw EDatabaseError(QStringLiteral("PostgreSQL: %1 in \"%2\"").arg(msg, shortSql(sql)));
+        }
+        return r;
+    }
+
+    const TableInfo* tableInfo(Oid table)
+    {
+        if (table == InvalidOid)
+            return nullptr;
+        auto it = tables_.find(table);
+        if (it != tables_.end())
+            return &it.value();
+        TableInfo info;
+        PGresult* r = run(QStringLiteral(
+            "SELECT c.relname, a.attnum, a.attname, t.typname, format_type(a.atttypid, a.atttypmod), a.attidentity, "
+            "pg_get_expr(d.adbin, d.adrelid), a.attnotnull, "
+            "EXISTS (SELECT 1 FROM pg_index i WHERE i.indrelid = c.oid AND i.indisprimary AND a.attnum = ANY(i.indkey)) "
+            "FROM pg_class c JOIN pg_attribute a ON a.attrelid = c.oid JOIN pg_type t ON t.oid = a.atttypid "
+            "LEFT JOIN pg_attrdef d ON d.adrelid = c.oid AND d.adnum = a.attnum "
+            "WHERE c.oid = $1 AND a.attnum > 0 AND NOT a.attisdropped"),
+            {QVariant(qlonglong(table))});
+        for (int i = 0; i < PQntuples(r); ++i) {
+            info.name = QString::fromUtf8(PQgetvalue(r, i, 0));
+            TableInfo::Col col;
+            col.name = QString::fromUtf8(PQgetvalue(r, i, 2));
+            col.typeName = QString::fromUtf8(PQgetvalue(r, i, 3));
+            col.formatted = QString::fromUtf8(PQgetvalue(r, i, 4));
+            const QString ident = QString::fromUtf8(PQgetvalue(r, i, 5));
+            const QString def = QString::fromUtf8(PQgetvalue(r, i, 6));
+            col.autoInc = ident == QLatin1String("a") || ident == QLatin1String("d") || def.startsWith(QLatin1String("nextval("));
+            col.notNull = PQgetvalue(r, i, 7)[0] == 't';
+            col.primaryKey = PQgetvalue(r, i, 8)[0] == 't';
+            info.byAttnum.insert(std::atoi(PQgetvalue(r, i, 1)), col);
+        }
+        PQclear(r);
+        return &tables_.insert(table, info).value();
+    }
+
+    std::unique_ptr<Result> query(const QString& sql, const QVariantList& params) override
+    {
+        noteStatement(sql);
+        PGresult* r = run(sql, params);
+        const int n = PQnfields(r);
+        std::vector<ColumnMeta> cols(static_cast<size_t>(n));
+        std::vector<Oid> types(static_cast<size_t>(n));
+        for (int i = 0; i < n; ++i) {
+            ColumnMeta& c = cols[size_t(i)];
+            c.name = QString::fromUtf8(PQfname(r, i));
+            const Oid t = PQftype(r, i);
+            types[size_t(i)] = t;
+            const int mod = PQfmod(r, i);
+            switch (t) {
+            case kBool: c.type = ftBoolean; c.declType = QStringLiteral("boolean"); break;
+            case kInt2: c.type = ftSmallint; c.declType = QStringLiteral("smallint"); break;
+            case kInt4: case kOid: c.type = ftInteger; c.declType = QStringLiteral("integer"); break;
+            case kInt8: c.type = ftLargeint; c.declType = QStringLiteral("bigint"); break;
+            case kFloat4: case kFloat8: c.type = ftFloat; c.declType = QStringLiteral("double precision"); break;
+            case kNumeric:
+                c.type = ftBCD;
+                c.declType = QStringLiteral("numeric");
+                if (mod >= 4) {
+                    c.precision = ((mod - 4) >> 16) & 0xffff;
+                    c.scale = (mod - 4) & 0xffff;
+                } else {
+                    c.precision = 18;
+                }
+                c.size = c.scale;
+                break;
+            case kMoney: c.type = ftBCD; c.precision = 19; c.scale = 2; c.size = 2; c.declType = QStringLiteral("money"); break;
+            case kText: c.type = ftMemo; c.declType = QStringLiteral("text"); break;
+            case kVarchar: case kBpchar:
+                c.type = ftWideString;
+                c.size = mod >= 4 ? mod - 4 : 255;
+                c.declType = QStringLiteral("varchar(%1)").arg(c.size);
+                break;
+            case kBytea: c.type = ftBlob; c.declType = QStringLiteral("bytea"); break;
+            case kDate: c.type = ftDate; c.declType = QStringLiteral("date"); break;
+            case kTime: c.type = ftTime; c.declType = QStringLiteral("time"); break;
+            case kTimestamp: case kTimestampTz: c.type = ftDateTime; c.declType = QStringLiteral("timestamp"); break;
+            case kUuid: c.type = ftGuid; c.size = 38; c.declType = QStringLiteral("uuid"); break;
+            default: c.type = ftUnknown; break;
+            }
+            const Oid table = PQftable(r, i);
+            if (table != InvalidOid) {
+                const TableInfo* info = tableInfo(table);
+                const int attnum = PQftablecol(r, i);
+                if (info && info->byAttnum.contains(attnum)) {
+                    const auto& col = info->byAttnum[attnum];
+                    c.table = info->name;
+                    c.origin = col.name;
+                    c.autoInc = col.autoInc;
+                    c.primaryKey = col.primaryKey;
+                    c.notNull = col.notNull;
+                    c.declType = col.formatted;
+                    if (col.typeName == QLatin1String("qelor_bit"))
+                        c.type = ftBoolean;
+                    if (c.autoInc && IsIntegerFieldType(c.type))
+                        c.type = ftAutoInc;
+                }
+            }
+            if (c.type == ftUnknown) {
+                const DeclaredType d = FieldTypeOfDeclared(c.declType);
+                c.type = d.type == ftUnknown ? ftWideString : d.type;
+                if (c.type == ftWideString && c.size == 0)
+                    c.size = 255;
+            }
+        }
+        return std::make_unique<PgResult>(r, std::move(cols), std::move(types));
+    }
+
+    qint64 exec(const QString& sql, const QVariantList& params) override
+    {
+        noteStatement(sql);
+        PGresult* r = run(sql, params);
+        const char* n = PQcmdTuples(r);
+        const qint64 rows = (n && *n) ? std::strtoll(n, nullptr, 10) : -1;
+        PQclear(r);
+        return rows;
+    }
+
+    void execScript(const QString& sql) override
+    {
+        noteStatement(sql);
+        const QByteArray text = sql.toUtf8();
+        PGresult* r = PQexec(c_, text.constData());
+        const ExecStatusType st = PQresultStatus(r);
+        if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK && st != PGRES_EMPTY_QUERY) {
+            const QString msg = pgMessage(r, c_);
+            PQclear(r);
+            throw EDatabaseError(QStringLiteral("PostgreSQL: %1 in \"%2\"").arg(msg, shortSql(sql)));
+        }
+        PQclear(r);
+    }
+
+    QStringList tableNames(bool systemTables) override
+    {
+        auto r = query(systemTables ? QStringLiteral("SELECT tablename FROM pg_tables ORDER BY tablename")
+                                    : QStringLiteral("SELECT tablename FROM pg_tables WHERE schemaname = ANY (current_schemas(false)) "
+                                                     "ORDER BY tablename"),
+                       {});
+        QStringList out;
+        while (r->next()) {
+            const auto t = r->text(0);
+            out << QString::fromUtf8(t.data(), qsizetype(t.size()));
+        }
+        return out;
+    }
+
+    std::vector<TableColumn> tableColumns(const QString& table) override
+    {
+        std::vector<TableColumn> cols;
+        for (const QString& name : {table, table.toLower()}) {
+            PGresult* r = run(QStringLiteral(
+                "SELECT a.attname, format_type(a.atttypid, a.atttypmod), t.typname, a.attnotnull, a.attidentity, "
+                "pg_get_expr(d.adbin, d.adrelid), "
+                "EXISTS (SELECT 1 FROM pg_index i WHERE i.indrelid = c.oid AND i.indisprimary AND a.attnum = ANY(i.indkey)) "
+                "FROM pg_class c JOIN pg_attribute a ON a.attrelid = c.oid JOIN pg_type t ON t.oid = a.atttypid "
+                "LEFT JOIN pg_attrdef d ON d.adrelid = c.oid AND d.adnum = a.attnum "
+                "WHERE c.relname = $1 AND c.relkind IN ('r','v','p','m') AND pg_table_is_visible(c.oid) "
+                "AND a.attnum > 0 AND NOT a.attisdropped ORDER BY a.attnum"),
+                {name});
+            for (int i = 0; i < PQntuples(r); ++i) {
+                TableColumn c;
+                c.name = QString::fromUtf8(PQgetvalue(r, i, 0));
+                c.declType = QString::fromUtf8(PQgetvalue(r, i, 2)) == QLatin1String("qelor_bit")
+                                 ? QStringLiteral("bit")
+                                 : QString::fromUtf8(PQgetvalue(r, i, 1));
+                c.notNull = PQgetvalue(r, i, 3)[0] == 't';
+                const QString ident = QString::fromUtf8(PQgetvalue(r, i, 4));
+                c.defaultValue = QString::fromUtf8(PQgetvalue(r, i, 5));
+                c.autoInc = ident == QLatin1String("a") || ident == QLatin1String("d") ||
+                            c.defaultValue.startsWith(QLatin1String("nextval("));
+                c.primaryKey = PQgetvalue(r, i, 6)[0] == 't';
+                cols.push_back(c);
+            }
+            PQclear(r);
+            if (!cols.empty() || name == table.toLower())
+                break;
+        }
+        return cols;
+    }
+
+    void begin() override { execScript(QStringLiteral("BEGIN")); }
+    void commit() override { execScript(QStringLiteral("COMMIT")); }
+    void rollback() override
+    {
+        if (inTransaction())
+            execScript(QStringLiteral("ROLLBACK"));
+    }
+    bool inTransaction() const override
+    {
+        const PGTransactionStatusType s = PQtransactionStatus(c_);
+        return s == PQTRANS_INTRANS || s == PQTRANS_INERROR || s == PQTRANS_ACTIVE;
+    }
+    void savepoint(const QString& name) override { execScript(QStringLiteral("SAVEPOINT ") + name); }
+    void releaseSavepoint(const QString& name) override { execScript(QStringLiteral("RELEASE SAVEPOINT ") + name); }
+    void rollbackToSavepoint(const QString& name) override
+    {
+        execScript(QStringLiteral("ROLLBACK TO SAVEPOINT ") + name + QStringLiteral("; RELEASE SAVEPOINT ") + name);
+    }
+    QString location() const override { return where_; }
+
+private:
+    // Table layouts may change with a statement that is not a plain read or write.
+    void noteStatement(const QString& sql)
+    {
+        const QString head = sql.trimmed().left(8).toUpper();
+        if (!(head.startsWith(QLatin1String("SELECT")) || head.startsWith(QLatin1String("INSERT")) ||
+              head.startsWith(QLatin1String("UPDATE")) || head.startsWith(QLatin1String("DELETE")) ||
+              head.startsWith(QLatin1String("BEGIN")) || head.startsWith(QLatin1String("COMMIT")) ||
+              head.startsWith(QLatin1String("SAVEPOIN")) || head.startsWith(QLatin1String("RELEASE")) ||
+              head.startsWith(QLatin1String("ROLLBACK"))))
+            tables_.clear();
+    }
+
+    PGconn* c_;
+    QString where_;
+    Dialect dialect_;
+    QHash<Oid, TableInfo> tables_;
+};
+
+}  // namespace
+
+std::unique_ptr<Driver> openPostgres(const QString& host, int port, const QString& database, const QString& user,
+                                     const QString& password, int connectTimeout)
+{
+    const QString where = QStringLiteral("database '%1' on %2:%3").arg(database, host.isEmpty() ? QStringLiteral("localhost") : host).arg(port);
+    if (database.isEmpty())
+        throw EDatabaseError(QStringLiteral("PostgreSQL: no database given in the connection string"));
+    const QByteArray h = host.toUtf8(), p = QByteArray::number(port), d = database.toUtf8(), u = user.toUtf8(),
+                     pw = password.toUtf8(), t = QByteArray::number(connectTimeout > 0 ? connectTimeout : 15);
+    std::vector<const char*> keys{"port", "dbname", "connect_timeout", "client_encoding", "options", "application_name"};
+    std::vector<const char*> values{p.constData(), d.constData(), t.constData(), "UTF8",
+                                    "-c DateStyle=ISO,YMD -c IntervalStyle=postgres -c extra_float_digits=3", "qelor"};
+    if (!host.isEmpty()) {
+        keys.push_back("host");
+        values.push_back(h.constData());
+    }
+    if (!user.isEmpty()) {
+        keys.push_back("user");
+        values.push_back(u.constData());
+    }
+    if (!password.isEmpty()) {
+        keys.push_back("password");
+        values.push_back(pw.constData());
+    }
+    keys.push_back(nullptr);
+    values.push_back(nullptr);
+    PGconn* c = PQconnectdbParams(keys.data(), values.data(), 0);
+    if (!c || PQstatus(c) != CONNECTION_OK) {
+        QString msg = c ? QString::fromUtf8(PQerrorMessage(c)).trimmed() : QStringLiteral("out of memory");
+        if (!password.isEmpty())
+            msg.replace(password, QStringLiteral("***"));
+        PQfinish(c);
+        throw EDatabaseError(QStringLiteral("PostgreSQL: cannot connect to %1 as user '%2': %3").arg(where, user, msg));
+    }
+    PQsetNoticeProcessor(c, [](void*, const char*) {}, nullptr);
+    return std::make_unique<PgDriver>(c, where);
+}
+
+}  // namespace qdb

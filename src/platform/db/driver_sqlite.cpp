@@ -1,0 +1,400 @@
+// SQLite driver over the sqlite3 C API: the store of Jet-provider libraries.
+#include "platform/db/db_driver.h"
+#include "platform/errors.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+#include <sqlite3.h>
+
+namespace qdb {
+
+QString Dialect::quote(const QString& name) const
+{
+    if (kind == PostgreSQL || kind == ODBC)
+        return QLatin1Char('"') + QString(name).replace(QLatin1String("\""), QLatin1String("\"\"")) + QLatin1Char('"');
+    return QLatin1Char('[') + QString(name).replace(QLatin1String("]"), QLatin1String("]]")) + QLatin1Char(']');
+}
+
+QString dateTimeText(const QVariant& v)
+{
+    switch (v.typeId()) {
+    case QMetaType::QDate:
+        return v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+    case QMetaType::QTime: {
+        const QTime t = v.toTime();
+        return t.toString(t.msec() ? QStringLiteral("HH:mm:ss.zzz") : QStringLiteral("HH:mm:ss"));
+    }
+    default: {
+        const QDateTime dt = v.toDateTime();
+        return dt.toString(dt.time().msec() ? QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz") : QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    }
+    }
+}
+
+QDateTime parseDateTimeText(std::string_view text, bool* ok)
+{
+    // Fast path for "yyyy-MM-dd[ HH:mm[:ss[.zzz]]]" and "yyyy-MM-ddTHH..."
+    auto digits = [&](size_t pos, size_t count, int& out) {
+        if (pos + count > text.size())
+            return false;
+        int v = 0;
+        for (size_t i = 0; i < count; ++i) {
+            const char c = text[pos + i];
+            if (c < '0' || c > '9')
+                return false;
+            v = v * 10 + (c - '0');
+        }
+        out = v;
+        return true;
+    };
+    int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0, ms = 0;
+    if (digits(0, 4, y) && text.size() >= 10 && text[4] == '-' && digits(5, 2, mo) && text[7] == '-' && digits(8, 2, d)) {
+        size_t p = 10;
+        if (p < text.size() && (text[p] == ' ' || text[p] == 'T')) {
+            if (!digits(p + 1, 2, h) || p + 3 >= text.size() || text[p + 3] != ':' || !digits(p + 4, 2, mi)) {
+                *ok = false;
+                return {};
+            }
+            p += 6;
+            if (p < text.size() && text[p] == ':') {
+                if (!digits(p + 1, 2, s)) {
+                    *ok = false;
+                    return {};
+                }
+                p += 3;
+                if (p < text.size() && text[p] == '.') {
+                    int frac = 0, n = 0;
+                    ++p;
+                    while (p < text.size() && text[p] >= '0' && text[p] <= '9') {
+                        if (n < 3) {
+                            frac = frac * 10 + (text[p] - '0');
+                            ++n;
+                        }
+                        ++p;
+                    }
+                    while (n < 3) {
+                        frac *= 10;
+                        ++n;
+                    }
+                    ms = frac;
+                }
+            }
+        }
+        const QDate date(y, mo, d);
+        const QTime time(h, mi, s, ms);
+        *ok = date.isValid() && time.isValid();
+        return QDateTime(date, time);
+    }
+    // A time alone.
+    if (digits(0, 2, h) && text.size() >= 5 && text[2] == ':' && digits(3, 2, mi)) {
+        if (text.size() >= 8 && text[5] == ':')
+            digits(6, 2, s);
+        const QTime t(h, mi, s);
+        *ok = t.isValid();
+        return QDateTime(QDate(1899, 12, 30), t);
+    }
+    const QString str = QString::fromUtf8(text.data(), qsizetype(text.size())).trimmed();
+    QDateTime dt = QDateTime::fromString(str, Qt::ISODateWithMs);
+    if (!dt.isValid())
+        dt = QDateTime::fromString(str, Qt::ISODate);
+    *ok = dt.isValid();
+    return dt;
+}
+
+namespace {
+
+[[noreturn]] void fail(sqlite3* db, const QString& what)
+{
+    throw EDatabaseError(QStringLiteral("SQLite: %1: %2").arg(what, QString::fromUtf8(db ? sqlite3_errmsg(db) : "out of memory")));
+}
+
+QString shortSql(const QString& sql)
+{
+    QString s = sql.simplified();
+    return s.size() > 200 ? s.left(200) + QStringLiteral("...") : s;
+}
+
+void bindAll(sqlite3* db, sqlite3_stmt* st, const QVariantList& params, const QString& sql)
+{
+    const int expected = sqlite3_bind_parameter_count(st);
+    if (expected != params.size())
+        throw EDatabaseError(QStringLiteral("SQLite: the statement expects %1 parameter value(s), %2 given: %3")
+                                 .arg(expected).arg(params.size()).arg(shortSql(sql)));
+    for (int i = 0; i < params.size(); ++i) {
+        const QVariant& v = params[i];
+        int rc = SQLITE_OK;
+        if (!v.isValid() || v.isNull()) {
+            rc = sqlite3_bind_null(st, i + 1);
+        } else {
+            switch (v.typeId()) {
+            case QMetaType::Bool:
+                rc = sqlite3_bind_int64(st, i + 1, v.toBool() ? 1 : 0);
+                break;
+            case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::Short:
+            case QMetaType::UShort: case QMetaType::Char: case QMetaType::SChar: case QMetaType::UChar:
+            case QMetaType::Long:
+                rc = sqlite3_bind_int64(st, i + 1, v.toLongLong());
+                break;
+            case QMetaType::ULongLong: case QMetaType::ULong:
+                rc = sqlite3_bind_int64(st, i + 1, qint64(v.toULongLong()));
+                break;
+            case QMetaType::Double: case QMetaType::Float:
+                rc = sqlite3_bind_double(st, i + 1, v.toDouble());
+                break;
+            case QMetaType::QByteArray: {
+                const QByteArray b = v.toByteArray();
+                rc = sqlite3_bind_blob64(st, i + 1, b.constData(), sqlite3_uint64(b.size()), SQLITE_TRANSIENT);
+                break;
+            }
+            case QMetaType::QDate: case QMetaType::QTime: case QMetaType::QDateTime: {
+                const QByteArray t = dateTimeText(v).toUtf8();
+                rc = sqlite3_bind_text64(st, i + 1, t.constData(), sqlite3_uint64(t.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
+                break;
+            }
+            default: {
+                const QByteArray t = v.toString().toUtf8();
+                rc = sqlite3_bind_text64(st, i + 1, t.constData(), sqlite3_uint64(t.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
+                break;
+            }
+            }
+        }
+        if (rc != SQLITE_OK)
+            fail(db, QStringLiteral("cannot bind parameter %1").arg(i + 1));
+    }
+}
+
+class SqliteResult : public Result {
+public:
+    SqliteResult(sqlite3* db, sqlite3_stmt* st, QString sql) : db_(db), st_(st), sql_(std::move(sql))
+    {
+        const int n = sqlite3_column_count(st_);
+        cols_.resize(size_t(n));
+        for (int i = 0; i < n; ++i) {
+            ColumnMeta& c = cols_[size_t(i)];
+            c.name = QString::fromUtf8(sqlite3_column_name(st_, i));
+            if (const char* d = sqlite3_column_decltype(st_, i))
+                c.declType = QString::fromUtf8(d);
+            if (const char* t = sqlite3_column_table_name(st_, i))
+                c.table = QString::fromUtf8(t);
+            if (const char* o = sqlite3_column_origin_name(st_, i))
+                c.origin = QString::fromUtf8(o);
+            if (!c.table.isEmpty() && !c.origin.isEmpty()) {
+                const char* dt = nullptr;
+                const char* coll = nullptr;
+                int notNull = 0, pk = 0, autoinc = 0;
+                const char* dbName = sqlite3_column_database_name(st_, i);
+                if (sqlite3_table_column_metadata(db_, dbName, sqlite3_column_table_name(st_, i),
+                                                  sqlite3_column_origin_name(st_, i), &dt, &coll, &notNull, &pk,
+                                                  &autoinc) == SQLITE_OK) {
+                    c.notNull = notNull != 0;
+                    c.primaryKey = pk != 0;
+                    c.autoInc = autoinc != 0;
+                }
+            }
+            const DeclaredType d = FieldTypeOfDeclared(c.declType);
+            c.type = c.autoInc ? ftAutoInc : d.type;
+            c.size = d.size;
+            c.precision = d.precision;
+            c.scale = d.scale;
+        }
+    }
+    ~SqliteResult() override { sqlite3_finalize(st_); }
+    const std::vector<ColumnMeta>& columns() const override { return cols_; }
+    bool next() override
+    {
+        if (done_)
+            return false;
+        const int rc = sqlite3_step(st_);
+        if (rc == SQLITE_ROW)
+            return true;
+        done_ = true;
+        if (rc != SQLITE_DONE)
+            fail(db_, QStringLiteral("cannot read the rows of %1").arg(shortSql(sql_)));
+        return false;
+    }
+    NativeKind kind(int col) override
+    {
+        switch (sqlite3_column_type(st_, col)) {
+        case SQLITE_INTEGER: return NativeKind::Int;
+        case SQLITE_FLOAT: return NativeKind::Float;
+        case SQLITE_TEXT: return NativeKind::Text;
+        case SQLITE_BLOB: return NativeKind::Blob;
+        default: return NativeKind::Null;
+        }
+    }
+    qint64 int64(int col) override { return sqlite3_column_int64(st_, col); }
+    double float64(int col) override { return sqlite3_column_double(st_, col); }
+    std::string_view text(int col) override
+    {
+        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st_, col));
+        return p ? std::string_view(p, size_t(sqlite3_column_bytes(st_, col))) : std::string_view();
+    }
+    std::string_view blob(int col) override
+    {
+        const auto* p = static_cast<const char*>(sqlite3_column_blob(st_, col));
+        return p ? std::string_view(p, size_t(sqlite3_column_bytes(st_, col))) : std::string_view();
+    }
+
+private:
+    sqlite3* db_;
+    sqlite3_stmt* st_;
+    QString sql_;
+    std::vector<ColumnMeta> cols_;
+    bool done_ = false;
+};
+
+class SqliteDriver : public Driver {
+public:
+    SqliteDriver(sqlite3* db, QString path) : db_(db), path_(std::move(path))
+    {
+        dialect_.kind = Dialect::SQLite;
+        dialect_.name = QStringLiteral("SQLite");
+        dialect_.numberedPlaceholders = false;
+        dialect_.supportsReturning = true;
+        dialect_.bracketsNative = true;
+    }
+    ~SqliteDriver() override { sqlite3_close_v2(db_); }
+    const Dialect& dialect() const override { return dialect_; }
+
+    sqlite3_stmt* prepare(const QString& sql, const QVariantList& params)
+    {
+        const QByteArray utf8 = sql.toUtf8();
+        sqlite3_stmt* st = nullptr;
+        const char* tail = nullptr;
+        if (sqlite3_prepare_v2(db_, utf8.constData(), int(utf8.size()), &st, &tail) != SQLITE_OK)
+            fail(db_, QStringLiteral("%1 in \"%2\"").arg(QStringLiteral("cannot run the statement"), shortSql(sql)));
+        if (!st)
+            throw EDatabaseError(QStringLiteral("SQLite: the statement is empty"));
+        try {
+            bindAll(db_, st, params, sql);
+        } catch (...) {
+            sqlite3_finalize(st);
+            throw;
+        }
+        return st;
+    }
+
+    std::unique_ptr<Result> query(const QString& sql, const QVariantList& params) override
+    {
+        sqlite3_stmt* st = prepare(sql, params);
+        return std::make_unique<SqliteResult>(db_, st, sql);
+    }
+
+    qint64 exec(const QString& sql, const QVariantList& params) override
+    {
+        sqlite3_stmt* st = prepare(sql, params);
+        int rc;
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        }
+        const bool readOnly = sqlite3_stmt_readonly(st) != 0;
+        sqlite3_finalize(st);
+        if (rc != SQLITE_DONE)
+            fail(db_, QStringLiteral("cannot run \"%1\"").arg(shortSql(sql)));
+        return readOnly ? -1 : qint64(sqlite3_changes64(db_));
+    }
+
+    void execScript(const QString& sql) override
+    {
+        char* err = nullptr;
+        const QByteArray utf8 = sql.toUtf8();
+        if (sqlite3_exec(db_, utf8.constData(), nullptr, nullptr, &err) != SQLITE_OK) {
+            const QString msg = QString::fromUtf8(err ? err : "error");
+            sqlite3_free(err);
+            throw EDatabaseError(QStringLiteral("SQLite: %1 in \"%2\"").arg(msg, shortSql(sql)));
+        }
+    }
+
+    QStringList tableNames(bool systemTables) override
+    {
+        QStringList names;
+        auto r = query(systemTables ? QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' ORDER BY name")
+                                    : QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY name"),
+                       {});
+        while (r->next()) {
+            const auto t = r->text(0);
+            names << QString::fromUtf8(t.data(), qsizetype(t.size()));
+        }
+        return names;
+    }
+
+    std::vector<TableColumn> tableColumns(const QString& table) override
+    {
+        std::vector<TableColumn> cols;
+        auto r = query(QStringLiteral("SELECT name, type, pk, \"notnull\", dflt_value FROM pragma_table_info(?)"), {table});
+        while (r->next()) {
+            TableColumn c;
+            auto s = [&](int i) { const auto t = r->text(i); return QString::fromUtf8(t.data(), qsizetype(t.size())); };
+            c.name = s(0);
+            c.declType = s(1);
+            c.primaryKey = r->int64(2) != 0;
+            c.notNull = r->int64(3) != 0;
+            c.defaultValue = s(4);
+            cols.push_back(c);
+        }
+        if (!cols.empty()) {
+            // AUTOINCREMENT shows only in the table's own statement.
+            auto m = query(QStringLiteral("SELECT sql FROM sqlite_master WHERE type='table' AND name=? COLLATE NOCASE"), {table});
+            if (m->next()) {
+                const auto t = m->text(0);
+                const QString ddl = QString::fromUtf8(t.data(), qsizetype(t.size()));
+                if (ddl.contains(QLatin1String("AUTOINCREMENT"), Qt::CaseInsensitive))
+                    for (auto& c : cols)
+                        if (c.primaryKey && c.declType.compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0)
+                            c.autoInc = true;
+            }
+        }
+        return cols;
+    }
+
+    void begin() override { execScript(QStringLiteral("BEGIN IMMEDIATE")); }
+    void commit() override { execScript(QStringLiteral("COMMIT")); }
+    void rollback() override
+    {
+        if (!sqlite3_get_autocommit(db_))
+            execScript(QStringLiteral("ROLLBACK"));
+    }
+    bool inTransaction() const override { return sqlite3_get_autocommit(db_) == 0; }
+    void savepoint(const QString& name) override { execScript(QStringLiteral("SAVEPOINT ") + name); }
+    void releaseSavepoint(const QString& name) override { execScript(QStringLiteral("RELEASE SAVEPOINT ") + name); }
+    void rollbackToSavepoint(const QString& name) override
+    {
+        execScript(QStringLiteral("ROLLBACK TO SAVEPOINT ") + name + QStringLiteral("; RELEASE SAVEPOINT ") + name);
+    }
+    QString location() const override { return path_; }
+
+private:
+    sqlite3* db_;
+    QString path_;
+    Dialect dialect_;
+};
+
+}  // namespace
+
+std::unique_ptr<Driver> openSqlite(const QString& path, bool create, int busyTimeoutMs)
+{
+    if (path.isEmpty())
+        throw EDatabaseError(QStringLiteral("Microsoft.Jet.OLEDB: no data source (file) given"));
+    if (!create && !QFileInfo::exists(path))
+        throw EDatabaseError(QStringLiteral("Microsoft.Jet.OLEDB: could not find file '%1'").arg(path));
+    sqlite3* db = nullptr;
+    const QByteArray p = path.toUtf8();
+    const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_NOMUTEX;
+    if (sqlite3_open_v2(p.constData(), &db, flags, nullptr) != SQLITE_OK) {
+        const QString msg = QString::fromUtf8(db ? sqlite3_errmsg(db) : "out of memory");
+        sqlite3_close_v2(db);
+        throw EDatabaseError(QStringLiteral("Microsoft.Jet.OLEDB: cannot open '%1': %2").arg(path, msg));
+    }
+    sqlite3_busy_timeout(db, busyTimeoutMs);
+    sqlite3_extended_result_codes(db, 0);
+    // Reading the schema checks that the file is a database at all.
+    char* err = nullptr;
+    if (sqlite3_exec(db, "PRAGMA synchronous=FULL; SELECT count(*) FROM sqlite_master;", nullptr, nullptr, &err) != SQLITE_OK) {
+        const QString msg = QString::fromUtf8(err ? err : sqlite3_errmsg(db));
+        sqlite3_free(err);
+        sqlite3_close_v2(db);
+        throw EDatabaseError(QStringLiteral("Microsoft.Jet.OLEDB: cannot open '%1': %2").arg(path, msg));
+    }
+    return std::make_unique<SqliteDriver>(db, path);
+}
+
+}  // namespace qdb

@@ -1,0 +1,382 @@
+// Data-set behaviour, run on every provider.
+#include "db_fixture.h"
+
+#include <QBuffer>
+
+namespace {
+
+std::unique_ptr<TADOQuery> openItems(TADOConnection* c, const QString& sql = QStringLiteral("SELECT * FROM Items ORDER BY ID"))
+{
+    auto q = std::make_unique<TADOQuery>();
+    q->setConnection(c);
+    q->SQL.setText(sql);
+    q->Open();
+    return q;
+}
+
+}  // namespace
+
+TEST_P(DbTest, NavigatesWithEofBofRecNoAndMoveBy)
+{
+    createItems();
+    for (const char* n : {"a", "b", "c"})
+        addItem(QString::fromLatin1(n), 1);
+    auto q = openItems(conn.get());
+    EXPECT_EQ(q->RecordCount(), 3);
+    EXPECT_TRUE(q->Bof());
+    EXPECT_FALSE(q->Eof());
+    EXPECT_EQ(q->RecNo(), 1);
+    QStringList seen;
+    while (!q->Eof()) {
+        seen << q->FieldByName(QStringLiteral("Name"))->AsString();
+        q->Next();
+    }
+    EXPECT_EQ(seen, (QStringList{"a", "b", "c"}));
+    EXPECT_EQ(q->RecNo(), 3);  // Eof stays on the last record
+    q->Prior();
+    EXPECT_FALSE(q->Eof());
+    EXPECT_EQ(q->FieldByName(QStringLiteral("name"))->AsString(), QStringLiteral("b"));
+    EXPECT_EQ(q->MoveBy(-5), -1);
+    EXPECT_TRUE(q->Bof());
+    q->Last();
+    EXPECT_TRUE(q->Eof());
+    q->setRecNo(2);
+    EXPECT_EQ(q->FieldByName(QStringLiteral("Name"))->AsString(), QStringLiteral("b"));
+    EXPECT_TRUE(q->Locate(QStringLiteral("Name"), QStringLiteral("C"), loCaseInsensitive));
+    EXPECT_EQ(q->RecNo(), 3);
+    EXPECT_FALSE(q->Locate(QStringLiteral("Name"), QStringLiteral("zz")));
+    EXPECT_EQ(q->RecNo(), 3);
+}
+
+TEST_P(DbTest, DeclaredTypesGiveFieldTypesAndValuesRoundTrip)
+{
+    createItems();
+    TADOQuery q;
+    q.setConnection(conn.get());
+    q.SQL.setText(QStringLiteral("SELECT * FROM Items"));
+    q.Open();
+    struct Case { const char* field; TFieldType type; int size; };
+    const Case cases[] = {{"ID", ftAutoInc, 0}, {"Name", ftWideString, 50}, {"Qty", ftInteger, 0}, {"Price", ftBCD, 4},
+                          {"Flag", ftBoolean, 0}, {"Made", ftDateTime, 0}, {"Note", ftMemo, 0}, {"Pic", ftBlob, 0}};
+    for (const Case& c : cases) {
+        TField* f = q.FieldByName(QString::fromLatin1(c.field));
+        EXPECT_EQ(f->DataType(), c.type) << c.field << " is " << FieldTypeName(f->DataType()).toStdString();
+        if (c.size) {
+            EXPECT_EQ(f->Size(), c.size) << c.field;
+        }
+    }
+    EXPECT_TRUE(q.FieldByName(QStringLiteral("ID"))->ReadOnly);
+
+    const QDateTime made(QDate(2024, 2, 29), QTime(13, 45, 10));
+    QByteArray pic;
+    for (int i = 0; i < 256; ++i)
+        pic.append(char(i));
+    q.Append();
+    q.FieldByName(QStringLiteral("Name"))->setAsString(QStringLiteral("节点 O'Brien"));
+    q.FieldByName(QStringLiteral("Qty"))->setAsInteger(-7);
+    q.FieldByName(QStringLiteral("Price"))->setAsFloat(12.5);
+    q.FieldByName(QStringLiteral("Flag"))->setAsBoolean(true);
+    q.FieldByName(QStringLiteral("Made"))->setAsDateTime(made);
+    q.FieldByName(QStringLiteral("Note"))->setAsString(QStringLiteral("line1\r\nline2"));
+    QBuffer buf(&pic);
+    q.FieldByName(QStringLiteral("Pic"))->LoadFromStream(buf);
+    q.Post();
+    EXPECT_GT(q.FieldByName(QStringLiteral("ID"))->AsInteger(), 0);  // the auto-number came back
+
+    auto r = openItems(conn.get());
+    ASSERT_EQ(r->RecordCount(), 1);
+    EXPECT_EQ(r->FieldByName(QStringLiteral("Name"))->AsString(), QStringLiteral("节点 O'Brien"));
+    EXPECT_EQ(r->FieldByName(QStringLiteral("Qty"))->AsInteger(), -7);
+    EXPECT_DOUBLE_EQ(r->FieldByName(QStringLiteral("Price"))->AsFloat(), 12.5);
+    EXPECT_TRUE(r->FieldByName(QStringLiteral("Flag"))->AsBoolean());
+    EXPECT_EQ(r->FieldByName(QStringLiteral("Made"))->AsDateTime(), made);
+    EXPECT_EQ(r->FieldByName(QStringLiteral("Note"))->AsString(), QStringLiteral("line1\r\nline2"));
+    EXPECT_EQ(r->FieldByName(QStringLiteral("Pic"))->AsBytes(), pic);
+    EXPECT_EQ(r->FieldByName(QStringLiteral("ID"))->AsInteger(), q.FieldByName(QStringLiteral("ID"))->AsInteger());
+    EXPECT_EQ(r->FieldByName(QStringLiteral("Qty"))->AsString(), QStringLiteral("-7"));
+    EXPECT_EQ(r->FieldByName(QStringLiteral("Flag"))->AsString(), QStringLiteral("True"));
+    EXPECT_EQ(r->FieldByName(QStringLiteral("Made"))->AsString(), QStringLiteral("2024-02-29 13:45:10"));
+
+    // Clear makes a value null and writes NULL.
+    r->Edit();
+    r->FieldByName(QStringLiteral("Qty"))->Clear();
+    EXPECT_TRUE(r->FieldByName(QStringLiteral("Qty"))->IsNull());
+    r->Post();
+    EXPECT_EQ(countWhere(QStringLiteral("Qty IS NULL")), 1);
+}
+
+TEST_P(DbTest, EditInsertDeleteAreWrittenAtOnceByKey)
+{
+    createItems();
+    addItem(QStringLiteral("a"), 1);
+    addItem(QStringLiteral("b"), 2);
+    auto q = openItems(conn.get());
+    q->Edit();
+    EXPECT_EQ(q->State(), dsEdit);
+    q->FieldByName(QStringLiteral("Qty"))->setAsInteger(10);
+    EXPECT_TRUE(q->Modified());
+    q->Post();
+    EXPECT_EQ(q->State(), dsBrowse);
+    EXPECT_EQ(countWhere(QStringLiteral("Name='a' AND Qty=10")), 1);
+    EXPECT_EQ(countWhere(QStringLiteral("Name='b' AND Qty=2")), 1);
+
+    q->Insert();
+    q->FieldByName(QStringLiteral("Name"))->setAsString(QStringLiteral("new"));
+    q->Cancel();
+    EXPECT_EQ(q->RecordCount(), 2);
+    EXPECT_EQ(countWhere(QStringLiteral("Name='new'")), 0);
+
+    q->Last();
+    q->Delete();
+    EXPECT_EQ(q->RecordCount(), 1);
+    EXPECT_EQ(countWhere(QStringLiteral("1=1")), 1);
+
+    // Moving away from an edit posts it.
+    q->Append();
+    q->FieldByName(QStringLiteral("Name"))->setAsString(QStringLiteral("c"));
+    q->First();
+    EXPECT_EQ(countWhere(QStringLiteral("Name='c'")), 1);
+    EXPECT_EQ(q->RecordCount(), 2);
+}
+
+TEST_P(DbTest, RowsWithoutKeyAreWrittenByOriginalValuesAndDuplicatesFail)
+{
+    conn->Execute(QStringLiteral("CREATE TABLE NoKey (A int NULL, B varchar(10) NULL)"));
+    conn->Execute(QStringLiteral("INSERT INTO NoKey (A, B) VALUES (1, 'x')"));
+    conn->Execute(QStringLiteral("INSERT INTO NoKey (A, B) VALUES (2, NULL)"));
+    conn->Execute(QStringLiteral("INSERT INTO NoKey (A, B) VALUES (2, NULL)"));
+    TADOTable t;
+    t.setConnection(conn.get());
+    t.setTableName(QStringLiteral("NoKey"));
+    t.setSort(QStringLiteral("A"));
+    t.Open();
+    t.Edit();
+    t.FieldByName(QStringLiteral("B"))->setAsString(QStringLiteral("y"));
+    t.Post();
+    TADOQuery c;
+    c.setConnection(conn.get());
+    c.SQL.setText(QStringLiteral("SELECT A, B FROM NoKey WHERE B='y'"));
+    c.Open();
+    EXPECT_EQ(c.RecordCount(), 1);
+    EXPECT_EQ(c.FieldByName(QStringLiteral("A"))->AsInteger(), 1);
+
+    // Two identical rows: an update would hit both, so nothing is written.
+    t.Next();
+    t.Edit();
+    t.FieldByName(QStringLiteral("B"))->setAsString(QStringLiteral("z"));
+    try {
+        t.Post();
+        FAIL() << "post of an ambiguous row succeeded";
+    } catch (const EDatabaseError& e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("2 rows match"))) << e.message().toStdString();
+    }
+    EXPECT_EQ(t.State(), dsEdit);  // the edit stays for correction
+    t.Cancel();
+    c.Close();
+    c.SQL.setText(QStringLiteral("SELECT * FROM NoKey WHERE B='z'"));
+    c.Open();
+    EXPECT_EQ(c.RecordCount(), 0);
+}
+
+TEST_P(DbTest, LostUpdatesAndDeletedRowsAreErrorsNotSuccess)
+{
+    createItems();
+    addItem(QStringLiteral("a"), 1);
+    auto q = openItems(conn.get());
+    conn->Execute(QStringLiteral("DELETE FROM Items"));
+    q->Edit();
+    q->FieldByName(QStringLiteral("Qty"))->setAsInteger(5);
+    EXPECT_THROW(q->Post(), EDatabaseError);
+    EXPECT_EQ(q->State(), dsEdit);
+    q->Cancel();
+    EXPECT_THROW(q->Delete(), EDatabaseError);
+    EXPECT_EQ(q->RecordCount(), 1);  // the row stays in the data set
+    EXPECT_EQ(countWhere(QStringLiteral("1=1")), 0);
+}
+
+TEST_P(DbTest, ParametersAreBoundNeverPastedIntoText)
+{
+    createItems();
+    const QString hostile = QStringLiteral("x' OR 'x'='x");
+    addItem(hostile, 1);
+    addItem(QStringLiteral("'; DROP TABLE Items; --"), 2);
+    addItem(QStringLiteral(":Y"), 3);
+    TADOQuery q;
+    q.setConnection(conn.get());
+    q.SQL.setText(QStringLiteral("SELECT * FROM Items WHERE Name = :Name AND Qty >= :Qty AND '12:30' <> ':X1' -- :Z"));
+    ASSERT_EQ(q.Parameters.Count(), 3);  // Name, Qty and the quoted ':X1'
+    EXPECT_EQ(q.Parameters[2]->Name, QStringLiteral("X1"));
+    q.Parameters.ParamByName(QStringLiteral("name"))->setValue(hostile);
+    q.Parameters.ParamByName(QStringLiteral("QTY"))->setValue(1);
+    q.Parameters.ParamByName(QStringLiteral("X1"))->setValue(QStringLiteral("12:30"));
+    q.Open();
+    EXPECT_EQ(q.RecordCount(), 0);  // '12:30' <> '12:30' is false
+    q.Close();
+    q.Parameters.ParamByName(QStringLiteral("X1"))->setValue(QStringLiteral("other"));
+    q.Open();
+    ASSERT_EQ(q.RecordCount(), 1);
+    EXPECT_EQ(q.FieldByName(QStringLiteral("Name"))->AsString(), hostile);
+    q.Close();
+    q.Parameters.ParamByName(QStringLiteral("name"))->setValue(QStringLiteral(":Y"));
+    q.Open();
+    EXPECT_EQ(q.RecordCount(), 1);
+    EXPECT_EQ(countWhere(QStringLiteral("1=1")), 3);  // nothing dropped
+
+    // A marker without a value is a clear error naming it.
+    TADOQuery u;
+    u.setConnection(conn.get());
+    u.SQL.setText(QStringLiteral("SELECT * FROM Items WHERE ID = :Missing"));
+    try {
+        u.Open();
+        FAIL();
+    } catch (const EDatabaseError& e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("Missing"))) << e.message().toStdString();
+    }
+    EXPECT_FALSE(u.Active());
+}
+
+TEST_P(DbTest, RecordEventsRunInOrderAndAbortCancelsSilently)
+{
+    createItems();
+    addItem(QStringLiteral("a"), 1);
+    TADOQuery q;
+    q.setConnection(conn.get());
+    q.SQL.setText(QStringLiteral("SELECT * FROM Items"));
+    QStringList log;
+    auto on = [&](const char* name) { return [&log, name](TDataSet*) { log << QString::fromLatin1(name); }; };
+    q.BeforeOpen = on("BeforeOpen");
+    q.AfterOpen = on("AfterOpen");
+    q.BeforeScroll = on("BeforeScroll");
+    q.AfterScroll = on("AfterScroll");
+    q.BeforeInsert = on("BeforeInsert");
+    q.OnNewRecord = [&](TDataSet* ds) {
+        log << QStringLiteral("OnNewRecord");
+        ds->FieldByName(QStringLiteral("Qty"))->setAsInteger(42);
+    };
+    q.AfterInsert = on("AfterInsert");
+    q.BeforePost = on("BeforePost");
+    q.AfterPost = on("AfterPost");
+    q.BeforeEdit = on("BeforeEdit");
+    q.AfterEdit = on("AfterEdit");
+    q.BeforeCancel = on("BeforeCancel");
+    q.AfterCancel = on("AfterCancel");
+    q.BeforeDelete = on("BeforeDelete");
+    q.AfterDelete = on("AfterDelete");
+    q.BeforeClose = on("BeforeClose");
+    q.AfterClose = on("AfterClose");
+    q.Open();
+    q.Append();
+    q.Post();
+    q.Edit();
+    q.Cancel();
+    q.Delete();
+    q.Close();
+    EXPECT_EQ(log, (QStringList{"BeforeOpen", "AfterOpen", "AfterScroll", "BeforeInsert", "BeforeScroll", "OnNewRecord",
+                                "AfterInsert", "AfterScroll", "BeforePost", "AfterPost", "BeforeEdit", "AfterEdit",
+                                "BeforeCancel", "AfterCancel", "BeforeDelete", "BeforeScroll", "AfterDelete",
+                                "AfterScroll", "BeforeClose", "AfterClose"}));
+    EXPECT_EQ(countWhere(QStringLiteral("Qty=42")), 0);  // inserted, then deleted
+
+    // A before-post handler that aborts keeps the record in editing, unwritten.
+    q.BeforePost = [](TDataSet*) { Abort(); };
+    q.Open();
+    q.Edit();
+    q.FieldByName(QStringLiteral("Qty"))->setAsInteger(99);
+    EXPECT_THROW(q.Post(), EAbort);
+    EXPECT_EQ(q.State(), dsEdit);
+    EXPECT_EQ(countWhere(QStringLiteral("Qty=99")), 0);
+    q.BeforePost = nullptr;
+    q.Post();
+    EXPECT_EQ(countWhere(QStringLiteral("Qty=99")), 1);
+
+    // A post error handler may retry.
+    int calls = 0;
+    q.OnPostError = [&](TDataSet*, EDatabaseError&, TDataAction& action) {
+        ++calls;
+        action = daAbort;
+    };
+    conn->Execute(QStringLiteral("DELETE FROM Items"));
+    q.Edit();
+    q.FieldByName(QStringLiteral("Qty"))->setAsInteger(5);
+    EXPECT_THROW(q.Post(), EAbort);
+    EXPECT_EQ(calls, 1);
+}
+
+TEST_P(DbTest, BadInputGivesClearErrorsAndLeavesTheDataSetUsable)
+{
+    createItems();
+    addItem(QStringLiteral("a"), 1);
+    auto q = openItems(conn.get());
+    q->Edit();
+    try {
+        q->FieldByName(QStringLiteral("Qty"))->setAsString(QStringLiteral("abc"));
+        FAIL();
+    } catch (const EConvertError& e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("Qty"), Qt::CaseInsensitive)) << e.message().toStdString();
+    }
+    EXPECT_EQ(q->State(), dsEdit);
+    EXPECT_EQ(q->FieldByName(QStringLiteral("Qty"))->AsInteger(), 1);
+    q->Cancel();
+    EXPECT_THROW(q->FieldByName(QStringLiteral("Nope")), EDatabaseError);
+    EXPECT_THROW(q->FieldByName(QStringLiteral("Qty"))->setAsInteger(3), EDatabaseError);  // not in edit mode
+    EXPECT_THROW(q->FieldByName(QStringLiteral("ID"))->setAsInteger(3), EDatabaseError);
+
+    TADOQuery missing;
+    missing.setConnection(conn.get());
+    missing.SQL.setText(QStringLiteral("SELECT * FROM NoSuchTable"));
+    try {
+        missing.Open();
+        FAIL();
+    } catch (const EDatabaseError& e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("NoSuchTable"), Qt::CaseInsensitive)) << e.message().toStdString();
+    }
+    EXPECT_FALSE(missing.Active());
+    EXPECT_EQ(countWhere(QStringLiteral("1=1")), 1);
+}
+
+TEST_P(DbTest, TransactionGuardRollsBackUnlessCommitted)
+{
+    createItems();
+    {
+        TransactionGuard g(*conn);
+        addItem(QStringLiteral("gone"), 1);
+    }
+    EXPECT_EQ(countWhere(QStringLiteral("1=1")), 0);
+    {
+        TransactionGuard g(*conn);
+        addItem(QStringLiteral("kept"), 1);
+        {
+            TransactionGuard inner(*conn);  // a savepoint
+            addItem(QStringLiteral("inner"), 1);
+        }
+        g.commit();
+    }
+    EXPECT_EQ(countWhere(QStringLiteral("1=1")), 1);
+    EXPECT_FALSE(conn->InTransaction());
+}
+
+TEST_P(DbTest, TableNamesListUserTablesAndTablesOpenByName)
+{
+    createItems();
+    conn->Execute(QStringLiteral("CREATE TABLE [My Table] (A int)"));
+    QStringList names;
+    conn->GetTableNames(names);
+    names.sort(Qt::CaseInsensitive);
+    if (isPg())
+        EXPECT_EQ(names, (QStringList{"items", "my table"}));
+    else
+        EXPECT_EQ(names, (QStringList{"Items", "My Table"}));
+    TADODataSet ds;
+    ds.setConnection(conn.get());
+    ds.setCommandText(QStringLiteral("My Table"));
+    ds.Open();
+    ds.Append();
+    ds.FieldByName(QStringLiteral("A"))->setAsInteger(4);
+    ds.Post();
+    ds.Close();
+    ds.setCommandText(QStringLiteral("SELECT A FROM [My Table] WHERE A = 4"));
+    ds.Open();
+    EXPECT_EQ(ds.RecordCount(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Providers, DbTest, testing::Values(Provider::SQLite, Provider::PostgreSQL), ProviderName);

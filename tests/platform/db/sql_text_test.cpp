@@ -1,0 +1,74 @@
+// Colon markers, connection strings and the field-type catalogue.
+#include "platform/db/connection_string.h"
+#include "platform/db/db_types.h"
+#include "platform/db/sql_params.h"
+
+#include <gtest/gtest.h>
+
+TEST(SqlMarkers, FoundOutsideQuotesAndBoundPositionally)
+{
+    struct Case { const char* sql; const char* text; const char* names; const char* asText; };
+    const Case cases[] = {
+        {"SELECT * FROM T WHERE A=:X AND B=:Y", "SELECT * FROM T WHERE A=? AND B=?", "X,Y", "00"},
+        {"WHERE t='12:30' AND u=12:30", "WHERE t='12:30' AND u=12:30", "", ""},
+        {"SELECT x::int, y FROM t WHERE z=:Z", "SELECT x::int, y FROM t WHERE z=?", "Z", "0"},
+        {"WHERE a=':X' AND b=\":Y\"", "WHERE a=? AND b=?", "X,Y", "11"},
+        {"WHERE a='a :X b'", "WHERE a='a :X b'", "", ""},
+        {"WHERE (:X+1) > 0", "WHERE (?) > 0", "X+1", "0"},
+        {"WHERE [a:b] = :V -- :C\n/* :D */", "WHERE [a:b] = ? -- :C\n/* :D */", "V", "0"},
+        {"WHERE a=:123 OR b=: OR c=:", "WHERE a=:123 OR b=: OR c=:", "", ""},
+        {"WHERE a=:X\t AND", "WHERE a=?\t AND", "X", "0"},
+        {"WHERE a=:X-1", "WHERE a=?", "X-1", "0"},
+        {"WHERE a=:名称", "WHERE a=?", "名称", "0"},
+    };
+    for (const Case& c : cases) {
+        const ParsedSql p = ParseSqlMarkers(QString::fromUtf8(c.sql), [](int) { return QStringLiteral("?"); });
+        EXPECT_EQ(p.text, QString::fromUtf8(c.text)) << c.sql;
+        EXPECT_EQ(p.names.join(QLatin1Char(',')), QString::fromUtf8(c.names)) << c.sql;
+        QString flags;
+        for (bool b : p.asText)
+            flags += b ? QLatin1Char('1') : QLatin1Char('0');
+        EXPECT_EQ(flags, QString::fromLatin1(c.asText)) << c.sql;
+    }
+    const ParsedSql pg = ParseSqlMarkers(QStringLiteral("a=:A and b=:B and c=:a"), [](int i) { return QStringLiteral("$%1").arg(i + 1); });
+    EXPECT_EQ(pg.text, QStringLiteral("a=$1 and b=$2 and c=$3"));
+    EXPECT_EQ(SqlMarkerNames(QStringLiteral("a=:A and b=:B and c=:a")), (QStringList{"A", "B"}));
+}
+
+TEST(ConnectionStrings, ParseBuildAndAliases)
+{
+    ConnectionString cs(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=/x/a;b.Qel;Persist Security Info=False"));
+    // An unquoted ";" ends the value.
+    EXPECT_EQ(cs.value(QStringLiteral("data source")), QStringLiteral("/x/a"));
+    cs.parse(QStringLiteral("Provider=PostgreSQL; Host = db ;UID=me;PWD=\"p;w=\"\"x\"\"\";Database=lib"));
+    EXPECT_EQ(cs.value(QStringLiteral("User ID")), QStringLiteral("me"));
+    EXPECT_EQ(cs.value(QStringLiteral("Password")), QStringLiteral("p;w=\"x\""));
+    EXPECT_EQ(cs.value(QStringLiteral("Server")), QStringLiteral("db"));
+    cs.setValue(QStringLiteral("User ID"), QStringLiteral("(User ID)"));
+    EXPECT_EQ(cs.items()[2].first, QStringLiteral("UID"));  // the key keeps its place and spelling
+    const ConnectionString again(cs.text());
+    EXPECT_EQ(again.value(QStringLiteral("Password")), QStringLiteral("p;w=\"x\""));
+    EXPECT_EQ(again.value(QStringLiteral("UID")), QStringLiteral("(User ID)"));
+    EXPECT_FALSE(cs.redacted().contains(QStringLiteral("p;w")));
+}
+
+TEST(FieldTypeCatalogue, DeclaredTypesOfTheSystemsDialect)
+{
+    struct Case { const char* decl; TFieldType type; int size; };
+    const Case cases[] = {
+        {"int", ftInteger, 0}, {"INTEGER", ftInteger, 0}, {"int IDENTITY(1,1) PRIMARY KEY CLUSTERED", ftAutoInc, 0},
+        {"varchar(50)", ftWideString, 50}, {"VARCHAR (255)", ftWideString, 255}, {"text", ftMemo, 0},
+        {"image", ftBlob, 0}, {"Image", ftBlob, 0}, {"money", ftBCD, 4}, {"bit", ftBoolean, 0},
+        {"datetime", ftDateTime, 0}, {"float", ftFloat, 0}, {"bytea", ftBlob, 0}, {"smallint", ftSmallint, 0},
+        {"bigint", ftLargeint, 0}, {"numeric(19,4)", ftBCD, 4}, {"timestamp without time zone", ftDateTime, 0},
+        {"character varying(20)", ftWideString, 20}, {"double precision", ftFloat, 0}, {"qelor_bit", ftBoolean, 0},
+        {"", ftUnknown, 0}, {"geometry", ftUnknown, 0},
+    };
+    for (const Case& c : cases) {
+        const DeclaredType d = FieldTypeOfDeclared(QString::fromLatin1(c.decl));
+        EXPECT_EQ(d.type, c.type) << c.decl;
+        if (c.size) {
+            EXPECT_EQ(d.size, c.size) << c.decl;
+        }
+    }
+}
