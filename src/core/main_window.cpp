@@ -56,6 +56,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent)
                       font.family()});
     setFont(font);
     buildClientArea();
+    createNodeSettingsTrees();
     buildMenus();
     buildToolBars();
     StatusBar = new QStatusBar(this);
@@ -74,6 +75,7 @@ TMainForm::~TMainForm()
         FormDestroy();
     if (MainForm == this)
         MainForm = nullptr;
+    freeNodeSettingsTrees();
 }
 
 // ---------------------------------------------------------------------------

@@ -33,6 +33,8 @@ QELOR_EXCEPTION(EWriteError, EFilerError)
 QELOR_EXCEPTION(EClassNotFound, EFilerError)
 QELOR_EXCEPTION(EInOutError, Exception)
 QELOR_EXCEPTION(EParserError, Exception)
+// An index outside a list: "List index out of bounds (%d)".
+QELOR_EXCEPTION(EListError, Exception)
 
 // The silent abort.
 class EAbort : public Exception {

@@ -1,0 +1,782 @@
+#pragma once
+// Nodes of the resolved tree. The compiler picks the node for the static
+// types involved, so evaluation never looks a name up and integer, float and
+// string paths run without variant dispatch.
+#include "platform/errors.h"
+#include "platform/script/script_engine.h"
+#include "platform/script/script_value.h"
+
+#include <cmath>
+
+namespace script {
+
+// ---------------------------------------------------------------- constants
+
+struct ConstNode : Expr {
+    Value v;
+    ConstNode(Type* t, Value val) : v(std::move(val)) { type = t; }
+    void eval(Exec&, Value& out) override { CopyInto(type, v, out); }
+    int64_t evalInt(Exec&) override { return v.i; }
+    double evalFloat(Exec&) override { return v.tag == VT::Float || v.tag == VT::Currency || v.tag == VT::Date ? v.d : double(v.i); }
+    bool evalBool(Exec&) override { return v.i != 0; }
+    QString evalStr(Exec&) override { return type->kind == TK::Char ? QString(QChar(char16_t(v.i))) : v.s; }
+    bool isConst() const override { return true; }
+};
+
+// ---------------------------------------------------------------- variables
+
+struct LocalLoc { int idx; Value* get(Exec& x) const { return &x.frame->vars[idx]; } };
+struct LocalRefLoc { int idx; Value* get(Exec& x) const { return x.frame->vars[idx].p; } };
+struct GlobalLoc { int idx; Value* get(Exec& x) const { return &x.globals[idx]; } };
+struct OuterLoc {
+    int up, idx;
+    Value* get(Exec& x) const { Frame* f = x.frame; for (int k = 0; k < up; ++k) f = f->up; return &f->vars[idx]; }
+};
+struct OuterRefLoc {
+    int up, idx;
+    Value* get(Exec& x) const { Frame* f = x.frame; for (int k = 0; k < up; ++k) f = f->up; return f->vars[idx].p; }
+};
+
+template <class Loc>
+struct VarNode : Expr {
+    Loc loc;
+    VarNode(Type* t, Loc l) : loc(l) { type = t; }
+    Value* ref(Exec& x) override { return loc.get(x); }
+    bool addressable() const override { return true; }
+    void eval(Exec& x, Value& out) override { CopyInto(type, *loc.get(x), out); }
+    int64_t evalInt(Exec& x) override { return loc.get(x)->i; }
+    double evalFloat(Exec& x) override { return loc.get(x)->d; }
+    bool evalBool(Exec& x) override { return loc.get(x)->i != 0; }
+    QString evalStr(Exec& x) override { return loc.get(x)->s; }
+};
+
+// A global bound to host storage.
+struct ExternNode : Expr {
+    ExternalBinding* b;
+    int slot;
+    ExternNode(Type* t, ExternalBinding* binding, int globalSlot) : b(binding), slot(globalSlot) { type = t; }
+    void eval(Exec& x, Value& out) override;
+    void assign(Exec& x, const Value& v);
+};
+
+// ---------------------------------------------------------------- conversions
+
+struct IntToFloat : Expr {
+    ExprP a;
+    IntToFloat(ExprP e) : a(std::move(e)) { type = &T().Extended; pos = a->pos; }
+    void eval(Exec& x, Value& out) override { out.clear(); out.tag = VT::Float; out.d = double(a->evalInt(x)); }
+    double evalFloat(Exec& x) override { return double(a->evalInt(x)); }
+    bool isConst() const override { return a->isConst(); }
+};
+struct CharToStr : Expr {
+    ExprP a;
+    CharToStr(ExprP e) : a(std::move(e)) { type = &T().String; pos = a->pos; }
+    void eval(Exec& x, Value& out) override { out.clear(); out.tag = VT::Str; out.s = evalStr(x); }
+    QString evalStr(Exec& x) override { return QString(QChar(char16_t(a->evalInt(x)))); }
+    bool isConst() const override { return a->isConst(); }
+};
+// Any static type into a Variant.
+struct ToVariantNode : Expr {
+    ExprP a;
+    ToVariantNode(ExprP e) : a(std::move(e)) { type = &T().Variant; pos = a->pos; }
+    void eval(Exec& x, Value& out) override;
+    bool isConst() const override { return a->isConst(); }
+};
+// A Variant (or other dynamic value) into a static type, checked at run time.
+struct FromVariantNode : Expr {
+    ExprP a;
+    FromVariantNode(ExprP e, Type* t) : a(std::move(e)) { type = t; pos = a->pos; }
+    void eval(Exec& x, Value& out) override { a->eval(x, out); ConvertTo(type, out); }
+    int64_t evalInt(Exec& x) override { Value v; a->eval(x, v); ConvertTo(type, v); return v.i; }
+    double evalFloat(Exec& x) override { Value v; a->eval(x, v); ConvertTo(type, v); return v.d; }
+    bool evalBool(Exec& x) override { Value v; a->eval(x, v); return ToBool(v); }
+    QString evalStr(Exec& x) override { Value v; a->eval(x, v); return ToStr(v); }
+    bool isConst() const override { return a->isConst(); }
+};
+// Ordinal typecast (Char(65), Integer('A'), TMyEnum(1), Byte(300)).
+struct OrdCast : Expr {
+    ExprP a;
+    OrdCast(ExprP e, Type* t) : a(std::move(e)) { type = t; pos = a->pos; }
+    int64_t evalInt(Exec& x) override { int64_t v = a->evalInt(x); return type->kind == TK::Integer ? TruncInt(type->ik, v) : type->kind == TK::Boolean ? (v != 0) : v; }
+    void eval(Exec& x, Value& out) override { InitValue(type, out); out.i = evalInt(x); }
+    bool isConst() const override { return a->isConst(); }
+};
+// Float result truncated/rounded to a Currency or Single when stored.
+struct FloatNarrow : Expr {
+    ExprP a;
+    FloatNarrow(ExprP e, Type* t) : a(std::move(e)) { type = t; pos = a->pos; }
+    double evalFloat(Exec& x) override {
+        double d = a->evalFloat(x);
+        if (type->fk == FloatKind::Currency) return std::round(d * 10000.0) / 10000.0;
+        if (type->fk == FloatKind::Single) return double(float(d));
+        return d;
+    }
+    void eval(Exec& x, Value& out) override { out.clear(); out.tag = VT::Float; out.d = evalFloat(x); }
+    bool isConst() const override { return a->isConst(); }
+};
+
+// ---------------------------------------------------------------- operators
+
+enum class Op { Add, Sub, Mul, Div, IDiv, Mod, And, Or, Xor, Shl, Shr, Eq, Ne, Lt, Le, Gt, Ge };
+
+template <Op op>
+struct IntBin : Expr {
+    ExprP a, b;
+    IntBin(ExprP l, ExprP r, Type* t) : a(std::move(l)), b(std::move(r)) { type = t; }
+    int64_t evalInt(Exec& x) override {
+        int64_t l = a->evalInt(x), r = b->evalInt(x);
+        if constexpr (op == Op::Add) return int64_t(uint64_t(l) + uint64_t(r));
+        else if constexpr (op == Op::Sub) return int64_t(uint64_t(l) - uint64_t(r));
+        else if constexpr (op == Op::Mul) return int64_t(uint64_t(l) * uint64_t(r));
+        else if constexpr (op == Op::IDiv) {
+            if (r == 0) Throw(QStringLiteral("EDivByZero"), QStringLiteral("Division by zero"));
+            if (r == -1) return int64_t(0 - uint64_t(l));
+            return l / r;
+        } else if constexpr (op == Op::Mod) {
+            if (r == 0) Throw(QStringLiteral("EDivByZero"), QStringLiteral("Division by zero"));
+            if (r == -1) return 0;
+            return l % r;
+        } else if constexpr (op == Op::And) return l & r;
+        else if constexpr (op == Op::Or) return l | r;
+        else if constexpr (op == Op::Xor) return l ^ r;
+        else if constexpr (op == Op::Shl) return r >= 64 || r < 0 ? 0 : int64_t(uint64_t(l) << r);
+        else if constexpr (op == Op::Shr) {
+            if (r >= 64 || r < 0) return 0;
+            if (type->ik == IntKind::Int64) return int64_t(uint64_t(l) >> r);
+            return int64_t(uint32_t(l) >> r);
+        }
+        return 0;
+    }
+    void eval(Exec& x, Value& out) override { out.clear(); out.tag = VT::Int; out.i = evalInt(x); }
+    bool isConst() const override { return a->isConst() && b->isConst(); }
+};
+
+template <Op op>
+struct IntCmp : Expr {
+    ExprP a, b;
+    IntCmp(ExprP l, ExprP r) : a(std::move(l)), b(std::move(r)) { type = &T().Boolean; }
+    int64_t evalInt(Exec& x) override { return evalBool(x); }
+    bool evalBool(Exec& x) override {
+        int64_t l = a->evalInt(x), r = b->evalInt(x);
+        if constexpr (op == Op::Eq) return l == r;
+        else if constexpr (op == Op::Ne) return l != r;
+        else if constexpr (op == Op::Lt) return l < r;
+        else if constexpr (op == Op::Le) return l <= r;
+        else if constexpr (op == Op::Gt) return l > r;
+        else return l >= r;
+    }
+    void eval(Exec& x, Value& out) override { out.clear(); out.tag = VT::Bool; out.i = evalBool(x); }
+    bool isConst() const override { return a->isConst() && b->isConst(); }
+};
+
+template <Op op>
+struct FloatBin : Expr {
+    ExprP a, b;
+    FloatBin(ExprP l, ExprP r) : a(std::move(l)), b(std::move(r)) { type = &T().Extended; }
+    double evalFloat(Exec& x) override {
+        double l = a->evalFloat(x), r = b->evalFloat(x);
+        if constexpr (op == Op::Add) return l + r;
+        else if constexpr (op == Op::Sub) return l - r;
+        else if constexpr (op == Op::Mul) return l * r;
+        else {
+            if (r == 0) {
+                if (l == 0) Throw(QStringLiteral("EInvalidOp"), QStringLiteral("Invalid floating point operation"));
+                Throw(QStringLiteral("EZeroDivide"), QStringLiteral("Floating point division by zero"));
+            }
+            return l / r;
+        }
+    }
+    void eval(Exec& x, Value& out) override { out.clear(); out.tag = VT::Float; out.d = evalFloat(x); }
+    bool isConst() const override { return a->isConst() && b->isConst(); }
+};
+
+template <Op op>
+struct FloatCmp : Expr {
+    ExprP a, b;
+    FloatCmp(ExprP l, ExprP r) : a(std::move(l)), b(std::move(r)) { type = &T().Boolean; }
+    int64_t evalInt(Exec& x) override { return evalBool(x); }
+    bool evalBool(Exec& x) override {
+        double l = a->evalFloat(x), r = b->evalFloat(x);
+        if constexpr (op == Op::Eq) return l == r;
+        else if constexpr (op == Op::Ne) return l != r;
+        else if constexpr (op == Op::Lt) return l < r;
+        else if constexpr (op == Op::Le) return l <= r;
+        else if constexpr (op == Op::Gt) return l > r;
+        else return l >= r;
+    }
+    void eval(Exec& x, Value& out) override { out.clear(); out.tag = VT::Bool; out.i = evalBool(x); }
+    bool isConst() const override { return a->isConst() && b->isConst(); }
+};
+
+struct StrConcat : Expr {
+    std::vector<ExprP> parts;
+    StrConcat() { type = &T().String; }
+    QString evalStr(Exec& x) override {
+        QString s = parts[0]->evalStr(x);
+        for (size_t k = 1; k < parts.size(); ++k) s += parts[k]->evalStr(x);
+        return s;
+    }
+    void eval(Exec& x, Value& out) override { QString s = evalStr(x); out.clear(); out.tag = VT::Str; out.s = std::move(s); }
+    bool isConst() const override { for (auto& p : parts) if (!p->isConst()) return false; return true; }
+};
+
+template <Op op>
+struct StrCmp : Expr {
+    ExprP a, b;
+    StrCmp(ExprP l, ExprP r) : a(std::move(l)), b(std::move(r)) { type = &T().Boolean; }
+    int64_t evalInt(Exec& x) override { return evalBool(x); }
+    bool evalBool(Exec& x) override {
+        QString l = a->evalStr(x), r = b->evalStr(x);
+        if constexpr (op == Op::Eq) return l == r;
+        else if constexpr (op == Op::Ne) return l != r;
+        else {
+            int c = QString::compare(l, r);
+            if constexpr (op == Op::Lt) return c < 0;
+            else if constexpr (op == Op::Le) return c <= 0;
+            else if constexpr (op == Op::Gt) return c > 0;
+            else return c >= 0;
+        }
+    }
+    void eval(Exec& x, Value& out) override { out.clear(); out.tag = VT::Bool; out.i = evalBool(x); }
+    bool isConst() const override { return a->isConst() && b->isConst(); }
+};
+
+struct BoolAndOr : Expr {
+    ExprP a, b;
+    bool isAnd;
+    BoolAndOr(ExprP l, ExprP r, bool andOp) : a(std::move(l)), b(std::move(r)), isAnd(andOp) { type = &T().Boolean; }
+    bool evalBool(Exec& x) override { return isAnd ? (a->evalBool(x) && b->evalBool(x)) : (a->evalBool(x) || b->evalBool(x)); }
+    int64_t evalInt(Exec& x) override { return evalBool(x); }
+    void eval(Exec& x, Value& out) override { out.clear(); out.tag = VT::Bool; out.i = evalBool(x); }
+    bool isConst() const override { return a->isConst() && b->isConst(); }
+};
+struct BoolXor : Expr {
+    ExprP a, b;
+    BoolXor(ExprP l, ExprP r) : a(std::move(l)), b(std::move(r)) { type = &T().Boolean; }
+    bool evalBool(Exec& x) override { return a->evalBool(x) != b->evalBool(x); }
+    int64_t evalInt(Exec& x) override { return evalBool(x); }
+    void eval(Exec& x, Value& out) override { out.clear(); out.tag = VT::Bool; out.i = evalBool(x); }
+    bool isConst() const override { return a->isConst() && b->isConst(); }
+};
+struct BoolNot : Expr {
+    ExprP a;
+    BoolNot(ExprP e) : a(std::move(e)) { type = &T().Boolean; }
+    bool evalBool(Exec& x) override { return !a->evalBool(x); }
+    int64_t evalInt(Exec& x) override { return evalBool(x); }
+    void eval(Exec& x, Value& out) override { out.clear(); out.tag = VT::Bool; out.i = evalBool(x); }
+    bool isConst() const override { return a->isConst(); }
+};
+struct IntNeg : Expr {
+    ExprP a;
+    bool isNot;
+    IntNeg(ExprP e, bool notOp) : a(std::move(e)), isNot(notOp) { type = a->type; }
+    int64_t evalInt(Exec& x) override { int64_t v = a->evalInt(x); return isNot ? TruncInt(type->ik, ~v) : int64_t(0 - uint64_t(v)); }
+    void eval(Exec& x, Value& out) override { out.clear(); out.tag = VT::Int; out.i = evalInt(x); }
+    bool isConst() const override { return a->isConst(); }
+};
+struct FloatNeg : Expr {
+    ExprP a;
+    FloatNeg(ExprP e) : a(std::move(e)) { type = &T().Extended; }
+    double evalFloat(Exec& x) override { return -a->evalFloat(x); }
+    void eval(Exec& x, Value& out) override { out.clear(); out.tag = VT::Float; out.d = evalFloat(x); }
+    bool isConst() const override { return a->isConst(); }
+};
+
+// Operators on Variants, dispatched on the values' tags.
+struct VarBin : Expr {
+    ExprP a, b;
+    Op op;
+    VarBin(ExprP l, ExprP r, Op o, Type* t) : a(std::move(l)), b(std::move(r)), op(o) { type = t; }
+    void eval(Exec& x, Value& out) override;
+    int64_t evalInt(Exec& x) override { Value v; eval(x, v); return ToInt(v); }
+    bool evalBool(Exec& x) override { Value v; eval(x, v); return ToBool(v); }
+    bool isConst() const override { return a->isConst() && b->isConst(); }
+};
+struct VarUnary : Expr {
+    ExprP a;
+    bool isNot;
+    VarUnary(ExprP e, bool notOp) : a(std::move(e)), isNot(notOp) { type = &T().Variant; }
+    void eval(Exec& x, Value& out) override;
+};
+
+// Object identity (=, <> with nil or another object).
+struct ObjCmp : Expr {
+    ExprP a, b;
+    bool eq;
+    ObjCmp(ExprP l, ExprP r, bool equal) : a(std::move(l)), b(std::move(r)), eq(equal) { type = &T().Boolean; }
+    bool evalBool(Exec& x) override { Value l, r; a->eval(x, l); b->eval(x, r); return (l.o.get() == r.o.get()) == eq; }
+    int64_t evalInt(Exec& x) override { return evalBool(x); }
+    void eval(Exec& x, Value& out) override { out.clear(); out.tag = VT::Bool; out.i = evalBool(x); }
+};
+
+// ---------------------------------------------------------------- sets
+
+struct SetCtor : Expr {
+    struct Item { ExprP lo, hi; };
+    std::vector<Item> items;
+    SetCtor(Type* t) { type = t; }
+    void eval(Exec& x, Value& out) override;
+    bool isConst() const override { for (auto& it : items) if (!it.lo->isConst() || (it.hi && !it.hi->isConst())) return false; return true; }
+};
+struct SetBin : Expr {
+    ExprP a, b;
+    Op op;
+    SetBin(ExprP l, ExprP r, Op o, Type* t) : a(std::move(l)), b(std::move(r)), op(o) { type = t; }
+    void eval(Exec& x, Value& out) override;
+    int64_t evalInt(Exec& x) override { Value v; eval(x, v); return v.i; }
+    bool isConst() const override { return a->isConst() && b->isConst(); }
+};
+struct InSet : Expr {
+    ExprP a, b;
+    InSet(ExprP l, ExprP r) : a(std::move(l)), b(std::move(r)) { type = &T().Boolean; }
+    bool evalBool(Exec& x) override {
+        int64_t v = a->evalInt(x);
+        Value s;
+        b->eval(x, s);
+        return s.h && static_cast<SetData&>(*s.h).has(v);
+    }
+    int64_t evalInt(Exec& x) override { return evalBool(x); }
+    void eval(Exec& x, Value& out) override { out.clear(); out.tag = VT::Bool; out.i = evalBool(x); }
+    bool isConst() const override { return a->isConst() && b->isConst(); }
+};
+
+// ---------------------------------------------------------------- element access
+
+struct FieldNode : Expr {
+    ExprP rec;
+    int idx;
+    FieldNode(ExprP r, int k, Type* t) : rec(std::move(r)), idx(k) { type = t; }
+    Value* ref(Exec& x) override {
+        Value* r = rec->ref(x);
+        return &static_cast<RecordData&>(*r->h).f[size_t(idx)];
+    }
+    bool addressable() const override { return rec->addressable(); }
+    Value& get(Exec& x, Value& tmp) {
+        if (rec->addressable()) return *ref(x);
+        rec->eval(x, tmp);
+        return static_cast<RecordData&>(*tmp.h).f[size_t(idx)];
+    }
+    void eval(Exec& x, Value& out) override { Value t; CopyInto(type, get(x, t), out); }
+    int64_t evalInt(Exec& x) override { Value t; return get(x, t).i; }
+    double evalFloat(Exec& x) override { Value t; return get(x, t).d; }
+    QString evalStr(Exec& x) override { Value t; return get(x, t).s; }
+};
+
+struct IndexNode : Expr {
+    ExprP arr, index;
+    bool isDyn;
+    IndexNode(ExprP a, ExprP i, Type* t, bool dyn) : arr(std::move(a)), index(std::move(i)), isDyn(dyn) { type = t; }
+    Value& at(Value& a, int64_t k) {
+        if (!a.h) Throw(QStringLiteral("ERangeError"), QStringLiteral("Out of range (%1)").arg(k));
+        auto& d = static_cast<ArrayData&>(*a.h);
+        int64_t j = k - d.lo;
+        if (j < 0 || j >= int64_t(d.e.size()))
+            Throw(QStringLiteral("ERangeError"), QStringLiteral("Out of range (%1)").arg(k));
+        return d.e[size_t(j)];
+    }
+    Value* ref(Exec& x) override { Value* a = arr->ref(x); int64_t k = index->evalInt(x); return &at(*a, k); }
+    bool addressable() const override { return arr->addressable(); }
+    Value& get(Exec& x, Value& tmp) {
+        if (arr->addressable()) return *ref(x);
+        arr->eval(x, tmp);
+        return at(tmp, index->evalInt(x));
+    }
+    void eval(Exec& x, Value& out) override { Value t; CopyInto(type, get(x, t), out); }
+    int64_t evalInt(Exec& x) override { Value t; return get(x, t).i; }
+    double evalFloat(Exec& x) override { Value t; return get(x, t).d; }
+    QString evalStr(Exec& x) override { Value t; return get(x, t).s; }
+};
+
+// S[I] of a string: a Char, 1-based.
+struct StrIndex : Expr {
+    ExprP str, index;
+    StrIndex(ExprP s, ExprP i) : str(std::move(s)), index(std::move(i)) { type = &T().Char; }
+    int64_t evalInt(Exec& x) override {
+        QString s = str->evalStr(x);
+        int64_t k = index->evalInt(x);
+        if (k < 1 || k > s.size()) Throw(QStringLiteral("ERangeError"), QStringLiteral("Out of string range"));
+        return s.at(qsizetype(k - 1)).unicode();
+    }
+    void eval(Exec& x, Value& out) override { out.clear(); out.tag = VT::Int; out.i = evalInt(x); }
+};
+
+// V[I] of a variant array.
+struct VarIndex : Expr {
+    ExprP var, index;
+    VarIndex(ExprP v, ExprP i) : var(std::move(v)), index(std::move(i)) { type = &T().Variant; }
+    Value* ref(Exec& x) override;
+    bool addressable() const override { return var->addressable(); }
+    void eval(Exec& x, Value& out) override;
+};
+
+// ---------------------------------------------------------------- calls
+
+struct CallUser : Expr {
+    Routine* r;
+    std::vector<ExprP> args;
+    int callerLevel;
+    CallUser(Routine* rt, int level) : r(rt), callerLevel(level) { type = rt->result ? rt->result : &T().Void; }
+    // Runs the routine; `take` reads the frame (the result slot) before it is released.
+    template <class Take>
+    auto invoke(Exec& x, Take&& take) -> decltype(take(static_cast<Value*>(nullptr)))
+    {
+        if (x.depth >= x.engine->MaxCallDepth)
+            Throw(QStringLiteral("EStackOverflow"), QStringLiteral("Stack overflow"));
+        x.step();
+        const int n = int(r->vars.size());
+        Value* vars = x.stack.push(n);
+        Frame* saved = x.frame;
+        const SrcPos* savedPos = x.pos;
+        ++x.depth;
+        try {
+            const size_t np = r->params.size();
+            for (size_t k = 0; k < np; ++k) {
+                auto& p = r->params[k];
+                Value& s = vars[k];
+                if (p.mode == ScriptParam::ByVar || p.mode == ScriptParam::ByOut) {
+                    s.tag = VT::Ref;
+                    s.p = args[k]->ref(x);
+                    continue;
+                }
+                switch (p.type->kind) {
+                case TK::Integer: case TK::Enum: case TK::Char: s.tag = VT::Int; s.i = TruncInt(p.type->ik, args[k]->evalInt(x)); break;
+                case TK::Boolean: s.tag = VT::Bool; s.i = args[k]->evalBool(x); break;
+                case TK::Float: s.tag = VT::Float; s.d = args[k]->evalFloat(x); break;
+                case TK::String: s.tag = VT::Str; s.s = args[k]->evalStr(x); break;
+                default: args[k]->eval(x, s); break;
+                }
+            }
+            for (size_t k = np; k < size_t(n); ++k) {
+                Type* t = r->vars[k].type;
+                if (t->kind == TK::Integer || t->kind == TK::Enum || t->kind == TK::Char) { vars[k].tag = VT::Int; vars[k].i = 0; }
+                else if (t->kind == TK::Float) { vars[k].tag = VT::Float; vars[k].d = 0; }
+                else InitValue(t, vars[k]);
+            }
+            Frame f;
+            f.vars = vars;
+            f.level = r->level;
+            if (r->level > 1) {
+                Frame* up = x.frame;
+                while (up && up->level > r->level - 1) up = up->up;
+                f.up = up;
+            }
+            x.frame = &f;
+            r->body->exec(x);
+        } catch (...) {
+            x.frame = saved;
+            --x.depth;
+            x.stack.pop(vars, n, false);
+            throw;
+        }
+        x.flow = Flow::None;
+        x.frame = saved;
+        x.pos = savedPos;
+        --x.depth;
+        auto res = take(vars);
+        x.stack.pop(vars, n, r->scalarOnly);
+        return res;
+    }
+    void call(Exec& x, Value* out);
+    void eval(Exec& x, Value& out) override { call(x, &out); }
+    int64_t evalInt(Exec& x) override { return invoke(x, [this](Value* v) { return v[r->resultSlot].i; }); }
+    double evalFloat(Exec& x) override { return invoke(x, [this](Value* v) { return v[r->resultSlot].d; }); }
+    bool evalBool(Exec& x) override { return invoke(x, [this](Value* v) { return v[r->resultSlot].i != 0; }); }
+    QString evalStr(Exec& x) override { return invoke(x, [this](Value* v) { return std::move(v[r->resultSlot].s); }); }
+};
+
+using BuiltinFn = void (*)(Exec& x, Value* a, int n, Value& out);
+struct CallBuiltin : Expr {
+    BuiltinFn fn;
+    std::vector<ExprP> args;
+    std::vector<bool> byRef;
+    CallBuiltin(BuiltinFn f, Type* t) : fn(f) { type = t; }
+    void eval(Exec& x, Value& out) override;
+    int64_t evalInt(Exec& x) override { Value v; eval(x, v); return v.i; }
+    double evalFloat(Exec& x) override { Value v; eval(x, v); return v.tag == VT::Int || v.tag == VT::Int64 ? double(v.i) : v.d; }
+    bool evalBool(Exec& x) override { Value v; eval(x, v); return v.i != 0; }
+    QString evalStr(Exec& x) override { Value v; eval(x, v); return std::move(v.s); }
+};
+
+// Arguments converted for a host call.
+struct HostArg {
+    ExprP e;
+    Type* type;
+    bool byRef;
+};
+
+struct MethodCall : Expr {
+    ExprP obj;       // nullptr for a class method / constructor
+    const ScriptClass* cls = nullptr;
+    const ScriptFunction* fn = nullptr;  // a host routine instead of a method
+    const ScriptMethod* m;
+    std::vector<HostArg> args;
+    MethodCall(ExprP o, const ScriptMethod* method, Type* t) : obj(std::move(o)), m(method) { type = t; }
+    void eval(Exec& x, Value& out) override;
+};
+
+// Free, Destroy, ClassName on any object.
+struct ObjIntrinsic : Expr {
+    enum Kind { Free, ClassName } kind;
+    ExprP obj;
+    ObjIntrinsic(ExprP o, Kind k) : kind(k), obj(std::move(o)) { type = k == ClassName ? &T().String : &T().Void; }
+    void eval(Exec& x, Value& out) override;
+};
+
+struct PropGet : Expr {
+    ExprP obj;
+    const ScriptProperty* p;
+    std::vector<HostArg> index;
+    PropGet(ExprP o, const ScriptProperty* prop, Type* t) : obj(std::move(o)), p(prop) { type = t; }
+    void eval(Exec& x, Value& out) override;
+};
+
+struct IsNode : Expr {
+    ExprP obj;
+    QString cls;
+    bool isAs;
+    IsNode(ExprP o, const QString& c, bool as, Type* t) : obj(std::move(o)), cls(c), isAs(as) { type = t; }
+    void eval(Exec& x, Value& out) override;
+    bool evalBool(Exec& x) override { Value v; eval(x, v); return v.i != 0; }
+};
+
+// array of const / open array arguments: [a, b, c].
+struct ArrayCtor : Expr {
+    std::vector<ExprP> items;   // already converted to the element type
+    ArrayCtor(Type* t) { type = t; }
+    void eval(Exec& x, Value& out) override;
+};
+
+// A temporary slot holding a with-target.
+struct WithTemp : Expr {
+    int idx;
+    WithTemp(Type* t, int k) : idx(k) { type = t; }
+    void eval(Exec& x, Value& out) override { CopyInto(type, x.frame->vars[idx], out); }
+    Value* ref(Exec& x) override { Value& v = x.frame->vars[idx]; return v.tag == VT::Ref ? v.p : &v; }
+    bool addressable() const override { return true; }
+    int64_t evalInt(Exec& x) override { return ref(x)->i; }
+    double evalFloat(Exec& x) override { return ref(x)->d; }
+    QString evalStr(Exec& x) override { return ref(x)->s; }
+};
+
+// ---------------------------------------------------------------- statements
+
+struct Block : Stmt {
+    std::vector<StmtP> list;
+    void exec(Exec& x) override {
+        for (auto& s : list) {
+            s->exec(x);
+            if (x.flow != Flow::None) return;
+        }
+    }
+};
+struct ExprStmt : Stmt {
+    ExprP e;
+    void exec(Exec& x) override { x.pos = &pos; Value v; e->eval(x, v); }
+};
+struct AssignInt : Stmt {
+    ExprP target, value;
+    IntKind ik;
+    void exec(Exec& x) override { x.pos = &pos; int64_t v = value->evalInt(x); target->ref(x)->i = TruncInt(ik, v); }
+};
+struct AssignFloat : Stmt {
+    ExprP target, value;
+    void exec(Exec& x) override { x.pos = &pos; double v = value->evalFloat(x); target->ref(x)->d = v; }
+};
+struct AssignStr : Stmt {
+    ExprP target, value;
+    void exec(Exec& x) override { x.pos = &pos; QString v = value->evalStr(x); target->ref(x)->s = std::move(v); }
+};
+// S := S + ... appends in place.
+struct AppendStr : Stmt {
+    ExprP target;
+    std::vector<ExprP> parts;
+    void exec(Exec& x) override {
+        x.pos = &pos;
+        if (parts.size() == 1) { QString v = parts[0]->evalStr(x); target->ref(x)->s += v; return; }
+        QString v = parts[0]->evalStr(x);
+        for (size_t k = 1; k < parts.size(); ++k) v += parts[k]->evalStr(x);
+        target->ref(x)->s += v;
+    }
+};
+struct AssignAny : Stmt {
+    ExprP target, value;
+    void exec(Exec& x) override {
+        x.pos = &pos;
+        Value v;
+        value->eval(x, v);
+        Value* t = target->ref(x);
+        Type* ty = target->type;
+        if (ty->valueSemantics()) { t->tag = v.tag; t->h = std::move(v.h); }
+        else { t->i = v.i; t->tag = v.tag; t->s = std::move(v.s); t->h = std::move(v.h); t->o = std::move(v.o); }
+    }
+};
+struct AssignExtern : Stmt {
+    std::unique_ptr<ExternNode> target;
+    ExprP value;
+    void exec(Exec& x) override { x.pos = &pos; Value v; value->eval(x, v); target->assign(x, v); }
+};
+struct AssignProp : Stmt {
+    ExprP obj;
+    const ScriptProperty* p;
+    Type* ptype;
+    std::vector<HostArg> index;
+    ExprP value;
+    void exec(Exec& x) override;
+};
+struct AssignStrChar : Stmt {
+    ExprP str, index, value;
+    void exec(Exec& x) override {
+        x.pos = &pos;
+        int64_t c = value->evalInt(x);
+        int64_t k = index->evalInt(x);
+        Value* s = str->ref(x);
+        if (k < 1 || k > s->s.size()) Throw(QStringLiteral("ERangeError"), QStringLiteral("Out of string range"));
+        s->s[qsizetype(k - 1)] = QChar(char16_t(c));
+    }
+};
+struct IfStmt : Stmt {
+    ExprP cond;
+    StmtP then, els;
+    void exec(Exec& x) override {
+        x.pos = &pos;
+        if (cond->evalBool(x)) { if (then) then->exec(x); }
+        else if (els) els->exec(x);
+    }
+};
+struct WhileStmt : Stmt {
+    ExprP cond;
+    StmtP body;
+    void exec(Exec& x) override {
+        for (;;) {
+            x.pos = &pos;
+            if (!cond->evalBool(x)) break;
+            x.step();
+            if (body) {
+                body->exec(x);
+                if (x.flow != Flow::None) {
+                    if (x.flow == Flow::Break) { x.flow = Flow::None; break; }
+                    if (x.flow == Flow::Continue) { x.flow = Flow::None; continue; }
+                    return;
+                }
+            }
+        }
+    }
+};
+struct RepeatStmt : Stmt {
+    ExprP cond;
+    StmtP body;
+    void exec(Exec& x) override {
+        for (;;) {
+            x.step();
+            body->exec(x);
+            if (x.flow != Flow::None) {
+                if (x.flow == Flow::Break) { x.flow = Flow::None; break; }
+                if (x.flow == Flow::Continue) x.flow = Flow::None;
+                else return;
+            }
+            x.pos = &pos;
+            if (cond->evalBool(x)) break;
+        }
+    }
+};
+struct ForStmt : Stmt {
+    ExprP var, from, to;
+    bool down = false;
+    IntKind ik = IntKind::Int64;
+    StmtP body;
+    void exec(Exec& x) override {
+        x.pos = &pos;
+        int64_t a = from->evalInt(x), b = to->evalInt(x);
+        if (down ? a < b : a > b) return;
+        for (int64_t v = a;; down ? --v : ++v) {
+            var->ref(x)->i = v;
+            x.step();
+            if (body) {
+                body->exec(x);
+                if (x.flow != Flow::None) {
+                    if (x.flow == Flow::Break) { x.flow = Flow::None; break; }
+                    if (x.flow == Flow::Continue) x.flow = Flow::None;
+                    else return;
+                }
+            }
+            if (v == b) break;
+        }
+    }
+};
+struct CaseStmt : Stmt {
+    ExprP sel;
+    bool isString = false;
+    struct Branch { std::vector<std::pair<int64_t, int64_t>> ranges; std::vector<QString> strs; StmtP body; };
+    std::vector<Branch> branches;
+    StmtP els;
+    void exec(Exec& x) override {
+        x.pos = &pos;
+        if (isString) {
+            QString v = sel->evalStr(x);
+            for (auto& b : branches)
+                for (auto& s : b.strs)
+                    if (s == v) { if (b.body) b.body->exec(x); return; }
+        } else {
+            int64_t v = sel->evalInt(x);
+            for (auto& b : branches)
+                for (auto& r : b.ranges)
+                    if (v >= r.first && v <= r.second) { if (b.body) b.body->exec(x); return; }
+        }
+        if (els) els->exec(x);
+    }
+};
+struct FlowStmt : Stmt {
+    Flow f;
+    explicit FlowStmt(Flow fl) : f(fl) {}
+    void exec(Exec& x) override { x.flow = f; }
+};
+struct TryFinally : Stmt {
+    StmtP body, fin;
+    void exec(Exec& x) override;
+};
+struct TryExcept : Stmt {
+    StmtP body;
+    struct Handler { QString cls; int slot = -1; StmtP body; };
+    std::vector<Handler> handlers;
+    StmtP els;        // the else part (or the whole except part without handlers)
+    bool hasOn = false;
+    void exec(Exec& x) override;
+};
+struct RaiseStmt : Stmt {
+    ExprP obj;  // nullptr: re-raise
+    void exec(Exec& x) override;
+};
+struct WithStmt : Stmt {
+    std::vector<std::pair<ExprP, int>> targets;  // expression, temp slot
+    StmtP body;
+    void exec(Exec& x) override;
+};
+
+// The script-visible exception object.
+class ScriptExceptionObject : public ScriptHostObject {
+public:
+    ScriptExceptionObject(QString cls, QString message) : cls_(std::move(cls)), message_(std::move(message)) {}
+    QString className() const override { return cls_; }
+    bool getProperty(const ScriptProperty& property, const QVariantList& index, QVariant& value) override;
+    bool setProperty(const ScriptProperty& property, const QVariantList& index, const QVariant& value) override;
+    QString cls_, message_;
+};
+
+// Built-in routines, looked up by the compiler.
+struct BuiltinDef {
+    const char* signature;
+    BuiltinFn fn;
+};
+const std::vector<BuiltinDef>& Builtins();
+// Write/WriteLn and Read/ReadLn: a[0] the file (or nil), a[1] new line, then (value, type) pairs.
+void BuiltinTextWrite(Exec& x, Value* a, int n, Value& out);
+void BuiltinTextRead(Exec& x, Value* a, int n, Value& out);
+ScriptMethod ParseSignature(const QString& signature);
+
+// Thrown by the compiler.
+struct CompileError {
+    QString message;
+    int line, col;
+};
+
+}  // namespace script
