@@ -238,6 +238,22 @@ public:
     void UptoOtherDBClick();
 
     // ------------------------------------------------------------------
+    // Login, users and rights (core/main_window_login.cpp)
+    // ------------------------------------------------------------------
+    // Decides who works in the open library: "Admin" without power
+    // management, otherwise the login window. Throws EAbort when the login
+    // window closed without a login.
+    void LoginOption();
+    // The reversible scrambler of older stored passwords (its own inverse).
+    QString PasswordOption(const QString& Text) const;
+    // Shows or hides the main window's commands for the logged-in user.
+    void PowerOption();
+    // The opening of "信息(&M)".
+    void MenuInfoMgClick();
+    // "用户及权限(&P)": the users-and-rights window.
+    void MenuUserClick();
+
+    // ------------------------------------------------------------------
     // Methods of later subsystems. Until their subsystem lands, each is a
     // stub in core/main_window_hooks.cpp that does nothing (or, for OpenLib,
     // reports that no data module exists yet); the subsystem that builds it

@@ -1,0 +1,187 @@
+// Login, users and rights of the main window: LoginOption, PowerOption,
+// MenuInfoMgClick, the users-and-rights launcher and the password scrambler.
+#include "core/app_startup.h"
+#include "core/data_module.h"
+#include "core/form_login.h"
+#include "core/form_splash.h"
+#include "core/form_users_power.h"
+#include "core/main_window.h"
+#include "core/node_power.h"
+#include "core/passwords.h"
+#include "core/system_info.h"
+#include "platform/db/ado.h"
+#include "platform/errors.h"
+#include "platform/ini_file/ini_file.h"
+
+#include <QAction>
+#include <QDir>
+#include <QLabel>
+#include <QMenu>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QToolButton>
+#include <QTreeWidget>
+
+namespace {
+
+// Commands hidden in the restricted mode (and shown in full design mode,
+// except the two the full mode leaves to others).
+const char* const kDesignCommands[] = {
+    "SpeedButtonFieldOption", "ToolButtonGridSet",      "MenuItemGridSet",         "SpeedButtonTablesEdit",
+    "SpeedButtonInputDesign", "ToolButtonCV",           "SpeedButtonDocFieldFilt", "SpeedButtonQRepEdit",
+    "ToolButtonGridToRep",    "MenuInfoMg",             "MemuInputDesign",         "MenuInfoEdit",
+    "MenuInfoTableFilt",      "MenuInfoTableFieldFielt", "MenuInfoTableFieldOption", "MenuNewChart",
+    "BitBtnInputHelp",        "ToolButtonSQLTree",      "SpeedButtonDocRecFilt",   "MenuPanelD",
+    "MenuItemSystemGraph",    "MenuItemSystemInfoDoc",  "TableExchange",           "MenuautoExchangeSetup",
+    "MenuautoExchangeClientSetup", "MenuItemChangeDataSource", "MenuTablesEdit",   "MenuToolBar",
+};
+
+// Items of "信息(&M)" shown exactly in full design mode.
+const char* const kInfoMenuDesignItems[] = {
+    "MenuInsert",          "MenuDelete",          "MenuInfoRename",      "MenuDataSource",
+    "MenuInputHelp",       "MemuInputDesign",     "MainMenuSaveInputTo", "MainMenuNewInput",
+    "MainMenuInputRename", "MainMenuDeleteInput", "MenuInfoEdit",        "MainMenuSaveQRepTo",
+    "MainMenuNewReport",   "MenuGridToRep",       "MainMenuReportRename", "MainMenuDeleteReport",
+    "MenuNewChart",        "MainMenuSaveChartTo", "MainMenuChartRename", "MainMenuDeleteChart",
+};
+
+bool treeLeftSetting()
+{
+    TIniFile ini(QDir(ExecutableFolder()).filePath(QStringLiteral("Info.ini")));
+    return ini.ReadBool(QStringLiteral("TreeTemplate"), QStringLiteral("Left"), false);
+}
+
+void placeTree(TMainForm& form, bool left)
+{
+    const int index = form.SplitterX->indexOf(form.Panel1);
+    const int wanted = left ? 0 : form.SplitterX->count() - 1;
+    if (index >= 0 && index != wanted)
+        form.SplitterX->insertWidget(wanted, form.Panel1);
+    if (form.BitBtnLeft && form.BitBtnRight) {
+        form.BitBtnRight->setVisible(left);
+        form.BitBtnLeft->setVisible(!left);
+    }
+}
+
+void setTreeDrag(QTreeWidget* tree, bool on)
+{
+    tree->setDragEnabled(on);
+    tree->setDragDropMode(on ? QAbstractItemView::InternalMove : QAbstractItemView::NoDragDrop);
+}
+
+QLabel* userPanel(TMainForm& form)
+{
+    auto* label = form.StatusBar->findChild<QLabel*>(QStringLiteral("StatusBarPanel1"));
+    if (!label) {
+        label = new QLabel(form.StatusBar);
+        label->setObjectName(QStringLiteral("StatusBarPanel1"));
+        form.StatusBar->addPermanentWidget(label);
+    }
+    return label;
+}
+
+} // namespace
+
+// A command of the main window by name: a menu item or tool button, a menu
+// (its menu action) or a widget.
+static void setCommandVisible(TMainForm& form, const char* name, bool visible)
+{
+    const QString n = QString::fromLatin1(name);
+    if (QAction* a = form.FindMenuItem(n)) {
+        a->setVisible(visible);
+        return;
+    }
+    if (auto* m = form.findChild<QMenu*>(n)) {
+        m->menuAction()->setVisible(visible);
+        return;
+    }
+    if (auto* w = form.findChild<QWidget*>(n))
+        w->setVisible(visible);
+}
+
+void TMainForm::LoginOption()
+{
+    SystemInfo.UserName.clear();
+    CurrentUserNodePowers().clear();
+    const bool hasUsers = DataMdl->ADOConnection->TableNames().contains(QStringLiteral("Users"), Qt::CaseInsensitive);
+    if (hasUsers) {
+        if (!ShowFormLogin(this)) {
+            // No user: nothing may go on in this library.
+            SystemInfo.UserName.clear();
+            Abort();
+        }
+        if (FormSplash)
+            FormSplash->repaint();
+    } else {
+        SystemInfo.UserName = QStringLiteral("Admin");
+        ToolButtonSQLTree->setEnabled(true);
+        MenuFieldOptionTree->setEnabled(true);
+        GrantAllNodePowers(*DataMdl->ADOConnection);
+    }
+    if (!SystemInfo.UserName.isEmpty())
+        userPanel(*this)->setText(SystemInfo.UserName);
+    if (SystemInfo.LoginOut)
+        DataMdl->AppendLog(QStringLiteral("系统登录"), QString(), QString());
+}
+
+QString TMainForm::PasswordOption(const QString& Text) const
+{
+    return ::PasswordOption(Text);
+}
+
+void TMainForm::PowerOption()
+{
+    const bool full = HasDesignMode();
+    const bool admin = IsAdminUser(SystemInfo.UserName);
+    const bool left = treeLeftSetting();
+    if (!full) {
+        if (SystemInfo.HasPanelPP)
+            placeTree(*this, left);
+        setTreeDrag(TreeTemplate, false);
+        for (const char* name : kDesignCommands)
+            setCommandVisible(*this, name, false);
+        setCommandVisible(*this, "MenuDataBakAndRes", admin || IsSystemUser(SystemInfo.UserName));
+        setCommandVisible(*this, "MenuExeSQL", admin);
+        setCommandVisible(*this, "UptoOtherDB", admin);
+        if (admin)
+            SystemInfo.UserOption = true;
+        setCommandVisible(*this, "MenuItemOptions", admin && SystemInfo.LibPath.right(3).toUpper() != QLatin1String("CLT"));
+        setCommandVisible(*this, "MenuItemUserLogs", admin);
+    } else {
+        placeTree(*this, left);
+        setTreeDrag(TreeTemplate, true);
+        for (const char* name : kDesignCommands)
+            if (qstrcmp(name, "MemuInputDesign") != 0 && qstrcmp(name, "ToolButtonSQLTree") != 0)
+                setCommandVisible(*this, name, true);
+        for (const char* name : {"MenuExchange", "MenuDataBakAndRes", "MenuExeSQL", "UptoOtherDB", "MenuItemOptions",
+                                 "MenuItemUserLogs"})
+            setCommandVisible(*this, name, true);
+        SystemInfo.UserOption = true;
+        SystemInfo.UserOptionCanEdit = true;
+        SystemInfo.UserAutoExchange = true;
+        SystemInfo.UserAutoExchangeClient = true;
+    }
+    setCommandVisible(*this, "ToolButtonSQLTree", SystemInfo.UserOptionCanEdit);
+    setCommandVisible(*this, "MenuFieldOptionTree", SystemInfo.UserOptionCanEdit);
+}
+
+void TMainForm::MenuInfoMgClick()
+{
+    QTreeWidgetItem* item = TreeTemplate->currentItem();
+    const int image = item ? TreeItemImageIndex(item) : -1;
+    if (item && image < 8)
+        for (QAction* a : MenuInfoMg->actions())
+            a->setEnabled(true);
+    const bool full = HasDesignMode();
+    for (const char* name : kInfoMenuDesignItems)
+        setCommandVisible(*this, name, full);
+    if (item && image > 7)
+        for (QAction* a : MenuInfoMg->actions())
+            a->setEnabled(false);
+}
+
+void TMainForm::MenuUserClick()
+{
+    ShowFormUsersPower(this);
+    SystemInfo.LibModified = true;
+}
