@@ -2,6 +2,7 @@
 #include "platform/db/db_driver.h"
 #include "platform/db/ddl_translator.h"
 #include "platform/db/library_file.h"
+#include "platform/db/row_loader.h"
 #include "platform/dialogs/dialog_service.h"
 
 #include <QDateTime>
@@ -42,28 +43,9 @@ QString shortSql(const QString& sql)
     return s.size() > 200 ? s.left(200) + QStringLiteral("...") : s;
 }
 
-// One value of a result in the canonical type of field type `t`.
-QVariant nativeValue(qdb::Result& r, int c)
-{
-    switch (r.kind(c)) {
-    case NativeKind::Null: return QVariant();
-    case NativeKind::Int: return QVariant(qlonglong(r.int64(c)));
-    case NativeKind::Float: return r.float64(c);
-    case NativeKind::Text: {
-        const auto t = r.text(c);
-        return QString::fromUtf8(t.data(), qsizetype(t.size()));
-    }
-    case NativeKind::Blob: {
-        const auto b = r.blob(c);
-        return QByteArray(b.data(), qsizetype(b.size()));
-    }
-    }
-    return {};
-}
-
 QVariant readValue(qdb::Result& r, int c, TFieldType t)
 {
-    const QVariant v = nativeValue(r, c);
+    const QVariant v = qdb::nativeValueOf(r, c);
     if (v.isNull())
         return v;
     if (qdb::storageFor(t) == Storage::DateTime && v.typeId() == QMetaType::QString) {
@@ -82,118 +64,6 @@ QVariant readValue(qdb::Result& r, int c, TFieldType t)
     bool ok = false;
     const QVariant c2 = qdb::coerceToFieldType(v, t, &ok);
     return ok ? c2 : v;
-}
-
-// Decides the type of an expression column from its first value.
-TFieldType typeOfFirstValue(NativeKind k, qint64 n)
-{
-    switch (k) {
-    case NativeKind::Int: return (n < INT_MIN || n > INT_MAX) ? ftLargeint : ftInteger;
-    case NativeKind::Float: return ftFloat;
-    case NativeKind::Text: return ftWideString;
-    case NativeKind::Blob: return ftBlob;
-    default: return ftUnknown;
-    }
-}
-
-void loadRows(qdb::Result& r, qdb::RowStore& store, std::vector<qdb::ColumnMeta>& meta, int maxRecords)
-{
-    meta = r.columns();
-    const int nc = int(meta.size());
-    store.cols.resize(size_t(nc));
-    std::vector<uint8_t> undecided(size_t(nc), 0);
-    for (int c = 0; c < nc; ++c) {
-        store.cols[size_t(c)].init(meta[size_t(c)].type);
-        if (meta[size_t(c)].type == ftUnknown)
-            undecided[size_t(c)] = 1;
-    }
-    bool anyUndecided = std::find(undecided.begin(), undecided.end(), 1) != undecided.end();
-    size_t rows = 0;
-    while ((maxRecords <= 0 || rows < size_t(maxRecords)) && r.next()) {
-        for (int c = 0; c < nc; ++c) {
-            Column& col = store.cols[size_t(c)];
-            const NativeKind k = r.kind(c);
-            if (k == NativeKind::Null) {
-                col.appendNull();
-                continue;
-            }
-            if (anyUndecided && undecided[size_t(c)]) {
-                const TFieldType t = typeOfFirstValue(k, k == NativeKind::Int ? r.int64(c) : 0);
-                meta[size_t(c)].type = t;
-                if (t == ftWideString)
-                    meta[size_t(c)].size = 255;
-                const size_t nulls = col.size();
-                col.init(t);
-                for (size_t i = 0; i < nulls; ++i)
-                    col.appendNull();
-                undecided[size_t(c)] = 0;
-                anyUndecided = std::find(undecided.begin(), undecided.end(), 1) != undecided.end();
-            }
-            switch (col.storage) {
-            case Storage::Int:
-                if (k == NativeKind::Int) {
-                    col.appendInt(r.int64(c));
-                    continue;
-                }
-                break;
-            case Storage::Float:
-                if (k == NativeKind::Float || k == NativeKind::Int) {
-                    col.appendFloat(k == NativeKind::Float ? r.float64(c) : double(r.int64(c)));
-                    continue;
-                }
-                break;
-            case Storage::Text:
-                if (k == NativeKind::Text) {
-                    col.appendBytes(r.text(c));
-                    continue;
-                }
-                break;
-            case Storage::Bytes:
-                if (k == NativeKind::Blob || k == NativeKind::Text) {
-                    col.appendBytes(k == NativeKind::Blob ? r.blob(c) : r.text(c));
-                    continue;
-                }
-                break;
-            case Storage::DateTime:
-                if (k == NativeKind::Text) {
-                    bool ok = false;
-                    const QDateTime dt = qdb::parseDateTimeText(r.text(c), &ok);
-                    if (ok) {
-                        col.appendInt(qdb::dateTimeToMs(dt));
-                        continue;
-                    }
-                }
-                break;
-            case Storage::Variant:
-                col.appendVariant(nativeValue(r, c));
-                continue;
-            }
-            // A value of another kind than the column's: convert it when it
-            // fits, else keep the column as variants.
-            const QVariant v = nativeValue(r, c);
-            bool ok = false;
-            const QVariant cv = qdb::coerceToFieldType(v, col.type, &ok);
-            if (ok) {
-                col.appendVariant(cv);
-            } else {
-                col.toVariantStorage();
-                col.appendVariant(v);
-            }
-        }
-        ++rows;
-    }
-    for (int c = 0; c < nc; ++c) {
-        if (undecided[size_t(c)]) {
-            meta[size_t(c)].type = ftWideString;
-            meta[size_t(c)].size = 255;
-            const size_t n = store.cols[size_t(c)].size();
-            store.cols[size_t(c)].init(ftWideString);
-            for (size_t i = 0; i < n; ++i)
-                store.cols[size_t(c)].appendNull();
-        }
-        store.cols[size_t(c)].type = meta[size_t(c)].type;
-    }
-    store.status.assign(rows, usUnmodified);
 }
 
 std::atomic<int> savepointCounter{0};
@@ -729,9 +599,18 @@ void TCustomADODataSet::InternalOpen()
     const QString sql = qdb::translateBrackets(parsed.text, d.dialect());
     std::unique_ptr<qdb::Result> r;
     try {
+        // A whole table on SQLite: its row count sizes the storage (cheaper than growing it).
+        qint64 expected = -1;
+        const bool wholeTable = commandType_ == cmdTable || commandType_ == cmdTableDirect ||
+                                (commandType_ == cmdUnknown && looksLikeTableName(commandText_));
+        if (wholeTable && d.dialect().kind == qdb::Dialect::SQLite) {
+            auto c = d.query(QStringLiteral("SELECT count(*) FROM [%1]").arg(bareName(commandText_).replace(QLatin1String("]"), QLatin1String("]]"))), {});
+            if (c->next())
+                expected = c->int64(0);
+        }
         r = d.query(sql, values);
         std::vector<qdb::ColumnMeta> meta;
-        loadRows(*r, store_, meta, MaxRecords);
+        r->loadAll(store_, meta, MaxRecords, expected);
         setColumns(std::move(meta));
     } catch (EDatabaseError& e) {
         throw EDatabaseError(QStringLiteral("%1 (%2): %3").arg(displayName(), conn.describe(), e.message()));

@@ -17,30 +17,28 @@ constexpr uint8_t kGone = 4;
 
 QString typeLabel(TFieldType t) { return FieldTypeName(t).mid(2); }
 
-bool asciiOnly(std::string_view s)
-{
-    for (unsigned char c : s)
-        if (c >= 0x80)
-            return false;
-    return true;
-}
-
 inline unsigned char foldAscii(unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + 32 : c; }
 
+// Text order: UTF-8 bytes (code point order) with ASCII letters folded.
 int compareTextCI(std::string_view a, std::string_view b)
 {
-    if (asciiOnly(a) && asciiOnly(b)) {
-        const size_t n = std::min(a.size(), b.size());
-        for (size_t i = 0; i < n; ++i) {
-            const unsigned char x = foldAscii(static_cast<unsigned char>(a[i]));
-            const unsigned char y = foldAscii(static_cast<unsigned char>(b[i]));
-            if (x != y)
-                return x < y ? -1 : 1;
-        }
-        return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+    const size_t n = std::min(a.size(), b.size());
+    for (size_t i = 0; i < n; ++i) {
+        const unsigned char x = foldAscii(static_cast<unsigned char>(a[i]));
+        const unsigned char y = foldAscii(static_cast<unsigned char>(b[i]));
+        if (x != y)
+            return x < y ? -1 : 1;
     }
-    return QString::fromUtf8(a.data(), qsizetype(a.size()))
-        .compare(QString::fromUtf8(b.data(), qsizetype(b.size())), Qt::CaseInsensitive);
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+// The first eight bytes of a text in that order, as one number.
+inline uint64_t textPrefixKey(std::string_view s)
+{
+    uint64_t k = 0;
+    for (size_t i = 0; i < 8; ++i)
+        k = (k << 8) | (i < s.size() ? foldAscii(static_cast<unsigned char>(s[i])) : 0u);
+    return k;
 }
 
 // Byte-wise LIKE with ASCII case folding; "%" any run, "_" one character.
@@ -349,16 +347,154 @@ TField* TFields::FieldByName(const QString& name) const
 // ---------------------------------------------------------------- TDataSet
 
 struct TDataSet::CompiledFilter {
+    enum LikeKind : uint8_t { General, Contains, Prefix, Suffix, Exact };
     struct Node {
         FilterNode::Kind kind = FilterNode::Empty;
         int col = -1;
         FilterOp op = FilterOp::Eq;
         QVariant value;     // coerced to the field's type
-        QByteArray like;    // LIKE pattern bytes
         bool valueIsNull = false;
+        double number = 0;  // numeric value
+        qint64 ms = 0;      // date-time value
+        std::string text;   // text value, UTF-8
+        QByteArray like;    // LIKE pattern bytes ("%" any run, "_" one character)
+        LikeKind likeKind = General;
+        std::string literal;  // the pattern without its outer "%", ASCII folded
         std::vector<Node> children;
     };
     Node root;
+
+    static void prepare(Node& n)
+    {
+        if (n.op != FilterOp::Like && n.op != FilterOp::NotLike)
+            return;
+        const QByteArray& p = n.like;
+        int b = 0, e = int(p.size());
+        const bool lead = b < e && p[b] == '%';
+        while (b < e && p[b] == '%')
+            ++b;
+        const bool trail = e > b && p[e - 1] == '%';
+        while (e > b && p[e - 1] == '%')
+            --e;
+        const QByteArray mid = p.mid(b, e - b);
+        if (mid.contains('%') || mid.contains('_'))
+            return;
+        n.literal.clear();
+        for (char c : mid)
+            n.literal += char(foldAscii(static_cast<unsigned char>(c)));
+        n.likeKind = lead && trail ? Contains : lead ? Suffix : trail ? Prefix : Exact;
+        if (mid.isEmpty())
+            n.likeKind = (lead || trail) ? Contains : Exact;
+    }
+
+    static bool likeText(const Node& n, std::string_view s)
+    {
+        const std::string& lit = n.literal;
+        auto eqAt = [&](size_t at) {
+            for (size_t k = 0; k < lit.size(); ++k)
+                if (foldAscii(static_cast<unsigned char>(s[at + k])) != static_cast<unsigned char>(lit[k]))
+                    return false;
+            return true;
+        };
+        switch (n.likeKind) {
+        case Contains: {
+            if (lit.empty())
+                return true;
+            if (s.size() < lit.size())
+                return false;
+            const unsigned char first = static_cast<unsigned char>(lit[0]);
+            const size_t last = s.size() - lit.size();
+            for (size_t i = 0; i <= last; ++i)
+                if (foldAscii(static_cast<unsigned char>(s[i])) == first && eqAt(i))
+                    return true;
+            return false;
+        }
+        case Prefix: return s.size() >= lit.size() && eqAt(0);
+        case Suffix: return s.size() >= lit.size() && eqAt(s.size() - lit.size());
+        case Exact: return s.size() == lit.size() && eqAt(0);
+        case General: break;
+        }
+        return likeBytes(reinterpret_cast<const unsigned char*>(s.data()), reinterpret_cast<const unsigned char*>(s.data()) + s.size(),
+                         reinterpret_cast<const unsigned char*>(n.like.constData()),
+                         reinterpret_cast<const unsigned char*>(n.like.constData()) + n.like.size());
+    }
+
+    static bool eval(const Node& n, const qdb::RowStore& store, uint32_t row)
+    {
+        switch (n.kind) {
+        case FilterNode::Empty: return true;
+        case FilterNode::And:
+            for (const auto& c : n.children)
+                if (!eval(c, store, row))
+                    return false;
+            return true;
+        case FilterNode::Or:
+            for (const auto& c : n.children)
+                if (eval(c, store, row))
+                    return true;
+            return false;
+        case FilterNode::Not: return n.children.empty() || !eval(n.children[0], store, row);
+        case FilterNode::Condition: break;
+        }
+        const Column& col = store.cols[size_t(n.col)];
+        const bool isNull = col.isNull(row);
+        switch (n.op) {
+        case FilterOp::IsNull: return isNull;
+        case FilterOp::IsNotNull: return !isNull;
+        case FilterOp::Like: case FilterOp::NotLike: {
+            if (isNull)
+                return false;
+            bool m;
+            if (col.storage == Storage::Text) {
+                m = likeText(n, col.bytesView(row));
+            } else {
+                const QByteArray t = col.get(row).toString().toUtf8();
+                m = likeText(n, std::string_view(t.constData(), size_t(t.size())));
+            }
+            return n.op == FilterOp::Like ? m : !m;
+        }
+        default: break;
+        }
+        if (n.valueIsNull) {
+            // "= NULL" tests for null, "<> NULL" for a value.
+            if (n.op == FilterOp::Eq)
+                return isNull;
+            if (n.op == FilterOp::Ne)
+                return !isNull;
+            return false;
+        }
+        if (isNull)
+            return false;
+        int cmp;
+        switch (col.storage) {
+        case Storage::Int: {
+            const double a = double(col.ints[row]);
+            cmp = a < n.number ? -1 : (a > n.number ? 1 : 0);
+            break;
+        }
+        case Storage::Float: {
+            const double a = col.floats[row];
+            cmp = a < n.number ? -1 : (a > n.number ? 1 : 0);
+            break;
+        }
+        case Storage::DateTime: {
+            const qint64 a = col.ints[row];
+            cmp = a < n.ms ? -1 : (a > n.ms ? 1 : 0);
+            break;
+        }
+        case Storage::Text: cmp = compareTextCI(col.bytesView(row), n.text); break;
+        default: cmp = compareVariants(col.get(row), n.value, col.type, true); break;
+        }
+        switch (n.op) {
+        case FilterOp::Eq: return cmp == 0;
+        case FilterOp::Ne: return cmp != 0;
+        case FilterOp::Lt: return cmp < 0;
+        case FilterOp::Le: return cmp <= 0;
+        case FilterOp::Gt: return cmp > 0;
+        case FilterOp::Ge: return cmp >= 0;
+        default: return false;
+        }
+    }
 };
 
 TDataSet::TDataSet(QObject* owner) : QObject(owner) { Fields.owner_ = this; }
@@ -1246,12 +1382,25 @@ void TDataSet::compileFilter()
             c.valueIsNull = !v.isValid() || v.isNull();
             if (c.op == FilterOp::Like || c.op == FilterOp::NotLike) {
                 c.like = likePatternBytes(v.toString());
+                CompiledFilter::prepare(c);
             } else if (!c.valueIsNull) {
                 bool ok = false;
                 c.value = qdb::coerceToFieldType(v, f->DataType(), &ok);
                 if (!ok)
                     DatabaseError(QStringLiteral("filter value '%1' does not fit field '%2' of type %3")
                                       .arg(v.toString(), f->FieldName(), typeLabel(f->DataType())));
+                switch (qdb::storageFor(f->DataType())) {
+                case Storage::Int: case Storage::Float: c.number = c.value.toDouble(); break;
+                case Storage::DateTime: {
+                    const QVariant& bv = c.value;
+                    const QDateTime dt = bv.typeId() == QMetaType::QDate   ? QDateTime(bv.toDate(), QTime(0, 0))
+                                         : bv.typeId() == QMetaType::QTime ? QDateTime(QDate(1899, 12, 30), bv.toTime())
+                                                                           : bv.toDateTime();
+                    c.ms = qdb::dateTimeToMs(dt);
+                    break;
+                }
+                default: c.text = c.value.toString().toStdString(); break;
+                }
             }
         }
         for (const auto& ch : n.children)
@@ -1264,101 +1413,7 @@ void TDataSet::compileFilter()
 
 bool TDataSet::rowPassesFilter(uint32_t row) const
 {
-    if (!compiled_)
-        return true;
-    std::function<bool(const CompiledFilter::Node&)> eval = [&](const CompiledFilter::Node& n) -> bool {
-        switch (n.kind) {
-        case FilterNode::Empty: return true;
-        case FilterNode::And:
-            for (const auto& c : n.children)
-                if (!eval(c))
-                    return false;
-            return true;
-        case FilterNode::Or:
-            for (const auto& c : n.children)
-                if (eval(c))
-                    return true;
-            return false;
-        case FilterNode::Not: return n.children.empty() || !eval(n.children[0]);
-        case FilterNode::Condition: break;
-        }
-        const Column& col = store_.cols[size_t(n.col)];
-        const bool isNull = col.isNull(row);
-        switch (n.op) {
-        case FilterOp::IsNull: return isNull;
-        case FilterOp::IsNotNull: return !isNull;
-        case FilterOp::Like: case FilterOp::NotLike: {
-            if (isNull)
-                return false;
-            bool m;
-            if (col.storage == Storage::Text) {
-                const auto s = col.bytesView(row);
-                m = likeBytes(reinterpret_cast<const unsigned char*>(s.data()), reinterpret_cast<const unsigned char*>(s.data()) + s.size(),
-                              reinterpret_cast<const unsigned char*>(n.like.constData()),
-                              reinterpret_cast<const unsigned char*>(n.like.constData()) + n.like.size());
-            } else {
-                const QByteArray s = col.get(row).toString().toUtf8();
-                m = likeBytes(reinterpret_cast<const unsigned char*>(s.constData()), reinterpret_cast<const unsigned char*>(s.constData()) + s.size(),
-                              reinterpret_cast<const unsigned char*>(n.like.constData()),
-                              reinterpret_cast<const unsigned char*>(n.like.constData()) + n.like.size());
-            }
-            return n.op == FilterOp::Like ? m : !m;
-        }
-        default: break;
-        }
-        if (n.valueIsNull) {
-            // "= NULL" tests for null, "<> NULL" for a value.
-            if (n.op == FilterOp::Eq)
-                return isNull;
-            if (n.op == FilterOp::Ne)
-                return !isNull;
-            return false;
-        }
-        if (isNull)
-            return false;
-        int cmp;
-        switch (col.storage) {
-        case Storage::Int: {
-            const qint64 a = col.ints[row];
-            const double b = n.value.toDouble();
-            cmp = double(a) < b ? -1 : (double(a) > b ? 1 : 0);
-            break;
-        }
-        case Storage::Float: {
-            const double a = col.floats[row], b = n.value.toDouble();
-            cmp = a < b ? -1 : (a > b ? 1 : 0);
-            break;
-        }
-        case Storage::DateTime: {
-            const qint64 a = col.ints[row];
-            QVariant bv = n.value;
-            QDateTime bdt = bv.typeId() == QMetaType::QDate ? QDateTime(bv.toDate(), QTime(0, 0))
-                            : bv.typeId() == QMetaType::QTime ? QDateTime(QDate(1899, 12, 30), bv.toTime())
-                                                              : bv.toDateTime();
-            const qint64 b = qdb::dateTimeToMs(bdt);
-            cmp = a < b ? -1 : (a > b ? 1 : 0);
-            break;
-        }
-        case Storage::Text: {
-            const QByteArray b = n.value.toString().toUtf8();
-            cmp = compareTextCI(col.bytesView(row), std::string_view(b.constData(), size_t(b.size())));
-            break;
-        }
-        default:
-            cmp = compareVariants(col.get(row), n.value, col.type, true);
-            break;
-        }
-        switch (n.op) {
-        case FilterOp::Eq: return cmp == 0;
-        case FilterOp::Ne: return cmp != 0;
-        case FilterOp::Lt: return cmp < 0;
-        case FilterOp::Le: return cmp <= 0;
-        case FilterOp::Gt: return cmp > 0;
-        case FilterOp::Ge: return cmp >= 0;
-        default: return false;
-        }
-    };
-    return eval(compiled_->root);
+    return !compiled_ || CompiledFilter::eval(compiled_->root, store_, row);
 }
 
 bool TDataSet::rowPassesLink(uint32_t row) const
@@ -1404,14 +1459,52 @@ void TDataSet::sortView()
         }
         return 0;
     };
-    std::sort(view_.begin(), view_.end(), [&](uint32_t a, uint32_t b) {
-        for (const auto& [col, desc] : keys) {
-            const int c = cmpKey(cols[size_t(col)], a, b);
+    auto restCompare = [&](uint32_t a, uint32_t b, size_t from) {
+        for (size_t k = from; k < keys.size(); ++k) {
+            const int c = cmpKey(cols[size_t(keys[k].first)], a, b);
             if (c != 0)
-                return desc ? c > 0 : c < 0;
+                return keys[k].second ? c > 0 : c < 0;
         }
         return a < b;
-    });
+    };
+    const Column& first = cols[size_t(keys[0].first)];
+    if (first.storage == Storage::Text || first.storage == Storage::Int || first.storage == Storage::DateTime) {
+        // Sort (key, row) pairs: most comparisons are decided by the key
+        // alone, without touching the rows.
+        struct Item {
+            uint64_t key;
+            uint32_t row;
+        };
+        std::vector<Item> items(view_.size());
+        const bool desc = keys[0].second;
+        for (size_t i = 0; i < view_.size(); ++i) {
+            const uint32_t r = view_[i];
+            uint64_t k;
+            if (first.nulls[r])
+                k = 0;  // nulls first
+            else if (first.storage == Storage::Text)
+                k = textPrefixKey(first.bytesView(r));
+            else
+                k = uint64_t(first.ints[r]) ^ (uint64_t(1) << 63);  // signed order as unsigned
+            items[i] = {k, r};
+        }
+        const bool text = first.storage == Storage::Text;
+        std::sort(items.begin(), items.end(), [&](const Item& x, const Item& y) {
+            if (x.key != y.key)
+                return desc ? x.key > y.key : x.key < y.key;
+            const uint32_t a = x.row, b = y.row;
+            if (text || first.nulls[a] || first.nulls[b]) {
+                const int c = cmpKey(first, a, b);
+                if (c != 0)
+                    return desc ? c > 0 : c < 0;
+            }
+            return restCompare(a, b, 1);
+        });
+        for (size_t i = 0; i < items.size(); ++i)
+            view_[i] = items[i].row;
+        return;
+    }
+    std::sort(view_.begin(), view_.end(), [&](uint32_t a, uint32_t b) { return restCompare(a, b, 0); });
 }
 
 void TDataSet::rebuildView(bool keepCurrent)

@@ -13,6 +13,8 @@
 
 namespace qdb {
 
+struct RowStore;
+
 // What a provider's SQL looks like: read by the translator and the
 // write-back code, so no code elsewhere asks which provider it talks to.
 struct Dialect {
@@ -59,6 +61,11 @@ public:
     // UTF-8 text / raw bytes, valid until next().
     virtual std::string_view text(int col) = 0;
     virtual std::string_view blob(int col) = 0;
+    // Reads all rows (up to maxRecords when > 0) into the store; `expectedRows`
+    // (when > 0) sizes the storage up front.
+    virtual void loadAll(RowStore& store, std::vector<ColumnMeta>& meta, int maxRecords, qint64 expectedRows);
+    // Number of rows when the provider knows it already, else -1.
+    virtual qint64 rowCountHint() const { return -1; }
 };
 
 struct TableColumn {

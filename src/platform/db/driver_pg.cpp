@@ -56,6 +56,7 @@ public:
     }
     ~PgResult() override { PQclear(r_); }
     const std::vector<ColumnMeta>& columns() const override { return cols_; }
+    qint64 rowCountHint() const override { return rows_; }
     bool next() override
     {
         if (row_ + 1 >= rows_) {

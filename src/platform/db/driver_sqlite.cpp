@@ -1,5 +1,6 @@
 // SQLite driver over the sqlite3 C API: the store of Jet-provider libraries.
 #include "platform/db/db_driver.h"
+#include "platform/db/row_loader.h"
 #include "platform/errors.h"
 
 #include <QDateTime>
@@ -163,7 +164,7 @@ void bindAll(sqlite3* db, sqlite3_stmt* st, const QVariantList& params, const QS
     }
 }
 
-class SqliteResult : public Result {
+class SqliteResult final : public Result {
 public:
     SqliteResult(sqlite3* db, sqlite3_stmt* st, QString sql) : db_(db), st_(st), sql_(std::move(sql))
     {
@@ -233,6 +234,10 @@ public:
     {
         const auto* p = static_cast<const char*>(sqlite3_column_blob(st_, col));
         return p ? std::string_view(p, size_t(sqlite3_column_bytes(st_, col))) : std::string_view();
+    }
+    void loadAll(RowStore& store, std::vector<ColumnMeta>& meta, int maxRecords, qint64 expectedRows) override
+    {
+        loadRowsFrom(*this, store, meta, maxRecords, expectedRows);
     }
 
 private:

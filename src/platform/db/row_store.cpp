@@ -1,5 +1,6 @@
 #include "platform/db/row_store.h"
 #include "platform/db/db_driver.h"
+#include "platform/db/row_loader.h"
 
 #include <QDateTime>
 #include <cmath>
@@ -7,6 +8,11 @@
 #include <cstring>
 
 namespace qdb {
+
+void Result::loadAll(RowStore& store, std::vector<ColumnMeta>& meta, int maxRecords, qint64 expectedRows)
+{
+    loadRowsFrom(*this, store, meta, maxRecords, expectedRows);
+}
 
 Storage storageFor(TFieldType t)
 {
