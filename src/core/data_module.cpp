@@ -1,5 +1,6 @@
 #include "core/data_module.h"
 
+#include "core/app_startup.h"
 #include "core/system_info.h"
 #include "platform/dialogs/dialog_service.h"
 
@@ -236,4 +237,16 @@ void TDataMdl::CloseAll()
     for (TADOConnection* c : {ADOConnection, ADOConnectionOut, ADOConnectionOther, ADOConnectionSQLCV,
                               ADOConnectionForSQLProc})
         c->Close();
+}
+
+void CreateDataModule()
+{
+    if (!DataMdl)
+        DataMdl = new TDataMdl;
+}
+
+void FreeDataModule()
+{
+    delete DataMdl;
+    DataMdl = nullptr;
 }

@@ -127,7 +127,9 @@ public:
     // ------------------------------------------------------------------
     // Operation log (core/data_module_log.cpp)
     // ------------------------------------------------------------------
-    // Appends one SysLog row; nothing while no library is open.
+    // Appends one SysLog row; nothing while no library is open. The values
+    // of connection-string credentials in Item and Detail are written as
+    // "***".
     void AppendLog(const QString& OptionName, const QString& Item, const QString& Detail);
 
     // Disconnects every connection and closes every data set of the module
@@ -139,3 +141,7 @@ private:
 };
 
 extern TDataMdl* DataMdl;
+
+// The text with the value of every credential property ("User ID", "UID",
+// "Password", "PWD", "Jet OLEDB:Database Password") replaced by "***".
+QString RedactCredentials(const QString& text);

@@ -3,14 +3,17 @@
 #include "core/system_info.h"
 
 #include <QDateTime>
+#include <QRegularExpression>
 #include <QSet>
 #include <QSysInfo>
 
 namespace {
 
-// Width of the text columns of SysLog; longer texts are cut so the row is
-// still written on providers that enforce the width.
+// Widths of the text columns of SysLog (User and OptionName varchar(50), Item
+// varchar(255)); longer texts are cut so the row is still written on
+// providers that enforce the width.
 constexpr int kWidth = 50;
+constexpr int kItemWidth = 255;
 
 // Kinds of entry that record the current node.
 bool logsNode(const QString& optionName)
@@ -26,6 +29,18 @@ bool logsNode(const QString& optionName)
 
 } // namespace
 
+QString RedactCredentials(const QString& text)
+{
+    // "Name=value" of a credential property, up to the next ";" or line end
+    // (a quoted value up to its closing quote).
+    static const QRegularExpression credential(
+        QStringLiteral(R"((\b(?:User\s+ID|UID|Password|PWD|Jet\s+OLEDB:Database\s+Password)\s*=\s*)("[^"]*"|'[^']*'|[^;\r\n]*))"),
+        QRegularExpression::CaseInsensitiveOption);
+    QString out = text;
+    out.replace(credential, QStringLiteral("\\1***"));
+    return out;
+}
+
 void TDataMdl::AppendLog(const QString& OptionName, const QString& Item, const QString& Detail)
 {
     if (SystemInfo.LibPath.isEmpty())
@@ -37,8 +52,9 @@ void TDataMdl::AppendLog(const QString& OptionName, const QString& Item, const Q
     ADOQueryLog->FieldByName(QStringLiteral("User"))
         ->setAsString((QSysInfo::machineHostName() + QLatin1Char('\\') + SystemInfo.UserName).left(kWidth));
     ADOQueryLog->FieldByName(QStringLiteral("OptionName"))->setAsString(OptionName.left(kWidth));
-    ADOQueryLog->FieldByName(QStringLiteral("Item"))->setAsString(Item.left(kWidth));
-    ADOQueryLog->FieldByName(QStringLiteral("Detail"))->setAsString(Detail);
+    // Passwords and connection-string credentials never reach the log.
+    ADOQueryLog->FieldByName(QStringLiteral("Item"))->setAsString(RedactCredentials(Item).left(kItemWidth));
+    ADOQueryLog->FieldByName(QStringLiteral("Detail"))->setAsString(RedactCredentials(Detail));
     if (logsNode(OptionName) && TableTemplate->Active() && !TableTemplate->IsEmpty()) {
         TField* id = TableTemplate->FindField(QStringLiteral("ID"));
         if (id && !id->IsNull())

@@ -345,10 +345,15 @@ void TMainForm::buildToolBars()
 // The commands of the core subsystem built so far.
 void TMainForm::connectCoreCommands()
 {
+    ConnectCommand(MenuFileNewLib, [this] { MenuFileNewLibClick(); });
+    ConnectCommand(MenuFileOpenLib, [this] { MenuFileOpenLibClick(); });
+    ConnectCommand(MenuFileCloseLib, [this] { MenuFileCloseLibClick(); });
     ConnectCommand(MenuFileNewdcn, [this] { MenuFileNewdcnClick(); });
     ConnectCommand(MenuFileOpenDcn, [this] { MenuFileOpenDcnClick(); });
     ConnectCommand(MenuFileSetServer, [this] { MenuFileSetServerClick(); });
     ConnectCommand(MenuFileQuit, [this] { MenuFileQuitClick(); });
+    ConnectCommand(MenuDataZip, [this] { MenuDataZipClick(); });
+    ConnectCommand(MenuItemUserLogs, [this] { MenuItemUserLogsClick(); });
 }
 
 // ---------------------------------------------------------------------------

@@ -25,6 +25,8 @@
 
 class QAction;
 class QLabel;
+class TField;
+struct BoundSql;
 class QMdiArea;
 class QMenu;
 class QSplitter;
@@ -230,7 +232,42 @@ public:
     void AfterLibraryOpened(bool applyMenuConversion);
 
     // ------------------------------------------------------------------
-    // Library files and connection files (core/main_window.cpp)
+    // Library: open, create, close, compact, system tables
+    // (core/main_window_lib.cpp)
+    // ------------------------------------------------------------------
+    // Opens the library at `path` (SystemInfo.LibPath already set by the
+    // caller). Errors are raised to the caller; a failed opening leaves the
+    // program in the closed state.
+    virtual void OpenLib(const QString& path);
+    void MenuFileNewLibClick();
+    void MenuFileOpenLibClick();
+    virtual void MenuFileCloseLibClick();
+    void MenuDataZipClick();
+    // Writes the resource of that type and identifier to the file, replacing
+    // it. Known: "SYSDATA" 101, the empty library template.
+    void ExtractRes(const QString& resourceType, int resourceId, const QString& fileName);
+    // Brings the open library's system tables up to date.
+    void UpdateLib();
+    // The column type text that recreates an existing field.
+    QString FromEToC(const TField* field) const;
+    // Removes the system tables from a list of table names.
+    void FilterTableNames(QStringList& names) const;
+
+    // ------------------------------------------------------------------
+    // SQL text routines (rules/main_window_sql.cpp): forwarders to
+    // rules/sql_text.h with the logged-in user and the ParameterTable.
+    // ------------------------------------------------------------------
+    QString FindParam(const QString& sql, int index) const;
+    QString RepString(const QString& s, const QString& oldText, const QString& newText) const;
+    void UpdateSQLConstValue(BoundSql& statement) const;
+    BoundSql RepSQLPara(const QString& dataSetName, const QString& text) const;
+    void RepSQLPara(const QString& dataSetName, BoundSql& statement) const;
+
+    // The operation log viewer (core/form_users_logs.cpp).
+    void MenuItemUserLogsClick();
+
+    // ------------------------------------------------------------------
+    // Connection files (core/main_window.cpp)
     // ------------------------------------------------------------------
     void MenuFileNewdcnClick();
     void MenuFileOpenDcnClick();
@@ -261,9 +298,6 @@ public:
     // ------------------------------------------------------------------
     // The ones the life cycle calls are virtual, so that tests can stand in
     // for subsystems that are not there.
-    // Library (open, close): OpenLib raises errors to the caller.
-    virtual void OpenLib(const QString& path);
-    virtual void MenuFileCloseLibClick();
     // Data module pieces used by the life cycle.
     virtual void DataModuleTableSave();                     // TDataMdl.TableSave
     virtual void AdvanceLibraryChangeCounter();             // SysOptions.UpdateID + 1
@@ -285,6 +319,7 @@ public:
     virtual bool CommandPanelExists() const;
     void AlignCommandPanelToBottom();          // PPType 4
     virtual void FreeToolWindowsAtClose();     // TQuickReportPrv and TFormPP
+    void FreeCommandPanel();                 // TFormPP freed, its global cleared, ToolButtonShowPanel released
     void BringInputAndReportWindowsToFront();
     void ShowUpdateDatabaseWindow();           // TFormUpdateDatabase, modal
     // Auto tasks and the scanner.
@@ -458,6 +493,13 @@ private:
     void freeNodeSettingsTrees();
     struct NodeSettingsState;
     NodeSettingsState* nodeSettings_ = nullptr;
+
+    // Leaves the program in the closed state after a failed opening.
+    void enterClosedStateAfterFailure();
+    // Reopens a library after compaction (or a refused one).
+    void reopenAfterCompaction(const QString& libPath, bool turnBackMenus);
+
+    QString lastOpenLibName_;  // the open dialog's file name of its previous use
     bool shown_ = false;
     bool destroyed_ = false;
     QList<QAction*> outAppItems_;

@@ -1,5 +1,5 @@
 // Stubs of main-window methods and start-up pieces whose subsystems are not
-// built yet. Each does nothing (OpenLib reports that no data module exists).
+// built yet. Each does nothing.
 // The subsystem that builds one deletes its stub here and defines it in its
 // own folder.
 #include "core/app_startup.h"
@@ -11,45 +11,9 @@
 #include <QTabWidget>
 #include <QTreeWidget>
 
-// --- Library (replaced by the library open/close subsystem) ---------------
-void TMainForm::OpenLib(const QString& path)
-{
-    Q_UNUSED(path);
-    // REPLACE: stub until the data module and library opening exist.
-    throw EDatabaseError(QStringLiteral("no data module yet"));
-}
-
-void TMainForm::MenuFileCloseLibClick()
-{
-    // REPLACE: the library subsystem adds the data-module steps (close
-    // TableTemplate, exit log, auto tasks, command panel, disconnect).
-    if (MenuFileImageIndex != -1)
-        ToolButtonTreeTranMenuClick();
-    Panel1->hide();
-    Panel7->hide();
-    TreeTemplate->clear();
-    SystemInfo.LibPath.clear();
-    SetMainMenusEnabled(false);
-    SystemInfo.BackgroundURL.clear();
-    PageControlPaD->hide();
-    setWindowTitle(QStringLiteral("Qelor"));
-    SetApplicationTitle(windowTitle());
-}
-
-// --- Data module (replaced by the data-module subsystem) ------------------
-void CreateDataModule() {}
-void FreeDataModule() {}
-void TMainForm::DataModuleTableSave() {}
-void TMainForm::AdvanceLibraryChangeCounter() {}
-QVariant TMainForm::ReadSysOption(const QString& column)
-{
-    Q_UNUSED(column);
-    return QVariant();
-}
-void TMainForm::AppendLog(const QString& operation)
-{
-    Q_UNUSED(operation);
-}
+// --- Data module pieces of other subsystems ---------------------------------
+void TMainForm::DataModuleTableSave() {}          // record events: pending edits saved
+void TMainForm::AdvanceLibraryChangeCounter() {}  // SysOptions.UpdateID + 1
 
 // --- Settings, tree, menus, node page ------------------------------------
 void TMainForm::IniMainForm() {}                 // main-window settings
@@ -71,6 +35,7 @@ void TMainForm::ToolButtonShowPanelClick() {}    // command panel
 bool TMainForm::CommandPanelExists() const { return false; }
 void TMainForm::AlignCommandPanelToBottom() {}
 void TMainForm::FreeToolWindowsAtClose() {}      // report preview and command panel
+void TMainForm::FreeCommandPanel() {}            // command panel
 void TMainForm::BringInputAndReportWindowsToFront() {}
 void TMainForm::ShowUpdateDatabaseWindow() {}    // upsizing window
 
@@ -80,9 +45,3 @@ void TMainForm::FreeAutoHintThread() {}
 void TMainForm::FreeAutoExes() {}
 void TMainForm::ShutdownScanner() {}
 
-// --- Connection test of the settings window (data module) -------------------
-#include "core/form_login_info.h"
-void OpenTestConnection(const QString& connectionString)
-{
-    Q_UNUSED(connectionString);
-}

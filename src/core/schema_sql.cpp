@@ -443,18 +443,23 @@ bool translateSelectInto(const QString& sql, SqlBackend b, const NativeTableLook
 
 } // namespace
 
+QString FoldIdentifier(SqlBackend backend, const QString& name)
+{
+    if (backend != SqlBackend::PostgreSQL)
+        return name;
+    QString folded = name;
+    for (QChar& c : folded)
+        if (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
+            c = QChar(c.unicode() + 32);
+    return folded;
+}
+
 QString QuoteIdentifier(SqlBackend backend, const QString& name)
 {
     // PostgreSQL folds unquoted names to lower case; quoted names are folded
     // the same way, so "[Template]", "Template" and template all name one
     // table there, as they do on SQLite.
-    if (backend != SqlBackend::PostgreSQL)
-        return QuoteIdentifier(name);
-    QString folded = name;
-    for (QChar& c : folded)
-        if (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
-            c = QChar(c.unicode() + 32);
-    return QuoteIdentifier(folded);
+    return QuoteIdentifier(FoldIdentifier(backend, name));
 }
 
 QString QuoteIdentifier(const QString& name)

@@ -59,3 +59,6 @@ QString QuoteIdentifier(const QString& name);
 // The same for a back end: on PostgreSQL ASCII letters are folded to lower
 // case, as the data-access layer names them there.
 QString QuoteIdentifier(SqlBackend backend, const QString& name);
+// The name a table or column gets on a back end: on PostgreSQL its ASCII
+// letters folded to lower case, on SQLite as written.
+QString FoldIdentifier(SqlBackend backend, const QString& name);

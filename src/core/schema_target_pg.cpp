@@ -124,14 +124,19 @@ QStringList PgSchemaTarget::tableNames()
 
 QList<ColumnInfo> PgSchemaTarget::columns(const QString& table)
 {
-    const QueryResult r = runNative(
+    // A name as the catalogue spells it, else folded to lower case as the
+    // data-access layer names tables ("Template" is table template).
+    const QString query =
         QStringLiteral("SELECT a.attname, t.typname, a.atttypmod, a.attidentity, pg_get_expr(d.adbin, d.adrelid) "
                        "FROM pg_attribute a JOIN pg_class c ON c.oid = a.attrelid "
                        "JOIN pg_namespace n ON n.oid = c.relnamespace JOIN pg_type t ON t.oid = a.atttypid "
                        "LEFT JOIN pg_attrdef d ON d.adrelid = a.attrelid AND d.adnum = a.attnum "
                        "WHERE n.nspname = current_schema() AND c.relname = $1 AND c.relkind IN ('r', 'p') "
-                       "AND a.attnum > 0 AND NOT a.attisdropped ORDER BY a.attnum"),
-        {table});
+                       "AND a.attnum > 0 AND NOT a.attisdropped ORDER BY a.attnum");
+    QueryResult r = runNative(query, {table});
+    const QString folded = FoldIdentifier(SqlBackend::PostgreSQL, table);
+    if (r.rows.isEmpty() && folded != table)
+        r = runNative(query, {folded});
     if (r.rows.isEmpty())
         throw EDatabaseError(QStringLiteral("relation \"%1\" does not exist").arg(table));
     QList<ColumnInfo> cols;

@@ -154,17 +154,20 @@ TEST_F(MainWindow, FirstShowOpensTheStartLibraryThroughTheExceptionPath)
     writeExeFile("Splash.Jpg", "x");
     SetStartArguments({"mylib"});
     TMainForm form;
+    CreateDataModule();
     ScriptedDialogs dialogs;
     dialogs.allowUnexpected = true;
     form.show();
     QStringList errors;
     for (const QString& m : dialogs.messages())
-        if (m.contains("no data module yet"))
+        if (m.contains("mylib.Qel"))
             errors << m;
     ASSERT_EQ(errors.size(), 1);
-    EXPECT_EQ(dialogs.messages().size(), 1);
-    EXPECT_EQ(errors.first(), QStringLiteral("异常信息为:\n\nno data module yet"));
-    EXPECT_EQ(SystemInfo.LibPath, exeFile("mylib.Qel"));
+    // The missing library is named; the program is back in the closed state.
+    EXPECT_TRUE(errors.first().startsWith(QStringLiteral("异常信息为:\n\n"))) << errors.first().toStdString();
+    EXPECT_TRUE(errors.first().contains(QStringLiteral("could not find file"))) << errors.first().toStdString();
+    EXPECT_EQ(SystemInfo.LibPath, QString());
+    FreeDataModule();
     // The rest of FormShow did not run after the error; the end-user mode ran before it.
     for (QAction* a : {form.MenuFileNewLib, form.MenuFileOpenLib, form.MenuFileCloseLib, form.MenuConversionMDB,
                        form.MenuFileNewdcn, form.MenuFileOpenDcn})

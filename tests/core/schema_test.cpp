@@ -3,10 +3,14 @@
 // DDL translation, on SQLite and on PostgreSQL.
 #include "core/schema.h"
 #include "core/schema_sql.h"
+#include "core/schema_target_connection.h"
 #include "core/schema_target_pg.h"
 #include "core/schema_target_sqlite.h"
 #include "core/system_info.h"
+#include "platform/db/ado.h"
+#include "platform/db/library_file.h"
 #include "platform/errors.h"
+#include "layer_pg.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -146,46 +150,86 @@ void fillOldTemplate(SchemaTarget& t)
                                      QVariant(), QVariant(), QVariant()});
 }
 
-enum class Backend { SQLite, PostgreSQL };
+// The two back ends, each through its own target over the sqlite3 / libpq
+// API and through the data-access layer's connection (the target the
+// library's opening uses).
+enum class Backend { SQLite, PostgreSQL, SQLiteConnection, PostgreSQLConnection };
+bool isPostgres(Backend b) { return b == Backend::PostgreSQL || b == Backend::PostgreSQLConnection; }
+
+// The back end of the running case: PostgreSQL names tables and columns in
+// lower case (the data-access layer folds "[Template]" to "template"), SQLite
+// keeps the case they were written in.
+SqlBackend gBackend = SqlBackend::SQLite;
+// A name (or a comma-separated list of names) as the back end spells it.
+QString dbName(const QString& name) { return FoldIdentifier(gBackend, name); }
 
 class SchemaTest : public ::testing::TestWithParam<Backend> {
 protected:
     void SetUp() override
     {
-        if (GetParam() == Backend::PostgreSQL)
+        gBackend = isPostgres(GetParam()) ? SqlBackend::PostgreSQL : SqlBackend::SQLite;
+        if (isPostgres(GetParam()))
             REQUIRE_PG();
+        if (GetParam() == Backend::PostgreSQLConnection)
+            REQUIRE_LAYER_PG();
         ASSERT_TRUE(dir_.isValid());
         ResetSystemInfo();
     }
     void TearDown() override
     {
+        gBackend = SqlBackend::SQLite;
         targets_.clear();
+        connections_.clear();
         for (const QString& db : databases_)
             PgTestServer::dropDatabase(db);
     }
     // A new empty library (one per call).
     SchemaTarget& fresh()
     {
-        if (GetParam() == Backend::SQLite) {
-            targets_.push_back(std::make_unique<SqliteSchemaTarget>(
-                dir_.filePath(QStringLiteral("lib%1.Qel").arg(targets_.size()))));
-        } else {
+        const QString file = dir_.filePath(QStringLiteral("lib%1.Qel").arg(targets_.size()));
+        switch (GetParam()) {
+        case Backend::SQLite: targets_.push_back(std::make_unique<SqliteSchemaTarget>(file)); break;
+        case Backend::SQLiteConnection:
+            CreateEmptyLibrary(file);
+            connections_.push_back(std::make_unique<TADOConnection>());
+            connections_.back()->setConnectionString(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + file);
+            targets_.push_back(std::make_unique<ConnectionSchemaTarget>(*connections_.back()));
+            break;
+        case Backend::PostgreSQL:
+        case Backend::PostgreSQLConnection: {
             const QString db = PgTestServer::createDatabase(QStringLiteral("qelor_schema"));
             databases_ << db;
-            targets_.push_back(std::make_unique<PgSchemaTarget>(PgTestServer::host(), PgTestServer::port(), db,
-                                                                PgTestServer::user(), PgTestServer::password()));
+            if (GetParam() == Backend::PostgreSQL) {
+                targets_.push_back(std::make_unique<PgSchemaTarget>(PgTestServer::host(), PgTestServer::port(), db,
+                                                                    PgTestServer::user(), PgTestServer::password()));
+            } else {
+                connections_.push_back(std::make_unique<TADOConnection>());
+                connections_.back()->setConnectionString(PgTestServer::connectionString(db));
+                targets_.push_back(std::make_unique<ConnectionSchemaTarget>(*connections_.back()));
+            }
+            break;
+        }
         }
         return *targets_.back();
     }
 
     QTemporaryDir dir_;
     std::vector<std::unique_ptr<SchemaTarget>> targets_;
+    std::vector<std::unique_ptr<TADOConnection>> connections_;  // destroyed after their targets
     QStringList databases_;
 };
 
-INSTANTIATE_TEST_SUITE_P(Backends, SchemaTest, ::testing::Values(Backend::SQLite, Backend::PostgreSQL),
+INSTANTIATE_TEST_SUITE_P(Backends, SchemaTest,
+                         ::testing::Values(Backend::SQLite, Backend::PostgreSQL, Backend::SQLiteConnection,
+                                           Backend::PostgreSQLConnection),
                          [](const auto& info) {
-                             return info.param == Backend::SQLite ? std::string("SQLite") : std::string("PostgreSQL");
+                             switch (info.param) {
+                             case Backend::SQLite: return std::string("SQLite");
+                             case Backend::PostgreSQL: return std::string("PostgreSQL");
+                             case Backend::SQLiteConnection: return std::string("SQLiteConnection");
+                             case Backend::PostgreSQLConnection: return std::string("PostgreSQLConnection");
+                             }
+                             return std::string();
                          });
 
 TEST_P(SchemaTest, NewLibraryGetsEverySystemTableAndTheOptionsRow)
@@ -199,7 +243,7 @@ TEST_P(SchemaTest, NewLibraryGetsEverySystemTableAndTheOptionsRow)
 
     QStringList expected;
     for (const SchemaTableDef& def : SchemaTables())
-        expected << QString::fromUtf8(def.name);
+        expected << dbName(QString::fromUtf8(def.name));
     expected.sort(Qt::CaseInsensitive);
     EXPECT_EQ(s(sortedTables(t).join(',')), s(expected.join(',')));
 
@@ -209,7 +253,7 @@ TEST_P(SchemaTest, NewLibraryGetsEverySystemTableAndTheOptionsRow)
         ASSERT_EQ(cols.size(), def.columns.size());
         for (int i = 0; i < cols.size(); ++i) {
             SCOPED_TRACE(def.columns[i].name);
-            EXPECT_EQ(s(cols[i].name), def.columns[i].name);
+            EXPECT_EQ(s(cols[i].name), s(dbName(QString::fromUtf8(def.columns[i].name))));
             const auto [kind, size] = expectedKind(QString::fromUtf8(def.columns[i].type));
             EXPECT_EQ(int(cols[i].kind), int(kind));
             EXPECT_EQ(cols[i].size, size);
@@ -222,9 +266,9 @@ TEST_P(SchemaTest, NewLibraryGetsEverySystemTableAndTheOptionsRow)
         const QString col = opts.columns[i];
         const QVariant v = opts.rows.first()[i];
         SCOPED_TRACE(s(col));
-        if (col == QLatin1String("CreateMenu") || col == QLatin1String("AutoEdit"))
+        if (col == dbName(QStringLiteral("CreateMenu")) || col == dbName(QStringLiteral("AutoEdit")))
             EXPECT_TRUE(!v.isNull() && v.toBool());
-        else if (col == QLatin1String("LoginInfo"))
+        else if (col == dbName(QStringLiteral("LoginInfo")))
             EXPECT_EQ(s(v.toString()), s(QString(4, QChar(0x3000)) + QStringLiteral("(默认用户为Admin,口令为空)")));
         else
             EXPECT_TRUE(v.isNull()) << s(render(v));
@@ -275,8 +319,8 @@ TEST_P(SchemaTest, OldTemplateIsRebuiltKeepingRowsAndUserColumns)
 
     QStringList expected;
     for (const SchemaColumnDef& c : FindSchemaTable(QStringLiteral("Template"))->columns)
-        expected << QString::fromUtf8(c.name);
-    expected << QStringLiteral("MyNote");
+        expected << dbName(QString::fromUtf8(c.name));
+    expected << dbName(QStringLiteral("MyNote"));
     EXPECT_EQ(s(columnNames(t, QStringLiteral("Template")).join(',')), s(expected.join(',')));
     const ColumnInfo myNote = t.columns(QStringLiteral("Template")).last();
     EXPECT_EQ(int(myNote.kind), int(FieldKind::Text));
@@ -316,8 +360,8 @@ TEST_P(SchemaTest, FailedCopyRestoresTheOldTemplate)
     EXPECT_EQ(s(render(rows(real, QStringLiteral("SELECT [MyNote] FROM [Template] WHERE [ID]=2")).value(0).value(0))),
               "备注 it's");
     // The rest of the opening happened.
-    EXPECT_TRUE(real.tableNames().contains(QStringLiteral("SysOptions")));
-    EXPECT_TRUE(real.tableNames().contains(QStringLiteral("SQLList")));
+    EXPECT_TRUE(real.tableNames().contains(dbName(QStringLiteral("SysOptions"))));
+    EXPECT_TRUE(real.tableNames().contains(dbName(QStringLiteral("SQLList"))));
 }
 
 // A failure before the copy (here the new table cannot be created) ends the
@@ -344,8 +388,10 @@ TEST_P(SchemaTest, FailureInsideARebuildKeepsTheOldTable)
 // has a boolean one) is rolled back the same way.
 TEST_P(SchemaTest, ACopyTheServerRefusesRestoresTheOldTemplate)
 {
-    if (GetParam() != Backend::PostgreSQL)
+    if (!isPostgres(GetParam()))
         GTEST_SKIP() << "SQLite stores any value in a boolean column";
+    if (GetParam() == Backend::PostgreSQLConnection)
+        GTEST_SKIP() << "the data-access layer keeps bit columns as small integers: an integer copies into them";
     SchemaTarget& t = fresh();
     SchemaTableDef def = *FindSchemaTable(QStringLiteral("Template"));
     def.columns.removeLast();
@@ -358,7 +404,8 @@ TEST_P(SchemaTest, ACopyTheServerRefusesRestoresTheOldTemplate)
     UpdateLibrary(t);
 
     EXPECT_EQ(int(t.columns(QStringLiteral("Template"))[3].kind), int(FieldKind::Integer));
-    EXPECT_FALSE(columnNames(t, QStringLiteral("Template")).contains(QStringLiteral("GroupShow")));
+    EXPECT_EQ(columnNames(t, QStringLiteral("Template")).size(), 45);
+    EXPECT_FALSE(columnNames(t, QStringLiteral("Template")).contains(dbName(QStringLiteral("GroupShow"))));
     EXPECT_EQ(rows(t, QStringLiteral("SELECT [IsTemplate] FROM [Template]")).value(0).value(0).toInt(), 5);
     EXPECT_FALSE(t.tableNames().contains(QStringLiteral("TempTable"), Qt::CaseInsensitive));
     EXPECT_EQ(rows(t, QStringLiteral("SELECT * FROM [SysOptions]")).size(), 1);
@@ -376,8 +423,8 @@ TEST_P(SchemaTest, LeftOverTempTableIsRestoredWhenTheTableIsMissing)
     UpdateLibrary(t);
 
     EXPECT_FALSE(t.tableNames().contains(QStringLiteral("TempTable"), Qt::CaseInsensitive));
-    EXPECT_TRUE(columnNames(t, QStringLiteral("Template")).contains(QStringLiteral("MyNote")));
-    EXPECT_TRUE(columnNames(t, QStringLiteral("Template")).contains(QStringLiteral("GroupShow")));
+    EXPECT_TRUE(columnNames(t, QStringLiteral("Template")).contains(dbName(QStringLiteral("MyNote"))));
+    EXPECT_TRUE(columnNames(t, QStringLiteral("Template")).contains(dbName(QStringLiteral("GroupShow"))));
     const auto r = rows(t, QStringLiteral("SELECT [ID],[MyNote] FROM [Template] ORDER BY [ID]"));
     ASSERT_EQ(r.size(), 2);
     EXPECT_EQ(s(r[0][1].toString()), "note 1");
@@ -474,7 +521,8 @@ TEST_P(SchemaTest, OlderTablesAreUpgraded)
           {"INSERT INTO [DataExchange] ([Name],[Append]) VALUES (?,?)", {"x", true}}},
          [](SchemaTarget& t) {
              const QList<ColumnInfo> cols = t.columns("DataExchange");
-             EXPECT_EQ(s(columnNames(t, "DataExchange").join(',')), "Name,Append,ExchangeGroup,ServerSide,SameSkip");
+             EXPECT_EQ(s(columnNames(t, "DataExchange").join(',')),
+                       s(dbName("Name,Append,ExchangeGroup,ServerSide,SameSkip")));
              EXPECT_EQ(int(cols[1].kind), int(FieldKind::Integer));
              EXPECT_EQ(int(cols[2].kind), int(FieldKind::Text));
              EXPECT_EQ(cols[2].size, 255);
@@ -489,7 +537,8 @@ TEST_P(SchemaTest, OlderTablesAreUpgraded)
           {"INSERT INTO [RecSQLListCV] ([CVName],[VRecEmptyHint]) VALUES (?,?)", {"r1", "3"}},
           {"INSERT INTO [RecSQLListCV] ([CVName],[VRecEmptyHint]) VALUES (?,?)", {"r2", "0"}}},
          [](SchemaTarget& t) {
-             EXPECT_EQ(s(columnNames(t, "RecSQLListCV").join(',')), "AutoID,CVName,VRecEmptyHint,CRecAutoPost,ExeSort");
+             EXPECT_EQ(s(columnNames(t, "RecSQLListCV").join(',')),
+                       s(dbName("AutoID,CVName,VRecEmptyHint,CRecAutoPost,ExeSort")));
              EXPECT_EQ(int(t.columns("RecSQLListCV")[2].kind), int(FieldKind::Integer));
              const auto r = rows(t, "SELECT [AutoID],[ExeSort],[VRecEmptyHint] FROM [RecSQLListCV] ORDER BY [AutoID]");
              ASSERT_EQ(r.size(), 2);
@@ -502,7 +551,7 @@ TEST_P(SchemaTest, OlderTablesAreUpgraded)
           {"CREATE TABLE [UserPower] ([UserName] varchar(50), [ID] int)", {}},
           {"INSERT INTO [UserPower] ([UserName],[ID]) VALUES (?,?)", {"u", 1}}},
          [](SchemaTarget& t) {
-             EXPECT_EQ(s(columnNames(t, "Users").join(',')), "UserName,AutoExchange,AutoExchangeClient");
+             EXPECT_EQ(s(columnNames(t, "Users").join(',')), s(dbName("UserName,AutoExchange,AutoExchangeClient")));
              EXPECT_EQ(int(t.columns("Users")[1].kind), int(FieldKind::Boolean));
              EXPECT_TRUE(rows(t, "SELECT [GridVisible] FROM [UserPower]").value(0).value(0).toBool());
          }},
@@ -512,8 +561,8 @@ TEST_P(SchemaTest, OlderTablesAreUpgraded)
          [](SchemaTarget& t) {
              const QStringList cols = columnNames(t, "SysOptions");
              ASSERT_EQ(cols.size(), 29);
-             EXPECT_EQ(s(cols.last()), "My]\"Flag");
-             EXPECT_EQ(s(cols[23]), "AutoEdit");
+             EXPECT_EQ(s(cols.last()), s(dbName("My]\"Flag")));
+             EXPECT_EQ(s(cols[23]), s(dbName("AutoEdit")));
              const auto r = rows(t, "SELECT [SysName],[LoginInfo],[My]]\"Flag],[CreateMenu],[AutoEdit] FROM [SysOptions]");
              ASSERT_EQ(r.size(), 1);  // no second row
              EXPECT_EQ(s(r[0][0].toString()), "lib");
@@ -527,7 +576,7 @@ TEST_P(SchemaTest, OlderTablesAreUpgraded)
           {"INSERT INTO [InputType] ([ID],[InputTypeName],[InputType]) VALUES (?,?,?)", {4, "form", QByteArray("\x01\x02", 2)}},
           {"INSERT INTO [InputType] ([ID],[InputTypeName]) VALUES (?,?)", {4, "form 2"}}},
          [](SchemaTarget& t) {
-             EXPECT_EQ(s(columnNames(t, "InputType").join(',')), "ID,InputTypeName,InputType,AutoID");
+             EXPECT_EQ(s(columnNames(t, "InputType").join(',')), s(dbName("ID,InputTypeName,InputType,AutoID")));
              const auto r = rows(t, "SELECT [InputTypeName],[InputType],[AutoID] FROM [InputType] ORDER BY [InputTypeName]");
              ASSERT_EQ(r.size(), 2);
              EXPECT_EQ(s(render(r[0][1])), "x'0102'");
@@ -667,16 +716,19 @@ TEST(SchemaSql, TranslatesTheStatementsOfTheUpgrade)
         {SqlBackend::SQLite, "CREATE TABLE [SysOptions] ([AutoEdit] bit default 1,[V] money NULL,[P] image NULL)",
          "CREATE TABLE \"SysOptions\" (\"AutoEdit\" BOOLEAN DEFAULT 1, \"V\" NUMERIC(19,4), \"P\" BLOB)"},
         {SqlBackend::PostgreSQL, "CREATE TABLE [SysOptions] ([AutoEdit] bit default 1,[V] money NULL,[P] image NULL)",
-         "CREATE TABLE \"SysOptions\" (\"AutoEdit\" boolean DEFAULT true, \"V\" NUMERIC(19,4), \"P\" bytea)"},
+         "CREATE TABLE \"sysoptions\" (\"autoedit\" boolean DEFAULT true, \"v\" NUMERIC(19,4), \"p\" bytea)"},
         {SqlBackend::SQLite, "CREATE TABLE [a]]\"b] ([ID] int IDENTITY(1,1) PRIMARY KEY CLUSTERED,[T] datetime)",
          "CREATE TABLE \"a]\"\"b\" (\"ID\" INTEGER PRIMARY KEY AUTOINCREMENT, \"T\" DATETIME)"},
         {SqlBackend::PostgreSQL, "CREATE TABLE [X] ([ID] int IDENTITY(1,1) PRIMARY KEY CLUSTERED,[T] datetime,[F] float)",
-         "CREATE TABLE \"X\" (\"ID\" integer GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY, \"T\" timestamp, "
-         "\"F\" double precision)"},
+         "CREATE TABLE \"x\" (\"id\" integer GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY, \"t\" timestamp, "
+         "\"f\" double precision)"},
         {SqlBackend::SQLite, "ALTER TABLE [Users] ADD [AutoExchange] Bit",
          "ALTER TABLE \"Users\" ADD COLUMN \"AutoExchange\" BOOLEAN"},
         {SqlBackend::PostgreSQL, "UPDATE [T] SET [A]=? WHERE [B]='?[x]' AND [C]<>?",
-         "UPDATE \"T\" SET \"A\"=$1 WHERE \"B\"='?[x]' AND \"C\"<>$2"},
+         "UPDATE \"t\" SET \"a\"=$1 WHERE \"b\"='?[x]' AND \"c\"<>$2"},
+        // Only ASCII letters fold; other letters and quotes inside names stay.
+        {SqlBackend::PostgreSQL, "ALTER TABLE [Users] ADD [Ä名Xy\"] Bit",
+         "ALTER TABLE \"users\" ADD COLUMN \"Ä名xy\"\"\" boolean"},
         {SqlBackend::SQLite, "UPDATE [T] SET [A]=? WHERE [B]='it''s [x]'", "UPDATE \"T\" SET \"A\"=? WHERE \"B\"='it''s [x]'"},
     };
     for (const auto& c : cases) {

@@ -1,0 +1,379 @@
+// The data library of the main window: opening (connection files, security
+// modes, login prompt, system tables, login, system data sets, caption),
+// creating, closing and compacting, and the system-table upgrade.
+#include "core/main_window.h"
+
+#include "core/app_startup.h"
+#include "core/connection_file.h"
+#include "core/data_module.h"
+#include "core/form_login_info.h"
+#include "core/library_files.h"
+#include "core/schema.h"
+#include "core/schema_target_connection.h"
+#include "core/system_info.h"
+#include "platform/db/ado.h"
+#include "platform/db/library_file.h"
+#include "platform/dialogs/dialog_service.h"
+#include "platform/errors.h"
+#include "platform/text/text.h"
+
+#include <QAction>
+#include <QFileInfo>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QTreeWidget>
+
+namespace {
+
+const char* const kLibraryFilter = "信息库(*.Qel)|*.Qel|所有文件(*.*)|*.*";
+const QString kUserId = QStringLiteral("User ID");
+
+TDataMdl& dataModule()
+{
+    if (!DataMdl)
+        throw EDatabaseError(QStringLiteral("The data module does not exist; no library can be opened"));
+    return *DataMdl;
+}
+
+// The file of the open Jet-provider library, empty when none is open or the
+// library is on a server.
+QString openLibraryFile()
+{
+    if (!DataMdl || !DataMdl->ADOConnection->Connected())
+        return QString();
+    return DataMdl->ADOConnection->jetFilePath();
+}
+
+bool sameFile(const QString& a, const QString& b)
+{
+    if (a.isEmpty() || b.isEmpty())
+        return false;
+    const QString ca = QFileInfo(a).canonicalFilePath(), cb = QFileInfo(b).canonicalFilePath();
+    return !ca.isEmpty() && ca == cb;
+}
+
+// The login dialog of a connection whose user name is not stored: asks user
+// name and password through the dialog service and keeps them, for this run
+// only, in the connection in use (SystemInfo.ConnectionString), so the other
+// connections of the library can reach it too.
+bool askServerLogin(TADOConnection* connection, QString& user, QString& password)
+{
+    if (!InputQuery(QStringLiteral("数据库登录"), QStringLiteral("用户名:"), user) ||
+        !InputQuery(QStringLiteral("数据库登录"), QStringLiteral("密码:"), password, true))
+        return false;
+    connection->setPropertyValue(kUserId, user);
+    connection->setPropertyValue(QStringLiteral("Password"), password);
+    SystemInfo.ConnectionString = connection->ConnectionString();
+    return true;
+}
+
+void resetLogSwitches()
+{
+    SystemInfo.LoginOut = SystemInfo.NodeOption = SystemInfo.InfoEdit = false;
+    SystemInfo.IRDOption = SystemInfo.SQLAccount = SystemInfo.SQLWnd = false;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// OpenLib
+// ---------------------------------------------------------------------------
+void TMainForm::OpenLib(const QString& path)
+{
+    TDataMdl& dm = dataModule();
+    try {
+        // 1. A relative path is taken from the executable's folder.
+        const QString p = ResolveAgainst(ExecutableFolder(), path);
+        SystemInfo.LibPath = SystemInfo.LibPath.isEmpty() ? p : ResolveAgainst(ExecutableFolder(), SystemInfo.LibPath);
+        // 2. A library file of its own has no kept server connection (an
+        // ".mdb" neither: a string kept from an earlier connection-file
+        // library would open that library instead).
+        const QString kind = LastThreeUpper(p);
+        if (kind == QLatin1String("QEL") || kind == QLatin1String("MDB"))
+            SystemInfo.ConnectionString.clear();
+        if (LastThreeUpper(SystemInfo.LibPath) != QLatin1String("DCN")) {
+            // 3. The connection file beside the library.
+            const QString sibling = SiblingConnectionFile(SystemInfo.LibPath);
+            if (QFileInfo::exists(sibling)) {
+                SystemInfo.LibPath = sibling;
+                SystemInfo.DcnFile = sibling;
+                SystemInfo.ConnectionString =
+                    ConnectionStringFromFile(sibling, ConnectionKeyName(p), DefaultJetConnectionString(p));
+            } else {
+                SystemInfo.DcnFile.clear();
+            }
+        } else {
+            // 4. A connection file.
+            SystemInfo.DcnFile = p;
+            SystemInfo.ConnectionString = ConnectionStringFromFile(p, ConnectionKeyName(p));
+            if (SystemInfo.ConnectionString.trimmed().isEmpty()) {
+                ShowFormLoginInfo(this);
+                // Closed without a connection: nothing to open.
+                if (SystemInfo.ConnectionString.trimmed().isEmpty())
+                    Abort();
+            }
+        }
+
+        // 6. The library's connection.
+        TADOConnection* connection = dm.ADOConnection;
+        connection->Close();
+        connection->setConnectionString(SystemInfo.ConnectionString.isEmpty() ? DefaultJetConnectionString(p)
+                                                                               : SystemInfo.ConnectionString);
+        // 7. A user name that is not stored is asked when the connection opens.
+        connection->LoginPrompt = false;
+        connection->OnLogin = nullptr;
+        if (::ConnectionString(connection->ConnectionString()).contains(kUserId) &&
+            connection->PropertyValue(kUserId).isEmpty()) {
+            connection->LoginPrompt = true;
+            connection->setPropertyValue(kUserId, QStringLiteral("(User ID)"));
+            connection->OnLogin = askServerLogin;
+        }
+        // 8. Open; the prompt is off again whatever happened.
+        try {
+            connection->Open();
+        } catch (...) {
+            connection->LoginPrompt = false;
+            connection->OnLogin = nullptr;
+            throw;
+        }
+        connection->LoginPrompt = false;
+        connection->OnLogin = nullptr;
+
+        // 9. System tables.
+        UpdateLib();
+        // 10. Login (the options window, which would skip it, does not exist
+        // yet); a client cache asks none.
+        if (LastThreeUpper(SystemInfo.LibPath) != QLatin1String("CLT"))
+            LoginOption();
+        // 11. The system data sets.
+        dm.TableTemplate->setTableName(QStringLiteral("Template"));
+        for (TDataSet* ds : {static_cast<TDataSet*>(dm.TableTemplate), static_cast<TDataSet*>(dm.TableInputType),
+                             static_cast<TDataSet*>(dm.TableQRep), static_cast<TDataSet*>(dm.TableDecision),
+                             static_cast<TDataSet*>(dm.TableSQLRecCV)})
+            ds->Open();
+        // 12. Caption and title.
+        const QString sysName = ReadSysOption(QStringLiteral("SysName")).toString();
+        setWindowTitle(sysName.isEmpty() ? BaseNameToFirstDot(SystemInfo.LibPath) : sysName);
+        SetApplicationTitle(windowTitle());
+        // 13.-14.
+        MenuFileSetServer->setVisible(!SystemInfo.ConnectionString.isEmpty());
+        PageControlPaD->show();
+    } catch (...) {
+        enterClosedStateAfterFailure();
+        throw;
+    }
+}
+
+void TMainForm::enterClosedStateAfterFailure()
+{
+    if (DataMdl) {
+        try {
+            DataMdl->CloseAll();
+        } catch (...) {
+            // Closing what failed to open reports nothing more.
+        }
+    }
+    TreeTemplate->clear();
+    SystemInfo.LibPath.clear();
+    SystemInfo.BackgroundURL.clear();
+    resetLogSwitches();
+    SetMainMenusEnabled(false);
+    PageControlPaD->hide();
+    setWindowTitle(QStringLiteral("Qelor"));
+    SetApplicationTitle(windowTitle());
+}
+
+// ---------------------------------------------------------------------------
+// System tables
+// ---------------------------------------------------------------------------
+void TMainForm::UpdateLib()
+{
+    // The whole upgrade is one transaction on the library's own connection:
+    // whatever fails, the library keeps the tables it had.
+    ConnectionSchemaTarget target(*dataModule().ADOConnection);
+    SchemaTransaction tx(target);
+    UpdateLibrary(target);
+    tx.commit();
+}
+
+QString TMainForm::FromEToC(const TField* field) const
+{
+    ColumnInfo c;
+    c.name = field->FieldName();
+    c.kind = FieldKindOf(field->DataType());
+    c.size = field->Size();
+    if (c.kind == FieldKind::Text || c.kind == FieldKind::FixedWideText)
+        c.dataSize = c.size + 1;
+    return ::FromEToC(c);
+}
+
+void TMainForm::FilterTableNames(QStringList& names) const { ::FilterTableNames(names); }
+
+QVariant TMainForm::ReadSysOption(const QString& column)
+{
+    if (!DataMdl || !DataMdl->ADOConnection->Connected())
+        return QVariant();
+    TADOQuery q;
+    q.setConnection(DataMdl->ADOConnection);
+    q.SQL.setText(QStringLiteral("SELECT * FROM [SysOptions]"));
+    q.Open();
+    if (q.IsEmpty())
+        return QVariant();
+    const TField* f = q.FindField(column);
+    return f && !f->IsNull() ? f->AsVariant() : QVariant();
+}
+
+void TMainForm::AppendLog(const QString& operation)
+{
+    if (DataMdl)
+        DataMdl->AppendLog(operation, QString(), QString());
+}
+
+// ---------------------------------------------------------------------------
+// The library template
+// ---------------------------------------------------------------------------
+void TMainForm::ExtractRes(const QString& resourceType, int resourceId, const QString& fileName)
+{
+    if (SameText(resourceType, QStringLiteral("SYSDATA")) && resourceId == 101) {
+        CreateEmptyLibrary(fileName);  // a new file renamed over any old one
+        return;
+    }
+    throw EInOutError(QStringLiteral("Resource %1 %2 not found").arg(resourceType).arg(resourceId));
+}
+
+// ---------------------------------------------------------------------------
+// Menu commands
+// ---------------------------------------------------------------------------
+void TMainForm::MenuFileNewLibClick()
+{
+    FileDialogRequest request;
+    request.title = QStringLiteral("新建信息库");
+    request.initialDir = ExecutableFolder();
+    request.filter = QString::fromUtf8(kLibraryFilter);
+    request.fileName = QStringLiteral("NewTmp");
+    if (!Dialogs().saveFile(request) || request.fileName.trimmed().isEmpty())
+        return;
+    if (MenuFileImageIndex != -1)
+        ToolButtonTreeTranMenuClick();
+    QString name = ResolveAgainst(ExecutableFolder(), request.fileName);
+    if (!FileNameHasDot(name))
+        name += QStringLiteral(".Qel");
+    // An empty template written over a library in use would destroy it under
+    // its users (this program included).
+    if (QFileInfo::exists(name) && (sameFile(name, openLibraryFile()) || IsLibraryInUse(name))) {
+        MessageBox(QStringLiteral("信息库“%1”正在使用，不能用新信息库替换它！").arg(name), QStringLiteral("新建信息库"),
+                   MB_OK | MB_ICONWARNING);
+        return;
+    }
+    ExtractRes(QStringLiteral("SYSDATA"), 101, name);
+    SystemInfo.LibPath = name;
+    OpenLib(name);
+    AfterLibraryOpened(false);
+}
+
+void TMainForm::MenuFileOpenLibClick()
+{
+    FileDialogRequest request;
+    request.title = QStringLiteral("打开信息库");
+    request.initialDir = ExecutableFolder();
+    request.filter = QString::fromUtf8(kLibraryFilter);
+    request.fileName = lastOpenLibName_;
+    if (!Dialogs().openFile(request) || request.fileName.trimmed().isEmpty())
+        return;
+    lastOpenLibName_ = request.fileName;
+    MenuFileCloseLibClick();
+    QString name = ResolveAgainst(ExecutableFolder(), request.fileName);
+    if (!FileNameHasDot(name))
+        name += QStringLiteral(".Qel");
+    SystemInfo.LibPath = name;
+    OpenLib(name);
+    AfterLibraryOpened(true);
+}
+
+void TMainForm::MenuFileCloseLibClick()
+{
+    // 1.-2.
+    if (MenuFileImageIndex != -1)
+        ToolButtonTreeTranMenuClick();
+    Panel1->hide();
+    Panel7->hide();
+    if (ToolBarMainForm->isVisible())
+        ToolBarMainForm->hide();
+    // 3.-4.
+    if (DataMdl)
+        DataMdl->TableTemplate->Close();
+    if (SystemInfo.LoginOut && !SystemInfo.LibPath.isEmpty()) {
+        // A log row that cannot be written is reported; the library still closes.
+        GuardedCall([this] { AppendLog(QStringLiteral("系统退出")); });
+    }
+    // 5.-6.
+    FreeAutoHintThread();
+    FreeCommandPanel();
+    FreeAutoExes();
+    // 7.
+    if (DataMdl)
+        DataMdl->CloseAll();
+    // 8.-11.
+    TreeTemplate->clear();
+    SystemInfo.LibPath.clear();
+    SetMainMenusEnabled(false);
+    SystemInfo.BackgroundURL.clear();
+    PageControlPaD->hide();
+    setWindowTitle(QStringLiteral("Qelor"));
+    SetApplicationTitle(windowTitle());
+}
+
+void TMainForm::reopenAfterCompaction(const QString& libPath, bool turnBackMenus)
+{
+    SystemInfo.LibPath = libPath;
+    OpenLib(libPath);
+    AppendAutoExchMenu();
+    IniMainForm();
+    if (turnBackMenus && MenuFileImageIndex != -1)
+        ToolButtonTreeTranMenuClick();
+    SetMainMenusEnabled(true);
+}
+
+void TMainForm::MenuDataZipClick()
+{
+    const QString caption = QStringLiteral("压缩信息库");
+    if (SystemInfo.LibPath.isEmpty())
+        return;
+    // Only a library file can be compacted; a server library is left open.
+    const QString file = openLibraryFile();
+    if (file.isEmpty()) {
+        MessageBox(QStringLiteral("当前信息库不是本地信息库文件，不能压缩！"), caption, MB_OK | MB_ICONINFORMATION);
+        return;
+    }
+    // 1.-2.
+    FreeCommandPanel();
+    const QString libPath = SystemInfo.LibPath;
+    MenuFileCloseLibClick();
+    DataMdl->CloseAll();
+    // 3. Another process has the library open.
+    if (IsLibraryInUse(file)) {
+        MessageBox(QStringLiteral("其它用户正在使用当前系统，不能压缩！"), caption, MB_OK | MB_ICONINFORMATION);
+        reopenAfterCompaction(libPath, true);
+        return;
+    }
+    // 4. A failed compaction leaves the file untouched; it is reported and
+    // the library opened again.
+    QString error;
+    if (!CompactLibraryFile(file, &error)) {
+        MessageBox(QStringLiteral("信息库压缩失败:\n\n%1").arg(error), caption, MB_OK | MB_ICONERROR);
+        reopenAfterCompaction(libPath, false);
+        return;
+    }
+    reopenAfterCompaction(libPath, false);
+}
+
+// ---------------------------------------------------------------------------
+// The connection test of the connection settings window
+// ---------------------------------------------------------------------------
+void OpenTestConnection(const QString& connectionString)
+{
+    TADOConnection connection;
+    connection.setConnectionString(connectionString);
+    connection.Open();
+    connection.Close();
+}

@@ -1,0 +1,471 @@
+// Opening, creating, closing and compacting libraries through the main
+// window's handlers, on real SQLite files and on the PostgreSQL test server.
+#include "library_fixture.h"
+
+#include "core/connection_file.h"
+#include "core/form_login_info.h"
+#include "core/library_files.h"
+#include "core/schema.h"
+#include "core/schema_target_pg.h"
+#include "platform/db/library_file.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSysInfo>
+#include <QTabWidget>
+#include <QThread>
+#include <gtest/gtest.h>
+
+namespace {
+
+std::string s(const QString& q) { return q.toStdString(); }
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Tables, columns and rows of a library, as text.
+QString snapshot(SchemaTarget& t)
+{
+    QStringList out;
+    QStringList tables = t.tableNames();
+    tables.sort(Qt::CaseInsensitive);
+    for (const QString& table : tables) {
+        QStringList cols;
+        for (const ColumnInfo& c : t.columns(table))
+            cols << QStringLiteral("%1:%2:%3").arg(c.name).arg(int(c.kind)).arg(c.size);
+        QStringList rows;
+        for (const QVariantList& row : t.query(QStringLiteral("SELECT * FROM %1").arg(BracketName(table))).rows) {
+            QStringList values;
+            for (const QVariant& v : row)
+                values << (v.isNull() ? QStringLiteral("NULL") : v.toString());
+            rows << values.join(QLatin1Char('|'));
+        }
+        rows.sort();
+        out << table + QLatin1Char('(') + cols.join(QLatin1Char(',')) + QStringLiteral(")\n  ") + rows.join(QStringLiteral("\n  "));
+    }
+    return out.join(QLatin1Char('\n'));
+}
+
+QString fileSnapshot(const QString& path)
+{
+    SqliteSchemaTarget t(path);
+    return snapshot(t);
+}
+
+QStringList systemTablesOfANewLibrary()
+{
+    QStringList names;
+    for (const SchemaTableDef& def : SchemaTables())
+        names << QString::fromUtf8(def.name);
+    names.sort(Qt::CaseInsensitive);
+    return names;
+}
+
+} // namespace
+
+class Library : public LibraryFixture {};
+
+// "qelor NEW.Qel" on an empty file: every system table, one options row, the
+// data sets open, the caption from the file name; closing returns to the
+// closed state; a second opening changes nothing.
+TEST_F(Library, AnEmptyFileFromTheCommandLineBecomesALibraryAndASecondOpeningChangesNothing)
+{
+    writeExeFile("NEW.Qel");  // zero bytes: an empty SQLite database
+    SetStartArguments({"NEW.Qel"});
+    ScriptedDialogs dialogs;  // nothing is asked
+    ASSERT_TRUE(form->OpenStartLibrary());
+
+    const QString file = exeFile("NEW.Qel");
+    EXPECT_EQ(SystemInfo.LibPath, file);
+    EXPECT_EQ(SystemInfo.DcnFile, QString());
+    EXPECT_EQ(SystemInfo.UserName, QStringLiteral("Admin"));
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("NEW"));
+    EXPECT_EQ(ApplicationTitle(), QStringLiteral("NEW"));
+    EXPECT_FALSE(form->PageControlPaD->isHidden());
+    EXPECT_TRUE(form->MenuTools->menuAction()->isEnabled());
+    EXPECT_FALSE(form->MenuFileSetServer->isVisible());
+    for (TDataSet* ds : {static_cast<TDataSet*>(DataMdl->TableTemplate), static_cast<TDataSet*>(DataMdl->TableInputType),
+                         static_cast<TDataSet*>(DataMdl->TableQRep), static_cast<TDataSet*>(DataMdl->TableDecision),
+                         static_cast<TDataSet*>(DataMdl->TableSQLRecCV)})
+        EXPECT_TRUE(ds->Active()) << s(ds->objectName());
+    EXPECT_TRUE(QFileInfo::exists(LockFilePathOf(file)));
+
+    form->MenuFileCloseLibClick();
+    EXPECT_TRUE(isClosed());
+    EXPECT_FALSE(QFileInfo::exists(LockFilePathOf(file)));
+    {
+        SqliteSchemaTarget t(file);
+        EXPECT_EQ(s(sortedTables(t).join(',')), s(systemTablesOfANewLibrary().join(',')));
+        const QueryResult opts = t.query(QStringLiteral("SELECT [CreateMenu],[AutoEdit],[LoginInfo] FROM [SysOptions]"));
+        ASSERT_EQ(opts.rows.size(), 1);
+        EXPECT_EQ(opts.rows[0][0].toInt(), 1);
+        EXPECT_EQ(opts.rows[0][1].toInt(), 1);
+        EXPECT_EQ(s(opts.rows[0][2].toString()), s(DefaultLoginInfo()));
+    }
+
+    const QString first = fileSnapshot(file);
+    open(file);
+    form->MenuFileCloseLibClick();
+    EXPECT_EQ(s(fileSnapshot(file)), s(first));
+    EXPECT_TRUE(dialogs.asked.isEmpty());
+}
+
+TEST_F(Library, TheCaptionIsTheLibraryNameOrItsFileNameUpToTheFirstDot)
+{
+    const struct {
+        const char* file;
+        const char* sysName;
+        const char* caption;
+    } cases[] = {
+        {"My.Lib.Qel", nullptr, "My"},
+        {"Shop.Qel", "商店管理", "商店管理"},
+        {"Plain.Qel", "", "Plain"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString file = exeFile(QString::fromUtf8(c.file));
+        CreateEmptyLibrary(file);
+        open(file);
+        if (c.sysName) {
+            DataMdl->ADOConnection->Execute(QStringLiteral("UPDATE [SysOptions] SET [SysName]=:N"),
+                                            {{QStringLiteral("N"), QString::fromUtf8(c.sysName)}});
+            form->MenuFileCloseLibClick();
+            open(file);
+        }
+        EXPECT_EQ(s(form->windowTitle()), c.caption);
+        EXPECT_EQ(s(ApplicationTitle()), c.caption);
+        form->MenuFileCloseLibClick();
+        EXPECT_EQ(s(form->windowTitle()), "Qelor");
+    }
+}
+
+TEST_F(Library, NewAndOpenCommandsOfTheFileMenu)
+{
+    ScriptedDialogs dialogs;
+    dialogs.expectSaveFile(exeFile("First"));
+    form->MenuFileNewLibClick();
+    ASSERT_FALSE(dialogs.asked.isEmpty());
+    EXPECT_EQ(dialogs.asked[0].file.title, QStringLiteral("新建信息库"));
+    EXPECT_EQ(dialogs.asked[0].file.fileName, QStringLiteral("NewTmp"));
+    EXPECT_EQ(dialogs.asked[0].file.filter, QStringLiteral("信息库(*.Qel)|*.Qel|所有文件(*.*)|*.*"));
+    EXPECT_EQ(dialogs.asked[0].file.initialDir, exeDir.path());
+    EXPECT_EQ(SystemInfo.LibPath, exeFile("First.Qel"));
+    EXPECT_TRUE(form->MenuInfoMg->menuAction()->isEnabled());
+
+    // A new library over the open one opens the new one.
+    dialogs.expectSaveFile(exeFile("Second.Qel"));
+    form->MenuFileNewLibClick();
+    EXPECT_EQ(SystemInfo.LibPath, exeFile("Second.Qel"));
+    EXPECT_EQ(DataMdl->ADOConnection->jetFilePath(), exeFile("Second.Qel"));
+    EXPECT_FALSE(QFileInfo::exists(LockFilePathOf(exeFile("First.Qel"))));
+
+    // The library in use is never replaced by an empty one.
+    DataMdl->ADOConnection->Execute(QStringLiteral("CREATE TABLE [Mine] ([A] int)"));
+    dialogs.expectSaveFile(exeFile("Second.Qel"));
+    dialogs.expectMessage(QStringLiteral("正在使用，不能用新信息库替换它！"), IDOK, QStringLiteral("新建信息库"));
+    form->MenuFileNewLibClick();
+    EXPECT_EQ(SystemInfo.LibPath, exeFile("Second.Qel"));
+    EXPECT_TRUE(DataMdl->ADOConnection->TableNames().contains(QStringLiteral("Mine")));
+
+    // Open: the dialog, the close of the open library, ".Qel" appended.
+    dialogs.expectOpenFile(exeFile("First"));
+    form->MenuFileOpenLibClick();
+    EXPECT_EQ(SystemInfo.LibPath, exeFile("First.Qel"));
+    EXPECT_FALSE(QFileInfo::exists(LockFilePathOf(exeFile("Second.Qel"))));
+    dialogs.expectOpenFile(QString());  // cancelled: the library stays open
+    form->MenuFileOpenLibClick();
+    EXPECT_EQ(dialogs.asked.last().file.title, QStringLiteral("打开信息库"));
+    EXPECT_EQ(dialogs.asked.last().file.fileName, exeFile("First"));  // the previous choice
+    EXPECT_EQ(SystemInfo.LibPath, exeFile("First.Qel"));
+}
+
+// A library file with a connection file of its name beside it is opened
+// through that file.
+TEST_F(Library, TheSiblingConnectionFileChoosesTheConnection)
+{
+    const QString real = exeFile("Real.Qel");
+    CreateEmptyLibrary(real);
+    writeExeFile("Lib.Qel", QByteArray(4096, 'x'));  // never opened itself
+    ASSERT_TRUE(WriteConnectionFile(exeFile("Lib.dcn"), DefaultJetConnectionString(real), SecurityClear));
+    ScriptedDialogs dialogs;
+    open(exeFile("Lib.Qel"));
+    EXPECT_EQ(SystemInfo.LibPath, exeFile("Lib.dcn"));
+    EXPECT_EQ(SystemInfo.DcnFile, exeFile("Lib.dcn"));
+    EXPECT_EQ(DataMdl->ADOConnection->jetFilePath(), real);
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Lib"));
+    EXPECT_TRUE(form->MenuFileSetServer->isVisible());
+    EXPECT_TRUE(DataMdl->ADOConnection->TableNames().contains(QStringLiteral("Template")));
+}
+
+// Bad input gives a clear error, creates nothing, leaves the closed state;
+// the program then opens a good library.
+TEST_F(Library, BadInputLeavesTheProgramClosedAndUsable)
+{
+    writeExeFile("Garbage.Qel", QByteArray(4096, 'x'));
+    ASSERT_TRUE(WriteConnectionFile(exeFile("ToMissing.dcn"),
+                                    DefaultJetConnectionString(exeFile("Gone.Qel")), SecurityClear));
+    ASSERT_TRUE(WriteConnectionFile(exeFile("Empty.dcn"), QString(), SecurityClear));
+    const struct {
+        const char* path;
+        const char* messagePart;
+    } cases[] = {
+        {"Missing.Qel", "could not find file"},
+        {"Garbage.Qel", "Garbage.Qel"},
+        {"ToMissing.dcn", "Gone.Qel"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        const QString path = exeFile(QString::fromUtf8(c.path));
+        const QByteArray before = readAll(path);
+        ScriptedDialogs dialogs;
+        try {
+            open(path);
+            ADD_FAILURE() << "opened";
+        } catch (const EDatabaseError& e) {
+            EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.messagePart))) << s(e.message());
+        }
+        EXPECT_TRUE(isClosed());
+        EXPECT_EQ(readAll(path), before);  // nothing written into it
+        EXPECT_FALSE(QFileInfo::exists(exeFile("Missing.Qel")));
+        EXPECT_FALSE(QFileInfo::exists(exeFile("Gone.Qel")));
+    }
+    {
+        // A connection file without a connection: the settings window, cancelled.
+        ScriptedDialogs dialogs;
+        dialogs.expectModal("FormLoginInfo", [](QDialog&) { return int(mrCancel); });
+        EXPECT_THROW(open(exeFile("Empty.dcn")), EAbort);
+        EXPECT_TRUE(isClosed());
+    }
+    const QString good = exeFile("Good.Qel");
+    CreateEmptyLibrary(good);
+    open(good);
+    EXPECT_EQ(SystemInfo.LibPath, good);
+    EXPECT_TRUE(DataMdl->TableTemplate->Active());
+}
+
+// ---------------------------------------------------------------------------
+// Compaction
+
+// Not a test of its own: the second process of the compaction test, holding
+// the library named by QELOR_HOLD_LIBRARY open until the parent removes the
+// ".ready" file.
+TEST(LibraryHolder, HoldsALibraryOpenForAnotherProcess)
+{
+    const QString path = qEnvironmentVariable("QELOR_HOLD_LIBRARY");
+    if (path.isEmpty())
+        GTEST_SKIP() << "runs only as the helper process of the compaction test";
+    TADOConnection c;
+    c.setConnectionString(DefaultJetConnectionString(path));
+    c.Open();
+    const QString ready = path + QStringLiteral(".ready");
+    {
+        QFile f(ready);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    QElapsedTimer timer;
+    timer.start();
+    while (QFileInfo::exists(ready) && timer.elapsed() < 60000)
+        QThread::msleep(20);
+    c.Close();
+}
+
+TEST_F(Library, CompactionIsRefusedWhileAnotherProcessHasTheLibraryOpen)
+{
+    const QString file = exeFile("Shared.Qel");
+    CreateEmptyLibrary(file);
+    open(file);
+
+    QProcess holder;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QELOR_HOLD_LIBRARY"), file);
+    holder.setProcessEnvironment(env);
+    holder.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=LibraryHolder.*")});
+    ASSERT_TRUE(holder.waitForStarted());
+    QElapsedTimer timer;
+    timer.start();
+    while (!QFileInfo::exists(file + QStringLiteral(".ready")) && timer.elapsed() < 20000)
+        QThread::msleep(20);
+    ASSERT_TRUE(QFileInfo::exists(file + QStringLiteral(".ready")));
+    const QByteArray before = readAll(file);
+
+    {
+        ScriptedDialogs dialogs;
+        dialogs.expectMessage(QStringLiteral("其它用户正在使用当前系统，不能压缩！"), IDOK, QStringLiteral("压缩信息库"));
+        form->MenuDataZipClick();
+        EXPECT_EQ(dialogs.asked.value(0).flags & 0xF0, unsigned(MB_ICONINFORMATION));
+    }
+    // Open again afterwards, the file untouched.
+    EXPECT_EQ(SystemInfo.LibPath, file);
+    EXPECT_TRUE(DataMdl->ADOConnection->Connected());
+    EXPECT_TRUE(form->MenuTools->menuAction()->isEnabled());
+    EXPECT_EQ(readAll(file), before);
+    EXPECT_FALSE(QFileInfo::exists(CompactionWorkFile(file)));
+
+    QFile::remove(file + QStringLiteral(".ready"));
+    ASSERT_TRUE(holder.waitForFinished(20000));
+
+    // With the other process gone the compaction runs.
+    ScriptedDialogs dialogs;
+    form->MenuDataZipClick();
+    EXPECT_TRUE(dialogs.asked.isEmpty());
+    EXPECT_EQ(SystemInfo.LibPath, file);
+}
+
+TEST_F(Library, CompactionKeepsEveryRowAndReopensTheLibrary)
+{
+    const QString file = exeFile("Big.Qel");
+    CreateEmptyLibrary(file);
+    open(file);
+    TADOConnection* c = DataMdl->ADOConnection;
+    c->Execute(QStringLiteral("CREATE TABLE [Notes] ([ID] int, [Body] text, [Pic] image)"));
+    {
+        TransactionGuard tx(*c);
+        for (int i = 1; i <= 600; ++i)
+            c->Execute(QStringLiteral("INSERT INTO [Notes] ([ID],[Body],[Pic]) VALUES (:I,:B,:P)"),
+                       {{QStringLiteral("I"), i},
+                        {QStringLiteral("B"), QStringLiteral("第%1行 ").arg(i).repeated(20)},
+                        {QStringLiteral("P"), QByteArray(300, char(i % 256))}});
+        tx.commit();
+    }
+    c->Execute(QStringLiteral("DELETE FROM [Notes] WHERE [ID] > 100"));
+    c->Execute(QStringLiteral("INSERT INTO [SQLList] ([ID],[SQL]) VALUES (:I,:S)"),
+               {{QStringLiteral("I"), 1}, {QStringLiteral("S"), QStringLiteral("UPDATE x SET y=1")}});
+    form->MenuFileCloseLibClick();
+    const QString before = fileSnapshot(file);
+    const qint64 sizeBefore = QFileInfo(file).size();
+    open(file);
+
+    ScriptedDialogs dialogs;
+    form->MenuDataZipClick();
+    EXPECT_TRUE(dialogs.asked.isEmpty());
+    EXPECT_EQ(SystemInfo.LibPath, file);
+    EXPECT_TRUE(DataMdl->TableTemplate->Active());
+    EXPECT_FALSE(QFileInfo::exists(CompactionWorkFile(file)));
+    form->MenuFileCloseLibClick();
+    EXPECT_EQ(s(fileSnapshot(file)), s(before));
+    EXPECT_LT(QFileInfo(file).size(), sizeBefore);
+}
+
+// A lock file left by a process that is gone does not block.
+TEST_F(Library, AStaleLockFileDoesNotBlockCompaction)
+{
+    const QString file = exeFile("Stale.Qel");
+    CreateEmptyLibrary(file);
+    open(file);
+    QProcess gone;
+    gone.start(QStringLiteral("true"), {});
+    ASSERT_TRUE(gone.waitForFinished());
+    const qint64 deadPid = gone.processId() > 0 ? gone.processId() : 999999;
+    form->MenuFileCloseLibClick();
+    {
+        QFile lock(LockFilePathOf(file));
+        ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
+        lock.write(QStringLiteral("%1\tsomeone\t%2\n").arg(QSysInfo::machineHostName()).arg(deadPid).toUtf8());
+    }
+    open(file);
+    ScriptedDialogs dialogs;
+    form->MenuDataZipClick();
+    EXPECT_TRUE(dialogs.asked.isEmpty()) << s(dialogs.messages().join('\n'));
+    EXPECT_EQ(SystemInfo.LibPath, file);
+}
+
+// ---------------------------------------------------------------------------
+// PostgreSQL libraries through connection files
+
+class ServerLibrary : public LibraryFixture {
+protected:
+    QString database;
+    void SetUp() override
+    {
+        LibraryFixture::SetUp();
+        if (!PgTestServer::available() || !LayerPostgresAvailable())
+            return;
+        database = PgTestServer::createDatabase(QStringLiteral("qelor_lib"));
+    }
+    void TearDown() override
+    {
+        LibraryFixture::TearDown();
+        if (!database.isEmpty())
+            PgTestServer::dropDatabase(database);
+    }
+    QString serverSnapshot()
+    {
+        PgSchemaTarget t(PgTestServer::host(), PgTestServer::port(), database, PgTestServer::user(),
+                         PgTestServer::password());
+        return snapshot(t);
+    }
+};
+
+TEST_F(ServerLibrary, ScrambledCredentialsOpenTheServerAndASecondOpeningChangesNothing)
+{
+    REQUIRE_LAYER_PG();
+    const QString dcn = exeFile("Srv.dcn");
+    const QString cs = PgTestServer::connectionString(database);
+    ASSERT_TRUE(WriteConnectionFile(dcn, ScrambleCredentials(cs, QStringLiteral("Srv")), SecurityScrambled));
+    ASSERT_FALSE(readAll(dcn).contains(PgTestServer::password().toUtf8()));
+    ScriptedDialogs dialogs;  // nothing asked
+    open(dcn);
+    EXPECT_EQ(SystemInfo.DcnFile, dcn);
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Srv"));
+    EXPECT_TRUE(form->MenuFileSetServer->isVisible());
+    form->MenuFileCloseLibClick();
+    QStringList expected;
+    for (const QString& n : systemTablesOfANewLibrary())
+        expected << n.toLower();
+    const QString first = serverSnapshot();
+    for (const QString& n : expected)
+        EXPECT_TRUE(first.contains(QLatin1Char('\n') + n + QLatin1Char('(')) || first.startsWith(n + QLatin1Char('(')))
+            << s(n);
+    open(dcn);
+    form->MenuFileCloseLibClick();
+    EXPECT_EQ(s(serverSnapshot()), s(first));
+}
+
+TEST_F(ServerLibrary, CredentialsThatAreNotStoredAreAskedAndAWrongPasswordLeavesTheProgramClosed)
+{
+    REQUIRE_LAYER_PG();
+    const QString dcn = exeFile("Ask.dcn");
+    ASSERT_TRUE(WriteConnectionFile(dcn, ClearCredentials(PgTestServer::connectionString(database)), SecurityAskAtConnect));
+    {
+        ScriptedDialogs dialogs;
+        dialogs.expectInput(QStringLiteral("用户名"), PgTestServer::user());
+        dialogs.expectInput(QStringLiteral("密码"), QStringLiteral("wrong-password"));
+        try {
+            open(dcn);
+            ADD_FAILURE() << "opened with a wrong password";
+        } catch (const EDatabaseError& e) {
+            EXPECT_FALSE(e.message().contains(QStringLiteral("wrong-password")));
+        }
+        EXPECT_TRUE(isClosed());
+    }
+    ScriptedDialogs dialogs;
+    dialogs.expectInput(QStringLiteral("用户名"), PgTestServer::user());
+    dialogs.expectInput(QStringLiteral("密码"), PgTestServer::password());
+    open(dcn);
+    EXPECT_TRUE(DataMdl->TableTemplate->Active());
+    EXPECT_EQ(ReadConnectionFile(dcn).connectionString, ClearCredentials(PgTestServer::connectionString(database)));
+}
+
+TEST_F(ServerLibrary, AServerThatIsDownGivesAClearMessage)
+{
+    REQUIRE_LAYER_PG();
+    const QString dcn = exeFile("Down.dcn");
+    ASSERT_TRUE(WriteConnectionFile(
+        dcn, QStringLiteral("Provider=PostgreSQL;Host=127.0.0.1;Port=1;Database=x;User ID=u;Password=secret"),
+        SecurityClear));
+    ScriptedDialogs dialogs;
+    try {
+        open(dcn);
+        ADD_FAILURE() << "opened";
+    } catch (const EDatabaseError& e) {
+        EXPECT_FALSE(e.message().contains(QStringLiteral("secret")));
+    }
+    EXPECT_TRUE(isClosed());
+}
