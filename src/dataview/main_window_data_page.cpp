@@ -207,6 +207,8 @@ void TMainForm::UpdateDocTable()
     TADOQuery* doc = dm.Tabledoc;
     const int id = CurrentNodeId();
     const bool powerRow = CurrentUserNodePowers().has(id);
+    if (DocGridModel->dataSet() != doc)
+        DocGridModel->setDataSource(dm.DocSource);
     // 1.
     DBMemo->clear();
     doc->Close();

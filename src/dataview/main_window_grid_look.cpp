@@ -44,11 +44,6 @@ Qt::Alignment footerAlignment(int stored)
     }
 }
 
-TDataSet* gridDataSet(TDBGridEh* grid)
-{
-    auto* model = qobject_cast<DataSetGridModel*>(grid->model());
-    return model ? model->dataSet() : nullptr;
-}
 }  // namespace
 
 void TMainForm::DBGridReset()
@@ -98,7 +93,7 @@ void TMainForm::SetDBGridProList()
 void TMainForm::SetDBGridPro(const QString& T)
 {
     // 1.
-    const bool master = T == QLatin1String("(主表)");
+    const bool master = T == QStringLiteral("(主表)");
     TDBGridEh* grid = master ? DBGridDocs : DetailPageGrid(T);
     TDBNavigator* nav = master ? DBNavigatorDoc : DetailPageNavigator(T);
     if (!grid)
@@ -221,7 +216,7 @@ void TMainForm::SetDBGridPro(const QString& T)
 
 void TMainForm::DBGridFooterSet(TDBGridEh* Grid, const QString& T, const QString& F)
 {
-    const bool master = T == QLatin1String("(主表)");
+    const bool master = T == QStringLiteral("(主表)");
     const QString CF = master ? F : QStringLiteral("Default");
     const int n = qMax(0, GetMainDBGridFooterRowCount(T, F));
     Grid->SetFooterRowCount(n);
