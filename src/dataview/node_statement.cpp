@@ -24,6 +24,26 @@ QString markerNameAt(const QString& text, int colon)
     return IsAllDigits(name) ? QString() : name;
 }
 
+// The text with every "<SCRIPT>" ... "</SCRIPT>" block (an unclosed one to
+// the end) replaced by a blank.
+QString withoutScriptBlocks(const QString& text)
+{
+    QString out;
+    int from = 0;
+    while (true) {
+        const int open = text.indexOf(QStringLiteral("<SCRIPT>"), from, Qt::CaseInsensitive);
+        if (open < 0) {
+            out += text.mid(from);
+            return out;
+        }
+        out += text.mid(from, open - from) + QLatin1Char(' ');
+        const int close = text.indexOf(QStringLiteral("</SCRIPT>"), open, Qt::CaseInsensitive);
+        if (close < 0)
+            return out;
+        from = close + 9;
+    }
+}
+
 bool hasValue(const BoundSql& s, const QString& name)
 {
     if (s.param(name))
@@ -64,13 +84,16 @@ bool AskStatementParameters(BoundSql& statement, const AskParameterFn& ask)
             break;
         if (InsideScriptBlock(text, at + 1))
             continue;
+        // A doubled colon is a cast ("x::int"), as the data layer reads it.
+        if ((at > 0 && text.at(at - 1) == QLatin1Char(':')) || (at + 1 < text.size() && text.at(at + 1) == QLatin1Char(':')))
+            continue;
         names << markerNameAt(text, at);
     }
     for (const QString& name : names)
         if (!askOne(name))
             return false;
-    // What the provider still finds in the statement.
-    for (const QString& name : SqlMarkerNames(statement.sql)) {
+    // What the provider still finds in the statement, outside script blocks.
+    for (const QString& name : SqlMarkerNames(withoutScriptBlocks(statement.sql))) {
         if (!askOne(name))
             return false;
     }
