@@ -209,6 +209,8 @@ void TMainForm::UpdateDocTable()
     const bool powerRow = CurrentUserNodePowers().has(id);
     if (DocGridModel->dataSet() != doc)
         DocGridModel->setDataSource(dm.DocSource);
+    if (DBNavigatorDoc->DataSource() != dm.DocSource)
+        DBNavigatorDoc->SetDataSource(dm.DocSource);
     // 1.
     DBMemo->clear();
     doc->Close();
