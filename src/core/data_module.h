@@ -13,6 +13,7 @@
 // It is a QObject, not a widget: tests create it without a main window.
 #include "platform/db/ado.h"
 #include "platform/db/dataset.h"
+#include "rules/sql_text.h"
 
 #include <QObject>
 #include <QPointer>
@@ -131,6 +132,73 @@ public:
     // of connection-string credentials in Item and Detail are written as
     // "***".
     void AppendLog(const QString& OptionName, const QString& Item, const QString& Detail);
+
+
+    // ------------------------------------------------------------------
+    // Scripts (rules/data_module_script*.cpp)
+    // ------------------------------------------------------------------
+    // Compiles and runs a script block. A script that does not compile shows
+    // its messages in one box captioned "代码异常" and gives false; a run
+    // error is shown the same way and the result is true (the caller goes on).
+    bool RunScript(const QString& ScriptText);
+
+    // Pinyin initials of the Chinese characters of a text (rules/pinyin.h).
+    QString GetPinyinInitials(const QString& Text) const;
+    QString GetPinyinInitial(const QString& Character) const;
+
+    // ------------------------------------------------------------------
+    // SQL procedure lists of the record events (rules/data_module_sql_proc.cpp)
+    // ------------------------------------------------------------------
+    // Runs a list on the firing data set's database; markers take the values
+    // of the record's fields (then Tabledoc's, then the detail data sets').
+    void ExeSQLProcList(TDataSet* DataSet, const QString& List);
+    void ExeSQLProc(TDataSet* DataSet, const QString& Statement);
+    // The SQL rules' runner: on the node's connection through ADOQuerySQLCV;
+    // while DelRecord is held the firing data set's values come from it.
+    void ExeCVSQLProcList(TDataSet* DataSet, const QString& List);
+    void ExeCVSQLProc(TDataSet* DataSet, const QString& Statement);
+
+    // ------------------------------------------------------------------
+    // Run-time detail data sets (core/data_module_detail.cpp)
+    // ------------------------------------------------------------------
+    // Creates and opens the detail data set of detail table Name with its
+    // data source; on an open error both are freed and the error is passed on.
+    TADODataSet* AddNewTable(const QString& Name, const QString& ConnectionString, const QString& MasterFields,
+                             const QString& IndexFieldNames);
+    // "DetailTable" + ClassName + the smallest free number.
+    QString GetControlName(const QString& ClassName) const;
+    // Writes pending changes, closes and frees the detail data set of Name and
+    // its data source. When the final batch update fails, the error is shown
+    // and the data set stays (false), so that the node stays open and the
+    // changes are not lost. True when freed or when there is none.
+    bool DelDetailTable(const QString& Name);
+    // Every run-time detail data set, in component order.
+    QList<TADODataSet*> DetailDataSets() const;
+    TADODataSet* FindDetailAdoTable(const QString& Name) const;
+    TDataSource* GetDetailDataSource(const QString& Name) const;
+    TDataSource* GetDetailDataSourceOfDataSet(TDataSet* DataSet) const;
+    // The cascade delete of the linked rows of detail tables marked AutoMDO.
+    void DetailTableMDDelete(TDataSource* MasterSource);
+    // The statement of a detail table with the master record's values bound
+    // (a null master field binds SQL NULL).
+    BoundSql BindMasterParams(const QString& Text) const;
+    // Refills a detail data set's statement from the master record and
+    // reopens it (a detail linked through its statement's parameters follows
+    // the master this way when the master scrolls).
+    void ReopenDetailTable(TADODataSet* DataSet);
+    int MyGetBookmark(TDataSet* DataSet) const;
+    bool MyGotoBookmark(TDataSet* DataSet, int Bookmark);
+
+    // Record events of the detail data sets (core/data_module_events*.cpp).
+    void DetailTableBeforeInsert(TDataSet* DataSet);
+    void TabledocAfterInsert(TDataSet* DataSet);
+    void DetailTableBeforeEdit(TDataSet* DataSet);
+    void DetailTableBeforePost(TDataSet* DataSet);
+    void DetailTableAfterPost(TDataSet* DataSet);
+    void DetailTableBeforeDelete(TDataSet* DataSet);
+    void DetailTableAfterDelete(TDataSet* DataSet);
+    void DetailTableBeforeOpen(TDataSet* DataSet);
+    void DetailTableAfterClose(TDataSet* DataSet);
 
     // Disconnects every connection and closes every data set of the module
     // (used when a library closes).

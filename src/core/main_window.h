@@ -49,6 +49,7 @@ class GridStyleTree;
 class TTreeNode;
 class TTreeView;
 struct NodeSqlAccess;
+struct BoundSql;
 
 class TMainForm : public QMainWindow {
     Q_OBJECT
@@ -481,6 +482,10 @@ public:
     // Runs a list through Tabledoc (queries opened, commands executed).
     void ExeTableDocSQLProcList(const QString& List);
     void ExeTableDocSQLProc(const QString& Statement);
+    // The same for a list whose parameters the caller has bound (RepSQLPara):
+    // each statement takes the values of the placeholders it holds.
+    void ExeTableDocSQLProcList(const BoundSql& List);
+    void ExeTableDocSQLProc(const BoundSql& Statement);
 
     // ------------------------------------------------------------------
     // Information tree (tree/main_window_tree.cpp, tree/node_selection.cpp)

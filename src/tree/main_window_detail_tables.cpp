@@ -10,10 +10,11 @@
 #include "tree/property_tree.h"
 
 struct TMainForm::NodeSettingsState {
+    // Declared first: outlives the trees that report deletions to it.
+    SqlStoreStage stage;
     std::unique_ptr<TComponent> detail;
     std::unique_ptr<TComponent> grid;
     std::unique_ptr<TComponent> inputHelp;
-    SqlStoreStage stage;
     // Trees whose column could not be read when they were loaded.
     QSet<const TTreeView*> unreadable;
 };
@@ -35,6 +36,8 @@ void TMainForm::createNodeSettingsTrees()
     TreeViewDetailTable = makeTree(nodeSettings_->detail, "TreeViewDetailTable");
     TreeDBGridPro = makeTree(nodeSettings_->grid, "TreeDBGridPro");
     TreeInputHelp = makeTree(nodeSettings_->inputHelp, "TreeInputHelp");
+    for (TTreeView* tree : {TreeViewDetailTable, TreeDBGridPro, TreeInputHelp})
+        nodeSettings_->stage.watch(tree->Items());
 }
 
 void TMainForm::freeNodeSettingsTrees()

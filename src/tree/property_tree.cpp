@@ -108,6 +108,21 @@ void SqlStoreStage::forgetNode(const TTreeNode* node)
     }
 }
 
+void SqlStoreStage::forgetTree(const TTreeNodes* items)
+{
+    for (int i = order_.size() - 1; i >= 0; --i)
+        if (order_[i]->Owner() == items) {
+            writes_.remove(order_[i]);
+            order_.removeAt(i);
+        }
+}
+
+void SqlStoreStage::watch(TTreeNodes* items)
+{
+    QObject::connect(items, &TTreeNodes::NodeDeleting, items, [this](TTreeNode* node) { forgetNode(node); });
+    QObject::connect(items, &TTreeNodes::Cleared, items, [this, items] { forgetTree(items); });
+}
+
 void SqlStoreStage::stageWrite(TTreeNode* node, const QString& sql)
 {
     if (!writes_.contains(node))

@@ -56,6 +56,11 @@ public:
     bool isEmpty() const { return writes_.isEmpty() && deletes_.isEmpty(); }
     // Forgets a node that is being deleted from its tree (and its subtree).
     void forgetNode(const TTreeNode* node);
+    // Forgets every node of a tree that is being cleared.
+    void forgetTree(const TTreeNodes* items);
+    // Keeps the stage in step with deletions from a tree (its NodeDeleting
+    // and Cleared signals), so that no staged entry outlives its node.
+    void watch(TTreeNodes* items);
 
     void stageWrite(TTreeNode* node, const QString& sql);
     bool stagedText(const TTreeNode* node, QString& sql) const;

@@ -1,0 +1,13 @@
+// The data module's pinyin routines (forwarding to rules/pinyin).
+#include "core/data_module.h"
+#include "rules/pinyin.h"
+
+QString TDataMdl::GetPinyinInitials(const QString& Text) const
+{
+    return ::GetPinyinInitials(Text);
+}
+
+QString TDataMdl::GetPinyinInitial(const QString& Character) const
+{
+    return Character.isEmpty() ? QString() : ::GetPinyinInitial(Character.at(0));
+}

@@ -1,0 +1,115 @@
+#include "rules/sql_proc_list.h"
+
+#include "core/data_module.h"
+#include "platform/db/ado.h"
+#include "platform/dialogs/dialog_service.h"
+#include "platform/errors.h"
+
+#include <QRegularExpression>
+#include <algorithm>
+
+void RunSQLProcList(const QString& List, const SQLProcRunner& Runner)
+{
+    RunSQLProcList(List, Runner, [](const QString& script) {
+        if (!DataMdl)
+            throw EScriptError(QStringLiteral("no data module"));
+        return DataMdl->RunScript(script);
+    });
+}
+
+void RunSQLProcList(const QString& List, const SQLProcRunner& Runner, const SQLScriptRunner& Script)
+{
+    const QStringList lines = List.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
+    QStringList buffer;
+    bool scriptMode = false;
+    auto flush = [&] {
+        const QString text = buffer.join(QLatin1Char('\n')).trimmed();
+        buffer.clear();
+        if (text.isEmpty())
+            return;
+        if (scriptMode) {
+            if (!Script(text))
+                Abort();
+        } else {
+            Runner(text);
+        }
+    };
+    for (const QString& line : lines) {
+        const QString u = line.trimmed().toUpper();
+        if (u == QLatin1String("GO") || u.startsWith(QLatin1String("--"))) {
+            flush();
+            scriptMode = false;
+        } else if (u == QLatin1String("<SCRIPT>")) {
+            flush();
+            scriptMode = true;
+        } else if (u == QLatin1String("</SCRIPT>")) {
+            flush();
+            scriptMode = false;
+        } else {
+            buffer << line;
+        }
+    }
+    flush();
+}
+
+bool PromptSQLParams(BoundSql& stmt)
+{
+    while (stmt.sql.contains(QLatin1Char(':'))) {
+        const QString name = FindParam(stmt.sql, 0);
+        if (name.isEmpty())
+            break;
+        QString value;
+        if (!InputQuery(QStringLiteral("请输入下面的值"), name + QStringLiteral(":　　"), value))
+            return false;
+        if (bindMarker(stmt, name, value) == 0)
+            break;  // nothing left that the binder can fill
+    }
+    return true;
+}
+
+bool BindRecordParams(BoundSql& stmt, const RecordValueLookup& lookup, bool reportMissing)
+{
+    for (int pass = 0; pass < 6 && stmt.sql.contains(QLatin1Char(':')); ++pass) {
+        QStringList names;
+        for (int i = 0; i <= stmt.sql.size(); ++i) {
+            const QString n = FindParam(stmt.sql, i);
+            if (n.isEmpty())
+                break;
+            if (!names.contains(n))
+                names << n;
+        }
+        if (names.isEmpty())
+            break;
+        std::sort(names.begin(), names.end(),
+                  [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+        int filled = 0;
+        for (auto it = names.crbegin(); it != names.crend(); ++it) {
+            const QString upper = it->toUpper();
+            QVariant value;
+            if (!lookup(upper, value)) {
+                if (reportMissing) {
+                    MessageBox(QStringLiteral("SQL语句错误:参数\"%1\"在当前打开的数据源字段中没有找到！").arg(upper),
+                               QStringLiteral("SQL语句参数错误"), MB_OK | MB_ICONINFORMATION);
+                    return false;
+                }
+                continue;
+            }
+            filled += bindMarker(stmt, *it, value);
+        }
+        if (filled == 0)
+            break;
+    }
+    return true;
+}
+
+void ApplyBoundSql(TADOCommand& command, const BoundSql& bound)
+{
+    command.Parameters.Clear();
+    command.setCommandText(bound.sql);
+    for (const SqlParam& p : bound.params) {
+        TParameter* param = command.Parameters.FindParam(p.name);
+        if (!param)
+            param = command.Parameters.CreateParameter(p.name, ftUnknown, p.value);
+        param->setValue(p.value);
+    }
+}
