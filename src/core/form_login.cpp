@@ -114,12 +114,12 @@ TFormLogin::TFormLogin(QWidget* owner) : QDialog(owner)
         TableDoc->setLockType(ltPessimistic);
     }
 
-    connect(ButtonEnter, &QPushButton::clicked, this, [this] { ButtonEnterClick(); });
-    connect(ButtonExit, &QPushButton::clicked, this, [this] { ButtonExitClick(); });
-    connect(CheckBoxUseClient, &QCheckBox::clicked, this, [this] { CheckBoxUseClientClick(); });
-    connect(EditOldPass, &QLineEdit::returnPressed, this, [this] { EditOldPassKeyEnter(); });
+    connect(ButtonEnter, &QPushButton::clicked, this, [this] { GuardedCall([&] { ButtonEnterClick(); }); });
+    connect(ButtonExit, &QPushButton::clicked, this, [this] { GuardedCall([&] { ButtonExitClick(); }); });
+    connect(CheckBoxUseClient, &QCheckBox::clicked, this, [this] { GuardedCall([&] { CheckBoxUseClientClick(); }); });
+    connect(EditOldPass, &QLineEdit::returnPressed, this, [this] { GuardedCall([&] { EditOldPassKeyEnter(); }); });
     if (ComboBoxUsers->lineEdit())
-        connect(ComboBoxUsers->lineEdit(), &QLineEdit::returnPressed, this, [this] { ComboBoxUsersKeyEnter(); });
+        connect(ComboBoxUsers->lineEdit(), &QLineEdit::returnPressed, this, [this] { GuardedCall([&] { ComboBoxUsersKeyEnter(); }); });
 
     placeDefaultLayout();
     FormCreate();
@@ -358,10 +358,16 @@ bool TFormLogin::ButtonEnterClick()
     SystemInfo.UserAutoExchange = autoExchange;
     SystemInfo.UserAutoExchangeClient = autoExchangeClient;
 
-    if (lastThreeUpper(SystemInfo.LibPath) == QLatin1String("DCN"))
-        UseClientCheck();
-
-    OpenUserPowerOfCurrentUser();
+    try {
+        if (lastThreeUpper(SystemInfo.LibPath) == QLatin1String("DCN"))
+            UseClientCheck();
+        OpenUserPowerOfCurrentUser();
+    } catch (...) {
+        // Nobody is logged in until the powers are read.
+        SystemInfo.UserName.clear();
+        CurrentUserNodePowers().clear();
+        throw;
+    }
 
     loggedIn_ = true;
     done(QDialog::Accepted);

@@ -1,5 +1,6 @@
 #include "core/form_users_power.h"
 
+#include "core/app_startup.h"
 #include "core/data_module.h"
 #include "core/form_login.h"
 #include "core/main_window.h"
@@ -172,18 +173,18 @@ TFormUsersPower::TFormUsersPower(QWidget* owner) : QDialog(owner)
     DBCheckBoxChart = powerBoxes[6];
     DBCheckBoxChartCanEdit = powerBoxes[7];
 
-    connect(ButtonStartupPower, &QPushButton::clicked, this, [this] { ButtonStartupPowerClick(); });
-    connect(ButtonStopPower, &QPushButton::clicked, this, [this] { ButtonStopPowerClick(); });
-    connect(ComboBoxUsers, &QComboBox::activated, this, [this] { ComboBoxUsersChange(); });
-    connect(ButtonNewUser, &QPushButton::clicked, this, [this] { ButtonNewUserClick(); });
-    connect(ButtonDelUser, &QPushButton::clicked, this, [this] { ButtonDelUserClick(); });
-    connect(ButtonUserCopy, &QPushButton::clicked, this, [this] { ButtonUserCopyClick(); });
-    connect(ButtonPassWord, &QPushButton::clicked, this, [this] { ButtonPassWordClick(); });
-    connect(ButtonApply, &QPushButton::clicked, this, [this] { ButtonApplyClick(); });
+    connect(ButtonStartupPower, &QPushButton::clicked, this, [this] { GuardedCall([&] { ButtonStartupPowerClick(); }); });
+    connect(ButtonStopPower, &QPushButton::clicked, this, [this] { GuardedCall([&] { ButtonStopPowerClick(); }); });
+    connect(ComboBoxUsers, &QComboBox::activated, this, [this] { GuardedCall([&] { ComboBoxUsersChange(); }); });
+    connect(ButtonNewUser, &QPushButton::clicked, this, [this] { GuardedCall([&] { ButtonNewUserClick(); }); });
+    connect(ButtonDelUser, &QPushButton::clicked, this, [this] { GuardedCall([&] { ButtonDelUserClick(); }); });
+    connect(ButtonUserCopy, &QPushButton::clicked, this, [this] { GuardedCall([&] { ButtonUserCopyClick(); }); });
+    connect(ButtonPassWord, &QPushButton::clicked, this, [this] { GuardedCall([&] { ButtonPassWordClick(); }); });
+    connect(ButtonApply, &QPushButton::clicked, this, [this] { GuardedCall([&] { ButtonApplyClick(); }); });
     connect(TreeTemplate, &QTreeWidget::currentItemChanged, this,
-            [this](QTreeWidgetItem* item) { TreeTemplateChange(item); });
+            [this](QTreeWidgetItem* item) { GuardedCall([&] { TreeTemplateChange(item); }); });
     for (int i = 0; i < NodeRightCount; ++i)
-        connect(powerBoxes[i], &QCheckBox::clicked, this, [this, i] { PowerCheckBoxClick(NodeRightAt(i)); });
+        connect(powerBoxes[i], &QCheckBox::clicked, this, [this, i] { GuardedCall([&] { PowerCheckBoxClick(NodeRightAt(i)); }); });
     resize(620, 520);
 }
 

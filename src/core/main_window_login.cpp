@@ -118,6 +118,7 @@ void TMainForm::LoginOption()
         MenuFieldOptionTree->setEnabled(true);
         GrantAllNodePowers(*DataMdl->ADOConnection);
     }
+    InstallNodeRightGuards();
     if (!SystemInfo.UserName.isEmpty())
         userPanel(*this)->setText(SystemInfo.UserName);
     if (SystemInfo.LoginOut)
@@ -182,6 +183,11 @@ void TMainForm::MenuInfoMgClick()
 
 void TMainForm::MenuUserClick()
 {
+    // In client-cache mode the users live on the server only: the command
+    // is hidden and refused.
+    if (SystemInfo.LibPath.right(3).toUpper() == QLatin1String("CLT") || !DataMdl ||
+        !DataMdl->ADOConnection->Connected())
+        return;
     ShowFormUsersPower(this);
     SystemInfo.LibModified = true;
 }

@@ -173,6 +173,25 @@ void InstallNodeWriteGuard(TDataSet& dataSet, std::function<int()> nodeId, NodeA
     wrap(dataSet.BeforeDelete);
 }
 
+int CurrentNodeId()
+{
+    if (!DataMdl || !DataMdl->TableTemplate->Active() || DataMdl->TableTemplate->IsEmpty())
+        return -1;
+    TField* id = DataMdl->TableTemplate->FindField(QStringLiteral("ID"));
+    return id && !id->IsNull() ? id->AsInteger() : -1;
+}
+
+void InstallNodeRightGuards()
+{
+    if (!DataMdl)
+        return;
+    TDataSet* doc = DataMdl->Tabledoc;
+    if (doc->property("qelorNodeRightGuard").toBool())
+        return;
+    doc->setProperty("qelorNodeRightGuard", true);
+    InstallNodeWriteGuard(*doc, [] { return CurrentNodeId(); }, NodeAction::EditGrid);
+}
+
 QString NormalizedUserName(const QString& typed)
 {
     return typed.toUpper() == QLatin1String("ADMIN") ? QStringLiteral("Admin") : typed;

@@ -88,6 +88,15 @@ void CheckCanDo(NodeAction action, int nodeId);
 // handlers already set on the data set still run after the check.
 void InstallNodeWriteGuard(TDataSet& dataSet, std::function<int()> nodeId, NodeAction action = NodeAction::EditGrid);
 
+// The node open in the main window: the ID of TableTemplate's current row
+// (-1 when none).
+int CurrentNodeId();
+// Guards the data module's node data sets (Tabledoc) once: before insert,
+// edit and delete the current node's EditGrid right is checked. Code that
+// later sets Tabledoc's BeforeInsert, BeforeEdit or BeforeDelete keeps the
+// check by calling CheckCanDo(NodeAction::EditGrid, CurrentNodeId()) first.
+void InstallNodeRightGuards();
+
 // ---------------------------------------------------------------------------
 // Special users
 // ---------------------------------------------------------------------------

@@ -148,6 +148,20 @@ TEST_F(ClientCache, HoldsTheDefinitionTablesWithTheirRowsAndNothingElse)
     EXPECT_EQ(ReadLibraryUpdateId(*c), 7);
 }
 
+TEST_F(ClientCache, DetailTablesGetTheConnectionThroughTheRewriter)
+{
+    db().Execute("UPDATE [Template] SET [DetailTable]=:D WHERE [ID]=1", {{"D", QByteArray("tree")}});
+    CreateClientCacheFile(db(), cache);
+    auto c = openCache();
+    SetDetailTableConnectionRewriter([](const QByteArray& stream, const QString& connection) {
+        return stream + "|" + connection.toUtf8();
+    });
+    ChangeCacheNodeDataSource(*c, "M");
+    SetDetailTableConnectionRewriter({});
+    EXPECT_EQ(scalarOn(*c, "SELECT [DetailTable] FROM [Template] WHERE [ID]=1").toByteArray(), QByteArray("tree|M"));
+    EXPECT_TRUE(scalarOn(*c, "SELECT [DetailTable] FROM [Template] WHERE [ID]=2").isNull());
+}
+
 TEST_F(ClientCache, RebuiltOnlyWhenTheServerChanged)
 {
     EXPECT_FALSE(ClientCacheIsCurrent(db(), cache)) << "missing";
@@ -274,6 +288,68 @@ TEST(ClientCachePg, PostgreSqlServerLibraryCopiesWithoutCredentials)
     const QByteArray bytes = file.readAll();
     EXPECT_FALSE(bytes.contains(PgTestServer::password().toUtf8())) << "the server's password is in the cache";
     EXPECT_FALSE(bytes.contains("Password="));
+}
+
+} // namespace
+
+namespace {
+
+class ClientCachePgLogin : public UsersLibrary {};
+
+TEST_F(ClientCachePgLogin, PostgreSqlLibraryWithUsersLogsInThroughItsCache)
+{
+    REQUIRE_PG();
+    const QString database = PgTestServer::createDatabase();
+    struct Drop {
+        QString name;
+        ~Drop() { PgTestServer::dropDatabase(name); }
+    } drop{database};
+    {
+        PgSchemaTarget target(PgTestServer::host(), PgTestServer::port(), database, PgTestServer::user(),
+                              PgTestServer::password());
+        UpdateLibrary(target);
+    }
+    const QString server = PgTestServer::connectionString(database);
+    dm->CloseAll();
+    dm->ADOConnection->setConnectionString(server);
+    try {
+        dm->ADOConnection->Open();
+    } catch (const EDatabaseError& e) {
+        if (e.Message.contains("not available"))
+            GTEST_SKIP() << "this build's data-access layer has no PostgreSQL provider";
+        throw;
+    }
+    fillServer(db());
+    const QString dcn = libDir.filePath("Server.dcn");
+    WriteConnectionFile(dcn, server, SecurityClear);
+    TIniFile(dcn).WriteBool("Connection", "UseClient", true);
+    SystemInfo.LibPath = dcn;
+    SystemInfo.DcnFile = dcn;
+    SystemInfo.ConnectionString = server;
+
+    ScriptedDialogs dialogs;
+    startPowerManagement(dialogs);
+    addUser("clerk", PasswordOption("pw"));
+    dialogs.expectModal("FormLogin", [](QDialog& d) {
+        auto& login = static_cast<TFormLogin&>(d);
+        typeName(login, "clerk");
+        login.EditOldPass->setText("pw");
+        EXPECT_TRUE(login.ButtonEnterClick());
+        return mrOk;
+    });
+    form->LoginOption();
+    ASSERT_EQ(SystemInfo.UserName, QStringLiteral("clerk"));
+    const QString cache = libDir.filePath("Server.clt");
+    EXPECT_EQ(dm->ADOConnection->jetFilePath(), cache);
+    EXPECT_EQ(dm->ADODataSetUserPower->ConnectionString(), server);
+    EXPECT_TRUE(dm->ADODataSetUserPower->Active());
+    TADOConnection s;
+    s.setConnectionString(server);
+    s.Open();
+    EXPECT_TRUE(IsPasswordHash(scalarOn(s, "SELECT [PassWord] FROM [Users] WHERE [UserName]='clerk'").toString()));
+    QFile file(cache);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(file.readAll().contains(PgTestServer::password().toUtf8()));
 }
 
 } // namespace

@@ -5,6 +5,9 @@
 #include "users_fixture.h"
 
 #include <QAction>
+#include <QImage>
+#include <QPushButton>
+#include "platform/ini_file/ini_file.h"
 #include <QLabel>
 #include <QStatusBar>
 #include <gtest/gtest.h>
@@ -208,6 +211,55 @@ TEST_F(Login, APasswordNeverAppearsInTheLogOrAMessage)
         EXPECT_FALSE(a.caption.contains(secret));
     }
     EXPECT_FALSE(storedPassword("clerk").contains(secret));
+}
+
+TEST_F(Login, ADatabaseErrorAtLoginIsReportedAndTheWindowStaysOpen)
+{
+    ScriptedDialogs dialogs;
+    startPowerManagement(dialogs);
+    db().Execute("DROP TABLE [UserPower]");
+    QStringList reported;
+    SetApplicationExceptionHandler([&](const QString& message) { reported << message; });
+    TFormLogin login(form.get());
+    login.FormShow();
+    typeName(login, "Admin");
+    login.ButtonEnter->click();
+    EXPECT_EQ(reported.size(), 1);
+    EXPECT_FALSE(login.LoggedIn());
+    EXPECT_FALSE(login.FormCloseQuery());
+    EXPECT_TRUE(SystemInfo.UserName.isEmpty());
+}
+
+TEST_F(Login, LoginPictureTakesPositionsFromInfoIniAndWithoutItNothingIsRead)
+{
+    ScriptedDialogs dialogs;
+    startPowerManagement(dialogs);
+    {
+        TFormLogin plain(form.get());
+        plain.FormShow();
+        EXPECT_TRUE(plain.LoginPicture().isEmpty());
+        EXPECT_FALSE(plain.windowFlags() & Qt::FramelessWindowHint);
+        EXPECT_FALSE(QFile::exists(exeFile("Info.ini"))) << "Info.ini is neither read nor written";
+    }
+    QImage picture(200, 120, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    ASSERT_TRUE(picture.save(exeFile("Login.Jpg"), "JPG"));
+    TIniFile ini(exeFile("Info.ini"));
+    ini.WriteInteger("LoginForm", "ButtonEnter_Left", 30);
+    ini.WriteBool("LoginForm", "ButtonExit_Show", false);
+    ini.WriteInteger("LoginForm", "EditOldPass_Top", 500);  // below the picture: everything moves up
+    TFormLogin login(form.get());
+    EXPECT_EQ(login.LoginPicture(), exeFile("Login.Jpg"));
+    login.FormShow();
+    EXPECT_TRUE(login.windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_EQ(login.size(), QSize(200, 120));
+    EXPECT_TRUE(login.ButtonExit->isHidden());
+    EXPECT_LE(login.EditOldPass->geometry().bottom() + 1, 120);
+    const TIniFile written(exeFile("Info.ini"));
+    EXPECT_EQ(written.ReadInteger("LoginForm", "ButtonEnter_Left", 0), 30);
+    EXPECT_FALSE(written.ReadBool("LoginForm", "ButtonExit_Show", true));
+    EXPECT_NE(written.ReadInteger("LoginForm", "ComboBoxUsers_Left", 0), 0) << "current positions are written";
+    EXPECT_FALSE(written.ValueExists("LoginForm", "ImageBackGround_Left"));
 }
 
 } // namespace

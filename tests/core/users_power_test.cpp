@@ -123,6 +123,19 @@ TEST_F(UsersPower, PerNodeRightsOfTwoUsersHideNodesAndMakeGridsReadOnly)
     grid.Edit();
     grid.FieldByName("Item")->setAsString("b");
     grid.Post();
+    // The node's master data set checks the right of the node open in the main window.
+    dm->TableTemplate->Open();
+    dm->TableTemplate->setFilter("ID=3");
+    dm->TableTemplate->setFiltered(true);
+    ASSERT_EQ(CurrentNodeId(), 3);
+    dm->ADOConnectionOut->setConnectionString(DefaultJetConnectionString(lib));
+    dm->Tabledoc->SQL.setText("SELECT * FROM [Orders]");
+    dm->Tabledoc->Open();
+    EXPECT_THROW(dm->Tabledoc->Edit(), EDatabaseError);
+    dm->TableTemplate->setFilter("ID=1");
+    ASSERT_EQ(CurrentNodeId(), 1);
+    dm->Tabledoc->Edit();
+    dm->Tabledoc->Cancel();
     // The user's own power rows cannot be edited outside the rights window.
     EXPECT_ANY_THROW(dm->ADODataSetUserPower->Edit());
 
