@@ -469,3 +469,21 @@ TEST_F(ServerLibrary, AServerThatIsDownGivesAClearMessage)
     }
     EXPECT_TRUE(isClosed());
 }
+
+// A statement of the upgrade that fails (here a view already holds the name
+// SQLList) ends the opening with the error and leaves no table of the
+// upgrade behind.
+TEST_F(Library, AFailedUpgradeLeavesNoHalfCreatedTables)
+{
+    const QString file = exeFile("Half.Qel");
+    CreateEmptyLibrary(file);
+    {
+        SqliteSchemaTarget t(file);
+        t.runNative(QStringLiteral("CREATE VIEW SQLList AS SELECT 1 AS ID"));
+    }
+    ScriptedDialogs dialogs;
+    EXPECT_THROW(open(file), EDatabaseError);
+    EXPECT_TRUE(isClosed());
+    SqliteSchemaTarget t(file);
+    EXPECT_TRUE(t.tableNames().isEmpty()) << s(t.tableNames().join(','));
+}
