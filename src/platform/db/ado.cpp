@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 
 using qdb::Column;
@@ -89,15 +90,13 @@ TADOConnection::~TADOConnection()
 
 void TADOConnection::setConnectionString(const QString& text)
 {
-    if (Connected())
-        Close();
+    Close();
     cs_.parse(text);
 }
 
 void TADOConnection::setProvider(const QString& provider)
 {
-    if (Connected())
-        Close();
+    Close();
     cs_.setValue(QStringLiteral("Provider"), provider);
 }
 
@@ -125,7 +124,7 @@ QString TADOConnection::describe() const
 
 void TADOConnection::Open()
 {
-    if (Connected())
+    if (Connected() || pending_.valid())
         return;
     QString user = cs_.value(QStringLiteral("User ID"));
     QString password = cs_.value(QStringLiteral("Password"));
@@ -145,30 +144,22 @@ void TADOConnection::Open()
 
 void TADOConnection::Open(const QString& user, const QString& password)
 {
-    if (Connected())
+    if (Connected() || pending_.valid())
         return;
     connectWith(user, password);
 }
 
-void TADOConnection::connectWith(const QString& user, const QString& password)
+std::function<std::unique_ptr<qdb::Driver>()> TADOConnection::opener(const QString& user, const QString& password) const
 {
-    if (BeforeConnect)
-        BeforeConnect(this);
     const QString provider = Provider().trimmed();
     if (provider.isEmpty())
         throw EDatabaseError(QStringLiteral("Connection%1: no provider given in the connection string")
                                  .arg(objectName().isEmpty() ? QString() : QStringLiteral(" '%1'").arg(objectName())));
     if (IsJetProvider(provider)) {
         const QString path = jetFilePath();
-        driver_ = qdb::openSqlite(path, false, 5000);
-        try {
-            AcquireLibraryLock(path);
-            lockedFile_ = path;
-        } catch (...) {
-            driver_.reset();
-            throw;
-        }
-    } else if (isPostgresProvider(provider)) {
+        return [path] { return qdb::openSqlite(path, false, 5000); };
+    }
+    if (isPostgresProvider(provider)) {
         bool ok = false;
         int port = cs_.value(QStringLiteral("Port")).toInt(&ok);
         if (!ok)
@@ -176,25 +167,89 @@ void TADOConnection::connectWith(const QString& user, const QString& password)
         QString host = cs_.value(QStringLiteral("Host"));
         if (host.isEmpty())
             host = cs_.value(QStringLiteral("Data Source"));
-        driver_ = qdb::openPostgres(host, port, cs_.value(QStringLiteral("Database")), user, password, ConnectionTimeout);
-    } else if (isOdbcProvider(provider)) {
+        const QString database = cs_.value(QStringLiteral("Database"));
+        const int timeout = ConnectionTimeout;
+        return [=] { return qdb::openPostgres(host, port, database, user, password, timeout); };
+    }
+    if (isOdbcProvider(provider)) {
         ::ConnectionString odbc = cs_;
         odbc.remove(QStringLiteral("Provider"));
         odbc.remove(QStringLiteral("User ID"));
         odbc.remove(QStringLiteral("Password"));
         odbc.remove(QStringLiteral("Persist Security Info"));
-        driver_ = qdb::openOdbc(odbc.text(), user, password);
-    } else {
-        throw EDatabaseError(QStringLiteral("Provider '%1' is not supported (known: Microsoft.Jet.OLEDB.4.0, "
-                                            "Microsoft.Jet.OLEDB.3.51, PostgreSQL, MSDASQL)").arg(provider));
+        const QString text = odbc.text();
+        return [=] { return qdb::openOdbc(text, user, password); };
     }
+    throw EDatabaseError(QStringLiteral("Provider '%1' is not supported (known: Microsoft.Jet.OLEDB.4.0, "
+                                        "Microsoft.Jet.OLEDB.3.51, PostgreSQL, MSDASQL)").arg(provider));
+}
+
+void TADOConnection::finishConnect(std::unique_ptr<qdb::Driver> driver)
+{
+    const QString path = jetFilePath();
+    if (!path.isEmpty()) {
+        AcquireLibraryLock(path);
+        lockedFile_ = path;
+    }
+    driver_ = std::move(driver);
     emit connectedChanged(true);
     if (AfterConnect)
         AfterConnect(this);
 }
 
+void TADOConnection::connectWith(const QString& user, const QString& password)
+{
+    if (BeforeConnect)
+        BeforeConnect(this);
+    auto open = opener(user, password);
+    // A background connect; ODBC connections (Qt's) must stay in this thread.
+    if (ConnectOptions == coAsyncConnect && !isOdbcProvider(Provider().trimmed())) {
+        pending_ = std::async(std::launch::async, std::move(open));
+        return;
+    }
+    finishConnect(open());
+}
+
+void TADOConnection::settlePending()
+{
+    if (!pending_.valid())
+        return;
+    auto pending = std::move(pending_);
+    try {
+        finishConnect(pending.get());
+        lastConnectError_.clear();
+    } catch (const Exception& e) {
+        lastConnectError_ = e.message();
+    }
+}
+
+bool TADOConnection::Connected() const
+{
+    if (pending_.valid() && pending_.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
+        const_cast<TADOConnection*>(this)->settlePending();
+    return driver_ != nullptr;
+}
+
+void TADOConnection::ensureConnected()
+{
+    settlePending();
+    if (!driver_) {
+        const TConnectOption saved = ConnectOptions;
+        ConnectOptions = coConnectUnspecified;
+        try {
+            Open();
+        } catch (...) {
+            ConnectOptions = saved;
+            throw;
+        }
+        ConnectOptions = saved;
+    }
+}
+
 void TADOConnection::Close()
 {
+    if (pending_.valid())
+        settlePending();  // a background connect finishes first
     if (!Connected())
         return;
     if (BeforeDisconnect)
@@ -223,6 +278,7 @@ void TADOConnection::Close()
 
 qdb::Driver& TADOConnection::driver()
 {
+    settlePending();
     if (!driver_)
         throw EDatabaseError(QStringLiteral("Not connected to %1").arg(describe()));
     return *driver_;
@@ -234,8 +290,7 @@ QString TADOConnection::providerSql(const QString& sql) { return qdb::translateB
 
 int TADOConnection::Execute(const QString& sql, const SqlParams& params)
 {
-    if (!Connected())
-        Open();
+    ensureConnected();
     qdb::Driver& d = driver();
     const ParsedSql parsed = ParseSqlMarkers(sql, [&](int i) { return d.dialect().placeholder(i); },
         [&](const QString& name) {
@@ -263,8 +318,7 @@ int TADOConnection::Execute(const QString& sql, const SqlParams& params)
 
 void TADOConnection::GetTableNames(QStringList& list, bool systemTables)
 {
-    if (!Connected())
-        Open();
+    ensureConnected();
     list = driver().tableNames(systemTables);
 }
 
@@ -277,8 +331,7 @@ QStringList TADOConnection::TableNames(bool systemTables)
 
 void TADOConnection::GetFieldNames(const QString& table, QStringList& list)
 {
-    if (!Connected())
-        Open();
+    ensureConnected();
     list.clear();
     for (const auto& c : driver().tableColumns(table))
         list << c.name;
@@ -286,8 +339,7 @@ void TADOConnection::GetFieldNames(const QString& table, QStringList& list)
 
 int TADOConnection::BeginTrans()
 {
-    if (!Connected())
-        Open();
+    ensureConnected();
     if (driver().inTransaction())
         throw EDatabaseError(QStringLiteral("%1: a transaction is already open").arg(describe()));
     driver().begin();
@@ -534,8 +586,7 @@ TADOConnection& TCustomADODataSet::activeConnection()
 {
     if (!connection_)
         DatabaseError(QStringLiteral("no connection"));
-    if (!connection_->Connected())
-        connection_->Open();
+    connection_->ensureConnected();
     return *connection_;
 }
 
@@ -858,7 +909,7 @@ TADOQuery::TADOQuery(QObject* owner) : TCustomADODataSet(owner)
     };
 }
 
-QString TADOQuery::statementText() const { return SQL.Text(); }
+QString TADOQuery::statementText() const { return SQL.Count() > 0 ? SQL.Text() : CommandText(); }
 
 int TADOQuery::ExecSQL()
 {
@@ -905,8 +956,7 @@ TADOConnection& TADOCommand::activeConnection()
 {
     if (!connection_)
         throw EDatabaseError(QStringLiteral("Command '%1': no connection").arg(objectName()));
-    if (!connection_->Connected())
-        connection_->Open();
+    connection_->ensureConnected();
     return *connection_;
 }
 

@@ -19,6 +19,7 @@
 #include <QPointer>
 #include <QStringList>
 #include <functional>
+#include <future>
 #include <memory>
 
 namespace qdb {
@@ -27,6 +28,8 @@ struct Dialect;
 }
 
 class TADOConnection;
+
+enum TConnectOption { coConnectUnspecified, coAsyncConnect };
 
 // A named property of a connection ("User ID", "Password", "Data Source"...).
 class TConnectionProperty {
@@ -71,11 +74,20 @@ public:
     int Tag = 0;
     std::function<void(TADOConnection*)> BeforeConnect, AfterConnect, BeforeDisconnect, AfterDisconnect;
 
+    // With coAsyncConnect, Open starts connecting in the background and
+    // returns at once; Connected() turns true when it succeeded, and
+    // LastConnectError() tells why it did not. Anything that needs the
+    // connection waits for it (and connects again, reporting errors, when the
+    // background connect failed).
+    TConnectOption ConnectOptions = coConnectUnspecified;
     void Open();
     void Open(const QString& user, const QString& password);
     void Close();
-    bool Connected() const { return driver_ != nullptr; }
+    bool Connected() const;
     void setConnected(bool on) { on ? Open() : Close(); }
+    QString LastConnectError() const { return lastConnectError_; }
+    // Connects now when not connected (waiting for a background connect).
+    void ensureConnected();
 
     // Runs a statement (the system's DDL is translated for the provider).
     // Values go as named parameters for ":Name" markers in the text.
@@ -114,7 +126,12 @@ signals:
 
 private:
     void connectWith(const QString& user, const QString& password);
+    std::function<std::unique_ptr<qdb::Driver>()> opener(const QString& user, const QString& password) const;
+    void finishConnect(std::unique_ptr<qdb::Driver> driver);
+    void settlePending();
     ::ConnectionString cs_;
+    std::future<std::unique_ptr<qdb::Driver>> pending_;
+    QString lastConnectError_;
     std::unique_ptr<qdb::Driver> driver_;
     QString lockedFile_;
     QList<QPointer<TDataSet>> dataSets_;

@@ -6,6 +6,7 @@
 #include <QSignalBlocker>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 using qdb::Column;
 using qdb::Storage;
@@ -402,11 +403,24 @@ struct TDataSet::CompiledFilter {
                 return true;
             if (s.size() < lit.size())
                 return false;
-            const unsigned char first = static_cast<unsigned char>(lit[0]);
+            // Candidates by memchr for both cases of the first byte.
+            const char lo = lit[0];
+            const char up = (lo >= 'a' && lo <= 'z') ? char(lo - 32) : lo;
             const size_t last = s.size() - lit.size();
-            for (size_t i = 0; i <= last; ++i)
-                if (foldAscii(static_cast<unsigned char>(s[i])) == first && eqAt(i))
+            size_t from = 0;
+            while (from <= last) {
+                const size_t span = last - from + 1;
+                const char* base = s.data() + from;
+                const char* a = static_cast<const char*>(std::memchr(base, lo, span));
+                const char* b = up != lo ? static_cast<const char*>(std::memchr(base, up, a ? size_t(a - base) : span)) : nullptr;
+                const char* hit = b ? b : a;
+                if (!hit)
+                    return false;
+                const size_t at = size_t(hit - s.data());
+                if (eqAt(at))
                     return true;
+                from = at + 1;
+            }
             return false;
         }
         case Prefix: return s.size() >= lit.size() && eqAt(0);
@@ -644,6 +658,7 @@ void TDataSet::Close()
     Fields.items_.clear();
     columns_.clear();
     compiled_.reset();
+    sortKeys_.clear();  // parsed again from the sort text on the next open
     setState(dsInactive);
     notifyReset();
     fire(AfterClose);
@@ -678,8 +693,10 @@ void TDataSet::Requery()
     bool sameLayout = columns_.size() == oldColumns.size();
     for (size_t i = 0; sameLayout && i < columns_.size(); ++i)
         sameLayout = columns_[i].name == oldColumns[i].name && columns_[i].type == oldColumns[i].type;
-    if (!sameLayout)
+    if (!sameLayout) {
         createFields();
+        sortKeys_.clear();
+    }
     compileFilter();
     rebuildView(false);
     int pos = -1;

@@ -422,7 +422,9 @@ qint64 executeTranslated(Driver& driver, const QString& sql, const QVariantList&
         QStringLiteral("^ALTER\\s+TABLE\\s+") + kName + QStringLiteral("\\s+(ADD(?:\\s+COLUMN)?|ALTER\\s+COLUMN)\\s+") + kName +
             QStringLiteral("\\s+(.+?);?\\s*$"),
         CI | QRegularExpression::DotMatchesEverythingOption);
-    if (const auto m = alter.match(s); m.hasMatch() && d.kind != Dialect::ODBC) {
+    static const QRegularExpression constraintWord(QStringLiteral("^(constraint|primary|foreign|unique|check|index|key)$"), CI);
+    if (const auto m = alter.match(s); m.hasMatch() && d.kind != Dialect::ODBC &&
+                                       !(m.captured(3).at(0) != QLatin1Char('[') && constraintWord.match(m.captured(3)).hasMatch())) {
         const QString table = providerName(m.captured(1), d);
         const bool add = m.captured(2).startsWith(QLatin1String("ADD"), Qt::CaseInsensitive);
         const QString column = providerName(m.captured(3), d);

@@ -93,6 +93,12 @@ TEST_P(DbViewTest, SortOrdersByFieldsAndKeepsTheCurrentRecord)
     EXPECT_THROW(q.setSort(QStringLiteral("Nope")), EDatabaseError);
     q.setSort(QString());
     EXPECT_EQ(names(q), (QStringList{"apple", "Banana", "cherry 50%", "O'Neil"}));
+
+    // The sort applies again to the columns of the next open.
+    q.setSort(QStringLiteral("Qty DESC"));
+    q.SQL.setText(QStringLiteral("SELECT Qty, Name FROM Items"));
+    q.Open();
+    EXPECT_EQ(names(q), (QStringList{"Banana", "cherry 50%", "apple", "O'Neil"}));
 }
 
 TEST_P(DbViewTest, DetailFollowsItsMasterAndGetsTheLinkOnInsert)

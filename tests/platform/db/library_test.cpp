@@ -354,3 +354,27 @@ TEST_F(LibraryTest, TableModelShowsTheDataSetWithoutCopies)
     EXPECT_EQ(model.rowCount(), 1);
     EXPECT_EQ(model.data(model.index(0, 2)).toString(), QStringLiteral("5"));
 }
+
+TEST_F(LibraryTest, AsynchronousConnectReportsLaterAndConnectsAgainWhenUsed)
+{
+    TADOConnection c;
+    c.ConnectOptions = coAsyncConnect;
+    c.setConnectionString(jet(path));
+    c.Open();
+    c.Execute(QStringLiteral("CREATE TABLE T (A int)"));  // waits for the connection
+    EXPECT_TRUE(c.Connected());
+    EXPECT_EQ(c.TableNames(), QStringList{QStringLiteral("T")});
+    c.Close();
+
+    c.setConnectionString(jet(dir.filePath(QStringLiteral("missing.Qel"))));
+    EXPECT_NO_THROW(c.Open());  // the outcome is not reported by Open
+    QElapsedTimer t;
+    t.start();
+    while (c.LastConnectError().isEmpty() && t.elapsed() < 5000) {
+        c.Connected();
+        QThread::msleep(10);
+    }
+    EXPECT_FALSE(c.Connected());
+    EXPECT_TRUE(c.LastConnectError().contains(QStringLiteral("missing.Qel")));
+    EXPECT_THROW(c.TableNames(), EDatabaseError);  // using it connects again and reports
+}
