@@ -24,7 +24,7 @@ void TMainForm::ExeSQLProc(const QString& Statement)
     BoundSql b(Statement);
     if (!PromptSQLParams(b))
         return;  // cancelled: the statement is not run
-    UpdateSQLConstValue(b, SystemInfo.UserName);
+    ::UpdateSQLConstValue(b, SystemInfo.UserName);
     ApplyBoundSql(*dm.ADOCommand, b);
     dm.ADOCommand->Execute();
 }
@@ -49,7 +49,7 @@ void TMainForm::ExeTableDocSQLProc(const BoundSql& Statement)
     TDataMdl& dm = dataModule();
     dm.Tabledoc->Close();
     BoundSql b = Statement;
-    UpdateSQLConstValue(b, SystemInfo.UserName);
+    ::UpdateSQLConstValue(b, SystemInfo.UserName);
     dm.Tabledoc->Parameters.Clear();
     ApplyBoundSql(*dm.Tabledoc, b);
     if (IsQueryStatement(b.sql))

@@ -1,7 +1,7 @@
 // Run-time detail data sets: made from the node's detail-table settings,
 // linked to the master by fields or by the statement's parameters, found,
 // freed, cascaded, and their bookmarks; on SQLite and PostgreSQL.
-#include "library_fixture.h"
+#include "../support/library_fixture.h"
 #include "platform/errors.h"
 
 class DetailTables : public LibraryTest {
