@@ -1,28 +1,25 @@
 #pragma once
-// Pieces the node page calls that belong to the data module and the SQL
-// procedure runner. Until those land this file holds small stand-ins with
-// the same effect for the node page; each call site goes through here, so
-// swapping them is a change of this file only.
+// The node page's calls into the data module's detail data sets and the SQL
+// procedure runners, in one place.
 #include "rules/sql_text.h"
 
+#include <QList>
 #include <QString>
 
-class TADOQuery;
 class TDataSet;
 class TDataSource;
 
-// Runs a node's statement into Tabledoc: a query is opened there, a command
-// is executed on the node's connection (Tabledoc stays closed).
+// Runs a node's statement list into Tabledoc (the last query stays open; a
+// list of commands leaves it closed), with the values already bound.
 void RunTabledocStatements(const BoundSql& statement);
-// Runs the start-up procedure on the library's connection.
+// Runs the start-up procedure on the library's connection; markers without a
+// value are asked by the runner.
 void RunLibraryStatements(const BoundSql& statement);
 
-// Detail data sets of the open node (owned by the data module, the detail
-// table's name in DesignerData): create and open, find, its data source, free.
+// Detail data sets of the open node (TDataMdl::AddNewTable and friends).
 TDataSet* AddDetailDataSet(const QString& name, const QString& connectionString, const QString& masterFields,
                            const QString& indexFieldNames);
 TDataSet* FindDetailDataSet(const QString& name);
 TDataSource* DetailDataSourceOf(const QString& name);
 void DeleteDetailDataSet(const QString& name);
-// Every detail data set (in creation order).
 QList<TDataSet*> DetailDataSets();
