@@ -102,7 +102,7 @@ void TMainForm::IniMainForm()
     auto option = [this](const char* column) { return ReadSysOption(QString::fromLatin1(column)); };
     const QVariant treeHide = option("TreeHide");
     if (treeHide.isNull() || treeHide.toBool()) {
-        if (Panel1->isVisible() || !Panel1->isHidden())
+        if (!Panel1->isHidden())
             SpeedButtonLeftVisibleClick();
         MenuLeftVisible->setVisible(false);
     } else {

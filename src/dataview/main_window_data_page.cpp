@@ -227,11 +227,7 @@ void TMainForm::UpdateDocTable()
     DBGridDocs->SetReadOnly(gridReadOnly);
     DocGridModel->setReadOnly(gridReadOnly);
     DBNavigatorDoc->SetReadOnly(gridReadOnly || lockReadOnly);
-    static QPointer<TDataSet> guarded;
-    if (guarded != doc) {
-        InstallNodeWriteGuard(*doc, [] { return MainForm ? MainForm->CurrentNodeId() : 0; });
-        guarded = doc;
-    }
+    InstallNodeRightGuards();  // once per data module
     // 5.
     if (templateBool(QStringLiteral("NoDelete")))
         DBNavigatorDoc->SetButtonVisible(TDBNavigator::nbDelete, false);

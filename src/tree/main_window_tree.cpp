@@ -307,7 +307,7 @@ void TMainForm::FindNode(int ID)
 
 void TMainForm::SpeedButtonLeftVisibleClick()
 {
-    if (Panel1->isVisible()) {
+    if (!Panel1->isHidden()) {
         Panel1->hide();
         SpeedButtonLeftVisible->setData(1);
     } else {
