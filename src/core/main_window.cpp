@@ -1,4 +1,5 @@
 #include "core/main_window.h"
+#include "dataview/db_navigator.h"
 
 #include "core/app_startup.h"
 #include "core/connection_file.h"
@@ -146,17 +147,7 @@ void TMainForm::buildClientArea()
     TabSheetHelp = addPage(QStringLiteral("TabSheetHelp"), QStringLiteral("使用指南"));
     TabSheetServers = addPage(QStringLiteral("TabSheetServers"), QStringLiteral("更多服务"));
 
-    Panel7 = new QWidget(TabSheetData);
-    Panel7->setObjectName(QStringLiteral("Panel7"));
-    auto* dataLayout = new QVBoxLayout(Panel7);
-    dataLayout->setContentsMargins(0, 0, 0, 0);
-    DBNavigatorDoc = new QToolBar(Panel7);
-    DBNavigatorDoc->setObjectName(QStringLiteral("DBNavigatorDoc"));
-    for (const char* text : {"|<", "<", ">", ">|", "+", "-", "^", "✓", "✕", "↻"})
-        DBNavigatorDoc->addAction(QString::fromUtf8(text))->setEnabled(false);
-    dataLayout->addWidget(DBNavigatorDoc);
-    dataLayout->addStretch(1);
-    TabSheetData->layout()->addWidget(Panel7);
+    buildNodeDataPage(TabSheetData);
 
     WebBrowserServers = new QWidget(TabSheetServers);
     WebBrowserServers->setObjectName(QStringLiteral("WebBrowserServers"));

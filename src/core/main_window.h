@@ -36,6 +36,14 @@ class QToolBar;
 class QToolButton;
 class QTreeWidget;
 class QWidget;
+class QComboBox;
+class QPlainTextEdit;
+class QTreeWidgetItem;
+class TDBGridEh;
+class TDBNavigator;
+class DataSetGridModel;
+class TDataSet;
+class TDataSource;
 class DetailTableTree;
 class GridStyleTree;
 class TTreeNode;
@@ -69,7 +77,7 @@ public:
     QWidget* TabSheetServers = nullptr;    // "更多服务"
     QWidget* WebBrowserServers = nullptr;  // browser of TabSheetServers (placeholder until the web pane exists)
     QWidget* Panel7 = nullptr;             // the node data page on TabSheetData
-    QToolBar* DBNavigatorDoc = nullptr;    // record navigator of the node's data (placeholder buttons)
+    TDBNavigator* DBNavigatorDoc = nullptr;  // record navigator of the node's data (dataview/db_navigator.h)
 
     QToolBar* ToolBarMainForm = nullptr;  // the main toolbar (first band of the tool bar area)
     QToolBar* ToolBarWeb = nullptr;       // web toolbar (second band)
@@ -239,9 +247,10 @@ public:
     // Opens the library at `path` (SystemInfo.LibPath already set by the
     // caller). Errors are raised to the caller; a failed opening leaves the
     // program in the closed state.
-    // OpenLib and MenuFileCloseLibClick are declared with the life-cycle hooks below.
+    virtual void OpenLib(const QString& path);
     void MenuFileNewLibClick();
     void MenuFileOpenLibClick();
+    virtual void MenuFileCloseLibClick();
     void MenuDataZipClick();
     // Writes the resource of that type and identifier to the file, replacing
     // it. Known: "SYSDATA" 101, the empty library template.
@@ -298,9 +307,6 @@ public:
     // ------------------------------------------------------------------
     // The ones the life cycle calls are virtual, so that tests can stand in
     // for subsystems that are not there.
-    // Library (open, close): OpenLib raises errors to the caller.
-    virtual void OpenLib(const QString& path);
-    virtual void MenuFileCloseLibClick();
     // Data module pieces used by the life cycle.
     virtual void DataModuleTableSave();                     // TDataMdl.TableSave
     virtual void AdvanceLibraryChangeCounter();             // SysOptions.UpdateID + 1
@@ -481,6 +487,92 @@ public:
     void ExeTableDocSQLProcList(const BoundSql& List);
     void ExeTableDocSQLProc(const BoundSql& Statement);
 
+    // ------------------------------------------------------------------
+    // Information tree (tree/main_window_tree.cpp, tree/node_selection.cpp)
+    // ------------------------------------------------------------------
+    // Items hold the node's ID (column 0, Qt::UserRole) and its image index
+    // (Qt::UserRole + 1) and selected index (Qt::UserRole + 2).
+    void ReadTemplate();
+    void ReadChildNode(QTreeWidgetItem* Node);
+    void FindNode(int ID);
+    void SpeedButtonLeftVisibleClick();
+    void TreeTemplateDblClick();
+    // Left press on the selected node: reopens a closed SQL node.
+    void TreeTemplateLeftPress(QTreeWidgetItem* Node);
+    void TreeTemplateChanging(QTreeWidgetItem* Node, bool& AllowChange);
+    void TreeTemplateChange(QTreeWidgetItem* Node);
+    // The tree's change and changing events (ReadTemplate detaches them while it builds).
+    bool TreeTemplateEventsAttached = true;
+
+    // ------------------------------------------------------------------
+    // Main-window settings and input methods (core/main_window_settings.cpp)
+    // ------------------------------------------------------------------
+    void ImeMenuItemClick(QAction* item);
+    void BitBtnLeftClick();
+    void BitBtnRightClick();
+    void SplitterXMoved();
+    void MenuToolBarVisbleClick();
+    void MenuShowCaptionClick();
+    void MenuViewClick();
+
+    // ------------------------------------------------------------------
+    // Node data page (dataview/)
+    // ------------------------------------------------------------------
+    // Panel7 holds, top to bottom: PanelCurNodeInfo (the node hint), Panel10
+    // (DBNavigatorDoc and the three tool combos), Splitter2 with the grid
+    // area (Splitter8: DBGridDocs | DBMemo; Splitter1: ... above DBGridSel)
+    // and PageControlDetailTable. WebBrowser replaces Panel7 for web nodes.
+    TDBGridEh* DBGridDocs = nullptr;          // the master grid over Tabledoc
+    DataSetGridModel* DocGridModel = nullptr; // its model (over DataMdl->DocSource)
+    TDBGridEh* DBGridSel = nullptr;           // the input-help grid
+    QPlainTextEdit* DBMemo = nullptr;         // long text of the current record's memo field
+    QWidget* Panel10 = nullptr;               // navigator and tool combos
+    QLabel* PanelCurNodeInfo = nullptr;       // the node hint (CurNodeInfo)
+    QSplitter* Splitter1 = nullptr;           // grid / input-help grid
+    QSplitter* Splitter2 = nullptr;           // master area / detail pages
+    QSplitter* Splitter8 = nullptr;           // grid / memo
+    QTabWidget* PageControlDetailTable = nullptr;
+    QComboBox* ComboBoxRecordFilt = nullptr;
+    QComboBox* ComboBoxFieldFilt = nullptr;
+    QComboBox* ComboBoxFieldsoOption = nullptr;
+    QAction* SpeedButtonTablesEdit = nullptr; // the table designer
+    // The web pane: shows the address of a web node (no browser engine here).
+    QLabel* WebBrowser = nullptr;
+    QString WebBrowserAddress;
+
+    void UpdateDocTable();
+    void ReadCV();
+    void ReadInputHlp();
+    void ReadDBGridPro();
+    void ReadSelItems();
+    void RefreshDetailTable();
+    void ShowAllDetaliTables();
+    void ShowDetaliTable(const QString& T);
+    void AddSheet(const QString& T);
+    void DelSheet(const QString& T);
+    void DelteDetaliTable(const QString& T);
+    void DeleteAllDetaliTables();
+    QString GetControlName(const QString& ClassName, QObject* Owner) const;
+    void SetProcAndEvent(TDBGridEh* Grid);
+    void GropuShowCheck();
+    // The grid and navigator of a detail page, found by the detail table's name.
+    TDBGridEh* DetailPageGrid(const QString& T) const;
+    TDBNavigator* DetailPageNavigator(const QString& T) const;
+    // Grid appearance.
+    void DBGridReset();
+    void DBGridDefSet(TDBGridEh* Grid);
+    void SetDBGridProList();
+    void SetDBGridPro(const QString& T);
+    void DBGridFooterSet(TDBGridEh* Grid, const QString& T, const QString& F);
+    // The view name of the grid styles: the field filter's text or "Default".
+    QString GridViewName() const;
+    // The current node's ID (the filtered TableTemplate row), 0 when none.
+    int CurrentNodeId() const;
+    // Whether the master grid may be edited by the node's settings and rights.
+    bool MasterGridReadOnly() const;
+    // Shows an address in the web pane (Panel7 hidden).
+    void ShowWebAddress(const QString& address);
+
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -495,6 +587,13 @@ private:
     void applyHelpItemRules();
     void applyServersPage();
     void applyFileAssociations();
+    void buildNodeDataPage(QWidget* page);
+    void connectTreeEvents();
+
+    void createNodeSettingsTrees();
+    void freeNodeSettingsTrees();
+    struct NodeSettingsState;
+    NodeSettingsState* nodeSettings_ = nullptr;
 
     // Leaves the program in the closed state after a failed opening.
     void enterClosedStateAfterFailure();
@@ -502,10 +601,6 @@ private:
     void reopenAfterCompaction(const QString& libPath, bool turnBackMenus);
 
     QString lastOpenLibName_;  // the open dialog's file name of its previous use
-    void createNodeSettingsTrees();
-    void freeNodeSettingsTrees();
-    struct NodeSettingsState;
-    NodeSettingsState* nodeSettings_ = nullptr;
     bool shown_ = false;
     bool destroyed_ = false;
     QList<QAction*> outAppItems_;

@@ -16,13 +16,9 @@ void TMainForm::DataModuleTableSave() {}          // record events: pending edit
 void TMainForm::AdvanceLibraryChangeCounter() {}  // SysOptions.UpdateID + 1
 
 // --- Settings, tree, menus, node page ------------------------------------
-void TMainForm::IniMainForm() {}                 // main-window settings
 void TMainForm::AppendAutoExchMenu() {}          // exchange-group menus
 void TMainForm::ToolButtonTreeTranMenuClick() {} // tree as menus
-void TMainForm::DeleteExistDetailTable() {}      // node data view
 void TMainForm::ExpandReportList() {}            // node-object lists
-void TMainForm::PopupMenuImePopup() {}           // input-method menu
-void TMainForm::SetKeyboardLayout() {}           // input-method choice
 void TMainForm::NavigateServersPage(const QString& file)  // web panes
 {
     Q_UNUSED(file);

@@ -4,6 +4,7 @@
 #include "core/form_login_info.h"
 #include "core/form_splash.h"
 #include "core/main_window.h"
+#include "dataview/db_navigator.h"
 #include "platform/errors.h"
 #include "test_support.h"
 

@@ -1,0 +1,213 @@
+// Main-window settings after a library is opened (IniMainForm): "Info.ini"
+// beside the executable, the library's SysOptions row, the window icon; the
+// layout handlers that store the tree's place back into "Info.ini"; and the
+// input-method choice (kept and shown; switching is the desktop's).
+#include "core/app_startup.h"
+#include "core/data_module.h"
+#include "core/main_window.h"
+#include "core/system_info.h"
+#include "platform/db/ado.h"
+#include "platform/ini_file/ini_file.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFileInfo>
+#include <QMenu>
+#include <QSplitter>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeWidget>
+
+namespace {
+const QString kDefaultIme = QStringLiteral("-默认输入法-");
+
+QString infoIni()
+{
+    return ExeFile(QStringLiteral("Info.ini"));
+}
+
+// A picture path of "Info.ini", or the fallback file in the executable's folder.
+QString picturePath(const TIniFile& ini, const QString& section, const QString& key, const QString& fallback)
+{
+    QString value = ini.ReadString(section, key, QString());
+    const QString resolved = value.isEmpty() ? QString() : ResolveAgainst(ExecutableFolder(), value);
+    if ((resolved.isEmpty() || !QFileInfo::exists(resolved)) && ExeFileExists(fallback))
+        return ExeFile(fallback);
+    return value;
+}
+
+void setTreeWidth(TMainForm& form, int width)
+{
+    QList<int> sizes = form.SplitterX->sizes();
+    const int index = form.SplitterX->indexOf(form.Panel1);
+    if (index < 0 || sizes.size() < 2)
+        return;
+    int total = 0;
+    for (int s : sizes)
+        total += s;
+    if (total <= width)
+        total = width + 400;
+    sizes[index] = width;
+    sizes[index == 0 ? 1 : 0] = total - width;
+    form.SplitterX->setSizes(sizes);
+    form.Panel1->resize(width, form.Panel1->height());
+}
+
+// The base path of the library: its folder and its name up to the first ".".
+QString libraryBase()
+{
+    const QFileInfo lib(SystemInfo.LibPath);
+    return lib.absolutePath() + QLatin1Char('/') + lib.fileName().section(QLatin1Char('.'), 0, 0);
+}
+}  // namespace
+
+// The tree panel's width of the last IniMainForm (tests read it).
+static int g_treeWidth = 120;
+int TreePanelWidthSetting() { return g_treeWidth; }
+
+void TMainForm::IniMainForm()
+{
+    // 1.-2.
+    Panel1->show();
+    const TIniFile ini(infoIni());
+    g_treeWidth = ini.ReadInteger(QStringLiteral("TreeTemplate"), QStringLiteral("Width"), 118) + 2;
+    setTreeWidth(*this, g_treeWidth);
+    // 3.
+    SystemInfo.InputBackImage = picturePath(ini, QStringLiteral("InputForm"), QStringLiteral("backImage"), QStringLiteral("Input.jpg"));
+    SystemInfo.PageImage = picturePath(ini, QStringLiteral("InputForm"), QStringLiteral("pageImage"), QStringLiteral("page.jpg"));
+    SystemInfo.ParaFormImage = picturePath(ini, QStringLiteral("ParaForm"), QStringLiteral("Image"), QStringLiteral("paraform.jpg"));
+    // 4.
+    ToolBarMainForm->show();
+    // 5. (paths are resolved against the executable's folder explicitly)
+    // 6. Navigation panel.
+    const QString base = libraryBase();
+    bool hasPanelTable = false;
+    for (const QString& t : DataMdl->ADOConnection->TableNames())
+        hasPanelTable = hasPanelTable || t.compare(QLatin1String("PanelPP"), Qt::CaseInsensitive) == 0;
+    const bool pageFiles = ExeFileExists(QStringLiteral("background.htm")) || ExeFileExists(QStringLiteral("background.html")) ||
+                           QFileInfo::exists(base + QStringLiteral(".htm")) || QFileInfo::exists(base + QStringLiteral(".html"));
+    if (!hasPanelTable && !pageFiles) {
+        SystemInfo.HasPanelPP = false;
+        ToolButtonShowPanel->setVisible(false);
+        MenuPanels->setVisible(false);
+        PageControlPaD->setTabVisible(PageControlPaD->indexOf(TabSheetPP), false);
+    } else {
+        SystemInfo.HasPanelPP = hasPanelTable;
+        ToolButtonShowPanel->setVisible(true);
+        MenuPanels->setVisible(true);
+    }
+    // 7.
+    ReadTemplate();
+    // 8. SysOptions.
+    auto option = [this](const char* column) { return ReadSysOption(QString::fromLatin1(column)); };
+    const QVariant treeHide = option("TreeHide");
+    if (treeHide.isNull() || treeHide.toBool()) {
+        if (!Panel1->isHidden())
+            SpeedButtonLeftVisibleClick();
+        MenuLeftVisible->setVisible(false);
+    } else {
+        SpeedButtonLeftVisible->setVisible(true);
+        MenuLeftVisible->setVisible(true);
+    }
+    const QVariant noDesign = option("NoDesign");
+    SystemInfo.NoDesign = !noDesign.isNull() && noDesign.toBool();
+    const QString kind = SystemInfo.LibPath.right(3).toUpper();
+    if (kind == QLatin1String("QEL"))
+        MenuFileSetServer->setVisible(false);
+    if (kind == QLatin1String("CLT"))
+        SystemInfo.NoDesign = true;
+    const QVariant hidePP = option("HidePP");
+    if (hidePP.isNull() || !hidePP.toBool()) {
+        if (ToolButtonShowPanel->isVisible() && (hidePP.isNull() || !CommandPanelExists()))
+            ToolButtonShowPanelClick();
+    }
+    // 8.5 Window skins are Qt styles; a stored skin file name is kept only.
+    const QVariant autoEdit = option("AutoEdit");
+    SystemInfo.AutoEdit = (!autoEdit.isNull() && !autoEdit.toBool()) ? 0 : 1;
+    const QVariant autoOpen = option("AutoOpen");
+    SystemInfo.AutoOpen = !autoOpen.isNull() && autoOpen.toBool();
+    // 9.
+    update();
+    PowerOption();
+    // 10. Icon.
+    if (QFileInfo::exists(base + QStringLiteral(".ico")))
+        AppIcon = QIcon(base + QStringLiteral(".ico"));
+    else if (ExeFileExists(QStringLiteral("Default.Ico")))
+        AppIcon = QIcon(ExeFile(QStringLiteral("Default.Ico")));
+    if (!AppIcon.isNull()) {
+        QApplication::setWindowIcon(AppIcon);
+        setWindowIcon(AppIcon);
+    }
+    // 11.
+    update();
+}
+
+// ---------------------------------------------------------------------------
+// Input methods
+// ---------------------------------------------------------------------------
+void TMainForm::PopupMenuImePopup()
+{
+    // The desktop's input methods are not listed by any portable interface:
+    // the menu offers the default entry only.
+    PopupMenuIme->clear();
+    QAction* item = PopupMenuIme->addAction(kDefaultIme);
+    item->setObjectName(QStringLiteral("ImeMenuItem0"));
+    connect(item, &QAction::triggered, this, [this, item] { ImeMenuItemClick(item); });
+}
+
+void TMainForm::ImeMenuItemClick(QAction* item)
+{
+    SystemInfo.ImeName = item->text();
+    TIniFile ini(infoIni());
+    ini.WriteString(QStringLiteral("ImeSetup"), QStringLiteral("ImeName"), SystemInfo.ImeName);
+}
+
+void TMainForm::SetKeyboardLayout()
+{
+    // The layout is the desktop input method's choice.
+}
+
+// ---------------------------------------------------------------------------
+// Layout handlers
+// ---------------------------------------------------------------------------
+void TMainForm::BitBtnLeftClick()
+{
+    if (SplitterX->indexOf(Panel1) != 0)
+        SplitterX->insertWidget(0, Panel1);
+    BitBtnLeft->hide();
+    BitBtnRight->show();
+    TIniFile(infoIni()).WriteBool(QStringLiteral("TreeTemplate"), QStringLiteral("Left"), true);
+}
+
+void TMainForm::BitBtnRightClick()
+{
+    SplitterX->insertWidget(SplitterX->count() - 1, Panel1);
+    BitBtnLeft->show();
+    BitBtnRight->hide();
+    TIniFile(infoIni()).WriteBool(QStringLiteral("TreeTemplate"), QStringLiteral("Left"), false);
+}
+
+void TMainForm::SplitterXMoved()
+{
+    TIniFile(infoIni()).WriteInteger(QStringLiteral("TreeTemplate"), QStringLiteral("Width"), TreeTemplate->width());
+}
+
+void TMainForm::MenuToolBarVisbleClick()
+{
+    SetCoolBarVisible(!CoolBarVisible());
+}
+
+void TMainForm::MenuShowCaptionClick()
+{
+    const bool captions = ToolBarMainForm->toolButtonStyle() != Qt::ToolButtonTextUnderIcon;
+    ToolBarMainForm->setToolButtonStyle(captions ? Qt::ToolButtonTextUnderIcon : Qt::ToolButtonIconOnly);
+    ToolBarWeb->setToolButtonStyle(ToolBarMainForm->toolButtonStyle());
+}
+
+void TMainForm::MenuViewClick()
+{
+    const bool both = !SystemInfo.BackgroundURL.isEmpty() && SystemInfo.HasPanelPP;
+    MenuPanels->setVisible(!both);
+    MenuItemPP->setVisible(both);
+    MenuItemBackground->setVisible(both);
+}

@@ -1,0 +1,52 @@
+#pragma once
+// The record navigator TDBNavigator: ten buttons (nbFirst ... nbRefresh) that
+// move, insert, delete, edit, post, cancel and refresh the data set of its
+// data source. VisibleButtons chooses the buttons shown. Every button acts
+// through the data set, so the data set's own checks (rights, read-only)
+// apply to it as to the grid.
+#include <QPointer>
+#include <QStringList>
+#include <QToolBar>
+
+class QAction;
+class TDataSource;
+class TDataSet;
+
+class TDBNavigator : public QToolBar {
+    Q_OBJECT
+public:
+    enum Button { nbFirst, nbPrior, nbNext, nbLast, nbInsert, nbDelete, nbEdit, nbPost, nbCancel, nbRefresh };
+    static constexpr int ButtonCount = 10;
+    // "nbFirst" ... "nbRefresh", in button order.
+    static QString ButtonName(Button b);
+
+    explicit TDBNavigator(QWidget* parent = nullptr);
+
+    void SetDataSource(TDataSource* source);
+    TDataSource* DataSource() const;
+
+    // The buttons shown, as a bit set of (1 << Button).
+    unsigned VisibleButtons() const { return visible_; }
+    void SetVisibleButtons(unsigned buttons);
+    bool ButtonVisible(Button b) const { return visible_ & (1u << b); }
+    void SetButtonVisible(Button b, bool visible);
+    static unsigned AllButtons() { return (1u << ButtonCount) - 1; }
+
+    // Deleting asks first ("删除记录吗?").
+    bool ConfirmDelete = true;
+    // Editing buttons are disabled (the node's rights); the data set checks again.
+    void SetReadOnly(bool readOnly);
+
+    QAction* Action(Button b) const { return actions_[b]; }
+    // Runs a button as a click does (errors go to the application's handler).
+    void BtnClick(Button b);
+    void UpdateButtons();
+
+private:
+    TDataSet* dataSet() const;
+    QPointer<TDataSource> source_;
+    QMetaObject::Connection stateConnection_, dataConnection_, setConnection_;
+    QAction* actions_[ButtonCount] = {};
+    unsigned visible_ = AllButtons();
+    bool readOnly_ = false;
+};

@@ -1,0 +1,528 @@
+// The node data page of the main window: building the page, opening the
+// node's data (UpdateDocTable), the node-settings readers and the detail pages.
+#include "core/data_module.h"
+#include "core/main_window.h"
+#include "core/node_power.h"
+#include "core/system_info.h"
+#include "dataview/dataset_grid_model.h"
+#include "dataview/db_navigator.h"
+#include "dataview/node_staging.h"
+#include "dataview/node_statement.h"
+#include "platform/components/persistent_types.h"
+#include "platform/db/ado.h"
+#include "platform/dialogs/dialog_service.h"
+#include "platform/errors.h"
+#include "platform/grid/db_grid_eh.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace {
+const QString kDateTimeMask = QStringLiteral("!9999/99/00;1; ");
+
+// A column of the current Template row; null when the data set or the column is missing.
+QVariant templateValue(const QString& column)
+{
+    if (!DataMdl || !DataMdl->TableTemplate->Active() || DataMdl->TableTemplate->IsEmpty())
+        return {};
+    TField* f = DataMdl->TableTemplate->FindField(column);
+    return f && !f->IsNull() ? f->AsVariant() : QVariant();
+}
+QString templateText(const QString& column) { return templateValue(column).toString(); }
+bool templateBool(const QString& column)
+{
+    const QVariant v = templateValue(column);
+    return v.isValid() && v.toBool();
+}
+
+// Splits a memo into lines.
+QStringList memoLines(const QString& text)
+{
+    if (text.isEmpty())
+        return {};
+    QString t = text;
+    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    QStringList lines = t.split(QLatin1Char('\n'));
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+// Items of a SemicolonItemList: the pieces before each ";".
+QStringList semicolonItems(const QString& text)
+{
+    QStringList items = text.split(QLatin1Char(';'));
+    items.removeLast();
+    return items;
+}
+
+// Applies the date-time mask and the width limit to every column of a grid;
+// true when a memo column is shown.
+bool limitColumns(TDBGridEh* grid, TDataSet* ds)
+{
+    bool memo = false;
+    TGridOptions options = grid->Options();
+    grid->SetOptions(options & ~TGridOptions(dgAlwaysShowEditor));
+    for (int i = 0; i < grid->Columns.Count(); ++i) {
+        TColumnEh* c = grid->Columns[i];
+        if (c->Width() > 200)
+            c->SetWidth(200);
+        TField* f = ds ? ds->FindField(c->FieldName()) : nullptr;
+        if (!f)
+            continue;
+        if (f->DataType() == ftDateTime)
+            c->SetEditMask(kDateTimeMask);
+        if (f->DataType() == ftMemo || f->DataType() == ftWideMemo)
+            memo = true;
+    }
+    grid->SetOptions(grid->Options() | TGridOptions(dgAlwaysShowEditor));
+    return memo;
+}
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Building the page
+// ---------------------------------------------------------------------------
+void TMainForm::buildNodeDataPage(QWidget* page)
+{
+    Panel7 = new QWidget(page);
+    Panel7->setObjectName(QStringLiteral("Panel7"));
+    auto* layout = new QVBoxLayout(Panel7);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+
+    PanelCurNodeInfo = new QLabel(Panel7);
+    PanelCurNodeInfo->setObjectName(QStringLiteral("PanelCurNodeInfo"));
+    PanelCurNodeInfo->setWordWrap(true);
+    PanelCurNodeInfo->hide();
+    layout->addWidget(PanelCurNodeInfo);
+
+    Panel10 = new QWidget(Panel7);
+    Panel10->setObjectName(QStringLiteral("Panel10"));
+    auto* bar = new QHBoxLayout(Panel10);
+    bar->setContentsMargins(0, 0, 0, 0);
+    DBNavigatorDoc = new TDBNavigator(Panel10);
+    DBNavigatorDoc->setObjectName(QStringLiteral("DBNavigatorDoc"));
+    bar->addWidget(DBNavigatorDoc);
+    auto combo = [this, bar](const char* name) {
+        auto* c = new QComboBox(Panel10);
+        c->setObjectName(QString::fromLatin1(name));
+        c->hide();
+        bar->addWidget(c);
+        return c;
+    };
+    ComboBoxRecordFilt = combo("ComboBoxRecordFilt");
+    ComboBoxFieldFilt = combo("ComboBoxFieldFilt");
+    ComboBoxFieldsoOption = combo("ComboBoxFieldsoOption");
+    bar->addStretch(1);
+    layout->addWidget(Panel10);
+
+    Splitter2 = new QSplitter(Qt::Vertical, Panel7);
+    Splitter2->setObjectName(QStringLiteral("Splitter2"));
+    Splitter1 = new QSplitter(Qt::Vertical, Splitter2);
+    Splitter1->setObjectName(QStringLiteral("Splitter1"));
+    Splitter8 = new QSplitter(Qt::Horizontal, Splitter1);
+    Splitter8->setObjectName(QStringLiteral("Splitter8"));
+    DBGridDocs = new TDBGridEh(Splitter8);
+    DBGridDocs->setObjectName(QStringLiteral("DBGridDocs"));
+    // The model outlives the grid (it belongs to the window, created after the page).
+    DocGridModel = new DataSetGridModel(this);
+    DBGridDocs->setModel(DocGridModel);
+    DBMemo = new QPlainTextEdit(Splitter8);
+    DBMemo->setObjectName(QStringLiteral("DBMemo"));
+    DBMemo->setReadOnly(true);
+    DBMemo->hide();
+    DBGridSel = new TDBGridEh(Splitter1);
+    DBGridSel->setObjectName(QStringLiteral("DBGridSel"));
+    DBGridSel->hide();
+    PageControlDetailTable = new QTabWidget(Splitter2);
+    PageControlDetailTable->setObjectName(QStringLiteral("PageControlDetailTable"));
+    PageControlDetailTable->hide();
+    layout->addWidget(Splitter2, 1);
+    page->layout()->addWidget(Panel7);
+
+    WebBrowser = new QLabel(page);
+    WebBrowser->setObjectName(QStringLiteral("WebBrowser"));
+    WebBrowser->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    WebBrowser->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    WebBrowser->hide();
+    page->layout()->addWidget(WebBrowser);
+
+    SpeedButtonTablesEdit = new QAction(QStringLiteral("信息表编辑器"), this);
+    SpeedButtonTablesEdit->setObjectName(QStringLiteral("SpeedButtonTablesEdit"));
+    SpeedButtonTablesEdit->setEnabled(false);
+
+    // The memo panel follows the current record.
+    DocGridModel->connect(DocGridModel, &DataSetGridModel::currentRecordChanged, DBMemo, [this] {
+        if (!DBMemo->isVisible() || !DataMdl || !DataMdl->Tabledoc->Active())
+            return;
+        for (const auto& f : DataMdl->Tabledoc->Fields)
+            if (f->DataType() == ftMemo || f->DataType() == ftWideMemo) {
+                DBMemo->setPlainText(f->AsString());
+                return;
+            }
+    });
+}
+
+void TMainForm::ShowWebAddress(const QString& address)
+{
+    WebBrowserAddress = address;
+    WebBrowser->setText(address.isEmpty() ? QString()
+                                          : QStringLiteral("网页地址: %1\n\n(此版本不含网页浏览器，请用浏览器打开该地址。)").arg(address));
+    WebBrowser->setVisible(!address.isEmpty());
+}
+
+int TMainForm::CurrentNodeId() const
+{
+    return templateValue(QStringLiteral("ID")).toInt();
+}
+
+bool TMainForm::MasterGridReadOnly() const
+{
+    const int id = CurrentNodeId();
+    if (CurrentUserNodePowers().has(id))
+        return CurrentUserNodePowers().value(id)[NodeRight::GridReadOnly];
+    return templateBool(QStringLiteral("ReadOnly")) || templateBool(QStringLiteral("GridReadOnly"));
+}
+
+QString TMainForm::GridViewName() const
+{
+    const QString f = ComboBoxFieldFilt ? ComboBoxFieldFilt->currentText() : QString();
+    return f.isEmpty() ? QStringLiteral("Default") : f;
+}
+
+// ---------------------------------------------------------------------------
+// UpdateDocTable
+// ---------------------------------------------------------------------------
+void TMainForm::UpdateDocTable()
+{
+    TDataMdl& dm = *DataMdl;
+    TADOQuery* doc = dm.Tabledoc;
+    const int id = CurrentNodeId();
+    const bool powerRow = CurrentUserNodePowers().has(id);
+    if (DocGridModel->dataSet() != doc)
+        DocGridModel->setDataSource(dm.DocSource);
+    if (DBNavigatorDoc->DataSource() != dm.DocSource)
+        DBNavigatorDoc->SetDataSource(dm.DocSource);
+    // 1.
+    DBMemo->clear();
+    doc->Close();
+    // 2.-3. Cursor and lock type.
+    doc->CursorLocation = templateBool(QStringLiteral("ServerSide")) ? clUseServer : clUseClient;
+    bool lockReadOnly = templateBool(QStringLiteral("ReadOnly"));
+    if (!lockReadOnly)
+        lockReadOnly = powerRow ? CurrentUserNodePowers().value(id)[NodeRight::GridReadOnly]
+                                : templateBool(QStringLiteral("GridReadOnly"));
+    doc->setLockType(lockReadOnly ? ltReadOnly : ltOptimistic);
+    // 4. The grid's read-only state; the model refuses edits as well, and the
+    // data set checks the right before every change (keyboard, navigator, script).
+    const bool gridReadOnly = MasterGridReadOnly();
+    DBGridDocs->SetReadOnly(gridReadOnly);
+    DocGridModel->setReadOnly(gridReadOnly);
+    DBNavigatorDoc->SetReadOnly(gridReadOnly || lockReadOnly);
+    InstallNodeRightGuards();  // once per data module
+    // 5.
+    if (templateBool(QStringLiteral("NoDelete")))
+        DBNavigatorDoc->SetButtonVisible(TDBNavigator::nbDelete, false);
+    if (templateBool(QStringLiteral("NoAppend")))
+        DBNavigatorDoc->SetButtonVisible(TDBNavigator::nbInsert, false);
+    // 6. The node's connection.
+    const QString connection = templateText(QStringLiteral("Connection")).trimmed();
+    dm.ADOConnectionOut->Close();
+    dm.ADOConnectionOut->setConnectionString(connection.isEmpty() ? dm.ADOConnection->ConnectionString() : connection);
+    dm.ADOConnectionOut->Open();
+    // 7.
+    const QString tableName = templateText(QStringLiteral("TableName"));
+    if (tableName.trimmed().isEmpty()) {
+        doc->Close();
+        return;
+    }
+    // 8.
+    DBGridDocs->Columns.Clear();
+    // 9. The parameter window.
+    if (templateValue(QStringLiteral("ParaForm")).isValid()) {
+        SystemInfo.ParaFormCancelled = false;
+        if (StatusBar)
+            StatusBar->showMessage(QStringLiteral("本节点的参数窗口在此版本中不可用，已跳过。"));
+    }
+    // 10.-11.
+    BoundSql statement;
+    const int reType = templateValue(QStringLiteral("ReType")).toInt();
+    if (reType == 0) {
+        if (SystemInfo.UserName == QLatin1String("Admin"))
+            SpeedButtonTablesEdit->setEnabled(true);
+        doc->DesignerData = QStringLiteral("SELECT * FROM ") + tableName;
+        statement = BoundSql(TableNodeStatement(tableName));
+    } else {
+        doc->DesignerData = tableName;
+        statement = BoundSql(tableName);
+        UpdateSQLConstValue(statement);
+        RepSQLPara(QStringLiteral("(主表)"), statement);
+        if (!AskStatementParameters(statement, PromptParameterValue)) {
+            doc->Close();
+            return;
+        }
+    }
+    // 12.
+    RunTabledocStatements(statement);
+    // 13.
+    if (!doc->Active()) {
+        MessageBox(QStringLiteral("处理完毕！"), QStringLiteral("处理操作"), MB_OK | MB_ICONINFORMATION);
+        return;
+    }
+    // 14.-16. The tool combos (record and field filters, calculators).
+    ComboBoxFieldsoOption->setVisible(!templateText(QStringLiteral("CompFieldExp")).trimmed().isEmpty());
+    ComboBoxFieldFilt->setVisible(ComboBoxFieldFilt->count() > 0);
+    ComboBoxRecordFilt->setVisible(ComboBoxRecordFilt->count() > 0);
+    // 17.-18.
+    const bool memo = limitColumns(DBGridDocs, doc);
+    DBMemo->setVisible(memo);
+    if (memo)
+        emit DocGridModel->currentRecordChanged(doc->currentRow());
+}
+
+// ---------------------------------------------------------------------------
+// Node settings readers
+// ---------------------------------------------------------------------------
+void TMainForm::ReadCV()
+{
+    CalcRuleLines = memoLines(templateText(QStringLiteral("RecC")));
+    ValidRuleLines = memoLines(templateText(QStringLiteral("RecV")));
+}
+
+void TMainForm::ReadInputHlp()
+{
+    // A stream that cannot be read leaves what was read; the node still opens.
+    try {
+        LoadNodeSettingsTree(TreeInputHelp);
+    } catch (const Exception&) {
+    }
+}
+
+void TMainForm::ReadDBGridPro()
+{
+    try {
+        LoadNodeSettingsTree(TreeDBGridPro);
+    } catch (const Exception&) {
+    }
+}
+
+void TMainForm::ReadSelItems()
+{
+    QHash<QString, QStringList> lists;
+    for (const QString& line : memoLines(templateText(QStringLiteral("SelHelp")))) {
+        const int dash = line.indexOf(QLatin1Char('-'));
+        if (dash < 0)
+            continue;
+        lists.insert(line.left(dash), semicolonItems(line.mid(dash + 1)));
+    }
+    for (int i = 0; i < DBGridDocs->Columns.Count(); ++i) {
+        TColumnEh* c = DBGridDocs->Columns[i];
+        auto it = lists.constFind(c->FieldName());
+        if (it != lists.constEnd())
+            c->SetPickList(*it);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Detail pages
+// ---------------------------------------------------------------------------
+QString TMainForm::GetControlName(const QString& ClassName, QObject* Owner) const
+{
+    for (int n = 0;; ++n) {
+        const QString name = QStringLiteral("PageControl") + ClassName + QString::number(n);
+        if (!Owner->findChild<QObject*>(name))
+            return name;
+    }
+}
+
+void TMainForm::RefreshDetailTable()
+{
+    DeleteExistDetailTable();
+    TreeViewDetailTable->Items()->Clear();
+    if (!templateValue(QStringLiteral("DetailTable")).isValid())
+        return;
+    LoadNodeSettingsTree(TreeViewDetailTable);
+    ShowAllDetaliTables();
+}
+
+void TMainForm::ShowAllDetaliTables()
+{
+    const int count = GetCurDetailTablesCount();
+    for (int i = 0; i < count; ++i)
+        ShowDetaliTable(GetCurDetailTablesName(i));
+    if (count > 0 && PageControlDetailTable->count() > 0) {
+        PageControlDetailTable->setCurrentIndex(PageControlDetailTable->count() - 1);
+        PageControlDetailTable->setCurrentIndex(0);
+    }
+}
+
+void TMainForm::ShowDetaliTable(const QString& T)
+{
+    AddDetailDataSet(T, GetCurDetailTablesConnectionString(T), GetCurDetailTablesMasterFields(T),
+                     GetCurDetailTablesIndexFieldNames(T));
+    AddSheet(T);
+}
+
+void TMainForm::AddSheet(const QString& T)
+{
+    TDataSet* ds = FindDetailDataSet(T);
+    // 1. The page.
+    auto* page = new QWidget;
+    page->setObjectName(GetControlName(QStringLiteral("TTabSheet"), PageControlDetailTable));
+    page->setProperty("detailTable", T);
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(2, 2, 2, 2);
+    layout->setSpacing(1);
+    const int index = PageControlDetailTable->addTab(page, GetCurDetailTablesPageCaption(T));
+    const bool visible = GetCurDetailTablesVisible(T);
+    PageControlDetailTable->setTabVisible(index, visible);
+    // 2. The grid.
+    // The model is freed before the grid (created first on the page).
+    auto* model = new DataSetGridModel(page);
+    auto* grid = new TDBGridEh(page);
+    grid->setObjectName(GetControlName(QStringLiteral("TDBGridEh"), page));
+    DBGridDefSet(grid);
+    model->setDataSource(DetailDataSourceOf(T));
+    grid->setModel(model);
+    const bool readOnly = MasterGridReadOnly() || GetCurDetailTablesReadOnly(T);
+    model->setReadOnly(readOnly);
+    if (ds) {
+        // Each detail data set is new, so it is guarded once.
+        InstallNodeWriteGuard(*ds, [] { return MainForm ? MainForm->CurrentNodeId() : 0; });
+    }
+    layout->addWidget(grid, 1);
+    // 3. Stored fields.
+    grid->Columns.Clear();
+    const int fields = GetCurDetailTablesFieldsCount(T);
+    for (int i = 0; i < fields; ++i)
+        grid->Columns.Add()->SetFieldName(GetCurDetailTablesFieldName(T, i));
+    // 4.
+    for (int i = 0; i < grid->Columns.Count(); ++i) {
+        TColumnEh* c = grid->Columns[i];
+        const int items = GetCurDetailTablesSelectHelpFieldSelectItemsCount(T, c->FieldName());
+        if (items > 0) {
+            QStringList list;
+            for (int j = 0; j < items; ++j)
+                list << GetCurDetailTablesSelectHelpFieldSelectItem(T, c->FieldName(), j);
+            c->SetPickList(list);
+        }
+    }
+    limitColumns(grid, ds);
+    grid->OnEnter = [this, grid] { SetProcAndEvent(grid); };
+    // 5. The navigator.
+    auto* nav = new TDBNavigator(page);
+    nav->setObjectName(GetControlName(QStringLiteral("TDBNavigator"), page));
+    nav->SetDataSource(DetailDataSourceOf(T));
+    nav->SetReadOnly(readOnly);
+    unsigned buttons = 0;
+    for (int b = 0; b < TDBNavigator::ButtonCount; ++b)
+        if (GetCurDetailTablesDBNavigatorButtonsVisible(T, TDBNavigator::ButtonName(TDBNavigator::Button(b))))
+            buttons |= 1u << b;
+    nav->SetVisibleButtons(buttons);
+    nav->setVisible(GetCurDetailTablesDBNavigatorHave(T));
+    layout->addWidget(nav);
+}
+
+TDBGridEh* TMainForm::DetailPageGrid(const QString& T) const
+{
+    for (int i = 0; i < PageControlDetailTable->count(); ++i) {
+        QWidget* page = PageControlDetailTable->widget(i);
+        auto* grid = page->findChild<TDBGridEh*>();
+        auto* model = grid ? qobject_cast<DataSetGridModel*>(grid->model()) : nullptr;
+        auto* ds = model ? qobject_cast<TCustomADODataSet*>(model->dataSet()) : nullptr;
+        const QString name = ds ? ds->DesignerData : page->property("detailTable").toString();
+        if (name.compare(T, Qt::CaseInsensitive) == 0)
+            return grid;
+    }
+    return nullptr;
+}
+
+TDBNavigator* TMainForm::DetailPageNavigator(const QString& T) const
+{
+    TDBGridEh* grid = DetailPageGrid(T);
+    return grid ? grid->parentWidget()->findChild<TDBNavigator*>() : nullptr;
+}
+
+void TMainForm::DelSheet(const QString& T)
+{
+    TDBGridEh* grid = DetailPageGrid(T);
+    if (!grid)
+        return;
+    QWidget* page = grid->parentWidget();
+    PageControlDetailTable->removeTab(PageControlDetailTable->indexOf(page));
+    if (SystemInfo.CurGrid == grid) {
+        SystemInfo.CurGrid = DBGridDocs;
+        SystemInfo.CurDataSet = DataMdl ? DataMdl->Tabledoc : nullptr;
+        SystemInfo.CurDetailTable.clear();
+    }
+    delete page;
+}
+
+void TMainForm::DelteDetaliTable(const QString& T)
+{
+    DelSheet(T);
+    DeleteDetailDataSet(T);
+}
+
+void TMainForm::DeleteAllDetaliTables()
+{
+    const int count = GetCurDetailTablesCount();
+    for (int i = 0; i < count; ++i)
+        DelteDetaliTable(GetCurDetailTablesName(i));
+}
+
+void TMainForm::DeleteExistDetailTable()
+{
+    for (int n = PageControlDetailTable->count(); n > 0; --n) {
+        QWidget* page = PageControlDetailTable->widget(0);
+        if (!page)
+            break;
+        auto* grid = page->findChild<TDBGridEh*>();
+        auto* model = grid ? qobject_cast<DataSetGridModel*>(grid->model()) : nullptr;
+        auto* ds = model ? qobject_cast<TCustomADODataSet*>(model->dataSet()) : nullptr;
+        const QString name = ds ? ds->DesignerData : QString();
+        if (!name.isEmpty()) {
+            DelteDetaliTable(name);
+        }
+        if (PageControlDetailTable->count() == n) {  // a page without a detail data set
+            PageControlDetailTable->removeTab(0);
+            delete page;
+        }
+    }
+    for (TDataSet* ds : DetailDataSets())
+        DeleteDetailDataSet(static_cast<TCustomADODataSet*>(ds)->DesignerData);
+    SystemInfo.CurGrid = DBGridDocs;
+    SystemInfo.CurDataSet = DataMdl ? DataMdl->Tabledoc : nullptr;
+    SystemInfo.CurDetailTable.clear();
+    if (DataMdl)
+        DataMdl->PendingDetailPosts.clear();
+}
+
+void TMainForm::SetProcAndEvent(TDBGridEh* Grid)
+{
+    auto* model = qobject_cast<DataSetGridModel*>(Grid->model());
+    TDataSet* ds = model ? model->dataSet() : nullptr;
+    SystemInfo.CurGrid = Grid;
+    SystemInfo.CurDataSet = ds;
+    auto* ado = qobject_cast<TCustomADODataSet*>(ds);
+    SystemInfo.CurDetailTable = ado ? ado->DesignerData : QString();
+    const bool help = GetCurDetailTablesInputHelpFieldsCount(SystemInfo.CurDetailTable) != 0;
+    DBGridSel->setVisible(help);
+}
+
+void TMainForm::GropuShowCheck()
+{
+    // The grouping window is not part of this build: a node with a grouping
+    // definition opens without it.
+    if (!templateText(QStringLiteral("GroupShow")).trimmed().isEmpty() && DataMdl && DataMdl->Tabledoc->Active() &&
+        StatusBar)
+        StatusBar->showMessage(QStringLiteral("本节点的分组窗口在此版本中不可用。"));
+}

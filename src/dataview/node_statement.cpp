@@ -1,0 +1,119 @@
+#include "dataview/node_statement.h"
+
+#include "platform/dialogs/dialog_service.h"
+
+#include <QSet>
+
+namespace {
+int countNoCase(const QString& text, int length, const QString& sub)
+{
+    int n = 0;
+    for (int at = text.indexOf(sub, 0, Qt::CaseInsensitive); at >= 0 && at + sub.size() <= length;
+         at = text.indexOf(sub, at + sub.size(), Qt::CaseInsensitive))
+        ++n;
+    return n;
+}
+
+// The marker name after the colon at `colon`, as FindParam reads it.
+QString markerNameAt(const QString& text, int colon)
+{
+    int end = colon + 1;
+    while (end < text.size() && !isMarkerDelimiter(text.at(end)))
+        ++end;
+    const QString name = text.mid(colon + 1, end - colon - 1).trimmed();
+    return IsAllDigits(name) ? QString() : name;
+}
+
+// The text with every "<SCRIPT>" ... "</SCRIPT>" block (an unclosed one to
+// the end) replaced by a blank.
+QString withoutScriptBlocks(const QString& text)
+{
+    QString out;
+    int from = 0;
+    while (true) {
+        const int open = text.indexOf(QStringLiteral("<SCRIPT>"), from, Qt::CaseInsensitive);
+        if (open < 0) {
+            out += text.mid(from);
+            return out;
+        }
+        out += text.mid(from, open - from) + QLatin1Char(' ');
+        const int close = text.indexOf(QStringLiteral("</SCRIPT>"), open, Qt::CaseInsensitive);
+        if (close < 0)
+            return out;
+        from = close + 9;
+    }
+}
+
+bool hasValue(const BoundSql& s, const QString& name)
+{
+    if (s.param(name))
+        return true;
+    for (const SqlParam& p : s.literalParts)
+        if (p.name.compare(name, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+}  // namespace
+
+bool InsideScriptBlock(const QString& text, int length)
+{
+    return countNoCase(text, length, QStringLiteral("<SCRIPT>")) > countNoCase(text, length, QStringLiteral("</SCRIPT>"));
+}
+
+bool AskStatementParameters(BoundSql& statement, const AskParameterFn& ask)
+{
+    QSet<QString> asked;
+    auto askOne = [&](const QString& name) {
+        const QString key = name.toUpper();
+        if (name.isEmpty() || asked.contains(key) || hasValue(statement, name))
+            return true;
+        asked.insert(key);
+        const std::optional<QString> value = ask(name);
+        if (!value)
+            return false;
+        bindMarker(statement, name, *value);
+        return true;
+    };
+    // The names in the order of the original text; binding rewrites the text,
+    // so they are collected first.
+    const QString text = statement.sql;
+    QStringList names;
+    int colons = 0;
+    for (int at = text.indexOf(QLatin1Char(':')); at >= 0; at = text.indexOf(QLatin1Char(':'), at + 1)) {
+        if (++colons >= 5000)
+            break;
+        if (InsideScriptBlock(text, at + 1))
+            continue;
+        // A doubled colon is a cast ("x::int"), as the data layer reads it.
+        if ((at > 0 && text.at(at - 1) == QLatin1Char(':')) || (at + 1 < text.size() && text.at(at + 1) == QLatin1Char(':')))
+            continue;
+        names << markerNameAt(text, at);
+    }
+    for (const QString& name : names)
+        if (!askOne(name))
+            return false;
+    // What the provider still finds in the statement, outside script blocks.
+    for (const QString& name : SqlMarkerNames(withoutScriptBlocks(statement.sql))) {
+        if (!askOne(name))
+            return false;
+    }
+    return true;
+}
+
+std::optional<QString> PromptParameterValue(const QString& name)
+{
+    QString value;
+    if (!InputQuery(QStringLiteral("请输入下面的值"), name + QStringLiteral(":　　"), value))
+        return std::nullopt;
+    return value;
+}
+
+QString TableNodeStatement(const QString& tableName)
+{
+    const QString t = tableName.trimmed();
+    if (t.startsWith(QLatin1Char('[')) && t.endsWith(QLatin1Char(']')))
+        return QStringLiteral("SELECT * FROM ") + t;
+    QString quoted = t;
+    quoted.replace(QLatin1Char(']'), QStringLiteral("]]"));
+    return QStringLiteral("SELECT * FROM [") + quoted + QLatin1Char(']');
+}

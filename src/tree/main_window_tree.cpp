@@ -1,0 +1,377 @@
+// The information tree TreeTemplate: ReadTemplate builds it from Template
+// (class and information nodes by ParentID and SortID, the rows the user may
+// see, the child objects of each node) and runs the start-up procedure.
+#include "tree/main_window_tree.h"
+
+#include "core/data_module.h"
+#include "core/main_window.h"
+#include "core/node_power.h"
+#include "core/system_info.h"
+#include "dataview/node_staging.h"
+#include "platform/db/ado.h"
+#include "platform/dialogs/dialog_service.h"
+#include "platform/errors.h"
+#include "platform/ini_file/ini_file.h"
+#include "core/app_startup.h"
+
+#include <QAction>
+#include <QHash>
+#include <QMouseEvent>
+#include <QSet>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+
+TreeNodeImages TemplateNodeImages(bool isTemplate, const QString& connection, int reType, const QString& tableName,
+                                  bool gridVisible)
+{
+    TreeNodeImages img;
+    if (!isTemplate)
+        img = {0, 1};
+    else if (connection.trimmed().isEmpty())
+        img = {2, 4};
+    else
+        img = {3, 4};
+    if (!gridVisible)
+        img.selected = 5;
+    const QString t = tableName.trimmed();
+    if (reType == 1 && !t.toUpper().startsWith(QLatin1String("SELECT ")))
+        img.selected = 6;
+    if (reType == 2)
+        img.selected = t.startsWith(QLatin1Char('@')) ? 6 : 7;
+    return img;
+}
+
+QString GetListItem(const QString& S, int N)
+{
+    if (!S.contains(QLatin1Char(';')))
+        return N == 1 ? S : QString();
+    QString rest = S;
+    for (int i = 1; i < N; ++i) {
+        const int at = rest.indexOf(QLatin1Char(';'));
+        if (at < 0)
+            return QString();
+        rest = rest.mid(at + 1);
+    }
+    const int at = rest.indexOf(QLatin1Char(';'));
+    return at < 0 ? QString() : rest.left(at);
+}
+
+int SubStrCount(const QString& S, const QString& Sub)
+{
+    if (Sub.isEmpty())
+        return 0;
+    int n = 0;
+    for (int at = S.indexOf(Sub); at >= 0; at = S.indexOf(Sub, at + Sub.size()))
+        ++n;
+    return n;
+}
+
+namespace {
+// One Template row as the tree needs it.
+struct TemplateRow {
+    int id = 0;
+    int parentId = 0;
+    QString name;
+    TreeNodeImages images;
+};
+// A child object (input window, report, chart) of a node.
+struct ChildObject {
+    int autoId = 0;
+    QString name;
+};
+
+bool boolOf(const TDataSet& ds, const char* column)
+{
+    TField* f = ds.FindField(QString::fromLatin1(column));
+    return f && !f->IsNull() && f->AsBoolean();
+}
+
+QHash<int, QList<ChildObject>> readChildObjects(const QString& table, const QString& nameColumn)
+{
+    QHash<int, QList<ChildObject>> out;
+    TADOQuery q;
+    q.setConnection(DataMdl->ADOConnection);
+    q.SQL.setText(QStringLiteral("SELECT [ID], [AutoID], [%1] FROM [%2] ORDER BY [AutoID]").arg(nameColumn, table));
+    q.Open();
+    for (q.First(); !q.Eof(); q.Next()) {
+        if (q.Fields[0]->IsNull() || q.Fields[1]->IsNull())
+            continue;
+        out[q.Fields[0]->AsInteger()].append({q.Fields[1]->AsInteger(), q.Fields[2]->AsString()});
+    }
+    return out;
+}
+
+QTreeWidgetItem* makeItem(const QString& text, int id, int image, int selected)
+{
+    auto* item = new QTreeWidgetItem(QStringList{text});
+    item->setData(0, TreeItemIdRole, id);
+    item->setData(0, TreeItemImageRole, image);
+    item->setData(0, TreeItemSelectedRole, selected);
+    return item;
+}
+
+// The tree's state while it is built: the rows by parent, the child objects.
+struct TreeBuild {
+    QHash<int, QList<TemplateRow>> byParent;
+    QHash<int, QList<ChildObject>> inputs, reports, charts;
+};
+
+bool rowVisible(int id)
+{
+    const UserNodePowers& p = CurrentUserNodePowers();
+    return !p.has(id) || p.value(id)[NodeRight::NodeVisible];
+}
+
+void addChildObjects(QTreeWidgetItem* node, int id, const TreeBuild& b)
+{
+    if (SystemInfo.HideIRD)
+        return;
+    const UserNodePowers& p = CurrentUserNodePowers();
+    const bool hasRow = p.has(id);
+    auto group = [&](const QHash<int, QList<ChildObject>>& objects, NodeRight right, int image) {
+        if (hasRow && !p.value(id)[right])
+            return;
+        for (const ChildObject& o : objects.value(id))
+            node->addChild(makeItem(o.name, o.autoId, image, image));
+    };
+    group(b.inputs, NodeRight::Panel, 8);
+    group(b.reports, NodeRight::Replort, 9);
+    group(b.charts, NodeRight::Chart, 10);
+}
+
+// Appends the visible rows under `parentId` to `parent` (top level when
+// null), each with its child objects, then their sub-nodes; a node already
+// on the path is not entered again.
+void addLevel(QTreeWidget* tree, QTreeWidgetItem* parent, int parentId, const TreeBuild& b, QSet<int>& path)
+{
+    QList<QTreeWidgetItem*> added;
+    for (const TemplateRow& r : b.byParent.value(parentId)) {
+        if (!rowVisible(r.id))
+            continue;
+        QTreeWidgetItem* item = makeItem(r.name, r.id, r.images.image, r.images.selected);
+        if (parent)
+            parent->addChild(item);
+        else
+            tree->addTopLevelItem(item);
+        addChildObjects(item, r.id, b);
+        added << item;
+    }
+    for (QTreeWidgetItem* item : added) {
+        const int id = item->data(0, TreeItemIdRole).toInt();
+        if (path.contains(id))
+            continue;
+        path.insert(id);
+        addLevel(tree, item, id, b, path);
+        path.remove(id);
+    }
+}
+
+TreeBuild readTree()
+{
+    TreeBuild b;
+    TADOTable* t = DataMdl->TableTemplate;
+    for (t->First(); !t->Eof(); t->Next()) {
+        TField* idField = t->FieldByName(QStringLiteral("ID"));
+        if (idField->IsNull())
+            continue;
+        TemplateRow r;
+        r.id = idField->AsInteger();
+        r.parentId = t->FieldByName(QStringLiteral("ParentID"))->AsInteger();
+        r.name = t->FieldByName(QStringLiteral("Name"))->AsString();
+        const UserNodePowers& p = CurrentUserNodePowers();
+        const bool gridVisible = p.has(r.id) ? p.value(r.id)[NodeRight::GridVisible] : boolOf(*t, "GridVisible");
+        r.images = TemplateNodeImages(boolOf(*t, "IsTemplate"), t->FieldByName(QStringLiteral("Connection"))->AsString(),
+                                      t->FieldByName(QStringLiteral("ReType"))->AsInteger(),
+                                      t->FieldByName(QStringLiteral("TableName"))->AsString(), gridVisible);
+        b.byParent[r.parentId].append(r);
+    }
+    if (!SystemInfo.HideIRD) {
+        b.inputs = readChildObjects(QStringLiteral("InputType"), QStringLiteral("InputTypeName"));
+        b.reports = readChildObjects(QStringLiteral("QuickRep"), QStringLiteral("QRName"));
+        b.charts = readChildObjects(QStringLiteral("Decision"), QStringLiteral("DecisionName"));
+    }
+    return b;
+}
+
+void reopenTemplate(TADOTable* t, TCursorLocation cursor)
+{
+    t->Close();
+    t->setFiltered(false);
+    t->setFilter(QString());
+    t->CursorLocation = cursor;
+    t->setSort(QStringLiteral("SortID"));
+    t->Open();
+}
+}  // namespace
+
+void TMainForm::ReadTemplate()
+{
+    TDataMdl& dm = *DataMdl;
+    // 1. Auto tasks are loaded by their own subsystem.
+    // 2. Options.
+    TADOQuery* q = dm.ADOQueryTemp;
+    q->Close();
+    q->SQL.setText(QStringLiteral("Select * from SysOptions"));
+    q->Open();
+    auto option = [q](const char* column) { return !q->IsEmpty() && boolOf(*q, column); };
+    SystemInfo.HideIRD = option("HideIRD");
+    SystemInfo.LoginOut = option("LoginOut");
+    SystemInfo.NodeOption = option("NodeOption");
+    SystemInfo.InfoEdit = option("InfoEdit");
+    SystemInfo.IRDOption = option("IRDOption");
+    SystemInfo.SQLAccount = option("SQLAccount");
+    SystemInfo.SQLWnd = option("SQLWnd");
+    SystemInfo.PPType = q->IsEmpty() ? 0 : q->FieldByName(QStringLiteral("PPType"))->AsInteger();
+    // 3. The start-up procedure.
+    if (!q->IsEmpty()) {
+        TField* root = q->FieldByName(QStringLiteral("RootProc"));
+        const QString text = root->IsNull() ? QString() : root->AsString();
+        if (!text.trimmed().isEmpty()) {
+            BoundSql statement(text);
+            if (!q->FieldByName(QStringLiteral("RootProcParaForm"))->IsNull()) {
+                // The start-up parameter window is not part of this build.
+                SystemInfo.ParaFormCancelled = false;
+                if (StatusBar)
+                    StatusBar->showMessage(QStringLiteral("启动存储过程的参数窗口在此版本中不可用，已跳过。"));
+            }
+            if (!SystemInfo.ParaFormCancelled)
+                RepSQLPara(QStringLiteral("(主表)"), statement);
+            try {
+                UpdateSQLConstValue(statement);
+                RunLibraryStatements(statement);
+            } catch (const EAbort&) {
+            } catch (const Exception& e) {
+                MessageBox(QStringLiteral("系统启动执行存储过程错误，请检查选项对话窗口:\r\n%1\r\n%2").arg(text, e.message()),
+                           QStringLiteral("启动存储过程错误"), MB_OK | MB_ICONINFORMATION);
+            }
+        }
+    }
+    // 4.
+    q->Close();
+    TreeTemplateEventsAttached = false;
+    // 5.
+    TADOTable* t = dm.TableTemplate;
+    reopenTemplate(t, clUseClient);
+    TreeTemplate->clear();
+    // 6. Repair pass: a NULL or self-referencing ParentID becomes 0.
+    for (t->First(); !t->Eof(); t->Next()) {
+        TField* id = t->FieldByName(QStringLiteral("ID"));
+        TField* parent = t->FieldByName(QStringLiteral("ParentID"));
+        if (!id->IsNull() && (parent->IsNull() || parent->AsInteger() == id->AsInteger())) {
+            t->Edit();
+            parent->setAsInteger(0);
+            t->Post();
+        }
+    }
+    // 7.-8.
+    const TreeBuild build = readTree();
+    QSet<int> path;
+    addLevel(TreeTemplate, nullptr, 0, build, path);
+    // 9.
+    TreeTemplateEventsAttached = true;
+    // 10.
+    reopenTemplate(t, clUseServer);
+    for (TDataSet* ds : {static_cast<TDataSet*>(dm.TableInputType), static_cast<TDataSet*>(dm.TableQRep),
+                         static_cast<TDataSet*>(dm.TableDecision), static_cast<TDataSet*>(dm.TableSQLRecCV)})
+        if (!ds->Active())
+            ds->Open();
+}
+
+void TMainForm::ReadChildNode(QTreeWidgetItem* Node)
+{
+    if (!Node)
+        return;
+    const int id = Node->data(0, TreeItemIdRole).toInt();
+    TADOTable* t = DataMdl->TableTemplate;
+    const QString filter = t->Filter();
+    const bool filtered = t->Filtered();
+    t->setFiltered(false);
+    const TreeBuild build = readTree();
+    QSet<int> path{id};
+    addLevel(TreeTemplate, Node, id, build, path);
+    t->setFilter(filter);
+    t->setFiltered(filtered);
+}
+
+void TMainForm::FindNode(int ID)
+{
+    for (QTreeWidgetItemIterator it(TreeTemplate); *it; ++it) {
+        if ((*it)->data(0, TreeItemIdRole).toInt() == ID && (*it)->data(0, TreeItemImageRole).toInt() < 8) {
+            TreeTemplate->setCurrentItem(*it);
+            return;
+        }
+    }
+}
+
+void TMainForm::SpeedButtonLeftVisibleClick()
+{
+    if (!Panel1->isHidden()) {
+        Panel1->hide();
+        SpeedButtonLeftVisible->setData(1);
+    } else {
+        Panel1->show();
+        TIniFile ini(ExeFile(QStringLiteral("Info.ini")));
+        const int width = ini.ReadInteger(QStringLiteral("TreeTemplate"), QStringLiteral("Width"), 118) + 2;
+        QList<int> sizes = SplitterX->sizes();
+        const int index = SplitterX->indexOf(Panel1);
+        if (index >= 0 && index < sizes.size()) {
+            const int total = sizes.value(0) + sizes.value(1);
+            sizes[index] = width;
+            sizes[1 - index] = qMax(0, total - width);
+            SplitterX->setSizes(sizes);
+        }
+        SpeedButtonLeftVisible->setData(0);
+    }
+}
+
+void TMainForm::TreeTemplateDblClick()
+{
+    QTreeWidgetItem* node = TreeTemplate->currentItem();
+    if (!node || node->data(0, TreeItemImageRole).toInt() >= 5)
+        return;
+    // Input windows open through their own subsystem.
+}
+
+void TMainForm::TreeTemplateLeftPress(QTreeWidgetItem* Node)
+{
+    if (!Node || Node != TreeTemplate->currentItem() || !DataMdl || DataMdl->Tabledoc->Active())
+        return;
+    const QString sql = DataMdl->TableTemplate->Active() && !DataMdl->TableTemplate->IsEmpty()
+                            ? DataMdl->TableTemplate->FieldByName(QStringLiteral("TableName"))->AsString()
+                            : QString();
+    if (sql.trimmed().toUpper().startsWith(QLatin1String("SELECT")) && !SystemInfo.ParaFormCancelled)
+        TreeTemplateChange(Node);
+}
+
+void SetupTreeCommands(TMainForm& form)
+{
+    QTreeWidget* tree = form.TreeTemplate;
+    tree->setIndentation(27);
+    tree->setToolTip(QStringLiteral("创建或维护信息管理节点,请使用右键弹出菜单"));
+    tree->setSelectionBehavior(QAbstractItemView::SelectRows);
+    tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    tree->setMouseTracking(true);
+    TMainForm* f = &form;
+    QObject::connect(tree, &QTreeWidget::currentItemChanged, f,
+                     [f, tree](QTreeWidgetItem* current, QTreeWidgetItem* previous) {
+                         if (!f->TreeTemplateEventsAttached || !current)
+                             return;
+                         bool allow = true;
+                         const bool ran = GuardedCall([&] { f->TreeTemplateChanging(current, allow); });
+                         if (!ran || !allow) {
+                             // Refused: the previous node stays selected and open.
+                             const QSignalBlocker block(tree);
+                             tree->setCurrentItem(previous);
+                             return;
+                         }
+                         GuardedCall([&] { f->TreeTemplateChange(current); });
+                     });
+    QObject::connect(tree, &QTreeWidget::itemPressed, f, [f](QTreeWidgetItem* item) {
+        GuardedCall([&] { f->TreeTemplateLeftPress(item); });
+    });
+    QObject::connect(tree, &QTreeWidget::itemDoubleClicked, f, [f] { GuardedCall([f] { f->TreeTemplateDblClick(); }); });
+    form.ConnectCommand(form.SpeedButtonLeftVisible, [f] { f->SpeedButtonLeftVisibleClick(); });
+    form.ConnectCommand(form.MenuLeftVisible, [f] { f->SpeedButtonLeftVisibleClick(); });
+}

@@ -1,0 +1,241 @@
+// Selecting a node of TreeTemplate: TreeTemplateChanging settles the data of
+// the node being left, TreeTemplateChange makes the new node current (the
+// filtered row of TableTemplate) and builds its page.
+#include "core/app_startup.h"
+#include "core/data_module.h"
+#include "core/main_window.h"
+#include "core/node_power.h"
+#include "core/system_info.h"
+#include "dataview/db_navigator.h"
+#include "dataview/node_staging.h"
+#include "platform/components/persistent_types.h"
+#include "platform/db/ado.h"
+#include "platform/dialogs/dialog_service.h"
+#include "platform/errors.h"
+#include "platform/grid/db_grid_eh.h"
+#include "platform/text/text.h"
+#include "rules/sql_text.h"
+#include "params/parameter_table.h"
+#include "tree/main_window_tree.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTreeWidget>
+
+namespace {
+bool editing(const TDataSet* ds)
+{
+    return ds && (ds->State() == dsEdit || ds->State() == dsInsert);
+}
+
+QString templateText(const QString& column)
+{
+    TADOTable* t = DataMdl->TableTemplate;
+    if (!t->Active() || t->IsEmpty())
+        return {};
+    TField* f = t->FindField(column);
+    return f && !f->IsNull() ? f->AsString() : QString();
+}
+
+QVariant templateValue(const QString& column)
+{
+    TADOTable* t = DataMdl->TableTemplate;
+    if (!t->Active() || t->IsEmpty())
+        return {};
+    TField* f = t->FindField(column);
+    return f && !f->IsNull() ? f->AsVariant() : QVariant();
+}
+
+// "..\" and ".\" at the start of an address are taken from the library's folder.
+QString resolveAddress(const QString& address)
+{
+    const QString folder = QFileInfo(SystemInfo.LibPath).absolutePath();
+    QString a = address;
+    if (a.startsWith(QLatin1String("..\\")) || a.startsWith(QLatin1String("../")))
+        return QDir::cleanPath(folder + QStringLiteral("/../") + a.mid(3).replace(QLatin1Char('\\'), QLatin1Char('/')));
+    if (a.startsWith(QLatin1String(".\\")) || a.startsWith(QLatin1String("./")))
+        return QDir::cleanPath(folder + QLatin1Char('/') + a.mid(2).replace(QLatin1Char('\\'), QLatin1Char('/')));
+    return a;
+}
+}  // namespace
+
+void TMainForm::TreeTemplateChanging(QTreeWidgetItem* Node, bool& AllowChange)
+{
+    Q_UNUSED(Node);
+    AllowChange = false;
+    if (!DataMdl)
+        return;
+    TDataMdl& dm = *DataMdl;
+    // 1.
+    Panel7->show();
+    // 2. Unsaved data.
+    QList<TDataSet*> details;
+    bool unsaved = editing(dm.Tabledoc);
+    for (TDataSet* ds : DetailDataSets()) {
+        details << ds;
+        unsaved = unsaved || editing(ds);
+    }
+    // 3. A failed save refuses the change: the user stays on the node with the edit.
+    if (unsaved) {
+        if (MessageBox(QStringLiteral("尚有数据还未保存，是否保存？"), QStringLiteral("保存数据提示"),
+                       MB_YESNO | MB_ICONQUESTION) == IDYES) {
+            if (editing(dm.Tabledoc))
+                dm.Tabledoc->Post();
+            for (TDataSet* ds : details)
+                if (editing(ds))
+                    ds->Post();
+        } else {
+            for (TDataSet* ds : details)
+                if (editing(ds))
+                    ds->Cancel();
+            if (editing(dm.Tabledoc))
+                dm.Tabledoc->Cancel();
+        }
+    }
+    // 4. (paths are resolved explicitly; no current folder)
+    // 5.
+    if (editing(dm.Tabledoc))
+        dm.Tabledoc->Post();
+    DBGridDocs->SetFrozenCols(0);
+    dm.Tabledoc->setFilter(QString());
+    dm.Tabledoc->setFiltered(false);
+    dm.Tabledoc->Close();
+    // 6. The node's parameter window belongs to its own subsystem.
+    // 7.
+    AllowChange = true;
+}
+
+void TMainForm::TreeTemplateChange(QTreeWidgetItem* Node)
+{
+    if (!Node || !DataMdl)
+        return;
+    TDataMdl& dm = *DataMdl;
+    const int image = Node->data(0, TreeItemImageRole).toInt();
+    // 1.
+    PageControlPaD->setCurrentWidget(TabSheetData);
+    PageControlPaD->setTabText(PageControlPaD->indexOf(TabSheetData),
+                               QStringLiteral("信息操作-【") + Node->text(0) + QStringLiteral("】"));
+    // 2.
+    if (SystemInfo.NodeOption && image < 8 && !Node->text(0).isEmpty())
+        dm.AppendLog(QStringLiteral("信息访问"), QStringLiteral("[") + Node->text(0) + QStringLiteral("]节点"), QString());
+    // 3. Everything of the node being left.
+    Panel7->hide();
+    dm.ADODataSetother->Close();
+    DeleteExistDetailTable();
+    DeleteAllDetaliTables();
+    DBGridReset();
+    dm.Tabledoc->Close();
+    TreeViewDetailTable->Items()->Clear();
+    ComboBoxRecordFilt->clear();
+    ComboBoxFieldFilt->clear();
+    ComboBoxFieldsoOption->clear();
+    ShowWebAddress(QString());
+    dm.DocSource->AutoEdit = SystemInfo.AutoEdit != 0;
+    // 4. The current node.
+    int id = Node->data(0, TreeItemIdRole).toInt();
+    if (image >= 8 && image <= 10 && Node->parent())
+        id = Node->parent()->data(0, TreeItemIdRole).toInt();
+    dm.TableTemplate->setFilter(QStringLiteral("ID=") + QString::number(id));
+    dm.TableTemplate->setFiltered(true);
+    // 5. The node hint.
+    const QString hint = templateText(QStringLiteral("CurNodeInfo"));
+    PanelCurNodeInfo->setVisible(templateValue(QStringLiteral("CurNodeInfo")).isValid());
+    PanelCurNodeInfo->setText(hint);
+    const int reType = templateValue(QStringLiteral("ReType")).toInt();
+    const QString tableName = templateText(QStringLiteral("TableName"));
+    // 7. Web address or command link.
+    if (reType == 2) {
+        Panel7->hide();
+        const QString address = resolveAddress(tableName.trimmed());
+        if (!address.startsWith(QLatin1Char('@')))
+            ShowWebAddress(RepSQLParaUrl(ParameterTable, QStringLiteral("(主表)"), address));
+        else if (StatusBar)
+            StatusBar->showMessage(QStringLiteral("命令链接在此版本中不可用: %1").arg(address));
+        return;
+    }
+    // 9. A node without table shows the library's page when there is one.
+    if (tableName.trimmed().isEmpty()) {
+        const QFileInfo lib(SystemInfo.LibPath);
+        const QString base = lib.absolutePath() + QLatin1Char('/') + lib.fileName().section(QLatin1Char('.'), 0, 0);
+        QString page = SystemInfo.BackgroundURL;
+        for (const QString& candidate : {base + QStringLiteral(".htm"), base + QStringLiteral(".html"),
+                                         ExeFile(QStringLiteral("background.htm")), ExeFile(QStringLiteral("background.html"))})
+            if (page.isEmpty() && QFileInfo::exists(candidate))
+                page = candidate;
+        if (!page.isEmpty()) {
+            Panel7->hide();
+            ShowWebAddress(resolveAddress(page));
+            GropuShowCheck();
+            return;
+        }
+    }
+    // 10.
+    if (!tableName.trimmed().isEmpty())
+        UpdateDocTable();
+    // 11.
+    if (!tableName.trimmed().isEmpty()) {
+        ReadCV();
+        ReadInputHlp();
+        ReadDBGridPro();
+        ReadSelItems();
+        const bool help = TreeInputHelp->Items()->Count() > 0;
+        DBGridSel->setVisible(help);
+        DBGridDocs->show();
+    } else {
+        DBGridDocs->hide();
+        DBMemo->hide();
+        DBGridSel->hide();
+    }
+    // 13. Detail tables.
+    if (dm.Tabledoc->Active() || tableName.trimmed().isEmpty())
+        RefreshDetailTable();
+    // 15.
+    SetDBGridProList();
+    if (DBGridDocs->isHidden())
+        DBMemo->hide();
+    // 16. Rights: without GridVisible the grid is not shown.
+    const bool gridVisible = CanDo(NodeAction::ShowGrid, id);
+    // 17. Layout.
+    bool anyTab = false;
+    for (int i = 0; i < PageControlDetailTable->count(); ++i)
+        anyTab = anyTab || PageControlDetailTable->isTabVisible(i);
+    PageControlDetailTable->setVisible(anyTab);
+    if (anyTab) {
+        const int height = templateValue(QStringLiteral("TableHeight")).toInt();
+        const int top = height > 0 ? height : 100;
+        Splitter2->setSizes({top, qMax(50, Splitter2->height() - top)});
+    }
+    // 18.
+    if (!tableName.trimmed().isEmpty() && gridVisible && Panel7->isHidden())
+        Panel7->show();
+    if (!dm.Tabledoc->Active())
+        Panel7->hide();
+    if (!gridVisible)
+        Panel7->hide();
+    // 19. Child objects open through their own subsystems.
+    if (image >= 8 && image <= 10) {
+        struct Kind { const char* table; const char* design; const char* text; const char* caption; };
+        static const Kind kinds[] = {
+            {"InputType", "InputType", "当前录入窗口没有设置完毕，请选择表格界面", "打开录入窗口"},
+            {"QuickRep", "QRep", "当前报表没有设置完毕！请选择表格界面。", "打开报表"},
+            {"Decision", "DecisionGrid", "当前信息分析没有设置完毕！请选择表格界面。", "打开信息分析"}};
+        const Kind& k = kinds[image - 8];
+        TADOQuery q;
+        q.setConnection(dm.ADOConnection);
+        q.SQL.setText(QStringLiteral("SELECT [%1] FROM [%2] WHERE [AutoID]=:AutoID").arg(QLatin1String(k.design), QLatin1String(k.table)));
+        q.Parameters.ParamByName(QStringLiteral("AutoID"))->setValue(Node->data(0, TreeItemIdRole).toInt());
+        q.Open();
+        if (q.IsEmpty() || q.Fields[0]->IsNull())
+            MessageBox(QString::fromUtf8(k.text), QString::fromUtf8(k.caption), MB_OK | MB_ICONINFORMATION);
+        else if (StatusBar)
+            StatusBar->showMessage(QStringLiteral("%1在此版本中不可用。").arg(QString::fromUtf8(k.caption)));
+    }
+    // 20.
+    GropuShowCheck();
+}
