@@ -1,7 +1,10 @@
 #include "core/data_module.h"
 
+#include "core/main_window.h"
+
 #include "core/app_startup.h"
 #include "core/system_info.h"
+#include <QStatusBar>
 #include "platform/script/script_engine.h"
 #include "platform/dialogs/dialog_service.h"
 
@@ -248,8 +251,15 @@ void TDataMdl::CloseAll()
 
 void CreateDataModule()
 {
-    if (!DataMdl)
+    if (!DataMdl) {
         DataMdl = new TDataMdl;
+        // Panel 0 of the main window's status bar shows the data module's texts
+        // (the record count of the node, the runners' progress).
+        DataMdl->OnStatusText = [](const QString& text) {
+            if (MainForm && MainForm->StatusBar)
+                MainForm->StatusBar->showMessage(text);
+        };
+    }
 }
 
 void FreeDataModule()
