@@ -625,13 +625,18 @@ BoundSql boundSqlPart(const BoundSql& whole, const QString& piece)
 
 #include "platform/db/ado.h"
 
+void ApplyBoundValues(TParameters& parameters, const BoundSql& bound)
+{
+    for (const SqlParam& p : bound.params) {
+        TParameter* param = parameters.FindParam(p.name);
+        if (!param)
+            param = parameters.CreateParameter(p.name, ftUnknown, p.value);
+        param->setValue(p.value);
+    }
+}
+
 void ApplyBoundSql(TADOQuery& query, const BoundSql& bound)
 {
     query.SQL.setText(bound.sql);
-    for (const SqlParam& p : bound.params) {
-        TParameter* param = query.Parameters.FindParam(p.name);
-        if (!param)
-            param = query.Parameters.CreateParameter(p.name, ftUnknown, p.value);
-        param->setValue(p.value);
-    }
+    ApplyBoundValues(query.Parameters, bound);
 }
