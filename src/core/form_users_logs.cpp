@@ -3,6 +3,7 @@
 #include "core/app_startup.h"
 #include "core/data_module.h"
 #include "core/main_window.h"
+#include "core/modal_form.h"
 #include "core/system_info.h"
 #include "core/template_tree.h"
 #include "platform/db/ado.h"
@@ -411,21 +412,7 @@ void TFormUsersLogs::NavigatorDeleteClick()
 
 int ShowFormUsersLogs(QWidget* owner)
 {
-    if (!FormUsersLogs)
-        FormUsersLogs = new TFormUsersLogs(owner);
-    TFormUsersLogs* window = FormUsersLogs;
-    int result = mrCancel;
-    try {
-        window->FormShow();
-        result = Dialogs().showModal(*window);
-    } catch (...) {
-        window->FormClose();
-        delete window;
-        throw;
-    }
-    window->FormClose();
-    delete window;
-    return result;
+    return ShowReleasedModal(FormUsersLogs, owner);
 }
 
 void TMainForm::MenuItemUserLogsClick()
