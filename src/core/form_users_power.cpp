@@ -191,6 +191,13 @@ TFormUsersPower::TFormUsersPower(QWidget* owner) : QDialog(owner)
 
 TFormUsersPower::~TFormUsersPower()
 {
+    // Released after a failed showing: the main window's node filter comes back.
+    if (templateSaved_ && DataMdl) {
+        try {
+            restoreTemplate();
+        } catch (...) {
+        }
+    }
     if (FormUsersPower == this)
         FormUsersPower = nullptr;
 }
