@@ -109,6 +109,21 @@ QString LastThreeUpper(const QString& path)
     return path.right(3).toUpper();
 }
 
+QString AskNewFileName(const QString& title, const QString& filter, const QString& extension)
+{
+    FileDialogRequest request;
+    request.title = title;
+    request.initialDir = ExecutableFolder();
+    request.filter = filter;
+    request.fileName = QStringLiteral("NewTmp");
+    if (!Dialogs().saveFile(request) || request.fileName.trimmed().isEmpty())
+        return QString();
+    QString name = ResolveAgainst(ExecutableFolder(), request.fileName);
+    if (!FileNameHasDot(name))
+        name += extension;
+    return name;
+}
+
 QString ResolveAgainst(const QString& folder, const QString& path)
 {
     const QString p = NormalizeSeparators(path);

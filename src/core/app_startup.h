@@ -50,6 +50,10 @@ bool FileNameHasDot(const QString& path);
 QString LastThreeUpper(const QString& path);
 // Separators normalised; a relative path is put below `folder`.
 QString ResolveAgainst(const QString& folder, const QString& path);
+// Asks for the name of a new file (save dialog `title`, file types `filter`,
+// starting as "NewTmp" in the executable's folder); the name resolved against
+// that folder, `extension` (".dcn") added when it has no dot; "" when cancelled.
+QString AskNewFileName(const QString& title, const QString& filter, const QString& extension);
 
 // ---------------------------------------------------------------------------
 // Start library

@@ -52,10 +52,8 @@ bool needsQuotes(const QString& value)
 
 QString DefaultKeyWord()
 {
-    TRegistry registry(HKEY_CURRENT_USER);
-    QString value;
-    if (registry.OpenKeyReadOnly(QStringLiteral("SoftWare\\Qelor\\Connection")))
-        value = registry.ReadString(QStringLiteral("DefaultKeyWord"));
+    const QString value =
+        ReadCurrentUserString(QStringLiteral("SoftWare\\Qelor\\Connection"), QStringLiteral("DefaultKeyWord"));
     return value.isEmpty() ? QString::fromLatin1(kDefaultKeyWord) : value;
 }
 

@@ -30,12 +30,7 @@ void fillDetailStatement(const TDataMdl& dm, TADODataSet& d)
     UpdateSQLConstValue(bound, SystemInfo.UserName);
     d.Parameters.Clear();
     d.setCommandText(bound.sql);
-    for (const SqlParam& p : bound.params) {
-        TParameter* param = d.Parameters.FindParam(p.name);
-        if (!param)
-            param = d.Parameters.CreateParameter(p.name, ftUnknown, p.value);
-        param->setValue(p.value);
-    }
+    ApplyBoundValues(d.Parameters, bound);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "core/app_startup.h"
 #include "core/conn_string_editor.h"
 #include "core/connection_file.h"
+#include "core/modal_form.h"
 #include "core/system_info.h"
 #include "platform/dialogs/dialog_service.h"
 
@@ -164,19 +165,5 @@ void TFormLoginInfo::FormClose()
 
 int ShowFormLoginInfo(QWidget* owner)
 {
-    if (!FormLoginInfo)
-        FormLoginInfo = new TFormLoginInfo(owner);
-    TFormLoginInfo* window = FormLoginInfo;
-    int result = mrCancel;
-    try {
-        window->FormShow();
-        result = Dialogs().showModal(*window);
-    } catch (...) {
-        window->FormClose();
-        delete window;
-        throw;
-    }
-    window->FormClose();
-    delete window;
-    return result;
+    return ShowReleasedModal(FormLoginInfo, owner);
 }

@@ -3,7 +3,9 @@
 #include "core/app_startup.h"
 #include "core/data_module.h"
 #include "core/main_window.h"
+#include "core/modal_form.h"
 #include "core/system_info.h"
+#include "core/template_tree.h"
 #include "platform/db/ado.h"
 #include "platform/dialogs/dialog_service.h"
 #include "platform/errors.h"
@@ -53,7 +55,6 @@ QString likeLiteral(const QString& text)
 }
 
 const int kIdRole = Qt::UserRole;
-const int kImageRole = Qt::UserRole + 1;
 
 } // namespace
 
@@ -241,68 +242,16 @@ void TFormUsersLogs::FormClose()
     }
 }
 
-QTreeWidgetItem* TFormUsersLogs::addNode(QTreeWidgetItem* parent, QSet<int>& visited)
-{
-    TADOTable* t = DataMdl->TableTemplate;
-    const int id = t->FieldByName(QStringLiteral("ID"))->AsInteger();
-    if (visited.contains(id))
-        return nullptr;
-    visited.insert(id);
-    auto* node = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(TreeTemplate);
-    node->setText(0, t->FieldByName(QStringLiteral("Name"))->AsString());
-    node->setData(0, kIdRole, id);
-    int image = 0;
-    if (t->FieldByName(QStringLiteral("IsTemplate"))->AsBoolean())
-        image = t->FieldByName(QStringLiteral("Connection"))->AsString().isEmpty() ? 2 : 3;
-    node->setData(0, kImageRole, image);
-    return node;
-}
-
-void TFormUsersLogs::readChildNodes(QTreeWidgetItem* parent, int parentId, QSet<int>& visited)
-{
-    TADOTable* t = DataMdl->TableTemplate;
-    t->setFilter(QStringLiteral("ParentID=%1").arg(parentId));
-    t->setFiltered(true);
-    QList<QTreeWidgetItem*> children;
-    for (t->First(); !t->Eof(); t->Next())
-        if (QTreeWidgetItem* node = addNode(parent, visited))
-            children << node;
-    // Each node once: a row that names itself or a descendant as parent
-    // cannot make the walk endless.
-    for (QTreeWidgetItem* child : children)
-        readChildNodes(child, child->data(0, kIdRole).toInt(), visited);
-}
-
 void TFormUsersLogs::ReadTemplate()
 {
-    TADOTable* t = DataMdl->TableTemplate;
-    const QSignalBlocker block(TreeTemplate);
-    TreeTemplate->clear();
-    // 1. A node that is its own parent becomes a top-level node.
-    for (t->First(); !t->Eof(); t->Next()) {
-        TField* id = t->FieldByName(QStringLiteral("ID"));
-        TField* parent = t->FieldByName(QStringLiteral("ParentID"));
-        if (!id->IsNull() && !parent->IsNull() && parent->AsInteger() == id->AsInteger()) {
-            t->Edit();
-            parent->setAsInteger(0);
-            t->Post();
+    QTreeWidgetItem* first = ReadTemplateTree(*DataMdl->TableTemplate, *TreeTemplate);
+    // The first node is selected.
+    if (first) {
+        {
+            const QSignalBlocker block(TreeTemplate);
+            TreeTemplate->setCurrentItem(first);
         }
-    }
-    // 2.-4. Top-level nodes, then their children.
-    QSet<int> visited;
-    t->setFilter(QStringLiteral("ParentID=0"));
-    t->setFiltered(true);
-    QList<QTreeWidgetItem*> top;
-    for (t->First(); !t->Eof(); t->Next())
-        if (QTreeWidgetItem* node = addNode(nullptr, visited))
-            top << node;
-    for (QTreeWidgetItem* node : top)
-        readChildNodes(node, node->data(0, kIdRole).toInt(), visited);
-    TreeTemplate->expandAll();
-    // 5. The first node is selected.
-    if (TreeTemplate->topLevelItemCount() > 0) {
-        TreeTemplate->setCurrentItem(TreeTemplate->topLevelItem(0));
-        TreeTemplateChange(TreeTemplate->topLevelItem(0));
+        TreeTemplateChange(first);
     }
 }
 
@@ -463,21 +412,7 @@ void TFormUsersLogs::NavigatorDeleteClick()
 
 int ShowFormUsersLogs(QWidget* owner)
 {
-    if (!FormUsersLogs)
-        FormUsersLogs = new TFormUsersLogs(owner);
-    TFormUsersLogs* window = FormUsersLogs;
-    int result = mrCancel;
-    try {
-        window->FormShow();
-        result = Dialogs().showModal(*window);
-    } catch (...) {
-        window->FormClose();
-        delete window;
-        throw;
-    }
-    window->FormClose();
-    delete window;
-    return result;
+    return ShowReleasedModal(FormUsersLogs, owner);
 }
 
 void TMainForm::MenuItemUserLogsClick()

@@ -111,8 +111,6 @@ private:
     void openLogs(const LogFilterCondition& condition);
     void fillGrid();
     void showCurrentDetail();
-    void readChildNodes(QTreeWidgetItem* parent, int parentId, QSet<int>& visited);
-    QTreeWidgetItem* addNode(QTreeWidgetItem* parent, QSet<int>& visited);
     void moveTo(int row);
 
     QString savedFilter_;

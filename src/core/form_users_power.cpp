@@ -6,6 +6,7 @@
 #include "core/main_window.h"
 #include "core/passwords.h"
 #include "core/system_info.h"
+#include "core/template_tree.h"
 #include "platform/db/ado.h"
 #include "platform/dialogs/dialog_service.h"
 #include "platform/errors.h"
@@ -190,6 +191,13 @@ TFormUsersPower::TFormUsersPower(QWidget* owner) : QDialog(owner)
 
 TFormUsersPower::~TFormUsersPower()
 {
+    // Released after a failed showing: the main window's node filter comes back.
+    if (templateSaved_ && DataMdl) {
+        try {
+            restoreTemplate();
+        } catch (...) {
+        }
+    }
     if (FormUsersPower == this)
         FormUsersPower = nullptr;
 }
@@ -345,56 +353,40 @@ void TFormUsersPower::loadWorkingCopy()
 
 void TFormUsersPower::buildTree()
 {
-    const QSignalBlocker block(TreeTemplate);
-    TreeTemplate->clear();
     currentNode_ = -1;
-    struct Row {
-        int id;
-        int parent;
-        QString name;
-    };
-    QList<Row> rows;
-    TADOQuery q;
-    q.setConnection(&library());
-    q.SQL.setText(QStringLiteral("SELECT [ID],[ParentID],[Name] FROM [Template] ORDER BY [SortID],[ID]"));
-    q.Open();
-    for (q.First(); !q.Eof(); q.Next())
-        rows.append({q.Fields[0]->AsInteger(), q.Fields[1]->AsInteger(), q.Fields[2]->AsString()});
-    q.Close();
-    QHash<int, QTreeWidgetItem*> items;
-    for (const Row& r : rows) {
-        if (items.contains(r.id))
-            continue;
-        auto* item = new QTreeWidgetItem(QStringList{r.name});
-        item->setData(0, Qt::UserRole, r.id);
-        items.insert(r.id, item);
+    // The tree is read from TableTemplate as the log viewer reads it; the
+    // main window's node filter comes back when the window closes.
+    TADOTable* t = DataMdl->TableTemplate;
+    if (!templateSaved_) {
+        templateSaved_ = true;
+        templateOpened_ = !t->Active();
+        savedFilter_ = t->Filter();
+        savedFiltered_ = t->Filtered();
     }
-    QSet<int> placed;
-    for (const Row& r : rows) {
-        if (placed.contains(r.id))
-            continue;
-        placed.insert(r.id);
-        QTreeWidgetItem* item = items.value(r.id);
-        // A parent that is the node itself or one of its own descendants
-        // would make a cycle: such nodes stand at the top.
-        bool cycle = false;
-        for (QTreeWidgetItem* p = items.value(r.parent); p; p = p->parent())
-            if (p == item) {
-                cycle = true;
-                break;
-            }
-        if (r.parent != r.id && items.contains(r.parent) && !cycle)
-            items.value(r.parent)->addChild(item);
-        else
-            TreeTemplate->addTopLevelItem(item);
-    }
-    TreeTemplate->expandAll();
-    if (TreeTemplate->topLevelItemCount() > 0) {
-        TreeTemplate->setCurrentItem(TreeTemplate->topLevelItem(0));
-        TreeTemplateChange(TreeTemplate->topLevelItem(0));
+    if (!t->Active())
+        t->Open();
+    QTreeWidgetItem* first = ReadTemplateTree(*t, *TreeTemplate);
+    if (first) {
+        {
+            const QSignalBlocker block(TreeTemplate);
+            TreeTemplate->setCurrentItem(first);
+        }
+        TreeTemplateChange(first);
     } else {
         showNodePowers();
     }
+}
+
+void TFormUsersPower::restoreTemplate()
+{
+    if (!templateSaved_)
+        return;
+    templateSaved_ = false;
+    TADOTable* t = DataMdl->TableTemplate;
+    if (templateOpened_ && t->Active())
+        t->Close();
+    t->setFilter(savedFilter_);
+    t->setFiltered(savedFiltered_);
 }
 
 bool TFormUsersPower::SelectNode(int nodeId)
@@ -411,6 +403,11 @@ bool TFormUsersPower::SelectNode(int nodeId)
 void TFormUsersPower::TreeTemplateChange(QTreeWidgetItem* node)
 {
     currentNode_ = node ? TreeItemNodeId(node) : -1;
+    // Selecting a node makes it the row TableTemplate shows.
+    if (node && DataMdl->TableTemplate->Active()) {
+        DataMdl->TableTemplate->setFilter(QStringLiteral("ID=%1").arg(currentNode_));
+        DataMdl->TableTemplate->setFiltered(true);
+    }
     showNodePowers();
 }
 
@@ -668,6 +665,7 @@ void TFormUsersPower::ButtonStopPowerClick()
 
 void TFormUsersPower::FormClose()
 {
+    restoreTemplate();
     if (hasUsers() && !SystemInfo.UserName.isEmpty()) {
         OpenUserPowerOfCurrentUser();
     } else {

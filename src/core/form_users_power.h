@@ -88,6 +88,8 @@ private:
     void fillUsers();
     void loadWorkingCopy();
     void buildTree();
+    // TableTemplate's filter as it was before the tree was first built.
+    void restoreTemplate();
     void showNodePowers();
     void writeUserPowers(const QString& userName);
     // The stored name of a user (exact, else the one match without regard to case); "" when none.
@@ -98,6 +100,10 @@ private:
     // Node IDs in Template order with the working powers.
     QList<int> nodes_;
     QMap<int, NodePowers> work_;
+    bool templateSaved_ = false;
+    bool templateOpened_ = false;
+    QString savedFilter_;
+    bool savedFiltered_ = false;
 };
 
 extern TFormUsersPower* FormUsersPower;

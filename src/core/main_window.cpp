@@ -735,18 +735,12 @@ const char* const kDcnFilter = "连接配置文件(*.dcn)|*.dcn|所有文件(*.*
 
 void TMainForm::MenuFileNewdcnClick()
 {
-    FileDialogRequest request;
-    request.title = QStringLiteral("新建连接配置文件");
-    request.initialDir = ExecutableFolder();
-    request.filter = QString::fromUtf8(kDcnFilter);
-    request.fileName = QStringLiteral("NewTmp");
-    if (!Dialogs().saveFile(request) || request.fileName.trimmed().isEmpty())
+    const QString name =
+        AskNewFileName(QStringLiteral("新建连接配置文件"), QString::fromUtf8(kDcnFilter), QStringLiteral(".dcn"));
+    if (name.isEmpty())
         return;
     if (MenuFileImageIndex != -1)
         ToolButtonTreeTranMenuClick();
-    QString name = ResolveAgainst(ExecutableFolder(), request.fileName);
-    if (!FileNameHasDot(name))
-        name += QStringLiteral(".dcn");
     // Cancelling leaves the open library as it was.
     const QString oldLibPath = SystemInfo.LibPath;
     const QString oldDcnFile = SystemInfo.DcnFile;

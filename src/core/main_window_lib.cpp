@@ -253,18 +253,12 @@ void TMainForm::ExtractRes(const QString& resourceType, int resourceId, const QS
 // ---------------------------------------------------------------------------
 void TMainForm::MenuFileNewLibClick()
 {
-    FileDialogRequest request;
-    request.title = QStringLiteral("新建信息库");
-    request.initialDir = ExecutableFolder();
-    request.filter = QString::fromUtf8(kLibraryFilter);
-    request.fileName = QStringLiteral("NewTmp");
-    if (!Dialogs().saveFile(request) || request.fileName.trimmed().isEmpty())
+    const QString name =
+        AskNewFileName(QStringLiteral("新建信息库"), QString::fromUtf8(kLibraryFilter), QStringLiteral(".Qel"));
+    if (name.isEmpty())
         return;
     if (MenuFileImageIndex != -1)
         ToolButtonTreeTranMenuClick();
-    QString name = ResolveAgainst(ExecutableFolder(), request.fileName);
-    if (!FileNameHasDot(name))
-        name += QStringLiteral(".Qel");
     // An empty template written over a library in use would destroy it under
     // its users (this program included).
     if (QFileInfo::exists(name) && (sameFile(name, openLibraryFile()) || IsLibraryInUse(name))) {

@@ -40,19 +40,14 @@ void defaultWait(int milliseconds)
 
 QString PasswordOptionKey()
 {
-    TRegistry registry(HKEY_CURRENT_USER);
-    QString value;
-    if (registry.OpenKeyReadOnly(QStringLiteral("SoftWare\\Qelor\\Users")))
-        value = registry.ReadString(QStringLiteral("PasswordOptionKey"));
+    const QString value =
+        ReadCurrentUserString(QStringLiteral("SoftWare\\Qelor\\Users"), QStringLiteral("PasswordOptionKey"));
     return value.isEmpty() ? QString::fromLatin1(kDefaultPasswordOptionKey) : value;
 }
 
 QString AdminInitialPassword()
 {
-    TRegistry registry(HKEY_CURRENT_USER);
-    if (registry.OpenKeyReadOnly(QStringLiteral("SoftWare\\Qelor\\Users")))
-        return registry.ReadString(QStringLiteral("AdminInitialPassword"));
-    return QString();
+    return ReadCurrentUserString(QStringLiteral("SoftWare\\Qelor\\Users"), QStringLiteral("AdminInitialPassword"));
 }
 
 QByteArray PasswordOptionBytes(const QByteArray& text, const QByteArray& key)

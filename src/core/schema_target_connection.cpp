@@ -1,4 +1,5 @@
 #include "core/schema_target_connection.h"
+#include "core/schema_target_common.h"
 
 #include "platform/db/ado.h"
 #include "platform/errors.h"
@@ -133,14 +134,7 @@ QList<ColumnInfo> ConnectionSchemaTarget::columns(const QString& table)
 
 NativeTable ConnectionSchemaTarget::nativeTable(const QString& table)
 {
-    NativeTable nt;
-    for (const ColumnInfo& c : columns(table)) {
-        nt.columns << c.name;
-        if (c.kind == FieldKind::AutoInc)
-            nt.identityColumns << c.name;
-        if (c.kind == FieldKind::Boolean)
-            nt.booleanColumns << c.name;
-    }
+    NativeTable nt = NativeTableOfColumns(columns(table));
     if (backend_ == SqlBackend::SQLite) {
         const QueryResult def = query(
             QStringLiteral("SELECT sql FROM sqlite_master WHERE type='table' AND name=? COLLATE NOCASE"), {table});
@@ -184,22 +178,7 @@ void ConnectionSchemaTarget::execute(const QString& sql, const QVariantList& par
     // native statements go to the connection as they are.
     const TranslatedSql tr =
         TranslateSchemaSql(named, backend_, [this](const QString& t) { return nativeTable(t); });
-    if (tr.statements.size() == 1 && !tr.rebuild) {
-        runNative(tr.statements.first(), params);
-        return;
-    }
-    if (!params.isEmpty())
-        throw EDatabaseError(QStringLiteral("Parameters cannot be bound to a schema change: %1").arg(sql));
-    // Several statements of one change succeed or fail together.
-    begin();
-    try {
-        for (const QString& s : tr.statements)
-            runNative(s, {});
-    } catch (...) {
-        rollback();
-        throw;
-    }
-    commit();
+    RunTranslatedChange(*this, sql, tr, params, [this](const QString& s, const QVariantList& p) { runNative(s, p); });
 }
 
 QueryResult ConnectionSchemaTarget::query(const QString& sql, const QVariantList& params)

@@ -1,4 +1,5 @@
 #include "core/schema_target_pg.h"
+#include "core/schema_target_common.h"
 
 #include "platform/errors.h"
 
@@ -177,36 +178,14 @@ QList<ColumnInfo> PgSchemaTarget::columns(const QString& table)
 
 NativeTable PgSchemaTarget::nativeTable(const QString& table)
 {
-    NativeTable nt;
-    for (const ColumnInfo& c : columns(table)) {
-        nt.columns << c.name;
-        if (c.kind == FieldKind::AutoInc)
-            nt.identityColumns << c.name;
-        if (c.kind == FieldKind::Boolean)
-            nt.booleanColumns << c.name;
-    }
-    return nt;
+    return NativeTableOfColumns(columns(table));
 }
 
 void PgSchemaTarget::execute(const QString& sql, const QVariantList& params)
 {
     const TranslatedSql tr =
         TranslateSchemaSql(sql, SqlBackend::PostgreSQL, [this](const QString& t) { return nativeTable(t); });
-    if (tr.statements.size() == 1) {
-        runNative(tr.statements.first(), params);
-        return;
-    }
-    if (!params.isEmpty())
-        throw EDatabaseError(QStringLiteral("Parameters cannot be bound to a schema change: %1").arg(sql));
-    begin();
-    try {
-        for (const QString& s : tr.statements)
-            runNative(s);
-    } catch (...) {
-        rollback();
-        throw;
-    }
-    commit();
+    RunTranslatedChange(*this, sql, tr, params, [this](const QString& s, const QVariantList& p) { runNative(s, p); });
 }
 
 QueryResult PgSchemaTarget::query(const QString& sql, const QVariantList& params)

@@ -1,4 +1,5 @@
 #include "core/schema_target_sqlite.h"
+#include "core/schema_target_common.h"
 
 #include "platform/errors.h"
 
@@ -214,21 +215,7 @@ void SqliteSchemaTarget::execute(const QString& sql, const QVariantList& params)
 {
     const TranslatedSql tr =
         TranslateSchemaSql(sql, SqlBackend::SQLite, [this](const QString& t) { return nativeTable(t); });
-    if (tr.statements.size() == 1 && !tr.rebuild) {
-        runNative(tr.statements.first(), params);
-        return;
-    }
-    if (!params.isEmpty())
-        throw EDatabaseError(QStringLiteral("Parameters cannot be bound to a schema change: %1").arg(sql));
-    begin();
-    try {
-        for (const QString& s : tr.statements)
-            runNative(s);
-    } catch (...) {
-        rollback();
-        throw;
-    }
-    commit();
+    RunTranslatedChange(*this, sql, tr, params, [this](const QString& s, const QVariantList& p) { runNative(s, p); });
 }
 
 QueryResult SqliteSchemaTarget::query(const QString& sql, const QVariantList& params)

@@ -18,6 +18,21 @@ bool fieldValue(TDataSet* d, const QString& name, QVariant& value)
     return true;
 }
 
+// The value of `name` in the open node's master record, else in the current
+// record of one of its detail data sets.
+bool openNodeValue(const TDataMdl& dm, const QString& name, QVariant& value)
+{
+    if (fieldValue(dm.Tabledoc, name, value))
+        return true;
+    if (MainForm) {
+        const int n = MainForm->GetCurDetailTablesCount();
+        for (int i = 0; i < n; ++i)
+            if (fieldValue(dm.FindDetailAdoTable(MainForm->GetCurDetailTablesName(i)), name, value))
+                return true;
+    }
+    return false;
+}
+
 QString connectionStringOf(TDataSet* d)
 {
     auto* ado = qobject_cast<TCustomADODataSet*>(d);
@@ -53,15 +68,7 @@ void TDataMdl::ExeSQLProc(TDataSet* DataSet, const QString& Statement)
                 OnStatusText(QStringLiteral("准备"));
             return true;
         }
-        if (fieldValue(Tabledoc, name, value))
-            return true;
-        if (MainForm) {
-            const int n = MainForm->GetCurDetailTablesCount();
-            for (int i = 0; i < n; ++i)
-                if (fieldValue(FindDetailAdoTable(MainForm->GetCurDetailTablesName(i)), name, value))
-                    return true;
-        }
-        return false;
+        return openNodeValue(*this, name, value);
     };
     if (!BindRecordParams(b, lookup, true))
         return;
@@ -92,15 +99,7 @@ void TDataMdl::ExeCVSQLProc(TDataSet* DataSet, const QString& Statement)
         }
         if (fieldValue(DataSet, name, value))
             return true;
-        if (fieldValue(Tabledoc, name, value))
-            return true;
-        if (MainForm) {
-            const int n = MainForm->GetCurDetailTablesCount();
-            for (int i = 0; i < n; ++i)
-                if (fieldValue(FindDetailAdoTable(MainForm->GetCurDetailTablesName(i)), name, value))
-                    return true;
-        }
-        return false;
+        return openNodeValue(*this, name, value);
     };
     BindRecordParams(b, lookup, false);
     ADOQuerySQLCV->Parameters.Clear();

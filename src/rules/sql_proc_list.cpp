@@ -110,10 +110,5 @@ void ApplyBoundSql(TADOCommand& command, const BoundSql& bound)
 {
     command.Parameters.Clear();
     command.setCommandText(bound.sql);
-    for (const SqlParam& p : bound.params) {
-        TParameter* param = command.Parameters.FindParam(p.name);
-        if (!param)
-            param = command.Parameters.CreateParameter(p.name, ftUnknown, p.value);
-        param->setValue(p.value);
-    }
+    ApplyBoundValues(command.Parameters, bound);
 }

@@ -93,6 +93,26 @@ struct Literal {
     qsizetype close;
 };
 
+// At a "--" comment (to the end of the line) or a "/* */" one (to its end,
+// or to the end of the text when never closed): moves `i` past it, true.
+bool skipComment(QStringView s, qsizetype& i)
+{
+    const qsizetype n = s.size();
+    if (i + 1 >= n)
+        return false;
+    if (s[i] == u'-' && s[i + 1] == u'-') {
+        while (i < n && s[i] != u'\n' && s[i] != u'\r')
+            ++i;
+        return true;
+    }
+    if (s[i] == u'/' && s[i + 1] == u'*') {
+        const qsizetype e = s.indexOf(u"*/", i + 2);
+        i = e < 0 ? n : e + 2;
+        return true;
+    }
+    return false;
+}
+
 // The terminated '...' and "..." literals of a statement, read outside
 // comments ("--" to the end of the line, "/* */"), bracketed names and script
 // blocks. A doubled quote inside a literal is a quote character. A quote that
@@ -124,12 +144,7 @@ QList<Literal> scanLiterals(QStringView s)
             } else {
                 ++i;
             }
-        } else if (c == u'-' && i + 1 < n && s[i + 1] == u'-') {
-            while (i < n && s[i] != u'\n' && s[i] != u'\r')
-                ++i;
-        } else if (c == u'/' && i + 1 < n && s[i + 1] == u'*') {
-            const qsizetype e = s.indexOf(u"*/", i + 2);
-            i = e < 0 ? n : e + 2;
+        } else if (skipComment(s, i)) {
         } else if (c == u'[') {
             const qsizetype e = s.indexOf(u']', i + 1);
             i = e < 0 ? n : e + 1;
@@ -572,12 +587,7 @@ bool IsQueryStatement(const QString& s)
             const qsizetype e = s.indexOf(u']', i + 1);
             i = e < 0 ? n : e + 1;
             first = false;
-        } else if (c == u'-' && i + 1 < n && s[i + 1] == u'-') {
-            while (i < n && s[i] != u'\n' && s[i] != u'\r')
-                ++i;
-        } else if (c == u'/' && i + 1 < n && s[i + 1] == u'*') {
-            const qsizetype e = s.indexOf(u"*/", i + 2);
-            i = e < 0 ? n : e + 2;
+        } else if (skipComment(s, i)) {
         } else if (isWordChar(c)) {
             qsizetype j = i;
             while (j < n && isWordChar(s[j]))
@@ -615,13 +625,18 @@ BoundSql boundSqlPart(const BoundSql& whole, const QString& piece)
 
 #include "platform/db/ado.h"
 
+void ApplyBoundValues(TParameters& parameters, const BoundSql& bound)
+{
+    for (const SqlParam& p : bound.params) {
+        TParameter* param = parameters.FindParam(p.name);
+        if (!param)
+            param = parameters.CreateParameter(p.name, ftUnknown, p.value);
+        param->setValue(p.value);
+    }
+}
+
 void ApplyBoundSql(TADOQuery& query, const BoundSql& bound)
 {
     query.SQL.setText(bound.sql);
-    for (const SqlParam& p : bound.params) {
-        TParameter* param = query.Parameters.FindParam(p.name);
-        if (!param)
-            param = query.Parameters.CreateParameter(p.name, ftUnknown, p.value);
-        param->setValue(p.value);
-    }
+    ApplyBoundValues(query.Parameters, bound);
 }

@@ -121,6 +121,9 @@ BoundSql boundSqlPart(const BoundSql& whole, const QString& piece);
 
 class TCustomADODataSet;
 class TADOQuery;
+class TParameters;
+// Sets the bound values on `parameters`, creating the missing ones.
+void ApplyBoundValues(TParameters& parameters, const BoundSql& bound);
 // Gives a query the statement and its bound values (parameters are created
 // for the placeholders as needed).
 void ApplyBoundSql(TADOQuery& query, const BoundSql& bound);

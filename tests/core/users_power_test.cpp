@@ -145,6 +145,41 @@ TEST_F(UsersPower, PerNodeRightsOfTwoUsersHideNodesAndMakeGridsReadOnly)
         EXPECT_TRUE(CanDo(NodeAction::EditGrid, id)) << id;
 }
 
+TEST_F(UsersPower, TheTreeIsReadFromTableTemplateAndTheMainWindowsNodeComesBack)
+{
+    addNode(4, 5, "Loop A");  // a ParentID loop unreachable from the top
+    addNode(5, 4, "Loop B");
+    ScriptedDialogs dialogs;
+    startPowerManagement(dialogs);
+    for (bool openBefore : {true, false}) {
+        SCOPED_TRACE(openBefore ? "TableTemplate open" : "TableTemplate closed");
+        dm->TableTemplate->Close();
+        dm->TableTemplate->setFilter("ID=2");
+        dm->TableTemplate->setFiltered(true);
+        if (openBefore)
+            dm->TableTemplate->Open();
+        inWindow(dialogs, [&](TFormUsersPower& w) {
+            w.ButtonNewUserClick();
+            QTreeWidget* tree = w.TreeTemplate;
+            ASSERT_EQ(tree->topLevelItemCount(), 2);
+            EXPECT_EQ(tree->topLevelItem(0)->text(0), QStringLiteral("Orders"));
+            EXPECT_EQ(tree->topLevelItem(1)->text(0), QStringLiteral("Salaries"));
+            ASSERT_EQ(tree->topLevelItem(0)->childCount(), 1);
+            EXPECT_EQ(tree->topLevelItem(0)->child(0)->text(0), QStringLiteral("Order lines"));
+            EXPECT_EQ(tree->currentItem(), tree->topLevelItem(0));
+            EXPECT_EQ(dm->TableTemplate->FieldByName("ID")->AsInteger(), 1) << "the first node selected";
+            ASSERT_TRUE(w.SelectNode(3));
+            EXPECT_EQ(dm->TableTemplate->FieldByName("ID")->AsInteger(), 3);
+        }, [&] { dialogs.expectInput("注意不要与其他操作者同名", openBefore ? QStringLiteral("clerk") : QStringLiteral("boss")); });
+        EXPECT_EQ(dm->TableTemplate->Active(), openBefore);
+        EXPECT_EQ(dm->TableTemplate->Filter(), QStringLiteral("ID=2"));
+        EXPECT_TRUE(dm->TableTemplate->Filtered());
+        if (openBefore) {
+            EXPECT_EQ(dm->TableTemplate->FieldByName("ID")->AsInteger(), 2);
+        }
+    }
+}
+
 TEST_F(UsersPower, SystemManagesEveryoneButAdminAndOthersOnlyTheirPassword)
 {
     ScriptedDialogs dialogs;

@@ -621,6 +621,28 @@ QString bareName(const QString& text)
         t = t.mid(1, t.size() - 2);
     return t;
 }
+
+// Runs `text` on `conn`, its markers bound from `params` when `bind`; the
+// rows it touched. An error names `context` and the connection.
+int executeWithParameters(TADOConnection& conn, const QString& text, const TParameters& params, bool bind,
+                          const QString& context)
+{
+    qdb::Driver& d = conn.driver();
+    ParsedSql parsed;
+    QVariantList values;
+    if (bind) {
+        parsed = ParseSqlMarkers(text, [&](int i) { return d.dialect().placeholder(i); },
+                                 [&](const QString& name) { return params.binds(name); });
+        values = params.valuesFor(parsed, context);
+    } else {
+        parsed.text = text;
+    }
+    try {
+        return int(qdb::executeTranslated(d, parsed.text, values));
+    } catch (EDatabaseError& e) {
+        throw EDatabaseError(QStringLiteral("%1 (%2): %3").arg(context, conn.describe(), e.message()));
+    }
+}
 }  // namespace
 
 QString TCustomADODataSet::statementText() const
@@ -878,22 +900,8 @@ void TCustomADODataSet::WriteBatch(const std::function<void()>& writeAll)
 
 int TCustomADODataSet::execStatement(const QString& text)
 {
-    TADOConnection& conn = activeConnection();
-    qdb::Driver& d = conn.driver();
-    ParsedSql parsed;
-    QVariantList values;
-    if (ParamCheck || Parameters.Count() > 0) {
-        parsed = ParseSqlMarkers(text, [&](int i) { return d.dialect().placeholder(i); },
-                                 [&](const QString& name) { return Parameters.binds(name); });
-        values = Parameters.valuesFor(parsed, displayName());
-    } else {
-        parsed.text = text;
-    }
-    try {
-        rowsAffected_ = int(qdb::executeTranslated(d, parsed.text, values));
-    } catch (EDatabaseError& e) {
-        throw EDatabaseError(QStringLiteral("%1 (%2): %3").arg(displayName(), conn.describe(), e.message()));
-    }
+    rowsAffected_ = executeWithParameters(activeConnection(), text, Parameters, ParamCheck || Parameters.Count() > 0,
+                                          displayName());
     return rowsAffected_;
 }
 
@@ -963,23 +971,10 @@ TADOConnection& TADOCommand::activeConnection()
 int TADOCommand::Execute()
 {
     TADOConnection& conn = activeConnection();
-    qdb::Driver& d = conn.driver();
     QString text = commandText_;
     if (CommandType == cmdTable || CommandType == cmdTableDirect)
         text = QStringLiteral("SELECT * FROM [%1]").arg(bareName(text));
-    ParsedSql parsed;
-    QVariantList values;
-    if (ParamCheck || Parameters.Count() > 0) {
-        parsed = ParseSqlMarkers(text, [&](int i) { return d.dialect().placeholder(i); },
-                                 [&](const QString& name) { return Parameters.binds(name); });
-        values = Parameters.valuesFor(parsed, QStringLiteral("Command '%1'").arg(objectName()));
-    } else {
-        parsed.text = text;
-    }
-    try {
-        rowsAffected_ = int(qdb::executeTranslated(d, parsed.text, values));
-    } catch (EDatabaseError& e) {
-        throw EDatabaseError(QStringLiteral("Command '%1' (%2): %3").arg(objectName(), conn.describe(), e.message()));
-    }
+    rowsAffected_ = executeWithParameters(conn, text, Parameters, ParamCheck || Parameters.Count() > 0,
+                                          QStringLiteral("Command '%1'").arg(objectName()));
     return rowsAffected_;
 }

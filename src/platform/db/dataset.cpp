@@ -1276,7 +1276,16 @@ QStringList TDataSet::FieldNames() const
 
 void TDataSet::setFilter(const QString& text)
 {
-    const FilterNode node = ParseFilter(text);  // throws on a malformed text, nothing changed
+    applyFilter(ParseFilter(text), text);  // a malformed text throws, nothing changed
+}
+
+void TDataSet::setFilterNode(const FilterNode& node)
+{
+    applyFilter(node, QString());
+}
+
+void TDataSet::applyFilter(const FilterNode& node, const QString& text)
+{
     const QString oldText = filterText_;
     const FilterNode oldNode = filter_;
     filterText_ = text;
@@ -1291,38 +1300,19 @@ void TDataSet::setFilter(const QString& text)
             compileFilter();
             throw;
         }
-        rebuildView(false);
-        cur_ = view_.empty() ? -1 : 0;
-        bof_ = true;
-        eof_ = view_.empty();
-        notifyReset();
-        fire(AfterScroll);
+        rebuildAtFirst(true);
     }
 }
 
-void TDataSet::setFilterNode(const FilterNode& node)
+void TDataSet::rebuildAtFirst(bool scrolled)
 {
-    const FilterNode oldNode = filter_;
-    const QString oldText = filterText_;
-    filter_ = node;
-    filterText_.clear();
-    if (Active() && filtered_) {
-        try {
-            CheckBrowseMode();
-            compileFilter();
-        } catch (...) {
-            filter_ = oldNode;
-            filterText_ = oldText;
-            compileFilter();
-            throw;
-        }
-        rebuildView(false);
-        cur_ = view_.empty() ? -1 : 0;
-        bof_ = true;
-        eof_ = view_.empty();
-        notifyReset();
+    rebuildView(false);
+    cur_ = view_.empty() ? -1 : 0;
+    bof_ = true;
+    eof_ = view_.empty();
+    notifyReset();
+    if (scrolled)
         fire(AfterScroll);
-    }
 }
 
 void TDataSet::setFiltered(bool on)
@@ -1340,12 +1330,7 @@ void TDataSet::setFiltered(bool on)
             compileFilter();
             throw;
         }
-        rebuildView(false);
-        cur_ = view_.empty() ? -1 : 0;
-        bof_ = true;
-        eof_ = view_.empty();
-        notifyReset();
-        fire(AfterScroll);
+        rebuildAtFirst(true);
     }
 }
 
@@ -1586,11 +1571,7 @@ void TDataSet::setMasterSource(TDataSource* source)
     if (Active()) {
         CheckBrowseMode();
         linkToMaster();
-        rebuildView(false);
-        cur_ = view_.empty() ? -1 : 0;
-        bof_ = true;
-        eof_ = view_.empty();
-        notifyReset();
+        rebuildAtFirst(false);
     }
 }
 
@@ -1688,12 +1669,7 @@ void TDataSet::masterChanged()
         return;
     CheckBrowseMode();
     masterValues_ = values;
-    rebuildView(false);
-    cur_ = view_.empty() ? -1 : 0;
-    bof_ = true;
-    eof_ = view_.empty();
-    notifyReset();
-    fire(AfterScroll);
+    rebuildAtFirst(true);
 }
 
 // ---------------------------------------------------------------- controls

@@ -293,6 +293,11 @@ private:
     void createFields();
     void insertRecord(bool append);
     void rebuildView(bool keepCurrent);
+    // The view rebuilt, the cursor on its first row (Bof; Eof when empty),
+    // the views told; with `scrolled` AfterScroll fires as well.
+    void rebuildAtFirst(bool scrolled);
+    // The filter set to `node` (its text `text`), applied when filtered.
+    void applyFilter(const FilterNode& node, const QString& text);
     bool rowPassesLink(uint32_t row) const;
     bool rowPassesFilter(uint32_t row) const;
     void compileFilter();

@@ -154,6 +154,25 @@ bool IsLibraryInUse(const QString& libraryPath)
     return others;
 }
 
+// Rewrites the lock file without the entries of dead processes and of this
+// one, with this process's entry added when `withSelf`. A lock file that
+// cannot be written (a read-only folder) is left as it is: the library
+// opens and closes without one.
+static void rewriteLockFile(const QString& lockPath, bool withSelf)
+{
+    try {
+        LockFileEdit edit(lockPath);
+        QList<LockEntry> entries;
+        for (const LockEntry& e : readEntries(lockPath))
+            if (entryAlive(e) && !(e.machine == machineName() && e.pid == QCoreApplication::applicationPid()))
+                entries << e;
+        if (withSelf)
+            entries << LockEntry{machineName(), currentUser(), QCoreApplication::applicationPid()};
+        writeEntries(lockPath, entries);
+    } catch (...) {
+    }
+}
+
 void AcquireLibraryLock(const QString& libraryPath)
 {
     std::lock_guard<std::mutex> lock(registryMutex());
@@ -161,18 +180,7 @@ void AcquireLibraryLock(const QString& libraryPath)
     int& count = registry()[key];
     if (count++ > 0)
         return;
-    const QString lockPath = LockFilePathOf(libraryPath);
-    try {
-        LockFileEdit edit(lockPath);
-        QList<LockEntry> entries;
-        for (const LockEntry& e : readEntries(lockPath))
-            if (entryAlive(e) && !(e.machine == machineName() && e.pid == QCoreApplication::applicationPid()))
-                entries << e;
-        entries << LockEntry{machineName(), currentUser(), QCoreApplication::applicationPid()};
-        writeEntries(lockPath, entries);
-    } catch (...) {
-        // A read-only folder: the library opens without a lock file.
-    }
+    rewriteLockFile(LockFilePathOf(libraryPath), true);
 }
 
 void ReleaseLibraryLock(const QString& libraryPath)
@@ -185,16 +193,7 @@ void ReleaseLibraryLock(const QString& libraryPath)
     if (--it.value() > 0)
         return;
     registry().erase(it);
-    const QString lockPath = LockFilePathOf(libraryPath);
-    try {
-        LockFileEdit edit(lockPath);
-        QList<LockEntry> entries;
-        for (const LockEntry& e : readEntries(lockPath))
-            if (entryAlive(e) && !(e.machine == machineName() && e.pid == QCoreApplication::applicationPid()))
-                entries << e;
-        writeEntries(lockPath, entries);
-    } catch (...) {
-    }
+    rewriteLockFile(LockFilePathOf(libraryPath), false);
 }
 
 void CompactSqliteLibrary(const QString& libraryPath, const QString& workFile)

@@ -34,6 +34,20 @@ qint64 dateTimeToMs(const QDateTime& dt)
     return dt.date().toJulianDay() * qint64(86400000) + dt.time().msecsSinceStartOfDay();
 }
 
+// A date, time or date-time value as milliseconds: a date at midnight, a
+// time on the day zero of the date-time fields (1899-12-30).
+static qint64 variantToMs(const QVariant& c)
+{
+    QDateTime dt;
+    if (c.typeId() == QMetaType::QDate)
+        dt = QDateTime(c.toDate(), QTime(0, 0));
+    else if (c.typeId() == QMetaType::QTime)
+        dt = QDateTime(QDate(1899, 12, 30), c.toTime());
+    else
+        dt = c.toDateTime();
+    return dateTimeToMs(dt);
+}
+
 QDateTime msToDateTime(qint64 ms)
 {
     qint64 day = ms / 86400000;
@@ -282,14 +296,7 @@ void Column::appendVariant(const QVariant& c)
         break;
     }
     case Storage::DateTime: {
-        QDateTime dt;
-        if (c.typeId() == QMetaType::QDate)
-            dt = QDateTime(c.toDate(), QTime(0, 0));
-        else if (c.typeId() == QMetaType::QTime)
-            dt = QDateTime(QDate(1899, 12, 30), c.toTime());
-        else
-            dt = c.toDateTime();
-        appendInt(dateTimeToMs(dt));
+        appendInt(variantToMs(c));
         break;
     }
     case Storage::Variant: nulls.push_back(0); vars.push_back(c); break;
@@ -353,14 +360,7 @@ void Column::set(size_t r, const QVariant& c)
         break;
     }
     case Storage::DateTime: {
-        QDateTime dt;
-        if (c.typeId() == QMetaType::QDate)
-            dt = QDateTime(c.toDate(), QTime(0, 0));
-        else if (c.typeId() == QMetaType::QTime)
-            dt = QDateTime(QDate(1899, 12, 30), c.toTime());
-        else
-            dt = c.toDateTime();
-        ints[r] = dateTimeToMs(dt);
+        ints[r] = variantToMs(c);
         break;
     }
     case Storage::Variant: vars[r] = c; break;

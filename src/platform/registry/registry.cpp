@@ -167,3 +167,11 @@ QStringList TRegistry::GetValueNames() const
     }
     return out;
 }
+
+QString ReadCurrentUserString(const QString& key, const QString& name)
+{
+    TRegistry registry(HKEY_CURRENT_USER);
+    if (!registry.OpenKeyReadOnly(key))
+        return QString();
+    return registry.ReadString(name);
+}

@@ -54,6 +54,10 @@ private:
     bool open_ = false;
 };
 
+// The string `name` of key `key` under HKEY_CURRENT_USER, read-only; empty
+// when the key or the value is missing.
+QString ReadCurrentUserString(const QString& key, const QString& name);
+
 // The file that holds the keys; the default is "registry.ini" in the user's
 // config folder. Tests point it elsewhere.
 QString RegistryFileName();
