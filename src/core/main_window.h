@@ -479,6 +479,8 @@ public:
     // Runs a list on the library connection, asking for its markers.
     void ExeSQLProcList(const QString& List);
     void ExeSQLProc(const QString& Statement);
+    // Shows a message (a failed open or close procedure) in the node-information pane.
+    void ShowErrorMessage(const QString& Text);
     // Runs a list through Tabledoc (queries opened, commands executed).
     void ExeTableDocSQLProcList(const QString& List);
     void ExeTableDocSQLProc(const QString& Statement);
@@ -556,8 +558,8 @@ public:
     void SetProcAndEvent(TDBGridEh* Grid);
     void GropuShowCheck();
     // The grid and navigator of a detail page, found by the detail table's name.
-    TDBGridEh* DetailPageGrid(const QString& T) const;
-    TDBNavigator* DetailPageNavigator(const QString& T) const;
+    TDBGridEh* GetCurDetailTablesDBGrid(const QString& T) const;
+    TDBNavigator* GetCurDetailTablesDBNavigator(const QString& T) const;
     // Grid appearance.
     void DBGridReset();
     void DBGridDefSet(TDBGridEh* Grid);

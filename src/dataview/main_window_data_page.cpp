@@ -431,7 +431,7 @@ void TMainForm::AddSheet(const QString& T)
     layout->addWidget(nav);
 }
 
-TDBGridEh* TMainForm::DetailPageGrid(const QString& T) const
+TDBGridEh* TMainForm::GetCurDetailTablesDBGrid(const QString& T) const
 {
     for (int i = 0; i < PageControlDetailTable->count(); ++i) {
         QWidget* page = PageControlDetailTable->widget(i);
@@ -445,15 +445,15 @@ TDBGridEh* TMainForm::DetailPageGrid(const QString& T) const
     return nullptr;
 }
 
-TDBNavigator* TMainForm::DetailPageNavigator(const QString& T) const
+TDBNavigator* TMainForm::GetCurDetailTablesDBNavigator(const QString& T) const
 {
-    TDBGridEh* grid = DetailPageGrid(T);
+    TDBGridEh* grid = GetCurDetailTablesDBGrid(T);
     return grid ? grid->parentWidget()->findChild<TDBNavigator*>() : nullptr;
 }
 
 void TMainForm::DelSheet(const QString& T)
 {
-    TDBGridEh* grid = DetailPageGrid(T);
+    TDBGridEh* grid = GetCurDetailTablesDBGrid(T);
     if (!grid)
         return;
     QWidget* page = grid->parentWidget();

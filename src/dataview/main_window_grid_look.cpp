@@ -94,8 +94,8 @@ void TMainForm::SetDBGridPro(const QString& T)
 {
     // 1.
     const bool master = T == QStringLiteral("(主表)");
-    TDBGridEh* grid = master ? DBGridDocs : DetailPageGrid(T);
-    TDBNavigator* nav = master ? DBNavigatorDoc : DetailPageNavigator(T);
+    TDBGridEh* grid = master ? DBGridDocs : GetCurDetailTablesDBGrid(T);
+    TDBNavigator* nav = master ? DBNavigatorDoc : GetCurDetailTablesDBNavigator(T);
     if (!grid)
         return;
     TDataSet* ds = master ? static_cast<TDataSet*>(DataMdl->Tabledoc) : FindDetailDataSet(T);

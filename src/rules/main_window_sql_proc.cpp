@@ -4,6 +4,8 @@
 #include "core/system_info.h"
 #include "rules/sql_proc_list.h"
 
+#include <QLabel>
+
 namespace {
 TDataMdl& dataModule()
 {
@@ -56,4 +58,12 @@ void TMainForm::ExeTableDocSQLProc(const BoundSql& Statement)
         dm.Tabledoc->Open();
     else
         dm.Tabledoc->ExecSQL();
+}
+
+void TMainForm::ShowErrorMessage(const QString& Text)
+{
+    if (!PanelCurNodeInfo)
+        return;
+    PanelCurNodeInfo->setText(Text);
+    PanelCurNodeInfo->setVisible(true);
 }

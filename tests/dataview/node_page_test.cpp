@@ -1,5 +1,6 @@
 // Opening nodes in the main window: the tree, the data, parameters, detail
 // tabs, leaving with unsaved edits, rights and the stored grid appearance.
+#include <QLabel>
 #include "node_page_fixture.h"
 
 #include <QAbstractItemModel>
@@ -140,8 +141,8 @@ TEST_F(NodePageFixture, DetailTabsFollowTheMasterRecord)
     EXPECT_EQ(form->PageControlDetailTable->tabText(0), QStringLiteral("Orders"));
     EXPECT_EQ(form->PageControlDetailTable->widget(0)->objectName(), QStringLiteral("PageControlTTabSheet0"));
     EXPECT_EQ(form->PageControlDetailTable->widget(1)->objectName(), QStringLiteral("PageControlTTabSheet1"));
-    TDBGridEh* orders = form->DetailPageGrid("orders");  // found without regard to case
-    TDBGridEh* notes = form->DetailPageGrid("Notes");
+    TDBGridEh* orders = form->GetCurDetailTablesDBGrid("orders");  // found without regard to case
+    TDBGridEh* notes = form->GetCurDetailTablesDBGrid("Notes");
     ASSERT_TRUE(orders && notes);
     EXPECT_EQ(orders->objectName(), QStringLiteral("PageControlTDBGridEh0"));
     struct Step { int recNo; int orders; int notes; };
@@ -267,4 +268,12 @@ TEST_F(NodePageFixture, FindNodeSelectsAndOpensTheNode)
     EXPECT_TRUE(doc().Active());
     form->FindNode(999);  // no such node: nothing changes
     EXPECT_EQ(form->TreeTemplate->currentItem(), item(kGoods));
+}
+
+TEST_F(NodePageFixture, ErrorMessagesShowInTheNodeInformationPane)
+{
+    form->PanelCurNodeInfo->setVisible(false);
+    form->ShowErrorMessage(QStringLiteral("存储过程错误：\rUPDATE x "));
+    EXPECT_FALSE(form->PanelCurNodeInfo->isHidden());
+    EXPECT_EQ(form->PanelCurNodeInfo->text(), QStringLiteral("存储过程错误：\rUPDATE x "));
 }
