@@ -1334,28 +1334,36 @@ void TDataSet::setFiltered(bool on)
     }
 }
 
+// Field indexes and directions of a sort text "F1 ASC, F2 DESC".
+std::vector<std::pair<int, bool>> TDataSet::sortKeysOf(const QString& sort) const
+{
+    std::vector<std::pair<int, bool>> keys;
+    for (QString part : sort.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        part = part.trimmed();
+        bool desc = false;
+        if (part.endsWith(QLatin1String(" DESC"), Qt::CaseInsensitive)) {
+            desc = true;
+            part.chop(5);
+        } else if (part.endsWith(QLatin1String(" ASC"), Qt::CaseInsensitive)) {
+            part.chop(4);
+        }
+        part = part.trimmed();
+        if (part.isEmpty())
+            continue;
+        TField* f = FindField(part);
+        if (!f)
+            DatabaseError(QStringLiteral("sort field '%1' not found").arg(part));
+        keys.emplace_back(f->Index(), desc);
+    }
+    return keys;
+}
+
 void TDataSet::setSort(const QString& sort)
 {
     std::vector<std::pair<int, bool>> keys;
     if (Active()) {
         CheckBrowseMode();
-        for (QString part : sort.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-            part = part.trimmed();
-            bool desc = false;
-            if (part.endsWith(QLatin1String(" DESC"), Qt::CaseInsensitive)) {
-                desc = true;
-                part.chop(5);
-            } else if (part.endsWith(QLatin1String(" ASC"), Qt::CaseInsensitive)) {
-                part.chop(4);
-            }
-            part = part.trimmed();
-            if (part.isEmpty())
-                continue;
-            TField* f = FindField(part);
-            if (!f)
-                DatabaseError(QStringLiteral("sort field '%1' not found").arg(part));
-            keys.emplace_back(f->Index(), desc);
-        }
+        keys = sortKeysOf(sort);
     }
     sortText_ = sort;
     if (Active()) {
@@ -1513,23 +1521,7 @@ void TDataSet::rebuildView(bool keepCurrent)
 {
     const TBookmark keep = keepCurrent ? GetBookmark() : -1;
     if (!sortText_.isEmpty() && sortKeys_.empty()) {
-        for (QString part : sortText_.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-            part = part.trimmed();
-            bool desc = false;
-            if (part.endsWith(QLatin1String(" DESC"), Qt::CaseInsensitive)) {
-                desc = true;
-                part.chop(5);
-            } else if (part.endsWith(QLatin1String(" ASC"), Qt::CaseInsensitive)) {
-                part.chop(4);
-            }
-            part = part.trimmed();
-            if (part.isEmpty())
-                continue;
-            TField* f = FindField(part);
-            if (!f)
-                DatabaseError(QStringLiteral("sort field '%1' not found").arg(part));
-            sortKeys_.emplace_back(f->Index(), desc);
-        }
+        sortKeys_ = sortKeysOf(sortText_);
     }
     view_.clear();
     const uint32_t n = store_.rowCount();

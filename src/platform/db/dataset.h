@@ -302,6 +302,7 @@ private:
     bool rowPassesFilter(uint32_t row) const;
     void compileFilter();
     void sortView();
+    std::vector<std::pair<int, bool>> sortKeysOf(const QString& sort) const;
     void setState(TDataSetState s);
     void fire(const TDataSetNotifyEvent& ev);
     void moveTo(int pos);
