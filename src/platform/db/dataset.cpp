@@ -193,6 +193,17 @@ namespace {
 {
     throw EConvertError(QStringLiteral("'%1' is not a valid %2 value (field '%3')").arg(v.toString(), QLatin1String(what), f->FieldName()));
 }
+
+// A field's non-null value converted to `type`; EConvertError names the
+// field when the value cannot be read that way.
+QVariant coerced(const TField* f, const QVariant& v, TFieldType type, const char* what)
+{
+    bool ok = false;
+    const QVariant c = qdb::coerceToFieldType(v, type, &ok);
+    if (!ok)
+        convertError(f, v, what);
+    return c;
+}
 }  // namespace
 
 int TField::AsInteger() const
@@ -208,11 +219,7 @@ qint64 TField::AsLargeInt() const
     const QVariant v = AsVariant();
     if (!v.isValid() || v.isNull())
         return 0;
-    bool ok = false;
-    const QVariant c = qdb::coerceToFieldType(v, ftLargeint, &ok);
-    if (!ok)
-        convertError(this, v, "integer");
-    return c.toLongLong();
+    return coerced(this, v, ftLargeint, "integer").toLongLong();
 }
 
 double TField::AsFloat() const
@@ -224,11 +231,7 @@ double TField::AsFloat() const
         const QDateTime dt = AsDateTime();
         return double(qdb::dateTimeToMs(dt) - QDate(1899, 12, 30).toJulianDay() * qint64(86400000)) / 86400000.0;
     }
-    bool ok = false;
-    const QVariant c = qdb::coerceToFieldType(v, ftFloat, &ok);
-    if (!ok)
-        convertError(this, v, "floating point");
-    return c.toDouble();
+    return coerced(this, v, ftFloat, "floating point").toDouble();
 }
 
 bool TField::AsBoolean() const
@@ -236,11 +239,7 @@ bool TField::AsBoolean() const
     const QVariant v = AsVariant();
     if (!v.isValid() || v.isNull())
         return false;
-    bool ok = false;
-    const QVariant c = qdb::coerceToFieldType(v, ftBoolean, &ok);
-    if (!ok)
-        convertError(this, v, "boolean");
-    return c.toBool();
+    return coerced(this, v, ftBoolean, "boolean").toBool();
 }
 
 QDateTime TField::AsDateTime() const
@@ -248,11 +247,7 @@ QDateTime TField::AsDateTime() const
     const QVariant v = AsVariant();
     if (!v.isValid() || v.isNull())
         return QDateTime();
-    bool ok = false;
-    const QVariant c = qdb::coerceToFieldType(v, ftDateTime, &ok);
-    if (!ok)
-        convertError(this, v, "date and time");
-    return c.toDateTime();
+    return coerced(this, v, ftDateTime, "date and time").toDateTime();
 }
 
 QByteArray TField::AsBytes() const
