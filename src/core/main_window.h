@@ -14,6 +14,7 @@
 // Panel1 (TreeTemplate) on one side and the client side on the other; the
 // client side holds the page control PageControlPaD (shown while a library is
 // open) and the MDI area MdiArea (the frame's client area while none is).
+#include "platform/skin/skin_data.h"
 #include "tree/grid_style_tree.h"
 
 #include <QIcon>
@@ -516,6 +517,11 @@ public:
     void MenuToolBarVisbleClick();
     void MenuShowCaptionClick();
     void MenuViewClick();
+    void PopupMenuToolsPopup();
+    // The window skin (SysOptions.SkinStyle, a ".skn" file beside the executable).
+    TSkinData SkinData;
+    // Applies the skin again when it is on with a file (controls created since).
+    void ReapplySkin();
 
     // ------------------------------------------------------------------
     // Node data page (dataview/)
@@ -617,6 +623,8 @@ struct MainFormSetup {
     void (*setup)(TMainForm& form);
 };
 const QList<MainFormSetup>& MainFormSetups();
+// Wires the layout handlers of the main-window settings (core/main_window_settings.cpp).
+void SetupSettingsCommands(TMainForm& form);
 
 extern TMainForm* MainForm;
 // The icon of the application and the main window (from "Default.Ico" or the library's icon).

@@ -121,7 +121,14 @@ void TMainForm::IniMainForm()
         if (ToolButtonShowPanel->isVisible() && (hidePP.isNull() || !CommandPanelExists()))
             ToolButtonShowPanelClick();
     }
-    // 8.5 Window skins are Qt styles; a stored skin file name is kept only.
+    // 8.5 The skin: a file of that name in the executable's folder switches it on.
+    const QString skin = option("SkinStyle").toString();
+    if (!skin.isEmpty()) {
+        const QString file = SkinFileInFolder(ExecutableFolder(), skin);
+        if (file.isEmpty() || !SkinData.LoadFromFile(file))
+            SkinData.Deactivate();
+        SkinData.Apply(this);
+    }
     const QVariant autoEdit = option("AutoEdit");
     SystemInfo.AutoEdit = (!autoEdit.isNull() && !autoEdit.toBool()) ? 0 : 1;
     const QVariant autoOpen = option("AutoOpen");
@@ -197,11 +204,37 @@ void TMainForm::MenuToolBarVisbleClick()
     SetCoolBarVisible(!CoolBarVisible());
 }
 
+namespace {
+bool toolBarShowsCaptions(const QToolBar* bar)
+{
+    return bar->toolButtonStyle() != Qt::ToolButtonIconOnly;
+}
+
+void setToolBarCaptions(QToolBar* bar, bool captions)
+{
+    bar->setToolButtonStyle(captions ? Qt::ToolButtonTextUnderIcon : Qt::ToolButtonIconOnly);
+    for (QAction* a : bar->actions())
+        if (QWidget* w = bar->widgetForAction(a); w && qobject_cast<QToolButton*>(w))
+            w->setMinimumWidth(captions ? 0 : 30);
+}
+}  // namespace
+
 void TMainForm::MenuShowCaptionClick()
 {
-    const bool captions = ToolBarMainForm->toolButtonStyle() != Qt::ToolButtonTextUnderIcon;
-    ToolBarMainForm->setToolButtonStyle(captions ? Qt::ToolButtonTextUnderIcon : Qt::ToolButtonIconOnly);
-    ToolBarWeb->setToolButtonStyle(ToolBarMainForm->toolButtonStyle());
+    const bool captions = !toolBarShowsCaptions(ToolBarMainForm);
+    setToolBarCaptions(ToolBarMainForm, captions);
+    setToolBarCaptions(ToolBarWeb, captions);
+}
+
+void TMainForm::PopupMenuToolsPopup()
+{
+    MenuShowCaption->setChecked(toolBarShowsCaptions(ToolBarMainForm));
+}
+
+void TMainForm::ReapplySkin()
+{
+    if (SkinData.Active() && !SkinData.SkinFile().isEmpty())
+        SkinData.Apply(this);
 }
 
 void TMainForm::MenuViewClick()
@@ -210,4 +243,23 @@ void TMainForm::MenuViewClick()
     MenuPanels->setVisible(!both);
     MenuItemPP->setVisible(both);
     MenuItemBackground->setVisible(both);
+}
+
+void SetupSettingsCommands(TMainForm& form)
+{
+    TMainForm* f = &form;
+    QObject::connect(form.BitBtnLeft, &QToolButton::clicked, f, [f] { GuardedCall([f] { f->BitBtnLeftClick(); }); });
+    QObject::connect(form.BitBtnRight, &QToolButton::clicked, f, [f] { GuardedCall([f] { f->BitBtnRightClick(); }); });
+    form.BitBtnLeft->setEnabled(true);
+    form.BitBtnRight->setEnabled(true);
+    QObject::connect(form.SplitterX, &QSplitter::splitterMoved, f, [f] { GuardedCall([f] { f->SplitterXMoved(); }); });
+    form.ConnectCommand(form.MenuToolBarVisble, [f] { f->MenuToolBarVisbleClick(); });
+    QObject::connect(form.MenuView, &QMenu::aboutToShow, f, [f] { GuardedCall([f] { f->MenuViewClick(); }); });
+    form.ConnectCommand(form.MenuShowCaption, [f] { f->MenuShowCaptionClick(); });
+    QObject::connect(form.PopupMenuTools, &QMenu::aboutToShow, f, [f] { GuardedCall([f] { f->PopupMenuToolsPopup(); }); });
+    for (QToolBar* bar : {form.ToolBarMainForm, form.ToolBarWeb}) {
+        bar->setContextMenuPolicy(Qt::CustomContextMenu);
+        QObject::connect(bar, &QWidget::customContextMenuRequested, f,
+                         [f, bar](const QPoint& pos) { f->PopupMenuTools->popup(bar->mapToGlobal(pos)); });
+    }
 }

@@ -6,6 +6,7 @@
 const QList<MainFormSetup>& MainFormSetups()
 {
     static const QList<MainFormSetup> table = {
+        {"settings", &SetupSettingsCommands},
         {"tree", &SetupTreeCommands},
     };
     return table;

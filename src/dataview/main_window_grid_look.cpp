@@ -66,7 +66,8 @@ void TMainForm::DBGridReset()
     DBGridDocs->SetGridFont(makeFont(DBGridDocs->GridFont(), QString(), 0, 0));
     DBGridDocs->SetTitleFontColor(TColorToQColor(0));
     DBGridDocs->SetTitleFont(makeFont(DBGridDocs->TitleFont(), QStringLiteral("宋体"), 9, 0));
-    // 4. (no window skins here)
+    // 4.
+    ReapplySkin();
 }
 
 void TMainForm::DBGridDefSet(TDBGridEh* Grid)

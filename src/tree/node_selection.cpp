@@ -195,6 +195,8 @@ void TMainForm::TreeTemplateChange(QTreeWidgetItem* Node)
     // 13. Detail tables.
     if (dm.Tabledoc->Active() || tableName.trimmed().isEmpty())
         RefreshDetailTable();
+    // 14.
+    ReapplySkin();
     // 15.
     SetDBGridProList();
     if (DBGridDocs->isHidden())

@@ -2,6 +2,10 @@
 #include "node_page_fixture.h"
 
 #include <QAction>
+#include <QDir>
+#include <QToolBar>
+#include <QToolButton>
+#include "platform/ini_file/ini_file.h"
 
 int TreePanelWidthSetting();
 
@@ -31,4 +35,64 @@ TEST_F(NodePageFixture, StoredOptionsAndInfoIniAreApplied)
     EXPECT_TRUE(SystemInfo.NodeOption);  // read by the tree's build
     EXPECT_EQ(SystemInfo.PageImage, exeFile("page.jpg"));  // fallback beside the executable
     EXPECT_TRUE(SystemInfo.InputBackImage.isEmpty());
+}
+
+TEST_F(NodePageFixture, SkinStyleSwitchesTheSkinOnlyForAFileBesideTheExecutable)
+{
+    const QByteArray sheet = "QWidget { background-color: #336699; }";
+    writeExeFile("Blue.skn", sheet);
+    QDir(exeDir.path()).mkdir("sub");
+    writeExeFile("sub/Inner.skn", sheet);
+    if (dbValue("SELECT COUNT(*) FROM SysOptions").toInt() == 0)
+        db().Execute("INSERT INTO SysOptions (SysName) VALUES ('x')");
+    struct Case { const char* style; bool on; };
+    const Case cases[] = {
+        {"Blue.skn", true},
+        {"Missing.skn", false},
+        {"sub/Inner.skn", false},  // a name from the library must not reach into other folders
+        {"../Blue.skn", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.style);
+        form->SkinData.Deactivate();
+        form->setStyleSheet(QString());
+        db().Execute("UPDATE SysOptions SET SkinStyle = :S", {{"S", QString::fromUtf8(c.style)}});
+        form->IniMainForm();
+        EXPECT_EQ(form->SkinData.Active(), c.on);
+        EXPECT_EQ(form->SkinData.SkinFile(), c.on ? exeFile("Blue.skn") : QString());
+        EXPECT_EQ(form->styleSheet(), c.on ? QString::fromUtf8(sheet) : QString());
+    }
+    // An empty SkinStyle leaves the skin as it is.
+    form->SkinData.LoadFromFile(exeFile("Blue.skn"));
+    db().Execute("UPDATE SysOptions SET SkinStyle = ''");
+    form->IniMainForm();
+    EXPECT_TRUE(form->SkinData.Active());
+    // Opening a node keeps the skin on the window and its new controls.
+    form->SkinData.Apply(form.get());
+    open(kMasterDetail);
+    EXPECT_EQ(form->styleSheet(), QString::fromUtf8(sheet));
+}
+
+TEST_F(NodePageFixture, LayoutHandlersStoreTheirChoicesInInfoIni)
+{
+    form->BitBtnLeft->click();
+    EXPECT_TRUE(TIniFile(exeFile("Info.ini")).ReadBool("TreeTemplate", "Left", false));
+    EXPECT_TRUE(form->BitBtnLeft->isHidden());
+    form->BitBtnRight->click();
+    EXPECT_FALSE(TIniFile(exeFile("Info.ini")).ReadBool("TreeTemplate", "Left", true));
+
+    // The captions switch: both tool bars follow, the menu's check mark shows the state.
+    form->PopupMenuToolsPopup();
+    const bool before = form->MenuShowCaption->isChecked();
+    form->MenuShowCaption->trigger();
+    form->PopupMenuToolsPopup();
+    EXPECT_NE(form->MenuShowCaption->isChecked(), before);
+    EXPECT_EQ(form->ToolBarWeb->toolButtonStyle(), form->ToolBarMainForm->toolButtonStyle());
+    form->MenuShowCaption->trigger();
+    form->PopupMenuToolsPopup();
+    EXPECT_EQ(form->MenuShowCaption->isChecked(), before);
+
+    const bool bar = form->CoolBarVisible();
+    form->MenuToolBarVisble->trigger();
+    EXPECT_NE(form->CoolBarVisible(), bar);
 }

@@ -2,6 +2,7 @@
 // A library with a class node, a table node, an SQL node with a parameter, a
 // node with two detail tables and a few more kinds, opened in a main window.
 #include "../core/core_fixture.h"
+#include "core/connection_file.h"
 #include "core/data_module.h"
 #include "core/main_window.h"
 #include "core/node_power.h"
@@ -22,18 +23,33 @@
 
 enum NodeIds { kClass = 1, kGoods = 2, kQuery = 3, kMasterDetail = 4, kUpdate = 5, kWeb = 6, kHiddenGrid = 7, kSelfParent = 8 };
 
+enum class Backend { SQLite, PostgreSQL };
+
 class NodePageFixture : public CoreSandbox {
 protected:
     std::unique_ptr<TMainForm> form;
     QString lib;
+    QString pgDatabase;  // the server library's database, empty for a library file
+
+    virtual Backend backend() const { return Backend::SQLite; }
 
     void SetUp() override
     {
         CoreSandbox::SetUp();
+        if (backend() == Backend::PostgreSQL) {
+            if (!PgTestServer::available())
+                GTEST_SKIP() << "PostgreSQL test server not running (QELOR_PG_PORT unset)";
+            pgDatabase = PgTestServer::createDatabase(QStringLiteral("qelor_page"));
+        }
         form = std::make_unique<TMainForm>();
         CreateDataModule();
-        lib = exeFile("Shop.Qel");
-        CreateEmptyLibrary(lib);
+        if (pgDatabase.isEmpty()) {
+            lib = exeFile("Shop.Qel");
+            CreateEmptyLibrary(lib);
+        } else {
+            lib = exeFile("Shop.dcn");
+            ASSERT_TRUE(WriteConnectionFile(lib, PgTestServer::connectionString(pgDatabase), SecurityClear));
+        }
         {
             ScriptedDialogs d;
             d.allowUnexpected = true;
@@ -53,10 +69,19 @@ protected:
         }
         form.reset();
         FreeDataModule();
+        if (!pgDatabase.isEmpty())
+            PgTestServer::dropDatabase(pgDatabase);
         CoreSandbox::TearDown();
     }
 
     TADOConnection& db() { return *DataMdl->ADOConnection; }
+    // A field's name as the engine reports it: a server folds unquoted names
+    // to lower case, and stored looks are keyed by the reported name.
+    QString field(const char* name) const
+    {
+        const QString n = QString::fromUtf8(name);
+        return pgDatabase.isEmpty() ? n : n.toLower();
+    }
 
     void addNode(int id, int parent, const QString& name, bool isTemplate, int reType, const QString& table,
                  int sortId, bool gridVisible = true)
@@ -105,11 +130,11 @@ protected:
         // A stored look on node 2: a title, a width, a colour and a sum footer.
         selectRow(kGoods);
         form->TreeDBGridPro->Items()->Clear();
-        form->SetMainDBGridColsTitleCaption("(主表)", "Default", "Name", "商品名");
-        form->SetMainDBGridColsWidth("(主表)", "Default", "Name", 150);
+        form->SetMainDBGridColsTitleCaption("(主表)", "Default", field("Name"), "商品名");
+        form->SetMainDBGridColsWidth("(主表)", "Default", field("Name"), 150);
         form->SetMainDBGridColor("(主表)", "Default", 255);  // red
         form->SetMainDBGridFooterRowCount("(主表)", "Default", 1);
-        form->SetMainDBGridColsFootersValueType("(主表)", "Default", "Qty", 0, fvtSum);
+        form->SetMainDBGridColsFootersValueType("(主表)", "Default", field("Qty"), 0, fvtSum);
         StorePropertyTree(*DataMdl->TableTemplate, "TreeDBGridPro", *form->TreeDBGridPro);
         form->TreeDBGridPro->Items()->Clear();
         DataMdl->TableTemplate->setFiltered(false);
@@ -145,3 +170,15 @@ protected:
         return q.IsEmpty() ? QVariant() : q.Fields[0]->AsVariant();
     }
 };
+
+// The same library on each data engine: a library file and a server library.
+class NodePage : public NodePageFixture, public ::testing::WithParamInterface<Backend> {
+protected:
+    Backend backend() const override { return GetParam(); }
+};
+
+inline std::string BackendName(const ::testing::TestParamInfo<Backend>& info)
+{
+    return info.param == Backend::SQLite ? "SQLite" : "PostgreSQL";
+}
+

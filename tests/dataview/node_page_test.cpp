@@ -7,7 +7,7 @@
 #include <QTabWidget>
 #include <QTest>
 
-TEST_F(NodePageFixture, TreeShowsNodeKindsWithTheirImages)
+TEST_P(NodePage, TreeShowsNodeKindsWithTheirImages)
 {
     struct Case { int id; int image; int selected; const char* text; };
     const Case cases[] = {
@@ -40,7 +40,7 @@ TEST_F(NodePageFixture, TreeShowsNodeKindsWithTheirImages)
     EXPECT_EQ(cls->child(5)->text(0), QStringLiteral("隐藏"));
 }
 
-TEST_F(NodePageFixture, InvisibleNodeHidesItsSubtreeAndHideIRDDropsChildObjects)
+TEST_P(NodePage, InvisibleNodeHidesItsSubtreeAndHideIRDDropsChildObjects)
 {
     NodePowers none = NodePowers::All();
     none[NodeRight::NodeVisible] = false;
@@ -56,7 +56,7 @@ TEST_F(NodePageFixture, InvisibleNodeHidesItsSubtreeAndHideIRDDropsChildObjects)
     CurrentUserNodePowers().clear();
 }
 
-TEST_F(NodePageFixture, TableNodeShowsItsDataWithTheStoredLook)
+TEST_P(NodePage, TableNodeShowsItsDataWithTheStoredLook)
 {
     {
         ScriptedDialogs d;
@@ -86,7 +86,7 @@ TEST_F(NodePageFixture, TableNodeShowsItsDataWithTheStoredLook)
     EXPECT_EQ(name->Footers().size(), 1u);
 }
 
-TEST_F(NodePageFixture, NodeWithoutLookGetsTheNeutralGrid)
+TEST_P(NodePage, NodeWithoutLookGetsTheNeutralGrid)
 {
     open(kMasterDetail);
     ASSERT_TRUE(doc().Active());
@@ -97,7 +97,7 @@ TEST_F(NodePageFixture, NodeWithoutLookGetsTheNeutralGrid)
     EXPECT_TRUE(form->DBGridDocs->Options() & dgColLines);
 }
 
-TEST_F(NodePageFixture, SqlNodeAsksItsParameterThroughTheDialogService)
+TEST_P(NodePage, SqlNodeAsksItsParameterThroughTheDialogService)
 {
     {
         ScriptedDialogs d;
@@ -122,7 +122,7 @@ TEST_F(NodePageFixture, SqlNodeAsksItsParameterThroughTheDialogService)
     EXPECT_TRUE(form->Panel7->isHidden());
 }
 
-TEST_F(NodePageFixture, StatementListWithoutQueryReportsDone)
+TEST_P(NodePage, StatementListWithoutQueryReportsDone)
 {
     ScriptedDialogs d;
     d.expectMessage("处理完毕！", IDOK, "处理操作");
@@ -130,7 +130,7 @@ TEST_F(NodePageFixture, StatementListWithoutQueryReportsDone)
     EXPECT_FALSE(doc().Active());
 }
 
-TEST_F(NodePageFixture, DetailTabsFollowTheMasterRecord)
+TEST_P(NodePage, DetailTabsFollowTheMasterRecord)
 {
     ASSERT_FALSE(dbValue("SELECT DetailTable FROM Template WHERE ID=4").isNull());
     open(kMasterDetail);
@@ -164,13 +164,13 @@ TEST_F(NodePageFixture, DetailTabsFollowTheMasterRecord)
     EXPECT_EQ(SystemInfo.CurDataSet, &doc());
 }
 
-TEST_F(NodePageFixture, LeavingAnUnsavedEditAsksAndSavesOrDrops)
+TEST_P(NodePage, LeavingAnUnsavedEditAsksAndSavesOrDrops)
 {
     struct Case { int answer; const char* expected; };
     for (const Case& c : {Case{IDYES, "Kiwi"}, Case{IDNO, "Apple"}}) {
         db().Execute("UPDATE Goods SET Name='Apple' WHERE ID=1");
         open(kGoods);
-        doc().First();
+        ASSERT_TRUE(doc().Locate("ID", 1));  // a server returns updated rows in no fixed order
         doc().Edit();
         doc().FieldByName("Name")->setAsString("Kiwi");
         {
@@ -183,7 +183,7 @@ TEST_F(NodePageFixture, LeavingAnUnsavedEditAsksAndSavesOrDrops)
     }
 }
 
-TEST_F(NodePageFixture, FailedSaveKeepsTheUserOnTheNodeWithTheEdit)
+TEST_P(NodePage, FailedSaveKeepsTheUserOnTheNodeWithTheEdit)
 {
     open(kGoods);
     doc().First();
@@ -203,7 +203,7 @@ TEST_F(NodePageFixture, FailedSaveKeepsTheUserOnTheNodeWithTheEdit)
     doc().Cancel();
 }
 
-TEST_F(NodePageFixture, UserWithoutGridVisibleDoesNotSeeTheGrid)
+TEST_P(NodePage, UserWithoutGridVisibleDoesNotSeeTheGrid)
 {
     NodePowers p = NodePowers::All();
     p[NodeRight::GridVisible] = false;
@@ -213,7 +213,7 @@ TEST_F(NodePageFixture, UserWithoutGridVisibleDoesNotSeeTheGrid)
     CurrentUserNodePowers().clear();
 }
 
-TEST_F(NodePageFixture, GridReadOnlyUserCannotEditAlsoByKeyboard)
+TEST_P(NodePage, GridReadOnlyUserCannotEditAlsoByKeyboard)
 {
     NodePowers p = NodePowers::All();
     p[NodeRight::GridReadOnly] = true;
@@ -245,14 +245,14 @@ TEST_F(NodePageFixture, GridReadOnlyUserCannotEditAlsoByKeyboard)
     form->hide();
 }
 
-TEST_F(NodePageFixture, WebNodeShowsItsAddressInThePlainPane)
+TEST_P(NodePage, WebNodeShowsItsAddressInThePlainPane)
 {
     open(kWeb);
     EXPECT_TRUE(form->Panel7->isHidden());
     EXPECT_EQ(form->WebBrowserAddress, QStringLiteral("http://example.com/?a=1"));
 }
 
-TEST_F(NodePageFixture, NodeLoggingWritesOneEntryNamingTheOpenedNode)
+TEST_P(NodePage, NodeLoggingWritesOneEntryNamingTheOpenedNode)
 {
     SystemInfo.NodeOption = true;
     open(kGoods);
@@ -261,7 +261,7 @@ TEST_F(NodePageFixture, NodeLoggingWritesOneEntryNamingTheOpenedNode)
     EXPECT_EQ(dbValue("SELECT COUNT(*) FROM SysLog WHERE [Item] LIKE '%商品明细%'").toInt(), 1);
 }
 
-TEST_F(NodePageFixture, FindNodeSelectsAndOpensTheNode)
+TEST_P(NodePage, FindNodeSelectsAndOpensTheNode)
 {
     form->FindNode(kGoods);
     EXPECT_EQ(form->TreeTemplate->currentItem(), item(kGoods));
@@ -270,10 +270,12 @@ TEST_F(NodePageFixture, FindNodeSelectsAndOpensTheNode)
     EXPECT_EQ(form->TreeTemplate->currentItem(), item(kGoods));
 }
 
-TEST_F(NodePageFixture, ErrorMessagesShowInTheNodeInformationPane)
+TEST_P(NodePage, ErrorMessagesShowInTheNodeInformationPane)
 {
     form->PanelCurNodeInfo->setVisible(false);
     form->ShowErrorMessage(QStringLiteral("存储过程错误：\rUPDATE x "));
     EXPECT_FALSE(form->PanelCurNodeInfo->isHidden());
     EXPECT_EQ(form->PanelCurNodeInfo->text(), QStringLiteral("存储过程错误：\rUPDATE x "));
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, NodePage, ::testing::Values(Backend::SQLite, Backend::PostgreSQL), BackendName);
