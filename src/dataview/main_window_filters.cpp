@@ -105,8 +105,16 @@ void sortByColumn(TDataSet* ds, TColumnEh* column)
     if (auto* ado = qobject_cast<TCustomADODataSet*>(ds); ado && ado->CursorLocation == clUseServer)
         return;
     const SortClickResult r = SortByTitleClick(ds->Sort(), column->FieldName(), column->TitleText());
-    ds->setSort(r.sort);
+    // The caption first: a changed column keeps the grid's columns as they
+    // are, so the reset that sorting causes does not rebuild (free) them.
+    const QString oldCaption = column->Title().Caption;
     column->SetTitleCaption(r.caption);
+    try {
+        ds->setSort(r.sort);
+    } catch (...) {
+        column->SetTitleCaption(oldCaption);
+        throw;
+    }
 }
 
 // LIMIT on the library's engines, TOP elsewhere.
