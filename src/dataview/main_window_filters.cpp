@@ -304,6 +304,10 @@ void TMainForm::ComboBoxFieldsoOptionClick()
     TDataMdl& dm = *DataMdl;
     TADOQuery* doc = dm.Tabledoc;
     const QString calculators = templateText(QStringLiteral("CompFieldExp"));
+    // An edit in progress is saved first, so that neither the update nor the
+    // reopening afterwards loses it.
+    if (doc->Active())
+        doc->CheckBrowseMode();
     const FilterNode filter = filterInEffect(*doc);
     const FieldTypeFn types = fieldTypesOf(*doc);
 
@@ -373,6 +377,10 @@ void TMainForm::DBGridDocsTitleClick(TColumnEh* Column)
 
 void TMainForm::DetailGridDocsTitleClick(TColumnEh* Column)
 {
+    // A title click can reach a grid without focusing it: the clicked grid
+    // becomes the current one first, so its own data set is sorted.
+    if (Column && Column->Grid() && SystemInfo.CurGrid != Column->Grid())
+        SetProcAndEvent(Column->Grid());
     sortByColumn(SystemInfo.CurDataSet, Column);
 }
 

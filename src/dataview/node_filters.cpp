@@ -226,8 +226,10 @@ private:
     QSet<QString> inText_;
 };
 
+// The pattern for "LIKE ... ESCAPE '\'": a backslash stands for itself.
 QString likePattern(QString pattern)
 {
+    pattern.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
     pattern.replace(QLatin1Char('*'), QLatin1Char('%'));
     pattern.replace(QLatin1Char('?'), QLatin1Char('_'));
     return pattern;
@@ -271,7 +273,7 @@ struct WhereBuilder {
         case FilterOp::NotLike: {
             const QString text = textField ? col : QStringLiteral("CAST(") + col + QStringLiteral(" AS VARCHAR(255))");
             const QString like = QStringLiteral("UPPER(") + text + QStringLiteral(") LIKE UPPER(") +
-                                 bind(likePattern(c.value.toString())) + QLatin1Char(')');
+                                 bind(likePattern(c.value.toString())) + QStringLiteral(") ESCAPE '\\'");
             return c.op == FilterOp::Like ? like : QStringLiteral("NOT (") + like + QLatin1Char(')');
         }
         default: break;

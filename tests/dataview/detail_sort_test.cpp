@@ -33,4 +33,13 @@ TEST_F(NodePageFixture, DetailGridTitleClicksSortTheCurrentDetailDataSet)
     form->DBGridDocsTitleClick(form->DBGridDocs->Columns.FindByFieldName("Qty"));
     EXPECT_EQ(doc().Sort(), QStringLiteral("Qty ASC "));
     EXPECT_EQ(orders->Sort(), QStringLiteral("Amount DESC"));
+
+    // Clicking a detail title while the master grid is the current one sorts
+    // the detail data set, not Tabledoc.
+    SystemInfo.CurGrid = form->DBGridDocs;
+    SystemInfo.CurDataSet = &doc();
+    grid->OnTitleClick(amount);
+    EXPECT_EQ(orders->Sort(), QStringLiteral("Amount ASC "));
+    EXPECT_EQ(doc().Sort(), QStringLiteral("Qty ASC "));
+    EXPECT_EQ(SystemInfo.CurDataSet, orders);
 }

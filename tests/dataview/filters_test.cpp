@@ -39,8 +39,8 @@ protected:
     // Sets columns of the node's Template row and opens its data.
     void setNode(int reType, const QString& tableName, const QList<SqlParam>& more = {})
     {
-        QString sql = "UPDATE [Template] SET [ReType]=:R, [TableName]=:T";
-        QList<SqlParam> values{{"R", reType}, {"T", tableName}};
+        QString sql = "UPDATE [Template] SET [NodeVisible]=:V, [GridVisible]=:V, [ReType]=:R, [TableName]=:T";
+        QList<SqlParam> values{{"V", true}, {"R", reType}, {"T", tableName}};
         for (const SqlParam& p : more) {
             sql += QStringLiteral(", [%1]=:%1").arg(p.name);
             values << p;
@@ -219,6 +219,9 @@ TEST_P(NodeFilters, AllCalculatorsOnAFilteredGridUpdateOnlyTheAdmittedRows)
     form->ComboBoxFieldsoOptionDropDown();
     EXPECT_EQ(form->ComboBoxFieldsoOption->itemText(0), kAllCalculators);
     EXPECT_EQ(form->ComboBoxFieldsoOption->count(), 3);
+    // An edit in progress is saved, not dropped by the reopening.
+    doc().Edit();
+    doc().FieldByName("name")->setAsString("Pear2");
     {
         ScriptedDialogs d;
         d.expectMessage("处理完毕！", IDOK, "处理操作");
@@ -227,11 +230,12 @@ TEST_P(NodeFilters, AllCalculatorsOnAFilteredGridUpdateOnlyTheAdmittedRows)
     }
     EXPECT_EQ(column("SELECT qty FROM goods ORDER BY id"), "3,108,12,5");
     EXPECT_EQ(column("SELECT price FROM goods ORDER BY id"), "1.5,4,0.5,1");
+    EXPECT_EQ(column("SELECT name FROM goods WHERE id = 2"), "Pear2");
     EXPECT_EQ(status(), QStringLiteral("准备"));
     // The data was read again.
     ASSERT_TRUE(doc().Active());
     doc().setFiltered(false);
-    ASSERT_TRUE(doc().Locate("name", "Pear"));
+    ASSERT_TRUE(doc().Locate("name", "Pear2"));
     EXPECT_EQ(doc().FieldByName("qty")->AsInteger(), 108);
 }
 

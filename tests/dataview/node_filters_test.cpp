@@ -142,7 +142,7 @@ TEST(CalculatorSql, TypedValuesAreBoundAndTheSourceKeepsItsValues)
 {
     BoundSql source("SELECT * FROM Goods WHERE Note <> '10:2' AND Qty > :1");
     source.params.append({"1", 3});
-    const FilterNode filter = ParseFilter("Name = 'O''Brien' And Qty < 10 And Name Like 'p*'");
+    const FilterNode filter = ParseFilter("Name = 'O''Brien' And Qty < 10 And Name Like 'p*\\_?'");
     const FieldTypeFn types = [](const QString& f) { return f == QLatin1String("Qty") ? ftInteger : ftWideString; };
     const BoundSql u = CalculatorUpdate(source, "Price=Price*:Factor", filter, types);
 
@@ -160,7 +160,9 @@ TEST(CalculatorSql, TypedValuesAreBoundAndTheSourceKeepsItsValues)
     EXPECT_EQ(names.removeDuplicates(), 0);
     EXPECT_EQ(u.params[1].value.toString(), "O'Brien");
     EXPECT_EQ(u.params[2].value.toLongLong(), 10);
-    EXPECT_EQ(u.params[3].value.toString(), "p%");
+    // Wildcards in SQL's form; a backslash stands for itself (ESCAPE '\').
+    EXPECT_EQ(u.params[3].value.toString(), "p%\\\\__");
+    EXPECT_TRUE(u.sql.contains("ESCAPE '\\'")) << s(u.sql);
     // Only the calculator's own marker is left to ask.
     EXPECT_EQ(SqlMarkerNames(u.sql), QStringList{"Factor"});
 
