@@ -100,7 +100,7 @@ FieldTypeFn fieldTypesOf(const TDataSet& ds)
 // A sort the data set refuses leaves the sort and the caption as they were.
 void sortByColumn(TDataSet* ds, TColumnEh* column)
 {
-    if (!ds || !column || !ds->Active())
+    if (!ds || !column || column->FieldName().isEmpty() || !ds->Active())
         return;
     if (auto* ado = qobject_cast<TCustomADODataSet*>(ds); ado && ado->CursorLocation == clUseServer)
         return;
@@ -304,17 +304,19 @@ void TMainForm::ComboBoxFieldsoOptionClick()
     TDataMdl& dm = *DataMdl;
     TADOQuery* doc = dm.Tabledoc;
     const QString calculators = templateText(QStringLiteral("CompFieldExp"));
+    // The calculators work on the rows of the open node's data.
+    if (!doc->Active())
+        return;
     // An edit in progress is saved first, so that neither the update nor the
     // reopening afterwards loses it.
-    if (doc->Active())
-        doc->CheckBrowseMode();
+    doc->CheckBrowseMode();
     const FilterNode filter = filterInEffect(*doc);
     const FieldTypeFn types = fieldTypesOf(*doc);
 
     if (choice != kAllCalculators) {
         // One calculator on the rows of Tabledoc's statement.
         const std::optional<QString> line = FieldAssignLine(calculators, choice);
-        if (!line || !doc->Active())
+        if (!line)
             return;
         BoundSql statement;
         try {
@@ -345,7 +347,7 @@ void TMainForm::ComboBoxFieldsoOptionClick()
                 if (!askCalculatorParameters(statement, CalculatorParamDefault)) {
                     // Rows written by the calculators before are shown, so
                     // that no edit is posted over them with old values.
-                    if (ran > 0 && doc->Active())
+                    if (ran > 0)
                         reopen(*doc);
                     return;
                 }
@@ -353,7 +355,7 @@ void TMainForm::ComboBoxFieldsoOptionClick()
                 ++ran;
             }
         } catch (...) {
-            if (ran > 0 && doc->Active()) {
+            if (ran > 0) {
                 try {
                     reopen(*doc);
                 } catch (...) {

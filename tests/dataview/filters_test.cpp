@@ -298,7 +298,7 @@ TEST_P(NodeFilters, OneCalculatorAsksItsParametersAndKeepsTheNodeCondition)
     EXPECT_EQ(bad.asked[0].flags & MB_ICONINFORMATION, unsigned(MB_ICONINFORMATION));
 }
 
-TEST_P(NodeFilters, CalculatorsNeedAPlainSingleTableNode)
+TEST_P(NodeFilters, CalculatorErrorsStopTheRun)
 {
     library().Execute("CREATE TABLE kinds (id int PRIMARY KEY, label varchar(20))");
     setNode(1, "SELECT goods.* FROM goods JOIN kinds ON kinds.id = goods.id", {{"CompFieldExp", "qty=0"}});
@@ -310,6 +310,15 @@ TEST_P(NodeFilters, CalculatorsNeedAPlainSingleTableNode)
     // All calculators: the error goes to the caller (the application's handler).
     EXPECT_THROW(pickCalculator(kAllCalculators), EDatabaseError);
     EXPECT_EQ(column("SELECT qty FROM goods ORDER BY id"), "3,8,12,5");
+
+    // A failing calculator stops the ones after it; the grid shows what the
+    // ones before it wrote.
+    setNode(0, "goods", {{"CompFieldExp", "qty=qty+1\r\nnosuch=1\r\nprice=0\r\n"}});
+    EXPECT_ANY_THROW(pickCalculator(kAllCalculators));
+    EXPECT_EQ(column("SELECT qty FROM goods ORDER BY id"), "4,9,13,6");
+    EXPECT_EQ(column("SELECT price FROM goods ORDER BY id"), "1.5,2,0.5,1");
+    ASSERT_TRUE(doc().Active());
+    EXPECT_EQ(shown("qty"), (QStringList{"4", "9", "13", "6"}));
 }
 
 TEST_P(NodeFilters, TitleClicksSortAndTheCancelButtonRemovesTheMarks)
