@@ -29,20 +29,39 @@ QString WithoutSortMark(const QString& caption)
     return endsWithSortMark(caption) ? caption.left(caption.size() - 1) : caption;
 }
 
+namespace {
+// The field name of one term of a sort string: the term without its
+// direction (" ASC " or " DESC", or a trailing ASC/DESC word written by
+// other code).
+QString termFieldName(const QString& term)
+{
+    if (term.endsWith(kAscTerm) || term.endsWith(kDescTerm))
+        return term.left(term.size() - 5).trimmed();
+    QString t = term.trimmed();
+    for (const QLatin1String word : {QLatin1String(" ASC"), QLatin1String(" DESC")})
+        if (t.endsWith(word, Qt::CaseInsensitive))
+            return t.left(t.size() - word.size()).trimmed();
+    return t;
+}
+}  // namespace
+
 SortClickResult SortByTitleClick(const QString& sort, const QString& fieldName, const QString& caption)
 {
     if (sort.isEmpty())
         return {fieldName + kAscTerm, withMark(caption, kSortMarkAsc)};
-    const int p = sort.indexOf(fieldName);
-    if (p < 0 || fieldName.isEmpty())
-        return {sort + QLatin1Char(',') + fieldName + kAscTerm, withMark(caption, kSortMarkAsc)};
-    const int after = p + int(fieldName.size());
-    const QString direction = sort.mid(after, 5);
-    const QString before = sort.left(p);
-    const QString rest = sort.mid(after + 5);
-    if (!direction.contains(QStringLiteral("ASC")))
-        return {before + fieldName + kAscTerm + rest, withMark(caption, kSortMarkAsc)};
-    return {before + fieldName + kDescTerm + rest, withMark(caption, kSortMarkDesc)};
+    // The term of exactly this field; a name that merely contains it (ID in
+    // CustID) is another field's term.
+    QStringList terms = sort.split(QLatin1Char(','));
+    for (QString& term : terms) {
+        if (termFieldName(term) != fieldName)
+            continue;
+        const int p = int(term.indexOf(fieldName));
+        const QString direction = term.mid(p + fieldName.size(), 5);
+        const bool ascending = !direction.contains(QStringLiteral("ASC"));
+        term = term.left(p) + fieldName + (ascending ? kAscTerm : kDescTerm) + term.mid(p + fieldName.size() + 5);
+        return {terms.join(QLatin1Char(',')), withMark(caption, ascending ? kSortMarkAsc : kSortMarkDesc)};
+    }
+    return {sort + QLatin1Char(',') + fieldName + kAscTerm, withMark(caption, kSortMarkAsc)};
 }
 
 // ---------------------------------------------------------------------------

@@ -31,9 +31,9 @@ struct SortClickResult {
 
 // One title click on the column of `fieldName` whose title reads `caption`.
 // Terms of the sort string are the field name followed by " ASC " or " DESC"
-// (five characters each). The field name is looked for inside the sort
-// string as plain text: not found, the term name + " ASC " is added (after a
-// ","); found, the five characters after it decide: without "ASC" the term
+// (five characters each), joined by ",". The term of exactly this field name
+// is looked for: not found, the term name + " ASC " is added (after a ",");
+// found, the five characters after the name decide: without "ASC" the term
 // becomes ascending, otherwise descending. The rest of the string stays.
 // The caption gets "↑" or "↓": a mark already at its end is replaced, else
 // the mark is appended.

@@ -21,8 +21,11 @@ TEST(SortToggle, TitleClicksToggleTermsAndMarks)
         {"A, then B, then A again", "",
          {{"A", "甲", "A ASC ", "甲↑"}, {"B", "乙", "A ASC ,B ASC ", "乙↑"}, {"A", "甲↑", "A DESC,B ASC ", "甲↓"},
           {"B", "乙↑", "A DESC,B DESC", "乙↓"}, {"A", "甲↓", "A ASC ,B DESC", "甲↑"}}},
-        // Plain substring search: ID is found inside CustID's term and toggles it.
-        {"name inside a sorted name", "CustID ASC ", {{"ID", "ID", "CustID DESC", "ID↓"}}},
+        // Terms are found by their exact field name: ID is not CustID.
+        {"name inside a sorted name", "CustID ASC ",
+         {{"ID", "ID", "CustID ASC ,ID ASC ", "ID↑"}, {"ID", "ID↑", "CustID ASC ,ID DESC", "ID↓"}}},
+        {"sorted name inside the clicked one", "ID DESC", {{"CustID", "客户", "ID DESC,CustID ASC ", "客户↑"}}},
+        {"terms written without the trailing blank", "A ASC,B DESC", {{"A", "A", "A DESC,B DESC", "A↓"}}},
         {"descending term in the middle", "A ASC ,B DESC,C ASC ", {{"B", "B↓", "A ASC ,B ASC ,C ASC ", "B↑"}}},
     };
     for (const Case& c : cases) {
