@@ -343,6 +343,8 @@ void TMainForm::ComboBoxFieldsoOptionClick()
         int ran = 0;
         try {
             for (const QString& line : NodeMemoLines(calculators)) {
+                if (line.trimmed().isEmpty())
+                    continue;
                 BoundSql statement = CalculatorUpdate(source, line, filter, types);
                 if (!askCalculatorParameters(statement, CalculatorParamDefault)) {
                     // Rows written by the calculators before are shown, so

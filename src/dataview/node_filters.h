@@ -57,7 +57,7 @@ QStringList NamedLineNamesWithValue(const QString& memo);
 // that holds a "-"; nullopt when there is none.
 std::optional<QString> NamedLineValue(const QString& memo, const QString& name);
 
-// SemicolonItemList: the pieces before each ";" (a piece after the last ";"
+// SemicolonItemList: the texts before each ";" (a text after the last ";"
 // is no item).
 QStringList SemicolonListItems(const QString& text);
 

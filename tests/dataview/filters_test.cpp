@@ -212,13 +212,13 @@ TEST_P(NodeFilters, ValueListComesFromTheNodeStatementWithItsParameters)
 TEST_P(NodeFilters, AllCalculatorsOnAFilteredGridUpdateOnlyTheAdmittedRows)
 {
     setNode(0, "goods",
-            {{"RecordFilt", "P开头-name Like 'p*'"}, {"CompFieldExp", "price=price*2\r\nqty=qty+100\r\n"}});
+            {{"RecordFilt", "P开头-name Like 'p*'"}, {"CompFieldExp", "price=price*2\r\n\r\nqty=qty+100\r\n"}});
     EXPECT_FALSE(form->ComboBoxFieldsoOption->isHidden());
     quickFilter("qty", "<", "10");
     ASSERT_EQ(shown("name"), QStringList{"Pear"});
     form->ComboBoxFieldsoOptionDropDown();
     EXPECT_EQ(form->ComboBoxFieldsoOption->itemText(0), kAllCalculators);
-    EXPECT_EQ(form->ComboBoxFieldsoOption->count(), 3);
+    EXPECT_EQ(form->ComboBoxFieldsoOption->count(), 4);  // the empty line gives an empty name
     // An edit in progress is saved, not dropped by the reopening.
     doc().Edit();
     doc().FieldByName("name")->setAsString("Pear2");
@@ -232,8 +232,10 @@ TEST_P(NodeFilters, AllCalculatorsOnAFilteredGridUpdateOnlyTheAdmittedRows)
     EXPECT_EQ(column("SELECT price FROM goods ORDER BY id"), "1.5,4,0.5,1");
     EXPECT_EQ(column("SELECT name FROM goods WHERE id = 2"), "Pear2");
     EXPECT_EQ(status(), QStringLiteral("准备"));
-    // The data was read again.
+    // The data was read again, still filtered.
     ASSERT_TRUE(doc().Active());
+    EXPECT_TRUE(doc().Filtered());
+    EXPECT_EQ(doc().RecordCount(), 0);  // Pear's new quantity is outside qty < 10
     doc().setFiltered(false);
     ASSERT_TRUE(doc().Locate("name", "Pear2"));
     EXPECT_EQ(doc().FieldByName("qty")->AsInteger(), 108);
