@@ -524,6 +524,43 @@ public:
     void ReapplySkin();
 
     // ------------------------------------------------------------------
+    // Sorting, filters and field calculators (dataview/main_window_filters.cpp)
+    // ------------------------------------------------------------------
+    // The quick filter bar on Panel10, after the three tool combos; the
+    // combos there run their drop-down handler when their list opens and
+    // their click handler when an item is picked.
+    QComboBox* ComboBoxField = nullptr;          // "条件字段": field names of Tabledoc
+    QComboBox* ComboBoxRelative = nullptr;       // "条件运算符": "=" ... "Like"
+    QComboBox* ComboBoxVariable = nullptr;       // "条件值": editable, with the field's values
+    class QPushButton* ButtonExeFilt = nullptr;     // "执行筛选"
+    class QPushButton* BitBtnFiltCancel = nullptr;  // "取消筛选"
+    class QPushButton* BitBtnSortCancel = nullptr;  // "取消排序"
+    // The text typed last into a calculator's parameter question (the next default).
+    QString CalculatorParamDefault;
+
+    void ComboBoxRecordFiltDropDown();
+    void ComboBoxRecordFiltClick();
+    void ComboBoxFieldFiltDropDown();
+    void ComboBoxFieldFiltClick();
+    void ComboBoxFieldFiltChange();
+    void ComboBoxFieldsoOptionDropDown();
+    void ComboBoxFieldsoOptionClick();
+    // Sorting by a title click: the master grid on Tabledoc, a detail grid on
+    // SystemInfo.CurDataSet.
+    void DBGridDocsTitleClick(class TColumnEh* Column);
+    void DetailGridDocsTitleClick(class TColumnEh* Column);
+    void BitBtnSortCancelClick();
+    void BitBtnFiltCancelClick();
+    void ComboBoxFieldDropDown();
+    void ComboBoxFieldChange();
+    void ComboBoxVariableDropDown();
+    void ComboBoxVariableKeyDown(int& Key);
+    void ButtonExeFiltClick();
+    // Builds the quick filter bar on Panel10 and wires the tool combos and the
+    // master grid's title clicks (part of building the node data page).
+    void buildFilterTools(class QHBoxLayout* bar);
+
+    // ------------------------------------------------------------------
     // Node data page (dataview/)
     // ------------------------------------------------------------------
     // Panel7 holds, top to bottom: PanelCurNodeInfo (the node hint), Panel10

@@ -1,11 +1,13 @@
 // The node data page of the main window: building the page, opening the
 // node's data (UpdateDocTable), the node-settings readers and the detail pages.
+#include "core/app_startup.h"
 #include "core/data_module.h"
 #include "core/main_window.h"
 #include "core/node_power.h"
 #include "core/system_info.h"
 #include "dataview/dataset_grid_model.h"
 #include "dataview/db_navigator.h"
+#include "dataview/drop_down_combo.h"
 #include "dataview/node_staging.h"
 #include "dataview/node_statement.h"
 #include "platform/components/persistent_types.h"
@@ -112,7 +114,7 @@ void TMainForm::buildNodeDataPage(QWidget* page)
     DBNavigatorDoc->setObjectName(QStringLiteral("DBNavigatorDoc"));
     bar->addWidget(DBNavigatorDoc);
     auto combo = [this, bar](const char* name) {
-        auto* c = new QComboBox(Panel10);
+        auto* c = new DropDownComboBox(Panel10);
         c->setObjectName(QString::fromLatin1(name));
         c->hide();
         bar->addWidget(c);
@@ -121,7 +123,6 @@ void TMainForm::buildNodeDataPage(QWidget* page)
     ComboBoxRecordFilt = combo("ComboBoxRecordFilt");
     ComboBoxFieldFilt = combo("ComboBoxFieldFilt");
     ComboBoxFieldsoOption = combo("ComboBoxFieldsoOption");
-    bar->addStretch(1);
     layout->addWidget(Panel10);
 
     Splitter2 = new QSplitter(Qt::Vertical, Panel7);
@@ -154,6 +155,9 @@ void TMainForm::buildNodeDataPage(QWidget* page)
     WebBrowser->setTextInteractionFlags(Qt::TextSelectableByMouse);
     WebBrowser->hide();
     page->layout()->addWidget(WebBrowser);
+
+    buildFilterTools(bar);  // the quick filter bar after the combos
+    bar->addStretch(1);
 
     SpeedButtonTablesEdit = new QAction(QStringLiteral("信息表编辑器"), this);
     SpeedButtonTablesEdit->setObjectName(QStringLiteral("SpeedButtonTablesEdit"));
@@ -277,10 +281,25 @@ void TMainForm::UpdateDocTable()
         MessageBox(QStringLiteral("处理完毕！"), QStringLiteral("处理操作"), MB_OK | MB_ICONINFORMATION);
         return;
     }
-    // 14.-16. The tool combos (record and field filters, calculators).
+    // 14.
     ComboBoxFieldsoOption->setVisible(!templateText(QStringLiteral("CompFieldExp")).trimmed().isEmpty());
-    ComboBoxFieldFilt->setVisible(ComboBoxFieldFilt->count() > 0);
-    ComboBoxRecordFilt->setVisible(ComboBoxRecordFilt->count() > 0);
+    // 15.-16. The first field filter and the first record filter are applied.
+    ComboBoxFieldFiltDropDown();
+    if (ComboBoxFieldFilt->count() == 0) {
+        ComboBoxFieldFilt->hide();
+    } else {
+        ComboBoxFieldFilt->setCurrentIndex(0);
+        ComboBoxFieldFiltClick();
+        ComboBoxFieldFilt->show();
+    }
+    ComboBoxRecordFiltDropDown();
+    if (ComboBoxRecordFilt->count() == 0) {
+        ComboBoxRecordFilt->hide();
+    } else {
+        ComboBoxRecordFilt->setCurrentIndex(0);
+        ComboBoxRecordFiltClick();
+        ComboBoxRecordFilt->show();
+    }
     // 17.-18.
     const bool memo = limitColumns(DBGridDocs, doc);
     DBMemo->setVisible(memo);
@@ -514,6 +533,11 @@ void TMainForm::SetProcAndEvent(TDBGridEh* Grid)
     SystemInfo.CurDataSet = ds;
     auto* ado = qobject_cast<TCustomADODataSet*>(ds);
     SystemInfo.CurDetailTable = ado ? ado->DesignerData : QString();
+    // Title clicks sort the detail data set; the captions carry the marks.
+    Grid->SetOptionsEh(Grid->OptionsEh() & ~TGridOptionsEh(dghAutoSortMarking));
+    Grid->OnTitleClick = [this](TColumnEh* column) {
+        GuardedCall([this, column] { DetailGridDocsTitleClick(column); });
+    };
     const bool help = GetCurDetailTablesInputHelpFieldsCount(SystemInfo.CurDetailTable) != 0;
     DBGridSel->setVisible(help);
 }
