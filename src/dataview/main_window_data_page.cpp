@@ -5,6 +5,7 @@
 #include "core/node_power.h"
 #include "core/system_info.h"
 #include "dataview/dataset_grid_model.h"
+#include "dataview/db_memo.h"
 #include "dataview/db_navigator.h"
 #include "dataview/node_staging.h"
 #include "dataview/node_statement.h"
@@ -135,9 +136,8 @@ void TMainForm::buildNodeDataPage(QWidget* page)
     // The model outlives the grid (it belongs to the window, created after the page).
     DocGridModel = new DataSetGridModel(this);
     DBGridDocs->setModel(DocGridModel);
-    DBMemo = new QPlainTextEdit(Splitter8);
+    DBMemo = new TDBMemo(Splitter8);
     DBMemo->setObjectName(QStringLiteral("DBMemo"));
-    DBMemo->setReadOnly(true);
     DBMemo->hide();
     DBGridSel = new TDBGridEh(Splitter1);
     DBGridSel->setObjectName(QStringLiteral("DBGridSel"));
@@ -159,16 +159,7 @@ void TMainForm::buildNodeDataPage(QWidget* page)
     SpeedButtonTablesEdit->setObjectName(QStringLiteral("SpeedButtonTablesEdit"));
     SpeedButtonTablesEdit->setEnabled(false);
 
-    // The memo panel follows the current record.
-    DocGridModel->connect(DocGridModel, &DataSetGridModel::currentRecordChanged, DBMemo, [this] {
-        if (!DBMemo->isVisible() || !DataMdl || !DataMdl->Tabledoc->Active())
-            return;
-        for (const auto& f : DataMdl->Tabledoc->Fields)
-            if (f->DataType() == ftMemo || f->DataType() == ftWideMemo) {
-                DBMemo->setPlainText(f->AsString());
-                return;
-            }
-    });
+    WireGridEvents();
 }
 
 void TMainForm::ShowWebAddress(const QString& address)
@@ -212,7 +203,7 @@ void TMainForm::UpdateDocTable()
     if (DBNavigatorDoc->DataSource() != dm.DocSource)
         DBNavigatorDoc->SetDataSource(dm.DocSource);
     // 1.
-    DBMemo->clear();
+    DBMemo->SetDataField(QString());
     doc->Close();
     // 2.-3. Cursor and lock type.
     doc->CursorLocation = templateBool(QStringLiteral("ServerSide")) ? clUseServer : clUseClient;
@@ -284,8 +275,6 @@ void TMainForm::UpdateDocTable()
     // 17.-18.
     const bool memo = limitColumns(DBGridDocs, doc);
     DBMemo->setVisible(memo);
-    if (memo)
-        emit DocGridModel->currentRecordChanged(doc->currentRow());
 }
 
 // ---------------------------------------------------------------------------
@@ -416,7 +405,8 @@ void TMainForm::AddSheet(const QString& T)
         }
     }
     limitColumns(grid, ds);
-    grid->OnEnter = [this, grid] { SetProcAndEvent(grid); };
+    grid->OnEnter = [this, grid] { DetailGridEnter(grid); };
+    grid->OnDrawColumnCell = [this](TDrawColumnCellInfo& info) { DBGridDrawColumnCell(info); };
     // 5. The navigator.
     auto* nav = new TDBNavigator(page);
     nav->setObjectName(GetControlName(QStringLiteral("TDBNavigator"), page));
@@ -514,6 +504,7 @@ void TMainForm::SetProcAndEvent(TDBGridEh* Grid)
     SystemInfo.CurDataSet = ds;
     auto* ado = qobject_cast<TCustomADODataSet*>(ds);
     SystemInfo.CurDetailTable = ado ? ado->DesignerData : QString();
+    AttachDetailGridEvents(Grid);
     const bool help = GetCurDetailTablesInputHelpFieldsCount(SystemInfo.CurDetailTable) != 0;
     DBGridSel->setVisible(help);
 }
