@@ -623,6 +623,9 @@ public:
     void OpenInputWindowFromGrid();
     // Attaches the master grid's and DBGridSel's handlers (once, when the page is built).
     void WireGridEvents();
+    // A detail grid got the focus: DetailGridEnter unless the focus only came
+    // back with its window.
+    void DetailGridEnterByFocus(TDBGridEh* Grid);
     // Attaches a detail grid's handlers (SetProcAndEvent; once per grid).
     void AttachDetailGridEvents(TDBGridEh* Grid);
     // Node opening: with input help the master grid's mouse-up is hooked,

@@ -405,7 +405,7 @@ void TMainForm::AddSheet(const QString& T)
         }
     }
     limitColumns(grid, ds);
-    grid->OnEnter = [this, grid] { DetailGridEnter(grid); };
+    grid->OnEnter = [this, grid] { DetailGridEnterByFocus(grid); };
     grid->OnDrawColumnCell = [this](TDrawColumnCellInfo& info) { DBGridDrawColumnCell(info); };
     // 5. The navigator.
     auto* nav = new TDBNavigator(page);

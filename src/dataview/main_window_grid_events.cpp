@@ -96,6 +96,30 @@ int keyNumber(int qtKey)
     return VirtualKeyFromQt(qtKey);
 }
 
+// The reason of the last focus change in the application. A grid is
+// "entered" when the focus moves to it from another control; the focus
+// coming back to it because its window became active again (a message box
+// closed) is no entering: otherwise a help column whose statement cannot be
+// bound would show its message again each time the message closes.
+class FocusReasonWatch : public QObject {
+public:
+    using QObject::QObject;
+    Qt::FocusReason reason = Qt::OtherFocusReason;
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        if (event->type() == QEvent::FocusIn)
+            reason = static_cast<QFocusEvent*>(event)->reason();
+        return QObject::eventFilter(object, event);
+    }
+};
+FocusReasonWatch* focusWatch = nullptr;
+
+bool focusReturnedWithWindow()
+{
+    return focusWatch &&
+           (focusWatch->reason == Qt::ActiveWindowFocusReason || focusWatch->reason == Qt::PopupFocusReason);
+}
+
 // Runs a handler from a control's event: its errors go to the application's
 // handler instead of unwinding through the event loop.
 template <class F>
@@ -110,7 +134,14 @@ auto guarded(F f)
 // ---------------------------------------------------------------------------
 void TMainForm::WireGridEvents()
 {
-    DBGridDocs->OnEnter = guarded([this] { DBGridDocsEnter(); });
+    if (!focusWatch) {
+        focusWatch = new FocusReasonWatch(qApp);
+        qApp->installEventFilter(focusWatch);
+    }
+    DBGridDocs->OnEnter = guarded([this] {
+        if (!focusReturnedWithWindow())
+            DBGridDocsEnter();
+    });
     DBGridDocs->OnColEnter = guarded([this] { DBGridDocsColEnter(); });
     DBGridDocs->OnColExit = guarded([this] { DBGridDocsColExit(); });
     DBGridDocs->OnKeyDown = [this](int& key, Qt::KeyboardModifiers mods) {
@@ -197,6 +228,12 @@ void TMainForm::DetailGridEnter(TDBGridEh* Grid)
     DetailDBGridDocsColEnter(Grid);
     SystemInfo.CurGrid = Grid;
     SystemInfo.CurDataSet = gridDataSet(Grid);
+}
+
+void TMainForm::DetailGridEnterByFocus(TDBGridEh* Grid)
+{
+    if (!focusReturnedWithWindow())
+        GuardedCall([&] { DetailGridEnter(Grid); });
 }
 
 void TMainForm::DBGridDocsColEnter()
