@@ -231,6 +231,20 @@ TEST_P(GridEvents, ParameterFoundNowhereShowsTheMessageAndLeavesTheListClosed)
     EXPECT_FALSE(help().Active());
     // Leaving the help column detached the typing help.
     EXPECT_FALSE(form->MasterGridKeyUpAttached);
+
+    // The focus coming back when the message closes is no entering of the
+    // grid (the message would come back again and again); moving the focus
+    // to the grid from another control is.
+    struct Focus { Qt::FocusReason reason; int messages; };
+    for (const Focus& f : {Focus{Qt::ActiveWindowFocusReason, 0}, Focus{Qt::MouseFocusReason, 1}}) {
+        ScriptedDialogs d;
+        if (f.messages)  // an unexpected message fails the test
+            d.expectMessage(QStringLiteral("NoSuchField"), IDOK, QStringLiteral("SQL语句参数错误"));
+        QFocusEvent in(QEvent::FocusIn, f.reason);
+        QCoreApplication::sendEvent(form->DBGridDocs, &in);
+        form->DBGridDocs->OnEnter();
+        EXPECT_EQ(d.asked.size(), f.messages) << f.reason;
+    }
 }
 
 TEST_P(GridEvents, DetailGridHelpWorksWhileTheMasterColumnIsAMemo)
