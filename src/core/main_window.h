@@ -42,6 +42,7 @@ class QPlainTextEdit;
 class QTreeWidgetItem;
 class TDBGridEh;
 class TDBNavigator;
+class TDBMemo;
 class DataSetGridModel;
 class TDataSet;
 class TDataSource;
@@ -50,6 +51,8 @@ class GridStyleTree;
 class TTreeNode;
 class TTreeView;
 struct NodeSqlAccess;
+struct TDrawColumnCellInfo;
+enum class GridImeMode;
 struct BoundSql;
 
 class TMainForm : public QMainWindow {
@@ -570,7 +573,7 @@ public:
     TDBGridEh* DBGridDocs = nullptr;          // the master grid over Tabledoc
     DataSetGridModel* DocGridModel = nullptr; // its model (over DataMdl->DocSource)
     TDBGridEh* DBGridSel = nullptr;           // the input-help grid
-    QPlainTextEdit* DBMemo = nullptr;         // long text of the current record's memo field
+    TDBMemo* DBMemo = nullptr;                // the memo panel (dataview/db_memo.h)
     QWidget* Panel10 = nullptr;               // navigator and tool combos
     QLabel* PanelCurNodeInfo = nullptr;       // the node hint (CurNodeInfo)
     QSplitter* Splitter1 = nullptr;           // grid / input-help grid
@@ -617,6 +620,64 @@ public:
     bool MasterGridReadOnly() const;
     // Shows an address in the web pane (Panel7 hidden).
     void ShowWebAddress(const QString& address);
+
+    // ------------------------------------------------------------------
+    // Grid events and input help (dataview/main_window_grid_events.cpp).
+    // Handlers of DBGridDocs and of the detail grids (the detail twins work
+    // on the grid passed, SystemInfo.CurDataSet and SystemInfo.CurDetailTable),
+    // the memo panel DBMemo and the input-help list DBGridSel.
+    // ------------------------------------------------------------------
+    void DBGridDocsEnter();
+    void DetailGridEnter(TDBGridEh* Grid);
+    void DBGridDocsColEnter();
+    void DetailDBGridDocsColEnter(TDBGridEh* Grid);
+    void DBGridDocsColExit();
+    void DBGridDocsColHelpSet();
+    void DetailDBGridDocsColHelpSet(TDBGridEh* Grid);
+    // Keys are Qt key codes; a key-down handler setting Key to 0 swallows it.
+    void DBGridDocsKeyDown(int& Key, Qt::KeyboardModifiers Shift);
+    void DetailGridDocsKeyDown(TDBGridEh* Grid, int& Key, Qt::KeyboardModifiers Shift);
+    void DBGridDocsKeyUp(int& Key, Qt::KeyboardModifiers Shift);
+    void DetailGridKeyUp(TDBGridEh* Grid, int& Key, Qt::KeyboardModifiers Shift);
+    void DBGridDocsDblClick();
+    void DetailGridDocsDblClick(TDBGridEh* Grid);
+    void DBGridDocsMouseUp(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
+    void DetailGridDocsMouseUp(TDBGridEh* Grid, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
+    void DBGridDrawColumnCell(TDrawColumnCellInfo& Info);
+    void DBMemoExit();
+    void DBGridSelFilt(const QString& Text);
+    void DetailGridSelFilt(const QString& Text);
+    void GridSelDataChange();
+    void DetailGridSelDataChange();
+    void CurEditControlExit();
+    void DetailCurEditControlExit();
+    void DBGridSelCellClick();
+    void DBGridSelKeyUp(int& Key, Qt::KeyboardModifiers Shift);
+    void DetailGridSelCellClick();
+    void DetailGridSelKeyUp(int& Key, Qt::KeyboardModifiers Shift);
+    // Opens the node's current input window after a double click in a grid;
+    // until input windows exist it shows a note in the status bar.
+    void OpenInputWindowFromGrid();
+    // Attaches the master grid's and DBGridSel's handlers (once, when the page is built).
+    void WireGridEvents();
+    // A detail grid got the focus: DetailGridEnter unless the focus only came
+    // back with its window.
+    void DetailGridEnterByFocus(TDBGridEh* Grid);
+    // Attaches a detail grid's handlers (SetProcAndEvent; once per grid).
+    void AttachDetailGridEvents(TDBGridEh* Grid);
+    // Node opening: with input help the master grid's mouse-up is hooked,
+    // without it its typing help is detached as well.
+    void HookMasterGridInputHelp(bool hasHelp);
+    // The input-method mode of the column last entered (kept; the desktop switches).
+    GridImeMode CurColumnImeMode{};
+    // The master grid's typing help is attached (DBGridDocsKeyUp runs).
+    bool MasterGridKeyUpAttached = false;
+    // A detail grid's typing help is attached (DetailGridKeyUp runs).
+    bool DetailGridKeyUpAttached = true;
+    // DBGridSel's click and key-up go to the detail twins.
+    bool GridSelForDetail = false;
+    // The model of DBGridSel over DataSourceotherhelpinput.
+    DataSetGridModel* SelGridModel = nullptr;
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -6,6 +6,7 @@
 #include "core/node_power.h"
 #include "core/system_info.h"
 #include "dataview/dataset_grid_model.h"
+#include "dataview/db_memo.h"
 #include "dataview/db_navigator.h"
 #include "dataview/drop_down_combo.h"
 #include "dataview/node_staging.h"
@@ -136,9 +137,8 @@ void TMainForm::buildNodeDataPage(QWidget* page)
     // The model outlives the grid (it belongs to the window, created after the page).
     DocGridModel = new DataSetGridModel(this);
     DBGridDocs->setModel(DocGridModel);
-    DBMemo = new QPlainTextEdit(Splitter8);
+    DBMemo = new TDBMemo(Splitter8);
     DBMemo->setObjectName(QStringLiteral("DBMemo"));
-    DBMemo->setReadOnly(true);
     DBMemo->hide();
     DBGridSel = new TDBGridEh(Splitter1);
     DBGridSel->setObjectName(QStringLiteral("DBGridSel"));
@@ -163,16 +163,7 @@ void TMainForm::buildNodeDataPage(QWidget* page)
     SpeedButtonTablesEdit->setObjectName(QStringLiteral("SpeedButtonTablesEdit"));
     SpeedButtonTablesEdit->setEnabled(false);
 
-    // The memo panel follows the current record.
-    DocGridModel->connect(DocGridModel, &DataSetGridModel::currentRecordChanged, DBMemo, [this] {
-        if (!DBMemo->isVisible() || !DataMdl || !DataMdl->Tabledoc->Active())
-            return;
-        for (const auto& f : DataMdl->Tabledoc->Fields)
-            if (f->DataType() == ftMemo || f->DataType() == ftWideMemo) {
-                DBMemo->setPlainText(f->AsString());
-                return;
-            }
-    });
+    WireGridEvents();
 }
 
 void TMainForm::ShowWebAddress(const QString& address)
@@ -216,7 +207,7 @@ void TMainForm::UpdateDocTable()
     if (DBNavigatorDoc->DataSource() != dm.DocSource)
         DBNavigatorDoc->SetDataSource(dm.DocSource);
     // 1.
-    DBMemo->clear();
+    DBMemo->SetDataField(QString());
     doc->Close();
     // 2.-3. Cursor and lock type.
     doc->CursorLocation = templateBool(QStringLiteral("ServerSide")) ? clUseServer : clUseClient;
@@ -303,8 +294,6 @@ void TMainForm::UpdateDocTable()
     // 17.-18.
     const bool memo = limitColumns(DBGridDocs, doc);
     DBMemo->setVisible(memo);
-    if (memo)
-        emit DocGridModel->currentRecordChanged(doc->currentRow());
 }
 
 // ---------------------------------------------------------------------------
@@ -435,7 +424,8 @@ void TMainForm::AddSheet(const QString& T)
         }
     }
     limitColumns(grid, ds);
-    grid->OnEnter = [this, grid] { SetProcAndEvent(grid); };
+    grid->OnEnter = [this, grid] { DetailGridEnterByFocus(grid); };
+    grid->OnDrawColumnCell = [this](TDrawColumnCellInfo& info) { DBGridDrawColumnCell(info); };
     // 5. The navigator.
     auto* nav = new TDBNavigator(page);
     nav->setObjectName(GetControlName(QStringLiteral("TDBNavigator"), page));
@@ -538,6 +528,7 @@ void TMainForm::SetProcAndEvent(TDBGridEh* Grid)
     Grid->OnTitleClick = [this](TColumnEh* column) {
         GuardedCall([this, column] { DetailGridDocsTitleClick(column); });
     };
+    AttachDetailGridEvents(Grid);
     const bool help = GetCurDetailTablesInputHelpFieldsCount(SystemInfo.CurDetailTable) != 0;
     DBGridSel->setVisible(help);
 }

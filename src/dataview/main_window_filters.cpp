@@ -7,6 +7,7 @@
 #include "core/main_window.h"
 #include "core/system_info.h"
 #include "dataview/dataset_grid_model.h"
+#include "dataview/db_memo.h"
 #include "dataview/drop_down_combo.h"
 #include "dataview/node_filters.h"
 #include "dataview/node_statement.h"

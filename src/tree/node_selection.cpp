@@ -6,6 +6,7 @@
 #include "core/main_window.h"
 #include "core/node_power.h"
 #include "core/system_info.h"
+#include "dataview/db_memo.h"
 #include "dataview/db_navigator.h"
 #include "dataview/node_staging.h"
 #include "platform/components/persistent_types.h"
@@ -186,6 +187,7 @@ void TMainForm::TreeTemplateChange(QTreeWidgetItem* Node)
         ReadSelItems();
         const bool help = TreeInputHelp->Items()->Count() > 0;
         DBGridSel->setVisible(help);
+        HookMasterGridInputHelp(help);
         DBGridDocs->show();
     } else {
         DBGridDocs->hide();
