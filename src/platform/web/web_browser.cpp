@@ -1,10 +1,12 @@
 #include "platform/web/web_browser.h"
 
+#include <QLabel>
 #include <QVBoxLayout>
 #include <QWebEngineHistory>
 #include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
 #include <QWebEngineView>
+#include <unistd.h>
 
 namespace {
 bool hasScheme(const QUrl& url, std::initializer_list<const char*> schemes)
@@ -47,6 +49,14 @@ QUrl WebAddressUrl(const QString& address)
     if (url.isValid() && url.scheme().size() > 1)
         return url;
     return QUrl::fromUserInput(a);
+}
+
+bool WebEngineCanStart()
+{
+    if (geteuid() != 0)
+        return true;
+    return qgetenv("QTWEBENGINE_CHROMIUM_FLAGS").contains("--no-sandbox")
+        || qgetenv("QTWEBENGINE_DISABLE_SANDBOX") == "1";
 }
 
 bool IsFollowedWebScheme(const QUrl& url)
@@ -148,6 +158,8 @@ void TWebBrowser::Navigate(const QString& address)
     if (address.trimmed().isEmpty()) {
         location_.clear();
         cleared_ = true;
+        if (unavailable_)
+            unavailable_->clear();
         if (view_) {
             askedUrl_ = QUrl(QStringLiteral("about:blank"));
             view_->load(askedUrl_);
@@ -158,10 +170,23 @@ void TWebBrowser::Navigate(const QString& address)
     const WebNavigation navigation(url, false, address);
     if (!AllowWebNavigation(navigation, [this](const QString& text) { return askBeforeNavigate(text); }))
         return;
-    ensureView();
     cleared_ = false;
-    askedUrl_ = url;
     location_ = url.toString();
+    if (!WebEngineCanStart() && !view_) {
+        if (!unavailable_) {
+            unavailable_ = new QLabel(this);
+            unavailable_->setObjectName(objectName() + QStringLiteral("Unavailable"));
+            unavailable_->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+            unavailable_->setWordWrap(true);
+            unavailable_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+            layout_->addWidget(unavailable_);
+        }
+        unavailable_->setText(QStringLiteral("网页地址: %1\n\n以 root 身份运行时网页浏览器无法启动，请用普通用户运行本程序。")
+                                  .arg(url.toDisplayString()));
+        return;
+    }
+    ensureView();
+    askedUrl_ = url;
     view_->load(url);
 }
 

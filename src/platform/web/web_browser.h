@@ -13,6 +13,7 @@
 #include <QWidget>
 #include <functional>
 
+class QLabel;
 class QWebEngineView;
 class QVBoxLayout;
 class WebPanePage;
@@ -26,6 +27,13 @@ QString WebNavigationText(const QUrl& url);
 // address with a scheme is taken as written, anything else is read as the
 // user would type it (a host name becomes an http address).
 QUrl WebAddressUrl(const QString& address);
+
+// Whether the browser engine can start in this process. Its sandbox refuses
+// to run as root and then ends the whole process; as root the engine only
+// starts when its sandbox is switched off by the environment
+// (QTWEBENGINE_CHROMIUM_FLAGS holding --no-sandbox, or
+// QTWEBENGINE_DISABLE_SANDBOX=1).
+bool WebEngineCanStart();
 
 // Whether the pane follows addresses of this scheme (http, https, file,
 // about, data).
@@ -72,6 +80,8 @@ public:
     // https or file URL. An empty address clears the pane ("about:blank")
     // without starting the engine when it has not started yet. The
     // before-navigate handler is asked first with the address as given.
+    // Where the engine cannot start (WebEngineCanStart) the pane shows the
+    // address and why no page is shown.
     void Navigate(const QString& address);
     // The address of the page shown (or being loaded); empty before the
     // first navigation.
@@ -102,6 +112,7 @@ private:
     QVBoxLayout* layout_ = nullptr;
     QWebEngineView* view_ = nullptr;
     WebPanePage* page_ = nullptr;
+    QLabel* unavailable_ = nullptr;  // shown instead of pages where the engine cannot start
     QString location_;
     // The pane was cleared: the engine's "about:blank" is not its address.
     bool cleared_ = false;

@@ -1,11 +1,13 @@
 #include "platform/web/web_browser.h"
 
 #include <QFile>
+#include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 // Readable failure messages.
 void PrintTo(const QString& s, std::ostream* os)
@@ -191,4 +193,39 @@ TEST(WebBrowser, ClickedCommandLinkIsHandedToTheHandlerAndThePageStays)
     QTest::qWait(200);
     EXPECT_TRUE(pane.LocationURL().isEmpty());
     EXPECT_EQ(completed.size(), 2);
+}
+
+// As root the engine's sandbox would end the whole program on the first page;
+// without the environment switching the sandbox off the pane shows the address
+// and why instead.
+TEST(WebBrowser, AsRootWithTheSandboxOnTheEngineIsNotStarted)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "the engine refuses only root";
+    const QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    const QByteArray disable = qgetenv("QTWEBENGINE_DISABLE_SANDBOX");
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
+    qunsetenv("QTWEBENGINE_DISABLE_SANDBOX");
+    EXPECT_FALSE(WebEngineCanStart());
+    {
+        TWebBrowser pane;
+        QStringList asked;
+        pane.OnBeforeNavigate2 = [&](TWebBrowser*, const QString& url, bool&) { asked << url; };
+        pane.Navigate(QStringLiteral("/srv/lib/index.htm"));
+        EXPECT_FALSE(pane.EngineStarted());
+        EXPECT_EQ(asked, QStringList{QStringLiteral("/srv/lib/index.htm")});
+        EXPECT_EQ(pane.LocationURL(), QStringLiteral("file:///srv/lib/index.htm"));
+        auto* note = pane.findChild<QLabel*>();
+        ASSERT_NE(note, nullptr);
+        EXPECT_TRUE(note->text().contains(QStringLiteral("file:///srv/lib/index.htm"))) << note->text().toStdString();
+        pane.Navigate(QString());
+        EXPECT_TRUE(note->text().isEmpty());
+    }
+    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    EXPECT_TRUE(WebEngineCanStart());
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
+    if (disable.isNull())
+        qunsetenv("QTWEBENGINE_DISABLE_SANDBOX");
+    else
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", disable);
 }
