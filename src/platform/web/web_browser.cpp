@@ -6,6 +6,7 @@
 #include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
 #include <QWebEngineView>
+#include <exception>
 #include <unistd.h>
 
 namespace {
@@ -89,7 +90,17 @@ protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override
     {
         Q_UNUSED(type);
-        return pane_->acceptNavigation(url, isMainFrame);
+        // This runs inside the engine, where no exception may pass: a handler
+        // that fails stops the navigation.
+        try {
+            return pane_->acceptNavigation(url, isMainFrame);
+        } catch (const std::exception& e) {
+            qWarning("web pane: the before-navigate handler failed for %s: %s", qPrintable(url.toDisplayString()),
+                     e.what());
+        } catch (...) {
+            qWarning("web pane: the before-navigate handler failed for %s", qPrintable(url.toDisplayString()));
+        }
+        return false;
     }
 
 private:

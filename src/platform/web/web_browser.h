@@ -71,7 +71,9 @@ public:
     ~TWebBrowser() override;
 
     // Called before every navigation with its address text; setting Cancel
-    // stops it.
+    // stops it. A handler that throws from a page's own navigation (a
+    // clicked link) stops that navigation; the handler reports its failures
+    // itself.
     std::function<void(TWebBrowser* Sender, const QString& URL, bool& Cancel)> OnBeforeNavigate2;
     // Called when a page has finished loading, with the pane's address.
     std::function<void(TWebBrowser* Sender, const QString& URL)> OnDocumentComplete;
