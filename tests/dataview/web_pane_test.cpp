@@ -4,6 +4,7 @@
 
 #include "params/main_window_web.h"
 #include "platform/web/web_browser.h"
+#include "web_engine_asan_options.h"
 
 #include <QFileInfo>
 #include <QStatusBar>

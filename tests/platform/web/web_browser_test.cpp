@@ -1,4 +1,5 @@
 #include "platform/web/web_browser.h"
+#include "web_engine_asan_options.h"
 
 #include <QFile>
 #include <QLabel>
