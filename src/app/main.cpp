@@ -62,6 +62,9 @@ int main(int argc, char** argv)
         return 1;
     }
 
+    // The web panes' engine shares OpenGL contexts with the widgets; this must
+    // be settled before the application object exists.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QelorApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("qelor"));
 

@@ -13,6 +13,7 @@
 #include "platform/registry/registry.h"
 #include "platform/shell/shell.h"
 #include "platform/text/text.h"
+#include "platform/web/web_browser.h"
 
 #include <QAction>
 #include <QApplication>
@@ -149,7 +150,7 @@ void TMainForm::buildClientArea()
 
     buildNodeDataPage(TabSheetData);
 
-    WebBrowserServers = new QWidget(TabSheetServers);
+    WebBrowserServers = new TWebBrowser(TabSheetServers);
     WebBrowserServers->setObjectName(QStringLiteral("WebBrowserServers"));
     TabSheetServers->layout()->addWidget(WebBrowserServers);
 

@@ -50,6 +50,7 @@ class DetailTableTree;
 class GridStyleTree;
 class TTreeNode;
 class TTreeView;
+class TWebBrowser;
 struct NodeSqlAccess;
 struct TDrawColumnCellInfo;
 enum class GridImeMode;
@@ -79,7 +80,6 @@ public:
     QWidget* TabSheetData = nullptr;       // "信息操作"
     QWidget* TabSheetHelp = nullptr;       // "使用指南"
     QWidget* TabSheetServers = nullptr;    // "更多服务"
-    QWidget* WebBrowserServers = nullptr;  // browser of TabSheetServers (placeholder until the web pane exists)
     QWidget* Panel7 = nullptr;             // the node data page on TabSheetData
     TDBNavigator* DBNavigatorDoc = nullptr;  // record navigator of the node's data (dataview/db_navigator.h)
 
@@ -494,6 +494,23 @@ public:
     void ExeTableDocSQLProc(const BoundSql& Statement);
 
     // ------------------------------------------------------------------
+    // Web panes (params/main_window_web.cpp)
+    // ------------------------------------------------------------------
+    // WebBrowser lies beneath Panel7 on TabSheetData and shows web nodes and
+    // the library's page; WebBrowserServers fills TabSheetServers. Neither
+    // starts the browser engine before its first page.
+    TWebBrowser* WebBrowser = nullptr;
+    TWebBrowser* WebBrowserServers = nullptr;
+    // The panes' before-navigate events: Cancel := URLOptions(URL) != 0, so a
+    // command link is run instead of being followed.
+    void WebBrowserBeforeNavigate2(TWebBrowser* Sender, const QString& URL, bool& Cancel);
+    void WebBrowserServersBeforeNavigate2(TWebBrowser* Sender, const QString& URL, bool& Cancel);
+    // Runs a command link. Non-zero when Text is one (what follows its first
+    // "@", once the library's folder is taken out of it); 0 for an ordinary
+    // address, which is left alone.
+    int URLOptions(const QString& Text);
+
+    // ------------------------------------------------------------------
     // Information tree (tree/main_window_tree.cpp, tree/node_selection.cpp)
     // ------------------------------------------------------------------
     // Items hold the node's ID (column 0, Qt::UserRole) and its image index
@@ -584,8 +601,7 @@ public:
     QComboBox* ComboBoxFieldFilt = nullptr;
     QComboBox* ComboBoxFieldsoOption = nullptr;
     QAction* SpeedButtonTablesEdit = nullptr; // the table designer
-    // The web pane: shows the address of a web node (no browser engine here).
-    QLabel* WebBrowser = nullptr;
+    // The address ShowWebAddress last sent to WebBrowser (see "Web panes").
     QString WebBrowserAddress;
 
     void UpdateDocTable();

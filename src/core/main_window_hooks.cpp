@@ -19,10 +19,6 @@ void TMainForm::AdvanceLibraryChangeCounter() {}  // SysOptions.UpdateID + 1
 void TMainForm::AppendAutoExchMenu() {}          // exchange-group menus
 void TMainForm::ToolButtonTreeTranMenuClick() {} // tree as menus
 void TMainForm::ExpandReportList() {}            // node-object lists
-void TMainForm::NavigateServersPage(const QString& file)  // web panes
-{
-    Q_UNUSED(file);
-}
 
 // --- Tool windows ------------------------------------------------------------
 void TMainForm::ShowDayHintAtStart() {}          // tip of the day

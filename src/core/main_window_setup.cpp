@@ -1,6 +1,7 @@
 // The table of subsystems that wire their commands into the main window.
 // Add one row per subsystem (declare its setup function in its own header).
 #include "core/main_window.h"
+#include "params/main_window_web.h"
 #include "tree/main_window_tree.h"
 
 const QList<MainFormSetup>& MainFormSetups()
@@ -8,6 +9,7 @@ const QList<MainFormSetup>& MainFormSetups()
     static const QList<MainFormSetup> table = {
         {"settings", &SetupSettingsCommands},
         {"tree", &SetupTreeCommands},
+        {"params", &SetupWebPanes},
     };
     return table;
 }

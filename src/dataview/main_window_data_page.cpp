@@ -16,6 +16,7 @@
 #include "platform/dialogs/dialog_service.h"
 #include "platform/errors.h"
 #include "platform/grid/db_grid_eh.h"
+#include "platform/web/web_browser.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -149,10 +150,8 @@ void TMainForm::buildNodeDataPage(QWidget* page)
     layout->addWidget(Splitter2, 1);
     page->layout()->addWidget(Panel7);
 
-    WebBrowser = new QLabel(page);
+    WebBrowser = new TWebBrowser(page);
     WebBrowser->setObjectName(QStringLiteral("WebBrowser"));
-    WebBrowser->setAlignment(Qt::AlignTop | Qt::AlignLeft);
-    WebBrowser->setTextInteractionFlags(Qt::TextSelectableByMouse);
     WebBrowser->hide();
     page->layout()->addWidget(WebBrowser);
 
@@ -169,8 +168,7 @@ void TMainForm::buildNodeDataPage(QWidget* page)
 void TMainForm::ShowWebAddress(const QString& address)
 {
     WebBrowserAddress = address;
-    WebBrowser->setText(address.isEmpty() ? QString()
-                                          : QStringLiteral("网页地址: %1\n\n(此版本不含网页浏览器，请用浏览器打开该地址。)").arg(address));
+    WebBrowser->Navigate(address);
     WebBrowser->setVisible(!address.isEmpty());
 }
 

@@ -156,8 +156,8 @@ void TMainForm::TreeTemplateChange(QTreeWidgetItem* Node)
         const QString address = resolveAddress(tableName.trimmed());
         if (!address.startsWith(QLatin1Char('@')))
             ShowWebAddress(RepSQLParaUrl(ParameterTable, QStringLiteral("(主表)"), address));
-        else if (StatusBar)
-            StatusBar->showMessage(QStringLiteral("命令链接在此版本中不可用: %1").arg(address));
+        else
+            URLOptions(address);
         return;
     }
     // 9. A node without table shows the library's page when there is one.

@@ -1,0 +1,124 @@
+#pragma once
+// TWebBrowser: a web pane over Qt WebEngine with a cancelable before-navigate
+// event.
+//
+// The browser engine is heavy to start, so the pane creates its view only on
+// the first Navigate to a non-empty address; a pane that never shows a page
+// never starts the engine. Every navigation (a Navigate call, a clicked link,
+// a form, a redirect) passes through one decision, AllowWebNavigation: the
+// before-navigate handler may cancel it, and only http, https, file, about and
+// data addresses are followed inside the pane.
+#include <QString>
+#include <QUrl>
+#include <QWidget>
+#include <functional>
+
+class QLabel;
+class QWebEngineView;
+class QVBoxLayout;
+class WebPanePage;
+
+// The address text a navigation hands to the before-navigate handler: the
+// address as written (percent-encoding undone), local files as file URLs.
+QString WebNavigationText(const QUrl& url);
+
+// The URL a Navigate address loads: an absolute path (also "C:\"-style
+// separators turned to "/") becomes a file URL, "about:blank" stays, an
+// address with a scheme is taken as written, anything else is read as the
+// user would type it (a host name becomes an http address).
+QUrl WebAddressUrl(const QString& address);
+
+// Whether the browser engine can start in this process. Its sandbox refuses
+// to run as root and then ends the whole process; as root the engine only
+// starts when its sandbox is switched off by the environment
+// (QTWEBENGINE_CHROMIUM_FLAGS holding --no-sandbox, or
+// QTWEBENGINE_DISABLE_SANDBOX=1).
+bool WebEngineCanStart();
+
+// Whether the pane follows addresses of this scheme (http, https, file,
+// about, data).
+bool IsFollowedWebScheme(const QUrl& url);
+
+// What the pane knows about one navigation.
+struct WebNavigation {
+    WebNavigation(const QUrl& url, bool alreadyAsked = false, const QString& text = QString())
+        : url(url), alreadyAsked(alreadyAsked), text(text)
+    {
+    }
+    QUrl url;
+    // The navigation was already put to the handler (Navigate asks before it
+    // loads) or is the pane's own clearing to "about:blank".
+    bool alreadyAsked = false;
+    // The text the handler is asked with; null: the URL's address text.
+    QString text;
+};
+
+// Decides whether a navigation goes. data: addresses (pages loaded from
+// text) and the engine's own internal pages are let through without asking,
+// an invalid address is stopped without asking;
+// every other navigation asks `beforeNavigate` (may be empty) with its
+// address text, and is stopped when the handler answers true (cancel).
+// Addresses whose scheme the pane does not follow are stopped after the
+// handler has seen them.
+bool AllowWebNavigation(const WebNavigation& navigation,
+                        const std::function<bool(const QString& address)>& beforeNavigate);
+
+class TWebBrowser : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit TWebBrowser(QWidget* parent = nullptr);
+    ~TWebBrowser() override;
+
+    // Called before every navigation with its address text; setting Cancel
+    // stops it. A handler that throws from a page's own navigation (a
+    // clicked link) stops that navigation; the handler reports its failures
+    // itself.
+    std::function<void(TWebBrowser* Sender, const QString& URL, bool& Cancel)> OnBeforeNavigate2;
+    // Called when a page has finished loading, with the pane's address.
+    std::function<void(TWebBrowser* Sender, const QString& URL)> OnDocumentComplete;
+
+    // Shows an address: an absolute file path, "about:blank", or an http,
+    // https or file URL. An empty address clears the pane ("about:blank")
+    // without starting the engine when it has not started yet. The
+    // before-navigate handler is asked first with the address as given.
+    // Where the engine cannot start (WebEngineCanStart) the pane shows the
+    // address and why no page is shown.
+    void Navigate(const QString& address);
+    // The address of the page shown (or being loaded); empty before the
+    // first navigation.
+    QString LocationURL() const;
+    // The title of the page shown; empty when none.
+    QString LocationName() const;
+
+    // History and loading. Each does nothing while the engine has not
+    // started; GoBack/GoForward return false when there is no page to go to.
+    bool GoBack();
+    bool GoForward();
+    void Stop();
+    void Refresh();
+
+    // Whether the browser engine has been started for this pane.
+    bool EngineStarted() const { return view_ != nullptr; }
+    // The engine's view, nullptr until the first page (for printing and the
+    // like).
+    QWebEngineView* View() const { return view_; }
+
+private:
+    friend class WebPanePage;
+    void ensureView();
+    // The page's navigation request, answered through AllowWebNavigation.
+    bool acceptNavigation(const QUrl& url, bool isMainFrame);
+    bool askBeforeNavigate(const QString& address);
+
+    QVBoxLayout* layout_ = nullptr;
+    QWebEngineView* view_ = nullptr;
+    WebPanePage* page_ = nullptr;
+    QLabel* unavailable_ = nullptr;  // shown instead of pages where the engine cannot start
+    QString location_;
+    // The pane was cleared: the engine's "about:blank" is not its address.
+    bool cleared_ = false;
+    // The URL that Navigate has already put to the handler; its load is not
+    // asked about again.
+    QUrl askedUrl_;
+};
