@@ -1,6 +1,7 @@
 // The table of subsystems that wire their commands into the main window.
 // Add one row per subsystem (declare its setup function in its own header).
 #include "core/main_window.h"
+#include "dataview/form_tree_group.h"
 #include "tree/main_window_tree.h"
 
 const QList<MainFormSetup>& MainFormSetups()
@@ -8,6 +9,7 @@ const QList<MainFormSetup>& MainFormSetups()
     static const QList<MainFormSetup> table = {
         {"settings", &SetupSettingsCommands},
         {"tree", &SetupTreeCommands},
+        {"grouping", &SetupRecordGroupCommands},
     };
     return table;
 }
