@@ -23,10 +23,12 @@ QString currentGroupShow()
 }
 
 // The window's place: its right edge 22 pixels inside the main window's
-// right edge, its top 72 pixels below the main window's top.
+// right edge, its top 72 pixels below the main window's top (frames
+// included, as the desktop places windows).
 void placeBeside(const TMainForm& main, TFormTreeGroup& window)
 {
-    window.move(main.x() + (main.width() - window.width()) - 22, main.y() + 72);
+    const QRect frame = main.frameGeometry();
+    window.move(frame.x() + (frame.width() - window.frameGeometry().width()) - 22, frame.y() + 72);
 }
 }  // namespace
 

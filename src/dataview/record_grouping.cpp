@@ -80,7 +80,9 @@ bool GroupNodeMatches(const GroupNode& node, const GroupCell& cell)
 {
     if (node.isNull || cell.isNull)
         return node.isNull && cell.isNull;
-    return node.text == cell.text;
+    // Equal texts of different values (date-times apart by milliseconds,
+    // floats beyond the shown digits) are different groups.
+    return node.text == cell.text && node.value == cell.value;
 }
 
 namespace {

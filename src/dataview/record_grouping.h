@@ -69,7 +69,7 @@ struct GroupNode {
 GroupNode MakeGroupNode(const GroupCell& cell);
 
 // True when a node stands for the cell's value: both NULL, or both not NULL
-// with equal texts.
+// with equal texts and equal values.
 bool GroupNodeMatches(const GroupNode& node, const GroupCell& cell);
 
 // Adds one row (one level per column) to a forest of top-level nodes. The
