@@ -16,7 +16,7 @@
 #include <set>
 
 namespace {
-enum GroupNodeIds { kByRegion = 20, kBySql = 21 };
+enum GroupNodeIds { kByRegion = 20, kBySql = 21, kBadGrouping = 22 };
 
 QStringList texts(const QListWidget* list)
 {
@@ -66,6 +66,8 @@ protected:
                          {{"I", r.id}, {"R", r.region}, {"G", r.grade}, {"B", QString::fromUtf8(r.buyer)}, {"S", r.sold}});
         addNode(kByRegion, kClass, "按地区", true, 0, "Sales", 7);
         addNode(kBySql, kClass, "按语句", true, 0, "Sales", 8);
+        addNode(kBadGrouping, kClass, "错误分组", true, 0, "Sales", 9);
+        setGroupShow(kBadGrouping, "NoSuchField");
         setGroupShow(kByRegion, "Region\r\nGrade\r\n");
         setGroupShow(kBySql, "  select Region from Sales group by Region order by Region");
         setGroupShow(kQuery, "Name");
@@ -293,6 +295,17 @@ TEST_P(RecordGroupingPage, NodeChangesRefreshOrCloseTheWindow)
     EXPECT_EQ(doc().RecordCount(), 6);
     EXPECT_TRUE(first->TreeGroupTypeChangeAttached);
     EXPECT_EQ(select(groupNode({"A"})), std::set<int>({1, 2, 4}));
+
+    // A grouping that fails for the next node shows the error; the groups of
+    // the node left are not offered for this one.
+    dialogs->expectMessage(QString());
+    open(kBadGrouping);
+    EXPECT_EQ(dialogs->asked.size(), 1);
+    EXPECT_EQ(window(), first.data());
+    EXPECT_EQ(first->TreeGroupType->topLevelItemCount(), 0);
+    EXPECT_EQ(texts(first->ListBoxFields2), QStringList({"NoSuchField"}));
+    EXPECT_EQ(doc().RecordCount(), 6);
+    dialogs->asked.clear();
 
     // A node without grouping closes it; the window releases itself.
     open(kGoods);
