@@ -638,6 +638,14 @@ public:
     void ShowWebAddress(const QString& address);
 
     // ------------------------------------------------------------------
+    // Record grouping (dataview/main_window_record_group.cpp; the window is
+    // dataview/form_tree_group.h). GropuShowCheck, declared with the node
+    // data page, is defined there as well.
+    // ------------------------------------------------------------------
+    QAction* MenuItemRecordGroup = nullptr;  // "记录分组查询设置" (in MenuInfoDoc)
+    void MenuItemRecordGroupClick();
+
+    // ------------------------------------------------------------------
     // Grid events and input help (dataview/main_window_grid_events.cpp).
     // Handlers of DBGridDocs and of the detail grids (the detail twins work
     // on the grid passed, SystemInfo.CurDataSet and SystemInfo.CurDetailTable),

@@ -2,6 +2,7 @@
 // Add one row per subsystem (declare its setup function in its own header).
 #include "core/main_window.h"
 #include "params/main_window_web.h"
+#include "dataview/form_tree_group.h"
 #include "tree/main_window_tree.h"
 
 const QList<MainFormSetup>& MainFormSetups()
@@ -10,6 +11,7 @@ const QList<MainFormSetup>& MainFormSetups()
         {"settings", &SetupSettingsCommands},
         {"tree", &SetupTreeCommands},
         {"params", &SetupWebPanes},
+        {"grouping", &SetupRecordGroupCommands},
     };
     return table;
 }

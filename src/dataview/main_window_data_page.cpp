@@ -530,12 +530,3 @@ void TMainForm::SetProcAndEvent(TDBGridEh* Grid)
     const bool help = GetCurDetailTablesInputHelpFieldsCount(SystemInfo.CurDetailTable) != 0;
     DBGridSel->setVisible(help);
 }
-
-void TMainForm::GropuShowCheck()
-{
-    // The grouping window is not part of this build: a node with a grouping
-    // definition opens without it.
-    if (!templateText(QStringLiteral("GroupShow")).trimmed().isEmpty() && DataMdl && DataMdl->Tabledoc->Active() &&
-        StatusBar)
-        StatusBar->showMessage(QStringLiteral("本节点的分组窗口在此版本中不可用。"));
-}

@@ -173,19 +173,22 @@ QString QuickFilterText(const QuickFilterCondition& c)
 {
     if (!QuickFilterOperators().contains(c.op))
         throw EDatabaseError(QStringLiteral("筛选条件的运算符\"%1\"无效").arg(c.op));
-    QString field;
-    if (isPlainFilterWord(c.field))
-        field = c.field;
-    else if (!c.field.trimmed().isEmpty() && !c.field.contains(QLatin1Char(']')))
-        field = QLatin1Char('[') + c.field + QLatin1Char(']');
-    else
-        throw EDatabaseError(QStringLiteral("字段名\"%1\"不能用于筛选").arg(c.field));
+    const QString field = FilterFieldText(c.field);
     const bool stringField = c.fieldType == ftString || c.fieldType == ftWideString || c.fieldType == ftFixedWideChar ||
                              c.fieldType == ftFixedChar;
     // A value the filter would not read as one number is text; so nothing
     // typed can add a condition of its own.
     const bool bare = !stringField && c.op != QLatin1String("Like") && isPlainNumber(c.value);
     return field + QLatin1Char(' ') + c.op + QLatin1Char(' ') + (bare ? c.value : quotedFilterText(c.value));
+}
+
+QString FilterFieldText(const QString& field)
+{
+    if (isPlainFilterWord(field))
+        return field;
+    if (!field.trimmed().isEmpty() && !field.contains(QLatin1Char(']')))
+        return QLatin1Char('[') + field + QLatin1Char(']');
+    throw EDatabaseError(QStringLiteral("字段名\"%1\"不能用于筛选").arg(field));
 }
 
 QString NarrowedFilter(const QString& oldFilter, bool filtered, const QString& condition)

@@ -90,6 +90,11 @@ struct QuickFilterCondition {
 // a field name the filter syntax cannot hold.
 QString QuickFilterText(const QuickFilterCondition& condition);
 
+// A field name as client filter text: as it stands when it is a plain word,
+// else bracketed. Throws EDatabaseError for a name the filter syntax cannot
+// hold (empty, or holding "]").
+QString FilterFieldText(const QString& field);
+
 // The filter after a quick-filter click: the old filter + " And " +
 // the condition while the old one is in effect and not blank, else the
 // condition alone.
