@@ -279,12 +279,14 @@ void TMainForm::AddPageAsNode(bool AsChild, const QString& URL, const QString& T
                                        "[Name],[Connection],[TableName],[ReType],[IsTemplate],[NodeVisible],"
                                        "[GridVisible],[Panel],[Replort],[Chart],[ChartCanEdit],[GridReadOnly],"
                                        "[PanelReadOnly]) VALUES (:ID,:ID,:ID,:ID,:ParentID,:Name,:Connection,"
-                                       ":TableName,2,1,1,1,1,1,1,1,0,0)"),
+                                       ":TableName,2,:On,:On,:On,:On,:On,:On,:On,:Off,:Off)"),
                         {{QStringLiteral("ID"), newId},
                          {QStringLiteral("ParentID"), parent},
                          {QStringLiteral("Name"), Title},
                          {QStringLiteral("Connection"), QString(QLatin1String(""))},
-                         {QStringLiteral("TableName"), URL}});
+                         {QStringLiteral("TableName"), URL},
+                         {QStringLiteral("On"), true},
+                         {QStringLiteral("Off"), false}});
         guard.commit();
     }
 

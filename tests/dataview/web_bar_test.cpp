@@ -151,9 +151,11 @@ TEST_F(NodePageFixture, WebToolBarWithoutAPage)
     EXPECT_FALSE(form->WebBrowser->EngineStarted());
 }
 
+class WebBarPage : public NodePage {};
+
 // A kept page is a web node beside or under the selected node, with the next
 // free ID; an input window's node stands for the node that owns it.
-TEST_F(NodePageFixture, KeepsAPageAsANewNode)
+TEST_P(WebBarPage, KeepsAPageAsANewNode)
 {
     const QString url = QStringLiteral("http://example.com/news?id=1&x='y'");
     const struct {
@@ -229,6 +231,8 @@ TEST_F(NodePageFixture, KeepsAPageAsANewNode)
         EXPECT_TRUE(found);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, WebBarPage, ::testing::Values(Backend::SQLite, Backend::PostgreSQL), BackendName);
 
 // Keeping the page in the current node rewrites that node only, also right
 // after a page was kept as a new node.
