@@ -379,12 +379,16 @@ QAction* TMainForm::FindMenuItem(const QString& name) const
 
 bool TMainForm::CoolBarVisible() const
 {
-    return ToolBarMainForm->isVisibleTo(const_cast<TMainForm*>(this));
+    return CoolBarShown;
 }
 
+// Hiding the area hides both bands; shown again, each band shows as it was
+// last switched (ToolBarShow keeps switching them meanwhile).
 void TMainForm::SetCoolBarVisible(bool visible)
 {
-    ToolBarMainForm->setVisible(visible);
+    CoolBarShown = visible;
+    ToolBarMainForm->setVisible(visible && CoolBarBands[0]);
+    ToolBarWeb->setVisible(visible && CoolBarBands[1]);
 }
 
 // ---------------------------------------------------------------------------

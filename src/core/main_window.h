@@ -510,6 +510,49 @@ public:
     // address, which is left alone.
     int URLOptions(const QString& Text);
 
+    // The web tool bar ToolBarWeb (params/main_window_web_bar.cpp).
+    QAction* ToolButtonBack = nullptr;       // "返回上页"
+    QAction* ToolButtonForward = nullptr;    // "前进下页"
+    QAction* ToolButtonStop = nullptr;       // "停止刷新"
+    QAction* ToolButtonreRresh = nullptr;    // "网页刷新"
+    QAction* ToolButtonHome = nullptr;       // "起始网页"
+    QAction* ToolButtonFavorites = nullptr;  // "收藏本页", drop-down PopupMenuAddType
+    QAction* ToolButtonPrint = nullptr;      // "打印本页"
+    QComboBox* ComboBoxURL = nullptr;        // the address box; its list lives with the window
+    QAction* ToolButtonGoURL = nullptr;      // "转到指定网址"
+    QMenu* PopupMenuAddType = nullptr;
+    QAction* MenuItemAddSame = nullptr;      // "同当前节点并列"
+    QAction* MenuItemAddChild = nullptr;     // "在当前节点之下"
+    QAction* MenuItemUpdateCur = nullptr;    // "收藏在当前节点"
+    void ToolButtonBackClick();
+    void ToolButtonForwardClick();
+    void ToolButtonStopClick();
+    void ToolButtonreRreshClick();
+    void ToolButtonHomeClick();
+    void ToolButtonFavoritesClick();
+    void ToolButtonPrintClick();
+    void MenuItemAddSameClick();
+    void MenuItemAddChildClick();
+    void MenuItemUpdateCurClick();
+    void ToolButtonGoURLClick();
+    void ComboBoxURLClick();
+    void ComboBoxURLKeyDown(int Key);
+    void WebBrowserDocumentComplete(TWebBrowser* Sender, const QString& URL);
+    // Keeps a page as a new information node beside (AsChild false) or under
+    // the selected node, or as the selected node itself. The menu items pass
+    // WebBrowser's address and title.
+    void AddPageAsNode(bool AsChild, const QString& URL, const QString& Title);
+    void UpdateNodeFromPage(const QString& URL, const QString& Title);
+    // The data tool bar (band 0) for every node but a web node whose address
+    // is not a command link, which gets the web tool bar (band 1).
+    void ToolBarShow();
+    // The bands of the tool bar area: a band shows when it is switched on and
+    // the area is shown (SetCoolBarVisible).
+    bool CoolBarBandVisible(int Band) const;
+    void SetCoolBarBandVisible(int Band, bool Visible);
+    bool CoolBarShown = true;
+    bool CoolBarBands[2] = {true, false};
+
     // ------------------------------------------------------------------
     // Information tree (tree/main_window_tree.cpp, tree/node_selection.cpp)
     // ------------------------------------------------------------------

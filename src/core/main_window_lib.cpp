@@ -298,8 +298,8 @@ void TMainForm::MenuFileCloseLibClick()
         ToolButtonTreeTranMenuClick();
     Panel1->hide();
     Panel7->hide();
-    if (ToolBarMainForm->isVisible())
-        ToolBarMainForm->hide();
+    if (CoolBarBandVisible(0))
+        SetCoolBarBandVisible(0, false);
     // 3.-4.
     if (DataMdl)
         DataMdl->TableTemplate->Close();

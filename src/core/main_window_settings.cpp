@@ -77,7 +77,7 @@ void TMainForm::IniMainForm()
     SystemInfo.PageImage = picturePath(ini, QStringLiteral("InputForm"), QStringLiteral("pageImage"), QStringLiteral("page.jpg"));
     SystemInfo.ParaFormImage = picturePath(ini, QStringLiteral("ParaForm"), QStringLiteral("Image"), QStringLiteral("paraform.jpg"));
     // 4.
-    ToolBarMainForm->show();
+    SetCoolBarBandVisible(0, true);
     // 5. (paths are resolved against the executable's folder explicitly)
     // 6. Navigation panel.
     const QString base = libraryBase();

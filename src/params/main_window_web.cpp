@@ -18,6 +18,7 @@ void SetupWebPanes(TMainForm& form)
     form.WebBrowserServers->OnBeforeNavigate2 = [f](TWebBrowser* sender, const QString& url, bool& cancel) {
         f->WebBrowserServersBeforeNavigate2(sender, url, cancel);
     };
+    SetupWebToolBar(form);
 }
 
 namespace {

@@ -1,7 +1,18 @@
 #pragma once
 // The web panes of the main window: WebBrowser on the data page and
 // WebBrowserServers on the "更多服务" page.
+#include <QString>
+#include <QVariant>
+
 class TMainForm;
 
 // Hooks the panes' before-navigate events to the main window's handlers.
 void SetupWebPanes(TMainForm& form);
+
+// Builds the buttons, the address box and the favourites menu of ToolBarWeb
+// and hooks WebBrowser's document-complete event (part of SetupWebPanes).
+void SetupWebToolBar(TMainForm& form);
+
+// Whether a node with this ReType and TableName gets the web tool bar: a web
+// address node (ReType 2) whose trimmed address is not a command link ("@").
+bool ShowsWebToolBar(const QVariant& reType, const QString& tableName);

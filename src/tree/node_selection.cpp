@@ -152,6 +152,7 @@ void TMainForm::TreeTemplateChange(QTreeWidgetItem* Node)
     const QString tableName = templateText(QStringLiteral("TableName"));
     // 7. Web address or command link.
     if (reType == 2) {
+        ToolBarShow();
         Panel7->hide();
         const QString address = resolveAddress(tableName.trimmed());
         if (!address.startsWith(QLatin1Char('@')))
@@ -170,6 +171,7 @@ void TMainForm::TreeTemplateChange(QTreeWidgetItem* Node)
             if (page.isEmpty() && QFileInfo::exists(candidate))
                 page = candidate;
         if (!page.isEmpty()) {
+            ToolBarShow();
             Panel7->hide();
             ShowWebAddress(resolveAddress(page));
             GropuShowCheck();
@@ -204,6 +206,7 @@ void TMainForm::TreeTemplateChange(QTreeWidgetItem* Node)
     if (DBGridDocs->isHidden())
         DBMemo->hide();
     // 16. Rights: without GridVisible the grid is not shown.
+    ToolBarShow();
     const bool gridVisible = CanDo(NodeAction::ShowGrid, id);
     // 17. Layout.
     bool anyTab = false;
