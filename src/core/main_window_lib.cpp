@@ -300,6 +300,9 @@ void TMainForm::MenuFileCloseLibClick()
     Panel7->hide();
     if (CoolBarBandVisible(0))
         SetCoolBarBandVisible(0, false);
+    // The web band belongs to the node that was open.
+    if (CoolBarBandVisible(1))
+        SetCoolBarBandVisible(1, false);
     // 3.-4.
     if (DataMdl)
         DataMdl->TableTemplate->Close();
