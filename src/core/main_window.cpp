@@ -23,6 +23,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QEvent>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
@@ -83,6 +84,26 @@ TMainForm::~TMainForm()
 // ---------------------------------------------------------------------------
 // Building the window
 // ---------------------------------------------------------------------------
+namespace {
+// Gives the client side to the pages while they show and to the MDI area
+// while they do not (or while it holds child windows).
+class PageControlWatcher : public QObject {
+public:
+    PageControlWatcher(QObject* parent, QMdiArea* area) : QObject(parent), area_(area) {}
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show)
+            area_->setVisible(!area_->subWindowList().isEmpty());
+        else if (event->type() == QEvent::Hide)
+            area_->setVisible(true);
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QMdiArea* area_;
+};
+}  // namespace
+
 void TMainForm::buildClientArea()
 {
     auto* central = new QWidget(this);
@@ -159,6 +180,8 @@ void TMainForm::buildClientArea()
     MdiArea = new QMdiArea(ClientPanel);
     MdiArea->setObjectName(QStringLiteral("MdiArea"));
     clientLayout->addWidget(MdiArea, 1);
+    // While the pages show, the MDI area takes room only when it holds windows.
+    PageControlPaD->installEventFilter(new PageControlWatcher(PageControlPaD, MdiArea));
 
     SplitterX->setStretchFactor(0, 0);
     SplitterX->setStretchFactor(1, 1);

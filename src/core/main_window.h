@@ -66,7 +66,7 @@ public:
     // ------------------------------------------------------------------
     // Controls
     // ------------------------------------------------------------------
-    QMdiArea* MdiArea = nullptr;          // the frame's client area
+    QMdiArea* MdiArea = nullptr;          // the frame's client area (hidden while the pages show and it holds no window; show it when adding one)
     QSplitter* SplitterX = nullptr;       // between the tree panel and the client side
     QWidget* Panel1 = nullptr;            // tree panel (left or right)
     QTreeWidget* TreeTemplate = nullptr;  // the information tree
