@@ -267,3 +267,20 @@ void FreeDataModule()
     delete DataMdl;
     DataMdl = nullptr;
 }
+
+QVariant CurrentTemplateValue(const QString& column)
+{
+    if (!DataMdl || !DataMdl->TableTemplate->Active() || DataMdl->TableTemplate->IsEmpty())
+        return {};
+    TField* f = DataMdl->TableTemplate->FindField(column);
+    return f && !f->IsNull() ? f->AsVariant() : QVariant();
+}
+
+QString CurrentTemplateText(const QString& column)
+{
+    if (!DataMdl || !DataMdl->TableTemplate->Active() || DataMdl->TableTemplate->IsEmpty())
+        return {};
+    TField* f = DataMdl->TableTemplate->FindField(column);
+    return f && !f->IsNull() ? f->AsString() : QString();
+}
+

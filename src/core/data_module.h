@@ -247,6 +247,13 @@ private:
 
 extern TDataMdl* DataMdl;
 
+// A column of the current node's row (TableTemplate filtered to the node):
+// null when no library is open, no row is current, or the column is missing
+// or NULL.
+QVariant CurrentTemplateValue(const QString& column);
+// The same as text (empty for NULL).
+QString CurrentTemplateText(const QString& column);
+
 // The text with the value of every credential property ("User ID", "UID",
 // "Password", "PWD", "Jet OLEDB:Database Password") replaced by "***".
 QString RedactCredentials(const QString& text);

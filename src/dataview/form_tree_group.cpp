@@ -3,6 +3,7 @@
 #include "core/app_startup.h"
 #include "core/data_module.h"
 #include "core/main_window.h"
+#include "dataview/node_statement.h"
 #include "platform/db/ado.h"
 #include "platform/errors.h"
 #include "rules/sql_text.h"
@@ -29,29 +30,6 @@
 TFormTreeGroup* FormTreeGroup = nullptr;
 
 namespace {
-// A column of the current Template row; empty when there is none.
-QString templateText(const QString& column)
-{
-    if (!DataMdl || !DataMdl->TableTemplate->Active() || DataMdl->TableTemplate->IsEmpty())
-        return {};
-    TField* f = DataMdl->TableTemplate->FindField(column);
-    return f && !f->IsNull() ? f->AsString() : QString();
-}
-
-// The statement Tabledoc holds now, with the values its parameters were
-// given when the node opened.
-BoundSql currentStatement(TCustomADODataSet& ds)
-{
-    auto* query = qobject_cast<TADOQuery*>(&ds);
-    BoundSql b((query ? query->SQL.Text() : ds.CommandText()).trimmed());
-    for (int i = 0; i < ds.Parameters.Count(); ++i) {
-        const TParameter* p = ds.Parameters[i];
-        if (p->Assigned())
-            b.params.append({p->Name, p->Value()});
-    }
-    return b;
-}
-
 QStringList listItems(const QListWidget* list)
 {
     QStringList out;
@@ -234,7 +212,7 @@ void TFormTreeGroup::FormShow()
     TADOQuery* doc = DataMdl ? DataMdl->Tabledoc : nullptr;
     if (doc && doc->Active())
         ListBoxFields1->addItems(doc->FieldNames());
-    const QString groupShow = templateText(QStringLiteral("GroupShow"));
+    const QString groupShow = CurrentTemplateText(QStringLiteral("GroupShow"));
     if (groupShow.trimmed().isEmpty())
         return;
     if (IsGroupingStatement(groupShow)) {
@@ -280,7 +258,7 @@ void TFormTreeGroup::openGroupQuery(const QString& sql, bool withNodeParameters)
     q.Parameters.Clear();
     BoundSql bound(sql);
     if (withNodeParameters)
-        bound.params = currentStatement(*DataMdl->Tabledoc).params;
+        bound.params = CurrentStatement(*DataMdl->Tabledoc).params;
     ApplyBoundSql(q, bound);
     try {
         q.Open();
@@ -295,7 +273,7 @@ void TFormTreeGroup::ButtonFieldsGroupExeClick()
     const QStringList fields = listItems(ListBoxFields2);
     if (fields.isEmpty() || !DataMdl)
         return;
-    const BoundSql source = currentStatement(*DataMdl->Tabledoc);
+    const BoundSql source = CurrentStatement(*DataMdl->Tabledoc);
     openGroupQuery(GroupingStatement(source.sql, fields), true);
     try {
         CreateCurFieldDataNode();

@@ -31,18 +31,9 @@
 namespace {
 const QString kDateTimeMask = QStringLiteral("!9999/99/00;1; ");
 
-// A column of the current Template row; null when the data set or the column is missing.
-QVariant templateValue(const QString& column)
-{
-    if (!DataMdl || !DataMdl->TableTemplate->Active() || DataMdl->TableTemplate->IsEmpty())
-        return {};
-    TField* f = DataMdl->TableTemplate->FindField(column);
-    return f && !f->IsNull() ? f->AsVariant() : QVariant();
-}
-QString templateText(const QString& column) { return templateValue(column).toString(); }
 bool templateBool(const QString& column)
 {
-    const QVariant v = templateValue(column);
+    const QVariant v = CurrentTemplateValue(column);
     return v.isValid() && v.toBool();
 }
 
@@ -174,7 +165,7 @@ void TMainForm::ShowWebAddress(const QString& address)
 
 int TMainForm::CurrentNodeId() const
 {
-    return templateValue(QStringLiteral("ID")).toInt();
+    return CurrentTemplateValue(QStringLiteral("ID")).toInt();
 }
 
 bool TMainForm::MasterGridReadOnly() const
@@ -227,12 +218,12 @@ void TMainForm::UpdateDocTable()
     if (templateBool(QStringLiteral("NoAppend")))
         DBNavigatorDoc->SetButtonVisible(TDBNavigator::nbInsert, false);
     // 6. The node's connection.
-    const QString connection = templateText(QStringLiteral("Connection")).trimmed();
+    const QString connection = CurrentTemplateText(QStringLiteral("Connection")).trimmed();
     dm.ADOConnectionOut->Close();
     dm.ADOConnectionOut->setConnectionString(connection.isEmpty() ? dm.ADOConnection->ConnectionString() : connection);
     dm.ADOConnectionOut->Open();
     // 7.
-    const QString tableName = templateText(QStringLiteral("TableName"));
+    const QString tableName = CurrentTemplateText(QStringLiteral("TableName"));
     if (tableName.trimmed().isEmpty()) {
         doc->Close();
         return;
@@ -240,14 +231,14 @@ void TMainForm::UpdateDocTable()
     // 8.
     DBGridDocs->Columns.Clear();
     // 9. The parameter window.
-    if (templateValue(QStringLiteral("ParaForm")).isValid()) {
+    if (CurrentTemplateValue(QStringLiteral("ParaForm")).isValid()) {
         SystemInfo.ParaFormCancelled = false;
         if (StatusBar)
             StatusBar->showMessage(QStringLiteral("本节点的参数窗口在此版本中不可用，已跳过。"));
     }
     // 10.-11.
     BoundSql statement;
-    const int reType = templateValue(QStringLiteral("ReType")).toInt();
+    const int reType = CurrentTemplateValue(QStringLiteral("ReType")).toInt();
     if (reType == 0) {
         if (SystemInfo.UserName == QLatin1String("Admin"))
             SpeedButtonTablesEdit->setEnabled(true);
@@ -271,7 +262,7 @@ void TMainForm::UpdateDocTable()
         return;
     }
     // 14.
-    ComboBoxFieldsoOption->setVisible(!templateText(QStringLiteral("CompFieldExp")).trimmed().isEmpty());
+    ComboBoxFieldsoOption->setVisible(!CurrentTemplateText(QStringLiteral("CompFieldExp")).trimmed().isEmpty());
     // 15.-16. The first field filter and the first record filter are applied.
     ComboBoxFieldFiltDropDown();
     if (ComboBoxFieldFilt->count() == 0) {
@@ -299,8 +290,8 @@ void TMainForm::UpdateDocTable()
 // ---------------------------------------------------------------------------
 void TMainForm::ReadCV()
 {
-    CalcRuleLines = memoLines(templateText(QStringLiteral("RecC")));
-    ValidRuleLines = memoLines(templateText(QStringLiteral("RecV")));
+    CalcRuleLines = memoLines(CurrentTemplateText(QStringLiteral("RecC")));
+    ValidRuleLines = memoLines(CurrentTemplateText(QStringLiteral("RecV")));
 }
 
 void TMainForm::ReadInputHlp()
@@ -323,7 +314,7 @@ void TMainForm::ReadDBGridPro()
 void TMainForm::ReadSelItems()
 {
     QHash<QString, QStringList> lists;
-    for (const QString& line : memoLines(templateText(QStringLiteral("SelHelp")))) {
+    for (const QString& line : memoLines(CurrentTemplateText(QStringLiteral("SelHelp")))) {
         const int dash = line.indexOf(QLatin1Char('-'));
         if (dash < 0)
             continue;
@@ -353,7 +344,7 @@ void TMainForm::RefreshDetailTable()
 {
     DeleteExistDetailTable();
     TreeViewDetailTable->Items()->Clear();
-    if (!templateValue(QStringLiteral("DetailTable")).isValid())
+    if (!CurrentTemplateValue(QStringLiteral("DetailTable")).isValid())
         return;
     LoadNodeSettingsTree(TreeViewDetailTable);
     ShowAllDetaliTables();

@@ -22,16 +22,6 @@
 #include <QStatusBar>
 
 namespace {
-// A column of the current Template row; empty when there is none.
-QVariant templateValue(const QString& column)
-{
-    if (!DataMdl || !DataMdl->TableTemplate->Active() || DataMdl->TableTemplate->IsEmpty())
-        return {};
-    TField* f = DataMdl->TableTemplate->FindField(column);
-    return f && !f->IsNull() ? f->AsVariant() : QVariant();
-}
-QString templateText(const QString& column) { return templateValue(column).toString(); }
-
 void showStatus(TMainForm& form, const QString& text)
 {
     if (form.StatusBar)
@@ -67,20 +57,6 @@ void applyFilterText(TDataSet& ds, const QString& text)
         }
         throw;
     }
-}
-
-// The statement Tabledoc holds now, with the values its parameters were
-// given when the node opened.
-BoundSql currentStatement(TCustomADODataSet& ds)
-{
-    auto* query = qobject_cast<TADOQuery*>(&ds);
-    BoundSql b((query ? query->SQL.Text() : ds.CommandText()).trimmed());
-    for (int i = 0; i < ds.Parameters.Count(); ++i) {
-        const TParameter* p = ds.Parameters[i];
-        if (p->Assigned())
-            b.params.append({p->Name, p->Value()});
-    }
-    return b;
 }
 
 // The filter in effect on a data set (empty when it is not filtered).
@@ -225,7 +201,7 @@ void TMainForm::buildFilterTools(QHBoxLayout* bar)
 void TMainForm::ComboBoxRecordFiltDropDown()
 {
     ComboBoxRecordFilt->clear();
-    ComboBoxRecordFilt->addItems(NamedLineNames(templateText(QStringLiteral("RecordFilt"))));
+    ComboBoxRecordFilt->addItems(NamedLineNames(CurrentTemplateText(QStringLiteral("RecordFilt"))));
     TADOQuery* doc = DataMdl->Tabledoc;
     if (doc->Filtered())
         doc->setFiltered(false);
@@ -238,7 +214,7 @@ void TMainForm::ComboBoxRecordFiltClick()
     if (name.isEmpty())
         return;
     TADOQuery* doc = DataMdl->Tabledoc;
-    if (const auto filter = NamedLineValue(templateText(QStringLiteral("RecordFilt")), name))
+    if (const auto filter = NamedLineValue(CurrentTemplateText(QStringLiteral("RecordFilt")), name))
         applyFilterText(*doc, *filter);
     showRecordCount(*this, *doc);
 }
@@ -249,7 +225,7 @@ void TMainForm::ComboBoxRecordFiltClick()
 void TMainForm::ComboBoxFieldFiltDropDown()
 {
     ComboBoxFieldFilt->clear();
-    ComboBoxFieldFilt->addItems(NamedLineNamesWithValue(templateText(QStringLiteral("FieldFilt"))));
+    ComboBoxFieldFilt->addItems(NamedLineNamesWithValue(CurrentTemplateText(QStringLiteral("FieldFilt"))));
 }
 
 void TMainForm::ComboBoxFieldFiltClick()
@@ -259,7 +235,7 @@ void TMainForm::ComboBoxFieldFiltClick()
         return;
     TADOQuery* doc = DataMdl->Tabledoc;
     DBGridDocs->hide();
-    const auto fields = NamedLineValue(templateText(QStringLiteral("FieldFilt")), name);
+    const auto fields = NamedLineValue(CurrentTemplateText(QStringLiteral("FieldFilt")), name);
     DBGridDocs->Columns.Clear();
     if (fields) {
         for (const QString& fieldName : SemicolonListItems(*fields)) {
@@ -294,7 +270,7 @@ void TMainForm::ComboBoxFieldsoOptionDropDown()
 {
     ComboBoxFieldsoOption->clear();
     ComboBoxFieldsoOption->addItem(kAllCalculators);
-    ComboBoxFieldsoOption->addItems(FieldAssignNames(templateText(QStringLiteral("CompFieldExp"))));
+    ComboBoxFieldsoOption->addItems(FieldAssignNames(CurrentTemplateText(QStringLiteral("CompFieldExp"))));
 }
 
 void TMainForm::ComboBoxFieldsoOptionClick()
@@ -304,7 +280,7 @@ void TMainForm::ComboBoxFieldsoOptionClick()
         return;
     TDataMdl& dm = *DataMdl;
     TADOQuery* doc = dm.Tabledoc;
-    const QString calculators = templateText(QStringLiteral("CompFieldExp"));
+    const QString calculators = CurrentTemplateText(QStringLiteral("CompFieldExp"));
     // The calculators work on the rows of the open node's data.
     if (!doc->Active())
         return;
@@ -321,7 +297,7 @@ void TMainForm::ComboBoxFieldsoOptionClick()
             return;
         BoundSql statement;
         try {
-            statement = CalculatorUpdate(currentStatement(*doc), *line, filter, types);
+            statement = CalculatorUpdate(CurrentStatement(*doc), *line, filter, types);
         } catch (const EDatabaseError&) {
             MessageBox(QStringLiteral("公式定义错误"), QStringLiteral("计算字段公式定义"), MB_OK | MB_ICONINFORMATION);
             return;
@@ -338,8 +314,8 @@ void TMainForm::ComboBoxFieldsoOptionClick()
         }
     } else {
         // Every calculator on the node's source as stored.
-        const QString tableName = templateText(QStringLiteral("TableName"));
-        BoundSql source(templateValue(QStringLiteral("ReType")).toInt() == 0 ? TableNodeStatement(tableName) : tableName);
+        const QString tableName = CurrentTemplateText(QStringLiteral("TableName"));
+        BoundSql source(CurrentTemplateValue(QStringLiteral("ReType")).toInt() == 0 ? TableNodeStatement(tableName) : tableName);
         ::UpdateSQLConstValue(source, SystemInfo.UserName);
         int ran = 0;
         try {
@@ -442,7 +418,7 @@ void TMainForm::ComboBoxVariableDropDown()
     dm.ADOConnectionOther->Close();
     dm.ADOConnectionOther->setConnectionString(dm.ADOConnectionOut->ConnectionString());
     dm.ADOConnectionOther->Open();
-    const BoundSql source = currentStatement(*doc);
+    const BoundSql source = CurrentStatement(*doc);
     BoundSql values(DistinctValuesQuery(source.sql, f->FieldName(), 100, usesTopSyntax(*dm.ADOConnectionOther)));
     values.params = source.params;
     TADOQuery& q = *dm.ADOQueryOther;

@@ -1,5 +1,6 @@
 #include "dataview/node_filters.h"
 
+#include "core/schema.h"
 #include "platform/db/row_store.h"
 #include "platform/errors.h"
 
@@ -211,43 +212,6 @@ QString NarrowedFilter(const QString& oldFilter, bool filtered, const QString& c
 // SQL
 // ---------------------------------------------------------------------------
 namespace {
-QString bracketed(const QString& name)
-{
-    QString n = name;
-    n.replace(QLatin1Char(']'), QStringLiteral("]]"));
-    return QLatin1Char('[') + n + QLatin1Char(']');
-}
-
-// Placeholder names that meet neither a value of the statement nor a colon
-// and digits written in its text.
-class PlaceholderAllocator {
-public:
-    explicit PlaceholderAllocator(const BoundSql& s)
-    {
-        for (const QList<SqlParam>* list : {&s.params, &s.literalParts})
-            for (const SqlParam& p : *list) {
-                bool ok = false;
-                const qlonglong v = p.name.toLongLong(&ok);
-                if (ok && v >= next_)
-                    next_ = v + 1;
-            }
-        static const QRegularExpression digits(QStringLiteral(":(\\d+)"));
-        for (auto it = digits.globalMatch(s.sql); it.hasNext();)
-            inText_.insert(it.next().captured(1));
-    }
-    QString take()
-    {
-        QString n = QString::number(next_++);
-        while (inText_.contains(n))
-            n = QString::number(next_++);
-        return n;
-    }
-
-private:
-    qlonglong next_ = 1;
-    QSet<QString> inText_;
-};
-
 // The pattern for "LIKE ... ESCAPE '\'": a backslash stands for itself.
 QString likePattern(QString pattern)
 {
@@ -272,7 +236,7 @@ const char* comparison(FilterOp op)
 
 struct WhereBuilder {
     const FieldTypeFn& fieldType;
-    PlaceholderAllocator names;
+    PlaceholderNumbers names;
     QList<SqlParam> values;
 
     QString bind(const QVariant& v)
@@ -284,7 +248,7 @@ struct WhereBuilder {
 
     QString condition(const FilterCondition& c)
     {
-        const QString col = bracketed(c.field);
+        const QString col = BracketName(c.field);
         const TFieldType t = fieldType ? fieldType(c.field) : ftUnknown;
         const bool textField = IsTextFieldType(t) || IsMemoFieldType(t);
         const bool isNull = !c.value.isValid() || c.value.isNull();
@@ -444,7 +408,7 @@ QString tableAt(const QString& s, int from, int& end)
 
 QString FilterWhereSql(const FilterNode& filter, const FieldTypeFn& fieldType, BoundSql& into)
 {
-    WhereBuilder b{fieldType, PlaceholderAllocator(into), {}};
+    WhereBuilder b{fieldType, PlaceholderNumbers(into), {}};
     const QString sql = b.node(filter);
     into.params.append(b.values);
     return sql;
@@ -555,7 +519,7 @@ QString DistinctValuesQuery(const QString& statement, const QString& field, int 
         }
     });
     inner = inner.trimmed();
-    const QString col = bracketed(field);
+    const QString col = BracketName(field);
     if (topSyntax)
         return QStringLiteral("Select top %1 ").arg(limit) + col + QStringLiteral(" From (") + inner +
                QStringLiteral("\n) A  Group by ") + col;

@@ -1,5 +1,6 @@
 #include "dataview/node_statement.h"
 
+#include "platform/db/ado.h"
 #include "platform/dialogs/dialog_service.h"
 
 #include <QSet>
@@ -117,3 +118,16 @@ QString TableNodeStatement(const QString& tableName)
     quoted.replace(QLatin1Char(']'), QStringLiteral("]]"));
     return QStringLiteral("SELECT * FROM [") + quoted + QLatin1Char(']');
 }
+
+BoundSql CurrentStatement(TCustomADODataSet& ds)
+{
+    auto* query = qobject_cast<TADOQuery*>(&ds);
+    BoundSql b((query ? query->SQL.Text() : ds.CommandText()).trimmed());
+    for (int i = 0; i < ds.Parameters.Count(); ++i) {
+        const TParameter* p = ds.Parameters[i];
+        if (p->Assigned())
+            b.params.append({p->Name, p->Value()});
+    }
+    return b;
+}
+

@@ -11,6 +11,7 @@
 class TADOQuery;
 class TADOConnection;
 class TADODataSet;
+class TCustomADODataSet;
 class TDataSource;
 
 // The number of "<SCRIPT>" and "</SCRIPT>" (without regard to case) in the
@@ -34,3 +35,8 @@ std::optional<QString> PromptParameterValue(const QString& name);
 // The statement of a table node: "SELECT * FROM " and the table's name,
 // bracketed unless it is written bracketed already.
 QString TableNodeStatement(const QString& tableName);
+
+// The statement a data set holds now, with the values its parameters were
+// given when it was opened (only the parameters that have a value).
+BoundSql CurrentStatement(TCustomADODataSet& ds);
+

@@ -1,5 +1,6 @@
 #include "dataview/record_grouping.h"
 
+#include "core/schema.h"
 #include "dataview/node_filters.h"
 #include "platform/db/sql_params.h"
 
@@ -35,14 +36,6 @@ QString GroupingFieldListText(const QStringList& fields)
 // ---------------------------------------------------------------------------
 // The grouping statement
 // ---------------------------------------------------------------------------
-namespace {
-QString bracketed(const QString& name)
-{
-    QString n = name;
-    n.replace(QLatin1Char(']'), QStringLiteral("]]"));
-    return QLatin1Char('[') + n + QLatin1Char(']');
-}
-}  // namespace
 
 QString GroupingStatement(const QString& statement, const QStringList& fields)
 {
@@ -58,7 +51,7 @@ QString GroupingStatement(const QString& statement, const QStringList& fields)
     });
     QStringList names;
     for (const QString& f : fields)
-        names << bracketed(f);
+        names << BracketName(f);
     const QString list = names.join(QLatin1Char(','));
     return QStringLiteral("Select ") + list + QStringLiteral(" From (") + inner.trimmed() + QStringLiteral("\n) A  Group by ") +
            list + QStringLiteral(" Order by ") + list;

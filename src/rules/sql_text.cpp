@@ -9,6 +9,36 @@
 #include <algorithm>
 #include <optional>
 
+PlaceholderNumbers::PlaceholderNumbers(const BoundSql& stmt)
+{
+    auto bump = [this](const QList<SqlParam>& ps) {
+        for (const SqlParam& p : ps) {
+            bool ok = false;
+            const qlonglong v = p.name.toLongLong(&ok);
+            if (ok && v >= next_)
+                next_ = v + 1;
+        }
+    };
+    bump(stmt.params);
+    bump(stmt.literalParts);
+    const QStringView s(stmt.sql);
+    for (qsizetype i = s.indexOf(u':'); i >= 0; i = s.indexOf(u':', i + 1)) {
+        qsizetype j = i + 1;
+        while (j < s.size() && s[j].isDigit())
+            ++j;
+        if (j > i + 1)
+            inText_.insert(s.mid(i + 1, j - i - 1).toString());
+    }
+}
+
+QString PlaceholderNumbers::take()
+{
+    QString n = QString::number(next_++);
+    while (inText_.contains(n))
+        n = QString::number(next_++);
+    return n;
+}
+
 namespace {
 
 const QString kCurUser = QStringLiteral("@^CURUSER()");
@@ -182,44 +212,6 @@ bool textHoldsPlaceholder(QStringView s, QStringView digits)
             return true;
     return false;
 }
-
-// Hands out placeholder numbers not used by the statement's values nor
-// written in its text as a colon and digits.
-class PlaceholderNumbers {
-public:
-    explicit PlaceholderNumbers(const BoundSql& stmt)
-    {
-        auto bump = [this](const QList<SqlParam>& ps) {
-            for (const SqlParam& p : ps) {
-                bool ok = false;
-                const qlonglong v = p.name.toLongLong(&ok);
-                if (ok && v >= next_)
-                    next_ = v + 1;
-            }
-        };
-        bump(stmt.params);
-        bump(stmt.literalParts);
-        const QStringView s(stmt.sql);
-        for (qsizetype i = s.indexOf(u':'); i >= 0; i = s.indexOf(u':', i + 1)) {
-            qsizetype j = i + 1;
-            while (j < s.size() && s[j].isDigit())
-                ++j;
-            if (j > i + 1)
-                inText_.insert(s.mid(i + 1, j - i - 1).toString());
-        }
-    }
-    QString take()
-    {
-        QString n = QString::number(next_++);
-        while (inText_.contains(n))
-            n = QString::number(next_++);
-        return n;
-    }
-
-private:
-    qlonglong next_ = 1;
-    QSet<QString> inText_;
-};
 
 // The stretches of a statement list that lie inside script blocks: a
 // position is inside when the text up to and including it holds "<SCRIPT>"

@@ -25,6 +25,7 @@
 #include "platform/db/sql_params.h"
 
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QVariant>
 
@@ -47,6 +48,18 @@ struct BoundSql {
     explicit BoundSql(QString text) : sql(std::move(text)) {}
     // The bound value of a placeholder, or nullptr.
     const SqlParam* param(const QString& name) const;
+};
+
+// Hands out placeholder names (numbers) that neither a value of the
+// statement nor a colon and digits written in its text already use.
+class PlaceholderNumbers {
+public:
+    explicit PlaceholderNumbers(const BoundSql& stmt);
+    QString take();
+
+private:
+    qlonglong next_ = 1;
+    QSet<QString> inText_;
 };
 
 // True when every character is an ASCII digit 0-9; true for the empty text.

@@ -35,24 +35,6 @@ bool editing(const TDataSet* ds)
     return ds && (ds->State() == dsEdit || ds->State() == dsInsert);
 }
 
-QString templateText(const QString& column)
-{
-    TADOTable* t = DataMdl->TableTemplate;
-    if (!t->Active() || t->IsEmpty())
-        return {};
-    TField* f = t->FindField(column);
-    return f && !f->IsNull() ? f->AsString() : QString();
-}
-
-QVariant templateValue(const QString& column)
-{
-    TADOTable* t = DataMdl->TableTemplate;
-    if (!t->Active() || t->IsEmpty())
-        return {};
-    TField* f = t->FindField(column);
-    return f && !f->IsNull() ? f->AsVariant() : QVariant();
-}
-
 // "..\" and ".\" at the start of an address are taken from the library's folder.
 QString resolveAddress(const QString& address)
 {
@@ -145,11 +127,11 @@ void TMainForm::TreeTemplateChange(QTreeWidgetItem* Node)
     dm.TableTemplate->setFilter(QStringLiteral("ID=") + QString::number(id));
     dm.TableTemplate->setFiltered(true);
     // 5. The node hint.
-    const QString hint = templateText(QStringLiteral("CurNodeInfo"));
-    PanelCurNodeInfo->setVisible(templateValue(QStringLiteral("CurNodeInfo")).isValid());
+    const QString hint = CurrentTemplateText(QStringLiteral("CurNodeInfo"));
+    PanelCurNodeInfo->setVisible(CurrentTemplateValue(QStringLiteral("CurNodeInfo")).isValid());
     PanelCurNodeInfo->setText(hint);
-    const int reType = templateValue(QStringLiteral("ReType")).toInt();
-    const QString tableName = templateText(QStringLiteral("TableName"));
+    const int reType = CurrentTemplateValue(QStringLiteral("ReType")).toInt();
+    const QString tableName = CurrentTemplateText(QStringLiteral("TableName"));
     // 7. Web address or command link.
     if (reType == 2) {
         ToolBarShow();
@@ -214,7 +196,7 @@ void TMainForm::TreeTemplateChange(QTreeWidgetItem* Node)
         anyTab = anyTab || PageControlDetailTable->isTabVisible(i);
     PageControlDetailTable->setVisible(anyTab);
     if (anyTab) {
-        const int height = templateValue(QStringLiteral("TableHeight")).toInt();
+        const int height = CurrentTemplateValue(QStringLiteral("TableHeight")).toInt();
         const int top = height > 0 ? height : 100;
         Splitter2->setSizes({top, qMax(50, Splitter2->height() - top)});
     }
