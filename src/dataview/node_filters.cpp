@@ -506,7 +506,7 @@ BoundSql CalculatorUpdate(const BoundSql& source, const QString& assignment, con
     return out;
 }
 
-QString DistinctValuesQuery(const QString& statement, const QString& field, int limit, bool topSyntax)
+QString WithoutStatementSemicolons(const QString& statement)
 {
     QString inner;
     ScanSql(statement, [&inner](SqlSegment kind, const QString& text) {
@@ -518,7 +518,12 @@ QString DistinctValuesQuery(const QString& statement, const QString& field, int 
             inner += text;
         }
     });
-    inner = inner.trimmed();
+    return inner;
+}
+
+QString DistinctValuesQuery(const QString& statement, const QString& field, int limit, bool topSyntax)
+{
+    const QString inner = WithoutStatementSemicolons(statement).trimmed();
     const QString col = BracketName(field);
     if (topSyntax)
         return QStringLiteral("Select top %1 ").arg(limit) + col + QStringLiteral(" From (") + inner +

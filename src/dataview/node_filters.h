@@ -129,6 +129,10 @@ std::optional<PlainSelect> ParsePlainSelect(const QString& sql);
 BoundSql CalculatorUpdate(const BoundSql& source, const QString& assignment, const FilterNode& filter,
                           const FieldTypeFn& fieldType);
 
+// The statement with every ";" removed where it stands outside quotes,
+// brackets and comments (so it can stand inside "FROM (...)").
+QString WithoutStatementSemicolons(const QString& statement);
+
 // The query that lists the distinct values of one field of a statement (at
 // most `limit` rows): "SELECT TOP n" for `topSyntax`, else with LIMIT.
 // Semicolons outside quotes are removed from the statement.

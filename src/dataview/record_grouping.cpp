@@ -39,16 +39,7 @@ QString GroupingFieldListText(const QStringList& fields)
 
 QString GroupingStatement(const QString& statement, const QStringList& fields)
 {
-    QString inner;
-    ScanSql(statement, [&inner](SqlSegment kind, const QString& text) {
-        if (kind == SqlSegment::Code) {
-            QString t = text;
-            t.remove(QLatin1Char(';'));
-            inner += t;
-        } else {
-            inner += text;
-        }
-    });
+    const QString inner = WithoutStatementSemicolons(statement);
     QStringList names;
     for (const QString& f : fields)
         names << BracketName(f);
