@@ -3,6 +3,7 @@
 #include "node_page_fixture.h"
 
 #include <QLineEdit>
+#include <QMenu>
 #include <QTest>
 
 namespace {
@@ -300,4 +301,70 @@ TEST_P(NodePage, FailingDeleteLeavesTableAndTreeAsTheyWere)
     EXPECT_NE(item(20), nullptr);
     EXPECT_EQ(form->TreeTemplate->currentItem(), item(kGoods));
     EXPECT_EQ(form->CurrentNodeId(), kGoods);
+}
+
+TEST_P(NodePage, CommandsChangeNothingWithoutDesignModeOrOnAChildObject)
+{
+    void (TMainForm::*const commands[])() = {
+        &TMainForm::MenuInsertInfoTypeClick, &TMainForm::MenuInsertInfoChdTypeClick, &TMainForm::MenuInsertInfoDocClick,
+        &TMainForm::MenuInsertInfoChdDocClick, &TMainForm::PopMenuDelInfoDocClick,  &TMainForm::MenuDelInfoChdDocClick,
+        &TMainForm::MenuInfoRenameClick,
+    };
+    const QString snapshot = QStringLiteral("SELECT COUNT(*) || '/' || SUM(ParentID) || '/' || SUM(SortID) FROM Template");
+    const QString before = dbValue(snapshot).toString();
+    const int topLevel = form->TreeTemplate->topLevelItemCount();
+    for (bool childObject : {false, true}) {
+        SCOPED_TRACE(childObject ? "child object selected" : "design mode off");
+        ScriptedDialogs d;  // no question is asked
+        d.allowUnexpected = true;  // opening the input window's node may ask for nothing else
+        if (childObject) {
+            form->TreeTemplate->setCurrentItem(item(kGoods)->child(0));
+        } else {
+            open(kGoods);
+            SystemInfo.NoDesign = true;
+        }
+        const int askedBefore = d.asked.size();
+        for (auto command : commands)
+            (form.get()->*command)();
+        form->TreeTemplateDragDrop(nullptr);
+        EXPECT_EQ(d.asked.size(), askedBefore) << d.messages().join("|").toStdString();
+        SystemInfo.NoDesign = false;
+        EXPECT_EQ(dbValue(snapshot).toString(), before);
+        EXPECT_EQ(form->TreeTemplate->topLevelItemCount(), topLevel);
+        EXPECT_EQ(form->TreeTemplateEditingNode, nullptr);
+    }
+}
+
+TEST_P(NodePage, PopupMenuHoldsTheCommandsAndFollowsTheSelectedNode)
+{
+    QMenu* popup = form->PopupMenuTreeTemplate;
+    ASSERT_NE(popup, nullptr);
+    ASSERT_NE(form->MenuInsert->menu(), nullptr);
+    EXPECT_TRUE(popup->actions().contains(form->MenuInsert));
+    EXPECT_TRUE(popup->actions().contains(form->MenuDelete));
+    EXPECT_TRUE(popup->actions().contains(form->MenuInfoRename));
+    QStringList inserts;
+    for (QAction* a : form->MenuInsert->menu()->actions())
+        inserts << a->text();
+    EXPECT_EQ(inserts, (QStringList{QStringLiteral("插入类节点(&A)"), QStringLiteral("插入子类节点(&B)"),
+                                    QStringLiteral("插入信息节点(&C)"), QStringLiteral("插入信息子节点(&D)")}));
+    open(kGoods);
+    form->PopupMenuTreeTemplatePopup();
+    for (QAction* a : {form->MenuInsert, form->MenuInfoRename, form->MenuInsertInfoType, form->PopMenuDelInfoDoc,
+                       form->MainMenuSaveSortID})
+        EXPECT_TRUE(a->isEnabled() && a->isVisible()) << a->text().toStdString();
+    {
+        ScriptedDialogs d;
+        d.allowUnexpected = true;
+        form->TreeTemplate->setCurrentItem(item(kGoods)->child(0));
+    }
+    form->PopupMenuTreeTemplatePopup();
+    for (QAction* a : popup->actions())
+        EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();
+    open(kGoods);
+    SystemInfo.NoDesign = true;
+    form->PopupMenuTreeTemplatePopup();
+    EXPECT_FALSE(form->MenuInsert->isVisible());
+    EXPECT_FALSE(form->MenuDelete->isVisible());
+    SystemInfo.NoDesign = false;
 }
