@@ -1,9 +1,13 @@
 // Template writes of the tree's node editing commands.
 #include "tree/node_edit.h"
 
+#include "platform/components/components.h"
+#include "platform/components/persistent_types.h"
 #include "platform/db/ado.h"
+#include "tree/property_tree.h"
 
 #include <QSet>
+#include <memory>
 
 namespace {
 QVariant scalar(TADOConnection& library, const QString& sql, const SqlParams& params = {})
@@ -32,6 +36,37 @@ QList<int> childIds(TADOConnection& library, int id)
             out << q.Fields[0]->AsInteger();
     q.Close();
     return out;
+}
+
+// The SQLList rows the node's settings trees point at (nodes reading ":SQL"
+// with the row's ID as data). A tree that cannot be read adds nothing.
+void collectStoredSql(TADOConnection& library, int id, QSet<int>& out)
+{
+    TADOQuery q;
+    q.setConnection(&library);
+    q.SQL.setText(QStringLiteral("SELECT * FROM [Template] WHERE [ID]=:ID"));
+    q.Parameters.ParamByName(QStringLiteral("ID"))->setValue(id);
+    q.Open();
+    if (q.IsEmpty())
+        return;
+    for (const char* column : {"DetailTable", "InputHlp", "TreeDBGridPro"}) {
+        if (!q.FindField(QLatin1String(column)))
+            continue;
+        std::unique_ptr<TComponent> holder(CreateComponent(QStringLiteral("TTreeView"), nullptr));
+        auto* tree = static_cast<TTreeView*>(holder.get());
+        bool failed = false;
+        try {
+            LoadPropertyTree(q, QLatin1String(column), *tree, false, &failed);
+        } catch (const std::exception&) {
+            continue;
+        }
+        TTreeNodes* items = tree->Items();
+        for (int i = 0; i < items->Count(); ++i) {
+            const TTreeNode* node = items->Item(i);
+            if (node->Text.trimmed() == QLatin1String(":SQL") && node->Data > 0)
+                out.insert(node->Data);
+        }
+    }
 }
 
 void collectBelow(TADOConnection& library, int id, QSet<int>& seen, QList<int>& out)
@@ -100,6 +135,9 @@ void DeleteTemplateRows(TADOConnection& library, const QList<int>& ids)
         all << below << id;
     }
     const bool hasRights = library.TableNames(true).contains(QStringLiteral("UserPower"), Qt::CaseInsensitive);
+    QSet<int> storedSql;
+    for (int id : all)
+        collectStoredSql(library, id, storedSql);
     for (int id : all)
         library.Execute(QStringLiteral("DELETE FROM [Template] WHERE [ID]=:ID"), {{"ID", id}});
     for (int id : all) {
@@ -108,6 +146,8 @@ void DeleteTemplateRows(TADOConnection& library, const QList<int>& ids)
         if (hasRights)
             library.Execute(QStringLiteral("DELETE FROM [UserPower] WHERE [ID]=:ID"), {{"ID", id}});
     }
+    for (int sqlId : storedSql)
+        library.Execute(QStringLiteral("DELETE FROM [SQLList] WHERE [ID]=:ID"), {{"ID", sqlId}});
     tx.commit();
 }
 

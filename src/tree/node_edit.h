@@ -25,8 +25,9 @@ bool RenameTemplateRow(TADOConnection& library, int id, const QString& name);
 QList<int> TemplateDescendants(TADOConnection& library, int id);
 
 // Deletes the rows of the given nodes and of all their descendants, together
-// with what belongs to their IDs: their input windows, reports, charts and
-// user rights, so that a later node given the same ID inherits nothing.
+// with what belongs to their IDs: their input windows, reports, charts, user
+// rights and the SQLList texts their settings trees point at, so that a
+// later node given the same ID inherits nothing.
 void DeleteTemplateRows(TADOConnection& library, const QList<int>& ids);
 
 // Sets ParentID of `id` to newParentId (0 = top level). Refused (false, nothing

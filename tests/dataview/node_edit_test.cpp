@@ -4,6 +4,7 @@
 
 #include <QLineEdit>
 #include <QMenu>
+#include "platform/components/components.h"
 #include <QTest>
 
 namespace {
@@ -146,6 +147,19 @@ TEST_P(NodePage, DeleteNodeAsksAndRemovesItsSubtreeAndWhatBelongsToIt)
     addNode(20, kGoods, "子类", false, 0, QString(), 1);
     addNode(21, 20, "孙", true, 0, "Goods", 1);
     db().Execute("INSERT INTO InputType (ID, InputTypeName) VALUES (21, '孙录入')");
+    // Node 21's grid settings keep a long text in SQLList row 50; row 51 is another's.
+    db().Execute("INSERT INTO SQLList (ID, SQL) VALUES (50, 'UPDATE Goods SET Qty=0'), (51, 'UPDATE Goods SET Qty=1')");
+    {
+        std::unique_ptr<TComponent> holder(CreateComponent(QStringLiteral("TTreeView"), nullptr));
+        auto* settings = static_cast<TTreeView*>(holder.get());
+        TTreeNode* key = settings->Items()->Add(nullptr, QStringLiteral("SQLProc"));
+        settings->Items()->AddChild(key, QStringLiteral(":SQL"))->Data = 50;
+        DataMdl->TableTemplate->Close();
+        DataMdl->TableTemplate->Open();
+        selectRow(21);
+        StorePropertyTree(*DataMdl->TableTemplate, "TreeDBGridPro", *settings);
+        DataMdl->TableTemplate->setFiltered(false);
+    }
     form->ReadTemplate();
     const int rowsBefore = dbValue("SELECT COUNT(*) FROM Template").toInt();
     open(kGoods);
@@ -170,6 +184,8 @@ TEST_P(NodePage, DeleteNodeAsksAndRemovesItsSubtreeAndWhatBelongsToIt)
     EXPECT_EQ(dbValue("SELECT COUNT(*) FROM Template").toInt(), rowsBefore - 3);
     EXPECT_EQ(dbValue("SELECT COUNT(*) FROM InputType WHERE ID IN (2,21)").toInt(), 0);
     EXPECT_EQ(dbValue("SELECT COUNT(*) FROM QuickRep WHERE ID=2").toInt(), 0);
+    EXPECT_EQ(dbValue("SELECT COUNT(*) FROM SQLList WHERE ID=50").toInt(), 0);
+    EXPECT_EQ(dbValue("SELECT COUNT(*) FROM SQLList WHERE ID=51").toInt(), 1);
     EXPECT_EQ(item(kGoods), nullptr);
     EXPECT_EQ(item(20), nullptr);
     EXPECT_NE(item(kQuery), nullptr);
