@@ -80,12 +80,16 @@ void collectPreOrder(QTreeWidgetItem* item, QList<int>& out)
 // change the tree without its rows.
 class TreeDropFilter : public QObject {
 public:
-    TreeDropFilter(TMainForm* form, QTreeWidget* tree) : QObject(tree), form_(form), tree_(tree) {}
+    TreeDropFilter(TMainForm* form, QTreeWidget* tree)
+        : QObject(tree->viewport()), form_(form), tree_(tree), viewport_(tree->viewport())
+    {
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (watched != tree_->viewport())
+        // Compared by address only: the viewport also gets events while the tree is destroyed.
+        if (watched != viewport_)
             return false;
         switch (event->type()) {
         case QEvent::DragEnter:
@@ -118,6 +122,7 @@ protected:
 private:
     TMainForm* form_;
     QTreeWidget* tree_;
+    QObject* viewport_;
 };
 
 void insertNode(TMainForm& f, bool asChild, NewNodeKind kind)
