@@ -571,6 +571,44 @@ public:
     bool TreeTemplateEventsAttached = true;
 
     // ------------------------------------------------------------------
+    // Node editing (tree/main_window_node_edit.cpp): inserting, renaming,
+    // deleting, moving nodes and storing their order. Every command writes
+    // its Template rows at once and sets SystemInfo.LibModified; each checks
+    // the design mode itself and does nothing on a child-object node.
+    // ------------------------------------------------------------------
+    QMenu* PopupMenuTreeTemplate = nullptr;        // the tree's popup menu
+    QAction* MenuInsertInfoType = nullptr;         // "插入类节点(&A)"
+    QAction* MenuInsertInfoChdType = nullptr;      // "插入子类节点(&B)"
+    QAction* MenuInsertInfoDoc = nullptr;          // "插入信息节点(&C)"
+    QAction* MenuInsertInfoChdDoc = nullptr;       // "插入信息子节点(&D)"
+    QAction* PopMenuDelInfoDoc = nullptr;          // "删除信息(类)节点(&E)"
+    QAction* MenuDelInfoChdDoc = nullptr;          // "删除子节点(&F)"
+    QAction* MainMenuSaveSortID = nullptr;         // "保存节点顺序"
+    void MenuInsertInfoTypeClick();
+    void MenuInsertInfoChdTypeClick();
+    void MenuInsertInfoDocClick();
+    void MenuInsertInfoChdDocClick();
+    // Starts editing the selected node's text in place.
+    void MenuInfoRenameClick();
+    // The end of an in-place edit with its new text: writes Name.
+    void TreeTemplateEdited(QTreeWidgetItem* Node, const QString& S);
+    void PopMenuDelInfoDocClick();
+    void MenuDelInfoChdDocClick();
+    // Deletes the rows of Node and of everything below it.
+    void DelRecWithNode(QTreeWidgetItem* Node);
+    // Whether a drag from Source may be dropped on Target (nullptr: empty space).
+    bool TreeTemplateDragOver(QObject* Source, QTreeWidgetItem* Target) const;
+    // Moves the selected node to be the last child of Target (top level when
+    // nullptr); a drop on the node itself or below it changes nothing.
+    void TreeTemplateDragDrop(QTreeWidgetItem* Target);
+    void MainMenuSaveSortIDClick();
+    void SetAllNodeSortID();
+    void PopupMenuTreeTemplatePopup();
+    // The node whose text is being edited in place, nullptr when none.
+    QTreeWidgetItem* TreeTemplateEditingNode = nullptr;
+    QString TreeTemplateEditingOldText;  // its text before the edit
+
+    // ------------------------------------------------------------------
     // Main-window settings and input methods (core/main_window_settings.cpp)
     // ------------------------------------------------------------------
     void ImeMenuItemClick(QAction* item);

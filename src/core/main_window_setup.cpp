@@ -4,12 +4,14 @@
 #include "params/main_window_web.h"
 #include "dataview/form_tree_group.h"
 #include "tree/main_window_tree.h"
+#include "tree/main_window_node_edit.h"
 
 const QList<MainFormSetup>& MainFormSetups()
 {
     static const QList<MainFormSetup> table = {
         {"settings", &SetupSettingsCommands},
         {"tree", &SetupTreeCommands},
+        {"node editing", &SetupNodeEditCommands},
         {"params", &SetupWebPanes},
         {"grouping", &SetupRecordGroupCommands},
     };

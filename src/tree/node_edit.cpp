@@ -1,0 +1,170 @@
+// Template writes of the tree's node editing commands.
+#include "tree/node_edit.h"
+
+#include "platform/components/components.h"
+#include "platform/components/persistent_types.h"
+#include "platform/db/ado.h"
+#include "tree/property_tree.h"
+
+#include <QSet>
+#include <memory>
+
+namespace {
+QVariant scalar(TADOConnection& library, const QString& sql, const SqlParams& params = {})
+{
+    TADOQuery q;
+    q.setConnection(&library);
+    q.SQL.setText(sql);
+    for (const SqlParam& p : params)
+        q.Parameters.ParamByName(p.name)->setValue(p.value);
+    q.Open();
+    const QVariant v = q.IsEmpty() || q.Fields[0]->IsNull() ? QVariant() : q.Fields[0]->AsVariant();
+    q.Close();
+    return v;
+}
+
+QList<int> childIds(TADOConnection& library, int id)
+{
+    QList<int> out;
+    TADOQuery q;
+    q.setConnection(&library);
+    q.SQL.setText(QStringLiteral("SELECT [ID] FROM [Template] WHERE [ParentID]=:P AND [ID]<>:P ORDER BY [SortID]"));
+    q.Parameters.ParamByName(QStringLiteral("P"))->setValue(id);
+    q.Open();
+    for (q.First(); !q.Eof(); q.Next())
+        if (!q.Fields[0]->IsNull())
+            out << q.Fields[0]->AsInteger();
+    q.Close();
+    return out;
+}
+
+// The SQLList rows the node's settings trees point at (nodes reading ":SQL"
+// with the row's ID as data). A tree that cannot be read adds nothing.
+void collectStoredSql(TADOConnection& library, int id, QSet<int>& out)
+{
+    TADOQuery q;
+    q.setConnection(&library);
+    q.SQL.setText(QStringLiteral("SELECT * FROM [Template] WHERE [ID]=:ID"));
+    q.Parameters.ParamByName(QStringLiteral("ID"))->setValue(id);
+    q.Open();
+    if (q.IsEmpty())
+        return;
+    for (const char* column : {"DetailTable", "InputHlp", "TreeDBGridPro"}) {
+        if (!q.FindField(QLatin1String(column)))
+            continue;
+        std::unique_ptr<TComponent> holder(CreateComponent(QStringLiteral("TTreeView"), nullptr));
+        auto* tree = static_cast<TTreeView*>(holder.get());
+        bool failed = false;
+        try {
+            LoadPropertyTree(q, QLatin1String(column), *tree, false, &failed);
+        } catch (const std::exception&) {
+            continue;
+        }
+        TTreeNodes* items = tree->Items();
+        for (int i = 0; i < items->Count(); ++i) {
+            const TTreeNode* node = items->Item(i);
+            if (node->Text.trimmed() == QLatin1String(":SQL") && node->Data > 0)
+                out.insert(node->Data);
+        }
+    }
+}
+
+void collectBelow(TADOConnection& library, int id, QSet<int>& seen, QList<int>& out)
+{
+    for (int child : childIds(library, id)) {
+        if (seen.contains(child))
+            continue;
+        seen.insert(child);
+        collectBelow(library, child, seen, out);
+        out << child;
+    }
+}
+}  // namespace
+
+QString NewNodeName(NewNodeKind kind)
+{
+    return kind == NewNodeKind::Class ? QStringLiteral("新项目类") : QStringLiteral("新项目");
+}
+
+int InsertTemplateRow(TADOConnection& library, int parentId, NewNodeKind kind)
+{
+    TransactionGuard tx(library);
+    const QVariant max = scalar(library, QStringLiteral("SELECT MAX([ID]) FROM [Template]"));
+    const int id = max.isValid() ? max.toInt() + 1 : 1;
+    library.Execute(QStringLiteral("INSERT INTO [Template] ([ID],[InputTypeID],[QuickRepID],[DecisionID],[SortID],"
+                                   "[ParentID],[Name],[IsTemplate],[NodeVisible],[GridVisible],[Panel],[Replort],"
+                                   "[Chart],[ChartCanEdit],[GridReadOnly],[PanelReadOnly]) "
+                                   "VALUES (:ID,:ID,:ID,:ID,:ID,:P,:N,:T,:Y,:Y,:Y,:Y,:Y,:Y,:F,:F)"),
+                    {{"ID", id},
+                     {"P", parentId},
+                     {"N", NewNodeName(kind)},
+                     {"T", kind == NewNodeKind::Information},
+                     {"Y", true},
+                     {"F", false}});
+    tx.commit();
+    return id;
+}
+
+bool RenameTemplateRow(TADOConnection& library, int id, const QString& name)
+{
+    if (!scalar(library, QStringLiteral("SELECT [ID] FROM [Template] WHERE [ID]=:ID"), {{"ID", id}}).isValid())
+        return false;
+    library.Execute(QStringLiteral("UPDATE [Template] SET [Name]=:N WHERE [ID]=:ID"), {{"N", name}, {"ID", id}});
+    return true;
+}
+
+QList<int> TemplateDescendants(TADOConnection& library, int id)
+{
+    QSet<int> seen{id};
+    QList<int> out;
+    collectBelow(library, id, seen, out);
+    return out;
+}
+
+void DeleteTemplateRows(TADOConnection& library, const QList<int>& ids)
+{
+    TransactionGuard tx(library);
+    QList<int> all;
+    QSet<int> seen;
+    for (int id : ids) {
+        if (seen.contains(id))
+            continue;
+        seen.insert(id);
+        QList<int> below;
+        collectBelow(library, id, seen, below);
+        all << below << id;
+    }
+    const bool hasRights = library.TableNames(true).contains(QStringLiteral("UserPower"), Qt::CaseInsensitive);
+    QSet<int> storedSql;
+    for (int id : all)
+        collectStoredSql(library, id, storedSql);
+    for (int id : all)
+        library.Execute(QStringLiteral("DELETE FROM [Template] WHERE [ID]=:ID"), {{"ID", id}});
+    for (int id : all) {
+        for (const char* table : {"InputType", "QuickRep", "Decision"})
+            library.Execute(QStringLiteral("DELETE FROM [%1] WHERE [ID]=:ID").arg(QLatin1String(table)), {{"ID", id}});
+        if (hasRights)
+            library.Execute(QStringLiteral("DELETE FROM [UserPower] WHERE [ID]=:ID"), {{"ID", id}});
+    }
+    for (int sqlId : storedSql)
+        library.Execute(QStringLiteral("DELETE FROM [SQLList] WHERE [ID]=:ID"), {{"ID", sqlId}});
+    tx.commit();
+}
+
+bool MoveTemplateRow(TADOConnection& library, int id, int newParentId)
+{
+    if (newParentId == id || TemplateDescendants(library, id).contains(newParentId))
+        return false;
+    library.Execute(QStringLiteral("UPDATE [Template] SET [ParentID]=:P WHERE [ID]=:ID"), {{"P", newParentId}, {"ID", id}});
+    return true;
+}
+
+void StoreTemplateOrder(TADOConnection& library, const QList<int>& idsInOrder)
+{
+    TransactionGuard tx(library);
+    library.Execute(QStringLiteral("UPDATE [Template] SET [SortID]=0"));
+    int sortId = 0;
+    for (int id : idsInOrder)
+        library.Execute(QStringLiteral("UPDATE [Template] SET [SortID]=:S WHERE [ID]=:ID"), {{"S", ++sortId}, {"ID", id}});
+    tx.commit();
+}
