@@ -1018,6 +1018,30 @@ void TDataSet::insertRecord(bool append)
     fire(AfterScroll);
 }
 
+namespace {
+// Runs a write of a post or delete; when it fails, the data set's error event
+// decides: retry the write, abort silently, or let the error through.
+template <class Write>
+void WriteWithErrorEvent(TDataSet* ds, const TDataSetErrorEvent& onError, Write write)
+{
+    for (;;) {
+        try {
+            write();
+            return;
+        } catch (EDatabaseError& e) {
+            TDataAction action = daFail;
+            if (onError)
+                onError(ds, e, action);
+            if (action == daRetry)
+                continue;
+            if (action == daAbort)
+                Abort();
+            throw;
+        }
+    }
+}
+}  // namespace
+
 void TDataSet::Post()
 {
     CheckActive();
@@ -1032,63 +1056,47 @@ void TDataSet::Post()
     }
     const bool batch = lockType_ == ltBatchOptimistic;
     const bool inserting = state_ == dsInsert;
-    for (;;) {
-        try {
-            if (inserting) {
+    WriteWithErrorEvent(this, OnPostError, [&] {
+        if (inserting) {
+            std::vector<QVariant> values = buf_;
+            for (size_t i = 0; i < values.size(); ++i)
+                if (!changed_[i])
+                    values[i] = QVariant();
+            if (!batch)
+                WriteInsert(values);
+            const uint32_t row = store_.appendRow(values);
+            store_.status[row] = batch ? usInserted : usUnmodified;
+            const int pos = std::clamp(insertPos_, 0, int(view_.size()));
+            view_.insert(view_.begin() + pos, row);
+            cur_ = pos;
+        } else {
+            const uint32_t row = currentStoredRow();
+            bool any = false;
+            for (uint8_t c : changed_)
+                any = any || c;
+            if (any) {
+                std::vector<QVariant> oldValues = store_.rowValues(row);
                 std::vector<QVariant> values = buf_;
-                for (size_t i = 0; i < values.size(); ++i)
-                    if (!changed_[i])
-                        values[i] = QVariant();
-                if (!batch)
-                    WriteInsert(values);
-                const uint32_t row = store_.appendRow(values);
-                store_.status[row] = batch ? usInserted : usUnmodified;
-                const int pos = std::clamp(insertPos_, 0, int(view_.size()));
-                view_.insert(view_.begin() + pos, row);
-                cur_ = pos;
-            } else {
-                const uint32_t row = currentStoredRow();
-                bool any = false;
-                for (uint8_t c : changed_)
-                    any = any || c;
-                if (any) {
-                    std::vector<QVariant> oldValues = store_.rowValues(row);
-                    std::vector<QVariant> values = buf_;
-                    if (batch) {
-                        if (store_.status[row] == usUnmodified) {
-                            store_.originals[row] = oldValues;
-                            store_.status[row] = usModified;
-                        }
-                    } else {
-                        const auto it = store_.originals.find(row);
-                        WriteUpdate(it != store_.originals.end() ? it->second : oldValues, values, changed_);
+                if (batch) {
+                    if (store_.status[row] == usUnmodified) {
+                        store_.originals[row] = oldValues;
+                        store_.status[row] = usModified;
                     }
-                    store_.setRow(row, values);
+                } else {
+                    const auto it = store_.originals.find(row);
+                    WriteUpdate(it != store_.originals.end() ? it->second : oldValues, values, changed_);
                 }
+                store_.setRow(row, values);
             }
-            break;
-        } catch (EDatabaseError& e) {
-            TDataAction action = daFail;
-            if (OnPostError)
-                OnPostError(this, e, action);
-            if (action == daRetry)
-                continue;
-            if (action == daAbort)
-                Abort();
-            throw;
         }
-    }
+    });
     buf_.clear();
     changed_.clear();
     modified_ = false;
     eof_ = bof_ = false;
     setState(dsBrowse);
     if (!ControlsDisabled()) {
-        if (inserting) {
-            emit rowChanged(cur_);
-        } else {
-            emit rowChanged(cur_);
-        }
+        emit rowChanged(cur_);
         emit fieldChanged(nullptr);
     } else {
         pendingReset_ = true;
@@ -1143,24 +1151,12 @@ void TDataSet::Delete()
     fire(BeforeScroll);
     const bool batch = lockType_ == ltBatchOptimistic;
     const uint32_t row = currentStoredRow();
-    for (;;) {
-        try {
-            if (!batch) {
-                const auto it = store_.originals.find(row);
-                WriteDelete(it != store_.originals.end() ? it->second : store_.rowValues(row));
-            }
-            break;
-        } catch (EDatabaseError& e) {
-            TDataAction action = daFail;
-            if (OnDeleteError)
-                OnDeleteError(this, e, action);
-            if (action == daRetry)
-                continue;
-            if (action == daAbort)
-                Abort();
-            throw;
+    WriteWithErrorEvent(this, OnDeleteError, [&] {
+        if (!batch) {
+            const auto it = store_.originals.find(row);
+            WriteDelete(it != store_.originals.end() ? it->second : store_.rowValues(row));
         }
-    }
+    });
     if (batch) {
         if (store_.status[row] == usInserted) {
             store_.status[row] = kGone;

@@ -297,32 +297,25 @@ private:
     mutable QPointer<QWidget> current_;
 };
 
-class TitleHeader : public QHeaderView {
+// The grid's title row (horizontal) and indicator column (vertical): the grid
+// paints both itself.
+class GridHeader : public QHeaderView {
 public:
-    explicit TitleHeader(TDBGridEh* grid) : QHeaderView(Qt::Horizontal, grid), grid_(grid) {}
-    QSize sizeHint() const override { return QSize(length(), grid_->titleHeightHint()); }
-
-protected:
-    void paintEvent(QPaintEvent* e) override
+    GridHeader(TDBGridEh* grid, Qt::Orientation orientation) : QHeaderView(orientation, grid), grid_(grid) {}
+    QSize sizeHint() const override
     {
-        QPainter p(viewport());
-        grid_->paintTitles(&p, this, e->rect());
+        return orientation() == Qt::Horizontal ? QSize(length(), grid_->titleHeightHint())
+                                               : QSize(grid_->indicatorWidthHint(), length());
     }
 
-private:
-    TDBGridEh* grid_;
-};
-
-class IndicatorHeader : public QHeaderView {
-public:
-    explicit IndicatorHeader(TDBGridEh* grid) : QHeaderView(Qt::Vertical, grid), grid_(grid) {}
-    QSize sizeHint() const override { return QSize(grid_->indicatorWidthHint(), length()); }
-
 protected:
     void paintEvent(QPaintEvent* e) override
     {
         QPainter p(viewport());
-        grid_->paintIndicator(&p, this, e->rect());
+        if (orientation() == Qt::Horizontal)
+            grid_->paintTitles(&p, this, e->rect());
+        else
+            grid_->paintIndicator(&p, this, e->rect());
     }
 
 private:
@@ -393,8 +386,8 @@ TDBGridEh::TDBGridEh(QWidget* parent) : QTableView(parent)
     titleFont_ = font();
     footerFont_ = font();
 
-    setHorizontalHeader(new TitleHeader(this));
-    setVerticalHeader(new IndicatorHeader(this));
+    setHorizontalHeader(new GridHeader(this, Qt::Horizontal));
+    setVerticalHeader(new GridHeader(this, Qt::Vertical));
     setItemDelegate(new GridDelegate(this));
     setShowGrid(false);
     setWordWrap(false);
@@ -1893,7 +1886,7 @@ void TDBGridEh::updateFrozenView()
         frozen_->setShowGrid(false);
         frozen_->setFrameShape(QFrame::NoFrame);
         frozen_->verticalHeader()->hide();
-        frozen_->setHorizontalHeader(new TitleHeader(this));
+        frozen_->setHorizontalHeader(new GridHeader(this, Qt::Horizontal));
         frozen_->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
         frozen_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
         frozen_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
