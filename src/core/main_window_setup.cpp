@@ -5,6 +5,8 @@
 #include "dataview/form_tree_group.h"
 #include "tree/main_window_tree.h"
 #include "tree/main_window_node_edit.h"
+#include "tree/node_objects.h"
+#include "tree/tree_menu.h"
 
 const QList<MainFormSetup>& MainFormSetups()
 {
@@ -12,6 +14,8 @@ const QList<MainFormSetup>& MainFormSetups()
         {"settings", &SetupSettingsCommands},
         {"tree", &SetupTreeCommands},
         {"node editing", &SetupNodeEditCommands},
+        {"node objects", &SetupNodeObjectCommands},
+        {"tree as menus", &SetupTreeMenuCommands},
         {"params", &SetupWebPanes},
         {"grouping", &SetupRecordGroupCommands},
     };

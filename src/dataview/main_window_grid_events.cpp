@@ -15,6 +15,7 @@
 #include "platform/dialogs/dialog_service.h"
 #include "platform/errors.h"
 #include "platform/grid/db_grid_eh.h"
+#include "tree/node_objects.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -676,14 +677,10 @@ void TMainForm::DetailGridDocsDblClick(TDBGridEh* Grid)
 
 void TMainForm::OpenInputWindowFromGrid()
 {
-    // The node's current input window: a row of its input-window list with a design.
-    if (!DataMdl || !DataMdl->TableInputType->Active() || DataMdl->TableInputType->IsEmpty())
+    // The node's current input window, when it has a design and the user may open it.
+    if (NodeObjectDesignMissing(NodeObjectKind::InputWindow) || !SpeedButtonModeInput->isEnabled())
         return;
-    TField* design = DataMdl->TableInputType->FindField(QStringLiteral("InputType"));
-    if (!design || design->IsNull())
-        return;
-    if (StatusBar)
-        StatusBar->showMessage(QStringLiteral("打开录入窗口在此版本中不可用。"));
+    MenuModeInputClick();
 }
 
 void TMainForm::DBGridDocsMouseUp(Qt::MouseButton, Qt::KeyboardModifiers, int, int) {}
