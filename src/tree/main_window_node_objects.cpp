@@ -189,8 +189,11 @@ int listHeight(const QWidget* list)
 void expandList(TMainForm& form, TDBGridEh* expanded)
 {
     const int height = form.Panel9->height();
-    for (TDBGridEh* list : {form.DBGridInputType, form.DBGridQRRep, form.DBGridChart})
+    for (TDBGridEh* list : {form.DBGridInputType, form.DBGridQRRep, form.DBGridChart}) {
         list->setFixedHeight(list == expanded ? qMax(18, height - 36) : 18);
+        // A collapsed list shows its title only.
+        list->setVerticalScrollBarPolicy(list == expanded ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    }
 }
 
 TColumnEh* firstColumn(TDBGridEh* grid)
