@@ -805,52 +805,47 @@ void buildLists(TMainForm& form)
     form.Panel9->installEventFilter(new ResizeWatcher(f));
 }
 
+struct MenuItemDef {
+    const char* name;
+    const char* caption;
+    void (TMainForm::*handler)();
+    bool designItem;
+};
+
+QMenu* buildPopup(TMainForm& form, const char* name, std::initializer_list<MenuItemDef> items)
+{
+    QMenu* menu = popupMenu(form, name);
+    for (const MenuItemDef& i : items)
+        command(form, menu, i.name, QString::fromUtf8(i.caption), i.handler, i.designItem);
+    return menu;
+}
+
 void buildListPopups(TMainForm& form)
 {
     TMainForm* f = &form;
-    form.PopupMenuInputMode = popupMenu(form, "PopupMenuInputMode");
-    command(form, form.PopupMenuInputMode, "PopMenuModeInput", QStringLiteral("打开录入窗口"),
-            &TMainForm::MenuModeInputClick, false);
-    command(form, form.PopupMenuInputMode, "PopMenuInputDesign", QStringLiteral("设计录入窗口"),
-            &TMainForm::SpeedButtonInputDesignClick, true);
-    command(form, form.PopupMenuInputMode, "MenuSaveInputTo", QStringLiteral("复制当前录入窗口到..."),
-            &TMainForm::MenuSaveInputToClick, true);
-    command(form, form.PopupMenuInputMode, "MenuItemNewInput", QStringLiteral("新建录入窗口"),
-            &TMainForm::MenuItemNewInputClick, true);
-    command(form, form.PopupMenuInputMode, "MenuItemInputRename", QStringLiteral("当前录入窗口改名"),
-            &TMainForm::MenuItemInputRenameClick, true);
-    command(form, form.PopupMenuInputMode, "MenuItemDeleteInput", QStringLiteral("删除当前录入窗口"),
-            &TMainForm::MenuItemDeleteInputClick, true);
-
-    form.PopupMenuReport = popupMenu(form, "PopupMenuReport");
-    command(form, form.PopupMenuReport, "PopMenuInfoDocShow", QStringLiteral("打开报表"),
-            &TMainForm::MenuInfoDocShowClick, false);
-    command(form, form.PopupMenuReport, "MenuItemPrintAll", QStringLiteral("打印所有记录"),
-            &TMainForm::MenuItemPrintAllClick, false);
-    command(form, form.PopupMenuReport, "PopMenuInfoEdit", QStringLiteral("修改报表"), &TMainForm::MenuInfoEditClick,
-            true);
-    command(form, form.PopupMenuReport, "MenuSaveQrepTo", QStringLiteral("复制当前报表到..."),
-            &TMainForm::MenuSaveQrepToClick, true);
-    command(form, form.PopupMenuReport, "MenuItemNewReport", QStringLiteral("新建报表"),
-            &TMainForm::MenuItemNewReportClick, true);
-    command(form, form.PopupMenuReport, "PopMenuGridToRep", QStringLiteral("根据当前表格生成报表"),
-            &TMainForm::ToolButtonGridToRepClick, true);
-    command(form, form.PopupMenuReport, "MenuItemReportRename", QStringLiteral("当前报表改名"),
-            &TMainForm::MenuItemReportRenameClick, true);
-    command(form, form.PopupMenuReport, "MenuItemDeleteReport", QStringLiteral("删除当前报表"),
-            &TMainForm::MenuItemDeleteReportClick, true);
-
-    form.PopupMenuChart = popupMenu(form, "PopupMenuChart");
-    command(form, form.PopupMenuChart, "PopMenuCurInfoDec", QStringLiteral("打开信息分析"),
-            &TMainForm::MenuCurInfoDecClick, false);
-    command(form, form.PopupMenuChart, "MenuItemNewChart", QStringLiteral("新建信息分析"),
-            &TMainForm::MenuItemNewChartClick, true);
-    command(form, form.PopupMenuChart, "MenuSaveChartTo", QStringLiteral("复制当前分析到..."),
-            &TMainForm::MenuSaveChartToClick, true);
-    command(form, form.PopupMenuChart, "MenuItemChartRename", QStringLiteral("当前信息分析改名"),
-            &TMainForm::MenuItemChartRenameClick, true);
-    command(form, form.PopupMenuChart, "MenuItemDeleteChart", QStringLiteral("删除当前信息分析"),
-            &TMainForm::MenuItemDeleteChartClick, true);
+    using F = TMainForm;
+    form.PopupMenuInputMode = buildPopup(form, "PopupMenuInputMode",
+        {{"PopMenuModeInput", "打开录入窗口", &F::MenuModeInputClick, false},
+         {"PopMenuInputDesign", "设计录入窗口", &F::SpeedButtonInputDesignClick, true},
+         {"MenuSaveInputTo", "复制当前录入窗口到...", &F::MenuSaveInputToClick, true},
+         {"MenuItemNewInput", "新建录入窗口", &F::MenuItemNewInputClick, true},
+         {"MenuItemInputRename", "当前录入窗口改名", &F::MenuItemInputRenameClick, true},
+         {"MenuItemDeleteInput", "删除当前录入窗口", &F::MenuItemDeleteInputClick, true}});
+    form.PopupMenuReport = buildPopup(form, "PopupMenuReport",
+        {{"PopMenuInfoDocShow", "打开报表", &F::MenuInfoDocShowClick, false},
+         {"MenuItemPrintAll", "打印所有记录", &F::MenuItemPrintAllClick, false},
+         {"PopMenuInfoEdit", "修改报表", &F::MenuInfoEditClick, true},
+         {"MenuSaveQrepTo", "复制当前报表到...", &F::MenuSaveQrepToClick, true},
+         {"MenuItemNewReport", "新建报表", &F::MenuItemNewReportClick, true},
+         {"PopMenuGridToRep", "根据当前表格生成报表", &F::ToolButtonGridToRepClick, true},
+         {"MenuItemReportRename", "当前报表改名", &F::MenuItemReportRenameClick, true},
+         {"MenuItemDeleteReport", "删除当前报表", &F::MenuItemDeleteReportClick, true}});
+    form.PopupMenuChart = buildPopup(form, "PopupMenuChart",
+        {{"PopMenuCurInfoDec", "打开信息分析", &F::MenuCurInfoDecClick, false},
+         {"MenuItemNewChart", "新建信息分析", &F::MenuItemNewChartClick, true},
+         {"MenuSaveChartTo", "复制当前分析到...", &F::MenuSaveChartToClick, true},
+         {"MenuItemChartRename", "当前信息分析改名", &F::MenuItemChartRenameClick, true},
+         {"MenuItemDeleteChart", "删除当前信息分析", &F::MenuItemDeleteChartClick, true}});
 
     const std::tuple<TDBGridEh*, QMenu*, void (TMainForm::*)()> lists[] = {
         {form.DBGridInputType, form.PopupMenuInputMode, &TMainForm::PopupMenuInputModePopup},
