@@ -15,6 +15,7 @@
 #include "platform/dialogs/dialog_service.h"
 #include "platform/grid/db_grid_eh.h"
 #include "tree/main_window_tree.h"
+#include "tree/tree_state.h"
 
 #include <QAction>
 #include <QMenu>
@@ -116,8 +117,8 @@ void refreshObjectNodes(TMainForm& form, NodeObjectKind kind)
     TField* nameField = ds && ds->Active() ? ds->FindField(u(t.nameColumn)) : nullptr;
     TField* autoField = ds && ds->Active() ? ds->FindField(QStringLiteral("AutoID")) : nullptr;
 
-    const bool attached = form.TreeTemplateEventsAttached;
-    form.TreeTemplateEventsAttached = false;
+    const bool attached = form.treeState->TreeTemplateEventsAttached;
+    form.treeState->TreeTemplateEventsAttached = false;
     QTreeWidgetItem* current = form.TreeTemplate->currentItem();
     int currentAuto = -1;
     QTreeWidgetItem* currentParent = nullptr;
@@ -156,7 +157,7 @@ void refreshObjectNodes(TMainForm& form, NodeObjectKind kind)
     }
     if (reselect)
         form.TreeTemplate->setCurrentItem(reselect);
-    form.TreeTemplateEventsAttached = attached;
+    form.treeState->TreeTemplateEventsAttached = attached;
 }
 
 // Reopens the node the commands act on: the selected node, or the node of a
