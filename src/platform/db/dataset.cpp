@@ -524,6 +524,7 @@ void TDataSet::closeQuietly()
     OnPostError = OnDeleteError = OnEditError = nullptr;
     for (const auto& f : Fields)
         f->OnChange = nullptr;
+    recordWriters_.clear();
     const QSignalBlocker block(this);
     try {
         Close();
@@ -639,6 +640,11 @@ void TDataSet::Close()
 {
     if (!Active())
         return;
+    try {
+        UpdateRecord();
+    } catch (const Exception&) {
+        // A refused value was reported; the record goes with the data anyway.
+    }
     fire(BeforeClose);
     buf_.clear();
     changed_.clear();
@@ -736,6 +742,7 @@ int TDataSet::currentRow() const
 void TDataSet::CheckBrowseMode()
 {
     CheckActive();
+    UpdateRecord();
     if (state_ == dsEdit || state_ == dsInsert) {
         if (modified_)
             Post();
@@ -1045,6 +1052,7 @@ void WriteWithErrorEvent(TDataSet* ds, const TDataSetErrorEvent& onError, Write 
 void TDataSet::Post()
 {
     CheckActive();
+    UpdateRecord();
     if (state_ != dsEdit && state_ != dsInsert)
         return;
     fire(BeforePost);
