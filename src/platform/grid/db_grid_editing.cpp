@@ -209,6 +209,7 @@ void TDBGridEh::SetInplaceEditorText(const QString& text)
         edit->setText(text);
         edit->end(false);
     }
+    editorChanged(ed);  // a key handler typing for the user starts the edit as typing does
 }
 
 bool TDBGridEh::CanEditCell(const QModelIndex& index) const
