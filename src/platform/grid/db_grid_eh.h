@@ -382,6 +382,8 @@ private:
     QVariant rawValue(int row, int modelColumn) const;
     QString cellText(const QModelIndex& index, const TColumnEh* column) const;
     int footerModelColumn(const TColumnEh* column, const TColumnFooterEh& footer) const;
+    // The footer cell of a column (index in Columns); nullptr when it has none.
+    const TColumnFooterEh* footerCell(int column, int footer) const;
     QVariant footerValue(int column, int footer, bool wait, bool& pending);
     QString footerText(int column, int footer, bool wait, bool& pending);
     void countInIdleTime();
