@@ -121,6 +121,22 @@ TEST_P(NodePage, SqlNodeAsksItsParameterThroughTheDialogService)
     }
     EXPECT_FALSE(doc().Active());
     EXPECT_TRUE(form->Panel7->isHidden());
+    // A full-width or no-break space after the marker ends it like a blank:
+    // the parameter is asked once and the node opens.
+    for (const char* tail : {"　", "\u00a0", "\t"}) {
+        SCOPED_TRACE(tail);
+        db().Execute("UPDATE Template SET TableName=:T WHERE ID=3",
+                     {{"T", QStringLiteral("SELECT * FROM Goods WHERE Qty > :MinQty") + QString::fromUtf8(tail)}});
+        DataMdl->TableTemplate->Close();
+        DataMdl->TableTemplate->Open();
+        open(kGoods);
+        ScriptedDialogs d;
+        d.expectInput("MinQty", QStringLiteral("5"));
+        open(kQuery);
+        EXPECT_EQ(d.asked.size(), 1);
+        ASSERT_TRUE(doc().Active());
+        EXPECT_EQ(doc().RecordCount(), 2);
+    }
 }
 
 TEST_P(NodePage, StatementListWithoutQueryReportsDone)
