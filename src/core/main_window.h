@@ -554,6 +554,13 @@ public:
     bool CoolBarBands[2] = {true, false};
 
     // ------------------------------------------------------------------
+    // Input windows (inputwindow/main_window_input.cpp): the one command that
+    // opens the current InputType row of the node in the input window (menu,
+    // object lists, grid double clicks, command panels).
+    // ------------------------------------------------------------------
+    void MenuModeInputClick(QObject* Sender = nullptr);
+
+    // ------------------------------------------------------------------
     // Information tree (tree/main_window_tree.cpp, tree/node_selection.cpp)
     // ------------------------------------------------------------------
     // Items hold the node's ID (column 0, Qt::UserRole) and its image index

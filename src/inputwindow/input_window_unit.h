@@ -6,3 +6,7 @@
 
 const QStringList& InputWindowStreamClasses();
 void InitializeInputWindowUnit();
+
+class TMainForm;
+// Wires the input-window commands of the main window ("打开录入窗口").
+void SetupInputWindowCommands(TMainForm& form);

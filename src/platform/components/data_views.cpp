@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -164,6 +165,61 @@ private:
     QPointer<TControl> control_;
     TFieldDataLink* link_;
     bool modified_ = false;
+    bool writing_ = false;
+};
+
+// ---------------------------------------------------------------- memo
+
+// Memos and rich edits: the text is written as it is typed. A rich edit that
+// is not plain text is shown read-only here (its editor keeps the RTF).
+class DBMemoView : public QPlainTextEdit {
+public:
+    DBMemoView(TControl* c, QWidget* parent) : QPlainTextEdit(parent), control_(c)
+    {
+        link_ = new TFieldDataLink(this);
+        link_->OnDataChange = [this] { refresh(); };
+        link_->OnStateChange = [this] { applyReadOnly(); };
+        FollowControlBinding(c, link_, [this] { refresh(); }, {"WordWrap"});
+        connect(this, &QPlainTextEdit::textChanged, this, [this] {
+            if (loading_)
+                return;
+            if (!link_->Edit()) {
+                refresh();
+                return;
+            }
+            writing_ = true;
+            writeText(link_, toPlainText(), nullptr);
+            writing_ = false;
+            fireChange(control_);
+        });
+        refresh();
+    }
+
+private:
+    bool rich() const
+    {
+        return control_->InheritsFrom(QStringLiteral("TDBRichEdit")) && !boolProp(control_, "PlainText");
+    }
+    void applyReadOnly() { setReadOnly(boolProp(control_, "ReadOnly") || rich() || !link_->CanModify()); }
+    void refresh()
+    {
+        if (!control_)
+            return;
+        applyReadOnly();
+        setLineWrapMode(boolProp(control_, "WordWrap") ? WidgetWidth : NoWrap);
+        if (writing_)
+            return;
+        TField* f = link_->Field();
+        const QString t = f ? f->AsString() : QString();
+        if (t != toPlainText()) {
+            loading_ = true;
+            setPlainText(t);
+            loading_ = false;
+        }
+    }
+    QPointer<TControl> control_;
+    TFieldDataLink* link_;
+    bool loading_ = false;
     bool writing_ = false;
 };
 
@@ -929,6 +985,8 @@ void TDBImageExView::focusOutEvent(QFocusEvent* e)
 void RegisterDataViews()
 {
     RegisterRunViewFactory(QStringLiteral("TDBEdit"), [](TControl* c, QWidget* p) { return new DBEditView(c, p); });
+    RegisterRunViewFactory(QStringLiteral("TDBMemo"), [](TControl* c, QWidget* p) { return new DBMemoView(c, p); });
+    RegisterRunViewFactory(QStringLiteral("TDBRichEdit"), [](TControl* c, QWidget* p) { return new DBMemoView(c, p); });
     RegisterRunViewFactory(QStringLiteral("TDBText"), [](TControl* c, QWidget* p) { return new DBTextView(c, p); });
     RegisterRunViewFactory(QStringLiteral("TDBCheckBox"), [](TControl* c, QWidget* p) { return new DBCheckView(c, p); });
     RegisterRunViewFactory(QStringLiteral("TDBComboBox"), [](TControl* c, QWidget* p) { return new DBComboView(c, p); });

@@ -53,7 +53,7 @@ private:
 void FollowControlBinding(TControl* control, TFieldDataLink* link, std::function<void()> changed,
                           const QStringList& more = {});
 
-// Registers the views of TDBEdit, TDBText, TDBCheckBox, TDBComboBox,
+// Registers the views of TDBEdit, TDBMemo, TDBRichEdit, TDBText, TDBCheckBox, TDBComboBox,
 // TDBLookupComboBox, TDateTimePicker, TDBImage, TDBImageEx and TDBEditImage.
 void RegisterDataViews();
 
