@@ -313,7 +313,12 @@ void TFormInput::RunPendingQuery() { SpeedButtonExeQuery->setEnabled(false); }
 
 void OpenInputWindow()
 {
-    if (!DataMdl || !DataMdl->TableInputType->Active() || DataMdl->TableInputType->IsEmpty())
+    if (!DataMdl || !DataMdl->ADOConnection->Connected())
+        return;
+    // The node's input windows follow the current node (a detail of its row).
+    if (!DataMdl->TableInputType->Active() && DataMdl->TableTemplate->Active())
+        DataMdl->TableInputType->Open();
+    if (!DataMdl->TableInputType->Active() || DataMdl->TableInputType->IsEmpty())
         return;
     if (!CanDo(NodeAction::OpenPanel, CurrentNodeId()))
         return;

@@ -24,13 +24,23 @@ TDataSource* sourceOf(const TControl* c)
     return p ? qobject_cast<TDataSource*>(c->slotReference(p->Index)) : nullptr;
 }
 
+// The grid of a design owns its model, which goes before the grid itself.
+class DesignGrid : public TDBGridEh {
+public:
+    explicit DesignGrid(QWidget* parent) : TDBGridEh(parent), model_(new DataSetGridModel) { setModel(model_); }
+    ~DesignGrid() override { delete model_; }
+    DataSetGridModel* gridModel() const { return model_; }
+
+private:
+    DataSetGridModel* model_;
+};
+
 // A designed grid: the data grid over its data source, with the stored
 // columns, footers and options.
 QWidget* gridView(TControl* c, QWidget* parent)
 {
-    auto* grid = new TDBGridEh(parent);
-    auto* model = new DataSetGridModel(grid);
-    grid->setModel(model);
+    auto* grid = new DesignGrid(parent);
+    DataSetGridModel* model = grid->gridModel();
     QPointer<TControl> control(c);
     auto apply = [grid, model, control] {
         if (!control)
