@@ -43,7 +43,7 @@ protected:
         form->ReadTemplate();
         open(kItems);
         ASSERT_TRUE(doc().Active());
-        // The node's input-window rows, as its object list shows them.
+        // The rows were written behind the open data set's back: read them again.
         DataMdl->TableInputType->Close();
         DataMdl->TableInputType->Open();
         ASSERT_FALSE(DataMdl->TableInputType->IsEmpty());
