@@ -109,7 +109,10 @@ void TDBNavigator::BtnClick(Button b)
     TDataSet* ds = dataSet();
     if (!ds || !ds->Active())
         return;
+    bool ran = false;
     GuardedCall([&] {
+        if (BeforeAction)
+            BeforeAction(b);
         switch (b) {
         case nbFirst: ds->First(); break;
         case nbPrior: ds->Prior(); break;
@@ -137,8 +140,11 @@ void TDBNavigator::BtnClick(Button b)
         case nbCancel: ds->Cancel(); break;
         case nbRefresh: ds->Refresh(); break;
         }
+        ran = true;
     });
     UpdateButtons();
+    if (ran && OnClick)
+        GuardedCall([&] { OnClick(b); });
 }
 
 TDataSource* TDBNavigator::DataSource() const
