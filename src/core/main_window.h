@@ -327,6 +327,11 @@ public:
     void FreeAutoExes();                       // the loaded tasks' SQL lists
     void ShutdownScanner();
 
+    // ---- Input windows (inputwindow/main_window_input.cpp) ----
+    // The one command that opens the current InputType row of the node in the
+    // input window (menu, object lists, grid double clicks, command panels).
+    void MenuModeInputClick(QObject* Sender = nullptr);
+
     // ---- Information tree (tree/main_window_tree.cpp, tree/node_selection.cpp) ----
     // Items hold the node's ID (column 0, Qt::UserRole) and its image index
     // (Qt::UserRole + 1) and selected index (Qt::UserRole + 2).
@@ -398,8 +403,8 @@ public:
     QMenu* PopupMenuPrintRpt = nullptr;
     QMenu* PopupMenuChartForm = nullptr;
 
-    // Open the current object of its kind.
-    void MenuModeInputClick();
+    // Open the current report or chart (the input window's command is
+    // MenuModeInputClick, declared with the input window).
     void MenuInfoDocShowClick();
     void MenuCurInfoDecClick();
     // Design the current object (a node without one gets a new one).

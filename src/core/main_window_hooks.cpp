@@ -48,15 +48,6 @@ void TMainForm::ShutdownScanner() {}
 // --- Windows of node objects -------------------------------------------------
 // Each open command checks the right and the object first (BeginOpenNodeObject);
 // the window that follows is built by its own subsystem.
-void TMainForm::MenuModeInputClick()
-{
-    if (!BeginOpenNodeObject(*this, NodeObjectKind::InputWindow))
-        return;
-    noteUnavailable(*this, QStringLiteral("录入窗口"));
-    // After the input window has closed, the last link it queued runs.
-    RunLastPendingCommand(*this);
-}
-
 void TMainForm::MenuInfoDocShowClick()
 {
     if (!BeginOpenNodeObject(*this, NodeObjectKind::Report))

@@ -49,6 +49,18 @@ QString u(const char* text)
     return QString::fromUtf8(text);
 }
 
+// A command of the main window as a plain function.
+using Command = void (*)(TMainForm&);
+template <void (TMainForm::*Method)()>
+void run(TMainForm& form)
+{
+    (form.*Method)();
+}
+void openInputWindow(TMainForm& form)
+{
+    form.MenuModeInputClick();
+}
+
 NodeRight rightOf(NodeObjectKind kind)
 {
     switch (kind) {
@@ -318,8 +330,7 @@ void copyObject(TMainForm& form, NodeObjectKind kind)
 
 // A tool button: a choice menu at the button's right edge when the node has
 // several objects of the kind, else the current object opens.
-void toolButtonClick(TMainForm& form, NodeObjectKind kind, QAction* button, QMenu* choices,
-                     void (TMainForm::*open)())
+void toolButtonClick(TMainForm& form, NodeObjectKind kind, QAction* button, QMenu* choices, Command open)
 {
     TDataSet* ds = NodeObjectDataSet(kind);
     if (ds && ds->Active() && ds->RecordCount() > 1) {
@@ -328,7 +339,7 @@ void toolButtonClick(TMainForm& form, NodeObjectKind kind, QAction* button, QMen
         choices->popup(at);
         return;
     }
-    (form.*open)();
+    open(form);
 }
 
 void fillChoiceMenu(QMenu* menu, NodeObjectKind kind)
@@ -349,7 +360,7 @@ void fillChoiceMenu(QMenu* menu, NodeObjectKind kind)
 }
 
 // Item k of a choice menu makes row k current and opens it.
-void choiceItemClick(TMainForm& form, NodeObjectKind kind, QAction* item, void (TMainForm::*open)())
+void choiceItemClick(TMainForm& form, NodeObjectKind kind, QAction* item, Command open)
 {
     TDataSet* ds = NodeObjectDataSet(kind);
     if (!item || !ds || !ds->Active())
@@ -360,7 +371,7 @@ void choiceItemClick(TMainForm& form, NodeObjectKind kind, QAction* item, void (
         return;
     ds->First();
     ds->MoveBy(k);
-    (form.*open)();
+    open(form);
 }
 
 }  // namespace
@@ -433,23 +444,6 @@ bool BeginOpenNodeObject(TMainForm& form, NodeObjectKind kind)
         return false;
     }
     return true;
-}
-
-void RunLastPendingCommand(TMainForm& form)
-{
-    if (SystemInfo.PendingCommands.isEmpty())
-        return;
-    const QString link = SystemInfo.PendingCommands.last();
-    SystemInfo.PendingCommands.clear();
-    // Queued behind the deferred deletion of the window that closed.
-    QPointer<TMainForm> target(&form);
-    QMetaObject::invokeMethod(
-        &form,
-        [target, link] {
-            if (target)
-                GuardedCall([&] { target->URLOptions(link); });
-        },
-        Qt::QueuedConnection);
 }
 
 // ---------------------------------------------------------------------------
@@ -562,20 +556,19 @@ void TMainForm::MenuSaveChartToClick()
 // ---------------------------------------------------------------------------
 void TMainForm::SpeedButtonModeInputClick()
 {
-    toolButtonClick(*this, NodeObjectKind::InputWindow, SpeedButtonModeInput, PopupMenuInputForm,
-                    &TMainForm::MenuModeInputClick);
+    toolButtonClick(*this, NodeObjectKind::InputWindow, SpeedButtonModeInput, PopupMenuInputForm, &openInputWindow);
 }
 
 void TMainForm::SpeedButtonQRepDispClick()
 {
     toolButtonClick(*this, NodeObjectKind::Report, SpeedButtonQRepDisp, PopupMenuPrintRpt,
-                    &TMainForm::MenuInfoDocShowClick);
+                    &run<&TMainForm::MenuInfoDocShowClick>);
 }
 
 void TMainForm::SpeedButtonQRChartClick()
 {
     toolButtonClick(*this, NodeObjectKind::Chart, SpeedButtonQRChart, PopupMenuChartForm,
-                    &TMainForm::MenuCurInfoDecClick);
+                    &run<&TMainForm::MenuCurInfoDecClick>);
 }
 
 void TMainForm::PopupMenuInputFormPopup()
@@ -595,17 +588,17 @@ void TMainForm::PopupMenuChartFormPopup()
 
 void TMainForm::PopupMenuItemInputFormClick(QAction* Sender)
 {
-    choiceItemClick(*this, NodeObjectKind::InputWindow, Sender, &TMainForm::MenuModeInputClick);
+    choiceItemClick(*this, NodeObjectKind::InputWindow, Sender, &openInputWindow);
 }
 
 void TMainForm::PopupMenuItemPrintRptClick(QAction* Sender)
 {
-    choiceItemClick(*this, NodeObjectKind::Report, Sender, &TMainForm::MenuInfoDocShowClick);
+    choiceItemClick(*this, NodeObjectKind::Report, Sender, &run<&TMainForm::MenuInfoDocShowClick>);
 }
 
 void TMainForm::PopupMenuItemChartFormClick(QAction* Sender)
 {
-    choiceItemClick(*this, NodeObjectKind::Chart, Sender, &TMainForm::MenuCurInfoDecClick);
+    choiceItemClick(*this, NodeObjectKind::Chart, Sender, &run<&TMainForm::MenuCurInfoDecClick>);
 }
 
 // ---------------------------------------------------------------------------
@@ -728,14 +721,14 @@ TDBGridEh* makeList(TMainForm& form, QVBoxLayout* layout, const char* name, cons
 }
 
 // An item of a menu that runs a command of the main window.
-QAction* command(TMainForm& form, QMenu* menu, const char* name, const QString& caption, void (TMainForm::*handler)(),
+QAction* command(TMainForm& form, QMenu* menu, const char* name, const QString& caption, Command handler,
                  bool designItem)
 {
     QAction* a = menu->addAction(caption);
     a->setObjectName(QString::fromLatin1(name));
     a->setProperty("designItem", designItem);
     TMainForm* f = &form;
-    form.ConnectCommand(a, [f, handler] { (f->*handler)(); });
+    form.ConnectCommand(a, [f, handler] { handler(*f); });
     return a;
 }
 
@@ -774,16 +767,16 @@ void buildLists(TMainForm& form)
     TMainForm* f = &form;
     struct ListEvents {
         TDBGridEh* grid;
-        void (TMainForm::*open)();
+        Command open;
         void (TMainForm::*title)(TColumnEh*);
     };
     const ListEvents events[] = {
-        {form.DBGridInputType, &TMainForm::MenuModeInputClick, &TMainForm::DBGridInputTypeTitleClick},
-        {form.DBGridQRRep, &TMainForm::MenuInfoDocShowClick, &TMainForm::DBGridQRRepTitleClick},
-        {form.DBGridChart, &TMainForm::MenuCurInfoDecClick, &TMainForm::DBGridChartTitleClick},
+        {form.DBGridInputType, &openInputWindow, &TMainForm::DBGridInputTypeTitleClick},
+        {form.DBGridQRRep, &run<&TMainForm::MenuInfoDocShowClick>, &TMainForm::DBGridQRRepTitleClick},
+        {form.DBGridChart, &run<&TMainForm::MenuCurInfoDecClick>, &TMainForm::DBGridChartTitleClick},
     };
     for (const ListEvents& e : events) {
-        e.grid->OnDblClick = [f, open = e.open] { GuardedCall([&] { (f->*open)(); }); };
+        e.grid->OnDblClick = [f, open = e.open] { GuardedCall([&] { open(*f); }); };
         e.grid->OnTitleClick = [f, title = e.title](TColumnEh* c) { GuardedCall([&] { (f->*title)(c); }); };
         e.grid->OnEnter = [f] { f->SetKeyboardLayout(); };
     }
@@ -809,7 +802,7 @@ void buildLists(TMainForm& form)
 struct MenuItemDef {
     const char* name;
     const char* caption;
-    void (TMainForm::*handler)();
+    Command handler;
     bool designItem;
 };
 
@@ -826,27 +819,27 @@ void buildListPopups(TMainForm& form)
     TMainForm* f = &form;
     using F = TMainForm;
     form.PopupMenuInputMode = buildPopup(form, "PopupMenuInputMode",
-        {{"PopMenuModeInput", "打开录入窗口", &F::MenuModeInputClick, false},
-         {"PopMenuInputDesign", "设计录入窗口", &F::SpeedButtonInputDesignClick, true},
-         {"MenuSaveInputTo", "复制当前录入窗口到...", &F::MenuSaveInputToClick, true},
-         {"MenuItemNewInput", "新建录入窗口", &F::MenuItemNewInputClick, true},
-         {"MenuItemInputRename", "当前录入窗口改名", &F::MenuItemInputRenameClick, true},
-         {"MenuItemDeleteInput", "删除当前录入窗口", &F::MenuItemDeleteInputClick, true}});
+        {{"PopMenuModeInput", "打开录入窗口", &openInputWindow, false},
+         {"PopMenuInputDesign", "设计录入窗口", &run<&F::SpeedButtonInputDesignClick>, true},
+         {"MenuSaveInputTo", "复制当前录入窗口到...", &run<&F::MenuSaveInputToClick>, true},
+         {"MenuItemNewInput", "新建录入窗口", &run<&F::MenuItemNewInputClick>, true},
+         {"MenuItemInputRename", "当前录入窗口改名", &run<&F::MenuItemInputRenameClick>, true},
+         {"MenuItemDeleteInput", "删除当前录入窗口", &run<&F::MenuItemDeleteInputClick>, true}});
     form.PopupMenuReport = buildPopup(form, "PopupMenuReport",
-        {{"PopMenuInfoDocShow", "打开报表", &F::MenuInfoDocShowClick, false},
-         {"MenuItemPrintAll", "打印所有记录", &F::MenuItemPrintAllClick, false},
-         {"PopMenuInfoEdit", "修改报表", &F::MenuInfoEditClick, true},
-         {"MenuSaveQrepTo", "复制当前报表到...", &F::MenuSaveQrepToClick, true},
-         {"MenuItemNewReport", "新建报表", &F::MenuItemNewReportClick, true},
-         {"PopMenuGridToRep", "根据当前表格生成报表", &F::ToolButtonGridToRepClick, true},
-         {"MenuItemReportRename", "当前报表改名", &F::MenuItemReportRenameClick, true},
-         {"MenuItemDeleteReport", "删除当前报表", &F::MenuItemDeleteReportClick, true}});
+        {{"PopMenuInfoDocShow", "打开报表", &run<&F::MenuInfoDocShowClick>, false},
+         {"MenuItemPrintAll", "打印所有记录", &run<&F::MenuItemPrintAllClick>, false},
+         {"PopMenuInfoEdit", "修改报表", &run<&F::MenuInfoEditClick>, true},
+         {"MenuSaveQrepTo", "复制当前报表到...", &run<&F::MenuSaveQrepToClick>, true},
+         {"MenuItemNewReport", "新建报表", &run<&F::MenuItemNewReportClick>, true},
+         {"PopMenuGridToRep", "根据当前表格生成报表", &run<&F::ToolButtonGridToRepClick>, true},
+         {"MenuItemReportRename", "当前报表改名", &run<&F::MenuItemReportRenameClick>, true},
+         {"MenuItemDeleteReport", "删除当前报表", &run<&F::MenuItemDeleteReportClick>, true}});
     form.PopupMenuChart = buildPopup(form, "PopupMenuChart",
-        {{"PopMenuCurInfoDec", "打开信息分析", &F::MenuCurInfoDecClick, false},
-         {"MenuItemNewChart", "新建信息分析", &F::MenuItemNewChartClick, true},
-         {"MenuSaveChartTo", "复制当前分析到...", &F::MenuSaveChartToClick, true},
-         {"MenuItemChartRename", "当前信息分析改名", &F::MenuItemChartRenameClick, true},
-         {"MenuItemDeleteChart", "删除当前信息分析", &F::MenuItemDeleteChartClick, true}});
+        {{"PopMenuCurInfoDec", "打开信息分析", &run<&F::MenuCurInfoDecClick>, false},
+         {"MenuItemNewChart", "新建信息分析", &run<&F::MenuItemNewChartClick>, true},
+         {"MenuSaveChartTo", "复制当前分析到...", &run<&F::MenuSaveChartToClick>, true},
+         {"MenuItemChartRename", "当前信息分析改名", &run<&F::MenuItemChartRenameClick>, true},
+         {"MenuItemDeleteChart", "删除当前信息分析", &run<&F::MenuItemDeleteChartClick>, true}});
 
     const std::tuple<TDBGridEh*, QMenu*, void (TMainForm::*)()> lists[] = {
         {form.DBGridInputType, form.PopupMenuInputMode, &TMainForm::PopupMenuInputModePopup},
@@ -905,7 +898,6 @@ void connectMainMenu(TMainForm& form)
 {
     TMainForm* f = &form;
     const std::pair<QAction*, void (TMainForm::*)()> items[] = {
-        {form.MenuModeInput, &TMainForm::MenuModeInputClick},
         {form.MemuInputDesign, &TMainForm::SpeedButtonInputDesignClick},
         {form.MainMenuNewInput, &TMainForm::MenuItemNewInputClick},
         {form.MainMenuSaveInputTo, &TMainForm::MenuSaveInputToClick},

@@ -403,12 +403,12 @@ void TMainForm::MenuItemClick(QObject* Sender)
         return current && current->data(0, TreeItemIdRole).toInt() == id &&
                current->data(0, TreeItemImageRole).toInt() < 8;
     };
-    auto openObject = [&](NodeObjectKind kind, void (TMainForm::*open)()) {
+    auto openObject = [&](NodeObjectKind kind, const std::function<void()>& open) {
         if (!selectNode(target.nodeId))
             return;
         if (target.hasAutoId && !LocateNodeObject(kind, target.autoId))
             return;
-        (this->*open)();
+        open();
     };
     switch (target.kind) {
     case TreeMenuTarget::None:
@@ -417,13 +417,13 @@ void TMainForm::MenuItemClick(QObject* Sender)
         selectNode(target.nodeId);
         return;
     case TreeMenuTarget::InputWindow:
-        openObject(NodeObjectKind::InputWindow, &TMainForm::MenuModeInputClick);
+        openObject(NodeObjectKind::InputWindow, [this] { MenuModeInputClick(); });
         return;
     case TreeMenuTarget::Report:
-        openObject(NodeObjectKind::Report, &TMainForm::MenuInfoDocShowClick);
+        openObject(NodeObjectKind::Report, [this] { MenuInfoDocShowClick(); });
         return;
     case TreeMenuTarget::Chart:
-        openObject(NodeObjectKind::Chart, &TMainForm::MenuCurInfoDecClick);
+        openObject(NodeObjectKind::Chart, [this] { MenuCurInfoDecClick(); });
         return;
     case TreeMenuTarget::SqlGroup:
         if (!SystemInfo.UserOption)

@@ -58,11 +58,6 @@ bool LocateNodeObject(NodeObjectKind kind, int autoId);
 // True when the window may open.
 bool BeginOpenNodeObject(TMainForm& form, NodeObjectKind kind);
 
-// Runs the last command link an input window queued (TSysTemInfo.
-// PendingCommands) and drops the others. The link runs from the event loop,
-// after the window that queued it has been destroyed.
-void RunLastPendingCommand(TMainForm& form);
-
 // The opening of a node lays out the lists under the tree: they show the
 // object data sets of the data module, each column as wide as its list.
 void LayOutNodeObjectLists(TMainForm& form);

@@ -75,18 +75,18 @@ TEST_F(NodeObjectsFixture, OpenCommandsFollowTheRightAndTheDesign)
     struct Case {
         const char* label;
         NodeRight right;
-        void (TMainForm::*open)();
+        std::function<void(TMainForm&)> open;
         QAction* TMainForm::*button;
         QAction* TMainForm::*menuItem;
-        const char* withDesign;   // the note of the window that opens
+        const char* withDesign;   // the note of the window that opens (nullptr: the input window shows)
         const char* noDesign;     // the box of an object without design (nullptr: none)
     };
     const Case cases[] = {
-        {"input window", NodeRight::Panel, &TMainForm::MenuModeInputClick, &TMainForm::SpeedButtonModeInput,
-         &TMainForm::MenuModeInput, "录入窗口在此版本中不可用。", "当前录入窗口没有设置完毕，请选择表格界面"},
-        {"report", NodeRight::Replort, &TMainForm::MenuInfoDocShowClick, &TMainForm::SpeedButtonQRepDisp,
+        {"input window", NodeRight::Panel, [](TMainForm& f) { f.MenuModeInputClick(); }, &TMainForm::SpeedButtonModeInput,
+         &TMainForm::MenuModeInput, nullptr, "当前录入窗口没有设置完毕，请选择表格界面"},
+        {"report", NodeRight::Replort, [](TMainForm& f) { f.MenuInfoDocShowClick(); }, &TMainForm::SpeedButtonQRepDisp,
          &TMainForm::MenuInfoDocShow, "报表预览在此版本中不可用。", nullptr},
-        {"chart", NodeRight::Chart, &TMainForm::MenuCurInfoDecClick, &TMainForm::SpeedButtonQRChart,
+        {"chart", NodeRight::Chart, [](TMainForm& f) { f.MenuCurInfoDecClick(); }, &TMainForm::SpeedButtonQRChart,
          &TMainForm::MenuCurInfoDec, "信息分析窗口在此版本中不可用。", nullptr},
     };
     for (const Case& c : cases) {
@@ -99,14 +99,19 @@ TEST_F(NodeObjectsFixture, OpenCommandsFollowTheRightAndTheDesign)
         if (c.noDesign) {
             ScriptedDialogs d;
             d.expectMessage(QString::fromUtf8(c.noDesign), IDOK, QStringLiteral("打开录入窗口"));
-            (form.get()->*c.open)();
+            c.open(*form);
             EXPECT_TRUE(status().isEmpty());
             DataMdl->TableInputType->Next();
         }
         {
             ScriptedDialogs d;
-            (form.get()->*c.open)();
-            EXPECT_EQ(status(), QString::fromUtf8(c.withDesign));
+            if (!c.withDesign)
+                expectInputWindow(d, QStringLiteral("录入二"));
+            c.open(*form);
+            releaseClosedWindows();
+            if (c.withDesign) {
+                EXPECT_EQ(status(), QString::fromUtf8(c.withDesign));
+            }
         }
 
         // A user whose rights row refuses it: the button and the item are
@@ -121,7 +126,7 @@ TEST_F(NodeObjectsFixture, OpenCommandsFollowTheRightAndTheDesign)
         {
             ScriptedDialogs d;  // nothing may be asked
             DataMdl->TableInputType->Last();
-            (form.get()->*c.open)();
+            c.open(*form);
             EXPECT_TRUE(status().isEmpty()) << status().toStdString();
         }
         CurrentUserNodePowers().clear();
@@ -161,10 +166,13 @@ TEST_F(NodeObjectsFixture, ToolButtonsOfferAChoiceForSeveralObjectsAndOpenASingl
     choice->hide();
     // Item 1 makes the second row current and opens it.
     DataMdl->TableInputType->First();
-    form->StatusBar->clearMessage();
-    form->PopupMenuItemInputFormClick(choice->actions().at(1));
+    {
+        ScriptedDialogs d;
+        expectInputWindow(d, QStringLiteral("录入二"));
+        form->PopupMenuItemInputFormClick(choice->actions().at(1));
+        releaseClosedWindows();
+    }
     EXPECT_EQ(currentName(NodeObjectKind::InputWindow), QStringLiteral("录入二"));
-    EXPECT_EQ(status(), QStringLiteral("录入窗口在此版本中不可用。"));
 
     // One report: it opens at once, no menu.
     form->StatusBar->clearMessage();
@@ -366,13 +374,14 @@ TEST_F(NodeObjectsFixture, SelectingAnObjectNodeMakesItCurrentAndOpensIt)
         NodeObjectKind kind;
         const char* message;  // nullptr: the window opens
         const char* caption;
-        const char* note;
+        const char* note;     // the status note of the window (nullptr: the input window shows or nothing)
+        bool inputWindow;
     };
     const Case cases[] = {
-        {"录入二", NodeObjectKind::InputWindow, nullptr, nullptr, "录入窗口在此版本中不可用。"},
-        {"录入一", NodeObjectKind::InputWindow, "当前录入窗口没有设置完毕，请选择表格界面", "打开录入窗口", nullptr},
-        {"报表一", NodeObjectKind::Report, nullptr, nullptr, "报表预览在此版本中不可用。"},
-        {"图一", NodeObjectKind::Chart, "当前信息分析没有设置完毕！请选择表格界面。", "打开信息分析", nullptr},
+        {"录入二", NodeObjectKind::InputWindow, nullptr, nullptr, nullptr, true},
+        {"录入一", NodeObjectKind::InputWindow, "当前录入窗口没有设置完毕，请选择表格界面", "打开录入窗口", nullptr, false},
+        {"报表一", NodeObjectKind::Report, nullptr, nullptr, "报表预览在此版本中不可用。", false},
+        {"图一", NodeObjectKind::Chart, "当前信息分析没有设置完毕！请选择表格界面。", "打开信息分析", nullptr, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -386,13 +395,17 @@ TEST_F(NodeObjectsFixture, SelectingAnObjectNodeMakesItCurrentAndOpensIt)
         ScriptedDialogs d;
         if (c.message)
             d.expectMessage(QString::fromUtf8(c.message), IDOK, QString::fromUtf8(c.caption));
+        if (c.inputWindow)
+            expectInputWindow(d, QString::fromUtf8(c.name));
         form->TreeTemplate->setCurrentItem(target);
+        releaseClosedWindows();
         EXPECT_EQ(form->CurrentNodeId(), int(kGoods));
         EXPECT_EQ(currentName(c.kind), QString::fromUtf8(c.name));
-        if (c.note)
+        if (c.note) {
             EXPECT_EQ(status(), QString::fromUtf8(c.note));
-        else
+        } else {
             EXPECT_FALSE(status().contains(QStringLiteral("不可用"))) << status().toStdString();
+        }
     }
 }
 
@@ -400,11 +413,19 @@ TEST_F(NodeObjectsFixture, OnlyTheLastQueuedLinkRunsAfterTheInputWindow)
 {
     open(kGoods);
     DataMdl->TableInputType->Last();
-    SystemInfo.PendingCommands = {QStringLiteral("@T:3"), QStringLiteral("@T:6")};
-    form->MenuModeInputClick();
+    form->StatusBar->clearMessage();
+    {
+        // The window's buttons queue two links.
+        ScriptedDialogs d;
+        expectInputWindow(d, QStringLiteral("录入二"), [] {
+            SystemInfo.PendingCommands = {QStringLiteral("@T:3"), QStringLiteral("@T:6")};
+        });
+        form->MenuModeInputClick();
+    }
     EXPECT_TRUE(SystemInfo.PendingCommands.isEmpty());
     // Not yet: it runs from the event loop, after the window is gone.
-    EXPECT_EQ(status(), QStringLiteral("录入窗口在此版本中不可用。"));
+    EXPECT_FALSE(status().contains(QStringLiteral("@T")));
+    releaseClosedWindows();
     QCoreApplication::processEvents();
     EXPECT_EQ(status(), QStringLiteral("命令链接在此版本中不可用: @T:6"));
 }
@@ -413,27 +434,28 @@ TEST_F(NodeObjectsFixture, DoubleClicksOpenTheCurrentInputWindow)
 {
     open(kGoods);
     DataMdl->TableInputType->Last();
-    form->StatusBar->clearMessage();
-    form->DBGridDocsDblClick();
-    EXPECT_EQ(status(), QStringLiteral("录入窗口在此版本中不可用。"));
-    form->StatusBar->clearMessage();
-    form->TreeTemplateDblClick();
-    EXPECT_EQ(status(), QStringLiteral("录入窗口在此版本中不可用。"));
-    // Without the right the grid's double click opens nothing.
+    for (const auto& doubleClick : {std::function<void()>([&] { form->DBGridDocsDblClick(); }),
+                                    std::function<void()>([&] { form->TreeTemplateDblClick(); })}) {
+        ScriptedDialogs d;
+        expectInputWindow(d, QStringLiteral("录入二"));
+        doubleClick();
+        releaseClosedWindows();
+    }
+    // Without the right, or on an input window without design, the grid's
+    // double click opens nothing.
     NodePowers powers = NodePowers::All();
     powers[NodeRight::Panel] = false;
     CurrentUserNodePowers().set(kGoods, powers);
     form->NodeUserPower();
-    form->StatusBar->clearMessage();
-    form->DBGridDocsDblClick();
-    EXPECT_TRUE(status().isEmpty());
+    {
+        ScriptedDialogs d;
+        form->DBGridDocsDblClick();
+    }
     CurrentUserNodePowers().clear();
-    // A current input window without design: the double click does nothing.
     form->NodeUserPower();
     DataMdl->TableInputType->First();
     ScriptedDialogs d;
     form->DBGridDocsDblClick();
-    EXPECT_TRUE(status().isEmpty());
 }
 
 TEST_F(NodeObjectsFixture, TitleClicksExpandOneListAndTheSplitterKeepsIt)

@@ -131,11 +131,14 @@ TEST_F(TreeMenus, ClickingAnItemSelectsTheNodeAndOpensTheObject)
     EXPECT_EQ(form->TreeTemplate->currentItem(), item(kMasterDetail));
 
     // The second input window of node 2: the node opens, that row is current, the window opens.
-    form->StatusBar->clearMessage();
-    click(QStringLiteral("InputMenu2_%1").arg(a2));
+    {
+        ScriptedDialogs d;
+        expectInputWindow(d, QStringLiteral("录入二"));
+        click(QStringLiteral("InputMenu2_%1").arg(a2));
+        releaseClosedWindows();
+    }
     EXPECT_EQ(form->TreeTemplate->currentItem(), item(kGoods));
     EXPECT_EQ(DataMdl->TableInputType->FieldByName("InputTypeName")->AsString(), QStringLiteral("录入二"));
-    EXPECT_EQ(form->StatusBar->currentMessage(), QStringLiteral("录入窗口在此版本中不可用。"));
     {
         ScriptedDialogs d;
         d.expectMessage(QStringLiteral("当前录入窗口没有设置完毕"), IDOK, QStringLiteral("打开录入窗口"));
