@@ -938,6 +938,8 @@ QVariant TDataSet::Lookup(const QString& keyFields, const QVariant& keyValues, c
     return result;
 }
 
+QString TDataSet::CannotModifyReason() const { return QStringLiteral("cannot modify a read-only data set"); }
+
 bool TDataSet::CanModify() const
 {
     return Active() && !ReadOnly && lockType_ != ltReadOnly && ProviderCanModify();
@@ -953,7 +955,7 @@ void TDataSet::Edit()
         return;
     }
     if (!CanModify())
-        DatabaseError(QStringLiteral("cannot modify a read-only data set"));
+        DatabaseError(CannotModifyReason());
     fire(BeforeEdit);
     buf_ = store_.rowValues(currentStoredRow());
     changed_.assign(buf_.size(), 0);
@@ -970,7 +972,7 @@ void TDataSet::insertRecord(bool append)
     CheckActive();
     CheckBrowseMode();
     if (!CanModify())
-        DatabaseError(QStringLiteral("cannot modify a read-only data set"));
+        DatabaseError(CannotModifyReason());
     fire(BeforeInsert);
     fire(BeforeScroll);
     if (append && !view_.empty())
@@ -1144,7 +1146,7 @@ void TDataSet::Delete()
     if (view_.empty())
         DatabaseError(QStringLiteral("cannot perform this operation on an empty data set"));
     if (!CanModify())
-        DatabaseError(QStringLiteral("cannot modify a read-only data set"));
+        DatabaseError(CannotModifyReason());
     fire(BeforeDelete);
     if (view_.empty() || cur_ < 0)
         DatabaseError(QStringLiteral("cannot perform this operation on an empty data set"));
