@@ -119,9 +119,11 @@ TEST_F(Library, AnEmptyFileFromTheCommandLineBecomesALibraryAndASecondOpeningCha
     }
 
     const QString first = fileSnapshot(file);
+    const QByteArray bytes = readAll(file);
     open(file);
     form->MenuFileCloseLibClick();
     EXPECT_EQ(s(fileSnapshot(file)), s(first));
+    EXPECT_EQ(readAll(file), bytes);  // not even written: the opening only read it
     EXPECT_TRUE(dialogs.asked.isEmpty());
 }
 
