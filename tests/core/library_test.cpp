@@ -67,6 +67,15 @@ QString fileSnapshot(const QString& path)
     return snapshot(t);
 }
 
+// The text of the progress window while one shows, else `otherwise`.
+QString visibleProgressText(const QString& otherwise)
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String("ProgressWindow") && w->isVisible())
+            return static_cast<ProgressWindow*>(w)->text();
+    return otherwise;
+}
+
 QStringList systemTablesOfANewLibrary()
 {
     QStringList names;
@@ -383,11 +392,7 @@ TEST_F(Library, CompactionKeepsEveryRowOfItsOwnLibraryAndWhatIsWrittenMeanwhile)
         });
         QThread::msleep(400);
     });
-    QTimer::singleShot(150, [&] {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->objectName() == QLatin1String("ProgressWindow") && w->isVisible())
-                shown = static_cast<ProgressWindow*>(w)->text();
-    });
+    QTimer::singleShot(150, [&] { shown = visibleProgressText(shown); });
     ScriptedDialogs dialogs;
     form->MenuDataZipClick();
     SetCompactionStageHook({});
@@ -588,11 +593,7 @@ TEST_F(Library, ALibraryBusyWithAnotherConnectionsTransactionsOpensWithinTheWait
         QThread::msleep(5);
     QString shown;
     QTimer sampler;
-    QObject::connect(&sampler, &QTimer::timeout, [&] {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->objectName() == QLatin1String("ProgressWindow") && w->isVisible())
-                shown = static_cast<ProgressWindow*>(w)->text();
-    });
+    QObject::connect(&sampler, &QTimer::timeout, [&] { shown = visibleProgressText(shown); });
     sampler.start(100);
     ScriptedDialogs dialogs;
     open(file);
