@@ -106,8 +106,21 @@ int Compiler::newSlot(const QString& name, Type* t, bool isRef)
     return int(cur_->vars.size()) - 1;
 }
 
+void Compiler::checkFits(Type* t, int line, int col, bool global)
+{
+    const int64_t limit = eng_.MemoryLimit > 0 ? eng_.MemoryLimit : INT64_MAX;
+    int64_t bytes = t->footprint;
+    if (global) {
+        // The globals are built when the program is compiled and live as long as it.
+        globalBytes_ = bytes > limit - globalBytes_ ? limit + 1 : globalBytes_ + bytes;
+        bytes = globalBytes_;
+    }
+    if (bytes > limit) throw CompileError{QStringLiteral("Out of memory"), line, col};
+}
+
 Sym* Compiler::declareVar(const QString& name, Type* t, int line, int col, bool hintable)
 {
+    checkFits(t, line, col, cur_->level == 0);
     Sym s;
     s.kind = Sym::Var;
     s.type = t;
