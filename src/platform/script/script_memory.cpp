@@ -112,6 +112,33 @@ void MemoryLedger::settle(int64_t pending)
     charged = live + pending;
 }
 
+void ReleaseNested(std::vector<Value>& values)
+{
+    // The outermost release on this thread collects the blocks whose last
+    // owner goes and frees them one by one; freeing one of them only adds its
+    // own blocks to the list.
+    thread_local std::vector<std::shared_ptr<Heap>>* pending = nullptr;
+    const bool outermost = pending == nullptr;
+    std::vector<std::shared_ptr<Heap>> blocks;
+    if (outermost) pending = &blocks;
+    for (Value& v : values) {
+        if (v.h && v.h.use_count() == 1) {
+            try {
+                pending->push_back(std::move(v.h));
+            } catch (...) {
+                // No room for the list: this block is freed where it is.
+            }
+        }
+    }
+    if (!outermost) return;
+    while (!blocks.empty()) {
+        std::shared_ptr<Heap> h = std::move(blocks.back());
+        blocks.pop_back();
+        h.reset();
+    }
+    pending = nullptr;
+}
+
 [[noreturn]] void ThrowOutOfMemory()
 {
     Throw(QStringLiteral("EOutOfMemory"), QStringLiteral("Out of memory"));

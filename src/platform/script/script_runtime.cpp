@@ -655,6 +655,8 @@ QVariant ToVariant(Type* t, const Value& v)
         case VT::Str: return QVariant(v.s);
         case VT::Obj: return v.o ? ScriptObjectVariant(v.o) : QVariant();
         case VT::Array: {
+            // Variant arrays nest as deep as a script makes them.
+            if (StackPosition() < StackFloor()) ThrowStackOverflow();
             QVariantList l;
             for (auto& e : static_cast<ArrayData&>(*v.h).e)
                 l << ToVariant(&T().Variant, e);
@@ -694,6 +696,7 @@ static void variantFromQt(const QVariant& q, Value& out)
     case QMetaType::QDate: out.tag = VT::Date; out.d = DateTimeFromQt(QDateTime(q.toDate(), QTime(0, 0))); break;
     case QMetaType::QTime: out.tag = VT::Date; out.d = q.toTime().msecsSinceStartOfDay() / 86400000.0; break;
     case QMetaType::QVariantList: case QMetaType::QStringList: {
+        if (StackPosition() < StackFloor()) ThrowStackOverflow();
         auto a = std::make_shared<ArrayData>();
         const QVariantList items = q.toList();
         ChargeMemory(int64_t(items.size()) * int64_t(sizeof(Value)));

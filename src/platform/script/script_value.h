@@ -83,13 +83,22 @@ struct Heap {
     // Adds what it holds to a measurement of the memory of the runs.
     virtual void measure(MemoryWalk& walk) const;
 };
+// Frees the heap blocks `values` alone hold without recursing into them: a
+// variant array can hold arrays nested a million deep.
+void ReleaseNested(std::vector<Value>& values);
 struct RecordData : Heap {
     std::vector<Value> f;
+    RecordData() = default;
+    RecordData(const RecordData&) = default;
+    ~RecordData() override { ReleaseNested(f); }
     void measure(MemoryWalk& walk) const override;
 };
 struct ArrayData : Heap {
     std::vector<Value> e;
     int64_t lo = 0;
+    ArrayData() = default;
+    ArrayData(const ArrayData&) = default;
+    ~ArrayData() override { ReleaseNested(e); }
     void measure(MemoryWalk& walk) const override;
 };
 struct SetData : Heap {

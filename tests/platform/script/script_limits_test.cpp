@@ -163,6 +163,30 @@ TEST(ScriptLimits, StackGuardHoldsOnOtherThreads)
     ASSERT_TRUE(small->wait(600000));
 }
 
+// Data nests too: a variant array holding itself 200,000 times over is built
+// and freed without recursion, and handing it to the host (which walks it)
+// ends with "Stack overflow" instead of a crash.
+TEST(ScriptLimits, DeeplyNestedVariantArrays)
+{
+    ScriptTestHost host;
+    int kept = 0;
+    host.engine.registry().addFunction(QStringLiteral("procedure Keep(const V: Variant)"), [&](QVariantList&) {
+        ++kept;
+        return QVariant();
+    });
+    const QString build = QStringLiteral("var V: Variant; I: Integer;\nbegin\n  V := 1;\n  for I := 1 to 200000 do V := VarArrayOf([V]);\n");
+    ScriptRun r = host.run(build + QStringLiteral("  Assert(VarArrayHighBound(V, 1) = 0, 'built');\nend."));
+    EXPECT_TRUE(r.executed) << r.firstError().toStdString();
+    EXPECT_EQ(r.asserts, 1);
+    const QString handed = build + QStringLiteral("  Keep(V);\nend.");
+    r = host.run(handed);
+    ASSERT_TRUE(r.compiled);
+    EXPECT_FALSE(r.executed);
+    EXPECT_EQ(r.error.message, QStringLiteral("Stack overflow"));
+    EXPECT_EQ(std::make_pair(r.error.line, r.error.column), positionOf(handed, QStringLiteral("Keep(V)")));
+    EXPECT_EQ(kept, 0);
+}
+
 long peakRssKb()
 {
     rusage u{};
