@@ -84,6 +84,8 @@ private:
     void expect(const char* s);
     bool isKeyword(const Token& t) const;
     QString ident();
+    // "A, B, C": the names and where each stands.
+    void nameList(QStringList& names, std::vector<SrcPos>& where);
     SrcPos here() const
     {
         SrcPos s;
@@ -155,14 +157,16 @@ private:
     int exprDepth_ = 0;  // nesting of expressions inside the current top-level one
     int chainOps_ = 0;   // operators and selectors in the current top-level expression
     // Evaluating the tree recurses as deep as it is nested: a stack check goes
-    // in at every kProbeEvery-th level of nesting and of operator chains, and
-    // one top-level expression holds at most kMaxChainOps operators (a longer
-    // chain would exhaust the stack when its tree is freed).
+    // in at every kProbeEvery-th level of nesting (from twice that deep, so
+    // ordinary code carries none) and of operator chains, and one top-level
+    // expression holds at most kMaxChainOps operators (a longer chain would
+    // exhaust the stack when its tree is freed).
     static constexpr int kProbeEvery = 8;
     static constexpr int kMaxChainOps = 10000;
     static constexpr int kMaxTypeDepth = 64;
+    bool probeLevel() const { return depth_ >= 2 * kProbeEvery && depth_ % kProbeEvery == 0; }
     ExprP probe(ExprP e);
-    ExprP nestProbe(ExprP e) { return depth_ % kProbeEvery == 0 ? probe(std::move(e)) : std::move(e); }
+    ExprP nestProbe(ExprP e) { return probeLevel() ? probe(std::move(e)) : std::move(e); }
     void chainStep(int& n, ExprP& l);
     struct ExprRoot {
         Compiler& c;

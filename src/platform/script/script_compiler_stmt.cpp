@@ -129,7 +129,7 @@ StmtP Compiler::parseStatement()
     StmtP s = parseStatementBody();
     chainOps_ = savedOps;
     exprDepth_ = savedExprDepth;
-    if (s && depth_ % kProbeEvery == 0) s = std::make_unique<StmtProbe>(std::move(s));
+    if (s && probeLevel()) s = std::make_unique<StmtProbe>(std::move(s));
     return s;
 }
 

@@ -176,10 +176,7 @@ Type* Compiler::parseType()
         while (!is("END")) {
             QStringList names;
             std::vector<SrcPos> where;
-            do {
-                where.push_back(here());
-                names << ident();
-            } while (accept(","));
+            nameList(names, where);
             expect(":");
             Type* ft = parseType();
             for (int k = 0; k < names.size(); ++k) {
