@@ -5,6 +5,7 @@
 #include "core/main_window.h"
 #include "core/node_power.h"
 #include "core/system_info.h"
+#include "dataview/data_view_state.h"
 #include "dataview/dataset_grid_model.h"
 #include "dataview/db_memo.h"
 #include "dataview/db_navigator.h"
@@ -27,6 +28,7 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <memory>
 
 namespace {
 const QString kDateTimeMask = QStringLiteral("!9999/99/00;1; ");
@@ -80,6 +82,25 @@ bool limitColumns(TDBGridEh* grid, TDataSet* ds)
     grid->SetOptions(grid->Options() | TGridOptions(dgAlwaysShowEditor));
     return memo;
 }
+
+// The status bar's record count follows posted inserts and deletes (opening
+// and filtering show it themselves); other notes stay while it is unchanged.
+void followRecordCount(TDataSet& doc)
+{
+    if (doc.property("qelorRecordCountFollowed").toBool())
+        return;
+    doc.setProperty("qelorRecordCountFollowed", true);
+    auto shown = std::make_shared<int>(-1);
+    auto show = [&doc, shown] {
+        if (!doc.Active() || !DataMdl || !DataMdl->OnStatusText || doc.RecordCount() == *shown)
+            return;
+        *shown = doc.RecordCount();
+        DataMdl->OnStatusText(QStringLiteral("当前记录数 ") + QString::number(*shown));
+    };
+    QObject::connect(&doc, &TDataSet::layoutReset, &doc, [&doc, shown] { *shown = doc.Active() ? doc.RecordCount() : -1; });
+    QObject::connect(&doc, &TDataSet::stateChanged, &doc, show);
+    QObject::connect(&doc, &TDataSet::rowRemoved, &doc, show);
+}
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -127,8 +148,8 @@ void TMainForm::buildNodeDataPage(QWidget* page)
     DBGridDocs = new TDBGridEh(Splitter8);
     DBGridDocs->setObjectName(QStringLiteral("DBGridDocs"));
     // The model outlives the grid (it belongs to the window, created after the page).
-    DocGridModel = new DataSetGridModel(this);
-    DBGridDocs->setModel(DocGridModel);
+    dataViewState->DocGridModel = new DataSetGridModel(this);
+    DBGridDocs->setModel(dataViewState->DocGridModel);
     DBMemo = new TDBMemo(Splitter8);
     DBMemo->setObjectName(QStringLiteral("DBMemo"));
     DBMemo->hide();
@@ -158,7 +179,7 @@ void TMainForm::buildNodeDataPage(QWidget* page)
 
 void TMainForm::ShowWebAddress(const QString& address)
 {
-    WebBrowserAddress = address;
+    dataViewState->WebBrowserAddress = address;
     WebBrowser->Navigate(address);
     WebBrowser->setVisible(!address.isEmpty());
 }
@@ -191,8 +212,8 @@ void TMainForm::UpdateDocTable()
     TADOQuery* doc = dm.Tabledoc;
     const int id = CurrentNodeId();
     const bool powerRow = CurrentUserNodePowers().has(id);
-    if (DocGridModel->dataSet() != doc)
-        DocGridModel->setDataSource(dm.DocSource);
+    if (dataViewState->DocGridModel->dataSet() != doc)
+        dataViewState->DocGridModel->setDataSource(dm.DocSource);
     if (DBNavigatorDoc->DataSource() != dm.DocSource)
         DBNavigatorDoc->SetDataSource(dm.DocSource);
     // 1.
@@ -209,9 +230,10 @@ void TMainForm::UpdateDocTable()
     // data set checks the right before every change (keyboard, navigator, script).
     const bool gridReadOnly = MasterGridReadOnly();
     DBGridDocs->SetReadOnly(gridReadOnly);
-    DocGridModel->setReadOnly(gridReadOnly);
+    dataViewState->DocGridModel->setReadOnly(gridReadOnly);
     DBNavigatorDoc->SetReadOnly(gridReadOnly || lockReadOnly);
     InstallNodeRightGuards();  // once per data module
+    followRecordCount(*doc);
     // 5.
     if (templateBool(QStringLiteral("NoDelete")))
         DBNavigatorDoc->SetButtonVisible(TDBNavigator::nbDelete, false);
