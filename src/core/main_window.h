@@ -321,6 +321,9 @@ public:
     void FreeCommandPanel();                 // TFormPP freed, its global cleared, ToolButtonShowPanel released
     void BringInputAndReportWindowsToFront();
     void ShowUpdateDatabaseWindow();           // TFormUpdateDatabase, modal
+    void ShowFormParaInputDesign();            // the parameter-window designer of the current node, modal
+    void FreeNodeParaForm();                   // frees the node's run-time parameter window
+    void ShowFormTablesEdit();                 // the table manager TFormTablesEdit, modal
     // Auto tasks and the scanner.
     virtual void TerminateAutoHintThread();    // asks the thread to stop
     virtual void FreeAutoHintThread();         // terminates, waits and frees it
@@ -455,7 +458,7 @@ public:
     // stub in core/main_window_hooks.cpp until its subsystem lands.
     void ShowFormInputDesign();      // TFormInputDesign for the current TableInputType row
     void ShowFormQRDesign();         // TFormQRDesign for the current TableQRep row
-    void ShowFormSaveAs();           // TFormSaveAs with SystemInfo.SaveAsKind set
+    void ShowFormSaveAs();           // TFormSaveAs with SystemInfo.SaveAsKind set (dataview/main_window_node_settings.cpp)
     void MenuItemPrintAllClick();    // "打印所有记录": every record with the current report
     void ToolButtonGridToRepClick(); // the temporary report of the grid
 
@@ -770,6 +773,41 @@ public:
     // Node opening: with input help the master grid's mouse-up is hooked,
     // without it its typing help is detached as well.
     void HookMasterGridInputHelp(bool hasHelp);
+
+    // ---- Node settings dialogs (dataview/main_window_node_settings.cpp, windows in dataview/) ----
+    // The commands that open the node data-source dialog, the batch change of
+    // connections, the detail-table, grid-appearance, input-help and hint
+    // dialogs and the copy of the parameter window. Each re-checks the design
+    // mode ("查询刷新" excepted, which every user may run).
+    QAction* ToolButtonFiltForm = nullptr;      // "查询刷新"
+    QAction* ToolButtonGridSet = nullptr;       // "表格设置"
+    QAction* BitBtnInputHelp = nullptr;         // "输入辅助"
+    // Items of "信息关联设置" (the submenu the tree's popup shares).
+    QAction* ChangeTable = nullptr;             // "设定/改变信息(表/源)(&S)"
+    QAction* PopMenuDetailTable = nullptr;      // "当前信息从表设置"
+    QAction* PopMenuParaForm = nullptr;         // "创建/编辑查询窗口"
+    QAction* PopMenuParaFormDelete = nullptr;   // "清除查询窗口"
+    QAction* PopMainMenuSaveParaTo = nullptr;   // "复制当前参数窗口到..."
+    QAction* PopMainMenuCurNodeInfo = nullptr;  // "功能说明(&I)"
+    // The tree popup's "表格界面" submenu and its two settings items.
+    QMenu* PopMenuGridLook = nullptr;
+    QAction* PopMenuItemGridSet = nullptr;      // "表格界面设置"
+    QAction* PopMenuItemInputHelp = nullptr;    // "表格辅助录入设置"
+    void ChangeTableClick();
+    void MenuItemChangeDataSourceClick();
+    void PopMenuParaFormClick();
+    void PopMenuParaFormDeleteClick();
+    void ToolButtonFiltFormClick();
+    void MenuDetailTableClick();
+    void ToolButtonGridSetClick();
+    void BitBtnInputHelpClick();
+    void MenuCurNodeInfoClick();
+    void PopMainMenuSaveParaToClick();
+    // Shows the current node's hint (Template.CurNodeInfo) in PanelCurNodeInfo.
+    void ShowCurNodeInfo();
+    // Clears the current node's parameter window (Template.ParaForm) after
+    // the question; true when it was cleared.
+    bool ClearCurrentParaForm();
 
     // ---- Web panes and the web tool bar (params/main_window_web.cpp, params/main_window_web_bar.cpp) ----
     void NavigateServersPage(const QString& file);

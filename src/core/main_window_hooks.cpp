@@ -37,6 +37,9 @@ void TMainForm::FreeToolWindowsAtClose() {}      // report preview and command p
 void TMainForm::FreeCommandPanel() {}            // command panel
 void TMainForm::BringInputAndReportWindowsToFront() {}
 void TMainForm::ShowUpdateDatabaseWindow() {}    // upsizing window
+void TMainForm::ShowFormParaInputDesign() { noteUnavailable(*this, QStringLiteral("参数窗口设计")); }
+void TMainForm::FreeNodeParaForm() {}            // no run-time parameter window is kept yet
+void TMainForm::ShowFormTablesEdit() { noteUnavailable(*this, QStringLiteral("信息表编辑器")); }
 
 // --- Auto tasks and the scanner ---------------------------------------------
 void TMainForm::TerminateAutoHintThread() {}
@@ -64,7 +67,6 @@ void TMainForm::MenuCurInfoDecClick()
 
 void TMainForm::ShowFormInputDesign() { noteUnavailable(*this, QStringLiteral("录入窗口设计")); }
 void TMainForm::ShowFormQRDesign() { noteUnavailable(*this, QStringLiteral("报表设计")); }
-void TMainForm::ShowFormSaveAs() { noteUnavailable(*this, QStringLiteral("复制到指定的节点")); }
 void TMainForm::MenuItemPrintAllClick() { noteUnavailable(*this, QStringLiteral("打印所有记录")); }
 void TMainForm::ToolButtonGridToRepClick() { noteUnavailable(*this, QStringLiteral("根据当前表格生成报表")); }
 
