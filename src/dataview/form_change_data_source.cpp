@@ -223,7 +223,6 @@ void TFormChangeDataSource::ComboBoxSelTableClick()
         return;
     }
     MemoDetile->setPlainText(ComboBoxSelTable->itemText(i));
-    MemoDetile->document()->setModified(false);
     const int detail = ComboBoxSelTable->itemData(i).toInt();
     showConnection(detail >= 0 ? MainForm->GetCurDetailTablesConnectionString(ComboBoxSelTable->itemText(i))
                                : CurrentTemplateText(QStringLiteral("Connection")));
@@ -283,8 +282,8 @@ void TFormChangeDataSource::ButtonApplayClick()
     TDataSet& row = *DataMdl->TableTemplate;
     const int detail = ComboBoxSelTable->itemData(i).toInt();
     // 1. A changed name or statement.
-    if (MemoDetile->document()->isModified()) {
-        const QString text = MemoDetile->toPlainText();
+    const QString text = MemoDetile->toPlainText();
+    if (text != ComboBoxSelTable->itemText(i)) {
         if (detail >= 0) {
             main.SetCurDetailTablesName(detail, text);
             ComboBoxSelTable->setItemText(i, main.GetCurDetailTablesName(detail));
@@ -297,7 +296,6 @@ void TFormChangeDataSource::ButtonApplayClick()
             row.Post();
             ComboBoxSelTable->setItemText(i, text);
         }
-        MemoDetile->document()->setModified(false);
     }
     // 2. A web node has no connection.
     if (row.FieldByName(QStringLiteral("ReType"))->AsInteger() == 2)
