@@ -4,7 +4,6 @@
 #include "core/conn_string_editor.h"
 #include "core/data_module.h"
 #include "core/main_window.h"
-#include "core/schema.h"
 #include "core/system_info.h"
 #include "dataview/drop_down_combo.h"
 #include "dataview/input_help_panel.h"
@@ -433,9 +432,8 @@ void TFormDetailTable::FormShow()
         details << m.GetCurDetailTablesName(i);
     setListItems(ListBoxDetailTables, details);
     // 3.
-    QStringList tables = dm.ADOConnectionOut->Connected() ? dm.ADOConnectionOut->TableNames() : QStringList();
-    for (const QString& system : SystemTableNames())
-        RemoveFirstExact(tables, system);
+    QStringList tables = dm.ADOConnectionOut->Connected() ? TableNamesWithoutSystemTables(*dm.ADOConnectionOut)
+                                                          : QStringList();
     for (const QString& d : details)
         RemoveFirstExact(tables, d);
     setListItems(ListBoxTables, tables);
@@ -874,7 +872,8 @@ void TFormDetailTable::ComboBoxHlpFieldChange()
         return;
     Panel->SelCol = 1;
     Panel->SelRow = 1;
-    Panel->SetTables(DataMdl->ADOConnectionOut->Connected() ? DataMdl->ADOConnectionOut->TableNames() : QStringList());
+    Panel->SetTables(DataMdl->ADOConnectionOut->Connected() ? TableNamesWithoutSystemTables(*DataMdl->ADOConnectionOut)
+                                                             : QStringList());
     Panel->SetReplaceRows(detailFields(), false);
     const QString field = ComboBoxHlpField->currentText();
     bool hasHelp = false;

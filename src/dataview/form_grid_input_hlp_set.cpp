@@ -166,7 +166,8 @@ void TFormGridInputHlpSet::ComboBoxHlpFieldChange()
     // 1.
     Panel->SelCol = 1;
     Panel->SelRow = 1;
-    Panel->SetTables(DataMdl->ADOConnectionOut->Connected() ? DataMdl->ADOConnectionOut->TableNames() : QStringList());
+    Panel->SetTables(DataMdl->ADOConnectionOut->Connected() ? TableNamesWithoutSystemTables(*DataMdl->ADOConnectionOut)
+                                                             : QStringList());
     Panel->SetReplaceRows(docFieldNames(), true);
     // 2. Without a stored help the work area stays as it is, ready to be saved for this field.
     TTreeNode* node = helpNodeOf(field);

@@ -2,7 +2,6 @@
 
 #include "core/app_startup.h"
 #include "core/data_module.h"
-#include "core/schema.h"
 #include "dataview/drop_down_combo.h"
 #include "dataview/grid_input_help.h"
 #include "dataview/node_settings_ui.h"
@@ -118,10 +117,7 @@ bool TInputHelpSourcePanel::eventFilter(QObject* watched, QEvent* event)
 
 void TInputHelpSourcePanel::SetTables(const QStringList& names)
 {
-    QStringList list = names;
-    for (const QString& system : SystemTableNames())
-        RemoveFirstExact(list, system);
-    SetComboItems(ComboBoxSelTable, list);
+    SetComboItems(ComboBoxSelTable, names);
 }
 
 QString TInputHelpSourcePanel::ChosenTable() const

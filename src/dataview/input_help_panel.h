@@ -54,7 +54,7 @@ public:
     int SelCol = 1;
     int SelRow = 1;
 
-    // The help tables offered (the system tables taken out); none chosen.
+    // The help tables offered (the caller takes the system tables out); none chosen.
     void SetTables(const QStringList& names);
     QString ChosenTable() const;
     // Chooses the item equal to `name` (exact); false, with none chosen, when
