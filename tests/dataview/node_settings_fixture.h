@@ -12,6 +12,12 @@
 #include <QStatusBar>
 #include <functional>
 
+// A tree view of the component model of its own, for reading stored trees.
+struct ComponentTree {
+    std::unique_ptr<TComponent> component{CreateComponent(QStringLiteral("TTreeView"), nullptr)};
+    TTreeView& view() { return *static_cast<TTreeView*>(component.get()); }
+};
+
 class NodeSettings : public NodePage {
 protected:
     std::unique_ptr<ScriptedDialogs> dialogs;
@@ -138,6 +144,33 @@ protected:
         bool failed = false;
         LoadPropertyTree(q, QString::fromLatin1(column), tree, true, &failed);
         EXPECT_FALSE(failed);
+    }
+    // Makes a cell of a grid current, as a click on it does.
+    void enterCell(TDBGridEh* grid, const QString& fieldName)
+    {
+        TColumnEh* c = grid->Columns.FindByFieldName(fieldName);
+        ASSERT_NE(c, nullptr) << fieldName.toStdString();
+        TDataSet* ds = static_cast<DataSetGridModel*>(grid->model())->dataSet();
+        grid->setCurrentIndex(grid->model()->index(std::max(ds->currentRow(), 0), c->ModelColumn()));
+    }
+    // Types into the open cell editor, each key coming up through the grid.
+    static void type(TDBGridEh* grid, const QString& text)
+    {
+        for (QChar ch : text) {
+            grid->SetInplaceEditorText(grid->InplaceEditorText() + ch);
+            int key = ch.isLetterOrNumber() && ch.unicode() < 128 ? int(ch.toUpper().unicode()) : int(Qt::Key_unknown);
+            grid->fireKeyUp(key, Qt::NoModifier);
+        }
+    }
+    // The values of a field of the open input-help list.
+    static QStringList helpValues(const char* fieldName)
+    {
+        TADODataSet& help = *DataMdl->ADODataSetother;
+        QStringList out;
+        const int column = help.FieldByName(QString::fromLatin1(fieldName))->Index();
+        for (int r = 0; r < help.rowCount(); ++r)
+            out << help.textAt(r, column);
+        return out;
     }
     int sqlListRows() { return dbValue("SELECT COUNT(*) FROM SQLList").toInt(); }
     QString statusText() const { return form->StatusBar->currentMessage(); }
