@@ -66,11 +66,11 @@ TFormChangeDataSource::TFormChangeDataSource(QWidget* owner) : QDialog(owner)
     ComboBoxSelTable = new QComboBox(right);
     ComboBoxSelTable->setObjectName(QStringLiteral("ComboBoxSelTable"));
     grid->addWidget(ComboBoxSelTable, 0, 1, 1, 3);
-    grid->addWidget(new QLabel(QStringLiteral("名称或语句："), right), 1, 0);
+    grid->addWidget(new QLabel(QStringLiteral("名称或语句："), right), 1, 0, Qt::AlignTop);
     MemoDetile = new QPlainTextEdit(right);
     MemoDetile->setObjectName(QStringLiteral("MemoDetile"));
     grid->addWidget(MemoDetile, 1, 1, 1, 3);
-    grid->addWidget(new QLabel(QStringLiteral("联接："), right), 2, 0);
+    grid->addWidget(new QLabel(QStringLiteral("联接："), right), 2, 0, Qt::AlignTop);
     MemoConnectionstring = new QPlainTextEdit(right);
     MemoConnectionstring->setObjectName(QStringLiteral("MemoConnectionstring"));
     grid->addWidget(MemoConnectionstring, 2, 1, 1, 3);

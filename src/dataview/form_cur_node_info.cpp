@@ -130,7 +130,7 @@ TFormCurNodeInfo::TFormCurNodeInfo(QWidget* owner) : QDialog(owner)
     setObjectName(QStringLiteral("FormCurNodeInfo"));
     setWindowTitle(QStringLiteral("提示设置"));
     setWindowFlag(Qt::WindowStaysOnTopHint, true);
-    resize(560, 420);
+    resize(680, 440);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

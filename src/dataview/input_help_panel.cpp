@@ -85,6 +85,7 @@ TInputHelpSourcePanel::TInputHelpSourcePanel(QWidget* parent, const Captions& ca
     buttons->addWidget(ButtonRemoveHlp);
     lower->addLayout(buttons, 4, 0, 1, 2);
     lower->setColumnStretch(1, 1);
+    lower->setRowStretch(3, 1);
     layout->addLayout(lower, 1);
     CutReplaceRows();
 

@@ -7,6 +7,8 @@
 #include "dataview/node_settings_ui.h"
 #include "node_settings_fixture.h"
 
+#include <QAction>
+
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -20,7 +22,7 @@ class DetailTableDialog : public NodeSettings {
 protected:
     void showDialog(const std::function<int(TFormDetailTable&)>& drive)
     {
-        withWindow<TFormDetailTable>("FormDetailTable", [this] { form->MenuDetailTableClick(); }, drive);
+        withWindow<TFormDetailTable>("FormDetailTable", [this] { form->PopMenuDetailTable->trigger(); }, drive);
     }
     static void selectDetail(TFormDetailTable& d, const QString& name) { choose(d.ListBoxDetailTables, name); }
     static void showPage(TFormDetailTable& d, QWidget* page) { d.PageControlDetailTables->setCurrentWidget(page); }

@@ -4,6 +4,8 @@
 // node as stored.
 #include "dataview/form_grid_style_set.h"
 #include "node_settings_fixture.h"
+
+#include <QAction>
 #include "platform/grid/grid_format.h"
 
 #include <QCheckBox>
@@ -16,7 +18,7 @@ class GridStyleDialog : public NodeSettings {
 protected:
     void showDialog(const std::function<int(TFormGridStyleSet&)>& drive)
     {
-        withWindow<TFormGridStyleSet>("FormGridStyleSet", [this] { form->ToolButtonGridSetClick(); }, drive);
+        withWindow<TFormGridStyleSet>("FormGridStyleSet", [this] { form->PopMenuItemGridSet->trigger(); }, drive);
     }
     static void chooseGrid(TFormGridStyleSet& d, const QString& name)
     {

@@ -7,6 +7,8 @@
 #include "dataview/input_help_panel.h"
 #include "node_settings_fixture.h"
 
+#include <QAction>
+
 #include <QPlainTextEdit>
 #include <QTableWidget>
 #include <Qsci/qsciscintilla.h>
@@ -23,7 +25,7 @@ protected:
     }
     void showDialog(const std::function<int(TFormGridInputHlpSet&)>& drive)
     {
-        withWindow<TFormGridInputHlpSet>("FormGridInputHlpSet", [this] { form->BitBtnInputHelpClick(); }, drive);
+        withWindow<TFormGridInputHlpSet>("FormGridInputHlpSet", [this] { form->MenuInputHelp->trigger(); }, drive);
     }
     static void chooseHelpField(TFormGridInputHlpSet& d, const QString& f)
     {

@@ -3,6 +3,8 @@
 #include "dataview/form_cur_node_info.h"
 #include "dataview/form_save_as.h"
 #include "node_settings_fixture.h"
+
+#include <QAction>
 #include "platform/errors.h"
 #include "platform/rtf/rtf.h"
 
@@ -20,7 +22,7 @@ class NodeHintAndCopy : public NodeSettings {
 protected:
     void showHint(const std::function<int(TFormCurNodeInfo&)>& drive)
     {
-        withWindow<TFormCurNodeInfo>("FormCurNodeInfo", [this] { form->MenuCurNodeInfoClick(); }, drive);
+        withWindow<TFormCurNodeInfo>("FormCurNodeInfo", [this] { form->PopMainMenuCurNodeInfo->trigger(); }, drive);
     }
     static void moveTo(TFormCurNodeInfo& w, int position)
     {
@@ -209,7 +211,7 @@ TEST_P(NodeHintAndCopy, AParameterWindowReplacesTheTargetsAfterAQuestion)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.target);
         open(kGoods);
-        withWindow<TFormSaveAs>("FormSaveAs", [this] { form->PopMainMenuSaveParaToClick(); }, [&](TFormSaveAs& w) {
+        withWindow<TFormSaveAs>("FormSaveAs", [this] { form->PopMainMenuSaveParaTo->trigger(); }, [&](TFormSaveAs& w) {
             w.TreeTemplate->setCurrentItem(windowItem(w.TreeTemplate, c.target));
             if (c.answer)
                 dialogs->expectMessage("参数窗口已存在，要覆盖么？", c.answer, QStringLiteral("参数窗口复制"));

@@ -5,6 +5,8 @@
 #include "dataview/form_change_data_source.h"
 #include "dataview/node_settings_ui.h"
 #include "node_settings_fixture.h"
+
+#include <QAction>
 #include "params/parameter_table.h"
 #include "tree/tree_state.h"
 
@@ -31,11 +33,11 @@ class NodeSources : public NodeSettings {
 protected:
     void showDataSource(const std::function<int(TDlgSelTable&)>& drive)
     {
-        withWindow<TDlgSelTable>("DlgSelTable", [this] { form->ChangeTableClick(); }, drive);
+        withWindow<TDlgSelTable>("DlgSelTable", [this] { form->ChangeTable->trigger(); }, drive);
     }
     void showBatch(const std::function<int(TFormChangeDataSource&)>& drive)
     {
-        withWindow<TFormChangeDataSource>("FormChangeDataSource", [this] { form->MenuItemChangeDataSourceClick(); },
+        withWindow<TFormChangeDataSource>("FormChangeDataSource", [this] { form->MenuItemChangeDataSource->trigger(); },
                                           drive);
     }
     // Everything the user could have seen: message texts, the status bar and
