@@ -179,6 +179,19 @@ public:
     QString GetPinyinInitial(const QString& Character) const;
 
     // ------------------------------------------------------------------
+    // Calculation and validation rules (rules/data_module_rules.cpp,
+    // rules/record_rules.h). Run while the data set is being edited or
+    // inserted; a failed validation shows its box and throws EAbort.
+    // ------------------------------------------------------------------
+    // The node's rule lines on the current record of Tabledoc.
+    void RecordCV();
+    // A detail table's own rule lines on the current record of its data set.
+    void DetailTableRecordCV(TDataSet* DataSet);
+    QString NewString(const QString& Name, const QString& Value, const QString& Text) const;
+    // Applies a field function to Field; false when Expression is none.
+    bool ExeFunction(const QString& Expression, TField* Field);
+
+    // ------------------------------------------------------------------
     // SQL procedure lists of the record events (rules/data_module_sql_proc.cpp)
     // ------------------------------------------------------------------
     // Runs a list on the firing data set's database; markers take the values
