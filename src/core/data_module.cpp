@@ -28,6 +28,10 @@ TADOConnection* makeConnection(TDataMdl* owner, const char* name)
     c->setConnectionString(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0"));
     c->LoginPrompt = false;
     c->CommandTimeout = kLongTimeout;
+    // The library, the node's data, the rules and the procedures are often
+    // one database: they share one session, so that a record's save is one
+    // transaction and no connection waits for another's lock.
+    c->ShareSession = true;
     return c;
 }
 

@@ -86,7 +86,13 @@ TADODataSet* TDataMdl::AddNewTable(const QString& Name, const QString& Connectio
                 readOnly = true;
         }
         d->setLockType(readOnly ? ltReadOnly : ltBatchOptimistic);
-        d->setConnectionString(ConnectionString.isEmpty() ? ADOConnection->ConnectionString() : ConnectionString);
+        // Its own connection, in the session of the data module's connections
+        // to the same database.
+        auto* connection = new TADOConnection(d);
+        connection->ShareSession = true;
+        connection->setConnectionString(ConnectionString.isEmpty() ? ADOConnection->ConnectionString()
+                                                                   : ConnectionString);
+        d->setConnection(connection);
         d->DesignerData = Name;
         d->setCommandType(cmdUnknown);
         fillDetailStatement(*this, *d);
