@@ -166,7 +166,9 @@ void TDataMdl::createComponents()
     linkDetail(TableSQLParam, DataSourceFieldOption, "ID", "FieldOptionID");
     linkDetail(ADOTableFieldValueMove, DataSourceFieldOption, "ID", "ParentID");
 
-    Tabledoc->AfterOpen = [this](TDataSet* d) { TabledocAfterOpen(d); };
+    bindTabledocEvents();
+    TableSQLRecCV->BeforePost = [this](TDataSet* d) { TableSQLRecCVBeforePost(d); };
+    TableSQLRecCV->AfterScroll = [this](TDataSet* d) { TableSQLRecCVAfterScroll(d); };
     TableStru->BeforePost = [this](TDataSet* d) { TableStruBeforePost(d); };
     TableStru->BeforeScroll = [this](TDataSet* d) { TableStruBeforeScroll(d); };
     TableStru->OnNewRecord = [this](TDataSet* d) { TableStruNewRecord(d); };
@@ -180,21 +182,6 @@ QObject* TDataMdl::FindComponent(const QString& name) const
         if (child->objectName().compare(name, Qt::CaseInsensitive) == 0)
             return child;
     return nullptr;
-}
-
-void TDataMdl::TabledocAfterOpen(TDataSet* DataSet)
-{
-    if (OnStatusText)
-        OnStatusText(QStringLiteral("当前记录数 ") + QString::number(DataSet->RecordCount()));
-    if (OnApplyFieldFormats)
-        OnApplyFieldFormats(DataSet, QStringLiteral("(主表)"));
-}
-
-void TDataMdl::TableAfterOpen(TDataSet* DataSet)
-{
-    auto* ado = qobject_cast<TCustomADODataSet*>(DataSet);
-    if (OnApplyFieldFormats)
-        OnApplyFieldFormats(DataSet, ado ? ado->DesignerData : QString());
 }
 
 void TDataMdl::TableStruNewRecord(TDataSet* DataSet)

@@ -12,7 +12,6 @@
 #include <QTreeWidget>
 
 // --- Data module pieces of other subsystems ---------------------------------
-void TMainForm::DataModuleTableSave() {}          // record events: pending edits saved
 void TMainForm::AdvanceLibraryChangeCounter() {}  // SysOptions.UpdateID + 1
 
 // --- Settings, tree, menus, node page ------------------------------------
