@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include "platform/components/components.h"
+#include "tree/tree_state.h"
 #include <QTest>
 
 namespace {
@@ -83,13 +84,13 @@ TEST_P(NodePage, InsertCommandsWriteTheRowAndOpenTheNodeForRenaming)
             EXPECT_EQ(form->TreeTemplate->topLevelItem(form->TreeTemplate->topLevelItemCount() - 1), added);
         EXPECT_EQ(form->TreeTemplate->currentItem(), added);
         EXPECT_EQ(form->CurrentNodeId(), expectedId);
-        EXPECT_EQ(form->TreeTemplateEditingNode, added);
+        EXPECT_EQ(form->treeState->TreeTemplateEditingNode, added);
         EXPECT_NE(NodeEditHelpers::editor(form->TreeTemplate), nullptr);
         EXPECT_TRUE(SystemInfo.LibModified);
         // Leaving the edit with Escape keeps the name and turns editing off.
         if (QLineEdit* e = NodeEditHelpers::editor(form->TreeTemplate))
             QTest::keyClick(e, Qt::Key_Escape);
-        EXPECT_EQ(form->TreeTemplateEditingNode, nullptr);
+        EXPECT_EQ(form->treeState->TreeTemplateEditingNode, nullptr);
         EXPECT_FALSE(added->flags() & Qt::ItemIsEditable);
         EXPECT_TRUE(d.asked.isEmpty()) << d.messages().join("|").toStdString();
     }
@@ -267,11 +268,11 @@ TEST_P(NodePage, SavingTheOrderStoresSortIdsInVisibleOrder)
 {
     // Show the hidden-grid node first under the class node, the class node last.
     QTreeWidget* tree = form->TreeTemplate;
-    form->TreeTemplateEventsAttached = false;
+    form->treeState->TreeTemplateEventsAttached = false;
     QTreeWidgetItem* cls = item(kClass);
     cls->insertChild(0, cls->takeChild(cls->indexOfChild(item(kHiddenGrid))));
     tree->addTopLevelItem(tree->takeTopLevelItem(tree->indexOfTopLevelItem(cls)));
-    form->TreeTemplateEventsAttached = true;
+    form->treeState->TreeTemplateEventsAttached = true;
     open(kGoods);
     QStringList before;
     for (QTreeWidgetItemIterator it(tree); *it; ++it)
@@ -347,7 +348,7 @@ TEST_P(NodePage, CommandsChangeNothingWithoutDesignModeOrOnAChildObject)
         SystemInfo.NoDesign = false;
         EXPECT_EQ(dbValue(snapshot).toString(), before);
         EXPECT_EQ(form->TreeTemplate->topLevelItemCount(), topLevel);
-        EXPECT_EQ(form->TreeTemplateEditingNode, nullptr);
+        EXPECT_EQ(form->treeState->TreeTemplateEditingNode, nullptr);
     }
 }
 
