@@ -29,6 +29,7 @@ const QString kCaption = QStringLiteral("SQL方式计算与验证设置错误");
 const QString kBeforeSave = QStringLiteral("记录保存前");
 const QString kAfterSave = QStringLiteral("记录保存后");
 const QString kAfterDelete = QStringLiteral("记录删除后");
+const QString kMasterName = QStringLiteral("(主表)");
 
 QStringList memoLines(const QString& text)
 {
@@ -85,7 +86,7 @@ void copyStatement(TCustomADODataSet& from, TCustomADODataSet& to)
 
 TDataSet* TDataMdl::DataSetOfName(const QString& Name) const
 {
-    if (Name.trimmed() == QLatin1String("(主表)"))
+    if (Name.trimmed() == kMasterName)
         return Tabledoc;
     return FindDetailAdoTable(Name.trimmed());
 }
@@ -170,9 +171,9 @@ void TDataMdl::SQLCVCurRec(TDataSet* DataSet, const QString& Stage)
             }
         } restore{this, outerRule, outerStage};
         ExeCVSQLProcList(DataSet, rule.sqlList);
-        if (rule.type == QLatin1String("计算"))
+        if (rule.type == QStringLiteral("计算"))
             SQLCCurRec(DataSetOfName(rule.usedFor), DataSetOfName(rule.usedFor) == touch);
-        else if (rule.type == QLatin1String("验证"))
+        else if (rule.type == QStringLiteral("验证"))
             SQLVCurRec();
     }
 }
@@ -212,17 +213,19 @@ void TDataMdl::SQLCCurRec(TDataSet* DataSet, bool Same)
         const QVariant value = values[c];
         if (value.isNull() || sameFieldValue(*field, value))
             continue;
+        // The record being posted in "记录保存前" is not posted again from here.
+        const bool post = rule->autoPost && !(currentSQLStage_ == kBeforeSave && Same);
+        if (post && autoPostDepth_ >= MaxAutoPostDepth) {
+            // A value that changes with every save would post forever.
+            MessageBox(QStringLiteral("SQL方式计算的自动保存已嵌套%1层，已停止。\n请检查计算规则的结果是否每次保存都会变化。")
+                           .arg(MaxAutoPostDepth),
+                       kCaption, MB_OK | MB_ICONWARNING);
+            Abort();
+        }
         if (w->State() != dsEdit && w->State() != dsInsert)
             w->Edit();
         field->setAsVariant(value);
-        // The record being posted in "记录保存前" is not posted again from here.
-        if (rule->autoPost && !(currentSQLStage_ == kBeforeSave && Same)) {
-            if (autoPostDepth_ >= MaxAutoPostDepth) {
-                MessageBox(QStringLiteral("SQL方式计算的自动保存已嵌套%1层，已停止。\n请检查计算规则的结果是否每次保存都会变化。")
-                               .arg(MaxAutoPostDepth),
-                           kCaption, MB_OK | MB_ICONWARNING);
-                Abort();
-            }
+        if (post) {
             ++autoPostDepth_;
             struct Depth {
                 int& n;
