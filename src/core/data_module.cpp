@@ -75,6 +75,7 @@ TDataMdl::TDataMdl(QObject* parent) : QObject(parent)
     setObjectName(QStringLiteral("DataMdl"));
     createComponents();
     createScriptEngine();
+    createHighlighters();
 }
 
 TDataMdl::~TDataMdl()

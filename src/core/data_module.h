@@ -27,6 +27,7 @@
 
 class TScriptEngine;
 struct TSynCompletionProposal;
+class QsciLexer;
 
 class TDataMdl : public QObject {
     Q_OBJECT
@@ -156,6 +157,11 @@ public:
     // Shows the compiler's messages up to the first error and aborts; nothing
     // when there is no error.
     void ShowCompileMessages();
+
+    // The syntax highlighters whose colours every script and SQL editor
+    // uses (rules/data_module_highlighters.cpp; CopyHighlighting below).
+    QsciLexer* SynPas = nullptr;  // Pascal
+    QsciLexer* SynSQL = nullptr;  // SQL
 
     // Completion lists shared by the script and SQL editors.
     TSynCompletionProposal* SynCompletionProposalObject = nullptr;  // Ctrl+O
@@ -361,6 +367,7 @@ private:
 
     void createComponents();
     void createScriptEngine();
+    void createHighlighters();
     void destroyScriptEngine();
     // Names of the data module's data sets scripts see, in component order.
     QList<QObject*> scriptDataSets() const;
@@ -368,6 +375,9 @@ private:
 };
 
 extern TDataMdl* DataMdl;
+
+// Gives an editor's lexer the colours and fonts of another (SynPas, SynSQL).
+void CopyHighlighting(const QsciLexer& from, QsciLexer& to);
 
 // A column of the current node's row (TableTemplate filtered to the node):
 // null when no library is open, no row is current, or the column is missing

@@ -7,6 +7,8 @@
 
 #include <QElapsedTimer>
 #include <QLabel>
+#include <Qsci/qscilexerpascal.h>
+#include <Qsci/qscilexersql.h>
 
 namespace {
 
@@ -478,7 +480,54 @@ TEST_P(RecordEvents, TableSaveWritesTheMasterAndTheDetails)
     EXPECT_EQ(detail->State(), dsBrowse);
 }
 
+TEST_P(RecordEvents, TheGridStylesFormatsGoToTheFieldsWhenTheDataOpens)
+{
+    const QString m = QStringLiteral("(主表)"), v = QStringLiteral("Default");
+    form->SetMainDBGridColsEditMask(m, v, QStringLiteral("code"), QStringLiteral(">LL9;1;_"));
+    form->SetMainDBGridColsDispMask(m, v, QStringLiteral("price"), QStringLiteral("#,##0.00"));
+    form->SetMainDBGridColsDispMask(m, v, QStringLiteral("small"), QStringLiteral("#,##0.00"));
+    form->SetMainDBGridColsDispMask(lines, v, QStringLiteral("qty"), QStringLiteral("0.0"));
+    dm->Tabledoc->Close();
+    dm->Tabledoc->Open();
+    openDetail();
+    EXPECT_EQ(field("code")->EditMask, QStringLiteral(">LL9;1;_"));
+    EXPECT_EQ(field("price")->DisplayFormat, QStringLiteral("#,##0.00"));
+    EXPECT_TRUE(field("small")->DisplayFormat.isEmpty());  // small integers take no display format
+    EXPECT_TRUE(field("qty")->DisplayFormat.isEmpty());
+    EXPECT_EQ(detail->FieldByName("qty")->DisplayFormat, QStringLiteral("0.0"));
+}
+
+TEST_P(RecordEvents, ASavedRuleWithoutAnOrderTakesItsAutoID)
+{
+    TDataSet* rules = dm->TableSQLRecCV;
+    rules->Open();
+    rules->Append();
+    rules->FieldByName("CVName")->setAsString(QStringLiteral("新规则"));
+    rules->Post();  // the new row's AutoID is known only now
+    EXPECT_TRUE(rules->FieldByName("ExeSort")->IsNull());
+    rules->Edit();
+    rules->FieldByName("Explain")->setAsString(QStringLiteral("说明"));
+    rules->Post();
+    EXPECT_EQ(rules->FieldByName("ExeSort")->AsInteger(), rules->FieldByName("AutoID")->AsInteger());
+    EXPECT_EQ(scalar("SELECT ExeSort FROM RecSQLListCV").toInt(), rules->FieldByName("AutoID")->AsInteger());
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, RecordEvents, testing::Values(LibraryBackend::SQLite, LibraryBackend::PostgreSQL),
                          LibraryBackendName);
 
 }  // namespace
+
+TEST(DataModuleHighlighters, KeywordsAreNavyAndNotBoldCommentsGrayStringsGreen)
+{
+    TDataMdl dm;
+    ASSERT_NE(dm.SynPas, nullptr);
+    ASSERT_NE(dm.SynSQL, nullptr);
+    EXPECT_EQ(dm.SynPas->color(QsciLexerPascal::Keyword), QColor(0, 0, 128));
+    EXPECT_FALSE(dm.SynPas->font(QsciLexerPascal::Keyword).bold());
+    EXPECT_EQ(dm.SynPas->color(QsciLexerPascal::Comment), QColor(Qt::gray));
+    EXPECT_EQ(dm.SynSQL->color(QsciLexerSQL::SingleQuotedString), QColor(0, 128, 0));
+    EXPECT_EQ(dm.SynSQL->color(QsciLexerSQL::Number), QColor(128, 0, 128));
+    QsciLexerPascal copy;
+    CopyHighlighting(*dm.SynPas, copy);
+    EXPECT_EQ(copy.color(QsciLexerPascal::Keyword), QColor(0, 0, 128));
+}
