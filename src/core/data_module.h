@@ -354,6 +354,17 @@ private:
     void rollbackRecordWriteAt(size_t index);
     int recordWriteIndex(TDataSet* DataSet) const;
     void queueRecordLog(TDataSet* DataSet, const QString& OptionName, const QString& Item, const QString& Detail);
+    // The change-log row of a save ("记录修改" or "记录增加") when logging is on.
+    void queueSaveLog(TDataSet* DataSet);
+    // Runs the steps of a save or delete in its transaction: an exception
+    // rolls it back and goes on.
+    void inRecordWrite(TDataSet* DataSet, const std::function<void()>& Steps);
+    // A batch data set's pending change written, then the transaction
+    // committed.
+    void writeBatchAndCommit(TDataSet* DataSet);
+    void runDeleteSteps(TDataSet* DataSet, bool hasProcedure, const QString& procedure, bool procedureFirst,
+                        const QStringList& refresh);
+    void finishDelete(TDataSet* DataSet);
     void noteWritten(TDataSet* DataSet);
     // Binds the record events of Tabledoc (at creation) and of a detail.
     void bindTabledocEvents();

@@ -17,6 +17,8 @@
 #include "core/main_window.h"
 #include "core/record_log_text.h"
 #include "core/system_info.h"
+#include "dataview/node_filters.h"
+#include "platform/dialogs/dialog_service.h"
 #include "platform/grid/db_grid_eh.h"
 #include "rules/sql_text.h"
 
@@ -38,14 +40,10 @@ QString designerName(const TDataSet* d)
 // The lines of a memo setting, trimmed, empty ones left out.
 QStringList settingLines(const QString& text)
 {
-    QString t = text;
-    t.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
     QStringList lines;
-    for (const QString& line : t.split(QLatin1Char('\n'))) {
-        const QString l = line.trimmed();
-        if (!l.isEmpty())
-            lines << l;
-    }
+    for (const QString& line : NodeMemoLines(text))
+        if (!line.trimmed().isEmpty())
+            lines << line.trimmed();
     return lines;
 }
 
@@ -90,6 +88,15 @@ void fillSnapshot(TDataMdl::TDelRecord& snapshot, const TDataSet* d)
         snapshot.Values << (f->IsNull() ? QString() : f->AsString());
     }
     snapshot.Held = true;
+}
+
+// The values of the current record, for an insert with Shift held.
+void takeRecordCopy(TDataMdl::TRecordCopy& copy, const TDataSet* d)
+{
+    copy.Values.clear();
+    for (int i = 0; i < d->FieldCount(); ++i)
+        copy.Values << d->Fields[i]->AsVariant();
+    copy.Pending = true;
 }
 
 bool leftShiftHeld(const TDataMdl& dm)
@@ -234,6 +241,45 @@ void TDataMdl::noteWritten(TDataSet* DataSet)
         recordWrites_[size_t(i)]->written << QPointer<TDataSet>(DataSet);
 }
 
+void TDataMdl::inRecordWrite(TDataSet* DataSet, const std::function<void()>& Steps)
+{
+    beginRecordWrite(DataSet);
+    try {
+        Steps();
+    } catch (...) {
+        rollbackRecordWrite(DataSet);
+        throw;
+    }
+    armRecordWrite(DataSet);
+}
+
+void TDataMdl::writeBatchAndCommit(TDataSet* DataSet)
+{
+    // A batch data set's post or delete reaches the database here.
+    if (DataSet->HasPendingUpdates()) {
+        try {
+            DataSet->UpdateBatch();
+        } catch (...) {
+            // The change stays in the data set, unwritten, for its next
+            // batch update.
+            rollbackRecordWrite(DataSet);
+            throw;
+        }
+        noteWritten(DataSet);
+    }
+    commitRecordWrite(DataSet);
+}
+
+void TDataMdl::queueSaveLog(TDataSet* DataSet)
+{
+    if (!SystemInfo.InfoEdit)
+        return;
+    if (DataSet->State() == dsEdit)
+        queueRecordLog(DataSet, QStringLiteral("记录修改"), logItem(DataSet, *this), RecordChangeLogText(*DataSet));
+    else
+        queueRecordLog(DataSet, QStringLiteral("记录增加"), logItem(DataSet, *this), RecordInsertLogText(*DataSet));
+}
+
 void TDataMdl::commitRecordWrite(TDataSet* DataSet)
 {
     const int i = recordWriteIndex(DataSet);
@@ -254,8 +300,15 @@ void TDataMdl::commitRecordWrite(TDataSet* DataSet)
         outer.written << w->dataSet;
         return;
     }
-    for (const RecordWrite::LogRow& row : w->logRows)
-        AppendLog(row.option, row.item, row.detail);
+    // The change is saved; a log row that cannot be written is reported
+    // without undoing it.
+    try {
+        for (const RecordWrite::LogRow& row : w->logRows)
+            AppendLog(row.option, row.item, row.detail);
+    } catch (const Exception& e) {
+        MessageBox(QStringLiteral("记录已经保存，但操作日志没有能够写入：\n%1").arg(e.message()), QStringLiteral("操作日志"),
+                   MB_OK | MB_ICONWARNING);
+    }
 }
 
 void TDataMdl::rollbackRecordWrite(TDataSet* DataSet)
@@ -484,30 +537,20 @@ void TDataMdl::TableDocBeforePost(TDataSet* DataSet)
 {
     if (!DataSet->Modified())
         return;
-    beginRecordWrite(DataSet);
-    try {
+    inRecordWrite(DataSet, [&] {
         RecordCV();
         zeroFill(DataSet);
         RecordCV();
         SQLCVCurRec(DataSet, QStringLiteral("记录保存前"));
         RecordCV();
-        if (SystemInfo.InfoEdit) {
-            if (DataSet->State() == dsEdit)
-                queueRecordLog(DataSet, QStringLiteral("记录修改"), logItem(DataSet, *this), RecordChangeLogText(*DataSet));
-            else
-                queueRecordLog(DataSet, QStringLiteral("记录增加"), logItem(DataSet, *this), RecordInsertLogText(*DataSet));
-        }
+        queueSaveLog(DataSet);
         const QVariant before = CurrentTemplateValue(QStringLiteral("SQLProcBefore"));
         if (before.isValid() && CheckModify(DataSet, CurrentTemplateText(QStringLiteral("SQLProcBeforeFields"))))
             ExeSQLProcList(DataSet, before.toString());
         const QStringList refresh = settingLines(CurrentTemplateText(QStringLiteral("SQLProcBeforeRefresh")));
         if (!refresh.isEmpty())
             DataSetRefresh(refresh);
-    } catch (...) {
-        rollbackRecordWrite(DataSet);
-        throw;
-    }
-    armRecordWrite(DataSet);
+    });
 }
 
 void TDataMdl::TabledocAfterPost(TDataSet* DataSet)
@@ -553,19 +596,13 @@ void TDataMdl::TAdoTableBeforePost(TDataSet* DataSet)
     DetailTableRecordCV(DataSet);
     SQLCVCurRec(DataSet, QStringLiteral("记录保存前"));
     DetailTableRecordCV(DataSet);
-    if (SystemInfo.InfoEdit) {
-        if (DataSet->State() == dsEdit)
-            queueRecordLog(DataSet, QStringLiteral("记录修改"), logItem(DataSet, *this), RecordChangeLogText(*DataSet));
-        else
-            queueRecordLog(DataSet, QStringLiteral("记录增加"), logItem(DataSet, *this), RecordInsertLogText(*DataSet));
-    }
+    queueSaveLog(DataSet);
 }
 
 void TDataMdl::DetailTableBeforePost(TDataSet* DataSet)
 {
     const QString t = designerName(DataSet);
-    beginRecordWrite(DataSet);
-    try {
+    inRecordWrite(DataSet, [&] {
         TAdoTableBeforePost(DataSet);
         const QString name = DataSet->objectName();
         if (editing(DataSet->MasterDataSet()) && !PendingDetailPosts.contains(name))
@@ -580,26 +617,13 @@ void TDataMdl::DetailTableBeforePost(TDataSet* DataSet)
             if (!refresh.isEmpty())
                 DataSetRefresh(refresh);
         }
-    } catch (...) {
-        rollbackRecordWrite(DataSet);
-        throw;
-    }
-    armRecordWrite(DataSet);
+    });
 }
 
 void TDataMdl::DetailTableAfterPost(TDataSet* DataSet)
 {
     const QString t = designerName(DataSet);
-    try {
-        if (DataSet->HasPendingUpdates())
-            DataSet->UpdateBatch();
-    } catch (...) {
-        // The record stays in the data set, unwritten, and is written with
-        // the next batch update of it.
-        rollbackRecordWrite(DataSet);
-        throw;
-    }
-    commitRecordWrite(DataSet);
+    writeBatchAndCommit(DataSet);
     const QString name = DataSet->objectName();
     if (editing(DataSet->MasterDataSet()) && !PendingDetailPosts.contains(name))
         PendingDetailPosts << name;
@@ -626,12 +650,8 @@ void TDataMdl::TabledocBeforeInsert(TDataSet* DataSet)
 {
     if (templateBool(QStringLiteral("NoAppend")))
         Abort();
-    if (leftShiftHeld(*this)) {
-        RecordCopy.Values.clear();
-        for (int i = 0; i < DataSet->FieldCount(); ++i)
-            RecordCopy.Values << DataSet->Fields[i]->AsVariant();
-        RecordCopy.Pending = true;
-    }
+    if (leftShiftHeld(*this))
+        takeRecordCopy(RecordCopy, DataSet);
     if (editing(DataSet) && DataSet->Modified())
         DataSet->Post();
 }
@@ -645,12 +665,8 @@ void TDataMdl::DetailTableBeforeInsert(TDataSet* DataSet)
         master->Post();
     if (MainForm && !MainForm->GetCurDetailTablesDBNavigatorButtonsVisible(designerName(DataSet), QStringLiteral("nbInsert")))
         Abort();
-    if (leftShiftHeld(*this)) {
-        RecordCopy.Values.clear();
-        for (int i = 0; i < DataSet->FieldCount(); ++i)
-            RecordCopy.Values << DataSet->Fields[i]->AsVariant();
-        RecordCopy.Pending = true;
-    }
+    if (leftShiftHeld(*this))
+        takeRecordCopy(RecordCopy, DataSet);
     if (editing(DataSet) && DataSet->Modified())
         DataSet->Post();
 }
@@ -690,90 +706,61 @@ void TDataMdl::TableBeforeDelete(TDataSet* DataSet)
     // button, so that a short-cut or a script cannot delete either.
     if (templateBool(QStringLiteral("NoDelete")))
         Abort();
-    beginRecordWrite(DataSet);
-    try {
-        if (SystemInfo.InfoEdit)
-            queueRecordLog(DataSet, QStringLiteral("记录删除"), logItem(DataSet, *this), RecordDeleteLogText(*DataSet));
-        fillSnapshot(DelRecord, DataSet);
-        SQLCVCurRec(DataSet, QStringLiteral("记录删除前"));
-        // The cascade's own deletes take the snapshot over; the master's
-        // later rules read the master's values again.
-        const TDelRecord own = DelRecord;
-        DetailTableMDDelete(DocSource);
-        DelRecord = own;
-        const QVariant procedure = CurrentTemplateValue(QStringLiteral("SQLProcDeleteBefore"));
-        if (procedure.isValid())
-            ExeSQLProcList(DataSet, procedure.toString());
-        if (OnNeedRefreshSums)
-            OnNeedRefreshSums();
-        const QStringList refresh = settingLines(CurrentTemplateText(QStringLiteral("SQLProcDeleteBeforeRefresh")));
-        if (!refresh.isEmpty())
-            DataSetRefresh(refresh);
-    } catch (...) {
-        DelRecord.Held = false;
-        rollbackRecordWrite(DataSet);
-        throw;
-    }
-    armRecordWrite(DataSet);
-}
-
-void TDataMdl::TabledocAfterDelete(TDataSet* DataSet)
-{
-    commitRecordWrite(DataSet);
-    struct Clear {
-        TDelRecord& r;
-        ~Clear() { r.Held = false; }
-    } clear{DelRecord};
-    SQLCVCurRec(DataSet, QStringLiteral("记录删除后"));
+    const QVariant procedure = CurrentTemplateValue(QStringLiteral("SQLProcDeleteBefore"));
+    runDeleteSteps(DataSet, procedure.isValid(), procedure.toString(), false,
+                   settingLines(CurrentTemplateText(QStringLiteral("SQLProcDeleteBeforeRefresh"))));
 }
 
 void TDataMdl::DetailTableBeforeDelete(TDataSet* DataSet)
 {
     const QString t = designerName(DataSet);
-    beginRecordWrite(DataSet);
-    try {
-        if (SystemInfo.InfoEdit)
-            queueRecordLog(DataSet, QStringLiteral("记录删除"), logItem(DataSet, *this), RecordDeleteLogText(*DataSet));
-        fillSnapshot(DelRecord, DataSet);
-        SQLCVCurRec(DataSet, QStringLiteral("记录删除前"));
-        if (MainForm) {
-            const QString procedure = MainForm->GetCurDetailTablesBeforeDeleteProc(t).trimmed();
-            if (!procedure.isEmpty())
-                ExeSQLProcList(DataSet, procedure);
-        }
-        const TDelRecord own = DelRecord;
-        DetailTableMDDelete(GetDetailDataSourceOfDataSet(DataSet));
-        DelRecord = own;
-        if (OnNeedRefreshSums)
-            OnNeedRefreshSums();
-        if (MainForm) {
-            const QStringList refresh = settingLines(MainForm->GetCurDetailTablesBeforeDeleteRefrshData(t));
-            if (!refresh.isEmpty())
-                DataSetRefresh(refresh);
-        }
-    } catch (...) {
-        DelRecord.Held = false;
-        rollbackRecordWrite(DataSet);
-        throw;
-    }
-    armRecordWrite(DataSet);
+    const QString procedure = MainForm ? MainForm->GetCurDetailTablesBeforeDeleteProc(t).trimmed() : QString();
+    runDeleteSteps(DataSet, !procedure.isEmpty(), procedure, true,
+                   MainForm ? settingLines(MainForm->GetCurDetailTablesBeforeDeleteRefrshData(t)) : QStringList());
 }
 
-void TDataMdl::DetailTableAfterDelete(TDataSet* DataSet)
+void TDataMdl::runDeleteSteps(TDataSet* DataSet, bool hasProcedure, const QString& procedure, bool procedureFirst,
+                              const QStringList& refresh)
+{
+    inRecordWrite(DataSet, [&] {
+        try {
+            if (SystemInfo.InfoEdit)
+                queueRecordLog(DataSet, QStringLiteral("记录删除"), logItem(DataSet, *this), RecordDeleteLogText(*DataSet));
+            fillSnapshot(DelRecord, DataSet);
+            SQLCVCurRec(DataSet, QStringLiteral("记录删除前"));
+            // A master runs its procedure after the cascade through its
+            // details, a detail before its own.
+            if (hasProcedure && procedureFirst)
+                ExeSQLProcList(DataSet, procedure);
+            // The cascade's own deletes take the snapshot over; the later
+            // rules read this record's values again.
+            const TDelRecord own = DelRecord;
+            DetailTableMDDelete(GetDetailDataSourceOfDataSet(DataSet));
+            DelRecord = own;
+            if (hasProcedure && !procedureFirst)
+                ExeSQLProcList(DataSet, procedure);
+            if (OnNeedRefreshSums)
+                OnNeedRefreshSums();
+            if (!refresh.isEmpty())
+                DataSetRefresh(refresh);
+        } catch (...) {
+            DelRecord.Held = false;
+            throw;
+        }
+    });
+}
+
+void TDataMdl::TabledocAfterDelete(TDataSet* DataSet) { finishDelete(DataSet); }
+
+void TDataMdl::DetailTableAfterDelete(TDataSet* DataSet) { finishDelete(DataSet); }
+
+void TDataMdl::finishDelete(TDataSet* DataSet)
 {
     struct Clear {
         TDelRecord& r;
         ~Clear() { r.Held = false; }
     } clear{DelRecord};
-    try {
-        if (DataSet->HasPendingUpdates())
-            DataSet->UpdateBatch();
-    } catch (...) {
-        rollbackRecordWrite(DataSet);
-        throw;
-    }
-    noteWritten(DataSet);
-    commitRecordWrite(DataSet);
+    writeBatchAndCommit(DataSet);
     SQLCVCurRec(DataSet, QStringLiteral("记录删除后"));
 }
 

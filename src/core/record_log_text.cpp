@@ -2,30 +2,10 @@
 
 #include "platform/db/dataset.h"
 
-#include <QDateTime>
-
 namespace {
 
 const QString kLineEnd = QStringLiteral("\r\n");
 const QString kBinary = QStringLiteral("(二进制类型,略)");
-
-// A stored value as the field's text would show it.
-QString valueText(const QVariant& v)
-{
-    if (!v.isValid() || v.isNull())
-        return QString();
-    switch (v.typeId()) {
-    case QMetaType::Bool: return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
-    case QMetaType::Double: case QMetaType::Float: return QString::number(v.toDouble(), 'g', 15);
-    case QMetaType::QDate: return v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
-    case QMetaType::QTime: return v.toTime().toString(QStringLiteral("HH:mm:ss"));
-    case QMetaType::QDateTime: {
-        const QDateTime dt = v.toDateTime();
-        return dt.toString(dt.time() == QTime(0, 0) ? QStringLiteral("yyyy-MM-dd") : QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    }
-    default: return v.toString();
-    }
-}
 
 bool isBinary(const TField& f) { return IsBlobFieldType(f.DataType()); }
 
@@ -55,7 +35,7 @@ QString RecordChangeLogText(const TDataSet& dataSet)
         const QVariant old = f->OldValue();
         const bool oldNull = !old.isValid() || old.isNull();
         const bool newNull = f->IsNull();
-        const QString oldText = valueText(old);
+        const QString oldText = FieldValueText(old);
         const QString newText = f->AsString();
         if (!oldNull && !newNull && oldText != newText)
             text += name + QLatin1Char(':') + oldText + QStringLiteral("->") + newText + kLineEnd;

@@ -5,6 +5,7 @@
 #include "core/data_module.h"
 #include "core/delay_with_messages.h"
 #include "core/main_window.h"
+#include "dataview/node_filters.h"
 #include "platform/dialogs/dialog_service.h"
 #include "platform/db/row_store.h"
 
@@ -30,13 +31,6 @@ const QString kBeforeSave = QStringLiteral("记录保存前");
 const QString kAfterSave = QStringLiteral("记录保存后");
 const QString kAfterDelete = QStringLiteral("记录删除后");
 const QString kMasterName = QStringLiteral("(主表)");
-
-QStringList memoLines(const QString& text)
-{
-    QString t = text;
-    t.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    return t.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-}
 
 // A validation's "True": any non-zero number, a true Boolean or such a text.
 bool truthValue(const QVariant& v)
@@ -192,7 +186,7 @@ void TDataMdl::SQLCCurRec(TDataSet* DataSet, bool Same)
         values << ADOQuerySQLCV->valueAt(0, c);
     }
     QPointer<TDataSet> w = DataSet;
-    for (const QString& line : memoLines(rule->repFields)) {
+    for (const QString& line : NodeMemoLines(rule->repFields)) {
         const int dash = line.indexOf(QLatin1Char('-'));
         if (dash < 0)
             continue;
