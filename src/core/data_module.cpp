@@ -84,6 +84,16 @@ TDataMdl::TDataMdl(QObject* parent) : QObject(parent)
 TDataMdl::~TDataMdl()
 {
     UnregisterGlobalComponent(this);
+    // The components are freed after this body; a connection freed then
+    // closes its data sets, whose events must not call into the module.
+    for (QObject* child : children())
+        if (auto* ds = qobject_cast<TDataSet*>(child))
+            for (TDataSetNotifyEvent* e : {&ds->BeforeOpen, &ds->AfterOpen, &ds->BeforeClose, &ds->AfterClose,
+                                           &ds->BeforeInsert, &ds->AfterInsert, &ds->BeforeEdit, &ds->AfterEdit,
+                                           &ds->BeforePost, &ds->AfterPost, &ds->BeforeCancel, &ds->AfterCancel,
+                                           &ds->BeforeDelete, &ds->AfterDelete, &ds->BeforeScroll, &ds->AfterScroll,
+                                           &ds->OnNewRecord, &ds->BeforeRefresh, &ds->AfterRefresh})
+                *e = nullptr;
     destroyScriptEngine();
     if (DataMdl == this)
         DataMdl = nullptr;
