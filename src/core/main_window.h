@@ -335,6 +335,12 @@ public:
     void FreeCommandPanel();                 // TFormPP freed, its global cleared, ToolButtonShowPanel released
     void BringInputAndReportWindowsToFront();
     void ShowUpdateDatabaseWindow();           // TFormUpdateDatabase, modal
+    // The node's objects and its parameter window. Until their windows
+    // exist, each shows a note in the status bar.
+    void MenuModeInputClick();                 // the input window of TableInputType's current row
+    void MenuInfoDocShowClick();               // the report of TableQRep's current row
+    void MenuCurInfoDecClick();                // the chart of TableDecision's current row
+    void ShowParaInputForm();                  // TFormParaInputForm of the current node, modal
     // Auto tasks and the scanner.
     virtual void TerminateAutoHintThread();    // asks the thread to stop
     virtual void FreeAutoHintThread();         // terminates, waits and frees it
@@ -567,6 +573,11 @@ public:
     void TreeTemplateLeftPress(QTreeWidgetItem* Node);
     void TreeTemplateChanging(QTreeWidgetItem* Node, bool& AllowChange);
     void TreeTemplateChange(QTreeWidgetItem* Node);
+    // The current node's rights on the data page and on the object commands.
+    void NodeUserPower();
+    // With the command panel on the navigation page and PPType 0 or 5, the
+    // data page becomes the active page.
+    void CommandPanelRule();
     // The tree's change and changing events (ReadTemplate detaches them while it builds).
     bool TreeTemplateEventsAttached = true;
 
@@ -808,6 +819,9 @@ private:
 
     // Leaves the program in the closed state after a failed opening.
     void enterClosedStateAfterFailure();
+    // Leaving a library (closing it or opening another over it): when its
+    // definitions changed since it was opened, its change counter advances.
+    void RecordLibraryChanges();
     // Reopens a library after compaction (or a refused one).
     void reopenAfterCompaction(const QString& libPath, bool turnBackMenus);
 

@@ -1,5 +1,6 @@
 // Stubs of main-window methods and start-up pieces whose subsystems are not
-// built yet. Each does nothing.
+// built yet. Each does nothing, or shows a note in the status bar where the
+// user asked for a window that does not exist yet.
 // The subsystem that builds one deletes its stub here and defines it in its
 // own folder.
 #include "core/app_startup.h"
@@ -8,17 +9,31 @@
 #include "platform/errors.h"
 
 #include <QSplitter>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTreeWidget>
 
 // --- Data module pieces of other subsystems ---------------------------------
 void TMainForm::DataModuleTableSave() {}          // record events: pending edits saved
-void TMainForm::AdvanceLibraryChangeCounter() {}  // SysOptions.UpdateID + 1
 
 // --- Settings, tree, menus, node page ------------------------------------
 void TMainForm::AppendAutoExchMenu() {}          // exchange-group menus
 void TMainForm::ToolButtonTreeTranMenuClick() {} // tree as menus
 void TMainForm::ExpandReportList() {}            // node-object lists
+
+// --- The node's objects and its parameter window -----------------------------
+namespace {
+void noteUnavailable(TMainForm& form, const char* what)
+{
+    if (form.StatusBar)
+        form.StatusBar->showMessage(QStringLiteral("%1在此版本中不可用。").arg(QString::fromUtf8(what)));
+}
+} // namespace
+
+void TMainForm::MenuModeInputClick() { noteUnavailable(*this, "打开录入窗口"); }
+void TMainForm::MenuInfoDocShowClick() { noteUnavailable(*this, "打开报表"); }
+void TMainForm::MenuCurInfoDecClick() { noteUnavailable(*this, "打开信息分析"); }
+void TMainForm::ShowParaInputForm() { noteUnavailable(*this, "本节点的参数窗口"); }
 
 // --- Tool windows ------------------------------------------------------------
 void TMainForm::ShowDayHintAtStart() {}          // tip of the day

@@ -292,8 +292,7 @@ void TMainForm::AddPageAsNode(bool AsChild, const QString& URL, const QString& T
 
     auto* item = new QTreeWidgetItem(QStringList{Title});
     item->setData(0, TreeItemIdRole, newId);
-    item->setData(0, TreeItemImageRole, 2);
-    item->setData(0, TreeItemSelectedRole, 3);
+    SetTreeNodeImages(item, 2, 3);
     if (AsChild)
         node->addChild(item);
     else if (parentItem)

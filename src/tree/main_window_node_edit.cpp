@@ -138,8 +138,7 @@ void insertNode(TMainForm& f, bool asChild, NewNodeKind kind)
     auto* item = new QTreeWidgetItem(QStringList{NewNodeName(kind)});
     item->setData(0, TreeItemIdRole, id);
     const bool info = kind == NewNodeKind::Information;
-    item->setData(0, TreeItemImageRole, info ? 2 : 0);
-    item->setData(0, TreeItemSelectedRole, info ? 3 : 1);
+    SetTreeNodeImages(item, info ? 2 : 0, info ? 3 : 1);
     if (parentItem) {
         parentItem->addChild(item);
         parentItem->setExpanded(true);

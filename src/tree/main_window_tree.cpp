@@ -20,6 +20,7 @@
 #include <QSet>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QTabWidget>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
@@ -107,8 +108,7 @@ QTreeWidgetItem* makeItem(const QString& text, int id, int image, int selected)
 {
     auto* item = new QTreeWidgetItem(QStringList{text});
     item->setData(0, TreeItemIdRole, id);
-    item->setData(0, TreeItemImageRole, image);
-    item->setData(0, TreeItemSelectedRole, selected);
+    SetTreeNodeImages(item, image, selected);
     return item;
 }
 
@@ -255,6 +255,8 @@ void TMainForm::ReadTemplate()
     TADOTable* t = dm.TableTemplate;
     reopenTemplate(t, clUseClient);
     TreeTemplate->clear();
+    // No node is open in the new tree: the data tab loses the name of the one that was.
+    PageControlPaD->setTabText(PageControlPaD->indexOf(TabSheetData), QStringLiteral("信息操作"));
     // 6. Repair pass: a NULL or self-referencing ParentID becomes 0.
     for (t->First(); !t->Eof(); t->Next()) {
         TField* id = t->FieldByName(QStringLiteral("ID"));
@@ -328,10 +330,16 @@ void TMainForm::SpeedButtonLeftVisibleClick()
 
 void TMainForm::TreeTemplateDblClick()
 {
+    // An information or class node opens its current input window when that has a design.
     QTreeWidgetItem* node = TreeTemplate->currentItem();
-    if (!node || node->data(0, TreeItemImageRole).toInt() >= 5)
+    if (!node || node->data(0, TreeItemImageRole).toInt() >= 5 || !DataMdl)
         return;
-    // Input windows open through their own subsystem.
+    TADOTable* inputs = DataMdl->TableInputType;
+    if (!inputs->Active() || inputs->IsEmpty())
+        return;
+    TField* design = inputs->FindField(QStringLiteral("InputType"));
+    if (design && !design->IsNull())
+        MenuModeInputClick();
 }
 
 void TMainForm::TreeTemplateLeftPress(QTreeWidgetItem* Node)
@@ -349,6 +357,7 @@ void SetupTreeCommands(TMainForm& form)
 {
     QTreeWidget* tree = form.TreeTemplate;
     tree->setIndentation(27);
+    tree->setIconSize(QSize(16, 16));
     tree->setToolTip(QStringLiteral("创建或维护信息管理节点,请使用右键弹出菜单"));
     tree->setSelectionBehavior(QAbstractItemView::SelectRows);
     tree->setEditTriggers(QAbstractItemView::NoEditTriggers);

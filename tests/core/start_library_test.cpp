@@ -2,7 +2,11 @@
 
 #include "platform/dialogs/dialog_service.h"
 
+#include <QCoreApplication>
+#include <QDialogButtonBox>
 #include <QDir>
+#include <QPushButton>
+#include <QTranslator>
 #include <gtest/gtest.h>
 
 class StartLibrary : public CoreSandbox {};
@@ -126,6 +130,19 @@ TEST_F(StartLibrary, ExecutableNameRule)
                  {"/opt/qelor2", false},   {"/opt/qelor.bin", false}, {"/qelor/other", false}};
     for (const auto& c : cases)
         EXPECT_EQ(IsQelorExecutableName(c.name), c.splash) << c.name;
+}
+
+TEST(QtTexts, StandardButtonsSpeakChinese)
+{
+    QTranslator* translator = InstallQtTranslations();
+    ASSERT_NE(translator, nullptr) << "Qt's Chinese translations are not installed (qt6-translations-l10n)";
+    QDialogButtonBox box(QDialogButtonBox::Yes | QDialogButtonBox::No | QDialogButtonBox::Cancel);
+    EXPECT_EQ(box.button(QDialogButtonBox::Cancel)->text(), QStringLiteral("取消"));
+    EXPECT_TRUE(box.button(QDialogButtonBox::Yes)->text().startsWith(QStringLiteral("是")));
+    QCoreApplication::removeTranslator(translator);
+    delete translator;
+    QDialogButtonBox english(QDialogButtonBox::Cancel);
+    EXPECT_EQ(english.button(QDialogButtonBox::Cancel)->text(), QStringLiteral("Cancel"));
 }
 
 TEST(OutApp, LinesGiveCaptionAndCommand)
