@@ -15,6 +15,7 @@
 #include "core/app_startup.h"
 
 #include <QAction>
+#include <QFileInfo>
 #include <QHash>
 #include <QMouseEvent>
 #include <QSet>
@@ -42,6 +43,15 @@ TreeNodeImages TemplateNodeImages(bool isTemplate, const QString& connection, in
     if (reType == 2)
         img.selected = t.startsWith(QLatin1Char('@')) ? 6 : 7;
     return img;
+}
+
+QStringList LibraryPageFiles(const QString& libPath)
+{
+    const QFileInfo lib(libPath);
+    const QString folder = lib.absolutePath() + QLatin1Char('/');
+    const QString base = folder + lib.fileName().section(QLatin1Char('.'), 0, 0);
+    return {base + QStringLiteral(".htm"), base + QStringLiteral(".html"), folder + QStringLiteral("background.htm"),
+            folder + QStringLiteral("background.html")};
 }
 
 QString GetListItem(const QString& S, int N)
@@ -76,6 +86,8 @@ struct TemplateRow {
     int parentId = 0;
     QString name;
     TreeNodeImages images;
+    // The IDs of the node's input windows, reports and charts (-1: none).
+    int inputTypeId = -1, quickRepId = -1, decisionId = -1;
 };
 // A child object (input window, report, chart) of a node.
 struct ChildObject {
@@ -124,21 +136,24 @@ bool rowVisible(int id)
     return !p.has(id) || p.value(id)[NodeRight::NodeVisible];
 }
 
-void addChildObjects(QTreeWidgetItem* node, int id, const TreeBuild& b)
+// The objects a node points at through InputTypeID, QuickRepID and
+// DecisionID. With a rights row of the user, a group shows only when the
+// right is granted and the objects carry the node's own ID.
+void addChildObjects(QTreeWidgetItem* node, const TemplateRow& r, const TreeBuild& b)
 {
     if (SystemInfo.HideIRD)
         return;
     const UserNodePowers& p = CurrentUserNodePowers();
-    const bool hasRow = p.has(id);
-    auto group = [&](const QHash<int, QList<ChildObject>>& objects, NodeRight right, int image) {
-        if (hasRow && !p.value(id)[right])
+    const bool hasRow = p.has(r.id);
+    auto group = [&](const QHash<int, QList<ChildObject>>& objects, int objectId, NodeRight right, int image) {
+        if (hasRow && (!p.value(r.id)[right] || objectId != r.id))
             return;
-        for (const ChildObject& o : objects.value(id))
+        for (const ChildObject& o : objects.value(objectId))
             node->addChild(makeItem(o.name, o.autoId, image, image));
     };
-    group(b.inputs, NodeRight::Panel, 8);
-    group(b.reports, NodeRight::Replort, 9);
-    group(b.charts, NodeRight::Chart, 10);
+    group(b.inputs, r.inputTypeId, NodeRight::Panel, 8);
+    group(b.reports, r.quickRepId, NodeRight::Replort, 9);
+    group(b.charts, r.decisionId, NodeRight::Chart, 10);
 }
 
 // Appends the visible rows under `parentId` to `parent` (top level when
@@ -155,7 +170,7 @@ void addLevel(QTreeWidget* tree, QTreeWidgetItem* parent, int parentId, const Tr
             parent->addChild(item);
         else
             tree->addTopLevelItem(item);
-        addChildObjects(item, r.id, b);
+        addChildObjects(item, r, b);
         added << item;
     }
     for (QTreeWidgetItem* item : added) {
@@ -180,6 +195,13 @@ TreeBuild readTree()
         r.id = idField->AsInteger();
         r.parentId = t->FieldByName(QStringLiteral("ParentID"))->AsInteger();
         r.name = t->FieldByName(QStringLiteral("Name"))->AsString();
+        auto pointer = [t](const char* column) {
+            const TField* f = t->FindField(QString::fromLatin1(column));
+            return f && !f->IsNull() ? f->AsInteger() : -1;
+        };
+        r.inputTypeId = pointer("InputTypeID");
+        r.quickRepId = pointer("QuickRepID");
+        r.decisionId = pointer("DecisionID");
         const UserNodePowers& p = CurrentUserNodePowers();
         const bool gridVisible = p.has(r.id) ? p.value(r.id)[NodeRight::GridVisible] : boolOf(*t, "GridVisible");
         r.images = TemplateNodeImages(boolOf(*t, "IsTemplate"), t->FieldByName(QStringLiteral("Connection"))->AsString(),

@@ -3,6 +3,7 @@
 // list helpers the node data view uses.
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 class TMainForm;
 class QIcon;
@@ -32,6 +33,11 @@ struct TreeNodeImages {
 // From the row's IsTemplate, Connection, ReType, TableName and the user's GridVisible.
 TreeNodeImages TemplateNodeImages(bool isTemplate, const QString& connection, int reType, const QString& tableName,
                                   bool gridVisible);
+
+// The library's own pages in the order a node without table looks for them:
+// the library's name up to its first "." with ".htm" and ".html", then
+// "background.htm" and "background.html", all in the library's folder.
+QStringList LibraryPageFiles(const QString& libPath);
 
 // The N-th item (from 1) of a ";"-separated list.
 QString GetListItem(const QString& S, int N);

@@ -153,13 +153,8 @@ void TMainForm::TreeTemplateChange(QTreeWidgetItem* Node)
     // A node without table shows the library's page when there is one: the
     // library's own page or "background.htm(l)", both in the library's folder.
     if (tableName.trimmed().isEmpty()) {
-        const QFileInfo lib(SystemInfo.LibPath);
-        const QString folder = lib.absolutePath() + QLatin1Char('/');
-        const QString base = folder + lib.fileName().section(QLatin1Char('.'), 0, 0);
         QString page = SystemInfo.BackgroundURL;
-        for (const QString& candidate : {base + QStringLiteral(".htm"), base + QStringLiteral(".html"),
-                                         folder + QStringLiteral("background.htm"),
-                                         folder + QStringLiteral("background.html")})
+        for (const QString& candidate : LibraryPageFiles(SystemInfo.LibPath))
             if (page.isEmpty() && QFileInfo::exists(candidate))
                 page = candidate;
         if (!page.isEmpty()) {

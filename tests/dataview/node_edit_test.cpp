@@ -195,6 +195,67 @@ TEST_P(NodePage, DeleteNodeAsksAndRemovesItsSubtreeAndWhatBelongsToIt)
     EXPECT_TRUE(SystemInfo.LibModified);
 }
 
+TEST_P(NodePage, SharedObjectsAndTextsStayUntilTheLastNodeUsingThemIsDeleted)
+{
+    // Nodes 30 and 31 share the input window of ID 30, the report of ID 31 and
+    // the stored text 60; the chart of ID 30 is node 30's alone.
+    addNode(30, kClass, "甲", true, 0, "Goods", 10);
+    addNode(31, kClass, "乙", true, 0, "Goods", 11);
+    db().Execute("UPDATE Template SET InputTypeID = 30, QuickRepID = 31, DecisionID = ID WHERE ID IN (30, 31)");
+    db().Execute("INSERT INTO InputType (ID, InputTypeName) VALUES (30, '共用录入')");
+    db().Execute("INSERT INTO QuickRep (ID, QRName) VALUES (31, '共用报表')");
+    db().Execute("INSERT INTO Decision (ID, DecisionName) VALUES (30, '甲的分析')");
+    db().Execute("INSERT INTO SQLList (ID, SQL) VALUES (60, 'UPDATE Goods SET Qty=2')");
+    db().Execute("CREATE TABLE UserPower (UserName varchar(50), ID int, NodeVisible bit)");
+    db().Execute("INSERT INTO UserPower (UserName, ID, NodeVisible) VALUES ('u', 30, 1), ('u', 31, 1)");
+    {
+        std::unique_ptr<TComponent> holder(CreateComponent(QStringLiteral("TTreeView"), nullptr));
+        auto* settings = static_cast<TTreeView*>(holder.get());
+        settings->Items()->AddChild(settings->Items()->Add(nullptr, QStringLiteral("SQLProc")), QStringLiteral(":SQL"))->Data = 60;
+        DataMdl->TableTemplate->Close();
+        DataMdl->TableTemplate->Open();
+        for (int id : {30, 31}) {
+            selectRow(id);
+            StorePropertyTree(*DataMdl->TableTemplate, "TreeDBGridPro", *settings);
+        }
+        DataMdl->TableTemplate->setFiltered(false);
+    }
+    form->ReadTemplate();
+    ASSERT_NE(item(31), nullptr);
+    ASSERT_EQ(item(31)->childCount(), 2) << "the shared input window and report";
+    auto remove = [this](int id) {
+        open(id);
+        ScriptedDialogs d;
+        d.allowUnexpected = true;  // the node opened next may ask its parameters
+        d.expectMessage("真的删除选定信息(类)节点及其子(类)节点吗?", IDYES, "删除(信息类)节点及其子(类)节点");
+        form->PopMenuDelInfoDocClick();
+    };
+    struct Left { const char* what; const char* sql; int count; };
+    auto expectLeft = [this](std::initializer_list<Left> cases) {
+        for (const Left& c : cases)
+            EXPECT_EQ(dbValue(QString::fromUtf8(c.sql)).toInt(), c.count) << c.what;
+    };
+
+    remove(30);
+    expectLeft({{"node 30", "SELECT COUNT(*) FROM Template WHERE ID=30", 0},
+                {"shared input window", "SELECT COUNT(*) FROM InputType WHERE ID=30", 1},
+                {"shared report", "SELECT COUNT(*) FROM QuickRep WHERE ID=31", 1},
+                {"node 30's own chart", "SELECT COUNT(*) FROM Decision WHERE ID=30", 0},
+                {"shared text", "SELECT COUNT(*) FROM SQLList WHERE ID=60", 1},
+                {"node 30's rights", "SELECT COUNT(*) FROM UserPower WHERE ID=30", 0},
+                {"node 31's rights", "SELECT COUNT(*) FROM UserPower WHERE ID=31", 1}});
+    form->ReadTemplate();
+    ASSERT_NE(item(31), nullptr);
+    EXPECT_EQ(item(31)->childCount(), 2) << "node 31 keeps its windows";
+
+    remove(31);
+    expectLeft({{"input window", "SELECT COUNT(*) FROM InputType WHERE ID=30", 0},
+                {"report", "SELECT COUNT(*) FROM QuickRep WHERE ID=31", 0},
+                {"text", "SELECT COUNT(*) FROM SQLList WHERE ID=60", 0},
+                {"rights", "SELECT COUNT(*) FROM UserPower WHERE ID=31", 0},
+                {"another node's input windows", "SELECT COUNT(*) FROM InputType WHERE ID=2", 2}});
+}
+
 TEST_P(NodePage, DeleteSubNodesKeepsTheNodeAndItsOwnObjects)
 {
     db().Execute("INSERT INTO InputType (ID, InputTypeName) VALUES (1, '类录入')");
