@@ -429,6 +429,10 @@ void SetupNodeEditCommands(TMainForm& form)
             f->TreeTemplateEditingNode = nullptr;
         }
     });
+    // An emptied or rebuilt tree (a library closed or opened during an edit)
+    // holds no node in edit any more.
+    QObject::connect(tree->model(), &QAbstractItemModel::modelAboutToBeReset, f,
+                     [f] { f->TreeTemplateEditingNode = nullptr; });
 
     tree->viewport()->installEventFilter(new TreeDropFilter(f, tree));
 }

@@ -1,5 +1,6 @@
 #include "core_fixture.h"
 
+#include "platform/components/components.h"
 #include "platform/dialogs/dialog_service.h"
 
 #include <QCoreApplication>
@@ -130,6 +131,24 @@ TEST_F(StartLibrary, ExecutableNameRule)
                  {"/opt/qelor2", false},   {"/opt/qelor.bin", false}, {"/qelor/other", false}};
     for (const auto& c : cases)
         EXPECT_EQ(IsQelorExecutableName(c.name), c.splash) << c.name;
+}
+
+TEST_F(StartLibrary, UnitInitializationsRegisterEveryStoredComponentClass)
+{
+    RunUnitInitializations();
+    const char* const stored[] = {
+        "TLabel", "TButton", "TStaticText", "TShape", "TImage", "TBevel", "TEdit", "TMemo", "TComboBox",
+        "TDateTimePicker", "TDBEditImage", "TDBText", "TDBEdit", "TDBMemo", "TDBRichEdit", "TDBCheckBox",
+        "TDBComboBox", "TDBLookupComboBox", "TDBGrid", "TDBGridEh", "TDBImage", "TDBImageEx", "TOleContainer",
+        "TTabSheet", "TDBNavigator", "TWebBrowser", "TQRLabel", "TQRDBText", "TQRExpr", "TQRExprMemo",
+        "TQRDBImage", "TQRDBImageEx", "TQRDBPathImage", "TQRImage", "TQRRichText", "TQRDBRichText", "TQRRichEdit",
+        "TQRShape", "TQRSysData"};
+    for (const char* name : stored) {
+        const TClassInfo* c = FindClass(QString::fromLatin1(name));
+        ASSERT_NE(c, nullptr) << name;
+        EXPECT_EQ(c->Name, QString::fromLatin1(name));
+    }
+    RunUnitFinalizations();
 }
 
 TEST(QtTexts, StandardButtonsSpeakChinese)

@@ -142,6 +142,23 @@ TEST_P(NodePage, RenameInPlaceWritesNameAndCancelChangesNothing)
     EXPECT_EQ(dbValue("SELECT COUNT(*) FROM Template WHERE ID=3").toInt(), 0);
 }
 
+TEST_P(NodePage, ARebuiltTreeForgetsTheNodeThatWasInEdit)
+{
+    // A new node waits for its name; the tree is rebuilt under the editor
+    // (the library closed, reopened or its options saved).
+    open(kGoods);
+    form->MenuInsertInfoDocClick();
+    ASSERT_NE(form->TreeTemplateEditingNode, nullptr);
+    form->ReadTemplate();
+    EXPECT_EQ(form->TreeTemplateEditingNode, nullptr);
+    // Editing the next node works on that node alone.
+    open(kGoods);
+    form->MenuInfoRenameClick();
+    EXPECT_EQ(form->TreeTemplateEditingNode, item(kGoods));
+    form->TreeTemplateEdited(item(kGoods), QStringLiteral("水果"));
+    EXPECT_EQ(dbValue("SELECT Name FROM Template WHERE ID=2").toString(), QStringLiteral("水果"));
+}
+
 TEST_P(NodePage, DeleteNodeAsksAndRemovesItsSubtreeAndWhatBelongsToIt)
 {
     addNode(20, kGoods, "子类", false, 0, QString(), 1);

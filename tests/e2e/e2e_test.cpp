@@ -8,16 +8,19 @@
 #include "core/system_info.h"
 #include "dataview/dataset_grid_model.h"
 #include "dataview/db_navigator.h"
+#include "platform/components/persistent_types.h"
 #include "platform/db/ado.h"
 #include "platform/db/library_file.h"
 #include "platform/grid/db_grid_eh.h"
 #include "test_support.h"
+#include "tree/component_stream.h"
 #include "tree/main_window_tree.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QLineEdit>
 #include <QMenu>
+#include <QTabWidget>
 #include <QTest>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
@@ -147,4 +150,53 @@ TEST_F(EndToEnd, OpenClickEditSaveReopen)
     q.SQL.setText("SELECT Name FROM Goods WHERE ID=2");
     q.Open();
     EXPECT_EQ(q.Fields[0]->AsString(), QStringLiteral("Kiwi"));
+}
+
+// The program started with a library on its command line, as main() does it
+// (the modules' registrations first, nothing registered by the test): a node
+// whose Template.DetailTable holds a stored tree opens with its detail page.
+TEST_F(EndToEnd, StartedWithALibraryOnTheCommandLineOpensANodesStoredDetailTables)
+{
+    {
+        TADOConnection db;
+        db.setConnectionString("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + lib);
+        db.Open();
+        db.Execute("CREATE TABLE Orders (ID INTEGER PRIMARY KEY, GoodsID int, Amount int)");
+        db.Execute("INSERT INTO Orders VALUES (1,1,10),(2,1,20),(3,2,30)");
+        // The detail-table tree as the detail-table settings store it.
+        TTreeView* tree = form->TreeViewDetailTable;
+        tree->Items()->Clear();
+        form->AddDetailTables("Orders");
+        form->SetCurDetailTablesMasterFields("Orders", "ID");
+        form->SetCurDetailTablesIndexFieldNames("Orders", "GoodsID");
+        form->SetCurDetailTablesPageCaption("Orders", QStringLiteral("订单"));
+        db.Execute("UPDATE Template SET DetailTable = :T WHERE ID = 1", {{"T", WriteComponentStream(tree)}});
+        tree->Items()->Clear();
+    }
+    form.reset();
+    FreeDataModule();
+
+    RunUnitInitializations();
+    SetStartArguments({lib});
+    form = std::make_unique<TMainForm>();
+    CreateDataModule();
+    {
+        ScriptedDialogs d;
+        d.allowUnexpected = true;
+        form->resize(1000, 700);
+        form->show();  // the first showing opens the command line's library
+    }
+    QApplication::setActiveWindow(form.get());
+    ASSERT_EQ(SystemInfo.LibPath, lib);
+    ASSERT_FALSE(form->Panel1->isHidden()) << "the new library shows its tree";
+    clickNode(QStringLiteral("商品"));
+    ASSERT_TRUE(DataMdl->Tabledoc->Active());
+    ASSERT_EQ(form->PageControlDetailTable->count(), 1);
+    EXPECT_EQ(form->PageControlDetailTable->tabText(0), QStringLiteral("订单"));
+    EXPECT_FALSE(form->PageControlDetailTable->isHidden());
+    TDataSet* orders = DataMdl->FindDetailAdoTable("Orders");
+    ASSERT_NE(orders, nullptr);
+    EXPECT_EQ(orders->RecordCount(), 2) << "the orders of the first record";
+    form->hide();
+    RunUnitFinalizations();
 }
