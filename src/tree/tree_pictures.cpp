@@ -10,6 +10,7 @@
 #include <QPainterPath>
 #include <QPixmap>
 #include <QTreeWidgetItem>
+#include <initializer_list>
 
 namespace {
 
@@ -17,28 +18,28 @@ const QColor kOutline(60, 60, 60);
 const QColor kFolder(232, 184, 74), kFolderDark(154, 111, 18), kFolderLight(246, 214, 130);
 const QColor kTable(58, 110, 165), kTableLight(226, 236, 248);
 
+// A closed outline through the points.
+QPainterPath polygon(std::initializer_list<QPointF> points)
+{
+    QPainterPath path;
+    for (const QPointF& point : points) {
+        if (path.elementCount() == 0)
+            path.moveTo(point);
+        else
+            path.lineTo(point);
+    }
+    path.closeSubpath();
+    return path;
+}
+
 void drawFolder(QPainter& p, bool open)
 {
     p.setPen(QPen(kFolderDark, 1));
     p.setBrush(kFolder);
-    QPainterPath back;
-    back.moveTo(1.5, 3.5);
-    back.lineTo(6, 3.5);
-    back.lineTo(7.5, 5);
-    back.lineTo(14.5, 5);
-    back.lineTo(14.5, 13.5);
-    back.lineTo(1.5, 13.5);
-    back.closeSubpath();
-    p.drawPath(back);
+    p.drawPath(polygon({{1.5, 3.5}, {6, 3.5}, {7.5, 5}, {14.5, 5}, {14.5, 13.5}, {1.5, 13.5}}));
     p.setBrush(kFolderLight);
     if (open) {
-        QPainterPath front;
-        front.moveTo(3.5, 7.5);
-        front.lineTo(15.5, 7.5);
-        front.lineTo(13.5, 13.5);
-        front.lineTo(1.5, 13.5);
-        front.closeSubpath();
-        p.drawPath(front);
+        p.drawPath(polygon({{3.5, 7.5}, {15.5, 7.5}, {13.5, 13.5}, {1.5, 13.5}}));
     } else {
         p.drawRect(QRectF(1.5, 6.5, 13, 7));
     }
@@ -75,18 +76,9 @@ void drawDatabase(QPainter& p, const QRectF& r)
 
 void drawBolt(QPainter& p)
 {
-    QPainterPath bolt;
-    bolt.moveTo(9.5, 1);
-    bolt.lineTo(3.5, 9);
-    bolt.lineTo(7.5, 9);
-    bolt.lineTo(5.5, 15);
-    bolt.lineTo(12.5, 6.5);
-    bolt.lineTo(8.5, 6.5);
-    bolt.lineTo(10.5, 1);
-    bolt.closeSubpath();
     p.setPen(QPen(QColor(150, 90, 0), 1));
     p.setBrush(QColor(245, 170, 20));
-    p.drawPath(bolt);
+    p.drawPath(polygon({{9.5, 1}, {3.5, 9}, {7.5, 9}, {5.5, 15}, {12.5, 6.5}, {8.5, 6.5}, {10.5, 1}}));
 }
 
 void drawGlobe(QPainter& p)
@@ -121,23 +113,11 @@ void drawInputWindow(QPainter& p)
 
 void drawReport(QPainter& p)
 {
-    QPainterPath page;
-    page.moveTo(3.5, 1.5);
-    page.lineTo(10, 1.5);
-    page.lineTo(13.5, 5);
-    page.lineTo(13.5, 14.5);
-    page.lineTo(3.5, 14.5);
-    page.closeSubpath();
     p.setPen(QPen(kOutline, 1));
     p.setBrush(Qt::white);
-    p.drawPath(page);
+    p.drawPath(polygon({{3.5, 1.5}, {10, 1.5}, {13.5, 5}, {13.5, 14.5}, {3.5, 14.5}}));
     p.setBrush(QColor(210, 210, 210));
-    QPainterPath fold;
-    fold.moveTo(10, 1.5);
-    fold.lineTo(10, 5);
-    fold.lineTo(13.5, 5);
-    fold.closeSubpath();
-    p.drawPath(fold);
+    p.drawPath(polygon({{10, 1.5}, {10, 5}, {13.5, 5}}));
     p.setPen(QPen(QColor(150, 40, 40), 1));
     p.drawLine(QPointF(5, 4), QPointF(8.5, 4));
     p.setPen(QPen(QColor(120, 120, 120), 1));

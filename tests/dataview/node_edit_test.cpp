@@ -26,6 +26,26 @@ public:
     }
 };
 
+namespace {
+// Gives the nodes a grid-settings tree whose one setting is kept in SQLList row `sqlId`.
+void storeSqlReference(const QList<int>& ids, int sqlId)
+{
+    std::unique_ptr<TComponent> holder(CreateComponent(QStringLiteral("TTreeView"), nullptr));
+    auto* settings = static_cast<TTreeView*>(holder.get());
+    TTreeNode* key = settings->Items()->Add(nullptr, QStringLiteral("SQLProc"));
+    settings->Items()->AddChild(key, QStringLiteral(":SQL"))->Data = sqlId;
+    TADOTable* t = DataMdl->TableTemplate;
+    t->Close();
+    t->Open();
+    for (int id : ids) {
+        t->setFilter(QStringLiteral("ID=%1").arg(id));
+        t->setFiltered(true);
+        StorePropertyTree(*t, "TreeDBGridPro", *settings);
+    }
+    t->setFiltered(false);
+}
+}  // namespace
+
 TEST_P(NodePage, InsertCommandsWriteTheRowAndOpenTheNodeForRenaming)
 {
     struct Case {
@@ -166,17 +186,7 @@ TEST_P(NodePage, DeleteNodeAsksAndRemovesItsSubtreeAndWhatBelongsToIt)
     db().Execute("INSERT INTO InputType (ID, InputTypeName) VALUES (21, '孙录入')");
     // Node 21's grid settings keep a long text in SQLList row 50; row 51 is another's.
     db().Execute("INSERT INTO SQLList (ID, SQL) VALUES (50, 'UPDATE Goods SET Qty=0'), (51, 'UPDATE Goods SET Qty=1')");
-    {
-        std::unique_ptr<TComponent> holder(CreateComponent(QStringLiteral("TTreeView"), nullptr));
-        auto* settings = static_cast<TTreeView*>(holder.get());
-        TTreeNode* key = settings->Items()->Add(nullptr, QStringLiteral("SQLProc"));
-        settings->Items()->AddChild(key, QStringLiteral(":SQL"))->Data = 50;
-        DataMdl->TableTemplate->Close();
-        DataMdl->TableTemplate->Open();
-        selectRow(21);
-        StorePropertyTree(*DataMdl->TableTemplate, "TreeDBGridPro", *settings);
-        DataMdl->TableTemplate->setFiltered(false);
-    }
+    storeSqlReference({21}, 50);
     form->ReadTemplate();
     const int rowsBefore = dbValue("SELECT COUNT(*) FROM Template").toInt();
     open(kGoods);
@@ -225,18 +235,7 @@ TEST_P(NodePage, SharedObjectsAndTextsStayUntilTheLastNodeUsingThemIsDeleted)
     db().Execute("INSERT INTO SQLList (ID, SQL) VALUES (60, 'UPDATE Goods SET Qty=2')");
     db().Execute("CREATE TABLE UserPower (UserName varchar(50), ID int, NodeVisible bit)");
     db().Execute("INSERT INTO UserPower (UserName, ID, NodeVisible) VALUES ('u', 30, 1), ('u', 31, 1)");
-    {
-        std::unique_ptr<TComponent> holder(CreateComponent(QStringLiteral("TTreeView"), nullptr));
-        auto* settings = static_cast<TTreeView*>(holder.get());
-        settings->Items()->AddChild(settings->Items()->Add(nullptr, QStringLiteral("SQLProc")), QStringLiteral(":SQL"))->Data = 60;
-        DataMdl->TableTemplate->Close();
-        DataMdl->TableTemplate->Open();
-        for (int id : {30, 31}) {
-            selectRow(id);
-            StorePropertyTree(*DataMdl->TableTemplate, "TreeDBGridPro", *settings);
-        }
-        DataMdl->TableTemplate->setFiltered(false);
-    }
+    storeSqlReference({30, 31}, 60);
     form->ReadTemplate();
     ASSERT_NE(item(31), nullptr);
     ASSERT_EQ(item(31)->childCount(), 2) << "the shared input window and report";
