@@ -6,6 +6,7 @@
 #include "core/data_module.h"
 #include "core/main_window.h"
 #include "core/system_info.h"
+#include "dataview/data_view_state.h"
 #include "dataview/dataset_grid_model.h"
 #include "platform/db/ado.h"
 #include "platform/db/library_file.h"
@@ -141,7 +142,7 @@ int main(int argc, char** argv)
     benchmark::DoNotOptimize(first.cacheKey());
 
     // Scrolling: page steps to the last row, model calls per step.
-    DataSetGridModel* model = form->DocGridModel;
+    DataSetGridModel* model = form->dataViewState->DocGridModel;
     QScrollBar* bar = form->DBGridDocs->verticalScrollBar();
     const int steps = 200;
     const int stride = qMax(1, bar->maximum() / steps);

@@ -1,5 +1,7 @@
 #include "core/main_window.h"
+#include "dataview/data_view_state.h"
 #include "dataview/db_navigator.h"
+#include "tree/tree_state.h"
 
 #include "core/app_startup.h"
 #include "core/connection_file.h"
@@ -58,6 +60,8 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent)
     font.setFamilies({QStringLiteral("宋体"), QStringLiteral("SimSun"), QStringLiteral("Noto Sans CJK SC"),
                       font.family()});
     setFont(font);
+    treeState = std::make_unique<TreeState>();
+    dataViewState = std::make_unique<DataViewState>();
     buildClientArea();
     createNodeSettingsTrees();
     buildMenus();

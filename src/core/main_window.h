@@ -6,9 +6,16 @@
 // This is the one declaration of TMainForm. Its methods are defined in the
 // folder of the subsystem they belong to (core/main_window.cpp holds the life
 // cycle and the library-file commands; tree/, rules/, dataview/, ... add their
-// own main_window_*.cpp files). Controls are public members named as the
-// system names them; menu items and tool buttons are QActions whose
-// objectName is that name, so FindMenuItem("MenuFileNewLib") finds them too.
+// own main_window_*.cpp files). Declarations are grouped by subsystem, each
+// group under one "// ---- ... ----" line naming the files that define it.
+//
+// Controls are public members named as the system names them; menu items and
+// tool buttons are QActions whose objectName is that name, so
+// FindMenuItem("MenuFileNewLib") finds them too. State that only one
+// subsystem uses lives in a struct declared in that subsystem's header
+// (tree/tree_state.h, dataview/data_view_state.h, ...), held here through a
+// pointer and created and freed with the window, so a change inside one
+// subsystem does not rebuild the others.
 //
 // Layout: the central widget holds the splitter SplitterX with the tree panel
 // Panel1 (TreeTemplate) on one side and the client side on the other; the
@@ -23,11 +30,11 @@
 #include <QStringList>
 #include <QVariant>
 #include <functional>
+#include <memory>
 
 class QAction;
+class QComboBox;
 class QLabel;
-class TField;
-struct BoundSql;
 class QMdiArea;
 class QMenu;
 class QSplitter;
@@ -36,25 +43,24 @@ class QTabWidget;
 class QToolBar;
 class QToolButton;
 class QTreeWidget;
-class QWidget;
-class QComboBox;
-class QPlainTextEdit;
 class QTreeWidgetItem;
+class QWidget;
+class DetailTableTree;
 class TDBGridEh;
-class TDBNavigator;
 class TDBMemo;
-class DataSetGridModel;
+class TDBNavigator;
 class TDataSet;
 class TDataSource;
-class DetailTableTree;
-class GridStyleTree;
+class TField;
 class TTreeNode;
 class TTreeView;
 class TWebBrowser;
+struct BoundSql;
 struct NodeSqlAccess;
 struct TDrawColumnCellInfo;
-enum class GridImeMode;
-struct BoundSql;
+// Subsystem state (each declared in its subsystem's header).
+struct TreeState;
+struct DataViewState;
 
 class TMainForm : public QMainWindow {
     Q_OBJECT
@@ -63,9 +69,7 @@ public:
     explicit TMainForm(QWidget* parent = nullptr);
     ~TMainForm() override;
 
-    // ------------------------------------------------------------------
-    // Controls
-    // ------------------------------------------------------------------
+    // ---- Frame controls and the main tool bar (core/main_window.cpp) ----
     QMdiArea* MdiArea = nullptr;          // the frame's client area (hidden while the pages show and it holds no window; show it when adding one)
     QSplitter* SplitterX = nullptr;       // between the tree panel and the client side
     QWidget* Panel1 = nullptr;            // tree panel (left or right)
@@ -96,9 +100,7 @@ public:
     QMenu* PopupMenuTools = nullptr;            // context menu of the tool bar area
     QAction* MenuShowCaption = nullptr;         // "显示按钮标题" in PopupMenuTools
 
-    // ------------------------------------------------------------------
-    // Main menu. Top-level menus, then their items in menu order.
-    // ------------------------------------------------------------------
+    // ---- Main menu: the top-level menus, then their items in menu order (core/main_window.cpp) ----
     QMenu* MenuFile = nullptr;      // "文件(&F)"
     QMenu* MenuInfoMg = nullptr;    // "信息(&M)"
     QMenu* MemuInput = nullptr;     // "录入窗口(&I)" (inside MenuInfoMg)
@@ -199,15 +201,11 @@ public:
     QAction* N7 = nullptr;                 // separator before MemuAbout
     QAction* MemuAbout = nullptr;          // "关于(&A)"
 
-    // ------------------------------------------------------------------
-    // Objects living for the whole run
-    // ------------------------------------------------------------------
+    // ---- Objects that live for the whole run ----
     QStringList CalcRuleLines;   // the open node's calculation rule lines
     QStringList ValidRuleLines;  // the open node's validation rule lines
 
-    // ------------------------------------------------------------------
-    // Life cycle (core/main_window.cpp)
-    // ------------------------------------------------------------------
+    // ---- Life cycle and commands (core/main_window.cpp) ----
     void FormCreate();
     void FormShow();
     void FormActivate();
@@ -238,16 +236,13 @@ public:
     bool CoolBarVisible() const;
     void SetCoolBarVisible(bool visible);
 
-    // The start library of FormShow step 7; true when a library was opened.
+    // Opens the start library when the window first shows; true when one was opened.
     bool OpenStartLibrary();
-    // FormShow step 7 after OpenLib: group menus, layout, menu conversion,
+    // After the start library opened: group menus, layout, menu conversion,
     // the six main menus enabled.
     void AfterLibraryOpened(bool applyMenuConversion);
 
-    // ------------------------------------------------------------------
-    // Library: open, create, close, compact, system tables
-    // (core/main_window_lib.cpp)
-    // ------------------------------------------------------------------
+    // ---- Library files and system tables (core/main_window_lib.cpp) ----
     // Opens the library at `path` (SystemInfo.LibPath already set by the
     // caller). Errors are raised to the caller; a failed opening leaves the
     // program in the closed state.
@@ -266,30 +261,21 @@ public:
     // Removes the system tables from a list of table names.
     void FilterTableNames(QStringList& names) const;
 
-    // ------------------------------------------------------------------
-    // SQL text routines (rules/main_window_sql.cpp): forwarders to
-    // rules/sql_text.h with the logged-in user and the ParameterTable.
-    // ------------------------------------------------------------------
-    QString FindParam(const QString& sql, int index) const;
-    QString RepString(const QString& s, const QString& oldText, const QString& newText) const;
-    void UpdateSQLConstValue(BoundSql& statement) const;
-    BoundSql RepSQLPara(const QString& dataSetName, const QString& text) const;
-    void RepSQLPara(const QString& dataSetName, BoundSql& statement) const;
+    // The first SysOptions row's column; null when none (virtual for tests).
+    virtual QVariant ReadSysOption(const QString& column);
+    // SysOptions.UpdateID + 1 on the open library (never on a client cache,
+    // whose counter names the server state it copies); virtual for tests.
+    virtual void AdvanceLibraryChangeCounter();
+    // TDataMdl.AppendLog with no item and no detail (virtual for tests).
+    virtual void AppendLog(const QString& operation);
 
-    // The operation log viewer (core/form_users_logs.cpp).
-    void MenuItemUserLogsClick();
-
-    // ------------------------------------------------------------------
-    // Connection files (core/main_window.cpp)
-    // ------------------------------------------------------------------
+    // ---- Connection files (core/main_window.cpp) ----
     void MenuFileNewdcnClick();
     void MenuFileOpenDcnClick();
     void MenuFileSetServerClick();
     void UptoOtherDBClick();
 
-    // ------------------------------------------------------------------
-    // Login, users and rights (core/main_window_login.cpp)
-    // ------------------------------------------------------------------
+    // ---- Login, users and rights, the operation log (core/main_window_login.cpp, core/form_users_logs.cpp) ----
     // Decides who works in the open library: "Admin" without power
     // management, otherwise the login window. Throws EAbort when the login
     // window closed without a login.
@@ -302,29 +288,34 @@ public:
     void MenuInfoMgClick();
     // "用户及权限(&P)": the users-and-rights window.
     void MenuUserClick();
+    // The operation log viewer.
+    void MenuItemUserLogsClick();
 
-    // ------------------------------------------------------------------
-    // Methods of later subsystems. Until their subsystem lands, each is a
-    // stub in core/main_window_hooks.cpp that does nothing (or, for OpenLib,
-    // reports that no data module exists yet); the subsystem that builds it
-    // deletes the stub there and defines the method in its own folder.
-    // ------------------------------------------------------------------
-    // The ones the life cycle calls are virtual, so that tests can stand in
-    // for subsystems that are not there.
-    // Data module pieces used by the life cycle.
-    virtual void DataModuleTableSave();                     // TDataMdl.TableSave
-    virtual void AdvanceLibraryChangeCounter();             // SysOptions.UpdateID + 1
-    virtual QVariant ReadSysOption(const QString& column);  // first SysOptions row; null when none
-    virtual void AppendLog(const QString& operation);       // TDataMdl.AppendLog (no item, no detail)
-    // Settings, tree, menus and node page.
+    // ---- Main-window settings, skin and input methods (core/main_window_settings.cpp) ----
     virtual void IniMainForm();
-    virtual void AppendAutoExchMenu();
-    virtual void ToolButtonTreeTranMenuClick();
-    virtual void DeleteExistDetailTable();
-    virtual void ExpandReportList();  // DBGridQRRepTitleClick with its first column
     void PopupMenuImePopup();
     void SetKeyboardLayout();
-    void NavigateServersPage(const QString& file);
+    void ImeMenuItemClick(QAction* item);
+    void BitBtnLeftClick();
+    void BitBtnRightClick();
+    void SplitterXMoved();
+    void MenuToolBarVisbleClick();
+    void MenuShowCaptionClick();
+    void MenuViewClick();
+    void PopupMenuToolsPopup();
+    // The window skin (SysOptions.SkinStyle, a ".skn" file beside the executable).
+    TSkinData SkinData;
+    // Applies the skin again when it is on with a file (controls created since).
+    void ReapplySkin();
+
+    // ---- Hooks the life cycle calls, stubs in core/main_window_hooks.cpp until their subsystem defines them ----
+    // Virtual ones let tests stand in for subsystems that are not there. The
+    // subsystem that builds one deletes its stub there and defines it in its
+    // own folder (moving the declaration into its own group).
+    virtual void DataModuleTableSave();                     // TDataMdl.TableSave
+    virtual void AppendAutoExchMenu();
+    virtual void ToolButtonTreeTranMenuClick();
+    virtual void ExpandReportList();  // DBGridQRRepTitleClick with its first column
     // Tool windows.
     virtual void ShowDayHintAtStart();         // TFormDayHint, not blocking
     virtual void OfferBackupAtClose();         // TFormBakAndRes with the restore buttons hidden
@@ -347,14 +338,64 @@ public:
     void FreeAutoExes();                       // the loaded tasks' SQL lists
     void ShutdownScanner();
 
+    // ---- Information tree (tree/main_window_tree.cpp, tree/node_selection.cpp) ----
+    // Items hold the node's ID (column 0, Qt::UserRole) and its image index
+    // (Qt::UserRole + 1) and selected index (Qt::UserRole + 2).
+    void ReadTemplate();
+    void ReadChildNode(QTreeWidgetItem* Node);
+    void FindNode(int ID);
+    void SpeedButtonLeftVisibleClick();
+    void TreeTemplateDblClick();
+    // Left press on the selected node: reopens a closed SQL node.
+    void TreeTemplateLeftPress(QTreeWidgetItem* Node);
+    void TreeTemplateChanging(QTreeWidgetItem* Node, bool& AllowChange);
+    void TreeTemplateChange(QTreeWidgetItem* Node);
+    // The current node's rights on the data page and on the object commands.
+    void NodeUserPower();
+    // With the command panel on the navigation page and PPType 0 or 5, the
+    // data page becomes the active page.
+    void CommandPanelRule();
+    // The tree subsystem's own state (tree/tree_state.h).
+    std::unique_ptr<TreeState> treeState;
 
-    // ------------------------------------------------------------------
-    // Node settings trees (tree/main_window_detail_tables.cpp,
-    // tree/main_window_grid_style.cpp, tree/main_window_dataset_proc.cpp).
+    // ---- Node editing (tree/main_window_node_edit.cpp) ----
+    // Inserting, renaming, deleting, moving nodes and storing their order.
+    // Every command writes its Template rows at once and sets
+    // SystemInfo.LibModified; each checks the design mode itself and does
+    // nothing on a child-object node.
+    QMenu* PopupMenuTreeTemplate = nullptr;        // the tree's popup menu
+    QAction* MenuInsertInfoType = nullptr;         // "插入类节点(&A)"
+    QAction* MenuInsertInfoChdType = nullptr;      // "插入子类节点(&B)"
+    QAction* MenuInsertInfoDoc = nullptr;          // "插入信息节点(&C)"
+    QAction* MenuInsertInfoChdDoc = nullptr;       // "插入信息子节点(&D)"
+    QAction* PopMenuDelInfoDoc = nullptr;          // "删除信息(类)节点(&E)"
+    QAction* MenuDelInfoChdDoc = nullptr;          // "删除子节点(&F)"
+    QAction* MainMenuSaveSortID = nullptr;         // "保存节点顺序"
+    void MenuInsertInfoTypeClick();
+    void MenuInsertInfoChdTypeClick();
+    void MenuInsertInfoDocClick();
+    void MenuInsertInfoChdDocClick();
+    // Starts editing the selected node's text in place.
+    void MenuInfoRenameClick();
+    // The end of an in-place edit with its new text: writes Name.
+    void TreeTemplateEdited(QTreeWidgetItem* Node, const QString& S);
+    void PopMenuDelInfoDocClick();
+    void MenuDelInfoChdDocClick();
+    // Deletes the rows of Node and of everything below it.
+    void DelRecWithNode(QTreeWidgetItem* Node);
+    // Whether a drag from Source may be dropped on Target (nullptr: empty space).
+    bool TreeTemplateDragOver(QObject* Source, QTreeWidgetItem* Target) const;
+    // Moves the selected node to be the last child of Target (top level when
+    // nullptr); a drop on the node itself or below it changes nothing.
+    void TreeTemplateDragDrop(QTreeWidgetItem* Target);
+    void MainMenuSaveSortIDClick();
+    void SetAllNodeSortID();
+    void PopupMenuTreeTemplatePopup();
+
+    // ---- Node settings trees (tree/main_window_detail_tables.cpp, main_window_grid_style.cpp, main_window_dataset_proc.cpp) ----
     // Hidden tree views of the component model holding the open node's
     // settings; stored in the Template columns DetailTable, TreeDBGridPro and
     // InputHlp of the current node (DataMdl->TableTemplate).
-    // ------------------------------------------------------------------
     TTreeView* TreeViewDetailTable = nullptr;
     TTreeView* TreeDBGridPro = nullptr;
     TTreeView* TreeInputHelp = nullptr;
@@ -483,9 +524,14 @@ public:
     QELOR_GRID_COL_SETTINGS(QELOR_GRID_COL_DECLARE)
     QELOR_GRID_FOOTER_SETTINGS(QELOR_GRID_FOOTER_DECLARE)
 
-    // ------------------------------------------------------------------
-    // SQL procedure lists (rules/main_window_sql_proc.cpp)
-    // ------------------------------------------------------------------
+    // ---- SQL text routines (rules/main_window_sql.cpp): rules/sql_text.h with the user and the ParameterTable ----
+    QString FindParam(const QString& sql, int index) const;
+    QString RepString(const QString& s, const QString& oldText, const QString& newText) const;
+    void UpdateSQLConstValue(BoundSql& statement) const;
+    BoundSql RepSQLPara(const QString& dataSetName, const QString& text) const;
+    void RepSQLPara(const QString& dataSetName, BoundSql& statement) const;
+
+    // ---- SQL procedure lists (rules/main_window_sql_proc.cpp) ----
     // Runs a list on the library connection, asking for its markers.
     void ExeSQLProcList(const QString& List);
     void ExeSQLProc(const QString& Statement);
@@ -499,9 +545,148 @@ public:
     void ExeTableDocSQLProcList(const BoundSql& List);
     void ExeTableDocSQLProc(const BoundSql& Statement);
 
-    // ------------------------------------------------------------------
-    // Web panes (params/main_window_web.cpp)
-    // ------------------------------------------------------------------
+    // ---- Node data page (dataview/main_window_data_page.cpp, dataview/main_window_grid_look.cpp) ----
+    // Panel7 holds, top to bottom: PanelCurNodeInfo (the node hint), Panel10
+    // (DBNavigatorDoc and the three tool combos), Splitter2 with the grid
+    // area (Splitter8: DBGridDocs | DBMemo; Splitter1: ... above DBGridSel)
+    // and PageControlDetailTable. WebBrowser replaces Panel7 for web nodes.
+    TDBGridEh* DBGridDocs = nullptr;          // the master grid over Tabledoc
+    TDBGridEh* DBGridSel = nullptr;           // the input-help grid
+    TDBMemo* DBMemo = nullptr;                // the memo panel (dataview/db_memo.h)
+    QWidget* Panel10 = nullptr;               // navigator and tool combos
+    QLabel* PanelCurNodeInfo = nullptr;       // the node hint (CurNodeInfo)
+    QSplitter* Splitter1 = nullptr;           // grid / input-help grid
+    QSplitter* Splitter2 = nullptr;           // master area / detail pages
+    QSplitter* Splitter8 = nullptr;           // grid / memo
+    QTabWidget* PageControlDetailTable = nullptr;
+    QComboBox* ComboBoxRecordFilt = nullptr;
+    QComboBox* ComboBoxFieldFilt = nullptr;
+    QComboBox* ComboBoxFieldsoOption = nullptr;
+    QAction* SpeedButtonTablesEdit = nullptr; // the table designer
+
+    void UpdateDocTable();
+    void ReadCV();
+    void ReadInputHlp();
+    void ReadDBGridPro();
+    void ReadSelItems();
+    void RefreshDetailTable();
+    void ShowAllDetaliTables();
+    void ShowDetaliTable(const QString& T);
+    void AddSheet(const QString& T);
+    void DelSheet(const QString& T);
+    void DelteDetaliTable(const QString& T);
+    void DeleteAllDetaliTables();
+    QString GetControlName(const QString& ClassName, QObject* Owner) const;
+    void SetProcAndEvent(TDBGridEh* Grid);
+    void GropuShowCheck();
+    // The grid and navigator of a detail page, found by the detail table's name.
+    TDBGridEh* GetCurDetailTablesDBGrid(const QString& T) const;
+    TDBNavigator* GetCurDetailTablesDBNavigator(const QString& T) const;
+    // Grid appearance.
+    void DBGridReset();
+    void DBGridDefSet(TDBGridEh* Grid);
+    void SetDBGridProList();
+    void SetDBGridPro(const QString& T);
+    void DBGridFooterSet(TDBGridEh* Grid, const QString& T, const QString& F);
+    // The view name of the grid styles: the field filter's text or "Default".
+    QString GridViewName() const;
+    // The current node's ID (the filtered TableTemplate row), 0 when none.
+    int CurrentNodeId() const;
+    // Whether the master grid may be edited by the node's settings and rights.
+    bool MasterGridReadOnly() const;
+    // Shows an address in the web pane (Panel7 hidden).
+    void ShowWebAddress(const QString& address);
+
+    // Removes the detail pages of the previous node (virtual for tests).
+    virtual void DeleteExistDetailTable();
+    // The data view subsystem's own state (dataview/data_view_state.h).
+    std::unique_ptr<DataViewState> dataViewState;
+
+    // ---- Sorting, filters and field calculators (dataview/main_window_filters.cpp) ----
+    // The quick filter bar on Panel10, after the three tool combos; the
+    // combos there run their drop-down handler when their list opens and
+    // their click handler when an item is picked.
+    QComboBox* ComboBoxField = nullptr;          // "条件字段": field names of Tabledoc
+    QComboBox* ComboBoxRelative = nullptr;       // "条件运算符": "=" ... "Like"
+    QComboBox* ComboBoxVariable = nullptr;       // "条件值": editable, with the field's values
+    class QPushButton* ButtonExeFilt = nullptr;     // "执行筛选"
+    class QPushButton* BitBtnFiltCancel = nullptr;  // "取消筛选"
+    class QPushButton* BitBtnSortCancel = nullptr;  // "取消排序"
+    void ComboBoxRecordFiltDropDown();
+    void ComboBoxRecordFiltClick();
+    void ComboBoxFieldFiltDropDown();
+    void ComboBoxFieldFiltClick();
+    void ComboBoxFieldFiltChange();
+    void ComboBoxFieldsoOptionDropDown();
+    void ComboBoxFieldsoOptionClick();
+    // Sorting by a title click: the master grid on Tabledoc, a detail grid on
+    // SystemInfo.CurDataSet.
+    void DBGridDocsTitleClick(class TColumnEh* Column);
+    void DetailGridDocsTitleClick(class TColumnEh* Column);
+    void BitBtnSortCancelClick();
+    void BitBtnFiltCancelClick();
+    void ComboBoxFieldDropDown();
+    void ComboBoxFieldChange();
+    void ComboBoxVariableDropDown();
+    void ComboBoxVariableKeyDown(int& Key);
+    void ButtonExeFiltClick();
+    // Builds the quick filter bar on Panel10 and wires the tool combos and the
+    // master grid's title clicks (part of building the node data page).
+    void buildFilterTools(class QHBoxLayout* bar);
+
+    // ---- Record grouping (dataview/main_window_record_group.cpp, window in dataview/form_tree_group.h) ----
+    // GropuShowCheck, declared with the node data page, is defined there as well.
+    QAction* MenuItemRecordGroup = nullptr;  // "记录分组查询设置" (in MenuInfoDoc)
+    void MenuItemRecordGroupClick();
+
+    // ---- Grid events and input help (dataview/main_window_grid_events.cpp) ----
+    // Handlers of DBGridDocs and of the detail grids (the detail twins work
+    // on the grid passed, SystemInfo.CurDataSet and SystemInfo.CurDetailTable),
+    // the memo panel DBMemo and the input-help list DBGridSel.
+    void DBGridDocsEnter();
+    void DetailGridEnter(TDBGridEh* Grid);
+    void DBGridDocsColEnter();
+    void DetailDBGridDocsColEnter(TDBGridEh* Grid);
+    void DBGridDocsColExit();
+    void DBGridDocsColHelpSet();
+    void DetailDBGridDocsColHelpSet(TDBGridEh* Grid);
+    // Keys are Qt key codes; a key-down handler setting Key to 0 swallows it.
+    void DBGridDocsKeyDown(int& Key, Qt::KeyboardModifiers Shift);
+    void DetailGridDocsKeyDown(TDBGridEh* Grid, int& Key, Qt::KeyboardModifiers Shift);
+    void DBGridDocsKeyUp(int& Key, Qt::KeyboardModifiers Shift);
+    void DetailGridKeyUp(TDBGridEh* Grid, int& Key, Qt::KeyboardModifiers Shift);
+    void DBGridDocsDblClick();
+    void DetailGridDocsDblClick(TDBGridEh* Grid);
+    void DBGridDocsMouseUp(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
+    void DetailGridDocsMouseUp(TDBGridEh* Grid, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
+    void DBGridDrawColumnCell(TDrawColumnCellInfo& Info);
+    void DBMemoExit();
+    void DBGridSelFilt(const QString& Text);
+    void DetailGridSelFilt(const QString& Text);
+    void GridSelDataChange();
+    void DetailGridSelDataChange();
+    void CurEditControlExit();
+    void DetailCurEditControlExit();
+    void DBGridSelCellClick();
+    void DBGridSelKeyUp(int& Key, Qt::KeyboardModifiers Shift);
+    void DetailGridSelCellClick();
+    void DetailGridSelKeyUp(int& Key, Qt::KeyboardModifiers Shift);
+    // Opens the node's current input window after a double click in a grid;
+    // until input windows exist it shows a note in the status bar.
+    void OpenInputWindowFromGrid();
+    // Attaches the master grid's and DBGridSel's handlers (once, when the page is built).
+    void WireGridEvents();
+    // A detail grid got the focus: DetailGridEnter unless the focus only came
+    // back with its window.
+    void DetailGridEnterByFocus(TDBGridEh* Grid);
+    // Attaches a detail grid's handlers (SetProcAndEvent; once per grid).
+    void AttachDetailGridEvents(TDBGridEh* Grid);
+    // Node opening: with input help the master grid's mouse-up is hooked,
+    // without it its typing help is detached as well.
+    void HookMasterGridInputHelp(bool hasHelp);
+
+    // ---- Web panes and the web tool bar (params/main_window_web.cpp, params/main_window_web_bar.cpp) ----
+    void NavigateServersPage(const QString& file);
     // WebBrowser lies beneath Panel7 on TabSheetData and shows web nodes and
     // the library's page; WebBrowserServers fills TabSheetServers. Neither
     // starts the browser engine before its first page.
@@ -556,244 +741,6 @@ public:
     // the area is shown (SetCoolBarVisible).
     bool CoolBarBandVisible(int Band) const;
     void SetCoolBarBandVisible(int Band, bool Visible);
-    bool CoolBarShown = true;
-    bool CoolBarBands[2] = {true, false};
-
-    // ------------------------------------------------------------------
-    // Information tree (tree/main_window_tree.cpp, tree/node_selection.cpp)
-    // ------------------------------------------------------------------
-    // Items hold the node's ID (column 0, Qt::UserRole) and its image index
-    // (Qt::UserRole + 1) and selected index (Qt::UserRole + 2).
-    void ReadTemplate();
-    void ReadChildNode(QTreeWidgetItem* Node);
-    void FindNode(int ID);
-    void SpeedButtonLeftVisibleClick();
-    void TreeTemplateDblClick();
-    // Left press on the selected node: reopens a closed SQL node.
-    void TreeTemplateLeftPress(QTreeWidgetItem* Node);
-    void TreeTemplateChanging(QTreeWidgetItem* Node, bool& AllowChange);
-    void TreeTemplateChange(QTreeWidgetItem* Node);
-    // The current node's rights on the data page and on the object commands.
-    void NodeUserPower();
-    // With the command panel on the navigation page and PPType 0 or 5, the
-    // data page becomes the active page.
-    void CommandPanelRule();
-    // The tree's change and changing events (ReadTemplate detaches them while it builds).
-    bool TreeTemplateEventsAttached = true;
-
-    // ------------------------------------------------------------------
-    // Node editing (tree/main_window_node_edit.cpp): inserting, renaming,
-    // deleting, moving nodes and storing their order. Every command writes
-    // its Template rows at once and sets SystemInfo.LibModified; each checks
-    // the design mode itself and does nothing on a child-object node.
-    // ------------------------------------------------------------------
-    QMenu* PopupMenuTreeTemplate = nullptr;        // the tree's popup menu
-    QAction* MenuInsertInfoType = nullptr;         // "插入类节点(&A)"
-    QAction* MenuInsertInfoChdType = nullptr;      // "插入子类节点(&B)"
-    QAction* MenuInsertInfoDoc = nullptr;          // "插入信息节点(&C)"
-    QAction* MenuInsertInfoChdDoc = nullptr;       // "插入信息子节点(&D)"
-    QAction* PopMenuDelInfoDoc = nullptr;          // "删除信息(类)节点(&E)"
-    QAction* MenuDelInfoChdDoc = nullptr;          // "删除子节点(&F)"
-    QAction* MainMenuSaveSortID = nullptr;         // "保存节点顺序"
-    void MenuInsertInfoTypeClick();
-    void MenuInsertInfoChdTypeClick();
-    void MenuInsertInfoDocClick();
-    void MenuInsertInfoChdDocClick();
-    // Starts editing the selected node's text in place.
-    void MenuInfoRenameClick();
-    // The end of an in-place edit with its new text: writes Name.
-    void TreeTemplateEdited(QTreeWidgetItem* Node, const QString& S);
-    void PopMenuDelInfoDocClick();
-    void MenuDelInfoChdDocClick();
-    // Deletes the rows of Node and of everything below it.
-    void DelRecWithNode(QTreeWidgetItem* Node);
-    // Whether a drag from Source may be dropped on Target (nullptr: empty space).
-    bool TreeTemplateDragOver(QObject* Source, QTreeWidgetItem* Target) const;
-    // Moves the selected node to be the last child of Target (top level when
-    // nullptr); a drop on the node itself or below it changes nothing.
-    void TreeTemplateDragDrop(QTreeWidgetItem* Target);
-    void MainMenuSaveSortIDClick();
-    void SetAllNodeSortID();
-    void PopupMenuTreeTemplatePopup();
-    // The node whose text is being edited in place, nullptr when none.
-    QTreeWidgetItem* TreeTemplateEditingNode = nullptr;
-    QString TreeTemplateEditingOldText;  // its text before the edit
-
-    // ------------------------------------------------------------------
-    // Main-window settings and input methods (core/main_window_settings.cpp)
-    // ------------------------------------------------------------------
-    void ImeMenuItemClick(QAction* item);
-    void BitBtnLeftClick();
-    void BitBtnRightClick();
-    void SplitterXMoved();
-    void MenuToolBarVisbleClick();
-    void MenuShowCaptionClick();
-    void MenuViewClick();
-    void PopupMenuToolsPopup();
-    // The window skin (SysOptions.SkinStyle, a ".skn" file beside the executable).
-    TSkinData SkinData;
-    // Applies the skin again when it is on with a file (controls created since).
-    void ReapplySkin();
-
-    // ------------------------------------------------------------------
-    // Sorting, filters and field calculators (dataview/main_window_filters.cpp)
-    // ------------------------------------------------------------------
-    // The quick filter bar on Panel10, after the three tool combos; the
-    // combos there run their drop-down handler when their list opens and
-    // their click handler when an item is picked.
-    QComboBox* ComboBoxField = nullptr;          // "条件字段": field names of Tabledoc
-    QComboBox* ComboBoxRelative = nullptr;       // "条件运算符": "=" ... "Like"
-    QComboBox* ComboBoxVariable = nullptr;       // "条件值": editable, with the field's values
-    class QPushButton* ButtonExeFilt = nullptr;     // "执行筛选"
-    class QPushButton* BitBtnFiltCancel = nullptr;  // "取消筛选"
-    class QPushButton* BitBtnSortCancel = nullptr;  // "取消排序"
-    // The text typed last into a calculator's parameter question (the next default).
-    QString CalculatorParamDefault;
-
-    void ComboBoxRecordFiltDropDown();
-    void ComboBoxRecordFiltClick();
-    void ComboBoxFieldFiltDropDown();
-    void ComboBoxFieldFiltClick();
-    void ComboBoxFieldFiltChange();
-    void ComboBoxFieldsoOptionDropDown();
-    void ComboBoxFieldsoOptionClick();
-    // Sorting by a title click: the master grid on Tabledoc, a detail grid on
-    // SystemInfo.CurDataSet.
-    void DBGridDocsTitleClick(class TColumnEh* Column);
-    void DetailGridDocsTitleClick(class TColumnEh* Column);
-    void BitBtnSortCancelClick();
-    void BitBtnFiltCancelClick();
-    void ComboBoxFieldDropDown();
-    void ComboBoxFieldChange();
-    void ComboBoxVariableDropDown();
-    void ComboBoxVariableKeyDown(int& Key);
-    void ButtonExeFiltClick();
-    // Builds the quick filter bar on Panel10 and wires the tool combos and the
-    // master grid's title clicks (part of building the node data page).
-    void buildFilterTools(class QHBoxLayout* bar);
-
-    // ------------------------------------------------------------------
-    // Node data page (dataview/)
-    // ------------------------------------------------------------------
-    // Panel7 holds, top to bottom: PanelCurNodeInfo (the node hint), Panel10
-    // (DBNavigatorDoc and the three tool combos), Splitter2 with the grid
-    // area (Splitter8: DBGridDocs | DBMemo; Splitter1: ... above DBGridSel)
-    // and PageControlDetailTable. WebBrowser replaces Panel7 for web nodes.
-    TDBGridEh* DBGridDocs = nullptr;          // the master grid over Tabledoc
-    DataSetGridModel* DocGridModel = nullptr; // its model (over DataMdl->DocSource)
-    TDBGridEh* DBGridSel = nullptr;           // the input-help grid
-    TDBMemo* DBMemo = nullptr;                // the memo panel (dataview/db_memo.h)
-    QWidget* Panel10 = nullptr;               // navigator and tool combos
-    QLabel* PanelCurNodeInfo = nullptr;       // the node hint (CurNodeInfo)
-    QSplitter* Splitter1 = nullptr;           // grid / input-help grid
-    QSplitter* Splitter2 = nullptr;           // master area / detail pages
-    QSplitter* Splitter8 = nullptr;           // grid / memo
-    QTabWidget* PageControlDetailTable = nullptr;
-    QComboBox* ComboBoxRecordFilt = nullptr;
-    QComboBox* ComboBoxFieldFilt = nullptr;
-    QComboBox* ComboBoxFieldsoOption = nullptr;
-    QAction* SpeedButtonTablesEdit = nullptr; // the table designer
-    // The address ShowWebAddress last sent to WebBrowser (see "Web panes").
-    QString WebBrowserAddress;
-
-    void UpdateDocTable();
-    void ReadCV();
-    void ReadInputHlp();
-    void ReadDBGridPro();
-    void ReadSelItems();
-    void RefreshDetailTable();
-    void ShowAllDetaliTables();
-    void ShowDetaliTable(const QString& T);
-    void AddSheet(const QString& T);
-    void DelSheet(const QString& T);
-    void DelteDetaliTable(const QString& T);
-    void DeleteAllDetaliTables();
-    QString GetControlName(const QString& ClassName, QObject* Owner) const;
-    void SetProcAndEvent(TDBGridEh* Grid);
-    void GropuShowCheck();
-    // The grid and navigator of a detail page, found by the detail table's name.
-    TDBGridEh* GetCurDetailTablesDBGrid(const QString& T) const;
-    TDBNavigator* GetCurDetailTablesDBNavigator(const QString& T) const;
-    // Grid appearance.
-    void DBGridReset();
-    void DBGridDefSet(TDBGridEh* Grid);
-    void SetDBGridProList();
-    void SetDBGridPro(const QString& T);
-    void DBGridFooterSet(TDBGridEh* Grid, const QString& T, const QString& F);
-    // The view name of the grid styles: the field filter's text or "Default".
-    QString GridViewName() const;
-    // The current node's ID (the filtered TableTemplate row), 0 when none.
-    int CurrentNodeId() const;
-    // Whether the master grid may be edited by the node's settings and rights.
-    bool MasterGridReadOnly() const;
-    // Shows an address in the web pane (Panel7 hidden).
-    void ShowWebAddress(const QString& address);
-
-    // ------------------------------------------------------------------
-    // Record grouping (dataview/main_window_record_group.cpp; the window is
-    // dataview/form_tree_group.h). GropuShowCheck, declared with the node
-    // data page, is defined there as well.
-    // ------------------------------------------------------------------
-    QAction* MenuItemRecordGroup = nullptr;  // "记录分组查询设置" (in MenuInfoDoc)
-    void MenuItemRecordGroupClick();
-
-    // ------------------------------------------------------------------
-    // Grid events and input help (dataview/main_window_grid_events.cpp).
-    // Handlers of DBGridDocs and of the detail grids (the detail twins work
-    // on the grid passed, SystemInfo.CurDataSet and SystemInfo.CurDetailTable),
-    // the memo panel DBMemo and the input-help list DBGridSel.
-    // ------------------------------------------------------------------
-    void DBGridDocsEnter();
-    void DetailGridEnter(TDBGridEh* Grid);
-    void DBGridDocsColEnter();
-    void DetailDBGridDocsColEnter(TDBGridEh* Grid);
-    void DBGridDocsColExit();
-    void DBGridDocsColHelpSet();
-    void DetailDBGridDocsColHelpSet(TDBGridEh* Grid);
-    // Keys are Qt key codes; a key-down handler setting Key to 0 swallows it.
-    void DBGridDocsKeyDown(int& Key, Qt::KeyboardModifiers Shift);
-    void DetailGridDocsKeyDown(TDBGridEh* Grid, int& Key, Qt::KeyboardModifiers Shift);
-    void DBGridDocsKeyUp(int& Key, Qt::KeyboardModifiers Shift);
-    void DetailGridKeyUp(TDBGridEh* Grid, int& Key, Qt::KeyboardModifiers Shift);
-    void DBGridDocsDblClick();
-    void DetailGridDocsDblClick(TDBGridEh* Grid);
-    void DBGridDocsMouseUp(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
-    void DetailGridDocsMouseUp(TDBGridEh* Grid, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
-    void DBGridDrawColumnCell(TDrawColumnCellInfo& Info);
-    void DBMemoExit();
-    void DBGridSelFilt(const QString& Text);
-    void DetailGridSelFilt(const QString& Text);
-    void GridSelDataChange();
-    void DetailGridSelDataChange();
-    void CurEditControlExit();
-    void DetailCurEditControlExit();
-    void DBGridSelCellClick();
-    void DBGridSelKeyUp(int& Key, Qt::KeyboardModifiers Shift);
-    void DetailGridSelCellClick();
-    void DetailGridSelKeyUp(int& Key, Qt::KeyboardModifiers Shift);
-    // Opens the node's current input window after a double click in a grid;
-    // until input windows exist it shows a note in the status bar.
-    void OpenInputWindowFromGrid();
-    // Attaches the master grid's and DBGridSel's handlers (once, when the page is built).
-    void WireGridEvents();
-    // A detail grid got the focus: DetailGridEnter unless the focus only came
-    // back with its window.
-    void DetailGridEnterByFocus(TDBGridEh* Grid);
-    // Attaches a detail grid's handlers (SetProcAndEvent; once per grid).
-    void AttachDetailGridEvents(TDBGridEh* Grid);
-    // Node opening: with input help the master grid's mouse-up is hooked,
-    // without it its typing help is detached as well.
-    void HookMasterGridInputHelp(bool hasHelp);
-    // The input-method mode of the column last entered (kept; the desktop switches).
-    GridImeMode CurColumnImeMode{};
-    // The master grid's typing help is attached (DBGridDocsKeyUp runs).
-    bool MasterGridKeyUpAttached = false;
-    // A detail grid's typing help is attached (DetailGridKeyUp runs).
-    bool DetailGridKeyUpAttached = true;
-    // DBGridSel's click and key-up go to the detail twins.
-    bool GridSelForDetail = false;
-    // The model of DBGridSel over DataSourceotherhelpinput.
-    DataSetGridModel* SelGridModel = nullptr;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -812,10 +759,9 @@ private:
     void buildNodeDataPage(QWidget* page);
     void connectTreeEvents();
 
+    // The node settings trees, held by the tree state (tree/main_window_detail_tables.cpp).
     void createNodeSettingsTrees();
     void freeNodeSettingsTrees();
-    struct NodeSettingsState;
-    NodeSettingsState* nodeSettings_ = nullptr;
 
     // Leaves the program in the closed state after a failed opening.
     void enterClosedStateAfterFailure();
@@ -825,10 +771,13 @@ private:
     // Reopens a library after compaction (or a refused one).
     void reopenAfterCompaction(const QString& libPath, bool turnBackMenus);
 
+    // The main window's own state.
     QString lastOpenLibName_;  // the open dialog's file name of its previous use
     bool shown_ = false;
     bool destroyed_ = false;
     QList<QAction*> outAppItems_;
+    bool CoolBarShown = true;              // the tool bar area is shown
+    bool CoolBarBands[2] = {true, false};  // its bands that are switched on
 };
 
 // Functions that wire a subsystem's commands into the main window (connect

@@ -5,6 +5,7 @@
 #include "core/main_window.h"
 #include "core/node_power.h"
 #include "core/system_info.h"
+#include "dataview/data_view_state.h"
 #include "dataview/dataset_grid_model.h"
 #include "dataview/db_memo.h"
 #include "dataview/db_navigator.h"
@@ -127,8 +128,8 @@ void TMainForm::buildNodeDataPage(QWidget* page)
     DBGridDocs = new TDBGridEh(Splitter8);
     DBGridDocs->setObjectName(QStringLiteral("DBGridDocs"));
     // The model outlives the grid (it belongs to the window, created after the page).
-    DocGridModel = new DataSetGridModel(this);
-    DBGridDocs->setModel(DocGridModel);
+    dataViewState->DocGridModel = new DataSetGridModel(this);
+    DBGridDocs->setModel(dataViewState->DocGridModel);
     DBMemo = new TDBMemo(Splitter8);
     DBMemo->setObjectName(QStringLiteral("DBMemo"));
     DBMemo->hide();
@@ -158,7 +159,7 @@ void TMainForm::buildNodeDataPage(QWidget* page)
 
 void TMainForm::ShowWebAddress(const QString& address)
 {
-    WebBrowserAddress = address;
+    dataViewState->WebBrowserAddress = address;
     WebBrowser->Navigate(address);
     WebBrowser->setVisible(!address.isEmpty());
 }
@@ -191,8 +192,8 @@ void TMainForm::UpdateDocTable()
     TADOQuery* doc = dm.Tabledoc;
     const int id = CurrentNodeId();
     const bool powerRow = CurrentUserNodePowers().has(id);
-    if (DocGridModel->dataSet() != doc)
-        DocGridModel->setDataSource(dm.DocSource);
+    if (dataViewState->DocGridModel->dataSet() != doc)
+        dataViewState->DocGridModel->setDataSource(dm.DocSource);
     if (DBNavigatorDoc->DataSource() != dm.DocSource)
         DBNavigatorDoc->SetDataSource(dm.DocSource);
     // 1.
@@ -209,7 +210,7 @@ void TMainForm::UpdateDocTable()
     // data set checks the right before every change (keyboard, navigator, script).
     const bool gridReadOnly = MasterGridReadOnly();
     DBGridDocs->SetReadOnly(gridReadOnly);
-    DocGridModel->setReadOnly(gridReadOnly);
+    dataViewState->DocGridModel->setReadOnly(gridReadOnly);
     DBNavigatorDoc->SetReadOnly(gridReadOnly || lockReadOnly);
     InstallNodeRightGuards();  // once per data module
     // 5.

@@ -6,6 +6,7 @@
 #include "core/data_module.h"
 #include "core/main_window.h"
 #include "core/system_info.h"
+#include "dataview/data_view_state.h"
 #include "dataview/dataset_grid_model.h"
 #include "dataview/db_memo.h"
 #include "dataview/drop_down_combo.h"
@@ -302,7 +303,7 @@ void TMainForm::ComboBoxFieldsoOptionClick()
             MessageBox(QStringLiteral("公式定义错误"), QStringLiteral("计算字段公式定义"), MB_OK | MB_ICONINFORMATION);
             return;
         }
-        if (!askCalculatorParameters(statement, CalculatorParamDefault))
+        if (!askCalculatorParameters(statement, dataViewState->CalculatorParamDefault))
             return;
         try {
             runCalculator(*dm.ADOQueryOut, statement);
@@ -323,7 +324,7 @@ void TMainForm::ComboBoxFieldsoOptionClick()
                 if (line.trimmed().isEmpty())
                     continue;
                 BoundSql statement = CalculatorUpdate(source, line, filter, types);
-                if (!askCalculatorParameters(statement, CalculatorParamDefault)) {
+                if (!askCalculatorParameters(statement, dataViewState->CalculatorParamDefault)) {
                     // Rows written by the calculators before are shown, so
                     // that no edit is posted over them with old values.
                     if (ran > 0)

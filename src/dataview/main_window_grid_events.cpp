@@ -7,6 +7,7 @@
 #include "core/data_module.h"
 #include "core/main_window.h"
 #include "core/system_info.h"
+#include "dataview/data_view_state.h"
 #include "dataview/dataset_grid_model.h"
 #include "dataview/db_memo.h"
 #include "dataview/grid_input_help.h"
@@ -149,7 +150,7 @@ void TMainForm::WireGridEvents()
     };
     // The typing help runs only while attached (a help column was entered).
     DBGridDocs->OnKeyUp = [this](int& key, Qt::KeyboardModifiers mods) {
-        if (MasterGridKeyUpAttached)
+        if (dataViewState->MasterGridKeyUpAttached)
             GuardedCall([&] { DBGridDocsKeyUp(key, mods); });
     };
     DBGridDocs->OnDblClick = guarded([this] { DBGridDocsDblClick(); });
@@ -159,7 +160,7 @@ void TMainForm::WireGridEvents()
     DBGridSel->SetOptions(DBGridSel->Options() | TGridOptions(dgRowSelect));
     connect(DBGridSel, &QAbstractItemView::clicked, this, [this] {
         GuardedCall([this] {
-            if (GridSelForDetail)
+            if (dataViewState->GridSelForDetail)
                 DetailGridSelCellClick();
             else
                 DBGridSelCellClick();
@@ -167,7 +168,7 @@ void TMainForm::WireGridEvents()
     });
     DBGridSel->OnKeyUp = [this](int& key, Qt::KeyboardModifiers mods) {
         GuardedCall([&] {
-            if (GridSelForDetail)
+            if (dataViewState->GridSelForDetail)
                 DetailGridSelKeyUp(key, mods);
             else
                 DBGridSelKeyUp(key, mods);
@@ -187,7 +188,7 @@ void TMainForm::AttachDetailGridEvents(TDBGridEh* Grid)
         GuardedCall([&] { DetailGridDocsKeyDown(Grid, key, mods); });
     };
     Grid->OnKeyUp = [this, Grid](int& key, Qt::KeyboardModifiers mods) {
-        if (DetailGridKeyUpAttached)
+        if (dataViewState->DetailGridKeyUpAttached)
             GuardedCall([&] { DetailGridKeyUp(Grid, key, mods); });
     };
     Grid->OnMouseUp = [this, Grid](Qt::MouseButton b, Qt::KeyboardModifiers m, int x, int y) {
@@ -202,7 +203,7 @@ void TMainForm::HookMasterGridInputHelp(bool hasHelp)
             DBGridDocsMouseUp(b, m, x, y);
         };
     } else {
-        MasterGridKeyUpAttached = false;
+        dataViewState->MasterGridKeyUpAttached = false;
         DBGridDocs->OnMouseUp = nullptr;
     }
 }
@@ -213,7 +214,7 @@ void TMainForm::HookMasterGridInputHelp(bool hasHelp)
 void TMainForm::DBGridDocsEnter()
 {
     if (TreeInputHelp->Items()->Count() > 0)
-        GridSelForDetail = false;
+        dataViewState->GridSelForDetail = false;
     DBGridDocsColEnter();
     SystemInfo.CurGrid = DBGridDocs;
     SystemInfo.CurDataSet = DataMdl ? DataMdl->Tabledoc : nullptr;
@@ -223,7 +224,7 @@ void TMainForm::DetailGridEnter(TDBGridEh* Grid)
 {
     if (Grid->FooterRowCount() > 0)
         Grid->RecalcFooters();
-    GridSelForDetail = true;
+    dataViewState->GridSelForDetail = true;
     SetProcAndEvent(Grid);
     DetailDBGridDocsColEnter(Grid);
     SystemInfo.CurGrid = Grid;
@@ -240,7 +241,7 @@ void TMainForm::DBGridDocsColEnter()
 {
     SetKeyboardLayout();
     if (TField* f = selectedField(DBGridDocs))
-        CurColumnImeMode = ImeModeForFieldType(f->DataType());
+        dataViewState->CurColumnImeMode = ImeModeForFieldType(f->DataType());
     DBGridDocsColHelpSet();
     SystemInfo.CurGrid = DBGridDocs;
 }
@@ -249,13 +250,13 @@ void TMainForm::DetailDBGridDocsColEnter(TDBGridEh* Grid)
 {
     SetKeyboardLayout();
     if (TField* f = selectedField(Grid))
-        CurColumnImeMode = ImeModeForFieldType(f->DataType());
+        dataViewState->CurColumnImeMode = ImeModeForFieldType(f->DataType());
     DetailDBGridDocsColHelpSet(Grid);
 }
 
 void TMainForm::DBGridDocsColExit()
 {
-    MasterGridKeyUpAttached = false;
+    dataViewState->MasterGridKeyUpAttached = false;
 }
 
 // ---------------------------------------------------------------------------
@@ -336,13 +337,13 @@ static bool openHelpList(TMainForm& f, const GridInputHelp& help, const QString&
                    MB_OK | MB_ICONINFORMATION);
         return false;
     }
-    if (!f.SelGridModel) {
-        f.SelGridModel = new DataSetGridModel(&f);
-        f.SelGridModel->setReadOnly(true);
+    if (!f.dataViewState->SelGridModel) {
+        f.dataViewState->SelGridModel = new DataSetGridModel(&f);
+        f.dataViewState->SelGridModel->setReadOnly(true);
     }
-    if (f.DBGridSel->model() != f.SelGridModel) {
-        f.SelGridModel->setDataSource(dm.DataSourceotherhelpinput);
-        f.DBGridSel->setModel(f.SelGridModel);
+    if (f.DBGridSel->model() != f.dataViewState->SelGridModel) {
+        f.dataViewState->SelGridModel->setDataSource(dm.DataSourceotherhelpinput);
+        f.DBGridSel->setModel(f.dataViewState->SelGridModel);
     }
     f.DBGridSel->Columns.Clear();
     rows.setFiltered(false);
@@ -384,11 +385,11 @@ void TMainForm::DBGridDocsColHelpSet()
     if (!openHelpList(*this, *help, dm.ADOConnectionOut->ConnectionString(), lookup))
         return;
     if (!help->showFields.isEmpty()) {
-        MasterGridKeyUpAttached = true;
+        dataViewState->MasterGridKeyUpAttached = true;
         if (editingOrInserting(doc) && dm.ADODataSetother->Active() && dm.ADODataSetother->RecordCount() == 1)
             GridSelDataChange();
     } else {
-        MasterGridKeyUpAttached = false;
+        dataViewState->MasterGridKeyUpAttached = false;
     }
 }
 
@@ -567,14 +568,14 @@ void TMainForm::GridSelDataChange()
     if (!doc.Active() || !help || !hasHelpRow())
         return;
     editIfBrowsing(&doc);
-    const bool attached = MasterGridKeyUpAttached;
-    MasterGridKeyUpAttached = false;
+    const bool attached = dataViewState->MasterGridKeyUpAttached;
+    dataViewState->MasterGridKeyUpAttached = false;
     {
         struct Reattach {
             bool& flag;
             bool value;
             ~Reattach() { flag = value; }
-        } reattach{MasterGridKeyUpAttached, attached};
+        } reattach{dataViewState->MasterGridKeyUpAttached, attached};
         copyHelpRow(doc, *help, !help->helpField.isEmpty());
     }
     if (doc.State() == dsEdit)
@@ -594,8 +595,8 @@ void TMainForm::DetailGridSelDataChange()
             bool& flag;
             bool value;
             ~Reattach() { flag = value; }
-        } reattach{DetailGridKeyUpAttached, DetailGridKeyUpAttached};
-        DetailGridKeyUpAttached = false;
+        } reattach{dataViewState->DetailGridKeyUpAttached, dataViewState->DetailGridKeyUpAttached};
+        dataViewState->DetailGridKeyUpAttached = false;
         copyHelpRow(*ds, *help, !help->helpField.isEmpty());
     }
     if (ds->State() == dsEdit)

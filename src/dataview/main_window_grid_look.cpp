@@ -4,6 +4,7 @@
 #include "core/data_module.h"
 #include "core/main_window.h"
 #include "core/system_info.h"
+#include "dataview/data_view_state.h"
 #include "dataview/dataset_grid_model.h"
 #include "dataview/db_navigator.h"
 #include "dataview/node_staging.h"
@@ -61,7 +62,7 @@ void TMainForm::DBGridReset()
                                       (1u << TDBNavigator::nbCancel));
     // 3.
     DBGridDocs->SetReadOnly(false);
-    DocGridModel->setReadOnly(false);
+    dataViewState->DocGridModel->setReadOnly(false);
     DBGridDocs->setVisible(true);
     DBGridDocs->SetGridFont(makeFont(DBGridDocs->GridFont(), QString(), 0, 0));
     DBGridDocs->SetTitleFontColor(TColorToQColor(0));

@@ -325,53 +325,37 @@ bool topLevelWords(const QString& s, QList<TopWord>& words, int& semicolons)
 {
     int depth = 0;
     semicolons = 0;
-    int i = 0;
-    const int n = int(s.size());
-    while (i < n) {
-        const QChar c = s.at(i);
-        if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('[')) {
-            const QChar close = c == QLatin1Char('[') ? QLatin1Char(']') : c;
-            int j = i + 1;
-            for (;; ++j) {
-                if (j >= n)
-                    return false;
-                if (s.at(j) == close) {
-                    if (j + 1 < n && s.at(j + 1) == close) {
-                        ++j;
-                        continue;
-                    }
-                    break;
-                }
-            }
-            i = j + 1;
-        } else if (c == QLatin1Char('-') && i + 1 < n && s.at(i + 1) == QLatin1Char('-')) {
-            while (i < n && s.at(i) != QLatin1Char('\n'))
+    for (const SqlSpan& sp : SqlSpans(s)) {
+        if (sp.kind != SqlSegment::Code) {
+            if (!sp.closed)
+                return false;
+            continue;
+        }
+        int i = int(sp.begin);
+        const int n = int(sp.end);
+        while (i < n) {
+            const QChar c = s.at(i);
+            if (c == QLatin1Char('(')) {
+                ++depth;
                 ++i;
-        } else if (c == QLatin1Char('/') && i + 1 < n && s.at(i + 1) == QLatin1Char('*')) {
-            const int end = int(s.indexOf(QStringLiteral("*/"), i + 2));
-            if (end < 0)
-                return false;
-            i = end + 2;
-        } else if (c == QLatin1Char('(')) {
-            ++depth;
-            ++i;
-        } else if (c == QLatin1Char(')')) {
-            if (--depth < 0)
-                return false;
-            ++i;
-        } else if (c == QLatin1Char(';')) {
-            if (depth == 0)
-                ++semicolons;
-            ++i;
-        } else if (isWordChar(c)) {
-            int j = i;
-            while (j < n && isWordChar(s.at(j)))
-                ++j;
-            if (depth == 0)
-                words.append({s.mid(i, j - i).toUpper(), i, j});
-            i = j;
-        } else {
-            ++i;
+            } else if (c == QLatin1Char(')')) {
+                if (--depth < 0)
+                    return false;
+                ++i;
+            } else if (c == QLatin1Char(';')) {
+                if (depth == 0)
+                    ++semicolons;
+                ++i;
+            } else if (isWordChar(c)) {
+                int j = i;
+                while (j < n && isWordChar(s.at(j)))
+                    ++j;
+                if (depth == 0)
+                    words.append({s.mid(i, j - i).toUpper(), i, j});
+                i = j;
+            } else {
+                ++i;
+            }
         }
     }
     return depth == 0;

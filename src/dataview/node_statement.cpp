@@ -6,45 +6,6 @@
 #include <QSet>
 
 namespace {
-int countNoCase(const QString& text, int length, const QString& sub)
-{
-    int n = 0;
-    for (int at = text.indexOf(sub, 0, Qt::CaseInsensitive); at >= 0 && at + sub.size() <= length;
-         at = text.indexOf(sub, at + sub.size(), Qt::CaseInsensitive))
-        ++n;
-    return n;
-}
-
-// The marker name after the colon at `colon`, as FindParam reads it.
-QString markerNameAt(const QString& text, int colon)
-{
-    int end = colon + 1;
-    while (end < text.size() && !isMarkerDelimiter(text.at(end)))
-        ++end;
-    const QString name = text.mid(colon + 1, end - colon - 1).trimmed();
-    return IsAllDigits(name) ? QString() : name;
-}
-
-// The text with every "<SCRIPT>" ... "</SCRIPT>" block (an unclosed one to
-// the end) replaced by a blank.
-QString withoutScriptBlocks(const QString& text)
-{
-    QString out;
-    int from = 0;
-    while (true) {
-        const int open = text.indexOf(QStringLiteral("<SCRIPT>"), from, Qt::CaseInsensitive);
-        if (open < 0) {
-            out += text.mid(from);
-            return out;
-        }
-        out += text.mid(from, open - from) + QLatin1Char(' ');
-        const int close = text.indexOf(QStringLiteral("</SCRIPT>"), open, Qt::CaseInsensitive);
-        if (close < 0)
-            return out;
-        from = close + 9;
-    }
-}
-
 bool hasValue(const BoundSql& s, const QString& name)
 {
     if (s.param(name))
@@ -55,11 +16,6 @@ bool hasValue(const BoundSql& s, const QString& name)
     return false;
 }
 }  // namespace
-
-bool InsideScriptBlock(const QString& text, int length)
-{
-    return countNoCase(text, length, QStringLiteral("<SCRIPT>")) > countNoCase(text, length, QStringLiteral("</SCRIPT>"));
-}
 
 bool AskStatementParameters(BoundSql& statement, const AskParameterFn& ask)
 {
@@ -78,23 +34,26 @@ bool AskStatementParameters(BoundSql& statement, const AskParameterFn& ask)
     // The names in the order of the original text; binding rewrites the text,
     // so they are collected first.
     const QString text = statement.sql;
+    const SqlScriptBlocks scripts(text);
     QStringList names;
     int colons = 0;
     for (int at = text.indexOf(QLatin1Char(':')); at >= 0; at = text.indexOf(QLatin1Char(':'), at + 1)) {
         if (++colons >= 5000)
             break;
-        if (InsideScriptBlock(text, at + 1))
+        if (scripts.contains(at))
             continue;
         // A doubled colon is a cast ("x::int"), as the data layer reads it.
         if ((at > 0 && text.at(at - 1) == QLatin1Char(':')) || (at + 1 < text.size() && text.at(at + 1) == QLatin1Char(':')))
             continue;
-        names << markerNameAt(text, at);
+        const SqlMarker m = SqlMarkerAt(text, at);
+        if (m.isMarker())
+            names << m.name(text).toString();
     }
     for (const QString& name : names)
         if (!askOne(name))
             return false;
     // What the provider still finds in the statement, outside script blocks.
-    for (const QString& name : SqlMarkerNames(withoutScriptBlocks(statement.sql))) {
+    for (const QString& name : SqlMarkerNames(statement.sql, SqlScripts::AreBlocks)) {
         if (!askOne(name))
             return false;
     }

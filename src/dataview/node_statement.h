@@ -14,13 +14,8 @@ class TADODataSet;
 class TCustomADODataSet;
 class TDataSource;
 
-// The number of "<SCRIPT>" and "</SCRIPT>" (without regard to case) in the
-// first `length` characters of `text`: a colon lies inside a script block
-// when the first count is greater than the second.
-bool InsideScriptBlock(const QString& text, int length);
-
 // Walks the statement's colons from the start (at most 4,999; colons inside
-// script blocks are passed over) and, for each marker whose name has no
+// script blocks, SqlScriptBlocks, are passed over) and, for each marker whose name has no
 // value yet (names compared without regard to case), asks `ask` with the
 // name once; the answer is bound as text at every occurrence of the name.
 // Then each marker the statement still holds is asked the same way. Returns

@@ -70,51 +70,9 @@ qsizetype indexOfAscii(QStringView hay, QStringView needle, qsizetype from)
     return -1;
 }
 
-bool isBlankOrControl(QChar c) { return c.unicode() <= 0x20; }
-
-QStringView trimBlanks(QStringView s)
-{
-    qsizetype b = 0, e = s.size();
-    while (b < e && isBlankOrControl(s[b]))
-        ++b;
-    while (e > b && isBlankOrControl(s[e - 1]))
-        --e;
-    return s.mid(b, e - b);
-}
-
 bool isWordChar(QChar c)
 {
     return c.isLetterOrNumber() || c == u'_' || c == u'$' || c == u'#' || c == u'@';
-}
-
-// End of the raw marker name that starts at `from` (the character after a
-// colon): the first delimiter, or the end of the text.
-qsizetype rawNameEnd(QStringView s, qsizetype from)
-{
-    qsizetype j = from;
-    while (j < s.size() && !isMarkerDelimiter(s[j]))
-        ++j;
-    return j;
-}
-
-// A marker found at a colon: the colon's index, the end of its raw name and
-// the trimmed name. Empty `name` means no marker at this colon.
-struct MarkerAt {
-    qsizetype colon = -1;
-    qsizetype end = -1;
-    QStringView name;
-};
-
-MarkerAt markerAt(QStringView s, qsizetype colon)
-{
-    MarkerAt m;
-    m.colon = colon;
-    m.end = rawNameEnd(s, colon + 1);
-    const QStringView raw = s.mid(colon + 1, m.end - colon - 1);
-    const bool digits = std::all_of(raw.begin(), raw.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
-    if (!raw.isEmpty() && !digits)
-        m.name = trimBlanks(raw);
-    return m;
 }
 
 // A quoted literal: the indexes of its opening and closing quote.
@@ -123,65 +81,14 @@ struct Literal {
     qsizetype close;
 };
 
-// At a "--" comment (to the end of the line) or a "/* */" one (to its end,
-// or to the end of the text when never closed): moves `i` past it, true.
-bool skipComment(QStringView s, qsizetype& i)
-{
-    const qsizetype n = s.size();
-    if (i + 1 >= n)
-        return false;
-    if (s[i] == u'-' && s[i + 1] == u'-') {
-        while (i < n && s[i] != u'\n' && s[i] != u'\r')
-            ++i;
-        return true;
-    }
-    if (s[i] == u'/' && s[i + 1] == u'*') {
-        const qsizetype e = s.indexOf(u"*/", i + 2);
-        i = e < 0 ? n : e + 2;
-        return true;
-    }
-    return false;
-}
-
-// The terminated '...' and "..." literals of a statement, read outside
-// comments ("--" to the end of the line, "/* */"), bracketed names and script
-// blocks. A doubled quote inside a literal is a quote character. A quote that
-// is never closed starts no literal.
+// The closed '...' and "..." literals of a statement, read outside
+// comments, bracketed names and script blocks (the SQL scanner's spans).
 QList<Literal> scanLiterals(QStringView s)
 {
     QList<Literal> out;
-    const qsizetype n = s.size();
-    qsizetype i = 0;
-    while (i < n) {
-        const QChar c = s[i];
-        if (c == u'<' && sameAscii(s.mid(i, 8), u"<SCRIPT>")) {
-            const qsizetype e = indexOfAscii(s, u"</SCRIPT>", i + 8);
-            i = e < 0 ? n : e + 9;
-        } else if (c == u'\'' || c == u'"') {
-            qsizetype j = i + 1;
-            for (; j < n; ++j) {
-                if (s[j] == c) {
-                    if (j + 1 < n && s[j + 1] == c) {
-                        ++j;
-                        continue;
-                    }
-                    break;
-                }
-            }
-            if (j < n) {
-                out.append({i, j});
-                i = j + 1;
-            } else {
-                ++i;
-            }
-        } else if (skipComment(s, i)) {
-        } else if (c == u'[') {
-            const qsizetype e = s.indexOf(u']', i + 1);
-            i = e < 0 ? n : e + 1;
-        } else {
-            ++i;
-        }
-    }
+    for (const SqlSpan& sp : SqlSpans(s, SqlScripts::AreBlocks))
+        if ((sp.kind == SqlSegment::SingleQuoted || sp.kind == SqlSegment::DoubleQuoted) && sp.closed)
+            out.append({sp.begin, sp.end - 1});
     return out;
 }
 
@@ -213,48 +120,6 @@ bool textHoldsPlaceholder(QStringView s, QStringView digits)
     return false;
 }
 
-// The stretches of a statement list that lie inside script blocks: a
-// position is inside when the text up to and including it holds "<SCRIPT>"
-// exactly once more often than "</SCRIPT>" (both without regard to case).
-class ScriptBlocks {
-public:
-    explicit ScriptBlocks(QStringView s)
-    {
-        struct Mark {
-            qsizetype pos;
-            bool open;
-        };
-        QList<Mark> marks;
-        for (qsizetype i = indexOfAscii(s, u"<SCRIPT>", 0); i >= 0; i = indexOfAscii(s, u"<SCRIPT>", i + 1))
-            marks.append({i + 7, true}); // counted from the tag's last character on
-        for (qsizetype i = indexOfAscii(s, u"</SCRIPT>", 0); i >= 0; i = indexOfAscii(s, u"</SCRIPT>", i + 1))
-            marks.append({i + 8, false});
-        std::sort(marks.begin(), marks.end(), [](const Mark& a, const Mark& b) { return a.pos < b.pos; });
-        qsizetype open = 0, close = 0, from = -1;
-        for (const Mark& m : marks) {
-            const bool was = open == close + 1;
-            (m.open ? open : close) += 1;
-            const bool is = open == close + 1;
-            if (!was && is)
-                from = m.pos;
-            else if (was && !is)
-                ranges_.append({from, m.pos});
-        }
-        if (open == close + 1)
-            ranges_.append({from, s.size()});
-    }
-    bool contains(qsizetype pos) const
-    {
-        for (const auto& r : ranges_)
-            if (pos >= r.first && pos < r.second)
-                return true;
-        return false;
-    }
-
-private:
-    QList<std::pair<qsizetype, qsizetype>> ranges_;
-};
-
 // The placeholder text between the characters `before` and `after` (null
 // at the ends of the text): a blank is put before it when a word character
 // precedes, and after it when the next character would otherwise continue
@@ -266,7 +131,7 @@ QString placeholderText(QChar before, QChar after, const QString& name)
         t += u' ';
     t += u':';
     t += name;
-    if (!after.isNull() && !isMarkerDelimiter(after))
+    if (!after.isNull() && !IsMarkerDelimiter(after))
         t += u' ';
     return t;
 }
@@ -336,7 +201,7 @@ void collapseLiterals(BoundSql& stmt)
                     i = j - 1;
                     continue;
                 }
-                if (!markerAt(body, i).name.isEmpty())
+                if (SqlMarkerAt(body, i).isMarker())
                     hasMarker = true;
             }
             value += c;
@@ -405,26 +270,6 @@ const SqlParam* BoundSql::param(const QString& name) const
     return findParam(params, name);
 }
 
-bool IsAllDigits(const QString& text)
-{
-    for (const QChar c : text)
-        if (c < u'0' || c > u'9')
-            return false;
-    return true;
-}
-
-bool isMarkerDelimiter(QChar c)
-{
-    switch (c.unicode()) {
-    case u' ': case u'\'': case u'"': case u'#': case u',': case u')': case u']':
-    case u'\r': case u'\n': case u'%': case u'*': case u';': case u'=': case u':':
-    case u'>': case u'<':
-        return true;
-    default:
-        return false;
-    }
-}
-
 QString FindParam(const QString& sql, int index)
 {
     if (index < 0)
@@ -437,10 +282,9 @@ QString FindParam(const QString& sql, int index)
             if (colon < 0)
                 return {};
         }
-        const MarkerAt m = markerAt(sql, colon);
-        const qsizetype rawLen = m.end - colon - 1;
-        if (rawLen > 0 && !IsAllDigits(sql.mid(colon + 1, rawLen)))
-            return m.name.toString();
+        const SqlMarker m = SqlMarkerAt(sql, colon);
+        if (m.isMarker())
+            return m.name(sql).toString();
         from = colon + 1;
     }
 }
@@ -482,7 +326,7 @@ void UpdateSQLConstValue(BoundSql& stmt, const QString& userName)
     quoted = u'\'' + quoted + u'\'';
     QString text;
     qsizetype copied = 0;
-    const ScriptBlocks scripts(stmt.sql);
+    const SqlScriptBlocks scripts(stmt.sql);
     for (qsizetype i = indexOfAscii(stmt.sql, kCurUser, 0); i >= 0;
          i = indexOfAscii(stmt.sql, kCurUser, i + kCurUser.size())) {
         if (!scripts.contains(i))
@@ -494,7 +338,7 @@ void UpdateSQLConstValue(BoundSql& stmt, const QString& userName)
     if (copied > 0)
         stmt.sql = text + stmt.sql.mid(copied);
     QList<Span> spans;
-    const ScriptBlocks outerScripts(stmt.sql);
+    const SqlScriptBlocks outerScripts(stmt.sql);
     for (qsizetype i = indexOfAscii(stmt.sql, kCurUser, 0); i >= 0;
          i = indexOfAscii(stmt.sql, kCurUser, i + kCurUser.size()))
         if (!outerScripts.contains(i))
@@ -504,15 +348,15 @@ void UpdateSQLConstValue(BoundSql& stmt, const QString& userName)
 
 int bindMarker(BoundSql& stmt, const QString& name, const QVariant& value)
 {
-    const QString wanted = name.trimmed();
+    const QStringView wanted = TrimSqlBlanks(name);
     if (wanted.isEmpty() || IsAllDigits(wanted))
         return 0;
     QList<Span> spans;
     const QStringView s(stmt.sql);
-    std::optional<ScriptBlocks> scripts;
+    std::optional<SqlScriptBlocks> scripts;
     for (qsizetype i = s.indexOf(u':'); i >= 0; i = s.indexOf(u':', i + 1)) {
-        const MarkerAt m = markerAt(s, i);
-        if (!m.name.isEmpty() && sameAscii(m.name, wanted)) {
+        const SqlMarker m = SqlMarkerAt(s, i);
+        if (m.isMarker() && sameAscii(m.name(s), wanted)) {
             // Values never enter script code: markers inside script blocks
             // are left as they are.
             if (!scripts)
@@ -564,25 +408,25 @@ QString RepSQLParaUrl(const TParameterTable& table, const QString& dataSetName, 
 bool IsQueryStatement(const QString& s)
 {
     static const char* const kCommandWords[] = {"INTO", "UPDATE", "CREATE", "DROP", "ALTER", "INSERT", "DELETE"};
-    const qsizetype n = s.size();
     bool first = true, select = false;
-    qsizetype i = 0;
-    while (i < n) {
-        const QChar c = s[i];
-        if (c == u'\'' || c == u'"') {
-            qsizetype j = i + 1;
-            while (j < n && !(s[j] == c && !(j + 1 < n && s[j + 1] == c)))
-                j += (s[j] == c) ? 2 : 1;
-            i = j + 1;
+    for (const SqlSpan& sp : SqlSpans(s)) {
+        if (sp.kind == SqlSegment::LineComment || sp.kind == SqlSegment::BlockComment)
+            continue;
+        if (sp.kind != SqlSegment::Code) {
             first = false;
-        } else if (c == u'[') {
-            const qsizetype e = s.indexOf(u']', i + 1);
-            i = e < 0 ? n : e + 1;
-            first = false;
-        } else if (skipComment(s, i)) {
-        } else if (isWordChar(c)) {
+            continue;
+        }
+        qsizetype i = sp.begin;
+        while (i < sp.end) {
+            const QChar c = s[i];
+            if (!isWordChar(c)) {
+                if (!IsSqlBlank(c))
+                    first = false;
+                ++i;
+                continue;
+            }
             qsizetype j = i;
-            while (j < n && isWordChar(s[j]))
+            while (j < sp.end && isWordChar(s[j]))
                 ++j;
             const QStringView word = QStringView(s).mid(i, j - i);
             if (first && sameAscii(word, u"TRANSFORM"))
@@ -594,10 +438,6 @@ bool IsQueryStatement(const QString& s)
                 if (sameAscii(word, QString::fromLatin1(w)))
                     return false;
             i = j;
-        } else {
-            if (!isBlankOrControl(c))
-                first = false;
-            ++i;
         }
     }
     return select;

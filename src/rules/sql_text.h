@@ -62,18 +62,15 @@ private:
     QSet<QString> inText_;
 };
 
-// True when every character is an ASCII digit 0-9; true for the empty text.
-bool IsAllDigits(const QString& text);
-
-// True for a character that ends a marker name: blank, "'", '"', "#", ",",
-// ")", "]", CR, LF, "%", "*", ";", "=", ":", ">", "<".
-bool isMarkerDelimiter(QChar c);
+// IsAllDigits, IsMarkerDelimiter and the marker rule itself are the SQL
+// scanner's (platform/db/sql_scanner.h), as are quotes, brackets, comments
+// and script blocks.
 
 // The name of one parameter marker (":" followed by a name), or an empty text
 // when none is left. `index` counts colons, not markers: index n looks at the
 // (n+1)-th colon; a colon whose name is empty or all digits is no marker and
 // the search goes on behind it with the same index. Index 0 always gives the
-// first marker. The name is trimmed of blanks and control characters.
+// first marker. The name is trimmed of blanks (IsSqlBlank).
 QString FindParam(const QString& sql, int index);
 
 // `s` with every occurrence of `oldText` (ASCII case ignored) replaced by

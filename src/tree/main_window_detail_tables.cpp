@@ -8,16 +8,7 @@
 #include "platform/dialogs/dialog_service.h"
 #include "tree/detail_table_tree.h"
 #include "tree/property_tree.h"
-
-struct TMainForm::NodeSettingsState {
-    // Declared first: outlives the trees that report deletions to it.
-    SqlStoreStage stage;
-    std::unique_ptr<TComponent> detail;
-    std::unique_ptr<TComponent> grid;
-    std::unique_ptr<TComponent> inputHelp;
-    // Trees whose column could not be read when they were loaded.
-    QSet<const TTreeView*> unreadable;
-};
+#include "tree/tree_state.h"
 
 namespace {
 
@@ -32,19 +23,20 @@ TTreeView* makeTree(std::unique_ptr<TComponent>& holder, const char* name)
 
 void TMainForm::createNodeSettingsTrees()
 {
-    nodeSettings_ = new NodeSettingsState;
-    TreeViewDetailTable = makeTree(nodeSettings_->detail, "TreeViewDetailTable");
-    TreeDBGridPro = makeTree(nodeSettings_->grid, "TreeDBGridPro");
-    TreeInputHelp = makeTree(nodeSettings_->inputHelp, "TreeInputHelp");
+    TreeViewDetailTable = makeTree(treeState->detail, "TreeViewDetailTable");
+    TreeDBGridPro = makeTree(treeState->grid, "TreeDBGridPro");
+    TreeInputHelp = makeTree(treeState->inputHelp, "TreeInputHelp");
     for (TTreeView* tree : {TreeViewDetailTable, TreeDBGridPro, TreeInputHelp})
-        nodeSettings_->stage.watch(tree->Items());
+        treeState->stage.watch(tree->Items());
 }
 
 void TMainForm::freeNodeSettingsTrees()
 {
     TreeViewDetailTable = TreeDBGridPro = TreeInputHelp = nullptr;
-    delete nodeSettings_;
-    nodeSettings_ = nullptr;
+    treeState->detail.reset();
+    treeState->grid.reset();
+    treeState->inputHelp.reset();
+    treeState->unreadable.clear();
 }
 
 namespace {
@@ -72,19 +64,19 @@ TDataSet& templateRow()
 void TMainForm::LoadNodeSettingsTree(TTreeView* tree)
 {
     const QString column = columnOf(*this, tree);
-    nodeSettings_->unreadable.remove(tree);
+    treeState->unreadable.remove(tree);
     if (tree == TreeViewDetailTable)
-        nodeSettings_->stage.discard();
+        treeState->stage.discard();
     bool failed = false;
     try {
         LoadPropertyTree(templateRow(), column, *tree, tree == TreeViewDetailTable, &failed);
     } catch (...) {
         if (failed)
-            nodeSettings_->unreadable.insert(tree);
+            treeState->unreadable.insert(tree);
         throw;
     }
     if (failed)
-        nodeSettings_->unreadable.insert(tree);
+        treeState->unreadable.insert(tree);
 }
 
 void TMainForm::LoadNodeSettingsTrees()
@@ -96,20 +88,20 @@ void TMainForm::LoadNodeSettingsTrees()
 
 void TMainForm::BeginNodeSettingsEdit()
 {
-    nodeSettings_->stage.begin();
+    treeState->stage.begin();
 }
 
 bool TMainForm::SaveNodeSettingsTree(TTreeView* tree)
 {
     const QString column = columnOf(*this, tree);
-    if (nodeSettings_->unreadable.contains(tree)) {
+    if (treeState->unreadable.contains(tree)) {
         MessageBox(QStringLiteral("当前节点保存的设置无法读取，为避免覆盖原有设置，本次修改没有保存。"),
                    QStringLiteral("保存设置"), MB_OK | MB_ICONWARNING);
         return false;
     }
     TDataSet& row = templateRow();
     TADOConnection& library = *DataMdl->ADOConnection;
-    SqlStoreStage& stage = nodeSettings_->stage;
+    SqlStoreStage& stage = treeState->stage;
     try {
         TransactionGuard guard(library);
         stage.apply(library);
@@ -126,7 +118,7 @@ bool TMainForm::SaveNodeSettingsTree(TTreeView* tree)
 
 void TMainForm::CancelNodeSettingsEdit()
 {
-    nodeSettings_->stage.discard();
+    treeState->stage.discard();
 }
 
 NodeSqlAccess TMainForm::nodeSqlAccess() const
@@ -134,7 +126,7 @@ NodeSqlAccess TMainForm::nodeSqlAccess() const
     NodeSqlAccess a;
     a.library = DataMdl ? DataMdl->ADOConnection : nullptr;
     a.userName = SystemInfo.UserName;
-    a.stage = nodeSettings_ ? &nodeSettings_->stage : nullptr;
+    a.stage = treeState ? &treeState->stage : nullptr;
     return a;
 }
 

@@ -14,6 +14,7 @@
 #include "platform/dialogs/dialog_service.h"
 #include "tree/main_window_tree.h"
 #include "tree/node_edit.h"
+#include "tree/tree_state.h"
 
 #include <QAbstractItemDelegate>
 #include <QAction>
@@ -177,20 +178,20 @@ void TMainForm::MenuInfoRenameClick()
     if (!node || !mayEdit(node))
         return;
     SystemInfo.LibModified = true;
-    if (TreeTemplateEditingNode && TreeTemplateEditingNode != node)
-        setEditable(TreeTemplateEditingNode, false);
-    TreeTemplateEditingNode = node;
-    TreeTemplateEditingOldText = node->text(0);
+    if (treeState->TreeTemplateEditingNode && treeState->TreeTemplateEditingNode != node)
+        setEditable(treeState->TreeTemplateEditingNode, false);
+    treeState->TreeTemplateEditingNode = node;
+    treeState->TreeTemplateEditingOldText = node->text(0);
     setEditable(node, true);
     TreeTemplate->editItem(node, 0);
 }
 
 void TMainForm::TreeTemplateEdited(QTreeWidgetItem* Node, const QString& S)
 {
-    const QString oldText = Node == TreeTemplateEditingNode ? TreeTemplateEditingOldText : Node->text(0);
+    const QString oldText = Node == treeState->TreeTemplateEditingNode ? treeState->TreeTemplateEditingOldText : Node->text(0);
     setEditable(Node, false);
-    if (Node == TreeTemplateEditingNode)
-        TreeTemplateEditingNode = nullptr;
+    if (Node == treeState->TreeTemplateEditingNode)
+        treeState->TreeTemplateEditingNode = nullptr;
     if (!isTemplateNode(Node) || !HasDesignMode() || !DataMdl) {
         Node->setText(0, oldText);
         return;
@@ -235,10 +236,10 @@ void TMainForm::PopMenuDelInfoDocClick()
         throw;
     }
     reopenTemplate();
-    TreeTemplateEditingNode = nullptr;
-    TreeTemplateEventsAttached = false;
+    treeState->TreeTemplateEditingNode = nullptr;
+    treeState->TreeTemplateEventsAttached = false;
     delete node;
-    TreeTemplateEventsAttached = true;
+    treeState->TreeTemplateEventsAttached = true;
     if (QTreeWidgetItem* next = TreeTemplate->currentItem())
         TreeTemplateChange(next);
 }
@@ -260,10 +261,10 @@ void TMainForm::MenuDelInfoChdDocClick()
             ids << idOf(node->child(i));
         }
     DeleteTemplateRows(*DataMdl->ADOConnection, ids);
-    TreeTemplateEditingNode = nullptr;
-    TreeTemplateEventsAttached = false;
+    treeState->TreeTemplateEditingNode = nullptr;
+    treeState->TreeTemplateEventsAttached = false;
     qDeleteAll(children);
-    TreeTemplateEventsAttached = true;
+    treeState->TreeTemplateEventsAttached = true;
     selectTemplateRow(idOf(node));
     reopenTemplate();
 }
@@ -290,7 +291,7 @@ void TMainForm::TreeTemplateDragDrop(QTreeWidgetItem* Target)
             return;
     if (!MoveTemplateRow(*DataMdl->ADOConnection, idOf(dragged), idOf(Target)))
         return;
-    TreeTemplateEventsAttached = false;
+    treeState->TreeTemplateEventsAttached = false;
     if (QTreeWidgetItem* parent = dragged->parent())
         parent->takeChild(parent->indexOfChild(dragged));
     else
@@ -302,7 +303,7 @@ void TMainForm::TreeTemplateDragDrop(QTreeWidgetItem* Target)
         TreeTemplate->addTopLevelItem(dragged);
     }
     TreeTemplate->setCurrentItem(dragged);
-    TreeTemplateEventsAttached = true;
+    treeState->TreeTemplateEventsAttached = true;
     reopenTemplate();
 }
 
@@ -416,7 +417,7 @@ void SetupNodeEditCommands(TMainForm& form)
     // changes nothing; editing is off again when the editor closes.
     QAbstractItemDelegate* delegate = tree->itemDelegate();
     QObject::connect(delegate, &QAbstractItemDelegate::commitData, f, [f](QWidget* editor) {
-        QTreeWidgetItem* node = f->TreeTemplateEditingNode;
+        QTreeWidgetItem* node = f->treeState->TreeTemplateEditingNode;
         auto* line = qobject_cast<QLineEdit*>(editor);
         if (!node || !line)
             return;
@@ -424,15 +425,16 @@ void SetupNodeEditCommands(TMainForm& form)
         GuardedCall([&] { f->TreeTemplateEdited(node, text); });
     });
     QObject::connect(delegate, &QAbstractItemDelegate::closeEditor, f, [f] {
-        if (QTreeWidgetItem* node = f->TreeTemplateEditingNode) {
+        if (QTreeWidgetItem* node = f->treeState->TreeTemplateEditingNode) {
             setEditable(node, false);
-            f->TreeTemplateEditingNode = nullptr;
+            f->treeState->TreeTemplateEditingNode = nullptr;
         }
     });
     // An emptied or rebuilt tree (a library closed or opened during an edit)
     // holds no node in edit any more.
-    QObject::connect(tree->model(), &QAbstractItemModel::modelAboutToBeReset, f,
-                     [f] { f->TreeTemplateEditingNode = nullptr; });
+    TreeState* state = f->treeState.get();
+    QObject::connect(tree->model(), &QAbstractItemModel::modelAboutToBeReset, &state->connections,
+                     [state] { state->TreeTemplateEditingNode = nullptr; });
 
     tree->viewport()->installEventFilter(new TreeDropFilter(f, tree));
 }

@@ -13,6 +13,7 @@
 #include "platform/errors.h"
 #include "platform/ini_file/ini_file.h"
 #include "core/app_startup.h"
+#include "tree/tree_state.h"
 
 #include <QAction>
 #include <QFileInfo>
@@ -272,7 +273,7 @@ void TMainForm::ReadTemplate()
     }
     // 4.
     q->Close();
-    TreeTemplateEventsAttached = false;
+    treeState->TreeTemplateEventsAttached = false;
     // 5.
     TADOTable* t = dm.TableTemplate;
     reopenTemplate(t, clUseClient);
@@ -294,7 +295,7 @@ void TMainForm::ReadTemplate()
     QSet<int> path;
     addLevel(TreeTemplate, nullptr, 0, build, path);
     // 9.
-    TreeTemplateEventsAttached = true;
+    treeState->TreeTemplateEventsAttached = true;
     // 10.
     reopenTemplate(t, clUseServer);
     for (TDataSet* ds : {static_cast<TDataSet*>(dm.TableInputType), static_cast<TDataSet*>(dm.TableQRep),
@@ -387,7 +388,7 @@ void SetupTreeCommands(TMainForm& form)
     TMainForm* f = &form;
     QObject::connect(tree, &QTreeWidget::currentItemChanged, f,
                      [f, tree](QTreeWidgetItem* current, QTreeWidgetItem* previous) {
-                         if (!f->TreeTemplateEventsAttached || !current)
+                         if (!f->treeState->TreeTemplateEventsAttached || !current)
                              return;
                          bool allow = true;
                          const bool ran = GuardedCall([&] { f->TreeTemplateChanging(current, allow); });

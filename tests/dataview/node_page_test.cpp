@@ -1,6 +1,7 @@
 // Opening nodes in the main window: the tree, the data, parameters, detail
 // tabs, leaving with unsaved edits, rights and the stored grid appearance.
 #include <QLabel>
+#include "dataview/data_view_state.h"
 #include "node_page_fixture.h"
 
 #include <QAbstractItemModel>
@@ -99,7 +100,7 @@ TEST_P(NodePage, TableNodeShowsItsDataWithTheStoredLook)
     EXPECT_GT(form->TreeDBGridPro->Items()->Count(), 0);
     ASSERT_TRUE(doc().Active());
     EXPECT_EQ(doc().DesignerData, QStringLiteral("SELECT * FROM Goods"));
-    EXPECT_EQ(form->DocGridModel->rowCount(), 3);
+    EXPECT_EQ(form->dataViewState->DocGridModel->rowCount(), 3);
     EXPECT_FALSE(form->Panel7->isHidden());
     EXPECT_EQ(form->PageControlPaD->tabText(form->PageControlPaD->indexOf(form->TabSheetData)),
               QStringLiteral("信息操作-【商品】"));
@@ -152,6 +153,22 @@ TEST_P(NodePage, SqlNodeAsksItsParameterThroughTheDialogService)
     }
     EXPECT_FALSE(doc().Active());
     EXPECT_TRUE(form->Panel7->isHidden());
+    // A full-width or no-break space after the marker ends it like a blank:
+    // the parameter is asked once and the node opens.
+    for (const char* tail : {"　", "\u00a0", "\t"}) {
+        SCOPED_TRACE(tail);
+        db().Execute("UPDATE Template SET TableName=:T WHERE ID=3",
+                     {{"T", QStringLiteral("SELECT * FROM Goods WHERE Qty > :MinQty") + QString::fromUtf8(tail)}});
+        DataMdl->TableTemplate->Close();
+        DataMdl->TableTemplate->Open();
+        open(kGoods);
+        ScriptedDialogs d;
+        d.expectInput("MinQty", QStringLiteral("5"));
+        open(kQuery);
+        EXPECT_EQ(d.asked.size(), 1);
+        ASSERT_TRUE(doc().Active());
+        EXPECT_EQ(doc().RecordCount(), 2);
+    }
 }
 
 TEST_P(NodePage, StatementListWithoutQueryReportsDone)
@@ -184,7 +201,7 @@ TEST_P(NodePage, DetailTabsFollowTheMasterRecord)
         EXPECT_EQ(notes->model()->rowCount(), s.notes) << s.recNo;
     }
     // The grid moving to another record moves the master and the details follow.
-    QMetaObject::invokeMethod(form->DocGridModel, "setCurrentRecord", Q_ARG(int, 0));
+    QMetaObject::invokeMethod(form->dataViewState->DocGridModel, "setCurrentRecord", Q_ARG(int, 0));
     EXPECT_EQ(doc().RecNo(), 1);
     EXPECT_EQ(orders->model()->rowCount(), 2);
     // Leaving for a node without details removes the pages and resets the current grid.
@@ -258,9 +275,9 @@ TEST_P(NodePage, GridReadOnlyUserCannotEditAlsoByKeyboard)
     open(kGoods);
     ASSERT_TRUE(doc().Active());
     EXPECT_TRUE(form->DBGridDocs->ReadOnly());
-    const QModelIndex cell = form->DocGridModel->index(0, 1);
-    EXPECT_FALSE(form->DocGridModel->flags(cell) & Qt::ItemIsEditable);
-    EXPECT_FALSE(form->DocGridModel->setData(cell, "Kiwi"));
+    const QModelIndex cell = form->dataViewState->DocGridModel->index(0, 1);
+    EXPECT_FALSE(form->dataViewState->DocGridModel->flags(cell) & Qt::ItemIsEditable);
+    EXPECT_FALSE(form->dataViewState->DocGridModel->setData(cell, "Kiwi"));
     // Typing into the grid changes nothing.
     form->DBGridDocs->setFocus();
     form->DBGridDocs->setCurrentIndex(cell);
@@ -392,7 +409,7 @@ TEST_F(NodePageFixture, NodeWithoutTableShowsTheLibrarysPageFromTheLibrarysFolde
         }
         open(kGoods);
         open(kClass);
-        EXPECT_EQ(form->WebBrowserAddress, c.shown);
+        EXPECT_EQ(form->dataViewState->WebBrowserAddress, c.shown);
         EXPECT_TRUE(form->Panel7->isHidden());
     }
 }
@@ -418,7 +435,7 @@ TEST_P(NodePage, WebNodeShowsItsAddressInThePlainPane)
 {
     open(kWeb);
     EXPECT_TRUE(form->Panel7->isHidden());
-    EXPECT_EQ(form->WebBrowserAddress, QStringLiteral("http://example.com/?a=1"));
+    EXPECT_EQ(form->dataViewState->WebBrowserAddress, QStringLiteral("http://example.com/?a=1"));
 }
 
 TEST_P(NodePage, NodeLoggingWritesOneEntryNamingTheOpenedNode)

@@ -52,6 +52,13 @@ TEST(StatementParameters, ScriptBlocksQuotesAndCancel)
         {"SELECT * FROM T WHERE N=':N' OR M=:N", {"N"}},
         // Times and casts are no markers.
         {"SELECT '12:30', x::int FROM T", {}},
+        // A full-width or no-break space ends a name as a blank does, and the
+        // name asked for is the name bound: each is asked once.
+        {"SELECT * FROM T WHERE A = :N　", {"N"}},
+        {"SELECT * FROM T WHERE A = :N\u00a0AND B=:M\u3000", {"N", "M"}},
+        {"SELECT * FROM T WHERE A = :N\t AND B=':N\t'", {"N"}},
+        // Inside a block while the opens are exactly one more than the closes.
+        {"<SCRIPT> :A <SCRIPT> :B </SCRIPT> :C </SCRIPT> :D", {"B", "D"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.sql);
@@ -61,6 +68,8 @@ TEST(StatementParameters, ScriptBlocksQuotesAndCancel)
             ask.answers.insert(n, "v");
         EXPECT_TRUE(AskStatementParameters(s, std::ref(ask)));
         EXPECT_EQ(ask.asked, c.expectedAsks);
+        // Nothing is left for the data layer to find outside script blocks.
+        EXPECT_EQ(SqlMarkerNames(s.sql, SqlScripts::AreBlocks), QStringList()) << s.sql.toStdString();
     }
     BoundSql s(QStringLiteral("SELECT :A, :B"));
     Asker ask;  // no answers: the first prompt is cancelled

@@ -6,6 +6,7 @@
 #include "core/data_module.h"
 #include "core/main_window.h"
 #include "core/system_info.h"
+#include "dataview/data_view_state.h"
 #include "dataview/dataset_grid_model.h"
 #include "dataview/db_navigator.h"
 #include "platform/components/persistent_types.h"
@@ -86,8 +87,8 @@ protected:
     }
     int column(const QString& field)
     {
-        for (int c = 0; c < form->DocGridModel->columnCount(); ++c)
-            if (form->DocGridModel->headerData(c, Qt::Horizontal, FieldNameRole).toString() == field)
+        for (int c = 0; c < form->dataViewState->DocGridModel->columnCount(); ++c)
+            if (form->dataViewState->DocGridModel->headerData(c, Qt::Horizontal, FieldNameRole).toString() == field)
                 return c;
         return -1;
     }
@@ -108,14 +109,14 @@ TEST_F(EndToEnd, OpenClickEditSaveReopen)
     clickNode(QStringLiteral("商品"));
     ASSERT_TRUE(DataMdl->Tabledoc->Active());
     ASSERT_FALSE(form->Panel7->isHidden());
-    ASSERT_EQ(form->DocGridModel->rowCount(), 2);
+    ASSERT_EQ(form->dataViewState->DocGridModel->rowCount(), 2);
 
     // Edit the name of the second record with the keyboard.
     TDBGridEh* grid = form->DBGridDocs;
     const int nameCol = column("Name");
     ASSERT_GE(nameCol, 0);
     grid->setFocus();
-    grid->setCurrentIndex(form->DocGridModel->index(1, nameCol));
+    grid->setCurrentIndex(form->dataViewState->DocGridModel->index(1, nameCol));
     QTest::keyClick(grid, Qt::Key_F2);
     // The cell editor (a line edit inside the grid).
     QWidget* editor = grid->viewport()->findChild<QLineEdit*>();
@@ -138,7 +139,7 @@ TEST_F(EndToEnd, OpenClickEditSaveReopen)
     EXPECT_TRUE(SystemInfo.LibPath.isEmpty());
     openFromFileMenu();
     clickNode(QStringLiteral("商品"));
-    EXPECT_EQ(form->DocGridModel->data(form->DocGridModel->index(1, nameCol)).toString(), QStringLiteral("Kiwi"));
+    EXPECT_EQ(form->dataViewState->DocGridModel->data(form->dataViewState->DocGridModel->index(1, nameCol)).toString(), QStringLiteral("Kiwi"));
     form->hide();
 
     // And in the database file itself.

@@ -87,6 +87,9 @@ TEST(FindParam, CountsColonsAndSkipsColonsThatAreNoMarker)
         {"in(:A,:B)", 1, "B"},
         {"[:T]", 0, "T"},
         {"x=:名称 and y=:值", 1, "值"},
+        {"a=:N　", 0, "N"},             // a full-width space ends the name like a blank
+        {"a=:N\u00a0and b=:M", 1, "M"},
+        {"a=:\t and b=:M", 0, "M"},    // a name of blanks only is no marker
         {"where a=:X", -1, ""},
         {"", 0, ""},
     };
@@ -163,7 +166,12 @@ TEST(BindMarker, FillsWholeNamesWithPlaceholders)
         {"update T set a=:X\n<script>\nShowMessage(':X');\n</script>\nupdate U set b=:X", "X",
          "update T set a=:1\n<script>\nShowMessage(':X');\n</script>\nupdate U set b=:2 | 1=v;2=v"},
         {"where a=:1", "1", "where a=:1 | "},                                  // digits are no marker
-            };
+        {"where a=:N　 and b='%:N　'", "N", "where a=:1　 and b=:2 | 1=v;2=%v　"},  // a full-width space ends the name
+        {"where a=:N\u00a0", "N\u3000", "where a=:1\u00a0 | 1=v"},           // the given name is trimmed alike
+        {"where [a]]:X]=:X", "X", "where [a]]:1]=:2 | 1=v;2=v"},
+        {"<SCRIPT>a<SCRIPT>b:X</SCRIPT>c:X</SCRIPT>", "X",
+         "<SCRIPT>a<SCRIPT>b :1</SCRIPT>c:X</SCRIPT> | 1=v"},                   // inside: one open more than closes
+    };
     for (const Case& c : cases) {
         BoundSql b(u8(c.sql));
         bindMarker(b, u8(c.name), QStringLiteral("v"));

@@ -1,4 +1,4 @@
-// Colon markers, connection strings and the field-type catalogue.
+// The SQL scanner, colon markers, connection strings and the field-type catalogue.
 #include "platform/db/connection_string.h"
 #include "platform/db/db_types.h"
 #include "platform/db/sql_params.h"
@@ -20,6 +20,13 @@ TEST(SqlMarkers, FoundOutsideQuotesAndBoundPositionally)
         {"WHERE a=:X\t AND", "WHERE a=?\t AND", "X", "0"},
         {"WHERE a=:X-1", "WHERE a=?", "X-1", "0"},
         {"WHERE a=:名称", "WHERE a=?", "名称", "0"},
+        // A full-width or no-break space ends a marker like a blank.
+        {"WHERE a=:N　", "WHERE a=?　", "N", "0"},
+        {"WHERE a=:N\u00a0AND b=:M\u3000\u3000", "WHERE a=?\u00a0AND b=?\u3000\u3000", "N,M", "00"},
+        {"WHERE a=':N　'", "WHERE a=':N　'", "", ""},
+        {"WHERE [a]]:b] = :V --:C\r:D", "WHERE [a]]:b] = ? --:C\r?", "V,D", "00"},
+        {"WHERE a=:\t AND b=:12\t", "WHERE a=:\t AND b=:12\t", "", ""},
+        {"<SCRIPT> :X </SCRIPT> :Y", "<SCRIPT> ? </SCRIPT> ?", "X,Y", "00"},  // a statement knows no scripts
     };
     for (const Case& c : cases) {
         const ParsedSql p = ParseSqlMarkers(QString::fromUtf8(c.sql), [](int) { return QStringLiteral("?"); });
@@ -33,6 +40,69 @@ TEST(SqlMarkers, FoundOutsideQuotesAndBoundPositionally)
     const ParsedSql pg = ParseSqlMarkers(QStringLiteral("a=:A and b=:B and c=:a"), [](int i) { return QStringLiteral("$%1").arg(i + 1); });
     EXPECT_EQ(pg.text, QStringLiteral("a=$1 and b=$2 and c=$3"));
     EXPECT_EQ(SqlMarkerNames(QStringLiteral("a=:A and b=:B and c=:a")), (QStringList{"A", "B"}));
+    EXPECT_EQ(SqlMarkerNames(QStringLiteral("a=:A <script> :S </script> :B <SCRIPT> :T"), SqlScripts::AreBlocks),
+              (QStringList{"A", "B"}));
+}
+
+namespace {
+// "kind:text|kind:text..." of a scan, a "!" after a span that is not closed.
+QString spansOf(const QString& sql, SqlScripts scripts)
+{
+    static const char* const kKinds[] = {"code", "sq", "dq", "br", "lc", "bc", "script"};
+    QStringList out;
+    for (const SqlSpan& sp : SqlSpans(sql, scripts))
+        out << QString::fromLatin1(kKinds[int(sp.kind)]) + u':' + sql.mid(sp.begin, sp.end - sp.begin) +
+                   (sp.closed ? QString() : QStringLiteral("!"));
+    return out.join(u'|');
+}
+}  // namespace
+
+TEST(SqlScanner, QuotesBracketsCommentsAndScriptBlocks)
+{
+    struct Case { const char* sql; SqlScripts scripts; const char* spans; };
+    const Case cases[] = {
+        {"a='it''s' b=\"x\"\"y\"", SqlScripts::AreText, "code:a=|sq:'it''s'|code: b=|dq:\"x\"\"y\""},
+        {"[a]]b] [c", SqlScripts::AreText, "br:[a]]b]|code: |br:[c!"},
+        {"x -- it's\r\ny /* don't */ z /* open", SqlScripts::AreText,
+         "code:x |lc:-- it's|code:\r\ny |bc:/* don't */|code: z |bc:/* open!"},
+        {"a 'open", SqlScripts::AreText, "code:a |sq:'open!"},
+        {"<SCRIPT>x</SCRIPT>", SqlScripts::AreText, "code:<SCRIPT>x</SCRIPT>"},
+        // Script blocks are cut out first, wherever their tags stand; a quote
+        // never runs into one.
+        {"a '<script>' b</Script>c", SqlScripts::AreBlocks, "code:a |sq:'!|script:<script>' b</Script>|code:c"},
+        {"a <SCRIPT> b", SqlScripts::AreBlocks, "code:a |script:<SCRIPT> b"},
+        // Inside while the opens are exactly one more than the closes.
+        {"<SCRIPT>a<SCRIPT>b</SCRIPT>c</SCRIPT>d", SqlScripts::AreBlocks,
+         "script:<SCRIPT>a|code:<SCRIPT>b</SCRIPT>|script:c</SCRIPT>|code:d"},
+        {"</SCRIPT> a <script>b</script>", SqlScripts::AreBlocks, "code:</SCRIPT> a <script>b</script>"},
+        {"", SqlScripts::AreBlocks, ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(spansOf(QString::fromUtf8(c.sql), c.scripts).toStdString(), std::string(c.spans)) << c.sql;
+}
+
+TEST(SqlScanner, OneRuleForWhereAMarkerEndsAndWhatIsTrimmed)
+{
+    struct Case { const char* sql; const char* name; const char* raw; };
+    const Case cases[] = {
+        {":X)", "X", "X"},
+        {":X\t y", "X", "X\t"},          // a tab belongs to the raw name and is trimmed off
+        {":N　x", "N", "N"},              // an ideographic space ends the name
+        {":N\u00a0x", "N", "N"},          // so does a no-break space
+        {":\u2003N", "", ""},
+        {":名称,", "名称", "名称"},
+        {":12", "", "12"},                 // all digits: no marker
+        {":12\t", "", "12\t"},
+        {":", "", ""},
+    };
+    for (const Case& c : cases) {
+        const QString sql = QString::fromUtf8(c.sql);
+        const SqlMarker m = SqlMarkerAt(sql, 0);
+        EXPECT_EQ(m.isMarker() ? m.name(sql).toString() : QString(), QString::fromUtf8(c.name)) << c.sql;
+        EXPECT_EQ(m.raw(sql).toString(), QString::fromUtf8(c.raw)) << c.sql;
+    }
+    // What trims a name is what a parameter's given name is trimmed of.
+    EXPECT_EQ(TrimSqlBlanks(QString::fromUtf8("\u3000 N\t\u00a0")).toString(), QStringLiteral("N"));
 }
 
 TEST(ConnectionStrings, ParseBuildAndAliases)

@@ -1,0 +1,25 @@
+#pragma once
+// Helpers shared by the files of the client data set (dataset*.cpp): the
+// value order of filters, sorts, searches and master links, the field lists
+// of locates and links, and the status of a row whose delete was written.
+#include "platform/db/dataset.h"
+#include "platform/db/db_driver.h"
+
+#include <QStringList>
+#include <QVariant>
+
+namespace qdb::dataset_detail {
+
+// Stored-row status of a row whose delete was written: it is gone for good.
+inline constexpr uint8_t kGone = 4;
+
+// The type's name without its "ft" prefix, for messages.
+inline QString typeLabel(TFieldType t) { return FieldTypeName(t).mid(2); }
+
+// Order of two values of a field of type `t`; null sorts first.
+int compareVariants(const QVariant& a, const QVariant& b, TFieldType t, bool caseInsensitive);
+
+// A ";"-separated field list, each name trimmed and taken out of brackets.
+QStringList splitFieldList(const QString& names);
+
+}  // namespace qdb::dataset_detail

@@ -1,0 +1,190 @@
+// Keys, mouse clicks, title clicks and focus: the grid's events and its keyboard commands.
+#include "platform/grid/db_grid_parts.h"
+
+#include "platform/grid/grid_format.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+using namespace gridparts;
+
+int VirtualKeyFromQt(int key)
+{
+    if ((key >= Qt::Key_0 && key <= Qt::Key_9) || (key >= Qt::Key_A && key <= Qt::Key_Z))
+        return key;  // same codes
+    if (key >= Qt::Key_F1 && key <= Qt::Key_F24)
+        return 112 + (key - Qt::Key_F1);
+    switch (key) {
+    case Qt::Key_Backspace: return 8;
+    case Qt::Key_Tab: case Qt::Key_Backtab: return 9;
+    case Qt::Key_Return: case Qt::Key_Enter: return 13;
+    case Qt::Key_Shift: return 16;
+    case Qt::Key_Control: return 17;
+    case Qt::Key_Alt: return 18;
+    case Qt::Key_Pause: return 19;
+    case Qt::Key_CapsLock: return 20;
+    case Qt::Key_Escape: return 27;
+    case Qt::Key_Space: return 32;
+    case Qt::Key_PageUp: return 33;
+    case Qt::Key_PageDown: return 34;
+    case Qt::Key_End: return 35;
+    case Qt::Key_Home: return 36;
+    case Qt::Key_Left: return 37;
+    case Qt::Key_Up: return 38;
+    case Qt::Key_Right: return 39;
+    case Qt::Key_Down: return 40;
+    case Qt::Key_Print: return 42;
+    case Qt::Key_SysReq: return 44;
+    case Qt::Key_Insert: return 45;
+    case Qt::Key_Delete: return 46;
+    case Qt::Key_Meta: case Qt::Key_Super_L: return 91;
+    case Qt::Key_Super_R: return 92;
+    case Qt::Key_Menu: return 93;
+    default: return 0;
+    }
+}
+
+bool TDBGridEh::fireKeyDown(int& key, Qt::KeyboardModifiers mods)
+{
+    if (OnKeyDown)
+        OnKeyDown(key, mods);
+    return key != 0;
+}
+
+void TDBGridEh::fireKeyUp(int& key, Qt::KeyboardModifiers mods)
+{
+    if (OnKeyUp)
+        OnKeyUp(key, mods);
+}
+
+void TDBGridEh::keyPressEvent(QKeyEvent* e)
+{
+    // Keys that come up from the in-place editor were already given to the
+    // handlers by the editor's filter.
+    if (hasFocus()) {
+        int key = e->key();
+        if (!fireKeyDown(key, e->modifiers())) {
+            e->accept();
+            return;
+        }
+    }
+    const bool editing = state() == EditingState;
+    if (!editing) {
+        if (e->matches(QKeySequence::Copy)
+            || (e->key() == Qt::Key_Insert && e->modifiers() == Qt::ControlModifier)) {
+            if (editActions_ & geaCopyEh)
+                CopyToClipboard();
+            e->accept();
+            return;
+        }
+        if (e->matches(QKeySequence::Paste)
+            || (e->key() == Qt::Key_Insert && e->modifiers() == Qt::ShiftModifier)) {
+            if (editActions_ & geaPasteEh)
+                PasteFromClipboard();
+            e->accept();
+            return;
+        }
+        if (e->matches(QKeySequence::Cut)) {
+            if (editActions_ & geaCutEh)
+                CutToClipboard();
+            e->accept();
+            return;
+        }
+        if (e->matches(QKeySequence::SelectAll)) {
+            if (editActions_ & geaSelectAllEh)
+                SelectAllCells();
+            e->accept();
+            return;
+        }
+        if (e->key() == Qt::Key_Delete && e->modifiers() == Qt::NoModifier) {
+            if (editActions_ & geaDeleteEh)
+                DeleteSelection();
+            e->accept();
+            return;
+        }
+        if (e->key() == Qt::Key_Escape) {
+            if (model())
+                model()->revert();  // cancels the record's pending edit
+            e->accept();
+            return;
+        }
+        if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && !(optionsEh_ & dghEnterAsTab)) {
+            if (currentIndex().isValid())
+                edit(currentIndex(), EditKeyPressed, e);
+            e->accept();
+            return;
+        }
+    }
+    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && (optionsEh_ & dghEnterAsTab)) {
+        if (editing)
+            SetEditorMode(false);
+        const QModelIndex next = moveCursor(MoveNext, Qt::NoModifier);
+        if (next.isValid())
+            setCurrentIndex(next);
+        e->accept();
+        return;
+    }
+    QTableView::keyPressEvent(e);
+}
+
+void TDBGridEh::keyReleaseEvent(QKeyEvent* e)
+{
+    if (hasFocus()) {
+        int key = e->key();
+        fireKeyUp(key, e->modifiers());
+    }
+    QTableView::keyReleaseEvent(e);
+}
+
+void TDBGridEh::mouseDoubleClickEvent(QMouseEvent* e)
+{
+    QTableView::mouseDoubleClickEvent(e);
+    if (indexAt(e->position().toPoint()).isValid() && OnDblClick)
+        OnDblClick();
+}
+
+void TDBGridEh::mouseReleaseEvent(QMouseEvent* e)
+{
+    QTableView::mouseReleaseEvent(e);
+    if (OnMouseUp) {
+        const QPoint pt = e->position().toPoint();
+        OnMouseUp(e->button(), e->modifiers(), pt.x(), pt.y());
+    }
+}
+
+void TDBGridEh::titleClicked(int modelColumn)
+{
+    TColumnEh* col = ColumnOfModel(modelColumn);
+    if (!col)
+        return;
+    if (optionsEh_ & dghAutoSortMarking) {
+        const TSortMarkerEh next = col->title_.SortMarker == smUpEh ? smDownEh : smUpEh;
+        const bool keepOthers = (optionsEh_ & dghMultiSortMarking)
+            && (QApplication::keyboardModifiers() & Qt::ControlModifier);
+        if (!keepOthers)
+            for (auto& c : Columns.items_)
+                c->title_.SortMarker = smNoneEh;
+        col->title_.SortMarker = next;
+        horizontalHeader()->viewport()->update();
+    }
+    if (OnTitleClick)
+        OnTitleClick(col);
+}
+
+void TDBGridEh::focusChanged(QWidget*, QWidget* now)
+{
+    if (!now || QApplication::activePopupWidget())
+        return;
+    const bool inside = now == this || isAncestorOf(now);
+    if (inside == focusInside_)
+        return;
+    focusInside_ = inside;
+    viewport()->update();
+    if (inside) {
+        if (OnEnter)
+            OnEnter();
+    } else if (OnExit) {
+        OnExit();
+    }
+}
