@@ -1,4 +1,6 @@
 #include "core/app_startup.h"
+#include "inputdesign/design_blob.h"
+#include "inputwindow/input_window_unit.h"
 
 #include "core/main_window.h"
 #include "core/system_info.h"
@@ -301,9 +303,6 @@ const QList<UnitRegistration>& UnitRegistrations()
     static const QList<UnitRegistration> table = {
         {"TQuickReportPrv", nullptr, nullptr,
          "TQRLabel TQRDBText TQRExpr TQRExprMemo TQRDBImage TQRDBPathImage TQRRichText TQRShape TQRImage TQRSysData"},
-        {"TFormInput", nullptr, nullptr,
-         "TLabel TShape TImage TDBEditImage TDBText TDBEdit TDBMemo TDBRichEdit TDBCheckBox TDBComboBox "
-         "TDBLookupComboBox TDBImage TDBImageEx"},
         {"TDlgQRSet", nullptr, nullptr,
          "TQRLabel TQRDBText TQRExpr TQRExprMemo TQRDBImage TQRRichText TQRRichEdit TQRShape TQRImage TQRSysData"},
         {"TFormQRDesign", nullptr, nullptr,
@@ -318,10 +317,8 @@ const QList<UnitRegistration>& UnitRegistrations()
         {"TQuickReportPrvTemp", nullptr, nullptr,
          "TQRLabel TQRDBText TQRExpr TQRExprMemo TQRDBImage TQRRichText TQRShape TQRImage TQRSysData"},
         {"TMainForm", &initializeMainFormUnit, &finalizeMainFormUnit},
-        {"TFormInputDesign", nullptr, nullptr,
-         "TLabel TButton TStaticText TShape TImage TDBEditImage TDBText TDBEdit TDBMemo TDBRichEdit TDBCheckBox "
-         "TDBComboBox TDBLookupComboBox TDBGrid TDBGridEh TDBImage TDBImageEx TOleContainer TTabSheet "
-         "TDBNavigator TWebBrowser"},
+        {"TFormInputDesign", &RegisterDesignerStreamClasses, nullptr},
+        {"TFormInput", &InitializeInputWindowUnit, nullptr},
     };
     return table;
 }

@@ -328,7 +328,6 @@ public:
     void ShowUpdateDatabaseWindow();           // TFormUpdateDatabase, modal
     // The node's objects and its parameter window. Until their windows
     // exist, each shows a note in the status bar.
-    void MenuModeInputClick();                 // the input window of TableInputType's current row
     void MenuInfoDocShowClick();               // the report of TableQRep's current row
     void MenuCurInfoDecClick();                // the chart of TableDecision's current row
     void ShowParaInputForm();                  // TFormParaInputForm of the current node, modal
@@ -337,6 +336,11 @@ public:
     virtual void FreeAutoHintThread();         // terminates, waits and frees it
     void FreeAutoExes();                       // the loaded tasks' SQL lists
     void ShutdownScanner();
+
+    // ---- Input windows (inputwindow/main_window_input.cpp) ----
+    // The one command that opens the current InputType row of the node in the
+    // input window (menu, object lists, grid double clicks, command panels).
+    void MenuModeInputClick(QObject* Sender = nullptr);
 
     // ---- Information tree (tree/main_window_tree.cpp, tree/node_selection.cpp) ----
     // Items hold the node's ID (column 0, Qt::UserRole) and its image index

@@ -21,7 +21,7 @@ void TMainForm::AppendAutoExchMenu() {}          // exchange-group menus
 void TMainForm::ToolButtonTreeTranMenuClick() {} // tree as menus
 void TMainForm::ExpandReportList() {}            // node-object lists
 
-// --- The node's objects and its parameter window -----------------------------
+// --- The node's reports and charts and its parameter window -------------------
 namespace {
 void noteUnavailable(TMainForm& form, const char* what)
 {
@@ -30,7 +30,6 @@ void noteUnavailable(TMainForm& form, const char* what)
 }
 } // namespace
 
-void TMainForm::MenuModeInputClick() { noteUnavailable(*this, "打开录入窗口"); }
 void TMainForm::MenuInfoDocShowClick() { noteUnavailable(*this, "打开报表"); }
 void TMainForm::MenuCurInfoDecClick() { noteUnavailable(*this, "打开信息分析"); }
 void TMainForm::ShowParaInputForm() { noteUnavailable(*this, "本节点的参数窗口"); }

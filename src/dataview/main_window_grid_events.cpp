@@ -683,7 +683,7 @@ void TMainForm::OpenInputWindowFromGrid()
     TField* design = DataMdl->TableInputType->FindField(QStringLiteral("InputType"));
     if (!design || design->IsNull())
         return;
-    MenuModeInputClick();
+    MenuModeInputClick(nullptr);
 }
 
 void TMainForm::DBGridDocsMouseUp(Qt::MouseButton, Qt::KeyboardModifiers, int, int) {}

@@ -217,14 +217,14 @@ void TMainForm::TreeTemplateChange(QTreeWidgetItem* Node)
             const char* design;
             const char* text;
             const char* caption;
-            void (TMainForm::*open)();
+            std::function<void()> open;
         };
         const Kind kinds[] = {
             {dm.TableInputType, "InputType", "当前录入窗口没有设置完毕，请选择表格界面", "打开录入窗口",
-             &TMainForm::MenuModeInputClick},
-            {dm.TableQRep, "QRep", "当前报表没有设置完毕！请选择表格界面。", "打开报表", &TMainForm::MenuInfoDocShowClick},
+             [this] { MenuModeInputClick(); }},
+            {dm.TableQRep, "QRep", "当前报表没有设置完毕！请选择表格界面。", "打开报表", [this] { MenuInfoDocShowClick(); }},
             {dm.TableDecision, "DecisionGrid", "当前信息分析没有设置完毕！请选择表格界面。", "打开信息分析",
-             &TMainForm::MenuCurInfoDecClick}};
+             [this] { MenuCurInfoDecClick(); }}};
         const Kind& k = kinds[image - 8];
         const int autoId = Node->data(0, TreeItemIdRole).toInt();
         bool found = false;
@@ -244,7 +244,7 @@ void TMainForm::TreeTemplateChange(QTreeWidgetItem* Node)
                 MessageBox(QString::fromUtf8(k.text), QString::fromUtf8(k.caption), MB_OK | MB_ICONINFORMATION);
                 return;
             }
-            (this->*k.open)();
+            k.open();
         }
     }
     GropuShowCheck();

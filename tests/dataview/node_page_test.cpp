@@ -2,9 +2,13 @@
 // tabs, leaving with unsaved edits, rights and the stored grid appearance.
 #include <QLabel>
 #include "dataview/data_view_state.h"
+#include "inputdesign/design_blob.h"
+#include "inputwindow/input_window_unit.h"
+#include "../tree/component_stream_fixture.h"
 #include "node_page_fixture.h"
 
 #include <QAbstractItemModel>
+#include <QCoreApplication>
 #include <QFile>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -294,9 +298,31 @@ TEST_P(NodePage, GridReadOnlyUserCannotEditAlsoByKeyboard)
     form->hide();
 }
 
+namespace {
+// A stored input-window design over the table of the node.
+QByteArray inputWindowDesign()
+{
+    QFile f(FixturePath(QStringLiteral("design/design_window.hex")));
+    return f.open(QIODevice::ReadOnly) ? ParseHexFixture(f.readAll()) : QByteArray();
+}
+
+// Expects the input window to be shown (modally) and closes it at once.
+void expectInputWindow(ScriptedDialogs& d, bool& shown)
+{
+    d.expectModal("FormInput", [&shown](QDialog&) {
+        shown = true;
+        return int(mrCancel);
+    });
+}
+}  // namespace
+
 TEST_P(NodePage, ChildObjectNodeMakesItsRowCurrentAndOpensItOrSaysItIsNotDesigned)
 {
-    db().Execute("UPDATE InputType SET InputType = :D WHERE InputTypeName = '录入二'", {{"D", QByteArray("\x01", 1)}});
+    RegisterDesignerStreamClasses();
+    InitializeInputWindowUnit();
+    const QByteArray design = inputWindowDesign();
+    ASSERT_FALSE(design.isEmpty());
+    db().Execute("UPDATE InputType SET InputType = :D WHERE InputTypeName = '录入二'", {{"D", design}});
     reopenObjectLists();
     form->ReadTemplate();
     QTreeWidgetItem* goods = item(kGoods);
@@ -317,42 +343,59 @@ TEST_P(NodePage, ChildObjectNodeMakesItsRowCurrentAndOpensItOrSaysItIsNotDesigne
         QTreeWidgetItem* child = goods->child(c.child);
         SCOPED_TRACE(child->text(0).toStdString());
         open(kClass);
-        form->StatusBar->clearMessage();
-        ScriptedDialogs d;
-        if (c.message)
-            d.expectMessage(c.message, IDOK, c.caption);
-        form->TreeTemplate->setCurrentItem(child);
-        EXPECT_EQ(d.asked.size(), c.message ? 1 : 0);
+        bool shown = false;
+        {
+            ScriptedDialogs d;
+            if (c.message)
+                d.expectMessage(c.message, IDOK, c.caption);
+            else
+                expectInputWindow(d, shown);
+            form->TreeTemplate->setCurrentItem(child);
+            EXPECT_EQ(d.asked.size(), 1);
+        }
+        // The closed window goes as the event loop would let it go.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(shown, c.message == nullptr);
         // The parent node is the current node and the object's row is current in its list.
         EXPECT_EQ(form->CurrentNodeId(), kGoods);
         EXPECT_EQ(c.list->FieldByName(c.nameColumn)->AsString(), child->text(0));
-        EXPECT_EQ(form->StatusBar->currentMessage().contains(QStringLiteral("打开录入窗口")), c.message == nullptr)
-            << form->StatusBar->currentMessage().toStdString();
     }
 }
 
 TEST_P(NodePage, DoubleClickOpensTheNodesInputWindowWhenItHasADesign)
 {
+    RegisterDesignerStreamClasses();
+    InitializeInputWindowUnit();
     struct Case { const char* name; QVariant design; int node; bool opens; };
     const Case cases[] = {
         {"no design", QVariant(), kGoods, false},
-        {"designed", QByteArray("\x01", 1), kGoods, true},
-        {"a child object node", QByteArray("\x01", 1), -1, false},
+        {"designed", inputWindowDesign(), kGoods, true},
+        {"a child object node", inputWindowDesign(), -1, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         db().Execute("UPDATE InputType SET InputType = :D", {{"D", c.design}});
         reopenObjectLists();
         form->ReadTemplate();
-        ScriptedDialogs d;
-        d.allowUnexpected = true;  // a child object without design says so
-        if (c.node > 0)
-            open(c.node);
-        else
-            form->TreeTemplate->setCurrentItem(item(kGoods)->child(0));
-        form->StatusBar->clearMessage();
-        form->TreeTemplateDblClick();
-        EXPECT_EQ(form->StatusBar->currentMessage().contains(QStringLiteral("打开录入窗口")), c.opens);
+        {
+            ScriptedDialogs d;
+            d.allowUnexpected = true;  // a selected child object opens (or says it has no design)
+            if (c.node > 0)
+                open(c.node);
+            else
+                form->TreeTemplate->setCurrentItem(item(kGoods)->child(0));
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        bool shown = false;
+        {
+            ScriptedDialogs d;
+            if (c.opens)
+                expectInputWindow(d, shown);
+            form->TreeTemplateDblClick();
+            EXPECT_EQ(d.asked.size(), c.opens ? 1 : 0);
+        }
+        EXPECT_EQ(shown, c.opens);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 }
 

@@ -16,6 +16,10 @@
 #include "test_support.h"
 #include "tree/component_stream.h"
 #include "tree/main_window_tree.h"
+#include "../tree/component_stream_fixture.h"
+#include "inputdesign/design_blob.h"
+#include "inputwindow/form_input.h"
+#include "inputwindow/input_window_unit.h"
 
 #include <QAction>
 #include <QApplication>
@@ -153,9 +157,72 @@ TEST_F(EndToEnd, OpenClickEditSaveReopen)
     EXPECT_EQ(q.Fields[0]->AsString(), QStringLiteral("Kiwi"));
 }
 
+// The node's input window from the main window's command: type into its edit,
+// close it, and the value is in the library file.
+TEST_F(EndToEnd, InputWindowEditsAndSavesARecord)
+{
+    RegisterDesignerStreamClasses();
+    InitializeInputWindowUnit();
+    {
+        ScriptedDialogs d;
+        d.allowUnexpected = true;
+        form->resize(1000, 700);
+        form->show();
+    }
+    QApplication::setActiveWindow(form.get());
+    openFromFileMenu();
+    QFile f(FixturePath("design/design_window.hex"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    DataMdl->ADOConnection->Execute("INSERT INTO InputType (ID, InputTypeName, InputType) VALUES (1, :N, :B)",
+                                    {{"N", QStringLiteral("商品录入")}, {"B", ParseHexFixture(f.readAll())}});
+    DataMdl->ADOConnection->Execute("UPDATE Template SET InputTypeID = 1, Panel = 1 WHERE ID = 1");
+    DataMdl->TableTemplate->Close();
+    DataMdl->TableTemplate->Open();
+    // The rows were written behind the open data set's back: read them again.
+    DataMdl->TableInputType->Close();
+    DataMdl->TableInputType->Open();
+    clickNode(QStringLiteral("商品"));
+    ASSERT_TRUE(DataMdl->Tabledoc->Active());
+
+    bool shown = false;
+    {
+        ScriptedDialogs d;
+        d.expectModal("FormInput", [&](QDialog& dialog) {
+            auto& w = static_cast<TFormInput&>(dialog);
+            auto* name = qobject_cast<QLineEdit*>(
+                w.ViewOf(dynamic_cast<TControl*>(w.PanelInputDesign->FindComponent("DDBEdit0"))));
+            EXPECT_NE(name, nullptr);
+            if (!name)
+                return int(mrCancel);
+            EXPECT_EQ(name->text(), "Apple");
+            name->selectAll();
+            QTest::keyClicks(name, "Mango");
+            shown = true;
+            w.close();
+            return int(mrOk);
+        });
+        form->MenuModeInput->trigger();
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(FormInput, nullptr);
+    form->MenuFileCloseLib->trigger();
+    form->hide();
+
+    TADOConnection check;
+    check.setConnectionString("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + lib);
+    check.Open();
+    TADOQuery q;
+    q.setConnection(&check);
+    q.SQL.setText("SELECT Name FROM Goods WHERE ID=1");
+    q.Open();
+    EXPECT_EQ(q.Fields[0]->AsString(), QStringLiteral("Mango"));
+}
+
 // The program started with a library on its command line, as main() does it
 // (the modules' registrations first, nothing registered by the test): a node
-// whose Template.DetailTable holds a stored tree opens with its detail page.
+// whose Template.DetailTable holds a stored tree opens with its detail page,
+// and its stored input window opens with its controls.
 TEST_F(EndToEnd, StartedWithALibraryOnTheCommandLineOpensANodesStoredDetailTables)
 {
     {
@@ -173,6 +240,11 @@ TEST_F(EndToEnd, StartedWithALibraryOnTheCommandLineOpensANodesStoredDetailTable
         form->SetCurDetailTablesPageCaption("Orders", QStringLiteral("订单"));
         db.Execute("UPDATE Template SET DetailTable = :T WHERE ID = 1", {{"T", WriteComponentStream(tree)}});
         tree->Items()->Clear();
+        QFile design(FixturePath("design/design_window.hex"));
+        ASSERT_TRUE(design.open(QIODevice::ReadOnly));
+        db.Execute("INSERT INTO InputType (ID, InputTypeName, InputType) VALUES (1, :N, :B)",
+                   {{"N", QStringLiteral("商品录入")}, {"B", ParseHexFixture(design.readAll())}});
+        db.Execute("UPDATE Template SET InputTypeID = 1, Panel = 1 WHERE ID = 1");
     }
     form.reset();
     FreeDataModule();
@@ -198,6 +270,20 @@ TEST_F(EndToEnd, StartedWithALibraryOnTheCommandLineOpensANodesStoredDetailTable
     TDataSet* orders = DataMdl->FindDetailAdoTable("Orders");
     ASSERT_NE(orders, nullptr);
     EXPECT_EQ(orders->RecordCount(), 2) << "the orders of the first record";
+    QString shownName;
+    {
+        ScriptedDialogs d;
+        d.expectModal("FormInput", [&](QDialog& dialog) {
+            auto& w = static_cast<TFormInput&>(dialog);
+            if (auto* name = qobject_cast<QLineEdit*>(
+                    w.ViewOf(dynamic_cast<TControl*>(w.PanelInputDesign->FindComponent("DDBEdit0")))))
+                shownName = name->text();
+            return int(mrCancel);
+        });
+        form->MenuModeInput->trigger();
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(shownName, QStringLiteral("Apple"));
     form->hide();
     RunUnitFinalizations();
 }

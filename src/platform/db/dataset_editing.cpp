@@ -116,6 +116,7 @@ void WriteWithErrorEvent(TDataSet* ds, const TDataSetErrorEvent& onError, Write 
 void TDataSet::Post()
 {
     CheckActive();
+    UpdateRecord();
     if (state_ != dsEdit && state_ != dsInsert)
         return;
     fire(BeforePost);

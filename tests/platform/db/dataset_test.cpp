@@ -345,6 +345,70 @@ TEST_P(DbTest, RecordEventsRunInOrderAndAbortCancelsSilently)
     EXPECT_EQ(calls, 1);
 }
 
+TEST_P(DbTest, RecordWritersPutPendingInputIntoTheRecordFirst)
+{
+    // A control holding typed input (a grid's open cell editor) writes it
+    // before the record is posted, left, refreshed or closed.
+    createItems();
+    addItem(QStringLiteral("a"), 1);
+    addItem(QStringLiteral("b"), 2);
+    struct Case {
+        const char* name;
+        std::function<void(TDataSet&)> action;
+        bool stored;  // the typed value reaches the database
+    };
+    const Case cases[] = {
+        {"Post", [](TDataSet& ds) { ds.Post(); }, true},
+        {"Next", [](TDataSet& ds) { ds.Next(); }, true},
+        {"Requery", [](TDataSet& ds) { ds.Requery(); }, true},
+        {"Insert", [](TDataSet& ds) { ds.Insert(); ds.Cancel(); }, true},
+        {"Close", [](TDataSet& ds) { ds.Close(); }, false},
+    };
+    int typed = 10;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto q = openItems(conn.get());
+        QObject control;
+        bool pending = true;
+        q->AddRecordWriter(&control, [&] {
+            if (!pending)
+                return;
+            pending = false;
+            if (q->State() == dsBrowse)
+                q->Edit();
+            q->FieldByName(QStringLiteral("Qty"))->setAsInteger(typed);
+        });
+        QVariant seenBeforeClose;
+        q->BeforeClose = [&](TDataSet* ds) { seenBeforeClose = ds->FieldByName(QStringLiteral("Qty"))->AsVariant(); };
+        c.action(*q);
+        EXPECT_FALSE(pending);
+        EXPECT_EQ(countWhere(QStringLiteral("Qty=:Q"), {{"Q", typed}}), c.stored ? 1 : 0);
+        if (!q->Active()) {
+            EXPECT_EQ(seenBeforeClose.toInt(), typed);  // a close handler sees what was typed
+        }
+        q->BeforeClose = nullptr;
+        ++typed;
+    }
+
+    // A writer that refuses stops the post with the record in edit; a control
+    // that is gone is not asked any more.
+    auto q = openItems(conn.get());
+    auto control = std::make_unique<QObject>();
+    bool refuse = true;
+    q->AddRecordWriter(control.get(), [&] {
+        if (refuse)
+            Abort();
+    });
+    q->Edit();
+    q->FieldByName(QStringLiteral("Qty"))->setAsInteger(77);
+    EXPECT_THROW(q->Post(), EAbort);
+    EXPECT_EQ(q->State(), dsEdit);
+    EXPECT_EQ(countWhere(QStringLiteral("Qty=77")), 0);
+    control.reset();
+    q->Post();
+    EXPECT_EQ(countWhere(QStringLiteral("Qty=77")), 1);
+}
+
 TEST_P(DbTest, BadInputGivesClearErrorsAndLeavesTheDataSetUsable)
 {
     createItems();
