@@ -178,7 +178,17 @@ public:
             case QMetaType::QDate: case QMetaType::QTime: case QMetaType::QDateTime:
                 b = dateTimeText(v).toUtf8();
                 break;
-            default: b = v.toString().toUtf8(); break;
+            default:
+                b = v.toString().toUtf8();
+                // libpq reads a text parameter up to its first NUL and the
+                // server cannot store U+0000 in text: the value would arrive
+                // cut short, so the statement is not sent.
+                if (b.contains('\0'))
+                    throw EDatabaseError(QStringLiteral("PostgreSQL: parameter $%1 is a text holding the character U+0000, "
+                                                        "which PostgreSQL cannot store; nothing was sent in \"%2\"")
+                                             .arg(i + 1)
+                                             .arg(shortSql(sql)));
+                break;
             }
             values[size_t(i)] = b.constData();
             lengths[size_t(i)] = int(b.size());
