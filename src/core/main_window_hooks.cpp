@@ -1,38 +1,30 @@
 // Stubs of main-window methods and start-up pieces whose subsystems are not
-// built yet. Each does nothing, or shows a note in the status bar where the
-// user asked for a window that does not exist yet.
+// built yet. Each does nothing, or, where a user's command reaches it, leaves
+// a note in the status bar.
 // The subsystem that builds one deletes its stub here and defines it in its
 // own folder.
 #include "core/app_startup.h"
 #include "core/main_window.h"
 #include "core/system_info.h"
 #include "platform/errors.h"
+#include "tree/node_objects.h"
 
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTreeWidget>
 
-// --- Data module pieces of other subsystems ---------------------------------
-void TMainForm::DataModuleTableSave() {}          // record events: pending edits saved
-
-// --- Settings, tree, menus, node page ------------------------------------
-void TMainForm::AppendAutoExchMenu() {}          // exchange-group menus
-void TMainForm::ToolButtonTreeTranMenuClick() {} // tree as menus
-void TMainForm::ExpandReportList() {}            // node-object lists
-
-// --- The node's reports and charts and its parameter window -------------------
 namespace {
-void noteUnavailable(TMainForm& form, const char* what)
+// The note a command of a window that is not built yet leaves in the status bar.
+void noteUnavailable(TMainForm& form, const QString& what)
 {
     if (form.StatusBar)
-        form.StatusBar->showMessage(QStringLiteral("%1在此版本中不可用。").arg(QString::fromUtf8(what)));
+        form.StatusBar->showMessage(QStringLiteral("%1在此版本中不可用。").arg(what));
 }
-} // namespace
+}  // namespace
 
-void TMainForm::MenuInfoDocShowClick() { noteUnavailable(*this, "打开报表"); }
-void TMainForm::MenuCurInfoDecClick() { noteUnavailable(*this, "打开信息分析"); }
-void TMainForm::ShowParaInputForm() { noteUnavailable(*this, "本节点的参数窗口"); }
+// --- Data module pieces of other subsystems ---------------------------------
+void TMainForm::DataModuleTableSave() {}          // record events: pending edits saved
 
 // --- Tool windows ------------------------------------------------------------
 void TMainForm::ShowDayHintAtStart() {}          // tip of the day
@@ -44,6 +36,7 @@ void TMainForm::FreeToolWindowsAtClose() {}      // report preview and command p
 void TMainForm::FreeCommandPanel() {}            // command panel
 void TMainForm::BringInputAndReportWindowsToFront() {}
 void TMainForm::ShowUpdateDatabaseWindow() {}    // upsizing window
+void TMainForm::ShowParaInputForm() { noteUnavailable(*this, QStringLiteral("本节点的参数窗口")); }
 
 // --- Auto tasks and the scanner ---------------------------------------------
 void TMainForm::TerminateAutoHintThread() {}
@@ -51,3 +44,38 @@ void TMainForm::FreeAutoHintThread() {}
 void TMainForm::FreeAutoExes() {}
 void TMainForm::ShutdownScanner() {}
 
+
+// --- Windows of node objects -------------------------------------------------
+// Each open command checks the right and the object first (BeginOpenNodeObject);
+// the window that follows is built by its own subsystem.
+void TMainForm::MenuInfoDocShowClick()
+{
+    if (!BeginOpenNodeObject(*this, NodeObjectKind::Report))
+        return;
+    noteUnavailable(*this, QStringLiteral("报表预览"));
+}
+
+void TMainForm::MenuCurInfoDecClick()
+{
+    if (!BeginOpenNodeObject(*this, NodeObjectKind::Chart))
+        return;
+    noteUnavailable(*this, QStringLiteral("信息分析窗口"));
+}
+
+void TMainForm::ShowFormInputDesign() { noteUnavailable(*this, QStringLiteral("录入窗口设计")); }
+void TMainForm::ShowFormQRDesign() { noteUnavailable(*this, QStringLiteral("报表设计")); }
+void TMainForm::ShowFormSaveAs() { noteUnavailable(*this, QStringLiteral("复制到指定的节点")); }
+void TMainForm::MenuItemPrintAllClick() { noteUnavailable(*this, QStringLiteral("打印所有记录")); }
+void TMainForm::ToolButtonGridToRepClick() { noteUnavailable(*this, QStringLiteral("根据当前表格生成报表")); }
+
+// --- Groups run from the menus -----------------------------------------------
+void TMainForm::RunOperationTreeGroup(const QString& Group, const QString& LogDetail)
+{
+    Q_UNUSED(LogDetail);
+    noteUnavailable(*this, QStringLiteral("数据处理 [%1] ").arg(Group));
+}
+
+void TMainForm::RunExchangeGroup(const QString& Group, bool Remote)
+{
+    noteUnavailable(*this, (Remote ? QStringLiteral("远程交换 [%1] ") : QStringLiteral("自动交换 [%1] ")).arg(Group));
+}

@@ -13,6 +13,7 @@
 #include "platform/errors.h"
 #include "platform/ini_file/ini_file.h"
 #include "core/app_startup.h"
+#include "tree/node_objects.h"
 #include "tree/tree_state.h"
 
 #include <QAction>
@@ -447,16 +448,11 @@ void TMainForm::SpeedButtonLeftVisibleClick()
 
 void TMainForm::TreeTemplateDblClick()
 {
-    // An information or class node opens its current input window when that has a design.
     QTreeWidgetItem* node = TreeTemplate->currentItem();
-    if (!node || node->data(0, TreeItemImageRole).toInt() >= 5 || !DataMdl)
+    // A node's double click opens its current input window when it has a design.
+    if (!node || node->data(0, TreeItemImageRole).toInt() >= 5 || NodeObjectDesignMissing(NodeObjectKind::InputWindow))
         return;
-    TADOTable* inputs = DataMdl->TableInputType;
-    if (!inputs->Active() || inputs->IsEmpty())
-        return;
-    TField* design = inputs->FindField(QStringLiteral("InputType"));
-    if (design && !design->IsNull())
-        MenuModeInputClick();
+    MenuModeInputClick();
 }
 
 void TMainForm::TreeTemplateLeftPress(QTreeWidgetItem* Node)

@@ -18,6 +18,7 @@
 #include "rules/sql_text.h"
 #include "params/parameter_table.h"
 #include "tree/main_window_tree.h"
+#include "tree/node_objects.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -129,6 +130,8 @@ void TMainForm::TreeTemplateChange(QTreeWidgetItem* Node)
     const QString hint = CurrentTemplateText(QStringLiteral("CurNodeInfo"));
     PanelCurNodeInfo->setVisible(CurrentTemplateValue(QStringLiteral("CurNodeInfo")).isValid());
     PanelCurNodeInfo->setText(hint);
+    // The object lists under the tree follow the node.
+    LayOutNodeObjectLists(*this);
     const int reType = CurrentTemplateValue(QStringLiteral("ReType")).toInt();
     const QString tableName = CurrentTemplateText(QStringLiteral("TableName"));
     // A web address or command link; a cancelled parameter window ends the opening.
@@ -147,7 +150,7 @@ void TMainForm::TreeTemplateChange(QTreeWidgetItem* Node)
         else
             URLOptions(address);
         NodeUserPower();
-        CommandPanelRule();
+        CommandPanelRule(false);
         return;
     }
     // A node without table shows the library's page when there is one: the
@@ -162,7 +165,7 @@ void TMainForm::TreeTemplateChange(QTreeWidgetItem* Node)
             Panel7->hide();
             ShowWebAddress(resolveAddress(page));
             NodeUserPower();
-            CommandPanelRule();
+            CommandPanelRule(false);
             GropuShowCheck();
             return;
         }
@@ -184,7 +187,8 @@ void TMainForm::TreeTemplateChange(QTreeWidgetItem* Node)
         DBMemo->hide();
         DBGridSel->hide();
     }
-    CommandPanelRule();
+    // A command panel shown in the page control gives way to the data.
+    CommandPanelRule(false);
     // Detail tables.
     if (dm.Tabledoc->Active() || tableName.trimmed().isEmpty())
         RefreshDetailTable();
@@ -195,6 +199,7 @@ void TMainForm::TreeTemplateChange(QTreeWidgetItem* Node)
         DBMemo->hide();
     ToolBarShow();
     NodeUserPower();
+    const bool gridVisible = CanDo(NodeAction::ShowGrid, id);
     // Layout: the detail pages take the room below the grid when there are any.
     bool anyTab = false;
     for (int i = 0; i < PageControlDetailTable->count(); ++i)
@@ -206,67 +211,29 @@ void TMainForm::TreeTemplateChange(QTreeWidgetItem* Node)
         Splitter2->setSizes({top, qMax(50, Splitter2->height() - top)});
     }
     // The page shows for a table the user may see, and never without data.
-    if (!tableName.trimmed().isEmpty() && NodePower(NodeRight::GridVisible, id) && Panel7->isHidden())
+    if (!tableName.trimmed().isEmpty() && gridVisible && Panel7->isHidden())
         Panel7->show();
     if (!dm.Tabledoc->Active())
         Panel7->hide();
-    // A child-object node: its row becomes current in its list, then it opens.
-    if (image >= 8 && image <= 10) {
-        struct Kind {
-            TDataSet* list;
-            const char* design;
-            const char* text;
-            const char* caption;
-            std::function<void()> open;
-        };
-        const Kind kinds[] = {
-            {dm.TableInputType, "InputType", "当前录入窗口没有设置完毕，请选择表格界面", "打开录入窗口",
-             [this] { MenuModeInputClick(); }},
-            {dm.TableQRep, "QRep", "当前报表没有设置完毕！请选择表格界面。", "打开报表", [this] { MenuInfoDocShowClick(); }},
-            {dm.TableDecision, "DecisionGrid", "当前信息分析没有设置完毕！请选择表格界面。", "打开信息分析",
-             [this] { MenuCurInfoDecClick(); }}};
-        const Kind& k = kinds[image - 8];
-        const int autoId = Node->data(0, TreeItemIdRole).toInt();
-        bool found = false;
-        if (k.list->Active()) {
-            for (k.list->First(); !k.list->Eof() && !found; ) {
-                TField* key = k.list->FindField(QStringLiteral("AutoID"));
-                if (key && !key->IsNull() && key->AsInteger() == autoId)
-                    found = true;
-                else
-                    k.list->Next();
-            }
+    if (!gridVisible)
+        Panel7->hide();
+    // A child-object node opens its object, which becomes the current row;
+    // one that is not found opens nothing, one without design only says so.
+    NodeObjectKind kind;
+    if (NodeObjectKindOfImage(image, kind) && LocateNodeObject(kind, Node->data(0, TreeItemIdRole).toInt())) {
+        const NodeObjectTraits& t = NodeObjectTraitsOf(kind);
+        if (NodeObjectDesignMissing(kind)) {
+            MessageBox(QString::fromUtf8(t.noDesignOpenText), QString::fromUtf8(t.noDesignOpenCaption),
+                       MB_OK | MB_ICONINFORMATION);
+            return;
         }
-        // An object that is no longer there opens nothing.
-        if (found) {
-            TField* design = k.list->FindField(QString::fromLatin1(k.design));
-            if (!design || design->IsNull()) {
-                MessageBox(QString::fromUtf8(k.text), QString::fromUtf8(k.caption), MB_OK | MB_ICONINFORMATION);
-                return;
-            }
-            k.open();
+        if (kind == NodeObjectKind::InputWindow) {
+            MenuModeInputClick();
+        } else if (kind == NodeObjectKind::Report) {
+            MenuInfoDocShowClick();
+        } else {
+            MenuCurInfoDecClick();
         }
     }
     GropuShowCheck();
-}
-
-void TMainForm::NodeUserPower()
-{
-    const int id = CurrentNodeId();
-    if (!NodePower(NodeRight::GridVisible, id)) {
-        Panel7->hide();
-        DBGridDocs->hide();
-        DBMemo->hide();
-        DBGridSel->hide();
-    }
-    MenuModeInput->setEnabled(NodePower(NodeRight::Panel, id));
-    MenuInfoDocShow->setEnabled(NodePower(NodeRight::Replort, id));
-    MenuCurInfoDec->setEnabled(NodePower(NodeRight::Chart, id));
-}
-
-void TMainForm::CommandPanelRule()
-{
-    if (CommandPanelExists() && PageControlPaD->currentIndex() == 0 &&
-        (SystemInfo.PPType == 0 || SystemInfo.PPType == 5))
-        PageControlPaD->setCurrentWidget(TabSheetData);
 }

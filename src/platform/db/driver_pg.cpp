@@ -183,10 +183,9 @@ public:
                 // libpq reads a text parameter up to its first NUL and the
                 // server cannot store U+0000 in text: the value would arrive
                 // cut short, so the statement is not sent.
-                // The statement goes to the diagnostic log, not into the message.
                 if (b.contains('\0')) {
-                    const QString message = QStringLiteral("PostgreSQL: parameter $%1 is a text holding the character "
-                                                           "U+0000, which PostgreSQL cannot store; nothing was sent")
+                    const QString message = QStringLiteral("PostgreSQL: parameter $%1 is a text holding the character U+0000, "
+                                                           "which PostgreSQL cannot store; nothing was sent")
                                                 .arg(i + 1);
                     logFailedStatement(message, sql);
                     throw EDatabaseError(message);
