@@ -112,6 +112,8 @@ bool leftShiftHeld(const TDataMdl& dm)
 // takes back only its own statements.
 void runProcedureShowingErrors(TDataMdl& dm, TDataSet* d, const QString& procedure, const QString& shownText)
 {
+    if (procedure.isEmpty())
+        return;
     auto* ado = qobject_cast<TCustomADODataSet*>(d);
     TADOConnection* c = ado ? ado->Connection() : nullptr;
     const bool nested = c && c->Connected() && c->InTransaction();
@@ -131,6 +133,13 @@ void runProcedureShowingErrors(TDataMdl& dm, TDataSet* d, const QString& procedu
         if (MainForm)
             MainForm->ShowErrorMessage(QStringLiteral("存储过程错误：\r%1 ").arg(shownText));
     }
+}
+
+// The same for the node's own procedure in a Template column.
+void runNodeProcedureShowingErrors(TDataMdl& dm, TDataSet* d, const QString& column)
+{
+    const QString text = CurrentTemplateText(column);
+    runProcedureShowingErrors(dm, d, text.trimmed(), text);
 }
 
 // Restores a data set's after-scroll event when it leaves scope.
@@ -471,36 +480,30 @@ void TDataMdl::TableAfterOpen(TDataSet* DataSet)
 
 void TDataMdl::TabledocBeforeOpen(TDataSet* DataSet)
 {
-    const QVariant procedure = CurrentTemplateValue(QStringLiteral("SQLProcBeforeOpen"));
-    if (procedure.isValid() && !procedure.toString().trimmed().isEmpty())
-        runProcedureShowingErrors(*this, DataSet, procedure.toString().trimmed(), procedure.toString());
+    runNodeProcedureShowingErrors(*this, DataSet, QStringLiteral("SQLProcBeforeOpen"));
 }
 
 void TDataMdl::TableDocAfterClose(TDataSet* DataSet)
 {
     if (OnStatusText)
         OnStatusText(QStringLiteral("表格界面"));
-    const QVariant procedure = CurrentTemplateValue(QStringLiteral("SQLProcAfterClose"));
-    if (procedure.isValid() && !procedure.toString().trimmed().isEmpty())
-        runProcedureShowingErrors(*this, DataSet, procedure.toString().trimmed(), procedure.toString());
+    runNodeProcedureShowingErrors(*this, DataSet, QStringLiteral("SQLProcAfterClose"));
 }
 
 void TDataMdl::DetailTableBeforeOpen(TDataSet* DataSet)
 {
-    if (!MainForm)
-        return;
-    const QString procedure = MainForm->GetCurDetailTablesBeforeOpenProc(designerName(DataSet)).trimmed();
-    if (!procedure.isEmpty())
+    if (MainForm) {
+        const QString procedure = MainForm->GetCurDetailTablesBeforeOpenProc(designerName(DataSet)).trimmed();
         runProcedureShowingErrors(*this, DataSet, procedure, procedure);
+    }
 }
 
 void TDataMdl::DetailTableAfterClose(TDataSet* DataSet)
 {
-    if (!MainForm)
-        return;
-    const QString procedure = MainForm->GetCurDetailTablesAfterCloseProc(designerName(DataSet)).trimmed();
-    if (!procedure.isEmpty())
+    if (MainForm) {
+        const QString procedure = MainForm->GetCurDetailTablesAfterCloseProc(designerName(DataSet)).trimmed();
         runProcedureShowingErrors(*this, DataSet, procedure, procedure);
+    }
 }
 
 void TDataMdl::RefillDetailStatement(TADODataSet* DataSet)
