@@ -100,6 +100,7 @@ AccessFile::AccessFile(const QString& path) : d_(std::make_unique<Impl>())
     d_->mdb = mdb_open(QFile::encodeName(path).constData(), MDB_NOFLAGS);
     if (!d_->mdb)
         throw EDatabaseError(QStringLiteral("%1不是可以读取的Access数据库文件。").arg(path));
+    mdb_set_boolean_fmt_numbers(d_->mdb);
     if (!mdb_read_catalog(d_->mdb, MDB_TABLE)) {
         mdb_close(d_->mdb);
         d_->mdb = nullptr;
@@ -174,9 +175,9 @@ void AccessFile::ReadRows(const QString& name, const std::function<void(const QV
             auto* c = static_cast<MdbColumn*>(g_ptr_array_index(h.table->columns, i));
             const int start = c->cur_value_start;
             const int len = c->cur_value_len;
-            // A yes/no value lives in the row's null mask: the length is the value.
+            // A yes/no value lives in the row's null mask; the bound text tells it.
             if (c->col_type == MDB_BOOL) {
-                values << QVariant(len != 0);
+                values << QVariant(qstrcmp(bound[i].data(), "1") == 0);
                 continue;
             }
             if (len == 0) {
