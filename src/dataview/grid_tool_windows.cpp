@@ -178,7 +178,7 @@ TDataSet* TFormSequence::ChosenDataSet() const
     if (!DataMdl || ComboBoxDataSet->currentIndex() < 0)
         return nullptr;
     const QString name = ComboBoxDataSet->currentText();
-    if (name == QLatin1String("(主表)"))
+    if (name == QStringLiteral("(主表)"))
         return DataMdl->Tabledoc;
     return DataMdl->FindDetailAdoTable(name);
 }

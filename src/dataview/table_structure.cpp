@@ -97,7 +97,7 @@ const QStringList& EditableFieldTypeNames()
 QString SqlTypeOfFieldTypeName(const QString& typeName, int length)
 {
     const QString t = typeName.trimmed();
-    if (t == QLatin1String("文本"))
+    if (t == QStringLiteral("文本"))
         return QStringLiteral(" VARCHAR(%1)").arg(length > 0 ? length : 10);
     const struct {
         const char* name;
@@ -159,7 +159,7 @@ void ChangeTableStructure(TADOConnection& db, const QString& table, QList<Struct
         QString type = SqlTypeOfFieldTypeName(c.type, c.length);
         if (type.isEmpty() && old && c.type == c.oldType)
             type = QLatin1Char(' ') + old->DeclaredType;
-        const bool identity = c.type.trimmed() == QLatin1String("自动编号");
+        const bool identity = c.type.trimmed() == QStringLiteral("自动编号");
         hasIdentity = hasIdentity || identity;
         if (old && !identity && !old->AutoInc && c.type == c.oldType && !old->DefaultValue.isEmpty() &&
             !old->DefaultValue.startsWith(QLatin1String("nextval("), Qt::CaseInsensitive))
