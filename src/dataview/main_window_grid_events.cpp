@@ -183,7 +183,6 @@ void TMainForm::AttachDetailGridEvents(TDBGridEh* Grid)
     if (Grid->property("gridEventsAttached").toBool())
         return;
     Grid->setProperty("gridEventsAttached", true);
-    AttachGridPopupMenu(Grid);
     Grid->OnColEnter = guarded([this, Grid] { DetailDBGridDocsColEnter(Grid); });
     Grid->OnDblClick = guarded([this, Grid] { DetailGridDocsDblClick(Grid); });
     Grid->OnKeyDown = [this, Grid](int& key, Qt::KeyboardModifiers mods) {
