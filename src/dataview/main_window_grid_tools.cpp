@@ -155,15 +155,15 @@ void SetupGridToolCommands(TMainForm& form)
         return a;
     };
     // The edit actions on the grid the menu was opened on.
-    item("GridMenuUndo", QStringLiteral("撤消"), [grid] {
+    item("PopMenuGridUndo", QStringLiteral("撤消"), [grid] {
         if (TDBGridEh* g = grid(); g && g->model())
             g->model()->revert();
     });
-    item("GridMenuCut", QStringLiteral("剪切"), [grid] { if (TDBGridEh* g = grid()) g->CutToClipboard(); });
-    item("GridMenuCopy", QStringLiteral("复制"), [grid] { if (TDBGridEh* g = grid()) g->CopyToClipboard(); });
-    item("GridMenuPaste", QStringLiteral("粘贴"), [grid] { if (TDBGridEh* g = grid()) g->PasteFromClipboard(); });
-    item("GridMenuDelete", QStringLiteral("删除"), [grid] { if (TDBGridEh* g = grid()) g->DeleteSelection(); });
-    item("GridMenuSelectAll", QStringLiteral("全选"), [grid] { if (TDBGridEh* g = grid()) g->SelectAllCells(); });
+    item("PopMenuGridCut", QStringLiteral("剪切"), [grid] { if (TDBGridEh* g = grid()) g->CutToClipboard(); });
+    item("PopMenuGridCopy", QStringLiteral("复制"), [grid] { if (TDBGridEh* g = grid()) g->CopyToClipboard(); });
+    item("PopMenuGridPaste", QStringLiteral("粘贴"), [grid] { if (TDBGridEh* g = grid()) g->PasteFromClipboard(); });
+    item("PopMenuGridDelete", QStringLiteral("删除"), [grid] { if (TDBGridEh* g = grid()) g->DeleteSelection(); });
+    item("PopMenuGridSelectAll", QStringLiteral("全选"), [grid] { if (TDBGridEh* g = grid()) g->SelectAllCells(); });
     menu->addSeparator();
     form.PopMenuTempFilt = item("PopMenuTempFilt", QStringLiteral("复合临时筛选"), [f] { f->ToolButtonExeTempFiltClick(); });
     form.PopMenuFiltCancel = item("PopMenuFiltCancel", QStringLiteral("取消筛选"), [f] { f->BitBtnFiltCancelClick(); });
