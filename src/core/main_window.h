@@ -831,6 +831,43 @@ public:
     bool CoolBarBandVisible(int Band) const;
     void SetCoolBarBandVisible(int Band, bool Visible);
 
+    // ---- Grid tools and library tools (dataview/main_window_grid_tools.cpp, dataview/main_window_library_tools.cpp) ----
+    // The context menu of the node's grids (DBGridDocs and the detail grids)
+    // and the two "表格打印" tool buttons. Every handler checks the user's
+    // right itself, as its menu or button does.
+    QMenu* PopupMenuDBGrid = nullptr;
+    QAction* PopMenuTempFilt = nullptr;         // "复合临时筛选"
+    QAction* PopMenuFiltCancel = nullptr;       // "取消筛选"
+    QAction* PopMenuRefresh = nullptr;          // "刷新显示"
+    QAction* PopMenuSortCancel = nullptr;       // "取消排序"
+    QAction* MenuPopItemGridPrint = nullptr;    // "表格信息打印预览"
+    QAction* PopMenuGridAndExcel = nullptr;     // "与Excel文件交换数据"
+    QAction* MenuDBGridEhExport = nullptr;      // "表格信息另存为..."
+    QAction* MenuPopItemGridColSelect = nullptr;  // "列显示临时设置"
+    QAction* PopMenuRecordGroup = nullptr;      // "记录分组查询设置"
+    QAction* ToolButtonGridToPrint = nullptr;   // "表格打印" of the grid tool bar (Panel10)
+    QAction* ToolButtonGridToRep = nullptr;     // "表格打印" of the node tool bar
+    void MenuInfoTableSequenceClick();
+    void MenuPopItemGridColSelectClick();
+    // The opening of PopupMenuDBGrid on `Grid` (kept as the grid the menu's commands act on).
+    void PopupMenuDBGridPopup(TDBGridEh* Grid = nullptr);
+    void MenuPopItemGridPrintClick();
+    void ToolButtonGridToPrintClick();
+    void MenuDBGridEhExportClick();
+    // The grid print preview: fit to the page width, in colour, the title above.
+    void PrintDBGridEh(TDBGridEh* Grid, const QString& Title);
+    // Gives a grid of the node page PopupMenuDBGrid as its context menu.
+    void AttachGridPopupMenu(TDBGridEh* Grid);
+    // The library tools of the tools menu.
+    void MenuExeSQLClick();
+    void MenuTablesEditClick();
+    void MenuConversionMDBClick();
+    // Entry points of windows that other subsystems build (stubs in
+    // core/main_window_hooks.cpp until then).
+    void ToolButtonExeTempFiltClick();  // the compound filter window
+    void ToolButtonFiltFormClick();     // the node opened again ("刷新显示")
+    void MenuGridAndExcelClick();       // the exchange of grid data with Excel files
+
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;

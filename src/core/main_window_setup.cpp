@@ -3,6 +3,7 @@
 #include "core/main_window.h"
 #include "params/main_window_web.h"
 #include "dataview/form_tree_group.h"
+#include "dataview/library_tools.h"
 #include "inputwindow/input_window_unit.h"
 #include "tree/main_window_tree.h"
 #include "tree/main_window_node_edit.h"
@@ -20,6 +21,8 @@ const QList<MainFormSetup>& MainFormSetups()
         {"params", &SetupWebPanes},
         {"grouping", &SetupRecordGroupCommands},
         {"input window", &SetupInputWindowCommands},
+        {"grid tools", &SetupGridToolCommands},
+        {"library tools", &SetupLibraryToolCommands},
     };
     return table;
 }
