@@ -8,6 +8,7 @@
 #include "platform/errors.h"
 
 #include <QSplitter>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTreeWidget>
 
@@ -31,9 +32,15 @@ void TMainForm::FreeCommandPanel() {}            // command panel
 void TMainForm::BringInputAndReportWindowsToFront() {}
 void TMainForm::ShowUpdateDatabaseWindow() {}    // upsizing window
 
-// --- Auto tasks and the scanner ---------------------------------------------
-void TMainForm::TerminateAutoHintThread() {}
-void TMainForm::FreeAutoHintThread() {}
-void TMainForm::FreeAutoExes() {}
+// --- The scanner -------------------------------------------------------------
 void TMainForm::ShutdownScanner() {}
+
+// --- Groups run from menus, links and tasks ------------------------------------
+void TMainForm::RunExchangeGroup(const QString& Group, bool Remote)
+{
+    if (StatusBar)
+        StatusBar->showMessage(
+            (Remote ? QStringLiteral("远程交换 [%1] ") : QStringLiteral("自动交换 [%1] ")).arg(Group)
+            + QStringLiteral("在此版本中不可用。"));
+}
 

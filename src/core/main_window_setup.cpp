@@ -2,6 +2,8 @@
 // Add one row per subsystem (declare its setup function in its own header).
 #include "core/main_window.h"
 #include "params/main_window_web.h"
+#include "rules/form_account.h"
+#include "rules/main_window_auto_tasks.h"
 #include "dataview/form_tree_group.h"
 #include "inputwindow/input_window_unit.h"
 #include "tree/main_window_tree.h"
@@ -16,6 +18,8 @@ const QList<MainFormSetup>& MainFormSetups()
         {"params", &SetupWebPanes},
         {"grouping", &SetupRecordGroupCommands},
         {"input window", &SetupInputWindowCommands},
+        {"operation trees", &SetupOperationTreeCommands},
+        {"auto tasks", &SetupAutoTaskCommands},
     };
     return table;
 }
