@@ -166,9 +166,11 @@ int RunAutoTaskLink(const QString& Text, QWidget* owner)
     const QString link = trimmed.mid(at);  // letter case kept for "@O"
     const QString upper = link.toUpper();
     const QString kind = upper.left(2);
-    const QString rest = upper.mid(3);
+    // Group and menu names are compared without regard to case; they are
+    // passed on as written.
+    const QString rest = link.mid(3);
     if (kind == QLatin1String("@T")) {
-        runNodeLink(rest);
+        runNodeLink(rest.toUpper());
     } else if (kind == QLatin1String("@F")) {
         if (SystemInfo.UserOption)
             RunProcessingGroup(owner, rest, true);
@@ -177,7 +179,7 @@ int RunAutoTaskLink(const QString& Text, QWidget* owner)
         if (SystemInfo.UserAutoExchange && MainForm)
             MainForm->RunExchangeGroup(rest.trimmed(), false);
     } else if (kind == QLatin1String("@O")) {
-        runOpenLink(link.mid(3));
+        runOpenLink(rest);
     } else if (kind == QLatin1String("@M")) {
         runMenuLink(rest);
     }
