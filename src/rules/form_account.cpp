@@ -76,6 +76,22 @@ void bindGrid(TDBGridEh* grid, TDBNavigator* navigator, TDataSource* source, con
     navigator->SetDataSource(source);
 }
 
+// A record navigator above a grid on the layout's page. The grid's model is
+// created before the grid, so it is freed before the grid.
+void addGridWithNavigator(QVBoxLayout* layout, const char* navigatorName, TDBNavigator*& navigator,
+                          const char* gridName, TDBGridEh*& grid, int stretch)
+{
+    QWidget* page = layout->parentWidget();
+    navigator = new TDBNavigator(page);
+    navigator->setObjectName(QString::fromLatin1(navigatorName));
+    layout->addWidget(navigator);
+    auto* model = new DataSetGridModel(page);
+    grid = new TDBGridEh(page);
+    grid->setModel(model);
+    grid->setObjectName(QString::fromLatin1(gridName));
+    layout->addWidget(grid, stretch);
+}
+
 QIcon nodeIcon(const QString& type)
 {
     QStyle* style = QApplication::style();
@@ -294,15 +310,7 @@ void TFormAccount::buildControls()
     connRow->addWidget(ButtonAllNodesConn);
     sql->addLayout(connRow);
     sql->addWidget(label(QStringLiteral("参数来源："), sqlPage));
-    DBNavigatorSQLParams = new TDBNavigator(sqlPage);
-    DBNavigatorSQLParams->setObjectName(QStringLiteral("DBNavigatorSQLParams"));
-    sql->addWidget(DBNavigatorSQLParams);
-    // A grid's model is created before it, so it is freed before the grid.
-    auto* paramsModel = new DataSetGridModel(sqlPage);
-    DBGridSQLParams = new TDBGridEh(sqlPage);
-    DBGridSQLParams->setModel(paramsModel);
-    DBGridSQLParams->setObjectName(QStringLiteral("DBGridSQLParams"));
-    sql->addWidget(DBGridSQLParams, 2);
+    addGridWithNavigator(sql, "DBNavigatorSQLParams", DBNavigatorSQLParams, "DBGridSQLParams", DBGridSQLParams, 2);
     PageControlNode->addTab(sqlPage, QStringLiteral("SQL语句处理"));
 
     auto* movePage = new QWidget(PageControlNode);
@@ -325,14 +333,8 @@ void TFormAccount::buildControls()
     connectionRow(QStringLiteral("目标数据连接（空为当前信息库）："), DBMemoTargetConn, "DBMemoTargetConn",
                   ComboBoxTarget, "ComboBoxTarget");
     moves->addWidget(label(QStringLiteral("数据析取："), movePage));
-    DBNavigatorFieldValueMove = new TDBNavigator(movePage);
-    DBNavigatorFieldValueMove->setObjectName(QStringLiteral("DBNavigatorFieldValueMove"));
-    moves->addWidget(DBNavigatorFieldValueMove);
-    auto* movesModel = new DataSetGridModel(movePage);
-    DBGridFieldValueMove = new TDBGridEh(movePage);
-    DBGridFieldValueMove->setModel(movesModel);
-    DBGridFieldValueMove->setObjectName(QStringLiteral("DBGridFieldValueMove"));
-    moves->addWidget(DBGridFieldValueMove, 1);
+    addGridWithNavigator(moves, "DBNavigatorFieldValueMove", DBNavigatorFieldValueMove, "DBGridFieldValueMove",
+                         DBGridFieldValueMove, 1);
     PageControlNode->addTab(movePage, QStringLiteral("数据析取"));
     SplitterX->setStretchFactor(1, 1);
 
@@ -922,7 +924,7 @@ void TFormAccount::PrepareAsStrip()
     setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint);
     setWindowTitle(QString::fromUtf8(kStripCaption));
     PaneProgressBar->show();
-    resize(400, 50);
+    setFixedSize(400, 50);
 }
 
 bool TFormAccount::SelectGroup(const QString& group, bool trimmedIgnoreCase)
