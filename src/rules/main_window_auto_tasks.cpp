@@ -133,7 +133,9 @@ void TMainForm::FreeAutoHintThread()
         if (t->InSynchronizedCall()) {
             // Called from inside one of the thread's own calls: waiting here
             // would wait for ourselves. The thread ends as soon as the call
-            // returns, without touching the tasks again.
+            // returns, without touching the tasks again, and frees itself;
+            // what has not ended by the next stop is joined then.
+            QObject::connect(t, &QThread::finished, t, &QObject::deleteLater);
             releasedThreads().append(t);
         } else {
             t->WaitServing();
@@ -145,8 +147,7 @@ void TMainForm::FreeAutoHintThread()
 
 void TMainForm::FreeAutoExes()
 {
-    if (AutoHintThread)
-        FreeAutoHintThread();
+    FreeAutoHintThread();
     AutoExes.clear();
     AutoTaskIndex = -1;
 }

@@ -322,6 +322,20 @@ TEST_P(AutoTaskTest, ATaskWhoseScriptDoesNotCompileIsSkippedAndTheOthersGoOn)
     EXPECT_FALSE(task(QStringLiteral("bad"))->ErrorText.isEmpty());
 }
 
+TEST_P(AutoTaskTest, ATaskThatClosesTheLibraryEndsItsOwnThreadWithoutWaitingForItself)
+{
+    addTask(QStringLiteral("closer"), kAutoTypeRun, 3600,
+            QStringLiteral("<SCRIPT>\nbegin\n  MainForm_MenuFileCloseLib.Click;\nend.\n</SCRIPT>\n") + counts(QStringLiteral("closer")));
+    ScriptedDialogs dialogs;
+    dialogs.allowUnexpected = true;  // the script host may report the script it stopped
+    form->RestartAutoTasks();
+    QPointer<TAutoHint> thread = AutoHintThread;
+    ASSERT_TRUE(waitFor([] { return SystemInfo.LibPath.isEmpty(); }, 3000)) << "the script closed the library";
+    EXPECT_EQ(AutoHintThread, nullptr);
+    EXPECT_TRUE(AutoExes.empty());
+    ASSERT_TRUE(waitFor([&] { return thread.isNull(); }, 3000)) << "the thread ended and was freed";
+}
+
 TEST_P(AutoTaskTest, RestartingStopsTheOldThreadAndStartsNoneWithoutTasks)
 {
     addTask(QStringLiteral("t"), kAutoTypeRun, 3600, counts(QStringLiteral("t")));
