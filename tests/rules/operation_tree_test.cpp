@@ -182,8 +182,12 @@ TEST_P(OperationTreeTest, ThreeNodeGroupUpdatesAndMovesValuesAcrossDatabases)
 
     ScriptedDialogs dialogs;
     dialogs.expectInput(QStringLiteral("Who:    "), QStringLiteral("bolt"));
-    // The menu item of the group (the tree as menus) runs it as a strip.
+    // The menu item of the group (the tree as menus) runs it as a strip and logs the call.
+    SystemInfo.SQLAccount = true;
     form->RunOperationTreeGroup(group, QStringLiteral("(通过数据处理菜单调用)"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT [Detail] FROM [SysLog] WHERE [OptionName]='数据处理' AND [Item]='月末处理'"))
+                  .toString(),
+              QStringLiteral("(通过数据处理菜单调用)"));
 
     EXPECT_EQ(FormAccount, nullptr) << "the strip is closed and released";
     EXPECT_EQ(qty(QStringLiteral("bolt")), 15);
