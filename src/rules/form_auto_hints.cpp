@@ -86,10 +86,10 @@ void runNodeLink(const QString& rest)
         return;  // no such object, or no right: nothing opens and nothing is said
     if (kind == QLatin1Char('I'))
         f->MenuModeInputClick(nullptr);
-    else if (f->StatusBar)
-        f->StatusBar->showMessage(QStringLiteral("%1在此版本中不可用。")
-                                      .arg(kind == QLatin1Char('R') ? QStringLiteral("报表预览")
-                                                                    : QStringLiteral("信息分析窗口")));
+    else if (kind == QLatin1Char('R'))
+        f->MenuInfoDocShowClick();
+    else
+        f->MenuCurInfoDecClick();
 }
 
 // A local file that starts a program when opened: asked about first.

@@ -270,8 +270,9 @@ TEST_P(SchemaTest, NewLibraryGetsEverySystemTableAndTheOptionsRow)
             EXPECT_TRUE(!v.isNull() && v.toBool());
         else if (col == dbName(QStringLiteral("LoginInfo")))
             EXPECT_EQ(s(v.toString()), s(QString(4, QChar(0x3000)) + QStringLiteral("(默认用户为Admin,口令为空)")));
-        else
-            EXPECT_TRUE(v.isNull()) << s(render(v));
+        else  // stored as null (a Jet-provider library reads a null flag as false)
+            EXPECT_EQ(rows(t, QStringLiteral("SELECT COUNT(*) FROM [SysOptions] WHERE %1 IS NULL").arg(BracketName(col)))
+                          .value(0).value(0).toInt(), 1) << s(render(v));
     }
     EXPECT_FALSE(SystemInfo.LoginOut || SystemInfo.NodeOption || SystemInfo.InfoEdit || SystemInfo.IRDOption ||
                  SystemInfo.SQLAccount || SystemInfo.SQLWnd);
@@ -301,10 +302,21 @@ TEST_P(SchemaTest, SecondOpeningChangesNothing)
     fillOldTemplate(t);
     ScriptedDialogs dialogs;
 
+    EXPECT_TRUE(LibraryNeedsUpdate(t));
+    const QString old = snapshot(t);
+    EXPECT_EQ(s(snapshot(t)), s(old));  // the check itself writes nothing
     UpdateLibrary(t);
     t.execute(QStringLiteral("INSERT INTO [SQLList] ([ID],[SQL]) VALUES (?,?)"), {1, QStringLiteral("SELECT 1")});
     const QString first = snapshot(t);
+    // Up to date: the check finds nothing to change, so no write lock is taken.
+    EXPECT_FALSE(LibraryNeedsUpdate(t));
     UpdateLibrary(t);
+    EXPECT_EQ(s(snapshot(t)), s(first));
+    // A node row without an ID is a change the library needs.
+    t.execute(QStringLiteral("INSERT INTO [Template] ([Name]) VALUES (?)"), {QStringLiteral("无ID")});
+    EXPECT_TRUE(LibraryNeedsUpdate(t));
+    UpdateLibrary(t);
+    EXPECT_FALSE(LibraryNeedsUpdate(t));
     EXPECT_EQ(s(snapshot(t)), s(first));
     EXPECT_TRUE(dialogs.asked.isEmpty());
 }
@@ -568,7 +580,8 @@ TEST_P(SchemaTest, OlderTablesAreUpgraded)
              EXPECT_EQ(s(r[0][0].toString()), "lib");
              EXPECT_EQ(s(r[0][1].toString()), "hello");
              EXPECT_EQ(r[0][2].toInt(), 3);
-             EXPECT_TRUE(r[0][3].isNull());
+             EXPECT_FALSE(r[0][3].toBool());
+             EXPECT_EQ(rows(t, "SELECT COUNT(*) FROM [SysOptions] WHERE [CreateMenu] IS NULL").value(0).value(0).toInt(), 1);
              EXPECT_TRUE(r[0][4].toBool());  // the column's default
          }},
         {"InputType without AutoID keeps its rows and numbers them",
@@ -678,6 +691,47 @@ TEST(SchemaNames, FilterTableNamesRemovesTheFirstExactMatchOfEachSystemTable)
     QStringList server = {"template", "orders", "Template", "syslog", "recsqllistcv"};
     FilterTableNames(server, SqlBackend::PostgreSQL);
     EXPECT_EQ(s(server.join(',')), "orders,Template");
+}
+
+TEST(SchemaNames, TheWorkTableNameIsRefusedForNewUserTables)
+{
+    for (const char* name : {"TempTable", "temptable", " TEMPTABLE "}) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(IsReservedTableName(QString::fromLatin1(name)));
+        try {
+            CheckNewUserTableName(QString::fromLatin1(name));
+            ADD_FAILURE() << "accepted";
+        } catch (const EDatabaseError& e) {
+            EXPECT_TRUE(e.message().contains(QStringLiteral("系统自用的工作表名"))) << s(e.message());
+        }
+    }
+    for (const char* name : {"TempTable2", "MyTempTable", "Temp Table", "订单"}) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(IsReservedTableName(QString::fromUtf8(name)));
+        EXPECT_NO_THROW(CheckNewUserTableName(QString::fromUtf8(name)));
+    }
+}
+
+// A failed statement of the upgrade is reported by what it was doing.
+TEST(SchemaNames, SchemaChangesAreDescribedInWords)
+{
+    const struct {
+        const char* statement;
+        const char* words;
+    } cases[] = {
+        {"CREATE TABLE [SQLList] ([ID] int,[SQL] Text)", "创建表SQLList"},
+        {"ALTER TABLE [Users] ADD [AutoExchange] Bit", "给表Users增加列AutoExchange"},
+        {"ALTER TABLE [PanelPP] ALTER COLUMN [Main] varchar(2)", "修改表PanelPP的列Main"},
+        {"DROP TABLE [TempTable]", "删除表TempTable"},
+        {"SELECT [Template].* INTO [TempTable] FROM [Template]", "把表Template复制为TempTable"},
+        {"INSERT INTO Template([ID]) SELECT [ID] FROM [TempTable]", "向表Template写入行"},
+        {"UPDATE [Template] SET [TableHeight]=100", "更新表Template"},
+        {"DELETE FROM [Template] WHERE [ID] IS NULL", "删除表Template中的行"},
+        {"ALTER TABLE [My]]Table] ADD [C] int", "给表My]Table增加列C"},
+        {"VACUUM", "修改系统表"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(s(DescribeSchemaChange(QString::fromUtf8(c.statement))), c.words) << c.statement;
 }
 
 TEST(SchemaNames, FromEToCGivesTheColumnTypeOfEachFieldKind)

@@ -425,15 +425,18 @@ TEST_P(AutoTaskTest, NodeLinksOpenAnObjectOnlyWithTheRight)
     openNode(1);
     dm->TableQRep->Open();
     const QString link = QStringLiteral("@T:1:R:%1").arg(report);
+    ScriptedDialogs dialogs;
+    dialogs.allowUnexpected = true;
+    // The report's opening command was reached: it asked or noted something.
+    auto reachedOpening = [&] { return !dialogs.asked.isEmpty() || !panel0().isEmpty(); };
     form->StatusBar->clearMessage();
     EXPECT_EQ(RunAutoTaskLink(link, form.get()), 1);
-    EXPECT_TRUE(panel0().isEmpty()) << "without the right nothing opens and nothing is said";
+    EXPECT_FALSE(reachedOpening()) << "without the right nothing opens and nothing is said";
     library().Execute(QStringLiteral("UPDATE [Template] SET [Replort]=:T WHERE [ID]=1"), {{"T", true}});
-    RunAutoTaskLink(link, form.get());
-    EXPECT_TRUE(panel0().contains(QStringLiteral("报表"))) << panel0().toStdString();
-    form->StatusBar->clearMessage();
     RunAutoTaskLink(QStringLiteral("@T:1:R:%1").arg(report + 100), form.get());
-    EXPECT_TRUE(panel0().isEmpty()) << "an object that is not found opens nothing";
+    EXPECT_FALSE(reachedOpening()) << "an object that is not found opens nothing";
+    RunAutoTaskLink(link, form.get());
+    EXPECT_TRUE(reachedOpening());
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, AutoTaskTest, testing::Values(LibraryBackend::SQLite, LibraryBackend::PostgreSQL),

@@ -2,6 +2,7 @@
 #include "db_fixture.h"
 
 #include <QBuffer>
+#include <functional>
 
 namespace {
 
@@ -176,6 +177,49 @@ TEST_P(DbTest, RowsWithoutKeyAreWrittenByOriginalValuesAndDuplicatesFail)
     c.SQL.setText(QStringLiteral("SELECT * FROM NoKey WHERE B='z'"));
     c.Open();
     EXPECT_EQ(c.RecordCount(), 0);
+}
+
+TEST_P(DbTest, NullFlagsReadFalseOnTheEmbeddedLibraryAndStayNullOnPostgreSql)
+{
+    // No key: the write-back finds the row by its values, the flag among them.
+    conn->Execute(QStringLiteral("CREATE TABLE Flags (Name varchar(10) NULL, F bit NULL, G bit NULL)"));
+    conn->Execute(QStringLiteral("INSERT INTO Flags (Name) VALUES ('n')"));
+    conn->Execute(QStringLiteral("INSERT INTO Flags (Name, F, G) VALUES ('t', 1, 0)"));
+    TADOTable t;
+    t.setConnection(conn.get());
+    t.setTableName(QStringLiteral("Flags"));
+    t.setSort(QStringLiteral("Name"));
+    t.Open();
+    TField* f = t.FieldByName(QStringLiteral("F"));
+    EXPECT_EQ(f->DataType(), ftBoolean);
+    ASSERT_EQ(t.FieldByName(QStringLiteral("Name"))->AsString(), QStringLiteral("n"));
+    EXPECT_EQ(f->IsNull(), isPg());
+    EXPECT_FALSE(f->AsBoolean());
+    if (!isPg()) {
+        EXPECT_EQ(f->AsVariant(), QVariant(false));
+    }
+    // A query over the table reads the same; an expression that is not a column keeps its null.
+    auto q = openItems(conn.get(), QStringLiteral("SELECT F, NULL AS X FROM Flags WHERE Name='n'"));
+    EXPECT_EQ(q->Fields[0]->IsNull(), isPg());
+    EXPECT_TRUE(q->Fields[1]->IsNull());
+    // The row holding nulls is still found when it is written back.
+    t.Edit();
+    t.FieldByName(QStringLiteral("Name"))->setAsString(QStringLiteral("m"));
+    t.Post();
+    TADOQuery c;
+    c.setConnection(conn.get());
+    c.SQL.setText(QStringLiteral("SELECT COUNT(*) FROM Flags WHERE Name='m' AND F IS NULL AND G IS NULL"));
+    c.Open();
+    EXPECT_EQ(c.Fields[0]->AsInteger(), 1) << "only the changed column is written";
+    t.Edit();
+    f->setAsBoolean(true);
+    t.Post();
+    t.Close();
+    t.Open();
+    EXPECT_TRUE(t.FieldByName(QStringLiteral("F"))->AsBoolean());
+    t.Last();
+    EXPECT_TRUE(t.FieldByName(QStringLiteral("F"))->AsBoolean());
+    EXPECT_FALSE(t.FieldByName(QStringLiteral("G"))->IsNull());
 }
 
 TEST_P(DbTest, LostUpdatesAndDeletedRowsAreErrorsNotSuccess)
@@ -441,6 +485,44 @@ TEST_P(DbTest, TableNamesListUserTablesAndTablesOpenByName)
     ds.setCommandText(QStringLiteral("SELECT A FROM [My Table] WHERE A = 4"));
     ds.Open();
     EXPECT_EQ(ds.RecordCount(), 1);
+}
+
+// PostgreSQL cannot store U+0000 in text, and libpq would send the value cut
+// at it ("a\0b" as "a"): a bound statement and a record post with such a
+// text fail, naming the parameter, and nothing is sent. SQLite keeps it whole.
+TEST_P(DbTest, TextHoldingNulIsKeptWholeOrRefused)
+{
+    createItems();
+    addItem(QStringLiteral("a"), 1);
+    const QString nul = QStringLiteral("a") + QChar(u'\0') + QStringLiteral("b");
+    auto update = [&] {
+        conn->Execute(QStringLiteral("UPDATE Items SET Name = :Name WHERE Qty = 1"), {{QStringLiteral("Name"), nul}});
+    };
+    auto post = [&] {
+        auto q = openItems(conn.get());
+        q->Append();
+        q->FieldByName(QStringLiteral("Name"))->setAsString(nul);
+        q->FieldByName(QStringLiteral("Qty"))->setAsInteger(2);
+        q->Post();
+    };
+    if (!isPg()) {
+        update();
+        post();
+        EXPECT_EQ(countWhere(QStringLiteral("Name = :N"), {{QStringLiteral("N"), nul}}), 2);
+        return;
+    }
+    for (const auto& [attempt, parameter] : {std::pair{std::function<void()>(update), "parameter $1 "},
+                                             std::pair{std::function<void()>(post), "parameter $"}}) {
+        try {
+            attempt();
+            ADD_FAILURE() << "a text holding U+0000 was sent";
+        } catch (const EDatabaseError& e) {
+            EXPECT_TRUE(e.message().contains(QLatin1String(parameter))) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(QLatin1String("U+0000"))) << e.message().toStdString();
+        }
+    }
+    EXPECT_EQ(countWhere(QStringLiteral("1 = 1")), 1);
+    EXPECT_EQ(countWhere(QStringLiteral("Name = 'a' AND Qty = 1")), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Providers, DbTest, testing::Values(Provider::SQLite, Provider::PostgreSQL), ProviderName);
