@@ -23,10 +23,6 @@ void noteUnavailable(TMainForm& form, const QString& what)
 }
 }  // namespace
 
-// --- Data module pieces of other subsystems ---------------------------------
-void TMainForm::DataModuleTableSave() {}          // record events: pending edits saved
-void TMainForm::AdvanceLibraryChangeCounter() {}  // SysOptions.UpdateID + 1
-
 // --- Tool windows ------------------------------------------------------------
 void TMainForm::ShowDayHintAtStart() {}          // tip of the day
 void TMainForm::OfferBackupAtClose() {}          // backup window
@@ -37,14 +33,11 @@ void TMainForm::FreeToolWindowsAtClose() {}      // report preview and command p
 void TMainForm::FreeCommandPanel() {}            // command panel
 void TMainForm::BringInputAndReportWindowsToFront() {}
 void TMainForm::ShowUpdateDatabaseWindow() {}    // upsizing window
+void TMainForm::ShowParaInputForm() { noteUnavailable(*this, QStringLiteral("本节点的参数窗口")); }
 void TMainForm::ShowFormParaInputDesign() { noteUnavailable(*this, QStringLiteral("参数窗口设计")); }
 void TMainForm::FreeNodeParaForm() {}            // no run-time parameter window is kept yet
-void TMainForm::ShowFormTablesEdit() { noteUnavailable(*this, QStringLiteral("信息表编辑器")); }
 
-// --- Auto tasks and the scanner ---------------------------------------------
-void TMainForm::TerminateAutoHintThread() {}
-void TMainForm::FreeAutoHintThread() {}
-void TMainForm::FreeAutoExes() {}
+// --- The scanner -------------------------------------------------------------
 void TMainForm::ShutdownScanner() {}
 
 
@@ -69,14 +62,10 @@ void TMainForm::ShowFormInputDesign() { noteUnavailable(*this, QStringLiteral("�
 void TMainForm::ShowFormQRDesign() { noteUnavailable(*this, QStringLiteral("报表设计")); }
 void TMainForm::MenuItemPrintAllClick() { noteUnavailable(*this, QStringLiteral("打印所有记录")); }
 void TMainForm::ToolButtonGridToRepClick() { noteUnavailable(*this, QStringLiteral("根据当前表格生成报表")); }
+void TMainForm::ToolButtonExeTempFiltClick() { noteUnavailable(*this, QStringLiteral("复合筛选")); }
+void TMainForm::MenuGridAndExcelClick() { noteUnavailable(*this, QStringLiteral("与Excel文件交换数据")); }
 
-// --- Groups run from the menus -----------------------------------------------
-void TMainForm::RunOperationTreeGroup(const QString& Group, const QString& LogDetail)
-{
-    Q_UNUSED(LogDetail);
-    noteUnavailable(*this, QStringLiteral("数据处理 [%1] ").arg(Group));
-}
-
+// --- Groups run from menus, links and tasks ----------------------------------
 void TMainForm::RunExchangeGroup(const QString& Group, bool Remote)
 {
     noteUnavailable(*this, (Remote ? QStringLiteral("远程交换 [%1] ") : QStringLiteral("自动交换 [%1] ")).arg(Group));

@@ -361,14 +361,8 @@ void TDlgSelTable::ComboBoxSelTableClick()
 
 void TDlgSelTable::ButtonEditTableClick()
 {
-    TMainForm& main = *MainForm;
-    main.DeleteExistDetailTable();
-    main.TreeViewDetailTable->Items()->Clear();
-    main.ComboBoxRecordFilt->clear();
-    main.ComboBoxFieldFilt->clear();
-    main.ComboBoxFieldsoOption->clear();
-    main.DBGridReset();
-    main.ShowFormTablesEdit();
+    // The table manager empties the node page first; the list then shows new tables.
+    MainForm->MenuTablesEditClick();
     RadioGroupDataSourscClick();
 }
 

@@ -245,8 +245,9 @@ void SetupNodeSettingsCommands(TMainForm& form)
     form.PopMenuItemGridSet->setObjectName(QStringLiteral("PopMenuItemGridSet"));
     form.PopMenuItemInputHelp = new QAction(QStringLiteral("表格辅助录入设置"), f);
     form.PopMenuItemInputHelp->setObjectName(QStringLiteral("PopMenuItemInputHelp"));
-    for (QAction* a : {form.MenuItemRecordGroup, form.MenuInfoTableFilt, form.MenuInfoTableFieldFielt,
-                       form.PopMenuItemGridSet, form.PopMenuItemInputHelp, form.MenuGridAndExcel})
+    for (QAction* a : {form.MenuItemRecordGroup, form.MenuPopItemGridColSelect, form.MenuInfoTableFilt,
+                       form.MenuInfoTableFieldFielt, form.PopMenuItemGridSet, form.PopMenuItemInputHelp,
+                       form.MenuGridAndExcel})
         if (a)
             form.PopMenuGridLook->addAction(a);
     if (QMenu* popup = form.PopupMenuTreeTemplate) {
