@@ -31,35 +31,14 @@ namespace {
 
 const QString kNoTable = QStringLiteral("(无)");
 
-bool editing(const TDataSet* ds)
-{
-    return ds && (ds->State() == dsEdit || ds->State() == dsInsert);
-}
 
 TDataSet& nodeRow()
 {
     return *DataMdl->TableTemplate;
 }
 
-QPushButton* makeButton(QWidget* parent, const char* name, const QString& caption)
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    return b;
-}
 
-QCheckBox* makeCheck(QWidget* parent, const char* name, const QString& caption)
-{
-    auto* c = new QCheckBox(caption, parent);
-    c->setObjectName(QString::fromLatin1(name));
-    return c;
-}
 
-template <class F>
-auto guarded(F f)
-{
-    return [f] { GuardedCall(f); };
-}
 
 }  // namespace
 
@@ -84,30 +63,30 @@ TDlgSelTable::TDlgSelTable(QWidget* owner) : QDialog(owner)
     Editdestination = new TConnectionStringEdit(RadioGroupDataSoursc);
     Editdestination->setObjectName(QStringLiteral("Editdestination"));
     sourceLayout->addWidget(Editdestination, 1, 1);
-    ButtonSelectLib = makeButton(RadioGroupDataSoursc, "ButtonSelectLib", QStringLiteral("..."));
+    ButtonSelectLib = MakeNamedButton(RadioGroupDataSoursc, "ButtonSelectLib", QStringLiteral("..."));
     ButtonSelectLib->setEnabled(false);
     sourceLayout->addWidget(ButtonSelectLib, 1, 2);
     sourceLayout->addWidget(new QLabel(QStringLiteral("信息表："), RadioGroupDataSoursc), 2, 0);
     ComboBoxSelTable = new QComboBox(RadioGroupDataSoursc);
     ComboBoxSelTable->setObjectName(QStringLiteral("ComboBoxSelTable"));
     sourceLayout->addWidget(ComboBoxSelTable, 2, 1);
-    ButtonEditTable = makeButton(RadioGroupDataSoursc, "ButtonEditTable", QStringLiteral("创建表"));
+    ButtonEditTable = MakeNamedButton(RadioGroupDataSoursc, "ButtonEditTable", QStringLiteral("创建表"));
     sourceLayout->addWidget(ButtonEditTable, 2, 2);
     sourceLayout->setColumnStretch(1, 1);
     layout->addWidget(RadioGroupDataSoursc);
 
-    CheckBoxUseSQL = makeCheck(this, "CheckBoxUseSQL", QStringLiteral("使用查询语句(SQL)或脚本代码："));
+    CheckBoxUseSQL = MakeNamedCheckBox(this, "CheckBoxUseSQL", QStringLiteral("使用查询语句(SQL)或脚本代码："));
     layout->addWidget(CheckBoxUseSQL);
     MemoSQL = CreateSqlEditor(this, "MemoSQL", true, &MemoSQLCompletion);
     MemoSQL->setEnabled(false);
     layout->addWidget(MemoSQL, 2);
     auto* sqlButtons = new QHBoxLayout;
     sqlButtons->addStretch(1);
-    ButtonAppSQL = makeButton(this, "ButtonAppSQL", QStringLiteral("应用查询"));
+    ButtonAppSQL = MakeNamedButton(this, "ButtonAppSQL", QStringLiteral("应用查询"));
     sqlButtons->addWidget(ButtonAppSQL);
     layout->addLayout(sqlButtons);
 
-    CheckBoxWeb = makeCheck(this, "CheckBoxWeb", QStringLiteral("使用非数据库类型信息："));
+    CheckBoxWeb = MakeNamedCheckBox(this, "CheckBoxWeb", QStringLiteral("使用非数据库类型信息："));
     layout->addWidget(CheckBoxWeb);
     MemoWeb = new QPlainTextEdit(this);
     MemoWeb->setObjectName(QStringLiteral("MemoWeb"));
@@ -116,16 +95,16 @@ TDlgSelTable::TDlgSelTable(QWidget* owner) : QDialog(owner)
     layout->addWidget(MemoWeb);
     auto* webButtons = new QHBoxLayout;
     webButtons->addStretch(1);
-    ButtonAppWeb = makeButton(this, "ButtonAppWeb", QStringLiteral("应用信息位置"));
+    ButtonAppWeb = MakeNamedButton(this, "ButtonAppWeb", QStringLiteral("应用信息位置"));
     webButtons->addWidget(ButtonAppWeb);
     layout->addLayout(webButtons);
 
     auto* options = new QGroupBox(QStringLiteral("访问设置"), this);
     auto* optionsLayout = new QGridLayout(options);
-    CheckBoxServerSide = makeCheck(options, "CheckBoxServerSide", QStringLiteral("实表访问"));
-    CheckBoxReadOnly = makeCheck(options, "CheckBoxReadOnly", QStringLiteral("内容只读"));
-    CheckBoxNoDelete = makeCheck(options, "CheckBoxNoDelete", QStringLiteral("禁止删除"));
-    CheckBoxNoAppend = makeCheck(options, "CheckBoxNoAppend", QStringLiteral("禁止添加"));
+    CheckBoxServerSide = MakeNamedCheckBox(options, "CheckBoxServerSide", QStringLiteral("实表访问"));
+    CheckBoxReadOnly = MakeNamedCheckBox(options, "CheckBoxReadOnly", QStringLiteral("内容只读"));
+    CheckBoxNoDelete = MakeNamedCheckBox(options, "CheckBoxNoDelete", QStringLiteral("禁止删除"));
+    CheckBoxNoAppend = MakeNamedCheckBox(options, "CheckBoxNoAppend", QStringLiteral("禁止添加"));
     optionsLayout->addWidget(CheckBoxServerSide, 0, 0);
     optionsLayout->addWidget(CheckBoxReadOnly, 0, 1);
     optionsLayout->addWidget(CheckBoxNoDelete, 0, 2);
@@ -138,27 +117,27 @@ TDlgSelTable::TDlgSelTable(QWidget* owner) : QDialog(owner)
     layout->addWidget(options);
 
     auto* bottom = new QHBoxLayout;
-    ButtonParaForm = makeButton(this, "ButtonParaForm", QStringLiteral("创建/编辑查询窗口"));
-    ButtonParaFormDelete = makeButton(this, "ButtonParaFormDelete", QStringLiteral("清除查询窗口"));
-    OKBtn = makeButton(this, "OKBtn", QStringLiteral("确   定"));
+    ButtonParaForm = MakeNamedButton(this, "ButtonParaForm", QStringLiteral("创建/编辑查询窗口"));
+    ButtonParaFormDelete = MakeNamedButton(this, "ButtonParaFormDelete", QStringLiteral("清除查询窗口"));
+    OKBtn = MakeNamedButton(this, "OKBtn", QStringLiteral("确   定"));
     bottom->addWidget(ButtonParaForm);
     bottom->addWidget(ButtonParaFormDelete);
     bottom->addStretch(1);
     bottom->addWidget(OKBtn);
     layout->addLayout(bottom);
 
-    connect(DataSourceGroup, &QButtonGroup::idClicked, this, guarded([this] { RadioGroupDataSourscClick(); }));
-    connect(ButtonSelectLib, &QPushButton::clicked, this, guarded([this] { ButtonSelectLibClick(); }));
-    connect(ComboBoxSelTable, &QComboBox::activated, this, guarded([this] { ComboBoxSelTableClick(); }));
-    connect(ButtonEditTable, &QPushButton::clicked, this, guarded([this] { ButtonEditTableClick(); }));
-    connect(CheckBoxUseSQL, &QCheckBox::clicked, this, guarded([this] { CheckBoxUseSQLClick(); }));
-    connect(MemoSQL, &QsciScintilla::textChanged, this, guarded([this] { MemoSQLKeyPress(); }));
-    connect(ButtonAppSQL, &QPushButton::clicked, this, guarded([this] { ButtonAppSQLClick(); }));
-    connect(CheckBoxWeb, &QCheckBox::clicked, this, guarded([this] { CheckBoxWebClick(); }));
-    connect(ButtonAppWeb, &QPushButton::clicked, this, guarded([this] { ButtonAppWebClick(); }));
-    connect(ButtonParaForm, &QPushButton::clicked, this, guarded([this] { ButtonParaFormClick(); }));
-    connect(ButtonParaFormDelete, &QPushButton::clicked, this, guarded([this] { ButtonParaFormDeleteClick(); }));
-    connect(OKBtn, &QPushButton::clicked, this, guarded([this] { OKBtnClick(); }));
+    connect(DataSourceGroup, &QButtonGroup::idClicked, this, Guarded([this] { RadioGroupDataSourscClick(); }));
+    connect(ButtonSelectLib, &QPushButton::clicked, this, Guarded([this] { ButtonSelectLibClick(); }));
+    connect(ComboBoxSelTable, &QComboBox::activated, this, Guarded([this] { ComboBoxSelTableClick(); }));
+    connect(ButtonEditTable, &QPushButton::clicked, this, Guarded([this] { ButtonEditTableClick(); }));
+    connect(CheckBoxUseSQL, &QCheckBox::clicked, this, Guarded([this] { CheckBoxUseSQLClick(); }));
+    connect(MemoSQL, &QsciScintilla::textChanged, this, Guarded([this] { MemoSQLKeyPress(); }));
+    connect(ButtonAppSQL, &QPushButton::clicked, this, Guarded([this] { ButtonAppSQLClick(); }));
+    connect(CheckBoxWeb, &QCheckBox::clicked, this, Guarded([this] { CheckBoxWebClick(); }));
+    connect(ButtonAppWeb, &QPushButton::clicked, this, Guarded([this] { ButtonAppWebClick(); }));
+    connect(ButtonParaForm, &QPushButton::clicked, this, Guarded([this] { ButtonParaFormClick(); }));
+    connect(ButtonParaFormDelete, &QPushButton::clicked, this, Guarded([this] { ButtonParaFormDeleteClick(); }));
+    connect(OKBtn, &QPushButton::clicked, this, Guarded([this] { OKBtnClick(); }));
     const std::pair<QCheckBox*, const char*> bound[] = {{CheckBoxServerSide, "ServerSide"},
                                                         {CheckBoxReadOnly, "ReadOnly"},
                                                         {CheckBoxNoDelete, "NoDelete"},
@@ -220,7 +199,7 @@ void TDlgSelTable::writeBound(const char* column, const QVariant& value)
     TDataSet& row = nodeRow();
     if (!row.Active() || row.IsEmpty())
         return;
-    if (!editing(&row))
+    if (!IsEditing(&row))
         row.Edit();
     row.FieldByName(QString::fromLatin1(column))->setAsVariant(value);
 }
@@ -262,7 +241,7 @@ void TDlgSelTable::FormClose()
 {
     // Closed without "确   定": changes of the bound controls are dropped.
     TDataSet& row = nodeRow();
-    if (!applied_ && editing(&row))
+    if (!applied_ && IsEditing(&row))
         row.Cancel();
 }
 
@@ -318,25 +297,13 @@ void TDlgSelTable::ConnectionStringClick()
 
 void TDlgSelTable::CheckConnection(bool Force)
 {
-    TADOConnection& other = *DataMdl->ADOConnectionOther;
-    if (Editdestination->isEmpty() || (!Force && other.Connected()))
-        return;
-    try {
-        other.Close();
-        other.setConnectionString(Editdestination->connectionString());
-        other.ConnectOptions = coAsyncConnect;
-        QApplication::processEvents();
-        other.Open();
-    } catch (const std::exception&) {
-        // A wrong connection shows when its tables are listed.
-    }
-    other.ConnectOptions = coConnectUnspecified;
+    StartOtherConnection(Editdestination->connectionString(), Force);
 }
 
 void TDlgSelTable::applySource(const QVariant& connection, const QVariant& tableName, const QVariant& reType)
 {
     TDataSet& row = nodeRow();
-    if (!editing(&row))
+    if (!IsEditing(&row))
         row.Edit();
     row.FieldByName(QStringLiteral("Connection"))->setAsVariant(connection);
     row.FieldByName(QStringLiteral("TableName"))->setAsVariant(tableName);
@@ -440,7 +407,7 @@ void TDlgSelTable::OKBtnClick()
     else if (CheckBoxWeb->isChecked())
         ButtonAppWebClick();
     TDataSet& row = nodeRow();
-    if (editing(&row))
+    if (IsEditing(&row))
         row.Post();
     applied_ = true;
     accept();

@@ -29,23 +29,8 @@ namespace {
 
 const QString kInside = QStringLiteral("(内部联接)");
 
-QPushButton* makeButton(QWidget* parent, const char* name, const QString& caption)
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    return b;
-}
 
-template <class F>
-auto guarded(F f)
-{
-    return [f] { GuardedCall(f); };
-}
 
-bool editing(const TDataSet* ds)
-{
-    return ds && (ds->State() == dsEdit || ds->State() == dsInsert);
-}
 
 }  // namespace
 
@@ -74,9 +59,9 @@ TFormChangeDataSource::TFormChangeDataSource(QWidget* owner) : QDialog(owner)
     MemoConnectionstring = new QPlainTextEdit(right);
     MemoConnectionstring->setObjectName(QStringLiteral("MemoConnectionstring"));
     grid->addWidget(MemoConnectionstring, 2, 1, 1, 3);
-    Buttoninsideconnection = makeButton(right, "Buttoninsideconnection", QStringLiteral("内部联接"));
-    Buttonoutsideconnection = makeButton(right, "Buttonoutsideconnection", QStringLiteral("模板联接"));
-    ButtonApplay = makeButton(right, "ButtonApplay", QStringLiteral("应用"));
+    Buttoninsideconnection = MakeNamedButton(right, "Buttoninsideconnection", QStringLiteral("内部联接"));
+    Buttonoutsideconnection = MakeNamedButton(right, "Buttonoutsideconnection", QStringLiteral("模板联接"));
+    ButtonApplay = MakeNamedButton(right, "ButtonApplay", QStringLiteral("应用"));
     CheckBoxCheck = new QCheckBox(QStringLiteral("进行验证"), right);
     CheckBoxCheck->setObjectName(QStringLiteral("CheckBoxCheck"));
     grid->addWidget(Buttoninsideconnection, 3, 1);
@@ -87,10 +72,10 @@ TFormChangeDataSource::TFormChangeDataSource(QWidget* owner) : QDialog(owner)
     Editdestination = new TConnectionStringEdit(right);
     Editdestination->setObjectName(QStringLiteral("Editdestination"));
     grid->addWidget(Editdestination, 5, 1, 1, 2);
-    ButtonSelectLib = makeButton(right, "ButtonSelectLib", QStringLiteral("..."));
+    ButtonSelectLib = MakeNamedButton(right, "ButtonSelectLib", QStringLiteral("..."));
     grid->addWidget(ButtonSelectLib, 5, 3);
-    ButtonAllOutsideconnection = makeButton(right, "ButtonAllOutsideconnection", QStringLiteral("全部模板连接"));
-    ButtonAllinsideconnection = makeButton(right, "ButtonAllinsideconnection", QStringLiteral("全部内部连接"));
+    ButtonAllOutsideconnection = MakeNamedButton(right, "ButtonAllOutsideconnection", QStringLiteral("全部模板连接"));
+    ButtonAllinsideconnection = MakeNamedButton(right, "ButtonAllinsideconnection", QStringLiteral("全部内部连接"));
     grid->addWidget(ButtonAllOutsideconnection, 6, 2);
     grid->addWidget(ButtonAllinsideconnection, 6, 3);
     grid->setRowStretch(1, 1);
@@ -101,14 +86,14 @@ TFormChangeDataSource::TFormChangeDataSource(QWidget* owner) : QDialog(owner)
         if (shown_)
             GuardedCall([this, item] { TreeTemplateChange(item); });
     });
-    connect(ComboBoxSelTable, &QComboBox::activated, this, guarded([this] { ComboBoxSelTableClick(); }));
-    connect(ButtonSelectLib, &QPushButton::clicked, this, guarded([this] { ButtonSelectLibClick(); }));
-    connect(Buttoninsideconnection, &QPushButton::clicked, this, guarded([this] { ButtoninsideconnectionClick(); }));
-    connect(Buttonoutsideconnection, &QPushButton::clicked, this, guarded([this] { ButtonoutsideconnectionClick(); }));
-    connect(ButtonApplay, &QPushButton::clicked, this, guarded([this] { ButtonApplayClick(); }));
+    connect(ComboBoxSelTable, &QComboBox::activated, this, Guarded([this] { ComboBoxSelTableClick(); }));
+    connect(ButtonSelectLib, &QPushButton::clicked, this, Guarded([this] { ButtonSelectLibClick(); }));
+    connect(Buttoninsideconnection, &QPushButton::clicked, this, Guarded([this] { ButtoninsideconnectionClick(); }));
+    connect(Buttonoutsideconnection, &QPushButton::clicked, this, Guarded([this] { ButtonoutsideconnectionClick(); }));
+    connect(ButtonApplay, &QPushButton::clicked, this, Guarded([this] { ButtonApplayClick(); }));
     connect(ButtonAllOutsideconnection, &QPushButton::clicked, this,
-            guarded([this] { ButtonAllOutsideconnectionClick(); }));
-    connect(ButtonAllinsideconnection, &QPushButton::clicked, this, guarded([this] { ButtonAllinsideconnectionClick(); }));
+            Guarded([this] { ButtonAllOutsideconnectionClick(); }));
+    connect(ButtonAllinsideconnection, &QPushButton::clicked, this, Guarded([this] { ButtonAllinsideconnectionClick(); }));
 }
 
 TFormChangeDataSource::~TFormChangeDataSource()
@@ -258,19 +243,7 @@ void TFormChangeDataSource::ConnectionStringClick()
 
 void TFormChangeDataSource::CheckConnection(bool Force)
 {
-    TADOConnection& other = *DataMdl->ADOConnectionOther;
-    if (Editdestination->isEmpty() || (!Force && other.Connected()))
-        return;
-    try {
-        other.Close();
-        other.setConnectionString(Editdestination->connectionString());
-        other.ConnectOptions = coAsyncConnect;
-        QApplication::processEvents();
-        other.Open();
-    } catch (const std::exception&) {
-        // A wrong connection shows when the node opens.
-    }
-    other.ConnectOptions = coConnectUnspecified;
+    StartOtherConnection(Editdestination->connectionString(), Force);
 }
 
 void TFormChangeDataSource::ButtonApplayClick()
@@ -288,7 +261,7 @@ void TFormChangeDataSource::ButtonApplayClick()
             main.SetCurDetailTablesName(detail, text);
             ComboBoxSelTable->setItemText(i, main.GetCurDetailTablesName(detail));
         } else {
-            if (!editing(&row))
+            if (!IsEditing(&row))
                 row.Edit();
             TField* reType = row.FieldByName(QStringLiteral("ReType"));
             row.FieldByName(QStringLiteral("TableName"))->setAsString(text);
@@ -306,7 +279,7 @@ void TFormChangeDataSource::ButtonApplayClick()
         main.SetCurDetailTablesConnectionString(ComboBoxSelTable->itemText(i), connection);
         main.SaveNodeSettingsTree(main.TreeViewDetailTable);
     } else {
-        if (!editing(&row))
+        if (!IsEditing(&row))
             row.Edit();
         if (!connection.isEmpty())
             row.FieldByName(QStringLiteral("ServerSide"))->setAsBoolean(false);

@@ -2,6 +2,7 @@
 
 #include "core/app_startup.h"
 #include "core/data_module.h"
+#include "dataview/node_settings_ui.h"
 #include "platform/errors.h"
 #include "platform/rtf/rtf.h"
 
@@ -79,10 +80,6 @@ QToolButton* toolButton(QToolBar* bar, const char* name, const QString& text, bo
     return b;
 }
 
-bool editing(const TDataSet* ds)
-{
-    return ds && (ds->State() == dsEdit || ds->State() == dsInsert);
-}
 
 }  // namespace
 
@@ -204,30 +201,29 @@ TFormCurNodeInfo::TFormCurNodeInfo(QWidget* owner) : QDialog(owner)
     }
     layout->addWidget(StatusBar);
 
-    auto guarded = [](std::function<void()> f) { return [f = std::move(f)] { GuardedCall(f); }; };
-    connect(Button1, &QPushButton::clicked, this, guarded([this] { Button1Click(); }));
-    connect(Editor, &QTextEdit::textChanged, this, guarded([this] { EditorChange(); }));
-    connect(Editor->document(), &QTextDocument::modificationChanged, this, guarded([this] { RichEditChange(); }));
-    connect(Editor, &QTextEdit::cursorPositionChanged, this, guarded([this] { EditorSelectionChange(); }));
-    connect(Editor, &QTextEdit::selectionChanged, this, guarded([this] { EditorSelectionChange(); }));
-    connect(ColorBoxFont, &QComboBox::activated, this, guarded([this] { ColorBoxFontChange(); }));
-    connect(FontName, &QComboBox::activated, this, guarded([this] { FontNameChange(); }));
-    connect(FontSize, &QLineEdit::textEdited, this, guarded([this] { FontSizeChange(); }));
+    connect(Button1, &QPushButton::clicked, this, Guarded([this] { Button1Click(); }));
+    connect(Editor, &QTextEdit::textChanged, this, Guarded([this] { EditorChange(); }));
+    connect(Editor->document(), &QTextDocument::modificationChanged, this, Guarded([this] { RichEditChange(); }));
+    connect(Editor, &QTextEdit::cursorPositionChanged, this, Guarded([this] { EditorSelectionChange(); }));
+    connect(Editor, &QTextEdit::selectionChanged, this, Guarded([this] { EditorSelectionChange(); }));
+    connect(ColorBoxFont, &QComboBox::activated, this, Guarded([this] { ColorBoxFontChange(); }));
+    connect(FontName, &QComboBox::activated, this, Guarded([this] { FontNameChange(); }));
+    connect(FontSize, &QLineEdit::textEdited, this, Guarded([this] { FontSizeChange(); }));
     auto step = [this](int delta) {
         bool ok = false;
         const int v = FontSize->text().trimmed().toInt(&ok);
         FontSize->setText(QString::number(qBound(1, (ok ? v : 10) + delta, 1638)));
         FontSizeChange();
     };
-    connect(UpDownUp, &QToolButton::clicked, this, guarded([step] { step(1); }));
-    connect(UpDownDown, &QToolButton::clicked, this, guarded([step] { step(-1); }));
-    connect(BoldButton, &QToolButton::clicked, this, guarded([this] { BoldButtonClick(); }));
-    connect(ItalicButton, &QToolButton::clicked, this, guarded([this] { ItalicButtonClick(); }));
-    connect(UnderlineButton, &QToolButton::clicked, this, guarded([this] { UnderlineButtonClick(); }));
-    connect(LeftAlign, &QToolButton::clicked, this, guarded([this] { LeftAlignClick(); }));
-    connect(CenterAlign, &QToolButton::clicked, this, guarded([this] { CenterAlignClick(); }));
-    connect(RightAlign, &QToolButton::clicked, this, guarded([this] { RightAlignClick(); }));
-    connect(BulletsButton, &QToolButton::clicked, this, guarded([this] { BulletsButtonClick(); }));
+    connect(UpDownUp, &QToolButton::clicked, this, Guarded([step] { step(1); }));
+    connect(UpDownDown, &QToolButton::clicked, this, Guarded([step] { step(-1); }));
+    connect(BoldButton, &QToolButton::clicked, this, Guarded([this] { BoldButtonClick(); }));
+    connect(ItalicButton, &QToolButton::clicked, this, Guarded([this] { ItalicButtonClick(); }));
+    connect(UnderlineButton, &QToolButton::clicked, this, Guarded([this] { UnderlineButtonClick(); }));
+    connect(LeftAlign, &QToolButton::clicked, this, Guarded([this] { LeftAlignClick(); }));
+    connect(CenterAlign, &QToolButton::clicked, this, Guarded([this] { CenterAlignClick(); }));
+    connect(RightAlign, &QToolButton::clicked, this, Guarded([this] { RightAlignClick(); }));
+    connect(BulletsButton, &QToolButton::clicked, this, Guarded([this] { BulletsButtonClick(); }));
 
     FormCreate();
 }
@@ -262,7 +258,7 @@ void TFormCurNodeInfo::FormCreate()
 void TFormCurNodeInfo::FormShow()
 {
     TDataSet* t = DataMdl ? DataMdl->TableTemplate : nullptr;
-    if (t && t->Active() && !t->IsEmpty() && !editing(t))
+    if (t && t->Active() && !t->IsEmpty() && !IsEditing(t))
         t->Edit();
     if (t && t->Active() && !t->IsEmpty()) {
         FUpdating = true;
@@ -281,7 +277,7 @@ void TFormCurNodeInfo::Button1Click()
     if (Editor->toPlainText().trimmed().isEmpty()) {
         TDataSet* t = DataMdl->TableTemplate;
         Editor->document()->setModified(false);
-        if (!editing(t))
+        if (!IsEditing(t))
             t->Edit();
         t->FieldByName(QStringLiteral("CurNodeInfo"))->Clear();
         t->Post();
@@ -297,7 +293,7 @@ void TFormCurNodeInfo::FormClose()
     if (t && t->Active()) {
         if (Editor->document()->isModified()) {
             // A changed hint is stored; one emptied is removed.
-            if (!editing(t))
+            if (!IsEditing(t))
                 t->Edit();
             TField* f = t->FieldByName(QStringLiteral("CurNodeInfo"));
             if (Editor->toPlainText().trimmed().isEmpty())
@@ -306,7 +302,7 @@ void TFormCurNodeInfo::FormClose()
                 f->setAsString(QString::fromLatin1(WriteRtf(*Editor->document())));
             t->Post();
             Editor->document()->setModified(false);
-        } else if (editing(t)) {
+        } else if (IsEditing(t)) {
             // Nothing was changed: the edit the window began ends unwritten.
             t->Cancel();
         }

@@ -53,19 +53,7 @@ TMainForm& mainForm()
     return *MainForm;
 }
 
-QPushButton* makeButton(QWidget* parent, const char* name, const QString& caption)
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    return b;
-}
 
-QCheckBox* makeCheck(QWidget* parent, const char* name, const QString& caption)
-{
-    auto* c = new QCheckBox(caption, parent);
-    c->setObjectName(QString::fromLatin1(name));
-    return c;
-}
 
 QListWidget* makeList(QWidget* parent, const char* name)
 {
@@ -74,11 +62,6 @@ QListWidget* makeList(QWidget* parent, const char* name)
     return l;
 }
 
-template <class F>
-auto guarded(F f)
-{
-    return [f] { GuardedCall(f); };
-}
 
 void setListItems(QListWidget* list, const QStringList& items)
 {
@@ -153,7 +136,7 @@ TFormDetailTable::TFormDetailTable(QWidget* owner) : QDialog(owner)
     Editdestination->setObjectName(QStringLiteral("Editdestination"));
     Editdestination->setEnabled(false);
     chooseLayout->addWidget(Editdestination, 0, 3);
-    ButtonSelectLib = makeButton(choose, "ButtonSelectLib", QStringLiteral("..."));
+    ButtonSelectLib = MakeNamedButton(choose, "ButtonSelectLib", QStringLiteral("..."));
     ButtonSelectLib->setEnabled(false);
     chooseLayout->addWidget(ButtonSelectLib, 0, 4);
     chooseLayout->addWidget(new QLabel(QStringLiteral("信息表列表："), choose), 1, 0);
@@ -161,15 +144,15 @@ TFormDetailTable::TFormDetailTable(QWidget* owner) : QDialog(owner)
     ListBoxTables = makeList(choose, "ListBoxTables");
     ListBoxDetailTables = makeList(choose, "ListBoxDetailTables");
     chooseLayout->addWidget(ListBoxTables, 2, 0, 3, 1);
-    ButtonToRight = makeButton(choose, "ButtonToRight", QStringLiteral("->"));
-    ButtonToLeft = makeButton(choose, "ButtonToLeft", QStringLiteral("<-"));
+    ButtonToRight = MakeNamedButton(choose, "ButtonToRight", QStringLiteral("->"));
+    ButtonToLeft = MakeNamedButton(choose, "ButtonToLeft", QStringLiteral("<-"));
     chooseLayout->addWidget(ButtonToRight, 2, 1);
     chooseLayout->addWidget(ButtonToLeft, 3, 1);
     chooseLayout->addWidget(ListBoxDetailTables, 2, 2, 3, 3);
     EditSQL = CreateSqlEditor(choose, "EditSQL", false);
     EditSQL->setFixedHeight(54);
     chooseLayout->addWidget(EditSQL, 5, 0);
-    ButtonSQLToRight = makeButton(choose, "ButtonSQLToRight", QStringLiteral("SQL->"));
+    ButtonSQLToRight = MakeNamedButton(choose, "ButtonSQLToRight", QStringLiteral("SQL->"));
     chooseLayout->addWidget(ButtonSQLToRight, 5, 1);
     chooseLayout->setColumnStretch(0, 1);
     chooseLayout->setColumnStretch(3, 1);
@@ -201,24 +184,24 @@ TFormDetailTable::TFormDetailTable(QWidget* owner) : QDialog(owner)
     ComboBoxDetailFields = new DropDownComboBox(TabSheetBase);
     ComboBoxDetailFields->setObjectName(QStringLiteral("ComboBoxDetailFields"));
     base->addWidget(ComboBoxDetailFields, 2, 1);
-    ButtonAdd = makeButton(TabSheetBase, "ButtonAdd", QStringLiteral("增加"));
+    ButtonAdd = MakeNamedButton(TabSheetBase, "ButtonAdd", QStringLiteral("增加"));
     base->addWidget(ButtonAdd, 3, 1);
     base->addWidget(new QLabel(QStringLiteral("主从表关系字段："), TabSheetBase), 0, 2);
     ListBoxMastDetail = makeList(TabSheetBase, "ListBoxMastDetail");
     base->addWidget(ListBoxMastDetail, 1, 2, 3, 1);
-    ButtonDel = makeButton(TabSheetBase, "ButtonDel", QStringLiteral("删除关系"));
+    ButtonDel = MakeNamedButton(TabSheetBase, "ButtonDel", QStringLiteral("删除关系"));
     base->addWidget(ButtonDel, 4, 2);
-    ButtonApply = makeButton(TabSheetBase, "ButtonApply", QStringLiteral("应用关系"));
+    ButtonApply = MakeNamedButton(TabSheetBase, "ButtonApply", QStringLiteral("应用关系"));
     ButtonApply->hide();
     base->addWidget(new QLabel(QStringLiteral("标题："), TabSheetBase), 5, 0);
     EditPageCaption = new QLineEdit(TabSheetBase);
     EditPageCaption->setObjectName(QStringLiteral("EditPageCaption"));
     base->addWidget(EditPageCaption, 5, 1, 1, 2);
     auto* flags = new QHBoxLayout;
-    CheckBoxReadOnly = makeCheck(TabSheetBase, "CheckBoxReadOnly", QStringLiteral("数据只读"));
-    CheckBoxVisible = makeCheck(TabSheetBase, "CheckBoxVisible", QStringLiteral("从表可见"));
-    CheckBoxDBNavigatorHave = makeCheck(TabSheetBase, "CheckBoxDBNavigatorHave", QStringLiteral("数据导航"));
-    CheckBoxAutoMDO = makeCheck(TabSheetBase, "CheckBoxAutoMDO", QStringLiteral("级联处理"));
+    CheckBoxReadOnly = MakeNamedCheckBox(TabSheetBase, "CheckBoxReadOnly", QStringLiteral("数据只读"));
+    CheckBoxVisible = MakeNamedCheckBox(TabSheetBase, "CheckBoxVisible", QStringLiteral("从表可见"));
+    CheckBoxDBNavigatorHave = MakeNamedCheckBox(TabSheetBase, "CheckBoxDBNavigatorHave", QStringLiteral("数据导航"));
+    CheckBoxAutoMDO = MakeNamedCheckBox(TabSheetBase, "CheckBoxAutoMDO", QStringLiteral("级联处理"));
     for (QCheckBox* c : {CheckBoxReadOnly, CheckBoxVisible, CheckBoxDBNavigatorHave, CheckBoxAutoMDO})
         flags->addWidget(c);
     base->addLayout(flags, 6, 0, 1, 3);
@@ -238,8 +221,8 @@ TFormDetailTable::TFormDetailTable(QWidget* owner) : QDialog(owner)
     ListBoxFields2 = makeList(TabSheetFields, "ListBoxFields2");
     ListBoxFields1 = makeList(TabSheetFields, "ListBoxFields1");
     fields->addWidget(ListBoxFields2, 1, 0, 2, 1);
-    ButtonAddItem = makeButton(TabSheetFields, "ButtonAddItem", QStringLiteral("增加"));
-    ButtonRemoveItem = makeButton(TabSheetFields, "ButtonRemoveItem", QStringLiteral("移去"));
+    ButtonAddItem = MakeNamedButton(TabSheetFields, "ButtonAddItem", QStringLiteral("增加"));
+    ButtonRemoveItem = MakeNamedButton(TabSheetFields, "ButtonRemoveItem", QStringLiteral("移去"));
     fields->addWidget(ButtonAddItem, 1, 1);
     fields->addWidget(ButtonRemoveItem, 2, 1);
     fields->addWidget(ListBoxFields1, 1, 2, 2, 1);
@@ -283,8 +266,8 @@ TFormDetailTable::TFormDetailTable(QWidget* owner) : QDialog(owner)
     ListBoxOption = makeList(TabSheetCalc, "ListBoxOption");
     ListBoxOption->addItems({"+", "-", "*", "/", "(", ")", "&", "#"});
     calc->addWidget(ListBoxOption, 1, 3, 2, 1);
-    ButtonSaveExp = makeButton(TabSheetCalc, "ButtonSaveExp", QStringLiteral("保存公式"));
-    ButtonDelExp = makeButton(TabSheetCalc, "ButtonDelExp", QStringLiteral("删除公式"));
+    ButtonSaveExp = MakeNamedButton(TabSheetCalc, "ButtonSaveExp", QStringLiteral("保存公式"));
+    ButtonDelExp = MakeNamedButton(TabSheetCalc, "ButtonDelExp", QStringLiteral("删除公式"));
     calc->addWidget(ButtonSaveExp, 3, 1);
     calc->addWidget(ButtonDelExp, 3, 2);
 
@@ -312,11 +295,11 @@ TFormDetailTable::TFormDetailTable(QWidget* owner) : QDialog(owner)
     valid->addWidget(RelativeComb, 1, 2);
     valid->addWidget(VariableComb, 1, 3);
     valid->addWidget(LinkComb, 1, 4);
-    ButtonAddFilt = makeButton(TabSheetValid, "ButtonAddFilt", QStringLiteral("添加条件"));
+    ButtonAddFilt = MakeNamedButton(TabSheetValid, "ButtonAddFilt", QStringLiteral("添加条件"));
     ButtonAddFilt->setEnabled(false);
-    ButtonAddSelect = makeButton(TabSheetValid, "ButtonAddSelect", QStringLiteral("增加验证"));
-    ButtonSaveSelect = makeButton(TabSheetValid, "ButtonSaveSelect", QStringLiteral("保存验证"));
-    ButtonDelSelect = makeButton(TabSheetValid, "ButtonDelSelect", QStringLiteral("删除验证"));
+    ButtonAddSelect = MakeNamedButton(TabSheetValid, "ButtonAddSelect", QStringLiteral("增加验证"));
+    ButtonSaveSelect = MakeNamedButton(TabSheetValid, "ButtonSaveSelect", QStringLiteral("保存验证"));
+    ButtonDelSelect = MakeNamedButton(TabSheetValid, "ButtonDelSelect", QStringLiteral("删除验证"));
     valid->addWidget(ButtonAddFilt, 2, 1);
     valid->addWidget(ButtonAddSelect, 2, 2);
     valid->addWidget(ButtonSaveSelect, 2, 3);
@@ -325,58 +308,58 @@ TFormDetailTable::TFormDetailTable(QWidget* owner) : QDialog(owner)
 
     auto* bottom = new QHBoxLayout;
     bottom->addStretch(1);
-    ButtonSave = makeButton(this, "ButtonSave", QStringLiteral("保存"));
-    ButtonCancel = makeButton(this, "ButtonCancel", QStringLiteral("取消"));
+    ButtonSave = MakeNamedButton(this, "ButtonSave", QStringLiteral("保存"));
+    ButtonCancel = MakeNamedButton(this, "ButtonCancel", QStringLiteral("取消"));
     bottom->addWidget(ButtonSave);
     bottom->addWidget(ButtonCancel);
     layout->addLayout(bottom);
 
     // Handlers.
-    connect(sourceGroup, &QButtonGroup::idClicked, this, guarded([this] { RadioGroupDataSourscClick(); }));
-    connect(ButtonSelectLib, &QPushButton::clicked, this, guarded([this] { ButtonSelectLibClick(); }));
-    connect(ButtonToRight, &QPushButton::clicked, this, guarded([this] { ButtonToRightClick(); }));
-    connect(ListBoxTables, &QListWidget::itemDoubleClicked, this, guarded([this] { ButtonToRightClick(); }));
-    connect(ButtonSQLToRight, &QPushButton::clicked, this, guarded([this] { ButtonSQLToRightClick(); }));
-    connect(ButtonToLeft, &QPushButton::clicked, this, guarded([this] { ButtonToLeftClick(); }));
-    connect(ListBoxDetailTables, &QListWidget::itemDoubleClicked, this, guarded([this] { ButtonToLeftClick(); }));
-    connect(ListBoxDetailTables, &QListWidget::currentRowChanged, this, guarded([this] { ListBoxDetailTablesClick(); }));
-    connect(PageControlDetailTables, &QTabWidget::currentChanged, this, guarded([this] { EnterShownPage(); }));
+    connect(sourceGroup, &QButtonGroup::idClicked, this, Guarded([this] { RadioGroupDataSourscClick(); }));
+    connect(ButtonSelectLib, &QPushButton::clicked, this, Guarded([this] { ButtonSelectLibClick(); }));
+    connect(ButtonToRight, &QPushButton::clicked, this, Guarded([this] { ButtonToRightClick(); }));
+    connect(ListBoxTables, &QListWidget::itemDoubleClicked, this, Guarded([this] { ButtonToRightClick(); }));
+    connect(ButtonSQLToRight, &QPushButton::clicked, this, Guarded([this] { ButtonSQLToRightClick(); }));
+    connect(ButtonToLeft, &QPushButton::clicked, this, Guarded([this] { ButtonToLeftClick(); }));
+    connect(ListBoxDetailTables, &QListWidget::itemDoubleClicked, this, Guarded([this] { ButtonToLeftClick(); }));
+    connect(ListBoxDetailTables, &QListWidget::currentRowChanged, this, Guarded([this] { ListBoxDetailTablesClick(); }));
+    connect(PageControlDetailTables, &QTabWidget::currentChanged, this, Guarded([this] { EnterShownPage(); }));
     ComboBoxDataSet->OnDropDown = [this] { GuardedCall([this] { ComboBoxDataSetDropDown(); }); };
-    connect(ComboBoxDataSet, &QComboBox::activated, this, guarded([this] { ComboBoxDataSetChange(); }));
+    connect(ComboBoxDataSet, &QComboBox::activated, this, Guarded([this] { ComboBoxDataSetChange(); }));
     ComboBoxDetailFields->OnDropDown = [this] { GuardedCall([this] { ComboBoxDetailFieldsDropDown(); }); };
-    connect(ButtonAdd, &QPushButton::clicked, this, guarded([this] { ButtonAddClick(); }));
-    connect(ButtonDel, &QPushButton::clicked, this, guarded([this] { ButtonDelClick(); }));
-    connect(EditPageCaption, &QLineEdit::textEdited, this, guarded([this] { EditPageCaptionChange(); }));
-    connect(CheckBoxReadOnly, &QCheckBox::clicked, this, guarded([this] { CheckBoxReadOnlyClick(); }));
-    connect(CheckBoxVisible, &QCheckBox::clicked, this, guarded([this] { CheckBoxVisibleClick(); }));
-    connect(CheckBoxDBNavigatorHave, &QCheckBox::clicked, this, guarded([this] { CheckBoxDBNavigatorHaveClick(); }));
-    connect(CheckBoxAutoMDO, &QCheckBox::clicked, this, guarded([this] { CheckBoxAutoMDOClick(); }));
+    connect(ButtonAdd, &QPushButton::clicked, this, Guarded([this] { ButtonAddClick(); }));
+    connect(ButtonDel, &QPushButton::clicked, this, Guarded([this] { ButtonDelClick(); }));
+    connect(EditPageCaption, &QLineEdit::textEdited, this, Guarded([this] { EditPageCaptionChange(); }));
+    connect(CheckBoxReadOnly, &QCheckBox::clicked, this, Guarded([this] { CheckBoxReadOnlyClick(); }));
+    connect(CheckBoxVisible, &QCheckBox::clicked, this, Guarded([this] { CheckBoxVisibleClick(); }));
+    connect(CheckBoxDBNavigatorHave, &QCheckBox::clicked, this, Guarded([this] { CheckBoxDBNavigatorHaveClick(); }));
+    connect(CheckBoxAutoMDO, &QCheckBox::clicked, this, Guarded([this] { CheckBoxAutoMDOClick(); }));
     connect(CheckListBoxDBNavigator, &QListWidget::itemChanged, this,
-            guarded([this] { CheckListBoxDBNavigatorClickCheck(); }));
-    connect(ButtonAddItem, &QPushButton::clicked, this, guarded([this] { ButtonAddItemClick(); }));
-    connect(ListBoxFields1, &QListWidget::itemDoubleClicked, this, guarded([this] { ButtonAddItemClick(); }));
-    connect(ButtonRemoveItem, &QPushButton::clicked, this, guarded([this] { ButtonRemoveItemClick(); }));
-    connect(ListBoxFields2, &QListWidget::itemDoubleClicked, this, guarded([this] { ButtonRemoveItemClick(); }));
-    connect(ComboBoxSelHlpField, &QListWidget::currentRowChanged, this, guarded([this] { ComboBoxSelHlpFieldClick(); }));
-    connect(ComboBoxHlpField, &QComboBox::activated, this, guarded([this] { ComboBoxHlpFieldChange(); }));
+            Guarded([this] { CheckListBoxDBNavigatorClickCheck(); }));
+    connect(ButtonAddItem, &QPushButton::clicked, this, Guarded([this] { ButtonAddItemClick(); }));
+    connect(ListBoxFields1, &QListWidget::itemDoubleClicked, this, Guarded([this] { ButtonAddItemClick(); }));
+    connect(ButtonRemoveItem, &QPushButton::clicked, this, Guarded([this] { ButtonRemoveItemClick(); }));
+    connect(ListBoxFields2, &QListWidget::itemDoubleClicked, this, Guarded([this] { ButtonRemoveItemClick(); }));
+    connect(ComboBoxSelHlpField, &QListWidget::currentRowChanged, this, Guarded([this] { ComboBoxSelHlpFieldClick(); }));
+    connect(ComboBoxHlpField, &QComboBox::activated, this, Guarded([this] { ComboBoxHlpFieldChange(); }));
     Panel->OnSelTableChange = [this] { ComboBoxSelTableChange(); };
     Panel->OnUseSql = [this] { ButtonUseSQLClick(); };
     Panel->OnSaveHelp = [this] { ButtonSaveCurFieldHlpClick(); };
     Panel->OnRemoveHelp = [this] { ButtonRemoveHlpClick(); };
-    connect(ComboBoxFields, &QComboBox::activated, this, guarded([this] { ComboBoxFieldsChange(); }));
-    connect(ListBoxFields, &QListWidget::itemDoubleClicked, this, guarded([this] { ListBoxFieldsDblClick(); }));
-    connect(ListBoxOption, &QListWidget::itemDoubleClicked, this, guarded([this] { ListBoxOptionDblClick(); }));
-    connect(ButtonSaveExp, &QPushButton::clicked, this, guarded([this] { ButtonSaveExpClick(); }));
-    connect(ButtonDelExp, &QPushButton::clicked, this, guarded([this] { ButtonDelExpClick(); }));
-    connect(ListBoxRecordFilt, &QListWidget::currentRowChanged, this, guarded([this] { ListBoxRecordFiltClick(); }));
-    connect(SQLMemo, &QPlainTextEdit::textChanged, this, guarded([this] { SQLMemoChange(); }));
+    connect(ComboBoxFields, &QComboBox::activated, this, Guarded([this] { ComboBoxFieldsChange(); }));
+    connect(ListBoxFields, &QListWidget::itemDoubleClicked, this, Guarded([this] { ListBoxFieldsDblClick(); }));
+    connect(ListBoxOption, &QListWidget::itemDoubleClicked, this, Guarded([this] { ListBoxOptionDblClick(); }));
+    connect(ButtonSaveExp, &QPushButton::clicked, this, Guarded([this] { ButtonSaveExpClick(); }));
+    connect(ButtonDelExp, &QPushButton::clicked, this, Guarded([this] { ButtonDelExpClick(); }));
+    connect(ListBoxRecordFilt, &QListWidget::currentRowChanged, this, Guarded([this] { ListBoxRecordFiltClick(); }));
+    connect(SQLMemo, &QPlainTextEdit::textChanged, this, Guarded([this] { SQLMemoChange(); }));
     for (QComboBox* c : {FieldComb, RelativeComb, VariableComb, LinkComb})
-        connect(c, &QComboBox::currentTextChanged, this, guarded([this] { FiltCombCheck(); }));
-    connect(ButtonAddFilt, &QPushButton::clicked, this, guarded([this] { ButtonAddFiltClick(); }));
-    connect(ButtonAddSelect, &QPushButton::clicked, this, guarded([this] { ButtonAddSelectClick(); }));
-    connect(ButtonSaveSelect, &QPushButton::clicked, this, guarded([this] { ButtonSaveSelectClick(); }));
-    connect(ButtonDelSelect, &QPushButton::clicked, this, guarded([this] { ButtonDelSelectClick(); }));
-    connect(ButtonSave, &QPushButton::clicked, this, guarded([this] { ButtonSaveClick(); }));
+        connect(c, &QComboBox::currentTextChanged, this, Guarded([this] { FiltCombCheck(); }));
+    connect(ButtonAddFilt, &QPushButton::clicked, this, Guarded([this] { ButtonAddFiltClick(); }));
+    connect(ButtonAddSelect, &QPushButton::clicked, this, Guarded([this] { ButtonAddSelectClick(); }));
+    connect(ButtonSaveSelect, &QPushButton::clicked, this, Guarded([this] { ButtonSaveSelectClick(); }));
+    connect(ButtonDelSelect, &QPushButton::clicked, this, Guarded([this] { ButtonDelSelectClick(); }));
+    connect(ButtonSave, &QPushButton::clicked, this, Guarded([this] { ButtonSaveClick(); }));
     connect(ButtonCancel, &QPushButton::clicked, this, [this] { ButtonCancelClick(); });
     FormCreate();
 }
@@ -481,19 +464,7 @@ void TFormDetailTable::ConnectionStringClick()
 
 void TFormDetailTable::CheckConnection(bool Force)
 {
-    TADOConnection& other = *DataMdl->ADOConnectionOther;
-    if (!Force && other.Connected())
-        return;
-    try {
-        other.Close();
-        other.setConnectionString(Editdestination->connectionString());
-        other.ConnectOptions = coAsyncConnect;
-        QApplication::processEvents();
-        other.Open();
-    } catch (const std::exception&) {
-        // Listing the tables connects again and reports.
-    }
-    other.ConnectOptions = coConnectUnspecified;
+    StartOtherConnection(Editdestination->connectionString(), Force);
 }
 
 void TFormDetailTable::ButtonSelectLibClick()
@@ -712,39 +683,38 @@ void TFormDetailTable::ButtonDelClick()
     ButtonApplyClick();
 }
 
-void TFormDetailTable::EditPageCaptionChange()
+// Writes one key of the chosen detail table; nothing while none is chosen.
+template <class Setter, class Value>
+void TFormDetailTable::writeKey(Setter setter, const Value& value)
 {
     const QString t = CurrentDetailTable();
     if (!t.isEmpty())
-        mainForm().SetCurDetailTablesPageCaption(t, EditPageCaption->text());
+        (mainForm().*setter)(t, value);
+}
+
+void TFormDetailTable::EditPageCaptionChange()
+{
+    writeKey(&TMainForm::SetCurDetailTablesPageCaption, EditPageCaption->text());
 }
 
 void TFormDetailTable::CheckBoxReadOnlyClick()
 {
-    const QString t = CurrentDetailTable();
-    if (!t.isEmpty())
-        mainForm().SetCurDetailTablesReadOnly(t, CheckBoxReadOnly->isChecked());
+    writeKey(&TMainForm::SetCurDetailTablesReadOnly, CheckBoxReadOnly->isChecked());
 }
 
 void TFormDetailTable::CheckBoxVisibleClick()
 {
-    const QString t = CurrentDetailTable();
-    if (!t.isEmpty())
-        mainForm().SetCurDetailTablesVisible(t, CheckBoxVisible->isChecked());
+    writeKey(&TMainForm::SetCurDetailTablesVisible, CheckBoxVisible->isChecked());
 }
 
 void TFormDetailTable::CheckBoxDBNavigatorHaveClick()
 {
-    const QString t = CurrentDetailTable();
-    if (!t.isEmpty())
-        mainForm().SetCurDetailTablesDBNavigatorHave(t, CheckBoxDBNavigatorHave->isChecked());
+    writeKey(&TMainForm::SetCurDetailTablesDBNavigatorHave, CheckBoxDBNavigatorHave->isChecked());
 }
 
 void TFormDetailTable::CheckBoxAutoMDOClick()
 {
-    const QString t = CurrentDetailTable();
-    if (!t.isEmpty())
-        mainForm().SetCurDetailTablesAutoMDO(t, CheckBoxAutoMDO->isChecked());
+    writeKey(&TMainForm::SetCurDetailTablesAutoMDO, CheckBoxAutoMDO->isChecked());
 }
 
 void TFormDetailTable::CheckListBoxDBNavigatorClickCheck()

@@ -168,6 +168,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    template <class Setter, class Value>
+    void writeKey(Setter setter, const Value& value);
     TDataSet* detailDataSet() const;
     QStringList detailFields() const;
     void addDetail(const QString& name);

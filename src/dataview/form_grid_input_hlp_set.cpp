@@ -6,6 +6,7 @@
 #include "core/system_info.h"
 #include "dataview/drop_down_combo.h"
 #include "dataview/input_help_panel.h"
+#include "dataview/node_filters.h"
 #include "dataview/node_settings_ui.h"
 #include "dataview/node_staging.h"
 #include "platform/components/persistent_types.h"
@@ -29,18 +30,6 @@ TFormGridInputHlpSet* FormGridInputHlpSet = nullptr;
 namespace {
 
 const QString kSqlNode = QStringLiteral(":SQL");
-
-QStringList memoLines(const QString& text)
-{
-    if (text.isEmpty())
-        return {};
-    QString t = text;
-    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    QStringList lines = t.split(QLatin1Char('\n'));
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
-    return lines;
-}
 
 QString nameOfLine(const QString& line)
 {
@@ -150,7 +139,7 @@ void TFormGridInputHlpSet::FormCreate()
 void TFormGridInputHlpSet::FormShow()
 {
     MainForm->BeginNodeSettingsEdit();
-    SelHelpLines = memoLines(CurrentTemplateText(QStringLiteral("SelHelp")));
+    SelHelpLines = NodeMemoLines(CurrentTemplateText(QStringLiteral("SelHelp")));
     const QStringList fields = docFieldNames();
     SetComboItems(ComboBoxHlpField, fields);
     SetComboItems(ComboBoxSelHlpField, fields);

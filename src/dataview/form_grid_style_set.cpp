@@ -91,12 +91,6 @@ bool takesDisplayFormat(TFieldType t)
     return t == ftInteger || t == ftBCD || t == ftFMTBcd || t == ftFloat || t == ftAutoInc || t == ftDateTime;
 }
 
-QCheckBox* makeCheck(QWidget* parent, const char* name, const QString& caption)
-{
-    auto* c = new QCheckBox(caption, parent);
-    c->setObjectName(QString::fromLatin1(name));
-    return c;
-}
 
 QLabel* makeShape(QWidget* parent, const char* name, const QString& text)
 {
@@ -116,18 +110,7 @@ QSpinBox* makeSpin(QWidget* parent, const char* name)
     return s;
 }
 
-QPushButton* makeButton(QWidget* parent, const char* name, const QString& caption)
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    return b;
-}
 
-template <class F>
-auto guarded(F f)
-{
-    return [f] { GuardedCall(f); };
-}
 
 }  // namespace
 
@@ -152,14 +135,14 @@ TFormGridStyleSet::TFormGridStyleSet(QWidget* owner) : QDialog(owner)
     gridPage->setObjectName(QStringLiteral("TabSheetGrid"));
     PageControlGridStyleSet->addTab(gridPage, QStringLiteral("表格属性"));
     auto* g = new QGridLayout(gridPage);
-    CheckBoxDBGridVisible = makeCheck(gridPage, "CheckBoxDBGridVisible", QStringLiteral("表格显示可见"));
-    CheckBoxGridBorder = makeCheck(gridPage, "CheckBoxGridBorder", QStringLiteral("表格边框显示"));
-    CheckBoxShowNo = makeCheck(gridPage, "CheckBoxShowNo", QStringLiteral("显示记录序号"));
-    CheckBoxShowColLines = makeCheck(gridPage, "CheckBoxShowColLines", QStringLiteral("显示列线"));
-    CheckBoxShowRowLines = makeCheck(gridPage, "CheckBoxShowRowLines", QStringLiteral("显示行线"));
-    CheckBoxDBGridReadOnly = makeCheck(gridPage, "CheckBoxDBGridReadOnly", QStringLiteral("信息内容只读"));
-    CheckBoxConfirmDelete = makeCheck(gridPage, "CheckBoxConfirmDelete", QStringLiteral("记录删除时确认"));
-    CheckBoxMultTitle = makeCheck(gridPage, "CheckBoxMultTitle", QStringLiteral("多行标题"));
+    CheckBoxDBGridVisible = MakeNamedCheckBox(gridPage, "CheckBoxDBGridVisible", QStringLiteral("表格显示可见"));
+    CheckBoxGridBorder = MakeNamedCheckBox(gridPage, "CheckBoxGridBorder", QStringLiteral("表格边框显示"));
+    CheckBoxShowNo = MakeNamedCheckBox(gridPage, "CheckBoxShowNo", QStringLiteral("显示记录序号"));
+    CheckBoxShowColLines = MakeNamedCheckBox(gridPage, "CheckBoxShowColLines", QStringLiteral("显示列线"));
+    CheckBoxShowRowLines = MakeNamedCheckBox(gridPage, "CheckBoxShowRowLines", QStringLiteral("显示行线"));
+    CheckBoxDBGridReadOnly = MakeNamedCheckBox(gridPage, "CheckBoxDBGridReadOnly", QStringLiteral("信息内容只读"));
+    CheckBoxConfirmDelete = MakeNamedCheckBox(gridPage, "CheckBoxConfirmDelete", QStringLiteral("记录删除时确认"));
+    CheckBoxMultTitle = MakeNamedCheckBox(gridPage, "CheckBoxMultTitle", QStringLiteral("多行标题"));
     const QList<QCheckBox*> checks = {CheckBoxDBGridVisible, CheckBoxGridBorder,   CheckBoxShowNo,
                                       CheckBoxShowColLines,  CheckBoxShowRowLines, CheckBoxDBGridReadOnly,
                                       CheckBoxConfirmDelete, CheckBoxMultTitle};
@@ -215,9 +198,9 @@ TFormGridStyleSet::TFormGridStyleSet(QWidget* owner) : QDialog(owner)
     FieldComb = new QComboBox(colPage);
     FieldComb->setObjectName(QStringLiteral("FieldComb"));
     c->addWidget(FieldComb, 0, 1, 1, 3);
-    ButtonColColor = makeButton(colPage, "ButtonColColor", QStringLiteral("列颜色"));
-    ButtonTitleColor = makeButton(colPage, "ButtonTitleColor", QStringLiteral("标题颜色"));
-    CheckBoxColReadOnly = makeCheck(colPage, "CheckBoxColReadOnly", QStringLiteral("列内容只读"));
+    ButtonColColor = MakeNamedButton(colPage, "ButtonColColor", QStringLiteral("列颜色"));
+    ButtonTitleColor = MakeNamedButton(colPage, "ButtonTitleColor", QStringLiteral("标题颜色"));
+    CheckBoxColReadOnly = MakeNamedCheckBox(colPage, "CheckBoxColReadOnly", QStringLiteral("列内容只读"));
     c->addWidget(ButtonColColor, 1, 0);
     c->addWidget(ButtonTitleColor, 1, 1);
     c->addWidget(CheckBoxColReadOnly, 1, 2);
@@ -240,9 +223,9 @@ TFormGridStyleSet::TFormGridStyleSet(QWidget* owner) : QDialog(owner)
     EditMaskDisp = new QLineEdit(colPage);
     EditMaskDisp->setObjectName(QStringLiteral("EditMaskDisp"));
     c->addWidget(EditMaskDisp, 3, 3);
-    ButtonColFont = makeButton(colPage, "ButtonColFont", QStringLiteral("当前列字体属性"));
-    ButtonColTitleFont = makeButton(colPage, "ButtonColTitleFont", QStringLiteral("当前列标题字体属性"));
-    ButtonColProReset = makeButton(colPage, "ButtonColProReset", QStringLiteral("取消当前列属性设置"));
+    ButtonColFont = MakeNamedButton(colPage, "ButtonColFont", QStringLiteral("当前列字体属性"));
+    ButtonColTitleFont = MakeNamedButton(colPage, "ButtonColTitleFont", QStringLiteral("当前列标题字体属性"));
+    ButtonColProReset = MakeNamedButton(colPage, "ButtonColProReset", QStringLiteral("取消当前列属性设置"));
     c->addWidget(ButtonColFont, 4, 0);
     c->addWidget(ButtonColTitleFont, 4, 1);
     c->addWidget(ButtonColProReset, 4, 2, 1, 2);
@@ -265,8 +248,8 @@ TFormGridStyleSet::TFormGridStyleSet(QWidget* owner) : QDialog(owner)
     EditFootersEditMaskDisp = new QLineEdit(GroupBoxFooters);
     EditFootersEditMaskDisp->setObjectName(QStringLiteral("EditFootersEditMaskDisp"));
     f->addWidget(EditFootersEditMaskDisp, 2, 1);
-    CheckBoxEndEllipsis = makeCheck(GroupBoxFooters, "CheckBoxEndEllipsis", QStringLiteral("省略显示"));
-    CheckBoxWordWrap = makeCheck(GroupBoxFooters, "CheckBoxWordWrap", QStringLiteral("自动换行（绕排）"));
+    CheckBoxEndEllipsis = MakeNamedCheckBox(GroupBoxFooters, "CheckBoxEndEllipsis", QStringLiteral("省略显示"));
+    CheckBoxWordWrap = MakeNamedCheckBox(GroupBoxFooters, "CheckBoxWordWrap", QStringLiteral("自动换行（绕排）"));
     f->addWidget(CheckBoxEndEllipsis, 2, 2);
     f->addWidget(CheckBoxWordWrap, 2, 3);
     f->addWidget(new QLabel(QStringLiteral("排列方向"), GroupBoxFooters), 3, 0);
@@ -291,13 +274,13 @@ TFormGridStyleSet::TFormGridStyleSet(QWidget* owner) : QDialog(owner)
 
     auto* bottom = new QHBoxLayout;
     bottom->addStretch(1);
-    ButtonOK = makeButton(this, "ButtonOK", QStringLiteral("确定"));
-    ButtonCancel = makeButton(this, "ButtonCancel", QStringLiteral("取消"));
+    ButtonOK = MakeNamedButton(this, "ButtonOK", QStringLiteral("确定"));
+    ButtonCancel = MakeNamedButton(this, "ButtonCancel", QStringLiteral("取消"));
     bottom->addWidget(ButtonOK);
     bottom->addWidget(ButtonCancel);
     layout->addLayout(bottom);
 
-    connect(ComboBoxDataSet, &QComboBox::activated, this, guarded([this] { ComboBoxDataSetChange(); }));
+    connect(ComboBoxDataSet, &QComboBox::activated, this, Guarded([this] { ComboBoxDataSetChange(); }));
     const std::pair<QCheckBox*, void (TFormGridStyleSet::*)()> clicks[] = {
         {CheckBoxDBGridVisible, &TFormGridStyleSet::CheckBoxDBGridVisibleClick},
         {CheckBoxGridBorder, &TFormGridStyleSet::CheckBoxGridBorderClick},
@@ -311,22 +294,12 @@ TFormGridStyleSet::TFormGridStyleSet(QWidget* owner) : QDialog(owner)
         {CheckBoxEndEllipsis, &TFormGridStyleSet::CheckBoxEndEllipsisClick},
         {CheckBoxWordWrap, &TFormGridStyleSet::CheckBoxWordWrapClick},
     };
-    for (const auto& [box, handler] : clicks)
-        connect(box, &QCheckBox::clicked, this, [this, handler = handler] {
-            if (!reading_)
-                GuardedCall([this, handler] { (this->*handler)(); });
-        });
     const std::pair<QSpinBox*, void (TFormGridStyleSet::*)()> spinsChanged[] = {
         {SpinEditTitleHeight, &TFormGridStyleSet::SpinEditTitleHeightChange},
         {SpinEditTitleLines, &TFormGridStyleSet::SpinEditTitleLinesChange},
         {SpinEditRowHeight, &TFormGridStyleSet::SpinEditRowHeightChange},
         {SpinEditFooterRowCount, &TFormGridStyleSet::SpinEditFooterRowCountChange},
     };
-    for (const auto& [spin, handler] : spinsChanged)
-        connect(spin, &QSpinBox::valueChanged, this, [this, handler = handler] {
-            if (!reading_)
-                GuardedCall([this, handler] { (this->*handler)(); });
-        });
     const std::pair<QPushButton*, void (TFormGridStyleSet::*)()> buttons[] = {
         {ButtonColColor, &TFormGridStyleSet::ButtonColColorClick},
         {ButtonTitleColor, &TFormGridStyleSet::ButtonTitleColorClick},
@@ -336,10 +309,6 @@ TFormGridStyleSet::TFormGridStyleSet(QWidget* owner) : QDialog(owner)
         {ButtonOK, &TFormGridStyleSet::ButtonOKClick},
         {ButtonCancel, &TFormGridStyleSet::ButtonCancelClick},
     };
-    for (const auto& [button, handler] : buttons)
-        connect(button, &QPushButton::clicked, this, [this, handler = handler] {
-            GuardedCall([this, handler] { (this->*handler)(); });
-        });
     const std::pair<QComboBox*, void (TFormGridStyleSet::*)()> combos[] = {
         {FieldComb, &TFormGridStyleSet::FieldCombChange},
         {ComboBoxFooterRowNo, &TFormGridStyleSet::ComboBoxFooterRowNoChange},
@@ -347,11 +316,6 @@ TFormGridStyleSet::TFormGridStyleSet(QWidget* owner) : QDialog(owner)
         {ComboBoxFootersAlignment, &TFormGridStyleSet::ComboBoxFootersAlignmentChange},
         {ComboBoxSepcFieldName, &TFormGridStyleSet::ComboBoxSepcFieldNameChange},
     };
-    for (const auto& [combo, handler] : combos)
-        connect(combo, &QComboBox::activated, this, [this, handler = handler] {
-            if (!reading_)
-                GuardedCall([this, handler] { (this->*handler)(); });
-        });
     const std::pair<QLineEdit*, void (TFormGridStyleSet::*)()> edits[] = {
         {EditColWidth, &TFormGridStyleSet::EditColWidthChange},
         {EditColCaption, &TFormGridStyleSet::EditColCaptionChange},
@@ -359,11 +323,19 @@ TFormGridStyleSet::TFormGridStyleSet(QWidget* owner) : QDialog(owner)
         {EditStringValue, &TFormGridStyleSet::EditStringValueChange},
         {EditFootersEditMaskDisp, &TFormGridStyleSet::EditFootersEditMaskDispChange},
     };
-    for (const auto& [edit, handler] : edits)
-        connect(edit, &QLineEdit::textEdited, this, [this, handler = handler] {
-            if (!reading_)
-                GuardedCall([this, handler] { (this->*handler)(); });
-        });
+    // Controls being filled from the grid write nothing; the buttons always act.
+    auto wire = [this](const auto& table, auto signal, bool quietWhileReading) {
+        for (const auto& [control, handler] : table)
+            connect(control, signal, this, [this, handler = handler, quietWhileReading] {
+                if (!quietWhileReading || !reading_)
+                    GuardedCall([this, handler] { (this->*handler)(); });
+            });
+    };
+    wire(clicks, &QCheckBox::clicked, true);
+    wire(spinsChanged, &QSpinBox::valueChanged, true);
+    wire(buttons, &QPushButton::clicked, false);
+    wire(combos, &QComboBox::activated, true);
+    wire(edits, &QLineEdit::textEdited, true);
 }
 
 TFormGridStyleSet::~TFormGridStyleSet()
@@ -408,7 +380,7 @@ QString TFormGridStyleSet::ViewName() const
     return mainForm().GridViewName();
 }
 
-void TFormGridStyleSet::applyLook()
+void TFormGridStyleSet::ApplyLook()
 {
     mainForm().SetDBGridPro(GridName());
 }
@@ -483,7 +455,7 @@ void TFormGridStyleSet::CheckBoxDBGridVisibleClick()
         return;
     const QString t = GridName();
     mainForm().SetMainDBGridVisible(t, ViewName(), CheckBoxDBGridVisible->isChecked());
-    applyLook();
+    ApplyLook();
     if (t != kMaster && CheckBoxDBGridVisible->isChecked()) {
         // The detail page shows again, under a main grid of 100 pixels.
         TMainForm& m = mainForm();
@@ -496,87 +468,110 @@ void TFormGridStyleSet::CheckBoxDBGridVisibleClick()
     }
 }
 
+namespace {
+// A write of the edited grid's settings: `write` gets `set(accessor, value)`,
+// which writes under the grid's address; the grid then shows the tree.
+template <class Write>
+void gridWrite(TFormGridStyleSet& d, Write write)
+{
+    if (!d.Grid)
+        return;
+    write([&d](auto setter, auto value) { (mainForm().*setter)(d.GridName(), d.ViewName(), value); });
+    d.ApplyLook();
+}
+
+// The same for the chosen column; `write` also gets the column.
+template <class Write>
+void columnWrite(TFormGridStyleSet& d, Write write)
+{
+    TColumnEh* c = d.FindMainGridCurCol();
+    if (!c)
+        return;
+    const QString field = c->FieldName();
+    write(*c, [&d, &field](auto setter, auto value) { (mainForm().*setter)(d.GridName(), d.ViewName(), field, value); });
+    d.ApplyLook();
+}
+
+// The same for the chosen footer row of the chosen column.
+template <class Write>
+void footerWrite(TFormGridStyleSet& d, Write write)
+{
+    TColumnEh* c = d.FindMainGridCurCol();
+    const int row = d.ComboBoxFooterRowNo->currentIndex();
+    if (!c || row < 0)
+        return;
+    const QString field = c->FieldName();
+    const TColumnFooterEh footer = row < int(c->Footers().size()) ? c->Footers()[size_t(row)] : TColumnFooterEh();
+    write(footer, [&d, &field, row](auto setter, auto value) {
+        (mainForm().*setter)(d.GridName(), d.ViewName(), field, row, value);
+    });
+    d.ApplyLook();
+}
+
+// Writes a font through four accessors (colour, name, size, styles).
+template <class Set, class C, class N, class S, class St>
+void writeFont(Set set, const QFont& f, qint32 color, C setColor, N setName, S setSize, St setStyle)
+{
+    set(setColor, color);
+    set(setName, familyOf(f));
+    set(setSize, f.pointSize());
+    set(setStyle, stylesOf(f));
+}
+}  // namespace
+
 void TFormGridStyleSet::CheckBoxGridBorderClick()
 {
-    if (!Grid)
-        return;
-    Grid->SetBorderStyle(CheckBoxGridBorder->isChecked());
-    mainForm().SetMainDBGridBorderStyle(GridName(), ViewName(), Grid->BorderStyle());
-    applyLook();
+    if (Grid)
+        Grid->SetBorderStyle(CheckBoxGridBorder->isChecked());
+    gridWrite(*this, [this](auto set) { set(&TMainForm::SetMainDBGridBorderStyle, Grid->BorderStyle()); });
 }
 
 void TFormGridStyleSet::CheckBoxShowNoClick()
 {
-    if (!Grid)
-        return;
-    mainForm().SetMainDBGridShowNo(GridName(), ViewName(), CheckBoxShowNo->isChecked());
-    applyLook();
+    gridWrite(*this, [this](auto set) { set(&TMainForm::SetMainDBGridShowNo, CheckBoxShowNo->isChecked()); });
 }
 
 void TFormGridStyleSet::CheckBoxShowColLinesClick()
 {
-    if (!Grid)
-        return;
-    mainForm().SetMainDBGridShowColLines(GridName(), ViewName(), CheckBoxShowColLines->isChecked());
-    applyLook();
+    gridWrite(*this, [this](auto set) { set(&TMainForm::SetMainDBGridShowColLines, CheckBoxShowColLines->isChecked()); });
 }
 
 void TFormGridStyleSet::CheckBoxShowRowLinesClick()
 {
-    if (!Grid)
-        return;
-    mainForm().SetMainDBGridShowRowLines(GridName(), ViewName(), CheckBoxShowRowLines->isChecked());
-    applyLook();
+    gridWrite(*this, [this](auto set) { set(&TMainForm::SetMainDBGridShowRowLines, CheckBoxShowRowLines->isChecked()); });
 }
 
 void TFormGridStyleSet::CheckBoxDBGridReadOnlyClick()
 {
-    if (!Grid)
-        return;
-    mainForm().SetMainDBGridReadOnly(GridName(), ViewName(), CheckBoxDBGridReadOnly->isChecked());
-    applyLook();
+    gridWrite(*this, [this](auto set) { set(&TMainForm::SetMainDBGridReadOnly, CheckBoxDBGridReadOnly->isChecked()); });
 }
 
 void TFormGridStyleSet::CheckBoxConfirmDeleteClick()
 {
-    if (!Grid)
-        return;
     if (Navigator)
         Navigator->ConfirmDelete = CheckBoxConfirmDelete->isChecked();
-    mainForm().SetMainDBGridConfirmDelete(GridName(), ViewName(), CheckBoxConfirmDelete->isChecked());
-    applyLook();
+    gridWrite(*this,
+              [this](auto set) { set(&TMainForm::SetMainDBGridConfirmDelete, CheckBoxConfirmDelete->isChecked()); });
 }
 
 void TFormGridStyleSet::CheckBoxMultTitleClick()
 {
-    if (!Grid)
-        return;
-    mainForm().SetMainDBGridMultTitle(GridName(), ViewName(), CheckBoxMultTitle->isChecked());
-    applyLook();
+    gridWrite(*this, [this](auto set) { set(&TMainForm::SetMainDBGridMultTitle, CheckBoxMultTitle->isChecked()); });
 }
 
 void TFormGridStyleSet::SpinEditTitleHeightChange()
 {
-    if (!Grid)
-        return;
-    mainForm().SetMainDBGridTitleHeight(GridName(), ViewName(), SpinEditTitleHeight->value());
-    applyLook();
+    gridWrite(*this, [this](auto set) { set(&TMainForm::SetMainDBGridTitleHeight, SpinEditTitleHeight->value()); });
 }
 
 void TFormGridStyleSet::SpinEditTitleLinesChange()
 {
-    if (!Grid)
-        return;
-    mainForm().SetMainDBGridTitleLines(GridName(), ViewName(), SpinEditTitleLines->value());
-    applyLook();
+    gridWrite(*this, [this](auto set) { set(&TMainForm::SetMainDBGridTitleLines, SpinEditTitleLines->value()); });
 }
 
 void TFormGridStyleSet::SpinEditRowHeightChange()
 {
-    if (!Grid)
-        return;
-    mainForm().SetMainDBGridRowHeight(GridName(), ViewName(), SpinEditRowHeight->value());
-    applyLook();
+    gridWrite(*this, [this](auto set) { set(&TMainForm::SetMainDBGridRowHeight, SpinEditRowHeight->value()); });
 }
 
 void TFormGridStyleSet::SpinEditFooterRowCountChange()
@@ -598,111 +593,78 @@ void TFormGridStyleSet::SpinEditFooterRowCountChange()
     // The footers beyond the new count go, new ones are added (the look
     // applied from the tree resizes every column's footers).
     mainForm().SetMainDBGridFooterRowCount(GridName(), ViewName(), wanted);
-    applyLook();
+    ApplyLook();
     GroupBoxFooters->setVisible(Grid->FooterRowCount() > 0);
     FieldCombChange();
 }
 
-namespace {
-// Colour pick of a grid-wide colour: picked from the live colour, written, applied.
-template <class Set>
-void gridColor(TFormGridStyleSet& form, const QColor& live, qint32 fallback, Set set)
+void TFormGridStyleSet::pickGridColor(QLabel* shape, QColor (TDBGridEh::*live)() const, qint32 fallback,
+                                      void (TMainForm::*setter)(const QString&, const QString&, int))
 {
-    if (!form.Grid)
-        return;
-    const QColor c = pickColor(live.isValid() ? live : TColorToQColor(fallback));
-    set(form.GridName(), form.ViewName(), colorValue(c, fallback));
+    gridWrite(*this, [&](auto set) {
+        const QColor now = (Grid->*live)();
+        set(setter, colorValue(pickColor(now.isValid() ? now : TColorToQColor(fallback)), fallback));
+    });
+    if (Grid)
+        showColor(shape, (Grid->*live)());
 }
-}  // namespace
 
 void TFormGridStyleSet::PanelGridColorMouseUp()
 {
-    gridColor(*this, Grid ? Grid->Color() : QColor(), 16777215,
-              [](const QString& t, const QString& v, int c) { mainForm().SetMainDBGridColor(t, v, c); });
-    applyLook();
-    if (Grid)
-        showColor(PanelGridColor, Grid->Color());
+    pickGridColor(PanelGridColor, &TDBGridEh::Color, 16777215, &TMainForm::SetMainDBGridColor);
 }
 
 void TFormGridStyleSet::PanelGridFixedColorMouseUp()
 {
-    gridColor(*this, Grid ? Grid->FixedColor() : QColor(), clBtnFace,
-              [](const QString& t, const QString& v, int c) { mainForm().SetMainDBGridFixedColor(t, v, c); });
-    applyLook();
-    if (Grid)
-        showColor(PanelGridFixedColor, Grid->FixedColor());
+    pickGridColor(PanelGridFixedColor, &TDBGridEh::FixedColor, clBtnFace, &TMainForm::SetMainDBGridFixedColor);
 }
 
 void TFormGridStyleSet::PanelEvenRowColorMouseUp()
 {
-    gridColor(*this, Grid ? Grid->EvenRowColor() : QColor(), clBtnFace,
-              [](const QString& t, const QString& v, int c) { mainForm().SetMainDBGridEvenRowColor(t, v, c); });
-    applyLook();
-    if (Grid)
-        showColor(PanelEvenRowColor, Grid->EvenRowColor());
+    pickGridColor(PanelEvenRowColor, &TDBGridEh::EvenRowColor, clBtnFace, &TMainForm::SetMainDBGridEvenRowColor);
 }
 
 void TFormGridStyleSet::PanelOddRowColorMouseUp()
 {
-    gridColor(*this, Grid ? Grid->OddRowColor() : QColor(), clBtnFace,
-              [](const QString& t, const QString& v, int c) { mainForm().SetMainDBGridOddRowColor(t, v, c); });
-    applyLook();
-    if (Grid)
-        showColor(PanelOddRowColor, Grid->OddRowColor());
+    pickGridColor(PanelOddRowColor, &TDBGridEh::OddRowColor, clBtnFace, &TMainForm::SetMainDBGridOddRowColor);
 }
 
 void TFormGridStyleSet::PanelFooterColorMouseUp()
 {
-    gridColor(*this, Grid ? Grid->FooterColor() : QColor(), clBtnFace,
-              [](const QString& t, const QString& v, int c) { mainForm().SetMainDBGridFooterColor(t, v, c); });
-    applyLook();
-    if (Grid)
-        showColor(PanelFooterColor, Grid->FooterColor());
+    pickGridColor(PanelFooterColor, &TDBGridEh::FooterColor, clBtnFace, &TMainForm::SetMainDBGridFooterColor);
 }
 
 void TFormGridStyleSet::PanelGridFontClick()
 {
-    if (!Grid)
-        return;
-    const QFont f = pickFont(Grid->GridFont());
-    const QString t = GridName();
-    const QString v = ViewName();
-    mainForm().SetMainDBGridFontColor(t, v, colorValue(Grid->FontColor(), 0));
-    mainForm().SetMainDBGridFontName(t, v, familyOf(f));
-    mainForm().SetMainDBGridFontSize(t, v, f.pointSize());
-    mainForm().SetMainDBGridFontStyle(t, v, stylesOf(f));
-    applyLook();
-    showFont(PanelGridFont, Grid->GridFont());
+    gridWrite(*this, [this](auto set) {
+        writeFont(set, pickFont(Grid->GridFont()), colorValue(Grid->FontColor(), 0), &TMainForm::SetMainDBGridFontColor,
+                  &TMainForm::SetMainDBGridFontName, &TMainForm::SetMainDBGridFontSize,
+                  &TMainForm::SetMainDBGridFontStyle);
+    });
+    if (Grid)
+        showFont(PanelGridFont, Grid->GridFont());
 }
 
 void TFormGridStyleSet::PanelGridTitleFontClick()
 {
-    if (!Grid)
-        return;
-    const QFont f = pickFont(Grid->TitleFont());
-    const QString t = GridName();
-    const QString v = ViewName();
-    mainForm().SetMainDBGridTitleFontColor(t, v, colorValue(Grid->TitleFontColor(), 0));
-    mainForm().SetMainDBGridTitleFontName(t, v, familyOf(f));
-    mainForm().SetMainDBGridTitleFontSize(t, v, f.pointSize());
-    mainForm().SetMainDBGridTitleFontStyle(t, v, stylesOf(f));
-    applyLook();
-    showFont(PanelGridTitleFont, Grid->TitleFont());
+    gridWrite(*this, [this](auto set) {
+        writeFont(set, pickFont(Grid->TitleFont()), colorValue(Grid->TitleFontColor(), 0),
+                  &TMainForm::SetMainDBGridTitleFontColor, &TMainForm::SetMainDBGridTitleFontName,
+                  &TMainForm::SetMainDBGridTitleFontSize, &TMainForm::SetMainDBGridTitleFontStyle);
+    });
+    if (Grid)
+        showFont(PanelGridTitleFont, Grid->TitleFont());
 }
 
 void TFormGridStyleSet::PanelFooterFontClick()
 {
-    if (!Grid)
-        return;
-    const QFont f = pickFont(Grid->FooterFont());
-    const QString t = GridName();
-    const QString v = ViewName();
-    mainForm().SetMainDBGridFooterFontColor(t, v, colorValue(Grid->FooterFontColor(), 0));
-    mainForm().SetMainDBGridFooterFontName(t, v, familyOf(f));
-    mainForm().SetMainDBGridFooterFontSize(t, v, f.pointSize());
-    mainForm().SetMainDBGridFooterFontStyle(t, v, stylesOf(f));
-    applyLook();
-    showFont(PanelFooterFont, Grid->FooterFont());
+    gridWrite(*this, [this](auto set) {
+        writeFont(set, pickFont(Grid->FooterFont()), colorValue(Grid->FooterFontColor(), 0),
+                  &TMainForm::SetMainDBGridFooterFontColor, &TMainForm::SetMainDBGridFooterFontName,
+                  &TMainForm::SetMainDBGridFooterFontSize, &TMainForm::SetMainDBGridFooterFontStyle);
+    });
+    if (Grid)
+        showFont(PanelFooterFont, Grid->FooterFont());
 }
 
 // ---------------------------------------------------------------------------
@@ -765,65 +727,53 @@ void TFormGridStyleSet::FieldCombChange()
 
 void TFormGridStyleSet::ButtonColColorClick()
 {
-    TColumnEh* c = FindMainGridCurCol();
-    if (!c)
-        return;
-    const QColor color = pickColor(c->Color().isValid() ? c->Color() : TColorToQColor(16777215));
-    mainForm().SetMainDBGridColsColor(GridName(), ViewName(), c->FieldName(), colorValue(color, 16777215));
-    applyLook();
+    columnWrite(*this, [](TColumnEh& c, auto set) {
+        const QColor color = pickColor(c.Color().isValid() ? c.Color() : TColorToQColor(16777215));
+        set(&TMainForm::SetMainDBGridColsColor, colorValue(color, 16777215));
+    });
 }
 
 void TFormGridStyleSet::CheckBoxColReadOnlyClick()
 {
-    TColumnEh* c = FindMainGridCurCol();
-    if (!c)
-        return;
-    mainForm().SetMainDBGridColsReadOnly(GridName(), ViewName(), c->FieldName(), CheckBoxColReadOnly->isChecked());
-    applyLook();
+    columnWrite(*this, [this](TColumnEh&, auto set) {
+        set(&TMainForm::SetMainDBGridColsReadOnly, CheckBoxColReadOnly->isChecked());
+    });
 }
 
 void TFormGridStyleSet::EditColWidthChange()
 {
-    TColumnEh* c = FindMainGridCurCol();
-    if (!c)
-        return;
     bool ok = false;
     const int width = EditColWidth->text().trimmed().toInt(&ok);
     if (!ok)
         return;
-    c->SetWidth(width);
-    mainForm().SetMainDBGridColsWidth(GridName(), ViewName(), c->FieldName(), c->Width());
-    applyLook();
+    columnWrite(*this, [width](TColumnEh& c, auto set) {
+        c.SetWidth(width);
+        set(&TMainForm::SetMainDBGridColsWidth, c.Width());
+    });
 }
 
 void TFormGridStyleSet::ButtonTitleColorClick()
 {
-    TColumnEh* c = FindMainGridCurCol();
-    if (!c)
-        return;
-    const QColor live = c->Title().Color.isValid() ? c->Title().Color : Grid->FixedColor();
-    const QColor color = pickColor(live.isValid() ? live : TColorToQColor(clBtnFace));
-    mainForm().SetMainDBGridColsTitleColor(GridName(), ViewName(), c->FieldName(), colorValue(color, clBtnFace));
-    applyLook();
+    columnWrite(*this, [this](TColumnEh& c, auto set) {
+        const QColor live = c.Title().Color.isValid() ? c.Title().Color : Grid->FixedColor();
+        const QColor color = pickColor(live.isValid() ? live : TColorToQColor(clBtnFace));
+        set(&TMainForm::SetMainDBGridColsTitleColor, colorValue(color, clBtnFace));
+    });
 }
 
 void TFormGridStyleSet::EditColCaptionChange()
 {
-    TColumnEh* c = FindMainGridCurCol();
-    if (!c)
-        return;
-    mainForm().SetMainDBGridColsTitleCaption(GridName(), ViewName(), c->FieldName(), EditColCaption->text());
-    applyLook();
+    columnWrite(*this, [this](TColumnEh&, auto set) {
+        set(&TMainForm::SetMainDBGridColsTitleCaption, EditColCaption->text());
+    });
 }
 
 void TFormGridStyleSet::EditMaskExit()
 {
-    TColumnEh* c = FindMainGridCurCol();
-    if (!c || !EditMask->isModified())
+    if (!EditMask->isModified())
         return;
-    mainForm().SetMainDBGridColsEditMask(GridName(), ViewName(), c->FieldName(), EditMask->text());
+    columnWrite(*this, [this](TColumnEh&, auto set) { set(&TMainForm::SetMainDBGridColsEditMask, EditMask->text()); });
     EditMask->setModified(false);
-    applyLook();
 }
 
 void TFormGridStyleSet::EditMaskDispChange()
@@ -831,40 +781,25 @@ void TFormGridStyleSet::EditMaskDispChange()
     TColumnEh* c = FindMainGridCurCol();
     if (!c || !takesDisplayFormat(fieldTypeOf(GridName(), c->FieldName())))
         return;
-    mainForm().SetMainDBGridColsDispMask(GridName(), ViewName(), c->FieldName(), EditMaskDisp->text());
-    applyLook();
+    columnWrite(*this, [this](TColumnEh&, auto set) { set(&TMainForm::SetMainDBGridColsDispMask, EditMaskDisp->text()); });
 }
 
 void TFormGridStyleSet::ButtonColFontClick()
 {
-    TColumnEh* c = FindMainGridCurCol();
-    if (!c)
-        return;
-    const QFont f = pickFont(c->Font().value_or(Grid->GridFont()));
-    const QString t = GridName();
-    const QString v = ViewName();
-    const QString field = c->FieldName();
-    mainForm().SetMainDBGridColsFontColor(t, v, field, colorValue(c->FontColor(), 0));
-    mainForm().SetMainDBGridColsFontName(t, v, field, familyOf(f));
-    mainForm().SetMainDBGridColsFontSize(t, v, field, f.pointSize());
-    mainForm().SetMainDBGridColsFontStyle(t, v, field, stylesOf(f));
-    applyLook();
+    columnWrite(*this, [this](TColumnEh& c, auto set) {
+        writeFont(set, pickFont(c.Font().value_or(Grid->GridFont())), colorValue(c.FontColor(), 0),
+                  &TMainForm::SetMainDBGridColsFontColor, &TMainForm::SetMainDBGridColsFontName,
+                  &TMainForm::SetMainDBGridColsFontSize, &TMainForm::SetMainDBGridColsFontStyle);
+    });
 }
 
 void TFormGridStyleSet::ButtonColTitleFontClick()
 {
-    TColumnEh* c = FindMainGridCurCol();
-    if (!c)
-        return;
-    const QFont f = pickFont(c->Title().Font.value_or(Grid->TitleFont()));
-    const QString t = GridName();
-    const QString v = ViewName();
-    const QString field = c->FieldName();
-    mainForm().SetMainDBGridColsTitleFontColor(t, v, field, colorValue(c->Title().FontColor, 0));
-    mainForm().SetMainDBGridColsTitleFontName(t, v, field, familyOf(f));
-    mainForm().SetMainDBGridColsTitleFontSize(t, v, field, f.pointSize());
-    mainForm().SetMainDBGridColsTitleFontStyle(t, v, field, stylesOf(f));
-    applyLook();
+    columnWrite(*this, [this](TColumnEh& c, auto set) {
+        writeFont(set, pickFont(c.Title().Font.value_or(Grid->TitleFont())), colorValue(c.Title().FontColor, 0),
+                  &TMainForm::SetMainDBGridColsTitleFontColor, &TMainForm::SetMainDBGridColsTitleFontName,
+                  &TMainForm::SetMainDBGridColsTitleFontSize, &TMainForm::SetMainDBGridColsTitleFontStyle);
+    });
 }
 
 void TFormGridStyleSet::ButtonColProResetClick()
@@ -947,111 +882,76 @@ void TFormGridStyleSet::ComboBoxFooterRowNoChange()
 
 void TFormGridStyleSet::ComboBoxValueTypeChange()
 {
-    TColumnEh* c = FindMainGridCurCol();
-    const int row = footerRow();
-    if (!c || row < 0)
-        return;
-    const int type = ComboBoxValueType->currentIndex();
-    mainForm().SetMainDBGridColsFootersValueType(GridName(), ViewName(), c->FieldName(), row, type);
-    if (type == fvtStaticText)
-        mainForm().SetMainDBGridColsFootersStaticText(GridName(), ViewName(), c->FieldName(), row, EditStringValue->text());
-    applyLook();
+    footerWrite(*this, [this](const TColumnFooterEh&, auto set) {
+        const int type = ComboBoxValueType->currentIndex();
+        set(&TMainForm::SetMainDBGridColsFootersValueType, type);
+        if (type == fvtStaticText)
+            set(&TMainForm::SetMainDBGridColsFootersStaticText, EditStringValue->text());
+    });
 }
 
 void TFormGridStyleSet::EditStringValueChange()
 {
-    TColumnEh* c = FindMainGridCurCol();
-    const int row = footerRow();
-    if (!c || row < 0)
-        return;
-    mainForm().SetMainDBGridColsFootersStaticText(GridName(), ViewName(), c->FieldName(), row, EditStringValue->text());
-    applyLook();
+    footerWrite(*this, [this](const TColumnFooterEh&, auto set) {
+        set(&TMainForm::SetMainDBGridColsFootersStaticText, EditStringValue->text());
+    });
 }
 
 void TFormGridStyleSet::EditFootersEditMaskDispChange()
 {
-    TColumnEh* c = FindMainGridCurCol();
-    const int row = footerRow();
-    if (!c || row < 0)
-        return;
-    mainForm().SetMainDBGridColsFootersDisplayFormat(GridName(), ViewName(), c->FieldName(), row,
-                                                 EditFootersEditMaskDisp->text());
-    applyLook();
+    footerWrite(*this, [this](const TColumnFooterEh&, auto set) {
+        set(&TMainForm::SetMainDBGridColsFootersDisplayFormat, EditFootersEditMaskDisp->text());
+    });
 }
 
 void TFormGridStyleSet::CheckBoxEndEllipsisClick()
 {
-    TColumnEh* c = FindMainGridCurCol();
-    const int row = footerRow();
-    if (!c || row < 0)
-        return;
-    mainForm().SetMainDBGridColsFootersEndEllipsis(GridName(), ViewName(), c->FieldName(), row,
-                                               CheckBoxEndEllipsis->isChecked());
-    applyLook();
+    footerWrite(*this, [this](const TColumnFooterEh&, auto set) {
+        set(&TMainForm::SetMainDBGridColsFootersEndEllipsis, CheckBoxEndEllipsis->isChecked());
+    });
 }
 
 void TFormGridStyleSet::CheckBoxWordWrapClick()
 {
-    TColumnEh* c = FindMainGridCurCol();
-    const int row = footerRow();
-    if (!c || row < 0)
-        return;
-    mainForm().SetMainDBGridColsFootersWordWrap(GridName(), ViewName(), c->FieldName(), row, CheckBoxWordWrap->isChecked());
-    applyLook();
+    footerWrite(*this, [this](const TColumnFooterEh&, auto set) {
+        set(&TMainForm::SetMainDBGridColsFootersWordWrap, CheckBoxWordWrap->isChecked());
+    });
 }
 
 void TFormGridStyleSet::ComboBoxFootersAlignmentChange()
 {
-    TColumnEh* c = FindMainGridCurCol();
-    const int row = footerRow();
-    if (!c || row < 0 || ComboBoxFootersAlignment->currentIndex() < 0)
+    if (ComboBoxFootersAlignment->currentIndex() < 0)
         return;
-    mainForm().SetMainDBGridColsFootersAlignment(GridName(), ViewName(), c->FieldName(), row,
-                                             ComboBoxFootersAlignment->currentIndex());
-    applyLook();
+    footerWrite(*this, [this](const TColumnFooterEh&, auto set) {
+        set(&TMainForm::SetMainDBGridColsFootersAlignment, ComboBoxFootersAlignment->currentIndex());
+    });
 }
 
 void TFormGridStyleSet::PanelFootersFontClick()
 {
-    TColumnEh* c = FindMainGridCurCol();
-    const int row = footerRow();
-    if (!c || row < 0 || row >= int(c->Footers().size()))
-        return;
-    const TColumnFooterEh ft = c->Footers()[size_t(row)];
-    const QFont f = pickFont(ft.Font.value_or(Grid->FooterFont()));
-    const QString t = GridName();
-    const QString v = ViewName();
-    const QString field = c->FieldName();
-    mainForm().SetMainDBGridColsFootersFontColor(t, v, field, row, colorValue(ft.FontColor, 0));
-    mainForm().SetMainDBGridColsFootersFontName(t, v, field, row, familyOf(f));
-    mainForm().SetMainDBGridColsFootersFontSize(t, v, field, row, f.pointSize());
-    mainForm().SetMainDBGridColsFootersFontStyle(t, v, field, row, stylesOf(f));
-    applyLook();
+    footerWrite(*this, [this](const TColumnFooterEh& ft, auto set) {
+        writeFont(set, pickFont(ft.Font.value_or(Grid->FooterFont())), colorValue(ft.FontColor, 0),
+                  &TMainForm::SetMainDBGridColsFootersFontColor, &TMainForm::SetMainDBGridColsFootersFontName,
+                  &TMainForm::SetMainDBGridColsFootersFontSize, &TMainForm::SetMainDBGridColsFootersFontStyle);
+    });
     fillFooterRow();
 }
 
 void TFormGridStyleSet::ShapeFootersColorMouseUp()
 {
-    TColumnEh* c = FindMainGridCurCol();
-    const int row = footerRow();
-    if (!c || row < 0 || row >= int(c->Footers().size()))
-        return;
-    const QColor live = c->Footers()[size_t(row)].Color;
-    const QColor color = pickColor(live);
-    mainForm().SetMainDBGridColsFootersColor(GridName(), ViewName(), c->FieldName(), row, colorValue(color, clNone));
-    applyLook();
+    footerWrite(*this, [](const TColumnFooterEh& ft, auto set) {
+        set(&TMainForm::SetMainDBGridColsFootersColor, colorValue(pickColor(ft.Color), clNone));
+    });
     fillFooterRow();
 }
 
 void TFormGridStyleSet::ComboBoxSepcFieldNameChange()
 {
-    TColumnEh* c = FindMainGridCurCol();
-    const int row = footerRow();
-    if (!c || row < 0 || ComboBoxSepcFieldName->currentIndex() < 0)
+    if (ComboBoxSepcFieldName->currentIndex() < 0)
         return;
-    mainForm().SetMainDBGridColsFootersFieldName(GridName(), ViewName(), c->FieldName(), row,
-                                             ComboBoxSepcFieldName->currentText());
-    applyLook();
+    footerWrite(*this, [this](const TColumnFooterEh&, auto set) {
+        set(&TMainForm::SetMainDBGridColsFootersFieldName, ComboBoxSepcFieldName->currentText());
+    });
 }
 
 // ---------------------------------------------------------------------------

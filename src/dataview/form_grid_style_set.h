@@ -23,6 +23,7 @@ class QTabWidget;
 class TColumnEh;
 class TDBGridEh;
 class TDBNavigator;
+class TMainForm;
 
 class TFormGridStyleSet : public QDialog {
     Q_OBJECT
@@ -141,12 +142,17 @@ public:
     QString GridName() const;
     QString ViewName() const;
 
+    // The edited grid shows again what the tree holds for it.
+    void ApplyLook();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // The edited grid shows again what the tree holds for it.
-    void applyLook();
+    // A grid-wide colour picked from the grid's colour (`fallback` when it
+    // has none), written through `setter` and shown on `shape`.
+    void pickGridColor(QLabel* shape, QColor (TDBGridEh::*live)() const, qint32 fallback,
+                       void (TMainForm::*setter)(const QString&, const QString&, int));
     void fillFooterRow();
     int footerRow() const;
     QString fieldName() const;

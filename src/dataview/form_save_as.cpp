@@ -14,15 +14,6 @@
 
 TFormSaveAs* FormSaveAs = nullptr;
 
-namespace {
-
-bool editing(const TDataSet* ds)
-{
-    return ds && (ds->State() == dsEdit || ds->State() == dsInsert);
-}
-
-}  // namespace
-
 TFormSaveAs::TFormSaveAs(QWidget* owner) : QDialog(owner)
 {
     setObjectName(QStringLiteral("FormSaveAs"));
@@ -59,7 +50,7 @@ void TFormSaveAs::FormShow()
 {
     TDataMdl& dm = *DataMdl;
     // A pending edit of the node row is settled before the row filter moves.
-    if (editing(dm.TableTemplate))
+    if (IsEditing(dm.TableTemplate))
         dm.TableTemplate->Post();
     // 1. The copy buffers.
     SourceName.clear();
@@ -150,7 +141,7 @@ void TFormSaveAs::ButtonSaveToSelNodeClick()
                 return;
             }
         }
-        if (!editing(t))
+        if (!IsEditing(t))
             t->Edit();
         t->FieldByName(QStringLiteral("ParaForm"))->setAsBytes(Stream1);
         t->Post();

@@ -12,7 +12,10 @@
 #include <Qsci/qscilexersql.h>
 #include <Qsci/qsciscintilla.h>
 
+#include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QPushButton>
 #include <QListWidget>
 #include <QRegularExpression>
 #include <QSet>
@@ -261,4 +264,43 @@ int ReTypeForSourceText(const QString& text, int currentReType)
     if (IsPlainTableName(text))
         return 0;
     return currentReType;
+}
+
+// ---------------------------------------------------------------------------
+// Small pieces of the windows
+// ---------------------------------------------------------------------------
+QPushButton* MakeNamedButton(QWidget* parent, const char* name, const QString& caption)
+{
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(QString::fromLatin1(name));
+    return b;
+}
+
+QCheckBox* MakeNamedCheckBox(QWidget* parent, const char* name, const QString& caption)
+{
+    auto* c = new QCheckBox(caption, parent);
+    c->setObjectName(QString::fromLatin1(name));
+    return c;
+}
+
+bool IsEditing(const TDataSet* ds)
+{
+    return ds && (ds->State() == dsEdit || ds->State() == dsInsert);
+}
+
+void StartOtherConnection(const QString& connectionString, bool force)
+{
+    TADOConnection& other = *DataMdl->ADOConnectionOther;
+    if (connectionString.isEmpty() || (!force && other.Connected()))
+        return;
+    try {
+        other.Close();
+        other.setConnectionString(connectionString);
+        other.ConnectOptions = coAsyncConnect;
+        QApplication::processEvents();
+        other.Open();
+    } catch (const std::exception&) {
+        // A wrong connection shows when its tables are listed or the node opens.
+    }
+    other.ConnectOptions = coConnectUnspecified;
 }

@@ -2,6 +2,8 @@
 // Pieces the node settings windows share: the developer's view of the whole
 // information tree, moving the current node row, table lists without the
 // system tables, list and combo helpers.
+#include "core/app_startup.h"
+
 #include <QHash>
 #include <QLineEdit>
 #include <QList>
@@ -101,3 +103,24 @@ bool IsPlainTableName(const QString& text);
 // kind it has (a procedure call or script stays a statement, an address an
 // address).
 int ReTypeForSourceText(const QString& text, int currentReType);
+
+// ---------------------------------------------------------------------------
+// Small pieces of the windows
+// ---------------------------------------------------------------------------
+class QCheckBox;
+class QPushButton;
+class QWidget;
+QPushButton* MakeNamedButton(QWidget* parent, const char* name, const QString& caption);
+QCheckBox* MakeNamedCheckBox(QWidget* parent, const char* name, const QString& caption);
+// A handler run through the application's exception path.
+template <class F>
+auto Guarded(F f)
+{
+    return [f] { GuardedCall(f); };
+}
+// True while the data set is being edited or inserted into.
+bool IsEditing(const TDataSet* ds);
+// Connects DataMdl->ADOConnectionOther to `connectionString` in the
+// background (an open connection only with `force`); a failure is not
+// reported here: it shows when the connection is used.
+void StartOtherConnection(const QString& connectionString, bool force);
