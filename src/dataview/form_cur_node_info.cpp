@@ -285,12 +285,15 @@ void TFormCurNodeInfo::Button1Click()
     close();
 }
 
-void TFormCurNodeInfo::FormClose()
+bool TFormCurNodeInfo::FormClose()
 {
     if (closed_)
-        return;
+        return true;
     TDataSet* t = DataMdl ? DataMdl->TableTemplate : nullptr;
-    if (t && t->Active()) {
+    // A failed post is reported; the row keeps its edit and the text.
+    const bool stored = GuardedCall([this, t] {
+        if (!t || !t->Active())
+            return;
         if (Editor->document()->isModified()) {
             // A changed hint is stored; one emptied is removed.
             if (!IsEditing(t))
@@ -306,14 +309,20 @@ void TFormCurNodeInfo::FormClose()
             // Nothing was changed: the edit the window began ends unwritten.
             t->Cancel();
         }
-    }
-    closed_ = true;
+    });
+    closed_ = stored;
+    return stored;
+}
+
+void TFormCurNodeInfo::reject()
+{
+    close();
 }
 
 void TFormCurNodeInfo::closeEvent(QCloseEvent* event)
 {
     // A failed post keeps the window open with its text.
-    if (GuardedCall([this] { FormClose(); }))
+    if (FormClose())
         event->accept();
     else
         event->ignore();

@@ -63,7 +63,9 @@ public:
 
     void FormCreate();
     void FormShow();
-    void FormClose();
+    // Stores a changed hint (or ends the unchanged edit); false when the
+    // post failed (reported), and the window then stays open.
+    bool FormClose();
     void FormPaint();
     void FormResize();
     void Button1Click();
@@ -86,6 +88,9 @@ public:
     QColor ColorBoxColor(int index) const;
     // The status text of the caret position: "行: %3d   列: %3d".
     static QString CaretPositionText(int line, int column);
+
+    // Escape closes the window as its close box does.
+    void reject() override;
 
 protected:
     void closeEvent(class QCloseEvent* event) override;
