@@ -5,7 +5,9 @@
 #include "../tree/component_stream_fixture.h"
 
 #include "inputwindow/form_input.h"
+#include "inputwindow/help_grid_form.h"
 #include "inputwindow/input_window_unit.h"
+#include "platform/components/ctrl_grid_view.h"
 #include "platform/components/data_views.h"
 #include "platform/components/views.h"
 
@@ -47,6 +49,16 @@ protected:
         DataMdl->TableInputType->Close();
         DataMdl->TableInputType->Open();
         ASSERT_FALSE(DataMdl->TableInputType->IsEmpty());
+    }
+
+    // Replaces the node's stored design by another fixture.
+    void useDesign(const char* fixture)
+    {
+        QFile f(FixturePath(QStringLiteral("design/") + QLatin1String(fixture)));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        db().Execute("UPDATE InputType SET InputType = :B WHERE ID = 20", {{"B", ParseHexFixture(f.readAll())}});
+        DataMdl->TableInputType->Close();
+        DataMdl->TableInputType->Open();
     }
 
     // Opens the input window through the main window's command; `drive` runs
@@ -123,10 +135,82 @@ TEST_P(InputWindow, IsBuiltFromTheDesignWithEveryControlBound)
         // The first control by tab order has the focus; the size follows the panel.
         EXPECT_EQ(w.focusWidget(), w.ViewOf(control(w, "DDBEdit2")));
         EXPECT_GE(w.width(), 400 + 10);
+        // The help list lives in the floating help window while the window is open.
+        ASSERT_NE(HelpGridForm, nullptr);
+        EXPECT_EQ(w.DBGridSel->window(), HelpGridForm);
+        EXPECT_EQ(HelpGridForm->windowTitle(), QStringLiteral("辅助信息(请使用↓选择):"));
+        // No control grid and no pages in this design.
+        EXPECT_FALSE(w.DBCtrlGridDocTable->Visible());
+        EXPECT_FALSE(w.PageControlInput->Visible());
         checked = true;
         w.close();
     });
     EXPECT_TRUE(checked);
+    EXPECT_EQ(FormInput, nullptr);
+    EXPECT_EQ(HelpGridForm, nullptr);
+}
+
+TEST_P(InputWindow, TheControlGridAndThePagesFollowTheirOwnRules)
+{
+    useDesign("design_grid_pages.hex");
+    db().Execute("INSERT INTO Items (Name, Qty) VALUES ('Plum',1),('Fig',2)");
+    doc().Requery();
+    doc().First();
+    SystemInfo.AutoEdit = 0;
+    struct Restore {
+        ~Restore() { SystemInfo.AutoEdit = 1; }
+    } restore;
+    withWindow([&](TFormInput& w) {
+        TDBCtrlGrid* grid = w.DBCtrlGridDocTable;
+        EXPECT_TRUE(grid->Visible());
+        EXPECT_EQ(GetPropValue(grid, "RowCount").toInt(), 3);  // from Tag
+        auto inGrid = [&](const char* name) { return dynamic_cast<TControl*>(grid->FindComponent(QLatin1String(name))); };
+        EXPECT_EQ(DesignControlDataSource(inGrid("DDBEditG0")), DataMdl->DocSource);
+        EXPECT_EQ(DesignControlDataField(inGrid("DDBEditG0")), "Name");
+        // The picture-path control over a date: a picker on the grid itself, the control as wide as designed.
+        TControl* gridPicker = inGrid("DTDateTimePicker0");
+        ASSERT_NE(gridPicker, nullptr);
+        EXPECT_EQ(gridPicker->Parent(), grid);
+        EXPECT_EQ(gridPicker->Left(), 130 + 60 - 22);
+        EXPECT_EQ(inGrid("DDBEditImageG0")->Width(), 60);
+
+        // The page: its shape stays disabled; its date edit gets an unnamed picker 18 pixels in.
+        EXPECT_TRUE(w.PageControlInput->Visible());
+        auto onPage = [&](const char* name) {
+            return dynamic_cast<TControl*>(w.PageControlInput->FindComponent(QLatin1String(name)));
+        };
+        EXPECT_FALSE(onPage("DShape0")->Enabled());
+        TControl* pageEdit = onPage("DDBEditP0");
+        EXPECT_TRUE(pageEdit->Enabled());
+        EXPECT_EQ(pageEdit->Width(), 121 - 22);
+        TControl* pagePicker = nullptr;
+        for (int i = 0; i < w.PageControlInput->ComponentCount(); ++i)
+            if (w.PageControlInput->Components(i)->ClassName() == "TDateTimePicker")
+                pagePicker = dynamic_cast<TControl*>(w.PageControlInput->Components(i));
+        ASSERT_NE(pagePicker, nullptr);
+        EXPECT_TRUE(pagePicker->Name().isEmpty());
+        EXPECT_EQ(pagePicker->Left(), 80 + 121 - 18);
+        EXPECT_EQ(pagePicker->Parent(), onPage("DTabSheet0"));
+
+        // Without automatic editing the page's edit and the grid's picker wait for
+        // the edit state; the controls of the grid's row panel are left as they are.
+        EXPECT_TRUE(GetPropValue(pageEdit, "ReadOnly").toBool());
+        EXPECT_FALSE(gridPicker->Enabled());
+        EXPECT_FALSE(GetPropValue(inGrid("DDBEditG0"), "ReadOnly").toBool());
+
+        // One panel per record, the current record's holding the live controls.
+        auto* view = qobject_cast<TDBCtrlGridView*>(w.ViewOf(grid));
+        ASSERT_NE(view, nullptr);
+        EXPECT_EQ(view->PanelCount(), 3);
+        EXPECT_EQ(view->CurrentPanel(), 0);
+        doc().Next();
+        EXPECT_EQ(view->CurrentPanel(), 1);
+        EXPECT_EQ(view->PanelHost()->geometry(), view->PanelRect(1));
+        EXPECT_EQ(qobject_cast<QLineEdit*>(w.ViewOf(inGrid("DDBEditG0")))->text(), "Pear");
+        doc().Last();
+        EXPECT_EQ(view->TopRecord(), 1);
+        w.close();
+    });
     EXPECT_EQ(FormInput, nullptr);
 }
 
