@@ -282,6 +282,8 @@ protected:
     // Batch: writes every pending row change in one go (subclass wraps a transaction).
     virtual void WriteBatch(const std::function<void()>& writeAll) { writeAll(); }
     virtual bool ProviderCanModify() const { return true; }
+    // Why the data set cannot be changed, for the refusal of an edit.
+    virtual QString CannotModifyReason() const;
 
     void CheckActive() const;
     void CheckBrowseModeForNavigation();

@@ -2,6 +2,7 @@
 #include "db_fixture.h"
 
 #include <QBuffer>
+#include <functional>
 
 namespace {
 
@@ -441,6 +442,44 @@ TEST_P(DbTest, TableNamesListUserTablesAndTablesOpenByName)
     ds.setCommandText(QStringLiteral("SELECT A FROM [My Table] WHERE A = 4"));
     ds.Open();
     EXPECT_EQ(ds.RecordCount(), 1);
+}
+
+// PostgreSQL cannot store U+0000 in text, and libpq would send the value cut
+// at it ("a\0b" as "a"): a bound statement and a record post with such a
+// text fail, naming the parameter, and nothing is sent. SQLite keeps it whole.
+TEST_P(DbTest, TextHoldingNulIsKeptWholeOrRefused)
+{
+    createItems();
+    addItem(QStringLiteral("a"), 1);
+    const QString nul = QStringLiteral("a") + QChar(u'\0') + QStringLiteral("b");
+    auto update = [&] {
+        conn->Execute(QStringLiteral("UPDATE Items SET Name = :Name WHERE Qty = 1"), {{QStringLiteral("Name"), nul}});
+    };
+    auto post = [&] {
+        auto q = openItems(conn.get());
+        q->Append();
+        q->FieldByName(QStringLiteral("Name"))->setAsString(nul);
+        q->FieldByName(QStringLiteral("Qty"))->setAsInteger(2);
+        q->Post();
+    };
+    if (!isPg()) {
+        update();
+        post();
+        EXPECT_EQ(countWhere(QStringLiteral("Name = :N"), {{QStringLiteral("N"), nul}}), 2);
+        return;
+    }
+    for (const auto& [attempt, parameter] : {std::pair{std::function<void()>(update), "parameter $1 "},
+                                             std::pair{std::function<void()>(post), "parameter $"}}) {
+        try {
+            attempt();
+            ADD_FAILURE() << "a text holding U+0000 was sent";
+        } catch (const EDatabaseError& e) {
+            EXPECT_TRUE(e.message().contains(QLatin1String(parameter))) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(QLatin1String("U+0000"))) << e.message().toStdString();
+        }
+    }
+    EXPECT_EQ(countWhere(QStringLiteral("1 = 1")), 1);
+    EXPECT_EQ(countWhere(QStringLiteral("Name = 'a' AND Qty = 1")), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Providers, DbTest, testing::Values(Provider::SQLite, Provider::PostgreSQL), ProviderName);
