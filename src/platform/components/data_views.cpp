@@ -684,11 +684,12 @@ protected:
         paintImageControl(p, rect(), SubObject<TPicture>(control_, QStringLiteral("Picture")),
                           boolProp(control_, "AutoSize"));
     }
+    // The control's double click is the picture's only (it does not reach the panel).
     void mouseDoubleClickEvent(QMouseEvent* e) override
     {
+        e->accept();
         if (e->button() == Qt::LeftButton && control_ && control_->Events().OnDblClick)
             control_->Events().OnDblClick(control_);
-        QWidget::mouseDoubleClickEvent(e);
     }
 
 private:
@@ -705,6 +706,7 @@ public:
         // Parts in the order path edit, bottom panel, button, picture.
         edit_ = new DBEditView(c, this);
         bottom_ = new QFrame(this);
+        bottom_->installEventFilter(this);
         bottom_->setFrameStyle(QFrame::Panel | QFrame::Raised);
         bottom_->setLineWidth(1);
         edit_->setParent(bottom_);
@@ -747,8 +749,6 @@ public:
         EditChange(edit_->text());
     }
 
-    QLineEdit* PathEdit() const { return edit_; }
-    QPushButton* Button() const { return button_; }
     bool CommitEdit() override { return edit_->CommitEdit(); }
 
     bool PaintCopy(QPainter& p, const QRect& r, const TDataSet* dataSet, int row) override
@@ -780,6 +780,14 @@ public:
         style()->drawControl(QStyle::CE_PushButton, &b, &p, button_);
         p.restore();
         return true;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (watched == bottom_ && e->type() == QEvent::MouseButtonDblClick)
+            return true;  // not the control's double click
+        return QFrame::eventFilter(watched, e);
     }
 
 private:

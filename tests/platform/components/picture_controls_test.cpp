@@ -284,6 +284,13 @@ TEST_F(PictureControls, APathControlShowsThePictureItsFieldNames)
         q.Next();
     }
     EXPECT_EQ(edit->Caption(), QString());
+    // A double click on the picture is the control's, once.
+    int doubleClicks = 0;
+    edit->Events().OnDblClick = [&](TControl*) { ++doubleClicks; };
+    QWidget* picturePart = view->childAt(40, 20);
+    ASSERT_NE(picturePart, nullptr);
+    QTest::mouseDClick(picturePart, Qt::LeftButton);
+    EXPECT_EQ(doubleClicks, 1);
 
     // The button picks a file: its full path goes into the field and the picture shows.
     q.First();
