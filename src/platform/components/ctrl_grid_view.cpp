@@ -283,15 +283,8 @@ QColor TDBCtrlGridView::panelColor(bool selected) const
 
 void TDBCtrlGridView::paintPanelBorder(QPainter& p, const QRect& r) const
 {
-    if (intProp("PanelBorder") != 1)
-        return;
-    QStyleOptionFrame opt;
-    opt.initFrom(this);
-    opt.rect = r;
-    opt.lineWidth = 1;
-    opt.frameShape = QFrame::Panel;
-    opt.state |= QStyle::State_Raised;
-    style()->drawControl(QStyle::CE_ShapedFrame, &opt, &p, this);
+    if (intProp("PanelBorder") == 1)
+        PaintControlFrame(p, r, this, QFrame::Panel, true, 1);
 }
 
 bool TDBCtrlGridView::focusInside() const

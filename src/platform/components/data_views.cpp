@@ -88,6 +88,37 @@ bool writeText(TFieldDataLink* link, const QString& text, QString* error)
     return false;
 }
 
+// Typed text on its way to the field: written as it is typed while it is a
+// valid value; a text that is not stays pending until the control is left,
+// which reports why and keeps the focus there.
+struct TypedText {
+    bool modified = false;
+    bool writing = false;  // the field is being written from the text
+
+    // A text the user typed (the data set already in edit state).
+    void Edited(TFieldDataLink* link, const QString& text)
+    {
+        modified = true;
+        writing = true;
+        if (writeText(link, text, nullptr))
+            modified = false;
+        writing = false;
+    }
+    // Writes a pending text; false (the reason reported) when it is no valid value.
+    bool Commit(TFieldDataLink* link, const QString& text)
+    {
+        if (!modified)
+            return true;
+        QString error;
+        if (!link->Edit() || writeText(link, text, &error)) {
+            modified = false;
+            return true;
+        }
+        ReportDataViewError(error);
+        return false;
+    }
+};
+
 // The field a control shows when it is painted for another record of
 // `dataSet`; nullptr when it is bound to another data set.
 TField* copyField(const TFieldDataLink* link, const TDataSet* dataSet)
@@ -95,6 +126,21 @@ TField* copyField(const TFieldDataLink* link, const TDataSet* dataSet)
     TField* f = link->Field();
     return f && f->DataSet() == dataSet ? f : nullptr;
 }
+
+}  // namespace
+
+void PaintControlFrame(QPainter& p, const QRect& r, const QWidget* w, QFrame::Shape shape, bool raised, int lineWidth)
+{
+    QStyleOptionFrame opt;
+    opt.initFrom(w);
+    opt.rect = r;
+    opt.lineWidth = lineWidth;
+    opt.frameShape = shape;
+    opt.state |= raised ? QStyle::State_Raised : QStyle::State_Sunken;
+    w->style()->drawControl(QStyle::CE_ShapedFrame, &opt, &p, w);
+}
+
+namespace {
 
 // A text box as an edit shows it: the sunken frame, the base colour and the text.
 void paintTextBox(QPainter& p, const QRect& r, const QString& text, const QWidget* w,
@@ -130,18 +176,7 @@ public:
         refresh();
     }
 
-    bool CommitEdit() override
-    {
-        if (!modified_)
-            return true;
-        QString error;
-        if (!link_->Edit() || writeText(link_, text(), &error)) {
-            modified_ = false;
-            return true;
-        }
-        ReportDataViewError(error);
-        return false;
-    }
+    bool CommitEdit() override { return typed_.Commit(link_, text()); }
 
     bool PaintCopy(QPainter& p, const QRect& r, const TDataSet* dataSet, int row) override
     {
@@ -158,8 +193,8 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* e) override
     {
-        if (e->key() == Qt::Key_Escape && modified_) {
-            modified_ = false;
+        if (e->key() == Qt::Key_Escape && typed_.modified) {
+            typed_.modified = false;
             refresh();
             return;
         }
@@ -179,11 +214,7 @@ private:
             refresh();
             return;
         }
-        modified_ = true;
-        writing_ = true;
-        if (writeText(link_, t, nullptr))
-            modified_ = false;
-        writing_ = false;
+        typed_.Edited(link_, t);
     }
     void applyReadOnly()
     {
@@ -197,18 +228,17 @@ private:
         const int max = prop(control_, "MaxLength").toInt();
         setMaxLength(max > 0 ? max : 32767);
         setEchoMode(textProp(control_, "PasswordChar").isEmpty() ? Normal : Password);
-        if (writing_)
+        if (typed_.writing)
             return;
         TField* f = link_->Field();
         const QString t = f ? f->AsString() : QString();
         if (t != text())
             setText(t);
-        modified_ = false;
+        typed_.modified = false;
     }
     QPointer<TControl> control_;
     TFieldDataLink* link_;
-    bool modified_ = false;
-    bool writing_ = false;
+    TypedText typed_;
 };
 
 // ---------------------------------------------------------------- memo
@@ -408,18 +438,7 @@ public:
         FollowControlBinding(c, link_, [this] { refresh(); }, {"Items", "Style"});
         refresh();
     }
-    bool CommitEdit() override
-    {
-        if (!modified_)
-            return true;
-        QString error;
-        if (!link_->Edit() || writeText(link_, currentText(), &error)) {
-            modified_ = false;
-            return true;
-        }
-        ReportDataViewError(error);
-        return false;
-    }
+    bool CommitEdit() override { return typed_.Commit(link_, currentText()); }
 
     bool PaintCopy(QPainter& p, const QRect& r, const TDataSet* dataSet, int row) override
     {
@@ -439,16 +458,12 @@ private:
             refresh();
             return;
         }
-        modified_ = true;
-        writing_ = true;
-        if (writeText(link_, t, nullptr))
-            modified_ = false;
-        writing_ = false;
+        typed_.Edited(link_, t);
         fireChange(control_);
     }
     void refresh()
     {
-        if (!control_ || writing_)
+        if (!control_ || typed_.writing)
             return;
         updating_ = true;
         const bool editable = prop(control_, "Style").toInt() != 2;
@@ -475,13 +490,12 @@ private:
             setEditText(t);
         else
             setCurrentIndex(findText(t));
-        modified_ = false;
+        typed_.modified = false;
         updating_ = false;
     }
     QPointer<TControl> control_;
     TFieldDataLink* link_;
-    bool modified_ = false;
-    bool writing_ = false;
+    TypedText typed_;
     bool updating_ = false;
     bool connected_ = false;
 };
@@ -757,14 +771,8 @@ public:
         if (!f || f->DataSet() != dataSet)
             return false;
         const QString path = dataSet->textAt(row, f->Index());
-        QStyleOptionFrame panel;
-        panel.initFrom(this);
-        panel.rect = r;
-        panel.lineWidth = 1;
-        panel.frameShape = QFrame::Panel;
-        panel.state |= QStyle::State_Raised;
         p.fillRect(r, palette().color(QPalette::Window));
-        style()->drawControl(QStyle::CE_ShapedFrame, &panel, &p, this);
+        PaintControlFrame(p, r, this, QFrame::Panel, true, 1);
         const QRect bottom(r.left() + 1, r.bottom() - bottom_->height(), r.width() - 2, bottom_->height());
         const QRect pictureArea(r.left() + 1, r.top() + 1, r.width() - 2, bottom.top() - r.top() - 1);
         if (const TPicture* pic = copyPicture(path))
@@ -1363,15 +1371,8 @@ bool TDBImageExView::PaintCopy(QPainter& p, const QRect& r, const TDataSet* data
         copy->Assign(picture_.get());
     }
     const int m = frameWidth();
-    if (m > 0) {
-        QStyleOptionFrame opt;
-        opt.initFrom(this);
-        opt.rect = r;
-        opt.lineWidth = m;
-        opt.frameShape = QFrame::StyledPanel;
-        opt.state |= QStyle::State_Sunken;
-        style()->drawControl(QStyle::CE_ShapedFrame, &opt, &p, this);
-    }
+    if (m > 0)
+        PaintControlFrame(p, r, this, QFrame::StyledPanel, false, m);
     paintPicture(p, r.adjusted(m, m, -m, -m), copy.get(), true);
     return true;
 }

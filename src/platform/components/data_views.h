@@ -91,6 +91,9 @@ QString ResolvePicturePath(const QString& path);
 // then each kind on its own, then all files.
 QString PictureFileFilter();
 
+// Draws a frame as a QFrame of that shape draws its own (control grid copies).
+void PaintControlFrame(QPainter& p, const QRect& r, const QWidget* w, QFrame::Shape shape, bool raised, int lineWidth);
+
 // Days since 1899-12-30 (the stored date-time form) and back.
 double DateToStored(const QDate& d);
 QDate StoredToDate(double days);
