@@ -1292,6 +1292,8 @@ void TDBImageExView::PasteFromClipboard()
         picture_->SetDefinedValue(QStringLiteral("Data"), data->data(QLatin1String(kPictureMimeType)));
     }
     inDataChange_ = false;
+    // A paste into a box whose picture was not loaded yet is a change too.
+    loaded_ = true;
     pictureChanged();
 }
 

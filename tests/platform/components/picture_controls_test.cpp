@@ -178,6 +178,15 @@ TEST_F(PictureControls, TheLabelShowsUntilThePictureIsAskedForAndAReadOnlyRecord
     QTest::keyClick(&view, Qt::Key_Delete, Qt::ControlModifier);
     EXPECT_FALSE(view.Picture()->IsEmpty());
     EXPECT_EQ(q.State(), dsBrowse);
+
+    // A paste before the picture was asked for is a change all the same.
+    q.ReadOnly = false;
+    q.Requery();
+    EXPECT_FALSE(view.PictureLoaded());
+    QApplication::clipboard()->setImage(QImage(3, 3, QImage::Format_RGB32));
+    view.PasteFromClipboard();
+    q.Post();
+    EXPECT_TRUE(stored(1).startsWith("BM"));
 }
 
 TEST_F(PictureControls, AMetafileTravelsOnTheClipboardAsAMetafile)
