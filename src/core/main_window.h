@@ -263,6 +263,9 @@ public:
 
     // The first SysOptions row's column; null when none (virtual for tests).
     virtual QVariant ReadSysOption(const QString& column);
+    // SysOptions.UpdateID + 1 on the open library (never on a client cache,
+    // whose counter names the server state it copies); virtual for tests.
+    virtual void AdvanceLibraryChangeCounter();
     // TDataMdl.AppendLog with no item and no detail (virtual for tests).
     virtual void AppendLog(const QString& operation);
 
@@ -310,7 +313,6 @@ public:
     // subsystem that builds one deletes its stub there and defines it in its
     // own folder (moving the declaration into its own group).
     virtual void DataModuleTableSave();                     // TDataMdl.TableSave
-    virtual void AdvanceLibraryChangeCounter();             // SysOptions.UpdateID + 1
     // Tool windows.
     virtual void ShowDayHintAtStart();         // TFormDayHint, not blocking
     virtual void OfferBackupAtClose();         // TFormBakAndRes with the restore buttons hidden
@@ -321,6 +323,7 @@ public:
     void FreeCommandPanel();                 // TFormPP freed, its global cleared, ToolButtonShowPanel released
     void BringInputAndReportWindowsToFront();
     void ShowUpdateDatabaseWindow();           // TFormUpdateDatabase, modal
+    void ShowParaInputForm();                  // TFormParaInputForm of the current node, modal
     // Auto tasks and the scanner.
     virtual void TerminateAutoHintThread();    // asks the thread to stop
     virtual void FreeAutoHintThread();         // terminates, waits and frees it
@@ -851,6 +854,9 @@ private:
 
     // Leaves the program in the closed state after a failed opening.
     void enterClosedStateAfterFailure();
+    // Leaving a library (closing it or opening another over it): when its
+    // definitions changed since it was opened, its change counter advances.
+    void RecordLibraryChanges();
     // Reopens a library after compaction (or a refused one).
     void reopenAfterCompaction(const QString& libPath, bool turnBackMenus);
 

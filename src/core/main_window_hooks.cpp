@@ -25,7 +25,6 @@ void noteUnavailable(TMainForm& form, const QString& what)
 
 // --- Data module pieces of other subsystems ---------------------------------
 void TMainForm::DataModuleTableSave() {}          // record events: pending edits saved
-void TMainForm::AdvanceLibraryChangeCounter() {}  // SysOptions.UpdateID + 1
 
 // --- Tool windows ------------------------------------------------------------
 void TMainForm::ShowDayHintAtStart() {}          // tip of the day
@@ -37,6 +36,7 @@ void TMainForm::FreeToolWindowsAtClose() {}      // report preview and command p
 void TMainForm::FreeCommandPanel() {}            // command panel
 void TMainForm::BringInputAndReportWindowsToFront() {}
 void TMainForm::ShowUpdateDatabaseWindow() {}    // upsizing window
+void TMainForm::ShowParaInputForm() { noteUnavailable(*this, QStringLiteral("本节点的参数窗口")); }
 
 // --- Auto tasks and the scanner ---------------------------------------------
 void TMainForm::TerminateAutoHintThread() {}

@@ -255,8 +255,7 @@ void TMainForm::UpdateDocTable()
     // 9. The parameter window.
     if (CurrentTemplateValue(QStringLiteral("ParaForm")).isValid()) {
         SystemInfo.ParaFormCancelled = false;
-        if (StatusBar)
-            StatusBar->showMessage(QStringLiteral("本节点的参数窗口在此版本中不可用，已跳过。"));
+        ShowParaInputForm();
     }
     // 10.-11.
     BoundSql statement;

@@ -9,10 +9,12 @@
 #include "dataview/data_view_state.h"
 #include "dataview/dataset_grid_model.h"
 #include "dataview/db_navigator.h"
+#include "platform/components/persistent_types.h"
 #include "platform/db/ado.h"
 #include "platform/db/library_file.h"
 #include "platform/grid/db_grid_eh.h"
 #include "test_support.h"
+#include "tree/component_stream.h"
 #include "tree/main_window_tree.h"
 #include "../tree/component_stream_fixture.h"
 #include "inputdesign/design_blob.h"
@@ -23,6 +25,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QMenu>
+#include <QTabWidget>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
@@ -220,4 +223,73 @@ TEST_F(EndToEnd, InputWindowEditsAndSavesARecord)
     q.SQL.setText("SELECT Name FROM Goods WHERE ID=1");
     q.Open();
     EXPECT_EQ(q.Fields[0]->AsString(), QStringLiteral("Mango"));
+}
+
+// The program started with a library on its command line, as main() does it
+// (the modules' registrations first, nothing registered by the test): a node
+// whose Template.DetailTable holds a stored tree opens with its detail page,
+// and its stored input window opens with its controls.
+TEST_F(EndToEnd, StartedWithALibraryOnTheCommandLineOpensANodesStoredDetailTables)
+{
+    {
+        TADOConnection db;
+        db.setConnectionString("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + lib);
+        db.Open();
+        db.Execute("CREATE TABLE Orders (ID INTEGER PRIMARY KEY, GoodsID int, Amount int)");
+        db.Execute("INSERT INTO Orders VALUES (1,1,10),(2,1,20),(3,2,30)");
+        // The detail-table tree as the detail-table settings store it.
+        TTreeView* tree = form->TreeViewDetailTable;
+        tree->Items()->Clear();
+        form->AddDetailTables("Orders");
+        form->SetCurDetailTablesMasterFields("Orders", "ID");
+        form->SetCurDetailTablesIndexFieldNames("Orders", "GoodsID");
+        form->SetCurDetailTablesPageCaption("Orders", QStringLiteral("订单"));
+        db.Execute("UPDATE Template SET DetailTable = :T WHERE ID = 1", {{"T", WriteComponentStream(tree)}});
+        tree->Items()->Clear();
+        QFile design(FixturePath("design/design_window.hex"));
+        ASSERT_TRUE(design.open(QIODevice::ReadOnly));
+        db.Execute("INSERT INTO InputType (ID, InputTypeName, InputType) VALUES (1, :N, :B)",
+                   {{"N", QStringLiteral("商品录入")}, {"B", ParseHexFixture(design.readAll())}});
+        db.Execute("UPDATE Template SET InputTypeID = 1, Panel = 1 WHERE ID = 1");
+    }
+    form.reset();
+    FreeDataModule();
+
+    RunUnitInitializations();
+    SetStartArguments({lib});
+    form = std::make_unique<TMainForm>();
+    CreateDataModule();
+    {
+        ScriptedDialogs d;
+        d.allowUnexpected = true;
+        form->resize(1000, 700);
+        form->show();  // the first showing opens the command line's library
+    }
+    QApplication::setActiveWindow(form.get());
+    ASSERT_EQ(SystemInfo.LibPath, lib);
+    ASSERT_FALSE(form->Panel1->isHidden()) << "the new library shows its tree";
+    clickNode(QStringLiteral("商品"));
+    ASSERT_TRUE(DataMdl->Tabledoc->Active());
+    ASSERT_EQ(form->PageControlDetailTable->count(), 1);
+    EXPECT_EQ(form->PageControlDetailTable->tabText(0), QStringLiteral("订单"));
+    EXPECT_FALSE(form->PageControlDetailTable->isHidden());
+    TDataSet* orders = DataMdl->FindDetailAdoTable("Orders");
+    ASSERT_NE(orders, nullptr);
+    EXPECT_EQ(orders->RecordCount(), 2) << "the orders of the first record";
+    QString shownName;
+    {
+        ScriptedDialogs d;
+        d.expectModal("FormInput", [&](QDialog& dialog) {
+            auto& w = static_cast<TFormInput&>(dialog);
+            if (auto* name = qobject_cast<QLineEdit*>(
+                    w.ViewOf(dynamic_cast<TControl*>(w.PanelInputDesign->FindComponent("DDBEdit0")))))
+                shownName = name->text();
+            return int(mrCancel);
+        });
+        form->MenuModeInput->trigger();
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(shownName, QStringLiteral("Apple"));
+    form->hide();
+    RunUnitFinalizations();
 }

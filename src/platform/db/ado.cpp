@@ -776,6 +776,10 @@ QString TCustomADODataSet::whereClause(const std::vector<QVariant>& oldValues, Q
         const QVariant& v = oldValues[size_t(i)];
         if (!v.isValid() || v.isNull()) {
             parts << name + QStringLiteral(" IS NULL");
+        } else if (dl.nullFlagsReadFalse && c.type == ftBoolean && !v.toBool()) {
+            // A false flag was read from a 0 or from a stored null.
+            parts << QStringLiteral("(%1 = %2 OR %1 IS NULL)").arg(name, dl.placeholder(placeholder++));
+            params << v;
         } else {
             parts << name + QStringLiteral(" = ") + dl.placeholder(placeholder++);
             params << v;

@@ -179,6 +179,49 @@ TEST_P(DbTest, RowsWithoutKeyAreWrittenByOriginalValuesAndDuplicatesFail)
     EXPECT_EQ(c.RecordCount(), 0);
 }
 
+TEST_P(DbTest, NullFlagsReadFalseOnTheEmbeddedLibraryAndStayNullOnPostgreSql)
+{
+    // No key: the write-back finds the row by its values, the flag among them.
+    conn->Execute(QStringLiteral("CREATE TABLE Flags (Name varchar(10) NULL, F bit NULL, G bit NULL)"));
+    conn->Execute(QStringLiteral("INSERT INTO Flags (Name) VALUES ('n')"));
+    conn->Execute(QStringLiteral("INSERT INTO Flags (Name, F, G) VALUES ('t', 1, 0)"));
+    TADOTable t;
+    t.setConnection(conn.get());
+    t.setTableName(QStringLiteral("Flags"));
+    t.setSort(QStringLiteral("Name"));
+    t.Open();
+    TField* f = t.FieldByName(QStringLiteral("F"));
+    EXPECT_EQ(f->DataType(), ftBoolean);
+    ASSERT_EQ(t.FieldByName(QStringLiteral("Name"))->AsString(), QStringLiteral("n"));
+    EXPECT_EQ(f->IsNull(), isPg());
+    EXPECT_FALSE(f->AsBoolean());
+    if (!isPg()) {
+        EXPECT_EQ(f->AsVariant(), QVariant(false));
+    }
+    // A query over the table reads the same; an expression that is not a column keeps its null.
+    auto q = openItems(conn.get(), QStringLiteral("SELECT F, NULL AS X FROM Flags WHERE Name='n'"));
+    EXPECT_EQ(q->Fields[0]->IsNull(), isPg());
+    EXPECT_TRUE(q->Fields[1]->IsNull());
+    // The row holding nulls is still found when it is written back.
+    t.Edit();
+    t.FieldByName(QStringLiteral("Name"))->setAsString(QStringLiteral("m"));
+    t.Post();
+    TADOQuery c;
+    c.setConnection(conn.get());
+    c.SQL.setText(QStringLiteral("SELECT COUNT(*) FROM Flags WHERE Name='m' AND F IS NULL AND G IS NULL"));
+    c.Open();
+    EXPECT_EQ(c.Fields[0]->AsInteger(), 1) << "only the changed column is written";
+    t.Edit();
+    f->setAsBoolean(true);
+    t.Post();
+    t.Close();
+    t.Open();
+    EXPECT_TRUE(t.FieldByName(QStringLiteral("F"))->AsBoolean());
+    t.Last();
+    EXPECT_TRUE(t.FieldByName(QStringLiteral("F"))->AsBoolean());
+    EXPECT_FALSE(t.FieldByName(QStringLiteral("G"))->IsNull());
+}
+
 TEST_P(DbTest, LostUpdatesAndDeletedRowsAreErrorsNotSuccess)
 {
     createItems();
