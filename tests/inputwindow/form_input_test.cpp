@@ -231,11 +231,18 @@ TEST_P(InputWindow, TypingAddingAndClosingSaveTheRecords)
         SetPropValue(picker, "Date", DateToStored(QDate(2024, 2, 29)));
         w.DateTimePickerCloseUp(picker);
         EXPECT_EQ(doc().FieldByName("Made")->AsDateTime(), QDateTime(QDate(2024, 2, 29), QTime(0, 0)));
+        // Moving with the bottom navigator saves the record first.
+        w.DBNavigator2->BtnClick(TDBNavigator::nbFirst);
+        EXPECT_EQ(doc().State(), dsBrowse);
+        EXPECT_EQ(dbValue("SELECT Qty FROM Items WHERE Name = 'Fig'").toInt(), 5);
+        w.DBNavigator2->BtnClick(TDBNavigator::nbNext);
+        EXPECT_EQ(edit(w, "DDBEdit0")->text(), "Pear");
+        type(edit(w, "DDBEdit0"), "Quince");
         w.close();
     });
     EXPECT_EQ(FormInput, nullptr);
     EXPECT_EQ(dbValue("SELECT Name FROM Items WHERE ID = 1").toString(), "Kiwi");
-    EXPECT_EQ(dbValue("SELECT Qty FROM Items WHERE Name = 'Fig'").toInt(), 5);
+    EXPECT_EQ(dbValue("SELECT Name FROM Items WHERE ID = 2").toString(), "Quince");
 }
 
 TEST_P(InputWindow, ARefusedPostKeepsTheWindowOpenWithTheTypedValues)
