@@ -23,9 +23,6 @@ void noteUnavailable(TMainForm& form, const QString& what)
 }
 }  // namespace
 
-// --- Data module pieces of other subsystems ---------------------------------
-void TMainForm::DataModuleTableSave() {}          // record events: pending edits saved
-
 // --- Tool windows ------------------------------------------------------------
 void TMainForm::ShowDayHintAtStart() {}          // tip of the day
 void TMainForm::OfferBackupAtClose() {}          // backup window
