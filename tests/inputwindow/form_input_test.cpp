@@ -245,33 +245,37 @@ TEST_P(InputWindow, TypingAddingAndClosingSaveTheRecords)
     EXPECT_EQ(dbValue("SELECT Name FROM Items WHERE ID = 2").toString(), "Quince");
 }
 
-TEST_P(InputWindow, ARefusedPostKeepsTheWindowOpenWithTheTypedValues)
+TEST_P(InputWindow, ARefusedValidationKeepsTheWindowOpenWithTheTypedValues)
 {
-    // The node's validation refuses the name "Bad" as a rule does: its box, then a silent abort.
-    auto before = doc().BeforePost;
-    doc().BeforePost = [before](TDataSet* ds) {
-        if (before)
-            before(ds);
-        if (ds->FieldByName("Name")->AsString() == "Bad")
-            throw EAbort();
-    };
+    // The node's validation rule: a quantity above zero (the column as the engine names it).
+    const QString rule = field("Qty") + QStringLiteral(">0");
+    db().Execute("UPDATE Template SET RecV = :V WHERE ID = 20", {{"V", QStringLiteral("数量-") + rule}});
+    DataMdl->TableTemplate->Close();
+    DataMdl->TableTemplate->Open();
+    open(kClass);
+    open(kItems);
+    reopenObjectLists();
+    ASSERT_EQ(form->ValidRuleLines, QStringList{QStringLiteral("数量-") + rule});
     int attempts = 0;
     withWindow([&](TFormInput& w) {
-        type(edit(w, "DDBEdit0"), "Bad");
+        ScriptedDialogs boxes;
+        boxes.allowUnexpected = true;  // the rule's box, on leaving the edit and on the post
+        type(edit(w, "DDBEdit2"), "0");
+        // Leaving the edit checks the record: the rule's box, then a silent abort.
+        EXPECT_THROW(w.DBEditExit(control(w, "DDBEdit2")), EAbort);
         w.close();
         ++attempts;
         EXPECT_EQ(FormInput, &w);  // still open
-        EXPECT_TRUE(w.isVisible() || FormInput == &w);
-        EXPECT_EQ(edit(w, "DDBEdit0")->text(), "Bad");
+        EXPECT_TRUE(boxes.messages().join("|").contains(QStringLiteral("不符合条件:") + rule));
+        EXPECT_EQ(edit(w, "DDBEdit2")->text(), "0");
         EXPECT_EQ(doc().State(), dsEdit);
-        type(edit(w, "DDBEdit0"), "Good");
+        type(edit(w, "DDBEdit2"), "7");
         w.close();
         ++attempts;
     });
-    doc().BeforePost = before;
     EXPECT_EQ(attempts, 2);
     EXPECT_EQ(FormInput, nullptr);
-    EXPECT_EQ(dbValue("SELECT Name FROM Items WHERE ID = 1").toString(), "Good");
+    EXPECT_EQ(dbValue("SELECT Qty FROM Items WHERE ID = 1").toInt(), 7);
 }
 
 TEST_P(InputWindow, WithoutAutoEditControlsFollowTheStateAndClosingAsks)
