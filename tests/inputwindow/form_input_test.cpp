@@ -64,7 +64,10 @@ protected:
     // Opens the input window through the main window's command; `drive` runs
     // while it is shown and closes it.
     // `questions` are answered while it is shown, in order.
-    void withWindow(const std::function<void(TFormInput&)>& drive, const QList<QPair<QString, int>>& questions = {})
+    // `release` false leaves the closed window's widgets to the event loop's
+    // deferred delete, as a running program does.
+    void withWindow(const std::function<void(TFormInput&)>& drive, const QList<QPair<QString, int>>& questions = {},
+                    bool release = true)
     {
         ScriptedDialogs dialogs;
         dialogs.expectModal("FormInput", [&](QDialog& d) {
@@ -74,7 +77,8 @@ protected:
         for (const auto& [text, answer] : questions)
             dialogs.expectMessage(text, answer);
         form->MenuModeInput->trigger();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (release)
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
     static TControl* control(TFormInput& w, const char* name)
@@ -243,6 +247,21 @@ TEST_P(InputWindow, TypingAddingAndClosingSaveTheRecords)
     EXPECT_EQ(FormInput, nullptr);
     EXPECT_EQ(dbValue("SELECT Name FROM Items WHERE ID = 1").toString(), "Kiwi");
     EXPECT_EQ(dbValue("SELECT Name FROM Items WHERE ID = 2").toString(), "Quince");
+}
+
+// The closed window's views wait for the deferred delete while their
+// controls are gone; the node's data changing state meanwhile (another node
+// selected, a queued link) must not reach them.
+TEST_P(InputWindow, DataChangesAfterClosingDoNotReachTheClosedWindowsViews)
+{
+    withWindow([&](TFormInput& w) { w.close(); }, {}, false);
+    EXPECT_EQ(FormInput, nullptr);
+    doc().Edit();
+    doc().FieldByName("Name")->setAsString("Plum");
+    doc().Cancel();
+    doc().Next();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(doc().State(), dsBrowse);
 }
 
 TEST_P(InputWindow, ARefusedValidationKeepsTheWindowOpenWithTheTypedValues)

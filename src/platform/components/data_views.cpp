@@ -1021,6 +1021,15 @@ void FollowControlBinding(TControl* control, TFieldDataLink* link, std::function
         link->SetFieldName(textProp(control, "DataField"));
     };
     apply();
+    // A closed window frees its controls before its widgets, which the event
+    // loop deletes later: from then on the view's link must hear nothing of
+    // the data set, since every handler reads the control.
+    QObject::connect(control, &QObject::destroyed, link, [link] {
+        link->OnDataChange = nullptr;
+        link->OnStateChange = nullptr;
+        link->SetUpdateData(nullptr);
+        link->SetDataSource(nullptr);
+    });
     QObject::connect(control, &TPersistent::PropertyChanged, link, [apply, changed, more](const QString& path) {
         const QString top = path.section(QLatin1Char('.'), 0, 0);
         if (top == QLatin1String("DataSource") || top == QLatin1String("DataField") || top == QLatin1String("ReadOnly")) {
