@@ -487,20 +487,25 @@ void TMainForm::buildOutAppMenu()
 
 void TMainForm::applyHelpItemRules()
 {
+    // An item hidden here stays hidden: the help menu's refresh never shows it.
+    auto hide = [](QAction* item) {
+        item->setVisible(false);
+        item->setProperty(kHiddenAtStart, true);
+    };
     const bool hasArgument = HasStartArgument();
     if (hasArgument && !ExeFileExists(QStringLiteral("Splash.Jpg")) && !ExeFileExists(QStringLiteral("Splash.Jpeg"))
         && !ExeFileExists(QStringLiteral("Login.Jpg"))) {
-        N7->setVisible(false);
-        MemuAbout->setVisible(false);
+        hide(N7);
+        hide(MemuAbout);
     }
     if (!hasArgument && !ExeFileExists(QStringLiteral("System.din"))) {
-        MenuNetHelp->setVisible(false);
-        MenuLinkeUs->setVisible(false);
+        hide(MenuNetHelp);
+        hide(MenuLinkeUs);
     }
     if (!IsQelorExecutableName(ExecutablePath())) {
-        MenuNetHelp->setVisible(false);
-        MenuLinkeUs->setVisible(false);
-        MemuAbout->setVisible(false);
+        hide(MenuNetHelp);
+        hide(MenuLinkeUs);
+        hide(MemuAbout);
     }
 }
 

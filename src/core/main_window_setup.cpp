@@ -1,6 +1,7 @@
 // The table of subsystems that wire their commands into the main window.
 // Add one row per subsystem (declare its setup function in its own header).
 #include "core/main_window.h"
+#include "core/main_window_tools.h"
 #include "params/main_window_web.h"
 #include "dataview/form_tree_group.h"
 #include "inputwindow/input_window_unit.h"
@@ -20,6 +21,7 @@ const QList<MainFormSetup>& MainFormSetups()
         {"params", &SetupWebPanes},
         {"grouping", &SetupRecordGroupCommands},
         {"input window", &SetupInputWindowCommands},
+        {"options, help and tools", &SetupToolCommands},
     };
     return table;
 }
