@@ -159,11 +159,12 @@ void bindCodeEditor(QObject* owner, TDataSource* source, const QString& field, Q
                      [b, editor] { b->write([editor](TField& f) { setTextOrNull(f, editor->text()); }); });
 }
 
-// A list whose entry index is the field's integer value.
+// A list whose entry index is the field's integer value; a null value shows
+// the first entry, as the program reads it.
 void bindIndexCombo(QObject* owner, TDataSource* source, const QString& field, QComboBox* combo)
 {
     auto* b = new FieldBinding(owner, source, field, [combo](const TField* f) {
-        const int value = f && !f->IsNull() ? f->AsInteger() : -1;
+        const int value = f && !f->IsNull() ? f->AsInteger() : 0;
         combo->setCurrentIndex(value >= 0 && value < combo->count() ? value : -1);
     });
     QObject::connect(combo, &QComboBox::activated, b, [b](int index) { b->write([index](TField& f) { f.setAsInteger(index); }); });

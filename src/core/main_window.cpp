@@ -8,6 +8,7 @@
 #include "core/form_login_info.h"
 #include "core/form_splash.h"
 #include "core/system_info.h"
+#include "core/system_options.h"
 #include "platform/dialogs/dialog_service.h"
 #include "platform/errors.h"
 #include "platform/ini_file/ini_file.h"
@@ -42,14 +43,6 @@ QIcon AppIcon;
 
 namespace {
 const QString kCaption = QStringLiteral("Qelor");
-
-// A menu caption shows "&" only as an accelerator; texts from files keep theirs.
-QString literalCaption(const QString& text)
-{
-    QString out = text;
-    out.replace(QLatin1Char('&'), QLatin1String("&&"));
-    return out;
-}
 } // namespace
 
 TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent)
@@ -475,7 +468,7 @@ void TMainForm::buildOutAppMenu()
         return;
     }
     for (const OutAppEntry& e : entries) {
-        QAction* a = MenuOutApp->addAction(literalCaption(e.caption));
+        QAction* a = MenuOutApp->addAction(LiteralMenuText(e.caption));
         a->setObjectName(QStringLiteral("OutAppItem%1").arg(outAppItems_.size()));
         a->setStatusTip(e.command);  // the item's Hint
         a->setData(e.caption);

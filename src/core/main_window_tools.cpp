@@ -48,6 +48,12 @@ void openHelpFile(TMainForm& form, const QString& name)
     ShellOpen(ExeFile(name));
 }
 
+void showHelpFileItems(TMainForm& form)
+{
+    form.MenuOperationHelp->setVisible(ExeFileExists(QStringLiteral("Operation.CHM")));
+    form.MenuHelpSystem->setVisible(ExeFileExists(QStringLiteral("SysHelp.CHM")));
+}
+
 // The configured address an item of the help menu was built from.
 QString itemAddress(const QAction* item)
 {
@@ -75,8 +81,7 @@ void TMainForm::MenuItemOptionsClick()
 // ---------------------------------------------------------------------------
 void TMainForm::MenuHelpClick()
 {
-    MenuOperationHelp->setVisible(ExeFileExists(QStringLiteral("Operation.CHM")));
-    MenuHelpSystem->setVisible(ExeFileExists(QStringLiteral("SysHelp.CHM")));
+    showHelpFileItems(*this);
     QString net;
     QString email;
     if (libraryOpen()) {
@@ -231,4 +236,7 @@ void SetupToolCommands(TMainForm& form)
     for (const auto& [item, handler] : commands)
         form.ConnectCommand(item, [f, handler = handler] { (f->*handler)(); });
     QObject::connect(form.MenuHelp, &QMenu::aboutToShow, f, [f] { GuardedCall([f] { f->MenuHelpClick(); }); });
+    // The help-file items (and their F1 and F2) only for the files there are,
+    // from the start.
+    showHelpFileItems(form);
 }
