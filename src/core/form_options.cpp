@@ -550,7 +550,13 @@ void TFormOptions::FormCreate()
     if (DataMdl) {
         DataMdl->FillObjectCompletionList();
         DataMdl->FillTableCompletion();
-        Completion->enableSqlScriptSwitch(new QsciLexerSQL(DBMemoRootProc), new QsciLexerPascal(DBMemoRootProc),
+        auto* sql = new QsciLexerSQL(DBMemoRootProc);
+        auto* pascal = new QsciLexerPascal(DBMemoRootProc);
+        if (DataMdl->SynSQL)
+            CopyHighlighting(*DataMdl->SynSQL, *sql);
+        if (DataMdl->SynPas)
+            CopyHighlighting(*DataMdl->SynPas, *pascal);
+        Completion->enableSqlScriptSwitch(sql, pascal,
                                           {DataMdl->SynCompletionProposalSQL, DataMdl->SynCompletionProposalTables},
                                           {DataMdl->SynCompletionProposalObject, DataMdl->SynCompletionProposalpas});
     }

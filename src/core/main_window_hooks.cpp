@@ -24,9 +24,6 @@ void noteUnavailable(TMainForm& form, const QString& what)
 }
 }  // namespace
 
-// --- Data module pieces of other subsystems ---------------------------------
-void TMainForm::DataModuleTableSave() {}          // record events: pending edits saved
-
 // --- Tool windows ------------------------------------------------------------
 void TMainForm::OfferBackupAtClose() {}          // backup window
 void TMainForm::ToolButtonShowPanelClick() {}    // command panel

@@ -92,6 +92,45 @@ protected:
         QTest::mouseClick(form->TreeTemplate->viewport(), Qt::LeftButton, {}, r.center());
         ASSERT_EQ(form->TreeTemplate->currentItem(), node);
     }
+    // Types a text into a cell of the master grid with the keyboard; the
+    // record is then in edit with the value, not yet saved.
+    void typeIntoCell(int row, const QString& field, const QString& text)
+    {
+        TDBGridEh* grid = form->DBGridDocs;
+        const int col = column(field);
+        ASSERT_GE(col, 0);
+        grid->setFocus();
+        grid->setCurrentIndex(form->dataViewState->DocGridModel->index(row, col));
+        QTest::keyClick(grid, Qt::Key_F2);
+        QLineEdit* line = nullptr;  // the open cell editor (earlier ones may linger hidden)
+        for (QLineEdit* e : grid->findChildren<QLineEdit*>())
+            if (e->isVisible())
+                line = e;
+        ASSERT_NE(line, nullptr);
+        line->selectAll();
+        QTest::keyClicks(line, text);
+        QTest::keyClick(line, Qt::Key_Return);
+        QApplication::processEvents();  // the editor commits through a queued call
+    }
+    QVariant fileValue(const QString& sql)
+    {
+        TADOConnection check;
+        check.setConnectionString("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + lib);
+        check.Open();
+        TADOQuery q;
+        q.setConnection(&check);
+        q.SQL.setText(sql);
+        q.Open();
+        return q.Fields[0]->AsVariant();
+    }
+    void showWindow()
+    {
+        ScriptedDialogs d;  // first showing: no start library
+        d.allowUnexpected = true;
+        form->resize(1000, 700);
+        form->show();
+        QApplication::setActiveWindow(form.get());
+    }
     int column(const QString& field)
     {
         for (int c = 0; c < form->dataViewState->DocGridModel->columnCount(); ++c)
@@ -164,13 +203,7 @@ TEST_F(EndToEnd, OpenClickEditSaveReopen)
 // application at once, and the library opens that way next time.
 TEST_F(EndToEnd, OptionsFromTheToolsMenuAreKeptInTheLibrary)
 {
-    {
-        ScriptedDialogs d;
-        d.allowUnexpected = true;
-        form->resize(1000, 700);
-        form->show();
-    }
-    QApplication::setActiveWindow(form.get());
+    showWindow();
     openFromFileMenu();
     ASSERT_FALSE(form->Panel1->isHidden());
     ASSERT_TRUE(form->MenuItemOptions->isVisible());
@@ -194,6 +227,57 @@ TEST_F(EndToEnd, OptionsFromTheToolsMenuAreKeptInTheLibrary)
     EXPECT_FALSE(form->MenuLeftVisible->isVisible());
     EXPECT_EQ(form->windowTitle(), QStringLiteral("商店管理"));
     form->hide();
+}
+
+TEST_F(EndToEnd, EditingAMasterRecordRunsTheNodesRules)
+{
+    {
+        TADOConnection db;
+        db.setConnectionString("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + lib);
+        db.Open();
+        db.Execute("CREATE TABLE Items (ID INTEGER PRIMARY KEY, Qty int, Price float, Total float)");
+        db.Execute("INSERT INTO Items VALUES (1, 2, 1.5, NULL)");
+        db.Execute(QStringLiteral("INSERT INTO [Template] ([ID],[ParentID],[Name],[IsTemplate],[ReType],[TableName],"
+                                  "[GridVisible],[NodeVisible],[SortID],[RecC],[RecV]) VALUES (2,0,'货品',1,0,'Items',1,1,2,"
+                                  "'Total=Qty*Price','数量-Qty>0')"));
+    }
+    showWindow();
+    openFromFileMenu();
+    clickNode(QStringLiteral("货品"));
+    ASSERT_TRUE(DataMdl->Tabledoc->Active());
+
+    typeIntoCell(0, "Qty", "4");
+    form->DBNavigatorDoc->Action(TDBNavigator::nbPost)->trigger();
+    EXPECT_EQ(DataMdl->Tabledoc->State(), dsBrowse);
+    EXPECT_EQ(fileValue("SELECT Total FROM Items WHERE ID=1").toDouble(), 6.0);
+
+    // A value the validation refuses: the box, and the record stays in edit.
+    typeIntoCell(0, "Qty", "0");
+    {
+        ScriptedDialogs d;
+        d.expectMessage(QStringLiteral("不符合条件:Qty>0"), IDOK, QStringLiteral("验证失败"));
+        form->DBNavigatorDoc->Action(TDBNavigator::nbPost)->trigger();
+    }
+    EXPECT_EQ(DataMdl->Tabledoc->State(), dsEdit);
+    EXPECT_EQ(DataMdl->Tabledoc->FieldByName("Qty")->AsInteger(), 0);
+    EXPECT_EQ(fileValue("SELECT Qty FROM Items WHERE ID=1").toInt(), 4);
+    DataMdl->Tabledoc->Cancel();
+    form->hide();
+}
+
+TEST_F(EndToEnd, ClosingTheWindowSavesTheRecordInEdit)
+{
+    showWindow();
+    openFromFileMenu();
+    clickNode(QStringLiteral("商品"));
+    typeIntoCell(0, "Name", "Mango");
+    ASSERT_EQ(DataMdl->Tabledoc->State(), dsEdit);
+    {
+        ScriptedDialogs d;
+        d.expectMessage(QStringLiteral("确定退出应用系统吗 ?"), IDYES, QStringLiteral("退出系统"));
+        EXPECT_TRUE(form->close());
+    }
+    EXPECT_EQ(fileValue("SELECT Name FROM Goods WHERE ID=1").toString(), QStringLiteral("Mango"));
 }
 
 // The node's input window from the main window's command: type into its edit,

@@ -69,6 +69,11 @@ public:
     std::function<bool(TADOConnection*, QString& user, QString& password)> OnLogin;
     int CommandTimeout = 30;      // seconds
     int ConnectionTimeout = 15;   // seconds
+    // Connections of this process that set ShareSession and have equal
+    // connection strings use one database session: a transaction begun on
+    // one of them takes in the statements of all, and none waits for
+    // another's lock on the same file. Set it before Open.
+    bool ShareSession = false;
     TConnectMode Mode = cmUnknown;
     bool KeepConnection = true;
     int Tag = 0;
@@ -99,7 +104,10 @@ public:
     QStringList TableNames(bool systemTables = false);
     void GetFieldNames(const QString& table, QStringList& list);
 
-    // Transactions. BeginTrans returns the nesting level (1).
+    // Transactions. BeginTrans returns the nesting level: inside an open
+    // transaction (of this connection or of one sharing its session) it sets
+    // a savepoint, which the next CommitTrans releases and the next
+    // RollbackTrans rolls back to.
     int BeginTrans();
     void CommitTrans();
     void RollbackTrans();
@@ -134,12 +142,15 @@ signals:
 private:
     void connectWith(const QString& user, const QString& password);
     std::function<std::unique_ptr<qdb::Driver>()> opener(const QString& user, const QString& password) const;
-    void finishConnect(std::unique_ptr<qdb::Driver> driver);
+    void finishConnect(std::shared_ptr<qdb::Driver> driver);
     void settlePending();
+    // The session of another open connection this one may share, or nullptr.
+    std::shared_ptr<qdb::Driver> sharedSession() const;
     ::ConnectionString cs_;
     std::future<std::unique_ptr<qdb::Driver>> pending_;
     QString lastConnectError_;
-    std::unique_ptr<qdb::Driver> driver_;
+    std::shared_ptr<qdb::Driver> driver_;
+    QStringList savepoints_;  // nested BeginTrans levels
     QString lockedFile_;
     QList<QPointer<TDataSet>> dataSets_;
 };

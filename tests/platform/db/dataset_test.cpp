@@ -463,6 +463,55 @@ TEST_P(DbTest, TransactionGuardRollsBackUnlessCommitted)
     EXPECT_FALSE(conn->InTransaction());
 }
 
+TEST_P(DbTest, ConnectionsSharingASessionShareItsTransaction)
+{
+    createItems();
+    TADOConnection a, b;
+    a.ShareSession = b.ShareSession = true;
+    a.setConnectionString(connectionString());
+    b.setConnectionString(connectionString());
+    a.Open();
+    b.Open();
+    auto countOn = [](TADOConnection& c) {
+        TADOQuery q;
+        q.setConnection(&c);
+        q.SQL.setText(QStringLiteral("SELECT COUNT(*) FROM Items"));
+        q.Open();
+        return q.Fields[0]->AsInteger();
+    };
+    {
+        TransactionGuard g(a);
+        b.Execute(QStringLiteral("INSERT INTO Items (Name, Qty) VALUES ('b', 1)"));  // no wait for a's lock
+        EXPECT_TRUE(b.InTransaction());
+        EXPECT_EQ(countOn(a), 1);
+        // Closing one connection of the session leaves the other's transaction.
+        b.Close();
+        EXPECT_TRUE(a.InTransaction());
+    }
+    EXPECT_EQ(countOn(a), 0);  // rolled back with a's guard
+    EXPECT_EQ(countWhere(QStringLiteral("1=1")), 0);
+
+    // Nested BeginTrans levels are savepoints of the one session.
+    b.Open();
+    EXPECT_EQ(a.BeginTrans(), 1);
+    a.Execute(QStringLiteral("INSERT INTO Items (Name, Qty) VALUES ('outer', 1)"));
+    EXPECT_EQ(b.BeginTrans(), 2);
+    b.Execute(QStringLiteral("INSERT INTO Items (Name, Qty) VALUES ('inner', 1)"));
+    b.RollbackTrans();
+    a.CommitTrans();
+    EXPECT_FALSE(a.InTransaction());
+    EXPECT_EQ(countWhere(QStringLiteral("Name='outer'")), 1);
+    EXPECT_EQ(countWhere(QStringLiteral("Name='inner'")), 0);
+
+    // Without the flag a connection keeps its own session.
+    TADOConnection own;
+    own.setConnectionString(connectionString());
+    own.Open();
+    TransactionGuard g(a);
+    a.Execute(QStringLiteral("INSERT INTO Items (Name, Qty) VALUES ('x', 1)"));
+    EXPECT_FALSE(own.InTransaction());
+}
+
 TEST_P(DbTest, TableNamesListUserTablesAndTablesOpenByName)
 {
     createItems();
