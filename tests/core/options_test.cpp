@@ -334,16 +334,19 @@ TEST_F(OptionsTest, TestRunBindsTheValuesOfTheProcedure)
     openLibrary();
     TADOConnection& db = *DataMdl->ADOConnection;
     const QString procedure = QStringLiteral("INSERT INTO Visitors (Name) VALUES (:Name)");
+    const QString failing = QStringLiteral("INSERT INTO Missing (Name) VALUES ('x')");
     struct Case {
         const char* name;
         bool storedWindow;
         bool cancelled;
         QString expected;  // empty: nothing runs
+        bool fails = false;
     };
     const Case cases[] = {
         {"asked by the runner", false, false, QStringLiteral("O'Brien")},
         {"from the start-up window", true, false, QStringLiteral("D'Arcy \"x\"")},
         {"start-up window cancelled", true, true, QString()},
+        {"a failing statement", false, false, QString(), true},
     };
     for (const Case& c : cases) {
         db.Execute("DELETE FROM Visitors");
@@ -362,12 +365,14 @@ TEST_F(OptionsTest, TestRunBindsTheValuesOfTheProcedure)
         };
         ASSERT_TRUE(runOptions(
             [&](TFormOptions& w) {
-                w.DBMemoRootProc->setText(procedure);
+                w.DBMemoRootProc->setText(c.fails ? failing : procedure);
                 w.ButtonExeProc->click();
                 w.ButtonCancel->click();
             },
             [&c](ScriptedDialogs& d) {
-                if (!c.storedWindow)
+                if (c.fails)
+                    d.expectMessage("Missing");  // the runner's error, and no success box
+                else if (!c.storedWindow)
                     d.expectInput("Name", c.expected);
                 if (!c.expected.isEmpty())
                     d.expectMessage(QStringLiteral("存储过程测试完毕，执行通过"), IDOK, QStringLiteral("测试存储过程"));
@@ -377,6 +382,24 @@ TEST_F(OptionsTest, TestRunBindsTheValuesOfTheProcedure)
         const QVariantMap row = rowOf("SELECT Name FROM Visitors");
         EXPECT_EQ(s(row.value("name").toString()), s(c.expected)) << c.name;
         EXPECT_TRUE(sysOptions().value("rootproc").isNull()) << c.name << ": the edited text is not stored by the test";
+    }
+}
+
+// "清除参数窗口" asks first; on Yes the stored start-up window goes with "确定".
+TEST_F(OptionsTest, ClearingTheStartUpWindowAsksFirst)
+{
+    openLibrary();
+    for (const int answer : {IDNO, IDYES}) {
+        DataMdl->ADOConnection->Execute("UPDATE [SysOptions] SET [RootProcParaForm]=:B", {{"B", QByteArray("TPF0")}});
+        ASSERT_TRUE(runOptions(
+            [](TFormOptions& w) {
+                w.ButtonClearParaForm->click();
+                w.ButtonOK->click();
+            },
+            [answer](ScriptedDialogs& d) {
+                d.expectMessage(QStringLiteral("真的清除当前查询窗口吗?"), answer, QStringLiteral("清除当前查询窗口"));
+            }));
+        EXPECT_EQ(sysOptions().value("rootprocparaform").isNull(), answer == IDYES) << answer;
     }
 }
 
@@ -527,6 +550,13 @@ TEST_F(OptionsTest, HelpMenuWebAndMailItems)
         for (const QUrl& u : catcher.opened)
             opened << QString::fromLatin1(u.toEncoded());
         EXPECT_EQ(opened, expected) << s(c.net);
+    }
+    // The help file opens with the desktop's handler.
+    {
+        UrlCatcher catcher;
+        form->MenuHelpSystem->trigger();
+        ASSERT_EQ(catcher.opened.size(), 1);
+        EXPECT_EQ(catcher.opened[0], QUrl::fromLocalFile(exeFile("SysHelp.CHM")));
     }
     // Without a library only the help files, the tips and the about item.
     form->MenuFileCloseLibClick();
