@@ -59,15 +59,7 @@ void TMainForm::ShowFormDataExchangeForClient() { noteUnavailable(*this, QString
 void TMainForm::ShowFormGraph() { noteUnavailable(*this, QStringLiteral("系统流程图")); }
 void TMainForm::ShowFormMadeDoc() { noteUnavailable(*this, QStringLiteral("创建系统信息文档")); }
 
-// --- Auto tasks and the scanner ---------------------------------------------
-void TMainForm::TerminateAutoHintThread() {}
-void TMainForm::FreeAutoHintThread() {}
-void TMainForm::FreeAutoExes() {}
-void TMainForm::RestartAutoTasks()
-{
-    FreeAutoHintThread();
-    FreeAutoExes();
-}
+// --- The scanner -------------------------------------------------------------
 void TMainForm::ShutdownScanner() {}
 
 
@@ -93,14 +85,10 @@ void TMainForm::ShowFormQRDesign() { noteUnavailable(*this, QStringLiteral("报�
 void TMainForm::ShowFormSaveAs() { noteUnavailable(*this, QStringLiteral("复制到指定的节点")); }
 void TMainForm::MenuItemPrintAllClick() { noteUnavailable(*this, QStringLiteral("打印所有记录")); }
 void TMainForm::ToolButtonGridToRepClick() { noteUnavailable(*this, QStringLiteral("根据当前表格生成报表")); }
+void TMainForm::ToolButtonExeTempFiltClick() { noteUnavailable(*this, QStringLiteral("复合筛选")); }
+void TMainForm::ToolButtonFiltFormClick() { noteUnavailable(*this, QStringLiteral("刷新显示")); }
 
-// --- Groups run from the menus -----------------------------------------------
-void TMainForm::RunOperationTreeGroup(const QString& Group, const QString& LogDetail)
-{
-    Q_UNUSED(LogDetail);
-    noteUnavailable(*this, QStringLiteral("数据处理 [%1] ").arg(Group));
-}
-
+// --- Groups run from menus, links and tasks ----------------------------------
 void TMainForm::RunExchangeGroup(const QString& Group, bool Remote)
 {
     noteUnavailable(*this, (Remote ? QStringLiteral("远程交换 [%1] ") : QStringLiteral("自动交换 [%1] ")).arg(Group));

@@ -3,7 +3,10 @@
 #include "core/main_window.h"
 #include "core/main_window_tools.h"
 #include "params/main_window_web.h"
+#include "rules/form_account.h"
+#include "rules/main_window_auto_tasks.h"
 #include "dataview/form_tree_group.h"
+#include "dataview/library_tools.h"
 #include "inputwindow/input_window_unit.h"
 #include "tree/main_window_tree.h"
 #include "tree/main_window_node_edit.h"
@@ -21,6 +24,10 @@ const QList<MainFormSetup>& MainFormSetups()
         {"params", &SetupWebPanes},
         {"grouping", &SetupRecordGroupCommands},
         {"input window", &SetupInputWindowCommands},
+        {"grid tools", &SetupGridToolCommands},
+        {"library tools", &SetupLibraryToolCommands},
+        {"operation trees", &SetupOperationTreeCommands},
+        {"auto tasks", &SetupAutoTaskCommands},
         {"options, help and tools", &SetupToolCommands},
     };
     return table;

@@ -4,6 +4,7 @@
 #include "core/form_day_hint.h"
 #include "core/form_options.h"
 #include "core/system_options.h"
+#include "rules/auto_tasks.h"
 #include "rules/script_completion.h"
 #include "dataview/db_navigator.h"
 #include "library_fixture.h"
@@ -425,7 +426,8 @@ TEST_F(OptionsTest, HidingInputWindowsReportsAndChartsChangesTheTreeAtOnce)
 }
 
 // The auto tasks: rows posted through the navigator stay after "取消"; "<-"
-// adds the chosen user to the task's users, and nothing without a choice.
+// adds the chosen user to the task's users, and nothing without a choice;
+// the auto-task thread runs after the window only for an enabled task.
 TEST_F(OptionsTest, AutoTaskRowsAndTheirUsers)
 {
     openLibrary();
@@ -451,6 +453,15 @@ TEST_F(OptionsTest, AutoTaskRowsAndTheirUsers)
     EXPECT_EQ(s(task.value("autotype").toString()), s(QStringLiteral("执行提示")));
     EXPECT_EQ(task.value("interval").toInt(), 60);
     EXPECT_EQ(s(task.value("userlist").toString()), "Admin\r\nAdmin");
+    EXPECT_EQ(AutoHintThread, nullptr) << "no enabled task, no thread";
+    // Enabled: the thread runs once the window has closed.
+    ASSERT_TRUE(runOptions([](TFormOptions& w) {
+        setChecked(w.DBCheckBoxIsEnabled, true);
+        w.ButtonOK->click();
+    }));
+    EXPECT_TRUE(rowOf("SELECT * FROM [AutoExe]").value("isenabled").toBool());
+    EXPECT_NE(AutoHintThread, nullptr);
+    form->FreeAutoHintThread();
 }
 
 // The start-up procedure editor highlights SQL outside script blocks and
