@@ -566,11 +566,10 @@ void TFormOptions::FormShow()
 {
     if (!DataMdl)
         return;
-    // 1.
     ADOTableSysOptions->Open();
     if (!DataMdl->ADOQueryAuto->Active())
         DataMdl->ADOQueryAuto->Open();
-    // 2. The users the auto tasks may name.
+    // The users the auto tasks may name.
     ListBoxUserList->clear();
     TADOConnection& library = *DataMdl->ADOConnection;
     if (library.TableNames().contains(QStringLiteral("Users"), Qt::CaseInsensitive)) {
@@ -583,11 +582,10 @@ void TFormOptions::FormShow()
     } else {
         ListBoxUserList->addItem(QStringLiteral("Admin"));
     }
-    // 3. The skins beside the executable.
+    // The skins beside the executable.
     DBComboBoxSkin->clear();
     DBComboBoxSkin->addItem(kNoSkin);
     DBComboBoxSkin->addItems(QDir(ExecutableFolder()).entryList({QStringLiteral("*.skn")}, QDir::Files, QDir::Name));
-    // 4.
     DBComboBoxAutoType->clear();
     DBComboBoxAutoType->addItems({QStringLiteral("自动执行"), QStringLiteral("执行提示")});
     // The lists are filled now: show the records' values in them.
@@ -656,7 +654,7 @@ void TFormOptions::ButtonOkClick()
 {
     TMainForm& main = *MainForm;
     TADOTable* options = ADOTableSysOptions;
-    // 1. A failed post leaves the window open with the edit.
+    // A failed post leaves the window open with the edit.
     if (options->Active())
         options->CheckBrowseMode();
     // An auto task being edited is kept as well.
@@ -665,7 +663,7 @@ void TFormOptions::ButtonOkClick()
     auto field = [options](const char* column) -> const TField* {
         return options->Active() && !options->IsEmpty() ? options->FindField(QString::fromLatin1(column)) : nullptr;
     };
-    // 2. The input-window, report and chart entries of the tree.
+    // The input-window, report and chart entries of the tree.
     if (g_treeDisplayOptionChanged) {
         SystemInfo.HideIRD = flagOf(field("HideIRD"));
         if (SystemInfo.HideIRD) {
@@ -686,10 +684,10 @@ void TFormOptions::ButtonOkClick()
             main.ReadTemplate();
         }
     }
-    // 3. The title.
+    // The title.
     main.setWindowTitle(OptionsMainCaption(main.windowTitle(), textOf(field("SysName"))));
     SetApplicationTitle(main.windowTitle());
-    // 4. The tree panel.
+    // The tree panel.
     if (const TField* treeHide = field("TreeHide"); treeHide && !treeHide->IsNull()) {
         if (treeHide->AsBoolean()) {
             if (!main.Panel1->isHidden())
@@ -700,20 +698,19 @@ void TFormOptions::ButtonOkClick()
             main.MenuLeftVisible->setVisible(true);
         }
     }
-    // 5. Design functions.
+    // Design functions.
     SystemInfo.NoDesign = DBCheckBoxNoDesign->isChecked();
     main.PowerOption();
-    // 6. Log switches, editing and the command panel's placement.
+    // Log switches, editing and the command panel's placement.
     for (int i = 0; i < LogCheckBoxes.size(); ++i)
         SystemInfo.*(kLogSwitches[i].flag) = LogCheckBoxes.at(i)->isChecked();
     SystemInfo.AutoEdit = DBCheckBoxAutoEdit->isChecked() ? 1 : 0;
     SystemInfo.PPType = qMax(0, DBComboBoxPPType->currentIndex());
-    // 7. The command panel again, in its new place.
+    // The command panel again, in its new place.
     if (main.CommandPanelExists()) {
         main.FreeCommandPanel();
         main.ToolButtonShowPanelClick();
     }
-    // 8.
     applied_ = true;
     accept();
 }
