@@ -266,12 +266,16 @@ void TFormGridInputHlpSet::ButtonRemoveHlpClick()
 // ---------------------------------------------------------------------------
 void TFormGridInputHlpSet::ComboBoxSelHlpFieldChange()
 {
-    // A list that could not be written keeps its field chosen.
-    if (!pickField_.isEmpty() && MemoSelItems->toPlainText().contains(QLatin1Char(';'))) {
+    // A choice made without the drop-down (keys, the wheel) writes the list
+    // chosen so far here; one that could not be written keeps its field
+    // chosen (the drop-down has already said why).
+    const QString chosen = ComboBoxSelHlpField->currentText();
+    if (!pickField_.isEmpty() && chosen != pickField_ && !writePickList(!pickRefused_)) {
         SelectComboText(ComboBoxSelHlpField, pickField_);
         return;
     }
-    pickField_ = ComboBoxSelHlpField->currentText();
+    pickRefused_ = false;
+    pickField_ = chosen;
     MemoSelItems->clear();
     for (const QString& line : SelHelpLines) {
         if (nameOfLine(line) != pickField_)
@@ -286,12 +290,19 @@ void TFormGridInputHlpSet::ComboBoxSelHlpFieldChange()
 
 bool TFormGridInputHlpSet::ComboBoxSelHlpFieldDropDown()
 {
+    pickRefused_ = !writePickList(true);
+    return !pickRefused_;
+}
+
+bool TFormGridInputHlpSet::writePickList(bool warn)
+{
     if (pickField_.isEmpty())
         return true;
     const QStringList values = MemoSelItems->toPlainText().split(QLatin1Char('\n'));
     for (const QString& v : values)
         if (v.contains(QLatin1Char(';'))) {
-            MessageBox(QStringLiteral("可选值“%1”中含有分号“;”，分号用于分隔可选值，请修改后再保存。").arg(v),
+            if (warn)
+                MessageBox(QStringLiteral("可选值“%1”中含有分号“;”，分号用于分隔可选值，请修改后再保存。").arg(v),
                        QStringLiteral("辅助录入设置"), MB_OK | MB_ICONWARNING);
             return false;
         }

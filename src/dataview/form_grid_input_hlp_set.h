@@ -70,7 +70,12 @@ public:
     void ButtonCancelClick();
 
 private:
-    QString pickField_;  // the field whose pick list the memo shows
+    // The line of pickField_ into SelHelpLines; `warn` shows why a value
+    // holding ";" is refused.
+    bool writePickList(bool warn);
+
+    QString pickField_;         // the field whose pick list the memo shows
+    bool pickRefused_ = false;  // the last drop-down refused the list and said so
     bool saved_ = false;
 };
 

@@ -190,8 +190,10 @@ TEST_P(InputHelpDialog, PickListsAreWrittenAsLinesOfTheNode)
             d.ComboBoxSelHlpFieldChange();
             EXPECT_EQ(d.MemoSelItems->toPlainText(), QStringLiteral("1")) << "text after the last \";\" is no item";
             d.MemoSelItems->setPlainText("a\nb\nc");
-            // Choosing another field writes the list chosen so far.
-            d.ComboBoxSelHlpFieldDropDown();
+            // Choosing another field writes the list chosen so far, from the
+            // drop-down or, chosen by keys or the wheel, without it.
+            if (!ok)
+                d.ComboBoxSelHlpFieldDropDown();
             choose(d.ComboBoxSelHlpField, name);
             d.ComboBoxSelHlpFieldChange();
             EXPECT_TRUE(d.MemoSelItems->toPlainText().isEmpty());
