@@ -1,4 +1,6 @@
 #include "core/app_startup.h"
+#include "inputdesign/design_blob.h"
+#include "inputwindow/input_window_unit.h"
 
 #include "core/main_window.h"
 #include "core/system_info.h"
@@ -296,6 +298,8 @@ const QList<UnitRegistration>& UnitRegistrations()
 {
     static const QList<UnitRegistration> table = {
         {"TMainForm", &initializeMainFormUnit, &finalizeMainFormUnit},
+        {"TFormInputDesign", &RegisterDesignerStreamClasses, nullptr},
+        {"TFormInput", &InitializeInputWindowUnit, nullptr},
     };
     return table;
 }

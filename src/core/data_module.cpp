@@ -1,4 +1,5 @@
 #include "core/data_module.h"
+#include "platform/components/components.h"
 
 #include "core/main_window.h"
 
@@ -71,10 +72,13 @@ TDataMdl::TDataMdl(QObject* parent) : QObject(parent)
     setObjectName(QStringLiteral("DataMdl"));
     createComponents();
     createScriptEngine();
+    // Stored designs refer to the module's data sources ("DataMdl.DocSource").
+    RegisterGlobalComponent(this);
 }
 
 TDataMdl::~TDataMdl()
 {
+    UnregisterGlobalComponent(this);
     destroyScriptEngine();
     if (DataMdl == this)
         DataMdl = nullptr;

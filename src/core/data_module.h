@@ -221,6 +221,14 @@ public:
     int MyGetBookmark(TDataSet* DataSet) const;
     bool MyGotoBookmark(TDataSet* DataSet, int Bookmark);
 
+    // Rules on the current record (record events and rules module): the
+    // node's calculation and validation rules on Tabledoc's record, on a
+    // detail record, and the SQL rules of a stage for a data set. A refused
+    // validation shows its message and aborts the caller (EAbort).
+    void RecordCV();
+    void DetailTableRecordCV(TDataSet* DataSet);
+    void SQLCVCurRec(TDataSet* DataSet, const QString& Stage);
+
     // Record events of the detail data sets (core/data_module_events*.cpp).
     void DetailTableBeforeInsert(TDataSet* DataSet);
     void TabledocAfterInsert(TDataSet* DataSet);

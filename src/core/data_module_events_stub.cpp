@@ -13,3 +13,8 @@ void TDataMdl::DetailTableBeforeDelete(TDataSet*) {}
 void TDataMdl::DetailTableAfterDelete(TDataSet*) {}
 void TDataMdl::DetailTableBeforeOpen(TDataSet*) {}
 void TDataMdl::DetailTableAfterClose(TDataSet*) {}
+
+// The rules on the current record come with the record-events module.
+void TDataMdl::RecordCV() {}
+void TDataMdl::DetailTableRecordCV(TDataSet*) {}
+void TDataMdl::SQLCVCurRec(TDataSet*, const QString&) {}

@@ -43,7 +43,8 @@ QString RedactCredentials(const QString& text)
 
 void TDataMdl::AppendLog(const QString& OptionName, const QString& Item, const QString& Detail)
 {
-    if (SystemInfo.LibPath.isEmpty())
+    // A library that can only be read keeps no log.
+    if (SystemInfo.LibPath.isEmpty() || ADOConnection->ReadOnly())
         return;
     if (!ADOQueryLog->Active())
         ADOQueryLog->Open();

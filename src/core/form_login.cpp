@@ -378,7 +378,9 @@ bool TFormLogin::ButtonEnterClick()
     const bool autoExchange = q.FieldByName(QStringLiteral("AutoExchange"))->AsBoolean();
     const bool autoExchangeClient = q.FieldByName(QStringLiteral("AutoExchangeClient"))->AsBoolean();
     q.Close();
-    if (check == PasswordCheck::AcceptedOld)
+    // The older stored form is replaced by the hash, unless the library can
+    // only be read.
+    if (check == PasswordCheck::AcceptedOld && !DataMdl->ADOConnection->ReadOnly())
         DataMdl->ADOConnection->Execute(QStringLiteral("UPDATE [Users] SET [PassWord]=:P WHERE [UserName]=:U"),
                                         {{QStringLiteral("P"), HashPassword(typedPassword)},
                                          {QStringLiteral("U"), storedName}});

@@ -1,37 +1,59 @@
 #include "core/library_files.h"
 
-#include "core/app_startup.h"
-#include "platform/db/library_file.h"
+#include "core/main_window.h"
+#include "core/progress_window.h"
 #include "platform/errors.h"
 
 #include <QApplication>
-#include <QFile>
+#include <QDir>
+#include <QEventLoop>
 #include <QFileInfo>
+#include <QThread>
+#include <optional>
 
-QString CompactionWorkFile(const QString& libraryPath)
+bool CompactLibraryFile(const QString& libraryPath, CompactionReport* report)
 {
-    return FolderPart(libraryPath) + QStringLiteral("AccessTemp.qel");
-}
+    CompactionReport local;
+    CompactionReport& r = report ? *report : local;
+    r = CompactionReport();
 
-bool CompactLibraryFile(const QString& libraryPath, QString* error)
-{
     struct WaitCursor {
         WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
         ~WaitCursor() { QApplication::restoreOverrideCursor(); }
     } cursor;
-    const QString work = CompactionWorkFile(libraryPath);
-    if (QFileInfo::exists(work) && !QFile::remove(work)) {
-        if (error)
-            *error = QStringLiteral("Cannot remove the work file '%1'").arg(work);
+    ProgressWindow window(MainForm, QStringLiteral("压缩信息库"),
+                          QStringLiteral("正在压缩信息库“%1”（%2），请稍候……")
+                              .arg(QDir::toNativeSeparators(libraryPath), FileSizeText(QFileInfo(libraryPath).size())));
+    window.showNow();
+
+    // The compaction runs beside the event loop, so the window keeps painting.
+    std::optional<CompactionResult> result;
+    QList<LibraryUser> users;
+    QString error;
+    QThread* worker = QThread::create([&] {
+        try {
+            result = CompactSqliteLibrary(libraryPath, &users);
+        } catch (const Exception& e) {
+            error = e.message();
+        } catch (const std::exception& e) {
+            error = QString::fromUtf8(e.what());
+        }
+    });
+    QEventLoop loop;
+    QObject::connect(worker, &QThread::finished, &loop, &QEventLoop::quit);
+    worker->start();
+    loop.exec();
+    worker->wait();
+    delete worker;
+    window.hide();
+
+    if (!result) {
+        r.error = error;
         return false;
     }
-    try {
-        // The copy replaces the library by a rename only once it is complete
-        // and sound; until then the library is not touched.
-        CompactSqliteLibrary(libraryPath, work);
-    } catch (const Exception& e) {
-        if (error)
-            *error = e.message();
+    if (*result == CompactionResult::InUse) {
+        r.inUse = true;
+        r.otherUsers = users;
         return false;
     }
     return true;

@@ -1,13 +1,19 @@
 #pragma once
-// Library files on disk: compaction of a Jet-provider (SQLite) library in
-// place, and the work file it uses.
+// Compaction of a Jet-provider (SQLite) library file in place, with the
+// progress window the user sees meanwhile.
+#include "platform/db/library_file.h"
+
 #include <QString>
 
-// "AccessTemp.qel" in the library's folder.
-QString CompactionWorkFile(const QString& libraryPath);
+struct CompactionReport {
+    bool inUse = false;             // another user had the library open: nothing was done
+    QList<LibraryUser> otherUsers;  // who, as far as the lock file tells
+    QString error;                  // why a compaction failed
+};
 
-// Compacts the library file in place: VACUUM INTO the work file, which is
-// checked and then renamed over the library. Returns false on any failure
-// (the library file is then untouched) and gives the reason in `error`. The
-// mouse cursor shows the hourglass meanwhile.
-bool CompactLibraryFile(const QString& libraryPath, QString* error = nullptr);
+// Compacts the library file in place (see CompactSqliteLibrary): true when
+// it was compacted. False when another user has it open (`inUse`) or the
+// compaction failed (`error`; the file is then as it was). A progress window
+// naming the library and its size shows while it runs, and the mouse cursor
+// is the hourglass.
+bool CompactLibraryFile(const QString& libraryPath, CompactionReport* report = nullptr);

@@ -330,6 +330,11 @@ public:
     void FreeAutoExes();                       // the loaded tasks' SQL lists
     void ShutdownScanner();
 
+    // ---- Input windows (inputwindow/main_window_input.cpp) ----
+    // The one command that opens the current InputType row of the node in the
+    // input window (menu, object lists, grid double clicks, command panels).
+    void MenuModeInputClick(QObject* Sender = nullptr);
+
     // ---- Information tree (tree/main_window_tree.cpp, tree/node_selection.cpp) ----
     // Items hold the node's ID (column 0, Qt::UserRole) and its image index
     // (Qt::UserRole + 1) and selected index (Qt::UserRole + 2).

@@ -9,6 +9,7 @@
 #include "core/data_module.h"
 #include "core/form_login_info.h"
 #include "core/library_files.h"
+#include "core/progress_window.h"
 #include "core/schema.h"
 #include "core/schema_target_connection.h"
 #include "core/system_info.h"
@@ -19,7 +20,10 @@
 #include "platform/text/text.h"
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QTreeWidget>
@@ -27,6 +31,9 @@
 namespace {
 
 const char* const kLibraryFilter = "信息库(*.Qel)|*.Qel|所有文件(*.*)|*.*";
+// How long the opening waits for another user's change before it updates the
+// system tables.
+constexpr int kSchemaUpdateWaitMs = 30000;
 const QString kUserId = QStringLiteral("User ID");
 
 TDataMdl& dataModule()
@@ -152,9 +159,10 @@ void TMainForm::OpenLib(const QString& path)
                              static_cast<TDataSet*>(dm.TableQRep), static_cast<TDataSet*>(dm.TableDecision),
                              static_cast<TDataSet*>(dm.TableSQLRecCV)})
             ds->Open();
-        // 12. Caption and title.
+        // 12. Caption and title; a library that can only be read says so.
         const QString sysName = ReadSysOption(QStringLiteral("SysName")).toString();
-        setWindowTitle(sysName.isEmpty() ? BaseNameToFirstDot(SystemInfo.LibPath) : sysName);
+        setWindowTitle((sysName.isEmpty() ? BaseNameToFirstDot(SystemInfo.LibPath) : sysName) +
+                       (connection->ReadOnly() ? QStringLiteral("（只读）") : QString()));
         SetApplicationTitle(windowTitle());
         // 13.-14.
         MenuFileSetServer->setVisible(!SystemInfo.ConnectionString.isEmpty());
@@ -189,12 +197,60 @@ void TMainForm::enterClosedStateAfterFailure()
 // ---------------------------------------------------------------------------
 void TMainForm::UpdateLib()
 {
+    TADOConnection& connection = *dataModule().ADOConnection;
+    ConnectionSchemaTarget target(connection);
+    // Checked first without writing: an up-to-date library is only read, so
+    // it opens while another user writes, and opens when it is read-only.
+    if (!LibraryNeedsUpdate(target))
+        return;
+    if (connection.ReadOnly())
+        throw EDatabaseError(QStringLiteral("信息库“%1”是只读的，但它的系统表需要更新，因此不能打开。"
+                                            "请去掉信息库文件（及其文件夹）的只读属性后再打开。")
+                                 .arg(QDir::toNativeSeparators(connection.jetFilePath())));
+
     // The whole upgrade is one transaction on the library's own connection:
-    // whatever fails, the library keeps the tables it had.
-    ConnectionSchemaTarget target(*dataModule().ADOConnection);
-    SchemaTransaction tx(target);
-    UpdateLibrary(target);
-    tx.commit();
+    // whatever fails, the library keeps the tables it had. Its write lock may
+    // have to wait for another user's change; the wait is shown.
+    std::unique_ptr<ProgressWindow> waitWindow;
+    const auto waiting = [&](int elapsedMs) {
+        if (elapsedMs < 500)
+            return;
+        const QString text = QStringLiteral("其它用户正在修改信息库，正在等待其完成后更新系统表……（已等待%1秒，最长%2秒）")
+                                 .arg(elapsedMs / 1000)
+                                 .arg(kSchemaUpdateWaitMs / 1000);
+        if (!waitWindow) {
+            waitWindow = std::make_unique<ProgressWindow>(this, QStringLiteral("打开信息库"), text);
+            waitWindow->showNow();
+        } else if (waitWindow->text() != text) {
+            waitWindow->setText(text);
+        }
+        if (StatusBar)
+            StatusBar->showMessage(text);
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    };
+    try {
+        connection.BeginTransWaiting(kSchemaUpdateWaitMs, waiting);
+    } catch (const EDatabaseBusy&) {
+        if (StatusBar)
+            StatusBar->clearMessage();
+        throw EDatabaseError(QStringLiteral("其它用户一直在修改信息库，等待%1秒后仍不能更新它的系统表，请稍后再打开。")
+                                 .arg(kSchemaUpdateWaitMs / 1000));
+    }
+    waitWindow.reset();
+    if (StatusBar)
+        StatusBar->clearMessage();
+    try {
+        SchemaTransaction tx(target);
+        UpdateLibrary(target);
+        tx.commit();
+        connection.CommitTrans();
+    } catch (...) {
+        try {
+            connection.RollbackTrans();
+        } catch (...) {
+        }
+        throw;
+    }
 }
 
 QString TMainForm::FromEToC(const TField* field) const
@@ -356,20 +412,24 @@ void TMainForm::MenuDataZipClick()
     const QString libPath = SystemInfo.LibPath;
     MenuFileCloseLibClick();
     DataMdl->CloseAll();
-    // 3. Another process has the library open.
-    if (IsLibraryInUse(file)) {
-        MessageBox(QStringLiteral("其它用户正在使用当前系统，不能压缩！"), caption, MB_OK | MB_ICONINFORMATION);
-        reopenAfterCompaction(libPath, true);
-        return;
-    }
-    // 4. A failed compaction leaves the file untouched; it is reported and
-    // the library opened again.
-    QString error;
-    if (!CompactLibraryFile(file, &error)) {
-        MessageBox(QStringLiteral("信息库压缩失败:\n\n%1").arg(error), caption, MB_OK | MB_ICONERROR);
+    // 3.-4. The compaction checks under its exclusive lock whether another
+    // process has the library open; the library is opened again either way.
+    CompactionReport report;
+    if (CompactLibraryFile(file, &report)) {
         reopenAfterCompaction(libPath, false);
         return;
     }
+    if (report.inUse) {
+        QString text = QStringLiteral("其它用户正在使用当前系统，不能压缩！");
+        if (!report.otherUsers.isEmpty())
+            text += QStringLiteral("\n\n正在使用信息库的计算机（用户）：") + DescribeLibraryUsers(report.otherUsers);
+        MessageBox(text, caption, MB_OK | MB_ICONINFORMATION);
+        reopenAfterCompaction(libPath, true);
+        return;
+    }
+    // A failed compaction leaves the file as it was; it is reported and the
+    // library opened again.
+    MessageBox(QStringLiteral("信息库压缩失败:\n\n%1").arg(report.error), caption, MB_OK | MB_ICONERROR);
     reopenAfterCompaction(libPath, false);
 }
 

@@ -3,6 +3,7 @@
 #include "core/main_window.h"
 #include "params/main_window_web.h"
 #include "dataview/form_tree_group.h"
+#include "inputwindow/input_window_unit.h"
 #include "tree/main_window_tree.h"
 #include "tree/main_window_node_edit.h"
 
@@ -14,6 +15,7 @@ const QList<MainFormSetup>& MainFormSetups()
         {"node editing", &SetupNodeEditCommands},
         {"params", &SetupWebPanes},
         {"grouping", &SetupRecordGroupCommands},
+        {"input window", &SetupInputWindowCommands},
     };
     return table;
 }

@@ -57,14 +57,31 @@ NodePowers NodePowers::FromRecord(const TDataSet& record)
 
 void GrantAllNodePowers(TADOConnection& library)
 {
+    // A library that can only be read keeps its rows as they are.
+    if (library.ReadOnly())
+        return;
     const NodePowers all = NodePowers::All();
-    QStringList sets;
+    QStringList sets, differs;
     SqlParams params;
     for (int i = 0; i < NodeRightCount; ++i) {
-        sets << QStringLiteral("[%1]=:P%2").arg(QString::fromLatin1(kColumns[i])).arg(i);
+        const QString column = QStringLiteral("[%1]").arg(QString::fromLatin1(kColumns[i]));
+        sets << QStringLiteral("%1=:P%2").arg(column).arg(i);
+        differs << QStringLiteral("%1 IS NULL OR %1<>:P%2").arg(column).arg(i);
         params.append({QStringLiteral("P%1").arg(i), all.values[size_t(i)]});
     }
-    library.Execute(QStringLiteral("UPDATE [Template] SET ") + sets.join(QLatin1Char(',')), params);
+    // Written only when a row lacks a power, so opening an up-to-date
+    // library takes no write lock.
+    const QString where = QStringLiteral(" WHERE ") + differs.join(QStringLiteral(" OR "));
+    TADOQuery check;
+    check.setConnection(&library);
+    check.SQL.setText(QStringLiteral("SELECT COUNT(*) FROM [Template]") + where);
+    for (const SqlParam& p : params)
+        check.Parameters.ParamByName(p.name)->setValue(p.value);
+    check.Open();
+    const bool needed = check.Fields[0]->AsLargeInt() > 0;
+    check.Close();
+    if (needed)
+        library.Execute(QStringLiteral("UPDATE [Template] SET ") + sets.join(QLatin1Char(',')) + where, params);
 }
 
 void UserNodePowers::clear()

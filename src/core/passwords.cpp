@@ -7,7 +7,9 @@
 #include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QMessageAuthenticationCode>
+#include <QMutex>
 #include <QRandomGenerator>
+#include <QSet>
 #include <QStringList>
 #include <QThread>
 
@@ -18,13 +20,30 @@ namespace {
 const QString kHashPrefix = QStringLiteral("$pbkdf2-sha256$");
 constexpr int kSaltBytes = 16;
 constexpr int kHashBytes = 32;
-// Stored iteration counts outside this range are refused, so a forged value
-// cannot make a login hang.
+// Stored hashes are only accepted in the form this program writes: a 32-byte
+// hash part and an iteration count a login can afford (the cap takes about a
+// second here), so a forged value cannot make every login try slow.
 constexpr int kMinIterations = 1;
-constexpr int kMaxIterations = 10000000;
+constexpr int kMaxIterations = 500000;
 
 int gIterations = 120000;
 LoginWaitFunction gWait;
+
+// A stored hash this program would not have written is refused like a wrong
+// password and reported once per value (not on every login try). The report
+// names what is wrong with it, never the value.
+void reportRefusedHash(const QString& stored, const QString& why)
+{
+    static QMutex mutex;
+    static QSet<QByteArray> reported;
+    const QByteArray key = QCryptographicHash::hash(stored.toUtf8(), QCryptographicHash::Sha256);
+    QMutexLocker lock(&mutex);
+    if (reported.contains(key))
+        return;
+    if (reported.size() < 1000)
+        reported.insert(key);
+    qWarning("passwords: a stored password hash is refused: %s", qPrintable(why));
+}
 
 void defaultWait(int milliseconds)
 {
@@ -166,18 +185,23 @@ PasswordCheck CheckPassword(const QVariant& stored, const QString& typed)
     const QString value = (!stored.isValid() || stored.isNull()) ? QString() : stored.toString();
     if (IsPasswordHash(value)) {
         const QStringList parts = value.mid(kHashPrefix.size()).split(QLatin1Char('$'));
-        if (parts.size() != 3)
+        if (parts.size() != 3) {
+            reportRefusedHash(value, QStringLiteral("it does not have three parts"));
             return PasswordCheck::Wrong;
+        }
         bool ok = false;
         const int iterations = parts.at(0).toInt(&ok);
-        if (!ok || iterations < kMinIterations || iterations > kMaxIterations)
+        if (!ok || iterations < kMinIterations || iterations > kMaxIterations) {
+            reportRefusedHash(value, QStringLiteral("its iteration count is not a number from %1 to %2").arg(kMinIterations).arg(kMaxIterations));
             return PasswordCheck::Wrong;
+        }
         const auto salt = QByteArray::fromBase64Encoding(parts.at(1).toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
         const auto hash = QByteArray::fromBase64Encoding(parts.at(2).toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
-        if (!salt || !hash || hash.decoded.isEmpty())
+        if (!salt || !hash || hash.decoded.size() != kHashBytes) {
+            reportRefusedHash(value, QStringLiteral("its salt or hash part is not base64, or the hash part is not %1 bytes").arg(kHashBytes));
             return PasswordCheck::Wrong;
-        const QByteArray computed =
-            Pbkdf2HmacSha256(typed.toUtf8(), salt.decoded, iterations, int(hash.decoded.size()));
+        }
+        const QByteArray computed = Pbkdf2HmacSha256(typed.toUtf8(), salt.decoded, iterations, kHashBytes);
         return ConstantTimeEquals(computed, hash.decoded) ? PasswordCheck::Accepted : PasswordCheck::Wrong;
     }
     // Older forms: the plain text or its scrambled form (on GBK bytes). Both

@@ -58,7 +58,10 @@ enum class PasswordCheck {
 // Checks a typed password against the stored `PassWord` value (null reads as
 // the empty password). A hash is verified with its own salt and iterations;
 // any other value is accepted when it equals the typed text or its
-// `PasswordOption` form. A malformed hash is never accepted.
+// `PasswordOption` form. A hash not in the form this program writes (a
+// 32-byte hash part, an iteration count up to the cap a login can afford)
+// is never accepted and costs no time: it is refused as a wrong password
+// and reported once (qWarning) without its value.
 PasswordCheck CheckPassword(const QVariant& stored, const QString& typed);
 
 // ---------------------------------------------------------------------------

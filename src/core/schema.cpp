@@ -5,6 +5,7 @@
 #include "platform/dialogs/dialog_service.h"
 #include "platform/errors.h"
 
+#include <QRegularExpression>
 #include <functional>
 
 // ---------------------------------------------------------------------------
@@ -324,7 +325,7 @@ void SchemaTransaction::rollback()
 
 namespace {
 
-const QString TempTableName = QStringLiteral("TempTable");
+const QString TempTableName = QString::fromLatin1(WorkTableName);
 
 const ColumnInfo* findColumn(const QList<ColumnInfo>& cols, const QString& name)
 {
@@ -365,7 +366,16 @@ private:
     }
     bool exists(const QString& name) const { return !realName(name).isEmpty(); }
 
-    void exec(const QString& sql, const QVariantList& params = {}) { t_.execute(sql, params); }
+    // A failed statement is reported by what the upgrade was doing; the
+    // statement itself is in the diagnostic log.
+    void exec(const QString& sql, const QVariantList& params = {})
+    {
+        try {
+            t_.execute(sql, params);
+        } catch (const EDatabaseError& e) {
+            throw EDatabaseError(QStringLiteral("更新信息库的系统表时不能%1：%2").arg(DescribeSchemaChange(sql), e.message()));
+        }
+    }
     int rowCount(const QString& table)
     {
         const QueryResult r = t_.query(QStringLiteral("SELECT COUNT(*) FROM %1").arg(BracketName(table)));
@@ -479,12 +489,17 @@ void Upgrade::run()
         exec(QStringLiteral("UPDATE [Template] SET [TableHeight]=100 WHERE [TableHeight] IS NULL"));
     }
 
-    // Nodes without an ID are unusable.
+    // Nodes without an ID are unusable; the delete runs only when there are
+    // such rows, so an up-to-date library is not written.
     refreshTables();
     if (const QString tpl = realName(QStringLiteral("Template")); !tpl.isEmpty()) {
         const QList<ColumnInfo> cols = t_.columns(tpl);
-        if (const ColumnInfo* id = findColumn(cols, QStringLiteral("ID")))
-            exec(QStringLiteral("DELETE FROM %1 WHERE %2 IS NULL").arg(BracketName(tpl), BracketName(id->name)));
+        if (const ColumnInfo* id = findColumn(cols, QStringLiteral("ID"))) {
+            const QString where = QStringLiteral(" FROM %1 WHERE %2 IS NULL").arg(BracketName(tpl), BracketName(id->name));
+            const QueryResult n = t_.query(QStringLiteral("SELECT COUNT(*)") + where);
+            if (!n.rows.isEmpty() && n.rows.first().value(0).toLongLong() > 0)
+                exec(QStringLiteral("DELETE") + where);
+        }
     }
 
     // SysOptions.
@@ -718,4 +733,87 @@ void Upgrade::readLogSwitches()
 void UpdateLibrary(SchemaTarget& target, const UpdateLibOptions& options)
 {
     Upgrade(target, options).run();
+}
+
+namespace {
+
+// The first change the upgrade would make; not an Exception, so no handler
+// of the upgrade takes it for a failed statement.
+struct ChangeNeeded {};
+
+// Reads through to the library; every change stops the run.
+class CheckOnlyTarget : public SchemaTarget {
+public:
+    explicit CheckOnlyTarget(SchemaTarget& target) : t_(target) {}
+    QStringList tableNames() override { return t_.tableNames(); }
+    QList<ColumnInfo> columns(const QString& table) override { return t_.columns(table); }
+    void execute(const QString&, const QVariantList&) override { throw ChangeNeeded(); }
+    QueryResult query(const QString& sql, const QVariantList& params) override { return t_.query(sql, params); }
+    bool supportsTransactions() const override { return t_.supportsTransactions(); }
+    void begin() override {}
+    void commit() override {}
+    void rollback() override {}
+
+private:
+    SchemaTarget& t_;
+};
+
+} // namespace
+
+bool IsReservedTableName(const QString& name)
+{
+    return name.trimmed().compare(QLatin1String(WorkTableName), Qt::CaseInsensitive) == 0;
+}
+
+void CheckNewUserTableName(const QString& name)
+{
+    if (IsReservedTableName(name))
+        throw EDatabaseError(QStringLiteral("“%1”是系统自用的工作表名，每次打开信息库时都会被删除，不能用作新表的名称。")
+                                 .arg(name.trimmed()));
+}
+
+bool LibraryNeedsUpdate(SchemaTarget& target, const UpdateLibOptions& options)
+{
+    CheckOnlyTarget check(target);
+    try {
+        Upgrade(check, options).run();
+    } catch (const ChangeNeeded&) {
+        return true;
+    }
+    return false;
+}
+
+QString DescribeSchemaChange(const QString& statement)
+{
+    static const QString name = QStringLiteral(R"((\[(?:[^\]]|\]\])*\]|[\w.]+))");
+    auto unbracket = [](QString n) {
+        if (n.startsWith(QLatin1Char('[')) && n.endsWith(QLatin1Char(']')))
+            n = n.mid(1, n.size() - 2).replace(QLatin1String("]]"), QLatin1String("]"));
+        return n;
+    };
+    const struct {
+        const char* pattern;
+        const char* text;
+    } forms[] = {
+        {R"(^\s*CREATE\s+TABLE\s+%1)", "创建表%1"},
+        {R"(^\s*ALTER\s+TABLE\s+%1\s+ALTER\s+COLUMN\s+%1)", "修改表%1的列%2"},
+        {R"(^\s*ALTER\s+TABLE\s+%1\s+ADD\s+%1)", "给表%1增加列%2"},
+        {R"(^\s*DROP\s+TABLE\s+%1)", "删除表%1"},
+        {R"(^\s*SELECT\s+%1\.\*\s+INTO\s+%1)", "把表%1复制为%2"},
+        {R"(^\s*INSERT\s+INTO\s+%1)", "向表%1写入行"},
+        {R"(^\s*UPDATE\s+%1)", "更新表%1"},
+        {R"(^\s*DELETE\s+FROM\s+%1)", "删除表%1中的行"},
+    };
+    for (const auto& f : forms) {
+        const QRegularExpression re(QString::fromLatin1(f.pattern).replace(QLatin1String("%1"), name),
+                                    QRegularExpression::CaseInsensitiveOption);
+        const QRegularExpressionMatch m = re.match(statement);
+        if (!m.hasMatch())
+            continue;
+        QString text = QString::fromUtf8(f.text).arg(unbracket(m.captured(1)));
+        if (m.lastCapturedIndex() >= 2)
+            text = text.arg(unbracket(m.captured(2)));
+        return text;
+    }
+    return QStringLiteral("修改系统表");
 }

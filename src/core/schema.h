@@ -145,3 +145,19 @@ struct UpdateLibOptions {
 // A failed copy during a rebuild restores the old table and shows
 // "系统表%s修正失败，这可能导致系统不能正常运行！"; every other failure throws.
 void UpdateLibrary(SchemaTarget& target, const UpdateLibOptions& options = {});
+// Runs the upgrade's checks without writing anything: true when UpdateLibrary
+// would change the library (so only then a write lock is needed).
+bool LibraryNeedsUpdate(SchemaTarget& target, const UpdateLibOptions& options = {});
+// What a statement of the system's DDL does, in words for a message
+// ("给表Users增加列AutoExchange").
+QString DescribeSchemaChange(const QString& statement);
+
+// The name of the system's work table, which every opening drops. No new
+// user table may take it.
+inline constexpr const char* WorkTableName = "TempTable";
+// True for a name that a new user table may not have (the work table, in
+// any letter case, blanks around it ignored).
+bool IsReservedTableName(const QString& name);
+// Throws EDatabaseError with the refusal when `name` is reserved; every
+// place that creates a user table from a name the user gives calls it.
+void CheckNewUserTableName(const QString& name);

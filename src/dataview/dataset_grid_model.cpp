@@ -86,6 +86,8 @@ void DataSetGridModel::disconnectDataSet()
     for (auto& c : connections_)
         QObject::disconnect(c);
     connections_.clear();
+    if (dataSet_)
+        dataSet_->RemoveRecordWriter(this);
 }
 
 void DataSetGridModel::connectDataSet()
@@ -95,6 +97,7 @@ void DataSetGridModel::connectDataSet()
     columns_ = ds && ds->Active() ? ds->FieldCount() : 0;
     if (!ds)
         return;
+    ds->AddRecordWriter(this, [this] { writeOpenEditor(); });
     auto reset = [this] {
         beginResetModel();
         TDataSet* d = dataSet_;
@@ -234,22 +237,49 @@ bool DataSetGridModel::setData(const QModelIndex& index, const QVariant& value, 
     TField* f = fieldAt(index.column());
     if (!f || f->ReadOnly || !dataSet_->CanModify())
         return false;
-    TDataSet* ds = dataSet_;
-    return report([&] {
-        if (ds->currentRow() != index.row()) {
-            if (ds->State() == dsInsert)
-                throw EDatabaseError(QStringLiteral("the new record is edited where it stands"));
-            moving_ = true;
-            struct Restore { bool& b; ~Restore() { b = false; } } restore{moving_};
-            ds->setRecNo(index.row() + 1);
-        }
-        if (ds->State() != dsEdit && ds->State() != dsInsert)
-            ds->Edit();
+    const bool ok = report([&] {
+        editAt(index.row());
         if (!value.isValid())
             f->Clear();
         else
             f->setAsString(value.toString());
     });
+    if (!ok && writingEditor_)
+        editorRefused_ = true;
+    return ok;
+}
+
+void DataSetGridModel::editAt(int row)
+{
+    TDataSet* ds = dataSet_;
+    if (ds->currentRow() != row) {
+        if (ds->State() == dsInsert)
+            throw EDatabaseError(QStringLiteral("the new record is edited where it stands"));
+        moving_ = true;
+        struct Restore { bool& b; ~Restore() { b = false; } } restore{moving_};
+        ds->setRecNo(row + 1);
+    }
+    if (ds->State() != dsEdit && ds->State() != dsInsert)
+        ds->Edit();
+}
+
+bool DataSetGridModel::editRecord(int row)
+{
+    TDataSet* ds = dataSet_;
+    if (!ds || !ds->Active() || readOnly_ || !ds->CanModify() || row < 0 || row >= rows_)
+        return false;
+    return report([&] { editAt(row); });
+}
+
+void DataSetGridModel::writeOpenEditor()
+{
+    writingEditor_ = true;
+    editorRefused_ = false;
+    emit commitEditorRequested();
+    writingEditor_ = false;
+    // The refused value was reported; the grid gives the text back for correction.
+    if (editorRefused_)
+        Abort();
 }
 
 bool DataSetGridModel::setCurrentRecord(int row)

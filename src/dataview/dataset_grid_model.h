@@ -44,6 +44,10 @@ public:
     // The grid moved to another record: the data set moves there (posting a
     // pending edit first). A refused move is reported and gives false.
     Q_INVOKABLE bool setCurrentRecord(int row);
+    // The user started typing into a cell of this record: it goes into edit
+    // (the navigator's post button is offered at once). A refused edit is
+    // reported and gives false.
+    Q_INVOKABLE bool editRecord(int row);
     bool submit() override;
     void revert() override;
 
@@ -54,11 +58,18 @@ public:
 signals:
     // The data set's cursor moved in code.
     void currentRecordChanged(int row);
+    // The data set is about to post, move, refresh or close: the grid writes
+    // its open cell editor through setData and closes it.
+    void commitEditorRequested();
 
 private:
     void connectDataSet();
     void disconnectDataSet();
     bool report(const std::function<void()>& action);
+    // Moves to the record of a row when needed and puts it into edit (throws).
+    void editAt(int row);
+    // The data set's record writer: the open editor's text goes to the field.
+    void writeOpenEditor();
 
     QPointer<TDataSource> source_;
     QPointer<TDataSet> dataSet_;
@@ -66,6 +77,8 @@ private:
     QMetaObject::Connection sourceConnection_;
     bool readOnly_ = false;
     bool moving_ = false;
+    bool writingEditor_ = false;
+    bool editorRefused_ = false;
     int columns_ = 0;
     int rows_ = 0;
 };

@@ -5,11 +5,23 @@
 #include "platform/dialogs/dialog_service.h"
 
 #include <QAction>
+#include <QStyle>
 
 namespace {
 const char* const kNames[] = {"nbFirst", "nbPrior", "nbNext", "nbLast", "nbInsert",
                               "nbDelete", "nbEdit", "nbPost", "nbCancel", "nbRefresh"};
-const char* const kTexts[] = {"|<", "<", ">", ">|", "+", "-", "^", "✓", "✕", "↻"};
+// Each button's picture: the desktop's icon theme, else Qt's own picture.
+struct ButtonIcon {
+    const char* theme;
+    QStyle::StandardPixmap standard;
+};
+const ButtonIcon kIcons[] = {
+    {"go-first", QStyle::SP_MediaSkipBackward}, {"go-previous", QStyle::SP_ArrowLeft},
+    {"go-next", QStyle::SP_ArrowRight},         {"go-last", QStyle::SP_MediaSkipForward},
+    {"list-add", QStyle::SP_FileIcon},          {"list-remove", QStyle::SP_TrashIcon},
+    {"document-edit", QStyle::SP_ArrowUp},      {"dialog-ok-apply", QStyle::SP_DialogApplyButton},
+    {"dialog-cancel", QStyle::SP_DialogCancelButton}, {"view-refresh", QStyle::SP_BrowserReload},
+};
 const char* const kHints[] = {"第一条记录", "前一条记录", "下一条记录", "最后一条记录", "插入记录",
                               "删除记录",   "编辑记录",   "确认更新",   "取消更新",     "刷新数据"};
 }  // namespace
@@ -22,8 +34,10 @@ QString TDBNavigator::ButtonName(Button b)
 TDBNavigator::TDBNavigator(QWidget* parent) : QToolBar(parent)
 {
     setObjectName(QStringLiteral("TDBNavigator"));
+    setToolButtonStyle(Qt::ToolButtonIconOnly);
     for (int i = 0; i < ButtonCount; ++i) {
-        QAction* a = addAction(QString::fromUtf8(kTexts[i]));
+        const QIcon icon = QIcon::fromTheme(QString::fromLatin1(kIcons[i].theme), style()->standardIcon(kIcons[i].standard));
+        QAction* a = addAction(icon, QString::fromUtf8(kHints[i]));
         a->setObjectName(QString::fromLatin1(kNames[i]));
         a->setToolTip(QString::fromUtf8(kHints[i]));
         connect(a, &QAction::triggered, this, [this, i] { BtnClick(Button(i)); });
@@ -73,20 +87,21 @@ void TDBNavigator::UpdateButtons()
 {
     TDataSet* ds = dataSet();
     const bool active = ds && ds->Active();
-    const bool browse = active && ds->State() == dsBrowse;
     const bool editing = active && (ds->State() == dsEdit || ds->State() == dsInsert);
     const bool canModify = active && !readOnly_ && ds->CanModify();
     const bool hasRows = active && !ds->IsEmpty();
-    actions_[nbFirst]->setEnabled(browse && hasRows && !ds->Bof());
-    actions_[nbPrior]->setEnabled(browse && hasRows && !ds->Bof());
-    actions_[nbNext]->setEnabled(browse && hasRows && !ds->Eof());
-    actions_[nbLast]->setEnabled(browse && hasRows && !ds->Eof());
-    actions_[nbInsert]->setEnabled(canModify && !editing);
-    actions_[nbDelete]->setEnabled(canModify && hasRows && !editing);
+    // Moving, inserting and refreshing post a pending edit first, so they stay
+    // offered while a record is edited (typing into a cell starts the edit).
+    actions_[nbFirst]->setEnabled(hasRows && (editing || !ds->Bof()));
+    actions_[nbPrior]->setEnabled(hasRows && (editing || !ds->Bof()));
+    actions_[nbNext]->setEnabled(hasRows && (editing || !ds->Eof()));
+    actions_[nbLast]->setEnabled(hasRows && (editing || !ds->Eof()));
+    actions_[nbInsert]->setEnabled(canModify);
+    actions_[nbDelete]->setEnabled(canModify && hasRows);
     actions_[nbEdit]->setEnabled(canModify && hasRows && !editing);
     actions_[nbPost]->setEnabled(canModify && editing);
     actions_[nbCancel]->setEnabled(editing);
-    actions_[nbRefresh]->setEnabled(browse);
+    actions_[nbRefresh]->setEnabled(active);
 }
 
 void TDBNavigator::BtnClick(Button b)
@@ -94,7 +109,10 @@ void TDBNavigator::BtnClick(Button b)
     TDataSet* ds = dataSet();
     if (!ds || !ds->Active())
         return;
+    bool ran = false;
     GuardedCall([&] {
+        if (BeforeAction)
+            BeforeAction(b);
         switch (b) {
         case nbFirst: ds->First(); break;
         case nbPrior: ds->Prior(); break;
@@ -122,8 +140,11 @@ void TDBNavigator::BtnClick(Button b)
         case nbCancel: ds->Cancel(); break;
         case nbRefresh: ds->Refresh(); break;
         }
+        ran = true;
     });
     UpdateButtons();
+    if (ran && OnClick)
+        GuardedCall([&] { OnClick(b); });
 }
 
 TDataSource* TDBNavigator::DataSource() const

@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QStringList>
 #include <QToolBar>
+#include <functional>
 
 class QAction;
 class TDataSource;
@@ -40,6 +41,9 @@ public:
     QAction* Action(Button b) const { return actions_[b]; }
     // Runs a button as a click does (errors go to the application's handler).
     void BtnClick(Button b);
+    // Called before a button's action and after it has run.
+    std::function<void(Button)> BeforeAction;
+    std::function<void(Button)> OnClick;
     void UpdateButtons();
 
 private:

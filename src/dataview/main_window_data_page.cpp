@@ -28,6 +28,7 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <memory>
 
 namespace {
 const QString kDateTimeMask = QStringLiteral("!9999/99/00;1; ");
@@ -80,6 +81,25 @@ bool limitColumns(TDBGridEh* grid, TDataSet* ds)
     }
     grid->SetOptions(grid->Options() | TGridOptions(dgAlwaysShowEditor));
     return memo;
+}
+
+// The status bar's record count follows posted inserts and deletes (opening
+// and filtering show it themselves); other notes stay while it is unchanged.
+void followRecordCount(TDataSet& doc)
+{
+    if (doc.property("qelorRecordCountFollowed").toBool())
+        return;
+    doc.setProperty("qelorRecordCountFollowed", true);
+    auto shown = std::make_shared<int>(-1);
+    auto show = [&doc, shown] {
+        if (!doc.Active() || !DataMdl || !DataMdl->OnStatusText || doc.RecordCount() == *shown)
+            return;
+        *shown = doc.RecordCount();
+        DataMdl->OnStatusText(QStringLiteral("当前记录数 ") + QString::number(*shown));
+    };
+    QObject::connect(&doc, &TDataSet::layoutReset, &doc, [&doc, shown] { *shown = doc.Active() ? doc.RecordCount() : -1; });
+    QObject::connect(&doc, &TDataSet::stateChanged, &doc, show);
+    QObject::connect(&doc, &TDataSet::rowRemoved, &doc, show);
 }
 }  // namespace
 
@@ -213,6 +233,7 @@ void TMainForm::UpdateDocTable()
     dataViewState->DocGridModel->setReadOnly(gridReadOnly);
     DBNavigatorDoc->SetReadOnly(gridReadOnly || lockReadOnly);
     InstallNodeRightGuards();  // once per data module
+    followRecordCount(*doc);
     // 5.
     if (templateBool(QStringLiteral("NoDelete")))
         DBNavigatorDoc->SetButtonVisible(TDBNavigator::nbDelete, false);

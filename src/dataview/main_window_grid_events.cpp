@@ -683,8 +683,7 @@ void TMainForm::OpenInputWindowFromGrid()
     TField* design = DataMdl->TableInputType->FindField(QStringLiteral("InputType"));
     if (!design || design->IsNull())
         return;
-    if (StatusBar)
-        StatusBar->showMessage(QStringLiteral("打开录入窗口在此版本中不可用。"));
+    MenuModeInputClick(nullptr);
 }
 
 void TMainForm::DBGridDocsMouseUp(Qt::MouseButton, Qt::KeyboardModifiers, int, int) {}

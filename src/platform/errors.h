@@ -24,6 +24,8 @@ private:
     };
 
 QELOR_EXCEPTION(EDatabaseError, Exception)
+// Another user's change held the database longer than the wait allowed.
+QELOR_EXCEPTION(EDatabaseBusy, EDatabaseError)
 QELOR_EXCEPTION(EConvertError, Exception)
 QELOR_EXCEPTION(EScriptError, Exception)
 QELOR_EXCEPTION(EStreamError, Exception)

@@ -8,6 +8,7 @@
 #include "platform/components/components.h"
 #include "platform/dialogs/dialog_service.h"
 #include "platform/errors.h"
+#include "platform/registry/registry.h"
 #include "platform/script/script_engine.h"
 #include "platform/text/text.h"
 #include "rules/script_completion.h"
@@ -94,11 +95,22 @@ QObject* inputWindowForScripts()
     return currentInputWindow().window;
 }
 
+// The memory a script run may take: a setting (HKEY_CURRENT_USER
+// "SoftWare\Qelor\Script", value "MemoryLimitMB", in MiB), 1024 by default.
+qint64 scriptMemoryLimit()
+{
+    bool ok = false;
+    const qint64 mib =
+        ReadCurrentUserString(QStringLiteral("SoftWare\\Qelor\\Script"), QStringLiteral("MemoryLimitMB")).trimmed().toLongLong(&ok);
+    return (ok && mib > 0 && mib <= (qint64(1) << 30) ? mib : 1024) << 20;
+}
+
 } // namespace
 
 void TDataMdl::createScriptEngine()
 {
     Script = new TScriptEngine();
+    Script->MemoryLimit = scriptMemoryLimit();
     Script->OnCompImport = [this](TScriptEngine& e) { ScriptCompImport(e); };
     Script->OnCompile = [this](TScriptEngine& e) { ScriptCompile(e); };
     Script->OnExecImport = [this](TScriptEngine& e) { ScriptExecImport(e); };

@@ -205,7 +205,10 @@ struct Fixup {
 
 class ComponentReader {
 public:
-    ComponentReader(const QByteArray& bytes, TComponent* root) : r_(bytes), root_(root) {}
+    ComponentReader(const QByteArray& bytes, TComponent* root, QStringList* unresolved)
+        : r_(bytes), root_(root), unresolved_(unresolved)
+    {
+    }
 
     void readRoot()
     {
@@ -505,9 +508,12 @@ private:
     void finish()
     {
         for (const Fixup& f : fixups_)
-            if (f.holder)
+            if (f.holder) {
                 if (QObject* target = resolve(f.text))
                     f.holder->setSlotReference(f.index, target);
+                else if (unresolved_ && !unresolved_->contains(f.text))
+                    unresolved_->append(f.text);
+            }
         fixups_.clear();
         for (const QPointer<TComponent>& c : loaded_)
             if (c) {
@@ -519,6 +525,7 @@ private:
 
     TValueReader r_;
     TComponent* root_;
+    QStringList* unresolved_;
     std::vector<Fixup> fixups_;
     std::vector<QPointer<TComponent>> loaded_;
 };
@@ -533,9 +540,9 @@ QByteArray WriteComponentStream(const TComponent* component)
     return w.bytes();
 }
 
-void ReadComponentStream(const QByteArray& bytes, TComponent* root)
+void ReadComponentStream(const QByteArray& bytes, TComponent* root, QStringList* unresolved)
 {
-    ComponentReader reader(bytes, root);
+    ComponentReader reader(bytes, root, unresolved);
     try {
         reader.readRoot();
     } catch (const EPropertyError& e) {

@@ -17,8 +17,10 @@ QByteArray WriteComponentStream(const TComponent* component);
 // "Class %s not found", "Property %s does not exist", "Invalid property path",
 // "Invalid property value", "Property is read-only" or "A component named %s
 // already exists". A failure inside a child record frees that child and ends
-// the read; everything read before it stays in `root`.
-void ReadComponentStream(const QByteArray& bytes, TComponent* root);
+// the read; everything read before it stays in `root`. Component references
+// that name nothing leave their property empty; their texts are added to
+// `unresolved` when given.
+void ReadComponentStream(const QByteArray& bytes, TComponent* root, QStringList* unresolved = nullptr);
 
 // Blob columns holding one tree view stream (the node settings trees).
 // Saving writes the tree view's stream.

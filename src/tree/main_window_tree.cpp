@@ -89,7 +89,66 @@ bool boolOf(const TDataSet& ds, const char* column)
     return f && !f->IsNull() && f->AsBoolean();
 }
 
-QHash<int, QList<ChildObject>> readChildObjects(const QString& table, const QString& nameColumn)
+// A cell whose value does not fit its column (text in an integer column, a
+// number beyond the integer range, a blob in a bit column).
+struct BadCell {
+    QString column;
+};
+
+// Rows the tree could not read, listed once each by table and ID (the ID as
+// stored, which may itself be the bad cell) with the first bad column.
+class BadRows {
+public:
+    void add(const QString& table, const QString& id, const QString& column)
+    {
+        const QString key = table + QLatin1Char('\n') + id;
+        if (seen_.contains(key))
+            return;
+        seen_.insert(key);
+        lines_ << QStringLiteral("%1 ID=%2（%3）").arg(table, id, column);
+    }
+    bool isEmpty() const { return lines_.isEmpty(); }
+    QString message() const
+    {
+        return QStringLiteral("以下%1行数据不能读取，未显示在信息树中，数据未作改动：\n%2")
+            .arg(lines_.size())
+            .arg(lines_.join(QLatin1Char('\n')));
+    }
+
+private:
+    QSet<QString> seen_;
+    QStringList lines_;
+};
+
+template <class Read>
+auto cellOf(const TDataSet& ds, const char* column, Read read)
+{
+    TField* f = ds.FieldByName(QString::fromLatin1(column));
+    try {
+        return read(*f);
+    } catch (const EConvertError&) {
+        throw BadCell{f->FieldName()};
+    }
+}
+
+int intCell(const TDataSet& ds, const char* column)
+{
+    return cellOf(ds, column, [](const TField& f) { return f.AsInteger(); });
+}
+
+bool boolCell(const TDataSet& ds, const char* column)
+{
+    if (!ds.FindField(QString::fromLatin1(column)))
+        return false;
+    return cellOf(ds, column, [](const TField& f) { return !f.IsNull() && f.AsBoolean(); });
+}
+
+QString idText(const TDataSet& ds)
+{
+    return ds.FieldByName(QStringLiteral("ID"))->AsString();
+}
+
+QHash<int, QList<ChildObject>> readChildObjects(const QString& table, const QString& nameColumn, BadRows* bad)
 {
     QHash<int, QList<ChildObject>> out;
     TADOQuery q;
@@ -99,7 +158,13 @@ QHash<int, QList<ChildObject>> readChildObjects(const QString& table, const QStr
     for (q.First(); !q.Eof(); q.Next()) {
         if (q.Fields[0]->IsNull() || q.Fields[1]->IsNull())
             continue;
-        out[q.Fields[0]->AsInteger()].append({q.Fields[1]->AsInteger(), q.Fields[2]->AsString()});
+        try {
+            const int id = intCell(q, "ID");
+            out[id].append({intCell(q, "AutoID"), q.Fields[2]->AsString()});
+        } catch (const BadCell& c) {
+            if (bad)
+                bad->add(table, idText(q), c.column);
+        }
     }
     return out;
 }
@@ -169,29 +234,44 @@ void addLevel(QTreeWidget* tree, QTreeWidgetItem* parent, int parentId, const Tr
     }
 }
 
-TreeBuild readTree()
+// The current Template row as the tree needs it; throws BadCell when one of
+// its cells cannot be read. A NULL or self-referencing ParentID reads as 0.
+TemplateRow readRow(const TDataSet& t)
+{
+    TemplateRow r;
+    r.id = intCell(t, "ID");
+    r.parentId = intCell(t, "ParentID");
+    if (r.parentId == r.id)
+        r.parentId = 0;
+    r.name = t.FieldByName(QStringLiteral("Name"))->AsString();
+    const UserNodePowers& p = CurrentUserNodePowers();
+    const bool gridVisible = p.has(r.id) ? p.value(r.id)[NodeRight::GridVisible] : boolCell(t, "GridVisible");
+    r.images = TemplateNodeImages(boolCell(t, "IsTemplate"), t.FieldByName(QStringLiteral("Connection"))->AsString(),
+                                  intCell(t, "ReType"), t.FieldByName(QStringLiteral("TableName"))->AsString(),
+                                  gridVisible);
+    return r;
+}
+
+// The rows that can be read build the tree; the others go to `bad`.
+TreeBuild readTree(BadRows* bad = nullptr)
 {
     TreeBuild b;
     TADOTable* t = DataMdl->TableTemplate;
     for (t->First(); !t->Eof(); t->Next()) {
-        TField* idField = t->FieldByName(QStringLiteral("ID"));
-        if (idField->IsNull())
+        if (t->FieldByName(QStringLiteral("ID"))->IsNull())
             continue;
-        TemplateRow r;
-        r.id = idField->AsInteger();
-        r.parentId = t->FieldByName(QStringLiteral("ParentID"))->AsInteger();
-        r.name = t->FieldByName(QStringLiteral("Name"))->AsString();
-        const UserNodePowers& p = CurrentUserNodePowers();
-        const bool gridVisible = p.has(r.id) ? p.value(r.id)[NodeRight::GridVisible] : boolOf(*t, "GridVisible");
-        r.images = TemplateNodeImages(boolOf(*t, "IsTemplate"), t->FieldByName(QStringLiteral("Connection"))->AsString(),
-                                      t->FieldByName(QStringLiteral("ReType"))->AsInteger(),
-                                      t->FieldByName(QStringLiteral("TableName"))->AsString(), gridVisible);
-        b.byParent[r.parentId].append(r);
+        try {
+            const TemplateRow r = readRow(*t);
+            b.byParent[r.parentId].append(r);
+        } catch (const BadCell& c) {
+            if (bad)
+                bad->add(QStringLiteral("Template"), idText(*t), c.column);
+        }
     }
     if (!SystemInfo.HideIRD) {
-        b.inputs = readChildObjects(QStringLiteral("InputType"), QStringLiteral("InputTypeName"));
-        b.reports = readChildObjects(QStringLiteral("QuickRep"), QStringLiteral("QRName"));
-        b.charts = readChildObjects(QStringLiteral("Decision"), QStringLiteral("DecisionName"));
+        b.inputs = readChildObjects(QStringLiteral("InputType"), QStringLiteral("InputTypeName"), bad);
+        b.reports = readChildObjects(QStringLiteral("QuickRep"), QStringLiteral("QRName"), bad);
+        b.charts = readChildObjects(QStringLiteral("Decision"), QStringLiteral("DecisionName"), bad);
     }
     return b;
 }
@@ -256,20 +336,34 @@ void TMainForm::ReadTemplate()
     TADOTable* t = dm.TableTemplate;
     reopenTemplate(t, clUseClient);
     TreeTemplate->clear();
-    // 6. Repair pass: a NULL or self-referencing ParentID becomes 0.
-    for (t->First(); !t->Eof(); t->Next()) {
+    // 6. Repair pass: a NULL or self-referencing ParentID becomes 0. A row
+    // with a cell that cannot be read is left as it is (and listed below);
+    // a library that can only be read is not repaired (the tree reads such
+    // a ParentID as 0 anyway).
+    BadRows bad;
+    const bool writable = !dm.ADOConnection->ReadOnly();
+    for (t->First(); writable && !t->Eof(); t->Next()) {
         TField* id = t->FieldByName(QStringLiteral("ID"));
         TField* parent = t->FieldByName(QStringLiteral("ParentID"));
-        if (!id->IsNull() && (parent->IsNull() || parent->AsInteger() == id->AsInteger())) {
-            t->Edit();
-            parent->setAsInteger(0);
-            t->Post();
+        if (id->IsNull())
+            continue;
+        try {
+            const TemplateRow row = readRow(*t);
+            if (parent->IsNull() || intCell(*t, "ParentID") == row.id) {
+                t->Edit();
+                parent->setAsInteger(0);
+                t->Post();
+            }
+        } catch (const BadCell& c) {
+            bad.add(QStringLiteral("Template"), idText(*t), c.column);
         }
     }
     // 7.-8.
-    const TreeBuild build = readTree();
+    const TreeBuild build = readTree(&bad);
     QSet<int> path;
     addLevel(TreeTemplate, nullptr, 0, build, path);
+    if (!bad.isEmpty())
+        MessageBox(bad.message(), QStringLiteral("信息树"), MB_OK | MB_ICONWARNING);
     // 9.
     treeState->TreeTemplateEventsAttached = true;
     // 10.

@@ -5,11 +5,13 @@
 #include "core/connection_file.h"
 #include "core/form_login_info.h"
 #include "core/library_files.h"
+#include "core/progress_window.h"
 #include "core/schema.h"
 #include "core/schema_target_pg.h"
 #include "platform/db/library_file.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -18,7 +20,13 @@
 #include <QSysInfo>
 #include <QTabWidget>
 #include <QThread>
+#include <QScopeGuard>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+#include <atomic>
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace {
 
@@ -57,6 +65,15 @@ QString fileSnapshot(const QString& path)
 {
     SqliteSchemaTarget t(path);
     return snapshot(t);
+}
+
+// The text of the progress window while one shows, else `otherwise`.
+QString visibleProgressText(const QString& otherwise)
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String("ProgressWindow") && w->isVisible())
+            return static_cast<ProgressWindow*>(w)->text();
+    return otherwise;
 }
 
 QStringList systemTablesOfANewLibrary()
@@ -111,9 +128,11 @@ TEST_F(Library, AnEmptyFileFromTheCommandLineBecomesALibraryAndASecondOpeningCha
     }
 
     const QString first = fileSnapshot(file);
+    const QByteArray bytes = readAll(file);
     open(file);
     form->MenuFileCloseLibClick();
     EXPECT_EQ(s(fileSnapshot(file)), s(first));
+    EXPECT_EQ(readAll(file), bytes);  // not even written: the opening only read it
     EXPECT_TRUE(dialogs.asked.isEmpty());
 }
 
@@ -300,13 +319,13 @@ TEST_F(Library, CompactionIsRefusedWhileAnotherProcessHasTheLibraryOpen)
         dialogs.expectMessage(QStringLiteral("其它用户正在使用当前系统，不能压缩！"), IDOK, QStringLiteral("压缩信息库"));
         form->MenuDataZipClick();
         EXPECT_EQ(dialogs.asked.value(0).flags & 0xF0, unsigned(MB_ICONINFORMATION));
+        EXPECT_TRUE(dialogs.messages().value(0).contains(QSysInfo::machineHostName()));
     }
     // Open again afterwards, the file untouched.
     EXPECT_EQ(SystemInfo.LibPath, file);
     EXPECT_TRUE(DataMdl->ADOConnection->Connected());
     EXPECT_TRUE(form->MenuTools->menuAction()->isEnabled());
     EXPECT_EQ(readAll(file), before);
-    EXPECT_FALSE(QFileInfo::exists(CompactionWorkFile(file)));
 
     QFile::remove(file + QStringLiteral(".ready"));
     ASSERT_TRUE(holder.waitForFinished(20000));
@@ -318,9 +337,25 @@ TEST_F(Library, CompactionIsRefusedWhileAnotherProcessHasTheLibraryOpen)
     EXPECT_EQ(SystemInfo.LibPath, file);
 }
 
-TEST_F(Library, CompactionKeepsEveryRowAndReopensTheLibrary)
+// Compaction through the menu: the progress window names the library and its
+// size while it runs; meanwhile another library of the folder is compacted
+// and another connection writes a row. Each library keeps its own rows, the
+// written row is there, a user's "AccessTemp.qel" stays as it was, and the
+// library is open again afterwards.
+TEST_F(Library, CompactionKeepsEveryRowOfItsOwnLibraryAndWhatIsWrittenMeanwhile)
 {
     const QString file = exeFile("Big.Qel");
+    const QString neighbour = exeFile("Neighbour.Qel");
+    const QString own = exeFile("AccessTemp.qel");
+    writeExeFile("AccessTemp.qel", "the user's own file");
+    CreateEmptyLibrary(neighbour);
+    {
+        TADOConnection n;
+        n.setConnectionString(DefaultJetConnectionString(neighbour));
+        n.Open();
+        n.Execute(QStringLiteral("CREATE TABLE [Notes] ([ID] int, [Body] text)"));
+        n.Execute(QStringLiteral("INSERT INTO [Notes] VALUES (1, 'neighbour')"));
+    }
     CreateEmptyLibrary(file);
     open(file);
     TADOConnection* c = DataMdl->ADOConnection;
@@ -335,45 +370,238 @@ TEST_F(Library, CompactionKeepsEveryRowAndReopensTheLibrary)
         tx.commit();
     }
     c->Execute(QStringLiteral("DELETE FROM [Notes] WHERE [ID] > 100"));
-    c->Execute(QStringLiteral("INSERT INTO [SQLList] ([ID],[SQL]) VALUES (:I,:S)"),
-               {{QStringLiteral("I"), 1}, {QStringLiteral("S"), QStringLiteral("UPDATE x SET y=1")}});
     form->MenuFileCloseLibClick();
     const QString before = fileSnapshot(file);
+    const QString neighbourBefore = fileSnapshot(neighbour);
     const qint64 sizeBefore = QFileInfo(file).size();
     open(file);
 
+    QString shown;
+    std::thread writer;
+    std::atomic<bool> written{false};
+    SetCompactionStageHook([&](const QString& library, CompactionStage stage) {
+        if (library != file || stage != CompactionStage::LockHeld)
+            return;
+        EXPECT_EQ(CompactSqliteLibrary(neighbour), CompactionResult::Compacted);
+        writer = std::thread([&] {
+            TADOConnection w;
+            w.setConnectionString(DefaultJetConnectionString(file));
+            w.Open();
+            w.Execute(QStringLiteral("INSERT INTO [Notes] ([ID],[Body]) VALUES (9999, 'written meanwhile')"));
+            written = true;
+        });
+        QThread::msleep(400);
+    });
+    QTimer::singleShot(150, [&] { shown = visibleProgressText(shown); });
     ScriptedDialogs dialogs;
     form->MenuDataZipClick();
-    EXPECT_TRUE(dialogs.asked.isEmpty());
+    SetCompactionStageHook({});
+    writer.join();
+    EXPECT_TRUE(dialogs.asked.isEmpty()) << s(dialogs.messages().join('\n'));
+    EXPECT_TRUE(written);
+    EXPECT_TRUE(shown.contains(QStringLiteral("Big.Qel"))) << s(shown);
+    EXPECT_TRUE(shown.contains(FileSizeText(sizeBefore))) << s(shown);
     EXPECT_EQ(SystemInfo.LibPath, file);
     EXPECT_TRUE(DataMdl->TableTemplate->Active());
-    EXPECT_FALSE(QFileInfo::exists(CompactionWorkFile(file)));
+    EXPECT_EQ(readAll(own), QByteArray("the user's own file"));
+    EXPECT_EQ(c->Execute(QStringLiteral("DELETE FROM [Notes] WHERE [ID] = 9999")), 1);
     form->MenuFileCloseLibClick();
     EXPECT_EQ(s(fileSnapshot(file)), s(before));
+    EXPECT_EQ(s(fileSnapshot(neighbour)), s(neighbourBefore));
     EXPECT_LT(QFileInfo(file).size(), sizeBefore);
 }
 
-// A lock file left by a process that is gone does not block.
-TEST_F(Library, AStaleLockFileDoesNotBlockCompaction)
+// Lock lines of this host whose process is gone or is another program now do
+// not block; a line of another host does, and the refusal names that host.
+TEST_F(Library, StaleLockLinesDoNotBlockCompactionOtherHostsAreNamed)
 {
     const QString file = exeFile("Stale.Qel");
     CreateEmptyLibrary(file);
-    open(file);
     QProcess gone;
     gone.start(QStringLiteral("true"), {});
     ASSERT_TRUE(gone.waitForFinished());
-    const qint64 deadPid = gone.processId() > 0 ? gone.processId() : 999999;
+    QProcess running;  // alive, but it never opened the library
+    running.start(QStringLiteral("sleep"), {QStringLiteral("30")});
+    ASSERT_TRUE(running.waitForStarted());
+    const QString host = QSysInfo::machineHostName();
+    const struct {
+        const char* why;
+        QString line;
+        bool refused;
+    } cases[] = {
+        {"process gone", QStringLiteral("%1\tsomeone\t%2\tboot/1").arg(host).arg(gone.processId() > 0 ? gone.processId() : 999999), false},
+        {"another program now", QStringLiteral("%1\tsomeone\t%2\tboot/1").arg(host).arg(running.processId()), false},
+        {"other host", QStringLiteral("remote-pc\tbob\t%1\tboot/1").arg(running.processId()), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        open(file);
+        {
+            QFile lock(LockFilePathOf(file));
+            ASSERT_TRUE(lock.open(QIODevice::Append));
+            lock.write((c.line + QLatin1Char('\n')).toUtf8());
+        }
+        ScriptedDialogs dialogs;
+        if (c.refused)
+            dialogs.expectMessage(QStringLiteral("其它用户正在使用当前系统，不能压缩！"), IDOK, QStringLiteral("压缩信息库"));
+        form->MenuDataZipClick();
+        if (c.refused) {
+            EXPECT_TRUE(dialogs.messages().value(0).contains(QStringLiteral("remote-pc（bob）"))) << s(dialogs.messages().value(0));
+        } else {
+            EXPECT_TRUE(dialogs.asked.isEmpty()) << s(dialogs.messages().join('\n'));
+            EXPECT_FALSE(readAll(LockFilePathOf(file)).contains(c.line.toUtf8()));
+        }
+        EXPECT_EQ(SystemInfo.LibPath, file);
+        EXPECT_TRUE(DataMdl->ADOConnection->Connected());
+        form->MenuFileCloseLibClick();
+    }
+    running.kill();
+    running.waitForFinished();
+}
+
+// A library file or folder marked read-only opens read-only when it needs no
+// change: the nodes show, the title says so, edits are refused with a
+// message that says why, and nothing is written. One that needs a change of
+// its system tables is refused with a message that says what to do.
+TEST_F(Library, AReadOnlyLibraryOpensReadOnlyAndShowsItsNodes)
+{
+    ASSERT_TRUE(QDir(exeDir.path()).mkdir(QStringLiteral("shelf")));
+    const QString folderPath = exeFile("shelf");
+    const QString file = exeFile("shelf/Shelf.Qel");
+    CreateEmptyLibrary(file);
+    open(file);
+    DataMdl->ADOConnection->Execute(QStringLiteral(
+        "INSERT INTO [Template] ([ID],[ParentID],[Name],[IsTemplate],[NodeVisible],[GridVisible],[SortID]) "
+        "VALUES (1,0,'书架',0,1,1,1), (2,1,'图书',1,1,1,1), (3,3,'自身',0,1,1,2)"));
+    form->MenuFileCloseLibClick();
+    const QString oldLibrary = exeFile("shelf/Old.Qel");
+    QFile::copy(file, oldLibrary);
+    {
+        SqliteSchemaTarget t(oldLibrary);
+        t.runNative(QStringLiteral("DROP TABLE SQLList"));
+    }
+    const QFile::Permissions readOnly = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther;
+    const QFile::Permissions folderReadOnly = readOnly | QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther;
+    for (bool folder : {false, true}) {
+        SCOPED_TRACE(folder ? "folder" : "file");
+        if (folder) {
+            QFile::setPermissions(folderPath, folderReadOnly);
+        } else {
+            QFile::setPermissions(file, readOnly);
+            QFile::setPermissions(oldLibrary, readOnly);
+        }
+        const QByteArray bytes = readAll(file);
+        {
+            ScriptedDialogs dialogs;
+            open(file);
+            EXPECT_TRUE(dialogs.asked.isEmpty()) << s(dialogs.messages().join('\n'));
+        }
+        EXPECT_EQ(s(form->windowTitle()), "Shelf（只读）");
+        QStringList names;
+        for (QTreeWidgetItemIterator it(form->TreeTemplate); *it; ++it)
+            names << (*it)->text(0);
+        EXPECT_EQ(s(names.join(',')), "书架,图书,自身");
+        try {
+            DataMdl->TableTemplate->Edit();
+            ADD_FAILURE() << "edited";
+        } catch (const EDatabaseError& e) {
+            EXPECT_TRUE(e.message().contains(QStringLiteral("是只读的，不能修改"))) << s(e.message());
+        }
+        form->MenuFileCloseLibClick();
+        EXPECT_EQ(readAll(file), bytes);
+
+        const QByteArray oldBytes = readAll(oldLibrary);
+        try {
+            ScriptedDialogs dialogs;
+            open(oldLibrary);
+            ADD_FAILURE() << "opened";
+        } catch (const EDatabaseError& e) {
+            EXPECT_TRUE(e.message().contains(QStringLiteral("是只读的，但它的系统表需要更新"))) << s(e.message());
+        }
+        EXPECT_TRUE(isClosed());
+        EXPECT_EQ(readAll(oldLibrary), oldBytes);
+        QFile::setPermissions(folderPath, folderReadOnly | QFile::WriteOwner);
+        QFile::setPermissions(file, readOnly | QFile::WriteOwner);
+        QFile::setPermissions(oldLibrary, readOnly | QFile::WriteOwner);
+    }
+}
+
+// Another connection's back-to-back transactions do not keep an up-to-date
+// library from opening (nothing is written); a library that needs its system
+// tables updated waits for a change in progress, shows that it waits for
+// another user, then opens.
+TEST_F(Library, ALibraryBusyWithAnotherConnectionsTransactionsOpensWithinTheWait)
+{
+    const QString file = exeFile("Busy.Qel");
+    CreateEmptyLibrary(file);
+    open(file);
+    DataMdl->ADOConnection->Execute(QStringLiteral("CREATE TABLE [Orders] ([ID] int, [Note] text)"));
     form->MenuFileCloseLibClick();
     {
-        QFile lock(LockFilePathOf(file));
-        ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
-        lock.write(QStringLiteral("%1\tsomeone\t%2\n").arg(QSysInfo::machineHostName()).arg(deadPid).toUtf8());
+        std::atomic<bool> stop{false};
+        std::atomic<int> commits{0};
+        std::thread writer([&] {
+            TADOConnection w;
+            w.setConnectionString(DefaultJetConnectionString(file));
+            w.Open();
+            while (!stop) {
+                TransactionGuard tx(w);
+                for (int i = 0; i < 50; ++i)
+                    w.Execute(QStringLiteral("INSERT INTO [Orders] VALUES (:I, 'x')"), {{QStringLiteral("I"), i}});
+                tx.commit();
+                ++commits;
+            }
+        });
+        const auto joinWriter = qScopeGuard([&] {
+            stop = true;
+            writer.join();
+        });
+        while (commits < 5)
+            QThread::msleep(5);
+        for (int i = 0; i < 3; ++i) {
+            ScriptedDialogs dialogs;
+            open(file);
+            EXPECT_TRUE(DataMdl->TableTemplate->Active());
+            form->MenuFileCloseLibClick();
+        }
+        const int during = commits;
+        QThread::msleep(50);
+        EXPECT_GT(commits, during);  // the other user went on writing all along
     }
-    open(file);
+
+    // The system tables lose a table; another user holds a change for 1.5 s.
+    {
+        SqliteSchemaTarget t(file);
+        t.runNative(QStringLiteral("DROP TABLE SQLList"));
+    }
+    std::atomic<bool> holding{false};
+    std::thread other([&] {
+        TADOConnection w;
+        w.setConnectionString(DefaultJetConnectionString(file));
+        w.Open();
+        w.BeginTrans();
+        w.Execute(QStringLiteral("INSERT INTO [Orders] VALUES (-2, 'held')"));
+        holding = true;
+        QThread::msleep(1500);
+        w.CommitTrans();
+    });
+    const auto joinOther = qScopeGuard([&] {
+        if (other.joinable())
+            other.join();
+    });
+    while (!holding)
+        QThread::msleep(5);
+    QString shown;
+    QTimer sampler;
+    QObject::connect(&sampler, &QTimer::timeout, [&] { shown = visibleProgressText(shown); });
+    sampler.start(100);
     ScriptedDialogs dialogs;
-    form->MenuDataZipClick();
-    EXPECT_TRUE(dialogs.asked.isEmpty()) << s(dialogs.messages().join('\n'));
-    EXPECT_EQ(SystemInfo.LibPath, file);
+    open(file);
+    sampler.stop();
+    other.join();
+    EXPECT_TRUE(DataMdl->ADOConnection->TableNames().contains(QStringLiteral("SQLList")));
+    EXPECT_TRUE(shown.contains(QStringLiteral("其它用户正在修改信息库"))) << s(shown);
+    EXPECT_EQ(DataMdl->ADOConnection->Execute(QStringLiteral("DELETE FROM [Orders] WHERE [ID] = -2")), 1);
 }
 
 // ---------------------------------------------------------------------------
@@ -482,7 +710,14 @@ TEST_F(Library, AFailedUpgradeLeavesNoHalfCreatedTables)
         t.runNative(QStringLiteral("CREATE VIEW SQLList AS SELECT 1 AS ID"));
     }
     ScriptedDialogs dialogs;
-    EXPECT_THROW(open(file), EDatabaseError);
+    try {
+        open(file);
+        ADD_FAILURE() << "opened";
+    } catch (const EDatabaseError& e) {
+        // What failed, in words; the statement is in the log only.
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("更新信息库的系统表时不能创建表SQLList："))) << s(e.message());
+        EXPECT_FALSE(e.message().contains(QStringLiteral("CREATE"), Qt::CaseInsensitive)) << s(e.message());
+    }
     EXPECT_TRUE(isClosed());
     SqliteSchemaTarget t(file);
     EXPECT_TRUE(t.tableNames().isEmpty()) << s(t.tableNames().join(','));

@@ -301,10 +301,21 @@ TEST_P(SchemaTest, SecondOpeningChangesNothing)
     fillOldTemplate(t);
     ScriptedDialogs dialogs;
 
+    EXPECT_TRUE(LibraryNeedsUpdate(t));
+    const QString old = snapshot(t);
+    EXPECT_EQ(s(snapshot(t)), s(old));  // the check itself writes nothing
     UpdateLibrary(t);
     t.execute(QStringLiteral("INSERT INTO [SQLList] ([ID],[SQL]) VALUES (?,?)"), {1, QStringLiteral("SELECT 1")});
     const QString first = snapshot(t);
+    // Up to date: the check finds nothing to change, so no write lock is taken.
+    EXPECT_FALSE(LibraryNeedsUpdate(t));
     UpdateLibrary(t);
+    EXPECT_EQ(s(snapshot(t)), s(first));
+    // A node row without an ID is a change the library needs.
+    t.execute(QStringLiteral("INSERT INTO [Template] ([Name]) VALUES (?)"), {QStringLiteral("无ID")});
+    EXPECT_TRUE(LibraryNeedsUpdate(t));
+    UpdateLibrary(t);
+    EXPECT_FALSE(LibraryNeedsUpdate(t));
     EXPECT_EQ(s(snapshot(t)), s(first));
     EXPECT_TRUE(dialogs.asked.isEmpty());
 }
@@ -678,6 +689,47 @@ TEST(SchemaNames, FilterTableNamesRemovesTheFirstExactMatchOfEachSystemTable)
     QStringList server = {"template", "orders", "Template", "syslog", "recsqllistcv"};
     FilterTableNames(server, SqlBackend::PostgreSQL);
     EXPECT_EQ(s(server.join(',')), "orders,Template");
+}
+
+TEST(SchemaNames, TheWorkTableNameIsRefusedForNewUserTables)
+{
+    for (const char* name : {"TempTable", "temptable", " TEMPTABLE "}) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(IsReservedTableName(QString::fromLatin1(name)));
+        try {
+            CheckNewUserTableName(QString::fromLatin1(name));
+            ADD_FAILURE() << "accepted";
+        } catch (const EDatabaseError& e) {
+            EXPECT_TRUE(e.message().contains(QStringLiteral("系统自用的工作表名"))) << s(e.message());
+        }
+    }
+    for (const char* name : {"TempTable2", "MyTempTable", "Temp Table", "订单"}) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(IsReservedTableName(QString::fromUtf8(name)));
+        EXPECT_NO_THROW(CheckNewUserTableName(QString::fromUtf8(name)));
+    }
+}
+
+// A failed statement of the upgrade is reported by what it was doing.
+TEST(SchemaNames, SchemaChangesAreDescribedInWords)
+{
+    const struct {
+        const char* statement;
+        const char* words;
+    } cases[] = {
+        {"CREATE TABLE [SQLList] ([ID] int,[SQL] Text)", "创建表SQLList"},
+        {"ALTER TABLE [Users] ADD [AutoExchange] Bit", "给表Users增加列AutoExchange"},
+        {"ALTER TABLE [PanelPP] ALTER COLUMN [Main] varchar(2)", "修改表PanelPP的列Main"},
+        {"DROP TABLE [TempTable]", "删除表TempTable"},
+        {"SELECT [Template].* INTO [TempTable] FROM [Template]", "把表Template复制为TempTable"},
+        {"INSERT INTO Template([ID]) SELECT [ID] FROM [TempTable]", "向表Template写入行"},
+        {"UPDATE [Template] SET [TableHeight]=100", "更新表Template"},
+        {"DELETE FROM [Template] WHERE [ID] IS NULL", "删除表Template中的行"},
+        {"ALTER TABLE [My]]Table] ADD [C] int", "给表My]Table增加列C"},
+        {"VACUUM", "修改系统表"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(s(DescribeSchemaChange(QString::fromUtf8(c.statement))), c.words) << c.statement;
 }
 
 TEST(SchemaNames, FromEToCGivesTheColumnTypeOfEachFieldKind)

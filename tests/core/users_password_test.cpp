@@ -3,6 +3,7 @@
 #include "core/passwords.h"
 #include "platform/text/text.h"
 
+#include <QElapsedTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -118,6 +119,44 @@ TEST(Passwords, StoredFormsAcceptedAsTheyWere)
     };
     for (const Case& c : cases)
         EXPECT_TRUE(CheckPassword(c.stored, c.typed) == c.expected) << c.name;
+}
+
+QStringList gWarnings;
+
+void collectWarnings(QtMsgType type, const QMessageLogContext&, const QString& message)
+{
+    if (type == QtWarningMsg) gWarnings << message;
+}
+
+// A forged stored hash costs a login try nothing: only the form this program
+// writes is verified, any other is refused at once as a wrong password and
+// reported once, without the value.
+TEST(Passwords, ForgedHashesAreRefusedAtOnceAndReportedOnce)
+{
+    const QString salt = QString::fromLatin1(QByteArray("salt").toBase64());
+    auto hashPart = [](int bytes) { return QString::fromLatin1(QByteArray(bytes, 'h').toBase64()); };
+    const struct {
+        const char* name;
+        QString stored;
+    } cases[] = {
+        {"a 64 KiB hash part", QStringLiteral("$pbkdf2-sha256$1000$") + salt + QLatin1Char('$') + hashPart(64 * 1024)},
+        {"an iteration count over the cap", QStringLiteral("$pbkdf2-sha256$500001$") + salt + QLatin1Char('$') + hashPart(32)},
+        {"the largest iteration count", QStringLiteral("$pbkdf2-sha256$2147483647$") + salt + QLatin1Char('$') + hashPart(32)},
+        {"a 31-byte hash part", QStringLiteral("$pbkdf2-sha256$1000$") + salt + QLatin1Char('$') + hashPart(31)},
+        {"a 33-byte hash part", QStringLiteral("$pbkdf2-sha256$1000$") + salt + QLatin1Char('$') + hashPart(33)},
+    };
+    const QtMessageHandler previous = qInstallMessageHandler(collectWarnings);
+    for (const auto& c : cases) {
+        gWarnings.clear();
+        QElapsedTimer timer;
+        timer.start();
+        for (int attempt = 0; attempt < 3; ++attempt)
+            EXPECT_TRUE(CheckPassword(c.stored, QStringLiteral("secret")) == PasswordCheck::Wrong) << c.name;
+        EXPECT_LT(timer.elapsed(), 1000) << c.name;
+        ASSERT_EQ(gWarnings.size(), 1) << c.name;
+        EXPECT_FALSE(gWarnings[0].contains(c.stored.section(QLatin1Char('$'), 4))) << c.name;
+    }
+    qInstallMessageHandler(previous);
 }
 
 TEST(Passwords, ConstantTimeEqualsComparesWholeArrays)

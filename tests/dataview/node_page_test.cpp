@@ -57,6 +57,37 @@ TEST_P(NodePage, InvisibleNodeHidesItsSubtreeAndHideIRDDropsChildObjects)
     CurrentUserNodePowers().clear();
 }
 
+// Cells a library file can hold but a node cannot use (text in ParentID, an
+// ID beyond the integer range, a blob in a bit column) leave the other nodes
+// in the tree; the bad rows are listed once by ID and left as they are.
+TEST_P(NodePage, UnreadableTemplateRowsAreListedOnceAndTheOtherNodesShow)
+{
+    if (backend() == Backend::PostgreSQL)
+        GTEST_SKIP() << "a server's typed columns cannot hold such cells";
+    db().Execute("INSERT INTO Template (ID, ParentID, Name, IsTemplate, SortID) VALUES "
+                 "(20, 'abc', '文字父', 0, 9), (99999999999, 0, '大号', 0, 9), (22, 1, '二进制', X'00FF', 9), "
+                 "(23, NULL, '待修复', X'01', 9), (24, 20, '子节点', 0, 1)");
+    ScriptedDialogs d;
+    d.expectMessage(QStringLiteral("不能读取"), IDOK, QStringLiteral("信息树"));
+    form->ReadTemplate();
+    ASSERT_EQ(d.asked.size(), 1);
+    const QString listed = d.asked[0].text;
+    for (const char* line : {"Template ID=20（ParentID）", "Template ID=99999999999（ID）", "Template ID=22（IsTemplate）",
+                             "Template ID=23（IsTemplate）"})
+        EXPECT_TRUE(listed.contains(QString::fromUtf8(line))) << line << " in " << listed.toStdString();
+    EXPECT_FALSE(listed.contains(QStringLiteral("ID=24")));
+    // The readable nodes are all there; the bad ones (and what hangs below them) are not.
+    for (int id : {int(kClass), int(kGoods), int(kQuery), int(kSelfParent)})
+        EXPECT_NE(item(id), nullptr) << id;
+    for (int id : {20, 22, 23, 24})
+        EXPECT_EQ(item(id), nullptr) << id;
+    // Nothing was written into them (row 23's NULL ParentID is not repaired).
+    EXPECT_EQ(dbValue("SELECT typeof(ParentID) || ParentID FROM Template WHERE ID=20").toString(), QStringLiteral("textabc"));
+    EXPECT_EQ(dbValue("SELECT typeof(IsTemplate) FROM Template WHERE ID=22").toString(), QStringLiteral("blob"));
+    EXPECT_EQ(dbValue("SELECT COUNT(*) FROM Template WHERE ID=23 AND ParentID IS NULL").toInt(), 1);
+    EXPECT_EQ(dbValue("SELECT COUNT(*) FROM Template WHERE ID=99999999999").toInt(), 1);
+}
+
 TEST_P(NodePage, TableNodeShowsItsDataWithTheStoredLook)
 {
     {

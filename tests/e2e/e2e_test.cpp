@@ -14,6 +14,10 @@
 #include "platform/grid/db_grid_eh.h"
 #include "test_support.h"
 #include "tree/main_window_tree.h"
+#include "../tree/component_stream_fixture.h"
+#include "inputdesign/design_blob.h"
+#include "inputwindow/form_input.h"
+#include "inputwindow/input_window_unit.h"
 
 #include <QAction>
 #include <QApplication>
@@ -148,4 +152,66 @@ TEST_F(EndToEnd, OpenClickEditSaveReopen)
     q.SQL.setText("SELECT Name FROM Goods WHERE ID=2");
     q.Open();
     EXPECT_EQ(q.Fields[0]->AsString(), QStringLiteral("Kiwi"));
+}
+
+// The node's input window from the main window's command: type into its edit,
+// close it, and the value is in the library file.
+TEST_F(EndToEnd, InputWindowEditsAndSavesARecord)
+{
+    RegisterDesignerStreamClasses();
+    InitializeInputWindowUnit();
+    {
+        ScriptedDialogs d;
+        d.allowUnexpected = true;
+        form->resize(1000, 700);
+        form->show();
+    }
+    QApplication::setActiveWindow(form.get());
+    openFromFileMenu();
+    QFile f(FixturePath("design/design_window.hex"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    DataMdl->ADOConnection->Execute("INSERT INTO InputType (ID, InputTypeName, InputType) VALUES (1, :N, :B)",
+                                    {{"N", QStringLiteral("商品录入")}, {"B", ParseHexFixture(f.readAll())}});
+    DataMdl->ADOConnection->Execute("UPDATE Template SET InputTypeID = 1, Panel = 1 WHERE ID = 1");
+    DataMdl->TableTemplate->Close();
+    DataMdl->TableTemplate->Open();
+    // The rows were written behind the open data set's back: read them again.
+    DataMdl->TableInputType->Close();
+    DataMdl->TableInputType->Open();
+    clickNode(QStringLiteral("商品"));
+    ASSERT_TRUE(DataMdl->Tabledoc->Active());
+
+    bool shown = false;
+    {
+        ScriptedDialogs d;
+        d.expectModal("FormInput", [&](QDialog& dialog) {
+            auto& w = static_cast<TFormInput&>(dialog);
+            auto* name = qobject_cast<QLineEdit*>(
+                w.ViewOf(dynamic_cast<TControl*>(w.PanelInputDesign->FindComponent("DDBEdit0"))));
+            EXPECT_NE(name, nullptr);
+            if (!name)
+                return int(mrCancel);
+            EXPECT_EQ(name->text(), "Apple");
+            name->selectAll();
+            QTest::keyClicks(name, "Mango");
+            shown = true;
+            w.close();
+            return int(mrOk);
+        });
+        form->MenuModeInput->trigger();
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(FormInput, nullptr);
+    form->MenuFileCloseLib->trigger();
+    form->hide();
+
+    TADOConnection check;
+    check.setConnectionString("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + lib);
+    check.Open();
+    TADOQuery q;
+    q.setConnection(&check);
+    q.SQL.setText("SELECT Name FROM Goods WHERE ID=1");
+    q.Open();
+    EXPECT_EQ(q.Fields[0]->AsString(), QStringLiteral("Mango"));
 }

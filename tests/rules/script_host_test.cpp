@@ -170,6 +170,25 @@ TEST_F(ScriptHost, RunTimeErrorShowsPositionAndKeepsEarlierEffects)
     EXPECT_NE(form->windowTitle(), QStringLiteral("not reached"));
 }
 
+// The memory a script run may take is a setting (MiB); a run past it ends
+// with the box "Out of memory" instead of taking the machine's memory.
+TEST_F(ScriptHost, MemoryLimitComesFromTheSetting)
+{
+    EXPECT_EQ(dm->Script->MemoryLimit, qint64(1024) << 20);
+    {
+        TRegistry reg(HKEY_CURRENT_USER);
+        ASSERT_TRUE(reg.OpenKey(QStringLiteral("SoftWare\\Qelor\\Script"), true));
+        reg.WriteString(QStringLiteral("MemoryLimitMB"), QStringLiteral("16"));
+    }
+    dm = std::make_unique<TDataMdl>();
+    DataMdl = dm.get();
+    EXPECT_EQ(dm->Script->MemoryLimit, qint64(16) << 20);
+    dialogs->expectMessage(QString(), IDOK, QStringLiteral("代码异常"));
+    EXPECT_FALSE(dm->RunScript(QStringLiteral("var S: String;\nbegin\n  S := 'x';\n  while True do S := S + S;\nend.")));
+    ASSERT_EQ(dialogs->asked.size(), 1);
+    EXPECT_TRUE(dialogs->asked.first().text.startsWith(QStringLiteral("Out of memory at 0."))) << dialogs->asked.first().text.toStdString();
+}
+
 TEST_F(ScriptHost, ScriptNamesFollowTheEligibilityRules)
 {
     // A nameless control, and a tool window owned by the main window with a named control.

@@ -1,5 +1,8 @@
 #pragma once
-// Reads the hand-assembled stream fixtures of tests/fixtures/stream.
+// Reads the hand-assembled stream fixtures of tests/fixtures/stream (and the
+// design blobs of tests/fixtures/design, whose records are framed by braces:
+// "{" ... "}" stands for the signed 32-bit little-endian count of the bytes
+// between them, followed by those bytes).
 #include "test_support.h"
 
 #include <QByteArray>
@@ -11,6 +14,7 @@ inline QByteArray ParseHexFixture(const QByteArray& text)
     QByteArray out;
     bool inQuote = false;
     QByteArray hex;
+    QList<qsizetype> frames;
     auto flush = [&] {
         if (!hex.isEmpty()) {
             out.append(char(hex.toInt(nullptr, 16)));
@@ -29,6 +33,16 @@ inline QByteArray ParseHexFixture(const QByteArray& text)
         if (c == '"') {
             flush();
             inQuote = true;
+        } else if (c == '{') {
+            flush();
+            frames.append(out.size());
+            out.append(QByteArray(4, '\0'));
+        } else if (c == '}') {
+            flush();
+            const qsizetype start = frames.takeLast();
+            const quint32 n = quint32(out.size() - start - 4);
+            for (int k = 0; k < 4; ++k)
+                out[start + k] = char((n >> (8 * k)) & 0xFF);
         } else if (c == '#') {
             flush();
             while (i < text.size() && text[i] != '\n')

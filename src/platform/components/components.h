@@ -218,6 +218,21 @@ private:
     QPoint designPosition_;
 };
 
+// Handlers a window hooks onto a control at run time. They are not stored:
+// a stored design keeps no event bindings, and the window that shows it hooks
+// its own. The control's view calls them. Keys are Qt key codes; a key-down
+// handler that sets Key to 0 swallows the key.
+struct TControlEvents {
+    std::function<void(TControl* Sender)> OnClick, OnDblClick, OnEnter, OnExit, OnChange;
+    std::function<void(TControl* Sender, int& Key, Qt::KeyboardModifiers Shift)> OnKeyDown, OnKeyUp;
+    std::function<void(TControl* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y)>
+        OnMouseDown, OnMouseMove;
+    // Date pickers: the calendar opens / closes with a pick.
+    std::function<void(TControl* Sender)> OnDropDown, OnCloseUp;
+    // Navigators: before and after a button's action (the button's number).
+    std::function<void(TControl* Sender, int Button)> BeforeAction, OnNavClick;
+};
+
 // A visual control: position, size, parent and, for containers, its children
 // in z-order (first = back).
 class TControl : public TComponent {
@@ -257,6 +272,10 @@ public:
 
     std::vector<TComponent*> GetChildren(const TComponent* root) const override;
 
+    // Run-time handlers (see TControlEvents).
+    TControlEvents& Events() { return events_; }
+    const TControlEvents& Events() const { return events_; }
+
 signals:
     void ParentChanged();
     void ControlsChanged();
@@ -266,6 +285,7 @@ private:
     void renumberTabOrder(std::vector<TControl*> order);
     TControl* parent_ = nullptr;
     std::vector<TControl*> controls_;
+    TControlEvents events_;
 };
 
 // Kept sub-paths of a KeptObject property, in the order they were read:

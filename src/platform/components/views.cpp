@@ -5,7 +5,12 @@
 #include "platform/components/persistent_types.h"
 
 #include <QCheckBox>
+#include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QComboBox>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QFocusEvent>
 #include <QDialog>
 #include <QDateTimeEdit>
 #include <QEvent>
@@ -26,6 +31,17 @@
 namespace {
 
 const char* const kControlProperty = "qelorControl";
+
+QHash<QString, TRunViewFactory>& runFactories()
+{
+    static QHash<QString, TRunViewFactory> f;
+    return f;
+}
+
+bool factoryMade(const QWidget* w)
+{
+    return w->property("qelorFactoryView").toBool();
+}
 
 bool is(const TControl* c, const char* cls)
 {
@@ -238,6 +254,8 @@ public:
             return all || path == QLatin1String(name) || path.startsWith(QLatin1String(name) + QLatin1Char('.'));
         };
         QWidget* v = view_;
+        if (factoryMade(v))
+            return;
         const QString shownName = mode_ == TViewMode::Design ? control_->Name() : QString();
         if (auto* label = qobject_cast<QLabel*>(v)) {
             if (control_->FindProp(QStringLiteral("Picture"))) {
@@ -418,7 +436,7 @@ protected:
         if (watched == view_ && e->type() == QEvent::Resize)
             layoutAligned();
         if (mode_ != TViewMode::Design)
-            return false;
+            return runEvent(e);
         switch (e->type()) {
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonRelease:
@@ -435,6 +453,68 @@ protected:
     }
 
 private:
+    // Run time: the control's handlers for the view's input events.
+    bool runEvent(QEvent* e)
+    {
+        if (!control_)
+            return false;
+        TControlEvents& ev = control_->Events();
+        QPointer<TControl> guard(control_);
+        switch (e->type()) {
+        case QEvent::FocusIn: {
+            // The focus coming back with its window or from a popup is no entering.
+            const auto reason = static_cast<QFocusEvent*>(e)->reason();
+            if (ev.OnEnter && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+                ev.OnEnter(control_);
+            return false;
+        }
+        case QEvent::FocusOut: {
+            const auto reason = static_cast<QFocusEvent*>(e)->reason();
+            if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason)
+                return false;
+            if (auto* rv = dynamic_cast<TRunView*>(view_.data()); rv && !rv->CommitEdit()) {
+                QPointer<QWidget> v(view_);
+                QMetaObject::invokeMethod(view_, [v] { if (v) v->setFocus(); }, Qt::QueuedConnection);
+                return false;
+            }
+            if (guard && ev.OnExit)
+                ev.OnExit(control_);
+            return false;
+        }
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease: {
+            auto* k = static_cast<QKeyEvent*>(e);
+            auto& handler = e->type() == QEvent::KeyPress ? ev.OnKeyDown : ev.OnKeyUp;
+            if (!handler)
+                return false;
+            int key = k->key();
+            handler(control_, key, k->modifiers());
+            return key == 0;
+        }
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseMove: {
+            auto* m = static_cast<QMouseEvent*>(e);
+            auto& handler = e->type() == QEvent::MouseButtonPress ? ev.OnMouseDown : ev.OnMouseMove;
+            if (handler)
+                handler(control_, m->button(), m->modifiers(), int(m->position().x()), int(m->position().y()));
+            return false;
+        }
+        case QEvent::MouseButtonRelease: {
+            auto* m = static_cast<QMouseEvent*>(e);
+            if (ev.OnClick && m->button() == Qt::LeftButton && !qobject_cast<QAbstractButton*>(view_) &&
+                view_->rect().contains(m->position().toPoint()))
+                ev.OnClick(control_);
+            return false;
+        }
+        case QEvent::MouseButtonDblClick:
+            if (ev.OnDblClick && static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton)
+                ev.OnDblClick(control_);
+            return false;
+        default:
+            return false;
+        }
+    }
+
     bool isPage() const { return control_ && is(control_, "TTabSheet") && pageControlView(); }
     QTabWidget* pageControlView() const
     {
@@ -444,7 +524,7 @@ private:
         return nullptr;
     }
 
-    QWidget* view_;
+    QPointer<QWidget> view_;
     QPointer<TControl> control_;
     TViewMode mode_;
 };
@@ -459,8 +539,15 @@ Binder* binderOf(const QWidget* w)
     return nullptr;
 }
 
-QWidget* makeWidget(TControl* c, QWidget* parent)
+QWidget* makeWidget(TControl* c, QWidget* parent, TViewMode mode)
 {
+    if (mode == TViewMode::Run)
+        for (const TClassInfo* cls = c->ClassInfo(); cls; cls = cls->Parent)
+            if (auto it = runFactories().constFind(cls->Name.toLower()); it != runFactories().cend())
+                if (QWidget* w = (*it)(c, parent)) {
+                    w->setProperty("qelorFactoryView", true);
+                    return w;
+                }
     if (is(c, "TTreeView")) {
         auto* t = new QTreeWidget(parent);
         t->setHeaderHidden(true);
@@ -533,13 +620,40 @@ QWidget* makeWidget(TControl* c, QWidget* parent)
 
 QWidget* CreateControlView(TControl* control, TViewMode mode, QWidget* parent)
 {
-    QWidget* w = makeWidget(control, parent);
+    QWidget* w = makeWidget(control, parent, mode);
     w->setObjectName(control->Name());
     auto* b = new Binder(w, control, mode);
     if (Binder* pb = binderOf(parent))
         b->handler = pb->handler;
     b->applyAll();
+    if (mode == TViewMode::Run) {
+        // Clicks of buttons (also by keyboard) and mouse input of scrolled areas.
+        if (auto* button = qobject_cast<QAbstractButton*>(w))
+            QObject::connect(button, &QAbstractButton::clicked, b, [c = QPointer<TControl>(control)] {
+                if (c && c->Events().OnClick)
+                    c->Events().OnClick(c);
+            });
+        if (auto* area = qobject_cast<QAbstractScrollArea*>(w))
+            area->viewport()->installEventFilter(b);
+    }
     return w;
+}
+
+void RegisterRunViewFactory(const QString& className, TRunViewFactory factory)
+{
+    runFactories().insert(className.toLower(), std::move(factory));
+}
+
+bool ControlCanFocus(QWidget* rootView, const TControl* control)
+{
+    QWidget* v = FindControlView(rootView, control);
+    if (!v || !v->isEnabled() || v->focusPolicy() == Qt::NoFocus)
+        return false;
+    // Shown in the window: every ancestor up to the root visible.
+    for (QWidget* w = v; w && w != rootView; w = w->parentWidget())
+        if (w->isHidden())
+            return false;
+    return true;
 }
 
 TControl* ControlOfView(const QWidget* view)

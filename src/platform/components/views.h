@@ -25,6 +25,27 @@ QWidget* FindControlView(QWidget* rootView, const TControl* control);
 using TDesignEventHandler = std::function<bool(TControl* control, QEvent* event)>;
 void SetDesignEventHandler(QWidget* rootView, TDesignEventHandler handler);
 
+// Run time: the widget of a class may come from a factory registered by the
+// module that binds it (data-aware controls, grids, navigators, browsers).
+// The factory of the nearest class up the class chain is used; without one the
+// generic widget is built. Geometry, visibility, enabling, font, colour and
+// hint are applied to every view; the content (text, value, picture) of a
+// factory-made view is its own business.
+using TRunViewFactory = std::function<QWidget*(TControl* control, QWidget* parent)>;
+void RegisterRunViewFactory(const QString& className, TRunViewFactory factory);
+
+// Implemented by run-time views that hold typed input not yet written to
+// their field: the view asks it to write before the control's exit handler
+// runs. A false answer keeps the focus on the control and skips the handler.
+class TRunView {
+public:
+    virtual ~TRunView() = default;
+    virtual bool CommitEdit() { return true; }
+};
+
+// Whether the control's view may take the focus now (shown, enabled, focusable).
+bool ControlCanFocus(QWidget* rootView, const TControl* control);
+
 // The RGB colour of a stored colour value (system colours resolved); invalid
 // for clNone and clDefault.
 QColor ColorToQColor(qint32 color);

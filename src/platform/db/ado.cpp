@@ -38,12 +38,6 @@ bool isOdbcProvider(const QString& p)
     return p.startsWith(QLatin1String("MSDASQL"), Qt::CaseInsensitive);
 }
 
-QString shortSql(const QString& sql)
-{
-    QString s = sql.simplified();
-    return s.size() > 200 ? s.left(200) + QStringLiteral("...") : s;
-}
-
 QVariant readValue(qdb::Result& r, int c, TFieldType t)
 {
     const QVariant v = qdb::nativeValueOf(r, c);
@@ -307,9 +301,12 @@ int TADOConnection::Execute(const QString& sql, const SqlParams& params)
                 found = &p;
                 break;
             }
-        if (!found)
-            throw EDatabaseError(QStringLiteral("%1: no value given for parameter '%2' in \"%3\"")
-                                     .arg(describe(), parsed.names[i], shortSql(sql)));
+        if (!found) {
+            const QString message =
+                QStringLiteral("%1: no value given for parameter '%2'").arg(describe(), parsed.names[i]);
+            qdb::logFailedStatement(message, sql);
+            throw EDatabaseError(message);
+        }
         values << (parsed.asText[i] && !found->value.isNull() ? QVariant(found->value.toString()) : found->value);
     }
     const qint64 n = qdb::executeTranslated(d, parsed.text, values);
@@ -345,6 +342,16 @@ int TADOConnection::BeginTrans()
     driver().begin();
     return 1;
 }
+
+void TADOConnection::BeginTransWaiting(int waitMs, const std::function<void(int)>& waiting)
+{
+    ensureConnected();
+    if (driver().inTransaction())
+        throw EDatabaseError(QStringLiteral("%1: a transaction is already open").arg(describe()));
+    driver().beginWaiting(waitMs, waiting);
+}
+
+bool TADOConnection::ReadOnly() const { return driver_ && driver_->readOnly(); }
 
 void TADOConnection::CommitTrans() { driver().commit(); }
 void TADOConnection::RollbackTrans() { driver().rollback(); }
@@ -740,7 +747,17 @@ void TCustomADODataSet::InternalOpen()
 
 void TCustomADODataSet::InternalClose() {}
 
-bool TCustomADODataSet::ProviderCanModify() const { return !updateTable_.isEmpty(); }
+bool TCustomADODataSet::ProviderCanModify() const
+{
+    return !updateTable_.isEmpty() && !(connection_ && connection_->ReadOnly());
+}
+
+QString TCustomADODataSet::CannotModifyReason() const
+{
+    if (connection_ && connection_->ReadOnly())
+        return ReadOnlyLibraryMessage(connection_->jetFilePath());
+    return TDataSet::CannotModifyReason();
+}
 
 void TCustomADODataSet::checkWritable(int col) const
 {

@@ -104,6 +104,13 @@ public:
     void CommitTrans();
     void RollbackTrans();
     bool InTransaction() const;
+    // Begins a write transaction, waiting up to `waitMs` while another user's
+    // change holds the library; `waiting` is called now and then during the
+    // wait (milliseconds waited so far). Throws EDatabaseBusy when the wait
+    // runs out.
+    void BeginTransWaiting(int waitMs, const std::function<void(int elapsedMs)>& waiting);
+    // True when the library can only be read (its file or folder is read-only).
+    bool ReadOnly() const;
 
     // Data sets and commands using this connection.
     int DataSetCount() const;
@@ -260,6 +267,7 @@ protected:
     void WriteDelete(const std::vector<QVariant>& oldValues) override;
     void WriteBatch(const std::function<void()>& writeAll) override;
     bool ProviderCanModify() const override;
+    QString CannotModifyReason() const override;
     TADOConnection& activeConnection();
     int execStatement(const QString& sql);
     void paramsFromText(const QString& text);

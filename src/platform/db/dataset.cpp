@@ -70,6 +70,7 @@ void TDataSet::closeQuietly()
     OnPostError = OnDeleteError = OnEditError = nullptr;
     for (const auto& f : Fields)
         f->OnChange = nullptr;
+    recordWriters_.clear();
     const QSignalBlocker block(this);
     try {
         Close();

@@ -170,6 +170,14 @@ public:
     void Delete();
     // Posts an open edit when it holds a change, cancels it otherwise.
     void CheckBrowseMode();
+    // Controls holding typed input that is not in the fields yet (a grid's
+    // open cell editor) register a writer for it, removed with the control.
+    // UpdateRecord runs the writers; Post, CheckBrowseMode (before moving,
+    // inserting and refreshing) and Close run it first, so nothing typed is
+    // lost. A writer throws to stop the post (EAbort once it reported why).
+    void AddRecordWriter(QObject* control, std::function<void()> write);
+    void RemoveRecordWriter(QObject* control);
+    void UpdateRecord();
     bool Modified() const { return modified_; }
     bool CanModify() const;
     bool ReadOnly = false;
@@ -274,6 +282,8 @@ protected:
     // Batch: writes every pending row change in one go (subclass wraps a transaction).
     virtual void WriteBatch(const std::function<void()>& writeAll) { writeAll(); }
     virtual bool ProviderCanModify() const { return true; }
+    // Why the data set cannot be changed, for the refusal of an edit.
+    virtual QString CannotModifyReason() const;
 
     void CheckActive() const;
     void CheckBrowseModeForNavigation();
@@ -347,6 +357,8 @@ private:
 
     int disableCount_ = 0;
     bool pendingReset_ = false;
+    std::vector<std::pair<QPointer<QObject>, std::function<void()>>> recordWriters_;
+    bool updatingRecord_ = false;
     TLockType lockType_ = ltOptimistic;
 };
 

@@ -9,6 +9,8 @@ using qdb::Column;
 using qdb::Storage;
 using namespace qdb::dataset_detail;
 
+QString TDataSet::CannotModifyReason() const { return QStringLiteral("cannot modify a read-only data set"); }
+
 bool TDataSet::CanModify() const
 {
     return Active() && !ReadOnly && lockType_ != ltReadOnly && ProviderCanModify();
@@ -24,7 +26,7 @@ void TDataSet::Edit()
         return;
     }
     if (!CanModify())
-        DatabaseError(QStringLiteral("cannot modify a read-only data set"));
+        DatabaseError(CannotModifyReason());
     fire(BeforeEdit);
     buf_ = store_.rowValues(currentStoredRow());
     changed_.assign(buf_.size(), 0);
@@ -41,7 +43,7 @@ void TDataSet::insertRecord(bool append)
     CheckActive();
     CheckBrowseMode();
     if (!CanModify())
-        DatabaseError(QStringLiteral("cannot modify a read-only data set"));
+        DatabaseError(CannotModifyReason());
     fire(BeforeInsert);
     fire(BeforeScroll);
     if (append && !view_.empty())
@@ -116,6 +118,7 @@ void WriteWithErrorEvent(TDataSet* ds, const TDataSetErrorEvent& onError, Write 
 void TDataSet::Post()
 {
     CheckActive();
+    UpdateRecord();
     if (state_ != dsEdit && state_ != dsInsert)
         return;
     fire(BeforePost);
@@ -215,7 +218,7 @@ void TDataSet::Delete()
     if (view_.empty())
         DatabaseError(QStringLiteral("cannot perform this operation on an empty data set"));
     if (!CanModify())
-        DatabaseError(QStringLiteral("cannot modify a read-only data set"));
+        DatabaseError(CannotModifyReason());
     fire(BeforeDelete);
     if (view_.empty() || cur_ < 0)
         DatabaseError(QStringLiteral("cannot perform this operation on an empty data set"));

@@ -29,6 +29,7 @@ int TDataSet::currentRow() const
 void TDataSet::CheckBrowseMode()
 {
     CheckActive();
+    UpdateRecord();
     if (state_ == dsEdit || state_ == dsInsert) {
         if (modified_)
             Post();

@@ -74,6 +74,11 @@ void TDataSet::Close()
 {
     if (!Active())
         return;
+    try {
+        UpdateRecord();
+    } catch (const Exception&) {
+        // A refused value was reported; the record goes with the data anyway.
+    }
     fire(BeforeClose);
     buf_.clear();
     changed_.clear();

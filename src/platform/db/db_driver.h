@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -96,9 +97,25 @@ public:
     virtual void savepoint(const QString& name) = 0;
     virtual void releaseSavepoint(const QString& name) = 0;
     virtual void rollbackToSavepoint(const QString& name) = 0;
+    // Begins a write transaction, waiting up to `waitMs` while another user's
+    // change holds the database; `waiting` is called now and then during the
+    // wait with the milliseconds waited so far. Throws EDatabaseBusy when the
+    // wait runs out.
+    virtual void beginWaiting(int waitMs, const std::function<void(int elapsedMs)>& waiting)
+    {
+        (void)waitMs;
+        (void)waiting;
+        begin();
+    }
+    // True when the data can only be read (a read-only library file or folder).
+    virtual bool readOnly() const { return false; }
     // Where the data lives, for messages (file path, host/database).
     virtual QString location() const = 0;
 };
+
+// A failed statement: `message` is what the user is shown (what failed, in
+// words); the statement itself goes to the diagnostic log only.
+void logFailedStatement(const QString& message, const QString& sql);
 
 // Opens the drivers. Errors are EDatabaseError naming the provider and place.
 std::unique_ptr<Driver> openSqlite(const QString& path, bool create, int busyTimeoutMs);

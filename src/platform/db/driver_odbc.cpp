@@ -1,5 +1,6 @@
 // ODBC driver (provider MSDASQL) over Qt's QODBC driver. Statements arrive
 // with "?" placeholders, which ODBC binds natively.
+#include "platform/db/connection_string.h"
 #include "platform/db/db_driver.h"
 #include "platform/errors.h"
 
@@ -117,12 +118,17 @@ public:
     {
         QSqlQuery q(db());
         q.setForwardOnly(true);
+        auto fail = [&] {
+            const QString message = QStringLiteral("ODBC: %1").arg(q.lastError().text());
+            logFailedStatement(message, sql);
+            throw EDatabaseError(message);
+        };
         if (!q.prepare(sql))
-            throw EDatabaseError(QStringLiteral("ODBC: %1 in \"%2\"").arg(q.lastError().text(), sql.simplified().left(200)));
+            fail();
         for (const QVariant& v : params)
             q.addBindValue(v);
         if (!q.exec())
-            throw EDatabaseError(QStringLiteral("ODBC: %1 in \"%2\"").arg(q.lastError().text(), sql.simplified().left(200)));
+            fail();
         return q;
     }
     std::unique_ptr<Result> query(const QString& sql, const QVariantList& params) override
@@ -191,16 +197,17 @@ std::unique_ptr<Driver> openOdbc(const QString& odbcConnectString, const QString
     if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QODBC")))
         throw EDatabaseError(QStringLiteral("MSDASQL: the ODBC driver of Qt is not installed"));
     const QString name = QStringLiteral("qelor_odbc_%1").arg(counter.fetchAndAddRelaxed(1));
-    QString where = odbcConnectString;
+    // The place for messages: the source's name, never its credentials.
+    const ::ConnectionString parsed(odbcConnectString);
+    const QString where =
+        parsed.value(QStringLiteral("DSN"), parsed.value(QStringLiteral("Driver"), QStringLiteral("(ODBC)")));
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), name);
         db.setDatabaseName(odbcConnectString);
         db.setUserName(user);
         db.setPassword(password);
         if (!db.open()) {
-            QString msg = db.lastError().text();
-            if (!password.isEmpty())
-                msg.replace(password, QStringLiteral("***"));
+            const QString msg = db.lastError().text();
             db = QSqlDatabase();
             QSqlDatabase::removeDatabase(name);
             throw EDatabaseError(QStringLiteral("MSDASQL: cannot connect to ODBC source '%1': %2").arg(where, msg));

@@ -21,18 +21,28 @@ enum : Oid {
     kTimestamp = 1114, kTimestampTz = 1184, kNumeric = 1700, kUuid = 2950
 };
 
-QString shortSql(const QString& sql)
-{
-    QString s = sql.simplified();
-    return s.size() > 200 ? s.left(200) + QStringLiteral("...") : s;
-}
-
 QString pgMessage(const PGresult* r, PGconn* c)
 {
     QString m = QString::fromUtf8(r ? PQresultErrorMessage(r) : PQerrorMessage(c)).trimmed();
     if (m.isEmpty())
         m = QString::fromUtf8(PQerrorMessage(c)).trimmed();
     return m;
+}
+
+// A failed statement: the message names what the server refused (its primary
+// message and detail, without the quoted statement lines); the full server
+// text and the statement go to the diagnostic log.
+[[noreturn]] void failStatement(PGresult* r, PGconn* c, const QString& sql)
+{
+    const QString full = pgMessage(r, c);
+    QString primary = r ? QString::fromUtf8(PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY)).trimmed() : QString();
+    const QString detail = r ? QString::fromUtf8(PQresultErrorField(r, PG_DIAG_MESSAGE_DETAIL)).trimmed() : QString();
+    if (primary.isEmpty())
+        primary = full.section(QLatin1Char('\n'), 0, 0);
+    const QString message = QStringLiteral("PostgreSQL: %1").arg(detail.isEmpty() ? primary : primary + QStringLiteral(" (") + detail + QLatin1Char(')'));
+    PQclear(r);
+    logFailedStatement(message + QStringLiteral("\n  server: ") + full, sql);
+    throw EDatabaseError(message);
 }
 
 struct TableInfo {
@@ -168,7 +178,19 @@ public:
             case QMetaType::QDate: case QMetaType::QTime: case QMetaType::QDateTime:
                 b = dateTimeText(v).toUtf8();
                 break;
-            default: b = v.toString().toUtf8(); break;
+            default:
+                b = v.toString().toUtf8();
+                // libpq reads a text parameter up to its first NUL and the
+                // server cannot store U+0000 in text: the value would arrive
+                // cut short, so the statement is not sent.
+                if (b.contains('\0')) {
+                    const QString message = QStringLiteral("PostgreSQL: parameter $%1 is a text holding the character U+0000, "
+                                                           "which PostgreSQL cannot store; nothing was sent")
+                                                .arg(i + 1);
+                    logFailedStatement(message, sql);
+                    throw EDatabaseError(message);
+                }
+                break;
             }
             values[size_t(i)] = b.constData();
             lengths[size_t(i)] = int(b.size());
@@ -176,11 +198,8 @@ public:
         PGresult* r = PQexecParams(c_, text.constData(), int(params.size()), nullptr, values.data(), lengths.data(),
                                    formats.data(), 0);
         const ExecStatusType st = PQresultStatus(r);
-        if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK) {
-            const QString msg = pgMessage(r, c_);
-            PQclear(r);
-            throw EDatabaseError(QStringLiteral("PostgreSQL: %1 in \"%2\"").arg(msg, shortSql(sql)));
-        }
+        if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK)
+            failStatement(r, c_, sql);
         return r;
     }
 
@@ -305,11 +324,8 @@ public:
         const QByteArray text = sql.toUtf8();
         PGresult* r = PQexec(c_, text.constData());
         const ExecStatusType st = PQresultStatus(r);
-        if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK && st != PGRES_EMPTY_QUERY) {
-            const QString msg = pgMessage(r, c_);
-            PQclear(r);
-            throw EDatabaseError(QStringLiteral("PostgreSQL: %1 in \"%2\"").arg(msg, shortSql(sql)));
-        }
+        if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK && st != PGRES_EMPTY_QUERY)
+            failStatement(r, c_, sql);
         PQclear(r);
     }
 
@@ -429,11 +445,11 @@ std::unique_ptr<Driver> openPostgres(const QString& host, int port, const QStrin
     values.push_back(nullptr);
     PGconn* c = PQconnectdbParams(keys.data(), values.data(), 0);
     if (!c || PQstatus(c) != CONNECTION_OK) {
-        QString msg = c ? QString::fromUtf8(PQerrorMessage(c)).trimmed() : QStringLiteral("out of memory");
-        if (!password.isEmpty())
-            msg.replace(password, QStringLiteral("***"));
+        // The server's own words, unchanged; the message around them names the
+        // place only, never the user name or the password.
+        const QString msg = c ? QString::fromUtf8(PQerrorMessage(c)).trimmed() : QStringLiteral("out of memory");
         PQfinish(c);
-        throw EDatabaseError(QStringLiteral("PostgreSQL: cannot connect to %1 as user '%2': %3").arg(where, user, msg));
+        throw EDatabaseError(QStringLiteral("PostgreSQL: cannot connect to %1: %2").arg(where, msg));
     }
     PQsetNoticeProcessor(c, [](void*, const char*) {}, nullptr);
     return std::make_unique<PgDriver>(c, where);

@@ -1,9 +1,11 @@
 // SQLite driver over the sqlite3 C API: the store of Jet-provider libraries.
 #include "platform/db/db_driver.h"
+#include "platform/db/library_file.h"
 #include "platform/db/row_loader.h"
 #include "platform/errors.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <sqlite3.h>
 
@@ -104,23 +106,36 @@ QDateTime parseDateTimeText(std::string_view text, bool* ok)
 
 namespace {
 
-[[noreturn]] void fail(sqlite3* db, const QString& what)
+// The error of a statement that failed on `db`: a read-only library and a
+// library held by another user's change get messages of their own; the
+// statement goes to the diagnostic log, not into the message.
+[[noreturn]] void fail(sqlite3* db, const QString& what, const QString& sql = QString())
 {
-    throw EDatabaseError(QStringLiteral("SQLite: %1: %2").arg(what, QString::fromUtf8(db ? sqlite3_errmsg(db) : "out of memory")));
-}
-
-QString shortSql(const QString& sql)
-{
-    QString s = sql.simplified();
-    return s.size() > 200 ? s.left(200) + QStringLiteral("...") : s;
+    const int code = db ? (sqlite3_extended_errcode(db) & 0xff) : SQLITE_NOMEM;
+    const QString reason = QString::fromUtf8(db ? sqlite3_errmsg(db) : "out of memory");
+    if (code == SQLITE_READONLY) {
+        const char* file = db ? sqlite3_db_filename(db, "main") : nullptr;
+        const QString message = ReadOnlyLibraryMessage(QString::fromUtf8(file ? file : ""));
+        logFailedStatement(message, sql);
+        throw EDatabaseError(message);
+    }
+    const QString message = QStringLiteral("SQLite: %1: %2").arg(what, reason);
+    if (!sql.isEmpty())
+        logFailedStatement(message, sql);
+    if (code == SQLITE_BUSY || code == SQLITE_LOCKED)
+        throw EDatabaseBusy(message);
+    throw EDatabaseError(message);
 }
 
 void bindAll(sqlite3* db, sqlite3_stmt* st, const QVariantList& params, const QString& sql)
 {
     const int expected = sqlite3_bind_parameter_count(st);
-    if (expected != params.size())
-        throw EDatabaseError(QStringLiteral("SQLite: the statement expects %1 parameter value(s), %2 given: %3")
-                                 .arg(expected).arg(params.size()).arg(shortSql(sql)));
+    if (expected != params.size()) {
+        const QString message = QStringLiteral("SQLite: the statement expects %1 parameter value(s), %2 given")
+                                    .arg(expected).arg(params.size());
+        logFailedStatement(message, sql);
+        throw EDatabaseError(message);
+    }
     for (int i = 0; i < params.size(); ++i) {
         const QVariant& v = params[i];
         int rc = SQLITE_OK;
@@ -160,7 +175,7 @@ void bindAll(sqlite3* db, sqlite3_stmt* st, const QVariantList& params, const QS
             }
         }
         if (rc != SQLITE_OK)
-            fail(db, QStringLiteral("cannot bind parameter %1").arg(i + 1));
+            fail(db, QStringLiteral("cannot bind parameter %1").arg(i + 1), sql);
     }
 }
 
@@ -210,7 +225,7 @@ public:
             return true;
         done_ = true;
         if (rc != SQLITE_DONE)
-            fail(db_, QStringLiteral("cannot read the rows of %1").arg(shortSql(sql_)));
+            fail(db_, QStringLiteral("cannot read the rows"), sql_);
         return false;
     }
     NativeKind kind(int col) override
@@ -267,7 +282,7 @@ public:
         sqlite3_stmt* st = nullptr;
         const char* tail = nullptr;
         if (sqlite3_prepare_v2(db_, utf8.constData(), int(utf8.size()), &st, &tail) != SQLITE_OK)
-            fail(db_, QStringLiteral("%1 in \"%2\"").arg(QStringLiteral("cannot run the statement"), shortSql(sql)));
+            fail(db_, QStringLiteral("cannot run the statement"), sql);
         if (!st)
             throw EDatabaseError(QStringLiteral("SQLite: the statement is empty"));
         try {
@@ -294,7 +309,7 @@ public:
         const bool readOnly = sqlite3_stmt_readonly(st) != 0;
         sqlite3_finalize(st);
         if (rc != SQLITE_DONE)
-            fail(db_, QStringLiteral("cannot run \"%1\"").arg(shortSql(sql)));
+            fail(db_, QStringLiteral("cannot run the statement"), sql);
         return readOnly ? -1 : qint64(sqlite3_changes64(db_));
     }
 
@@ -303,9 +318,8 @@ public:
         char* err = nullptr;
         const QByteArray utf8 = sql.toUtf8();
         if (sqlite3_exec(db_, utf8.constData(), nullptr, nullptr, &err) != SQLITE_OK) {
-            const QString msg = QString::fromUtf8(err ? err : "error");
             sqlite3_free(err);
-            throw EDatabaseError(QStringLiteral("SQLite: %1 in \"%2\"").arg(msg, shortSql(sql)));
+            fail(db_, QStringLiteral("cannot run the statements"), sql);
         }
     }
 
@@ -352,6 +366,23 @@ public:
     }
 
     void begin() override { execScript(QStringLiteral("BEGIN IMMEDIATE")); }
+    void beginWaiting(int waitMs, const std::function<void(int)>& waiting) override
+    {
+        const int usual = busy_.limitMs;
+        busy_.limitMs = waitMs;
+        busy_.waiting = &waiting;
+        const auto restore = [&] {
+            busy_.limitMs = usual;
+            busy_.waiting = nullptr;
+        };
+        try {
+            begin();
+        } catch (...) {
+            restore();
+            throw;
+        }
+        restore();
+    }
     void commit() override { execScript(QStringLiteral("COMMIT")); }
     void rollback() override
     {
@@ -366,11 +397,40 @@ public:
         execScript(QStringLiteral("ROLLBACK TO SAVEPOINT ") + name + QStringLiteral("; RELEASE SAVEPOINT ") + name);
     }
     QString location() const override { return path_; }
+    bool readOnly() const override { return sqlite3_db_readonly(db_, "main") == 1; }
+    void setBusyTimeout(int ms)
+    {
+        busy_.limitMs = ms;
+        sqlite3_busy_handler(db_, onBusy, &busy_);
+    }
 
 private:
+    // While another connection's change holds the file, a statement retries
+    // in short steps (another user's transactions may follow each other
+    // closely, and the gaps between them are brief) until the limit.
+    struct BusyWait {
+        QElapsedTimer timer;
+        int limitMs = 0;
+        const std::function<void(int)>* waiting = nullptr;  // told how long it has waited
+    };
+    static int onBusy(void* p, int count)
+    {
+        auto* w = static_cast<BusyWait*>(p);
+        if (count == 0)
+            w->timer.start();
+        const qint64 elapsed = w->timer.elapsed();
+        if (elapsed >= w->limitMs)
+            return 0;
+        if (w->waiting && *w->waiting)
+            (*w->waiting)(int(elapsed));
+        sqlite3_sleep(2);
+        return 1;
+    }
+
     sqlite3* db_;
     QString path_;
     Dialect dialect_;
+    BusyWait busy_;
 };
 
 }  // namespace
@@ -383,23 +443,27 @@ std::unique_ptr<Driver> openSqlite(const QString& path, bool create, int busyTim
         throw EDatabaseError(QStringLiteral("Microsoft.Jet.OLEDB: could not find file '%1'").arg(path));
     sqlite3* db = nullptr;
     const QByteArray p = path.toUtf8();
-    const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_NOMUTEX;
+    const bool readOnly = !create && LibraryFileIsReadOnly(path);
+    const int flags = (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | (create ? SQLITE_OPEN_CREATE : 0) |
+                      SQLITE_OPEN_NOMUTEX;
     if (sqlite3_open_v2(p.constData(), &db, flags, nullptr) != SQLITE_OK) {
         const QString msg = QString::fromUtf8(db ? sqlite3_errmsg(db) : "out of memory");
         sqlite3_close_v2(db);
         throw EDatabaseError(QStringLiteral("Microsoft.Jet.OLEDB: cannot open '%1': %2").arg(path, msg));
     }
-    sqlite3_busy_timeout(db, busyTimeoutMs);
     sqlite3_extended_result_codes(db, 0);
     // Reading the schema checks that the file is a database at all.
     char* err = nullptr;
+    sqlite3_busy_timeout(db, busyTimeoutMs);
     if (sqlite3_exec(db, "PRAGMA synchronous=FULL; SELECT count(*) FROM sqlite_master;", nullptr, nullptr, &err) != SQLITE_OK) {
         const QString msg = QString::fromUtf8(err ? err : sqlite3_errmsg(db));
         sqlite3_free(err);
         sqlite3_close_v2(db);
         throw EDatabaseError(QStringLiteral("Microsoft.Jet.OLEDB: cannot open '%1': %2").arg(path, msg));
     }
-    return std::make_unique<SqliteDriver>(db, path);
+    auto driver = std::make_unique<SqliteDriver>(db, path);
+    driver->setBusyTimeout(busyTimeoutMs);
+    return driver;
 }
 
 }  // namespace qdb

@@ -13,19 +13,12 @@
 #include <QTemporaryDir>
 #include <cerrno>
 #include <csignal>
-#include <cstdio>
 #include <mutex>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
-
-// One line per process holding the library: machine, user, process id.
-struct LockEntry {
-    QString machine;
-    QString user;
-    qint64 pid = 0;
-};
 
 QString currentUser()
 {
@@ -35,33 +28,94 @@ QString currentUser()
     return u.isEmpty() ? QStringLiteral("user") : u;
 }
 
-QString machineName() { return QSysInfo::machineHostName(); }
+QString hostName() { return QSysInfo::machineHostName(); }
 
-QList<LockEntry> readEntries(const QString& lockPath)
+// The identity of this boot: process start times count from it.
+QString bootId()
 {
-    QList<LockEntry> out;
+    static const QString id = [] {
+        QFile f(QStringLiteral("/proc/sys/kernel/random/boot_id"));
+        return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll().trimmed()) : QString();
+    }();
+    return id;
+}
+
+// When the process `pid` of this host started: the boot's identity and the
+// clock ticks since boot at its start. Empty when it cannot be read (the
+// process is gone, or the system offers no process table).
+QString processStartTime(qint64 pid)
+{
+    QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!f.open(QIODevice::ReadOnly))
+        return QString();
+    const QByteArray stat = f.readAll();
+    // "pid (name) state ppid ...": the name may hold blanks and parentheses.
+    const qsizetype close = stat.lastIndexOf(')');
+    if (close < 0)
+        return QString();
+    const QList<QByteArray> fields = stat.mid(close + 2).split(' ');
+    // Field 22 of the line is the start time; the list begins with field 3.
+    if (fields.size() < 20 || bootId().isEmpty())
+        return QString();
+    return bootId() + QLatin1Char('/') + QString::fromLatin1(fields[19]);
+}
+
+QString ownStartTime()
+{
+    static const QString started = processStartTime(QCoreApplication::applicationPid());
+    return started;
+}
+
+QList<LibraryUser> readEntries(const QString& lockPath, bool* foreign = nullptr)
+{
+    QList<LibraryUser> out;
+    if (foreign)
+        *foreign = false;
     QFile f(lockPath);
     if (!f.open(QIODevice::ReadOnly))
         return out;
+    bool anyText = false;
     for (const QByteArray& line : f.readAll().split('\n')) {
+        if (!line.trimmed().isEmpty())
+            anyText = true;
         const QList<QByteArray> parts = line.trimmed().split('\t');
         if (parts.size() < 3)
             continue;
-        out.append({QString::fromUtf8(parts[0]), QString::fromUtf8(parts[1]), parts[2].toLongLong()});
+        out.append({QString::fromUtf8(parts[0]), QString::fromUtf8(parts[1]), parts[2].toLongLong(),
+                    parts.size() > 3 ? QString::fromLatin1(parts[3]) : QString()});
     }
+    if (foreign)
+        *foreign = anyText && out.isEmpty();
     return out;
 }
 
-bool entryAlive(const LockEntry& e)
+bool isThisProcess(const LibraryUser& e)
 {
-    if (e.machine != machineName())
-        return true;  // another machine: cannot tell, assume it is there
-    if (e.pid <= 0)
-        return false;
-    return ::kill(pid_t(e.pid), 0) == 0 || errno == EPERM;
+    return e.host == hostName() && e.pid == QCoreApplication::applicationPid() &&
+           (e.started.isEmpty() || e.started == ownStartTime());
 }
 
-void writeEntries(const QString& lockPath, const QList<LockEntry>& entries)
+// False for a line of this host whose process is gone or is another process
+// now (its start time differs). Lines of other hosts cannot be checked.
+bool entryAlive(const LibraryUser& e)
+{
+    if (e.host != hostName())
+        return true;
+    if (e.pid <= 0)
+        return false;
+    if (::kill(pid_t(e.pid), 0) != 0 && errno != EPERM)
+        return false;
+    if (e.pid == QCoreApplication::applicationPid())
+        return isThisProcess(e);
+    if (!e.started.isEmpty()) {
+        const QString now = processStartTime(e.pid);
+        if (!now.isEmpty() && now != e.started)
+            return false;
+    }
+    return true;
+}
+
+void writeEntries(const QString& lockPath, const QList<LibraryUser>& entries)
 {
     if (entries.isEmpty()) {
         QFile::remove(lockPath);
@@ -70,8 +124,8 @@ void writeEntries(const QString& lockPath, const QList<LockEntry>& entries)
     QSaveFile f(lockPath);
     if (!f.open(QIODevice::WriteOnly))
         throw EDatabaseError(QStringLiteral("Cannot write the lock file '%1': %2").arg(lockPath, f.errorString()));
-    for (const LockEntry& e : entries)
-        f.write(QStringLiteral("%1\t%2\t%3\n").arg(e.machine, e.user).arg(e.pid).toUtf8());
+    for (const LibraryUser& e : entries)
+        f.write(QStringLiteral("%1\t%2\t%3\t%4\n").arg(e.host, e.user).arg(e.pid).arg(e.started).toUtf8());
     if (!f.commit())
         throw EDatabaseError(QStringLiteral("Cannot write the lock file '%1': %2").arg(lockPath, f.errorString()));
 }
@@ -89,6 +143,34 @@ private:
     QLockFile guard_;
 };
 
+// The live lines of other processes; stale lines are removed from the file.
+// `foreign` tells of a lock file that holds no lock lines at all.
+QList<LibraryUser> inspectLockFile(const QString& libraryPath, bool* foreign)
+{
+    *foreign = false;
+    const QString lockPath = LockFilePathOf(libraryPath);
+    if (!QFileInfo::exists(lockPath))
+        return {};
+    LockFileEdit edit(lockPath);
+    const QList<LibraryUser> entries = readEntries(lockPath, foreign);
+    QList<LibraryUser> alive, others;
+    for (const LibraryUser& e : entries) {
+        if (!entryAlive(e))
+            continue;
+        alive << e;
+        if (!isThisProcess(e))
+            others << e;
+    }
+    if (alive.size() != entries.size()) {
+        try {
+            writeEntries(lockPath, alive);
+        } catch (EDatabaseError&) {
+            // A lock file that cannot be rewritten (read-only folder) stays as it is.
+        }
+    }
+    return others;
+}
+
 std::mutex& registryMutex()
 {
     static std::mutex m;
@@ -103,6 +185,59 @@ QHash<QString, int>& registry()
 
 QString keyOf(const QString& path) { return QFileInfo(path).absoluteFilePath(); }
 
+// Rewrites the lock file without the stale lines and this process's own,
+// with this process's line added when `withSelf`. A lock file that cannot be
+// written (a read-only folder) is left as it is: the library opens and closes
+// without one.
+void rewriteLockFile(const QString& lockPath, bool withSelf)
+{
+    try {
+        LockFileEdit edit(lockPath);
+        QList<LibraryUser> entries;
+        for (const LibraryUser& e : readEntries(lockPath))
+            if (entryAlive(e) && !isThisProcess(e))
+                entries << e;
+        if (withSelf)
+            entries << LibraryUser{hostName(), currentUser(), QCoreApplication::applicationPid(), ownStartTime()};
+        writeEntries(lockPath, entries);
+    } catch (...) {
+    }
+}
+
+std::mutex& hookMutex()
+{
+    static std::mutex m;
+    return m;
+}
+
+CompactionStageHook& stageHook()
+{
+    static CompactionStageHook hook;
+    return hook;
+}
+
+void reachStage(const QString& libraryPath, CompactionStage stage)
+{
+    CompactionStageHook hook;
+    {
+        std::lock_guard<std::mutex> lock(hookMutex());
+        hook = stageHook();
+    }
+    if (hook)
+        hook(libraryPath, stage);
+}
+
+bool markedReadOnly(const QString& path)
+{
+    const QByteArray p = QFile::encodeName(path);
+    struct stat st;
+    if (::stat(p.constData(), &st) != 0)
+        return false;
+    if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
+        return true;
+    return ::access(p.constData(), W_OK) != 0;
+}
+
 }  // namespace
 
 QString LockFilePathOf(const QString& libraryPath)
@@ -114,63 +249,26 @@ QString LockFilePathOf(const QString& libraryPath)
     return libraryPath.left(dot + 1) + QStringLiteral("ldb");
 }
 
-QStringList LibraryLockHolders(const QString& libraryPath)
+QList<LibraryUser> OtherLibraryUsers(const QString& libraryPath)
 {
-    const QString lockPath = LockFilePathOf(libraryPath);
-    QStringList out;
-    for (const LockEntry& e : readEntries(lockPath))
-        if (entryAlive(e))
-            out << e.machine + QLatin1Char('/') + e.user;
-    return out;
+    bool foreign = false;
+    return inspectLockFile(libraryPath, &foreign);
 }
 
 bool IsLibraryInUse(const QString& libraryPath)
 {
-    const QString lockPath = LockFilePathOf(libraryPath);
-    if (!QFileInfo::exists(lockPath))
-        return false;
-    LockFileEdit edit(lockPath);
-    const QList<LockEntry> entries = readEntries(lockPath);
-    QList<LockEntry> alive;
-    bool others = false;
-    for (const LockEntry& e : entries) {
-        if (!entryAlive(e))
-            continue;
-        alive << e;
-        if (!(e.machine == machineName() && e.pid == QCoreApplication::applicationPid()))
-            others = true;
-    }
-    if (alive.size() != entries.size()) {
-        try {
-            writeEntries(lockPath, alive);  // stale lines of processes that are gone
-        } catch (EDatabaseError&) {
-        }
-    }
-    if (entries.isEmpty()) {
-        // An unreadable or foreign lock file: it says the library is in use.
-        QFile f(lockPath);
-        return f.size() > 0;
-    }
-    return others;
+    bool foreign = false;
+    const QList<LibraryUser> others = inspectLockFile(libraryPath, &foreign);
+    return !others.isEmpty() || foreign;
 }
 
-// Rewrites the lock file without the entries of dead processes and of this
-// one, with this process's entry added when `withSelf`. A lock file that
-// cannot be written (a read-only folder) is left as it is: the library
-// opens and closes without one.
-static void rewriteLockFile(const QString& lockPath, bool withSelf)
+QString DescribeLibraryUsers(const QList<LibraryUser>& users)
 {
-    try {
-        LockFileEdit edit(lockPath);
-        QList<LockEntry> entries;
-        for (const LockEntry& e : readEntries(lockPath))
-            if (entryAlive(e) && !(e.machine == machineName() && e.pid == QCoreApplication::applicationPid()))
-                entries << e;
-        if (withSelf)
-            entries << LockEntry{machineName(), currentUser(), QCoreApplication::applicationPid()};
-        writeEntries(lockPath, entries);
-    } catch (...) {
-    }
+    QStringList out;
+    for (const LibraryUser& u : users)
+        out << QStringLiteral("%1（%2）").arg(u.host, u.user);
+    out.removeDuplicates();
+    return out.join(QStringLiteral("、"));
 }
 
 void AcquireLibraryLock(const QString& libraryPath)
@@ -196,38 +294,72 @@ void ReleaseLibraryLock(const QString& libraryPath)
     rewriteLockFile(LockFilePathOf(libraryPath), false);
 }
 
-void CompactSqliteLibrary(const QString& libraryPath, const QString& workFile)
+QString ReadOnlyLibraryMessage(const QString& libraryPath)
 {
-    if (!QFileInfo::exists(libraryPath))
-        throw EDatabaseError(QStringLiteral("Compaction: could not find file '%1'").arg(libraryPath));
-    if (QFileInfo::exists(workFile) && !QFile::remove(workFile))
-        throw EDatabaseError(QStringLiteral("Compaction: cannot remove the work file '%1'").arg(workFile));
-    {
-        auto d = qdb::openSqlite(libraryPath, false, 5000);
-        try {
-            d->exec(QStringLiteral("VACUUM INTO ?"), {workFile});
-        } catch (EDatabaseError& e) {
-            QFile::remove(workFile);
-            throw EDatabaseError(QStringLiteral("Compaction of '%1' failed: %2").arg(libraryPath, e.message()));
-        }
+    return QStringLiteral("信息库“%1”是只读的，不能修改。").arg(QDir::toNativeSeparators(libraryPath));
+}
+
+bool LibraryFileIsReadOnly(const QString& libraryPath)
+{
+    return markedReadOnly(libraryPath) || markedReadOnly(QFileInfo(libraryPath).absolutePath());
+}
+
+void SetCompactionStageHook(CompactionStageHook hook)
+{
+    std::lock_guard<std::mutex> lock(hookMutex());
+    stageHook() = std::move(hook);
+}
+
+CompactionResult CompactSqliteLibrary(const QString& libraryPath, QList<LibraryUser>* otherUsers, int lockWaitMs)
+{
+    if (otherUsers)
+        otherUsers->clear();
+    const QString file = QDir::toNativeSeparators(libraryPath);
+    if (!QFileInfo(libraryPath).isFile())
+        throw EDatabaseError(QStringLiteral("Compaction: could not find file '%1'").arg(file));
+    if (LibraryFileIsReadOnly(libraryPath))
+        throw EDatabaseError(ReadOnlyLibraryMessage(libraryPath));
+
+    struct Connection {
+        sqlite3* db = nullptr;
+        ~Connection() { sqlite3_close_v2(db); }  // releases the exclusive lock
+    } c;
+    const QByteArray path = libraryPath.toUtf8();
+    auto failure = [&](const char* what) {
+        return EDatabaseError(QStringLiteral("Compaction of '%1' failed: %2: %3")
+                                  .arg(file, QLatin1String(what), QString::fromUtf8(c.db ? sqlite3_errmsg(c.db) : "out of memory")));
+    };
+    if (sqlite3_open_v2(path.constData(), &c.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
+        throw failure("cannot open the library");
+    sqlite3_busy_timeout(c.db, lockWaitMs);
+
+    // The exclusive lock, kept (exclusive locking mode) until the connection
+    // closes. Another connection's change that outlasts the wait means the
+    // library is in use.
+    const int rc = sqlite3_exec(c.db, "PRAGMA synchronous=FULL; PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; COMMIT;",
+                                nullptr, nullptr, nullptr);
+    if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
+        if (otherUsers)
+            *otherUsers = OtherLibraryUsers(libraryPath);
+        return CompactionResult::InUse;
     }
-    // The copy must be a sound database before it replaces the library.
-    try {
-        auto w = qdb::openSqlite(workFile, false, 5000);
-        auto r = w->query(QStringLiteral("PRAGMA integrity_check"), {});
-        if (!r->next() || r->text(0) != std::string_view("ok"))
-            throw EDatabaseError(QStringLiteral("integrity check of the compacted copy failed"));
-    } catch (EDatabaseError& e) {
-        QFile::remove(workFile);
-        throw EDatabaseError(QStringLiteral("Compaction of '%1' failed: %2").arg(libraryPath, e.message()));
+    if (rc != SQLITE_OK)
+        throw failure("cannot lock the library");
+
+    // Under the lock: does another process have the library open?
+    bool foreign = false;
+    const QList<LibraryUser> others = inspectLockFile(libraryPath, &foreign);
+    if (!others.isEmpty() || foreign) {
+        if (otherUsers)
+            *otherUsers = others;
+        return CompactionResult::InUse;
     }
-    const QByteArray from = QFile::encodeName(workFile), to = QFile::encodeName(libraryPath);
-    if (std::rename(from.constData(), to.constData()) != 0) {
-        const int err = errno;
-        QFile::remove(workFile);
-        throw EDatabaseError(QStringLiteral("Compaction of '%1' failed: cannot replace the file (%2)")
-                                 .arg(libraryPath, QString::fromLocal8Bit(strerror(err))));
-    }
+
+    reachStage(libraryPath, CompactionStage::LockHeld);
+    if (sqlite3_exec(c.db, "VACUUM", nullptr, nullptr, nullptr) != SQLITE_OK)
+        throw failure("VACUUM");
+    reachStage(libraryPath, CompactionStage::Vacuumed);
+    return CompactionResult::Compacted;
 }
 
 QByteArray EmptyLibraryTemplate()

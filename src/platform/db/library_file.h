@@ -3,27 +3,71 @@
 // tells other processes a library is open, compaction, and the empty
 // library template.
 #include <QByteArray>
+#include <QList>
 #include <QString>
+#include <QStringList>
+#include <functional>
 
 // "x.ldb" for "x.Qel": the path up to and including its last ".", then "ldb".
 QString LockFilePathOf(const QString& libraryPath);
+
+// One line of a lock file: a process that has the library open. A line
+// records the host, the user, the process id and the process's start time.
+struct LibraryUser {
+    QString host;
+    QString user;
+    qint64 pid = 0;
+    QString started;  // the process's start time, as this host reads it; empty in older lines
+};
+
+// The processes other than this one that have the library open. Lines of
+// this host whose process is gone, or whose process id now belongs to a
+// process started at another time, are stale and removed from the lock file;
+// lines of other hosts cannot be checked and are kept.
+QList<LibraryUser> OtherLibraryUsers(const QString& libraryPath);
 // True when another process (on this or another machine) has the library
-// open. A lock file left by a process that is gone does not count (it is
-// removed).
+// open; also for a lock file that holds something other than lock lines.
 bool IsLibraryInUse(const QString& libraryPath);
-// Names of the holders "machine/user" listed in the lock file (live ones).
-QStringList LibraryLockHolders(const QString& libraryPath);
+// "host（user）" for each, joined for a message.
+QString DescribeLibraryUsers(const QList<LibraryUser>& users);
 
 // Registers this process as a user of the library (lock file written on the
 // first registration, removed on the last release). Counted per process.
 void AcquireLibraryLock(const QString& libraryPath);
 void ReleaseLibraryLock(const QString& libraryPath);
 
-// Compacts a SQLite library: VACUUM INTO `workFile`, check it, then rename it
-// over the library. The library is untouched on any failure. Throws
-// EDatabaseError; `workFile` must not exist (it is removed when it does and
-// can be removed).
-void CompactSqliteLibrary(const QString& libraryPath, const QString& workFile);
+// The refusal of a change to a library that can only be read.
+QString ReadOnlyLibraryMessage(const QString& libraryPath);
+// True when the library file or its folder is marked read-only (no write
+// permission for anyone) or this process may not write it. The journal of a
+// change is written beside the file, so a read-only folder makes the library
+// read-only as well.
+bool LibraryFileIsReadOnly(const QString& libraryPath);
+
+// Compaction of a SQLite library in place (VACUUM of the file itself).
+//
+// An exclusive lock on the library is taken first and held to the end: while
+// it is held, no other connection reads or writes (they wait for it), so
+// nothing another program writes is lost, and an interrupted compaction rolls
+// back through the journal at the next opening. Under the lock the lock file
+// is checked; when another process has the library open, nothing is done.
+enum class CompactionResult { Compacted, InUse };
+// Throws EDatabaseError when the library cannot be compacted (missing, no
+// database, read-only, disk full); the file is then as it was. `otherUsers`
+// receives the processes that had it open (InUse). `lockWaitMs` is how long
+// another connection's change may delay taking the lock before the library
+// counts as in use.
+CompactionResult CompactSqliteLibrary(const QString& libraryPath, QList<LibraryUser>* otherUsers = nullptr,
+                                      int lockWaitMs = 5000);
+
+// The moments of a compaction at which a test may step in.
+enum class CompactionStage {
+    LockHeld,  // the exclusive lock is held and nobody else uses the library; VACUUM comes next
+    Vacuumed,  // VACUUM has finished; the lock is released next
+};
+// Called at each stage (on the thread that compacts); empty: none.
+using CompactionStageHook = std::function<void(const QString& libraryPath, CompactionStage stage)>;
+void SetCompactionStageHook(CompactionStageHook hook);
 
 // The empty library template "SYSDATA": an empty SQLite database.
 QByteArray EmptyLibraryTemplate();

@@ -8,6 +8,7 @@
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
+#include <cstdio>
 
 namespace {
 DialogService* g_service = nullptr;
@@ -127,8 +128,28 @@ QString PatternOfFilter(const QString& pipeFilter, int filterIndex)
     return i >= 1 && i < parts.size() ? parts.at(i) : QString();
 }
 
+void WriteMessageToStandardError(const MessageRequest& request)
+{
+    const char* kind = "message";
+    switch (request.icon()) {
+    case MsgIcon::Error: kind = "error"; break;
+    case MsgIcon::Warning: kind = "warning"; break;
+    case MsgIcon::Question: kind = "question"; break;
+    case MsgIcon::Information: kind = "information"; break;
+    case MsgIcon::None: break;
+    }
+    const QByteArray line = QStringLiteral("qelor: %1 [%2]: %3\n")
+                                .arg(QString::fromLatin1(kind), request.caption, request.text)
+                                .toLocal8Bit();
+    std::fwrite(line.constData(), 1, size_t(line.size()), stderr);
+    std::fflush(stderr);
+}
+
 int QtDialogService::message(const MessageRequest& request)
 {
+    // A box waits for its answer: a run without a screen to look at (the
+    // offscreen platform, a script) sees on standard error what it waits for.
+    WriteMessageToStandardError(request);
     QMessageBox box(QApplication::activeWindow());
     box.setText(request.text);
     box.setWindowTitle(request.caption);

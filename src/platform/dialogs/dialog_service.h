@@ -104,6 +104,10 @@ QString QtFilterFromPipeFilter(const QString& pipeFilter);
 // The pattern list ("*.Qel;*.Dcn") of the 1-based filter entry.
 QString PatternOfFilter(const QString& pipeFilter, int filterIndex);
 
+// Writes the box's kind, caption and text as one line to standard error. The
+// production service does so for every box it shows.
+void WriteMessageToStandardError(const MessageRequest& request);
+
 // The production service, using Qt's dialogs.
 class QtDialogService : public DialogService {
 public:

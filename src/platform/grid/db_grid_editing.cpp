@@ -15,6 +15,14 @@
 
 using namespace gridparts;
 
+namespace {
+// The editor shows its text where the cell does (numbers on the right).
+Qt::Alignment editorAlignment(const TColumnEh* col)
+{
+    return (defaultAlignment(col) & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter;
+}
+}  // namespace
+
 QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const
 {
     const TColumnEh* col = grid_->ColumnOfModel(index.column());
@@ -26,11 +34,15 @@ QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&
         combo->addItems(col->PickList());
         combo->setFrame(false);
         combo->lineEdit()->installEventFilter(const_cast<GridDelegate*>(this));
+        combo->lineEdit()->setAlignment(editorAlignment(col));
+        QObject::connect(combo->lineEdit(), &QLineEdit::textEdited, combo, [g = grid_, combo] { g->editorChanged(combo); });
+        QObject::connect(combo, &QComboBox::activated, combo, [g = grid_, combo] { g->editorChanged(combo); });
         editor = combo;
     } else if (col && col->FieldKind() == TGridFieldKind::Memo
                && index.data(Qt::EditRole).toString().contains(QLatin1Char('\n'))) {
         auto* memo = new QPlainTextEdit(parent);
         memo->setFrameShape(QFrame::NoFrame);
+        QObject::connect(memo, &QPlainTextEdit::textChanged, memo, [g = grid_, memo] { g->editorChanged(memo); });
         editor = memo;
     } else {
         auto* edit = new QLineEdit(parent);
@@ -39,9 +51,9 @@ QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&
             const EditMaskInfo mask = ParseEditMask(col->EditMask());
             if (!mask.inputMask.isEmpty())
                 edit->setInputMask(mask.inputMask);
-            if (col->Alignment())
-                edit->setAlignment(*col->Alignment());
         }
+        edit->setAlignment(editorAlignment(col));
+        QObject::connect(edit, &QLineEdit::textEdited, edit, [g = grid_, edit] { g->editorChanged(edit); });
         editor = edit;
     }
     editor->setFont(col && col->Font() ? *col->Font() : grid_->GridFont());
@@ -197,6 +209,7 @@ void TDBGridEh::SetInplaceEditorText(const QString& text)
         edit->setText(text);
         edit->end(false);
     }
+    editorChanged(ed);  // a key handler typing for the user starts the edit as typing does
 }
 
 bool TDBGridEh::CanEditCell(const QModelIndex& index) const
@@ -243,6 +256,33 @@ void TDBGridEh::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint 
     QTableView::closeEditor(editor, hint);
     if (frozenCols_ > 0)
         updateFrozenView();
+}
+
+void TDBGridEh::editorChanged(QWidget* editor)
+{
+    // The user's first change in an editor puts the record into edit, so the
+    // data set (and with it the navigator's post button) knows at once that a
+    // change is under way. A refused edit takes the editor away unwritten.
+    if (!editor || editor != delegateOf(this)->currentEditor() || state() != EditingState
+        || editor->property("gridStarted").toBool())
+        return;
+    if (GridDelegate::editorText(editor, SelectedColumn()) == editor->property("gridOriginal").toString())
+        return;  // the editor was filled, not changed
+    editor->setProperty("gridStarted", true);
+    if (!modelEditsRecord_)
+        return;
+    bool ok = true;
+    QMetaObject::invokeMethod(model(), "editRecord", Qt::DirectConnection, Q_RETURN_ARG(bool, ok),
+                              Q_ARG(int, currentIndex().row()));
+    if (!ok && editor == delegateOf(this)->currentEditor() && state() == EditingState)
+        closeEditor(editor, QAbstractItemDelegate::NoHint);
+}
+
+void TDBGridEh::modelWantsEditor()
+{
+    // The record is about to be posted, left, refreshed or closed: what the
+    // open editor holds goes to the record first, and the editor closes.
+    SetEditorMode(false);
 }
 
 void TDBGridEh::keyboardSearch(const QString&)

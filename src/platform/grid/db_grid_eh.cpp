@@ -115,6 +115,9 @@ void TDBGridEh::setModel(QAbstractItemModel* m)
     modelTracksRecord_ = m && m->metaObject()->indexOfMethod("setCurrentRecord(int)") >= 0;
     if (m && m->metaObject()->indexOfSignal("currentRecordChanged(int)") >= 0)
         modelConnections_ << connect(m, SIGNAL(currentRecordChanged(int)), this, SLOT(modelMovedRecord(int)));
+    modelEditsRecord_ = m && m->metaObject()->indexOfMethod("editRecord(int)") >= 0;
+    if (m && m->metaObject()->indexOfSignal("commitEditorRequested()") >= 0)
+        modelConnections_ << connect(m, SIGNAL(commitEditorRequested()), this, SLOT(modelWantsEditor()));
     if (m) {
         auto reset = [this] {
             bindColumns();

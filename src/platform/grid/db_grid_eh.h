@@ -338,6 +338,7 @@ public:
     bool fireKeyDown(int& key, Qt::KeyboardModifiers mods);
     void fireKeyUp(int& key, Qt::KeyboardModifiers mods);
     void editRejected(const QModelIndex& index, const QString& text);
+    void editorChanged(QWidget* editor);
     void paintFooter(QPainter* painter);
     void paintTitles(QPainter* painter, class QHeaderView* header, const QRect& exposed);
     void paintIndicator(QPainter* painter, class QHeaderView* header, const QRect& exposed);
@@ -349,6 +350,8 @@ public:
 private slots:
     // The model's current record moved (its signal currentRecordChanged(int)).
     void modelMovedRecord(int row);
+    // The model asks for the open editor's text (its signal commitEditorRequested()).
+    void modelWantsEditor();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -379,6 +382,8 @@ private:
     QVariant rawValue(int row, int modelColumn) const;
     QString cellText(const QModelIndex& index, const TColumnEh* column) const;
     int footerModelColumn(const TColumnEh* column, const TColumnFooterEh& footer) const;
+    // The footer cell of a column (index in Columns); nullptr when it has none.
+    const TColumnFooterEh* footerCell(int column, int footer) const;
     QVariant footerValue(int column, int footer, bool wait, bool& pending);
     QString footerText(int column, int footer, bool wait, bool& pending);
     void countInIdleTime();
@@ -423,5 +428,6 @@ private:
     bool restoring_ = false;       // moving back after a refused move
     bool silent_ = false;          // placing the grid: no column events
     bool modelTracksRecord_ = false;
+    bool modelEditsRecord_ = false;
     QList<QMetaObject::Connection> modelConnections_;
 };

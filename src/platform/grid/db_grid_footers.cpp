@@ -83,14 +83,21 @@ void TDBGridEh::countInIdleTime()
     UpdateFooters();
 }
 
-QVariant TDBGridEh::footerValue(int column, int footer, bool wait, bool& pending)
+const TColumnFooterEh* TDBGridEh::footerCell(int column, int footer) const
 {
     if (column < 0 || column >= Columns.Count() || footer < 0)
+        return nullptr;
+    const TColumnEh* col = Columns[column];
+    return size_t(footer) < col->footers_.size() ? &col->footers_[size_t(footer)] : nullptr;
+}
+
+QVariant TDBGridEh::footerValue(int column, int footer, bool wait, bool& pending)
+{
+    const TColumnFooterEh* cell = footerCell(column, footer);
+    if (!cell)
         return {};
+    const TColumnFooterEh& f = *cell;
     TColumnEh* col = Columns[column];
-    if (size_t(footer) >= col->footers_.size())
-        return {};
-    const TColumnFooterEh& f = col->footers_[size_t(footer)];
     QAbstractItemModel* m = model();
     const int mc = footerModelColumn(col, f);
     switch (f.ValueType) {
@@ -136,12 +143,11 @@ QVariant TDBGridEh::footerValue(int column, int footer, bool wait, bool& pending
 
 QString TDBGridEh::footerText(int column, int footer, bool wait, bool& pending)
 {
-    if (column < 0 || column >= Columns.Count() || footer < 0)
+    const TColumnFooterEh* cell = footerCell(column, footer);
+    if (!cell)
         return {};
+    const TColumnFooterEh& f = *cell;
     TColumnEh* col = Columns[column];
-    if (size_t(footer) >= col->footers_.size())
-        return {};
-    const TColumnFooterEh& f = col->footers_[size_t(footer)];
     if (f.ValueType == fvtStaticText)
         return f.Value;
     if (f.ValueType == fvtFieldValue && f.DisplayFormat.isEmpty()) {

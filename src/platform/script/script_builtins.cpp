@@ -301,6 +301,7 @@ const std::vector<BuiltinDef>& Builtins()
         })},
         {"procedure Insert(const Source: String; var S: String; Index: Integer)", FN({
             QString& s = a[1].p->s;
+            ChargeString(int64_t(s.size()) + a[0].s.size());
             int64_t i = std::clamp<int64_t>(a[2].i, 1, s.size() + 1);
             s.insert(qsizetype(i - 1), a[0].s);
         })},
@@ -379,6 +380,9 @@ const std::vector<BuiltinDef>& Builtins()
             QString s = a[0].s;
             if (a[1].s.isEmpty()) { rStr(r, s); return; }
             Qt::CaseSensitivity cs = icase ? Qt::CaseInsensitive : Qt::CaseSensitive;
+            // A longer pattern can multiply the text: its size is known before it is built.
+            const int64_t growth = a[2].s.size() - a[1].s.size();
+            if (growth > 0) ChargeString(s.size() + growth * (all ? int64_t(s.count(a[1].s, cs)) : 1));
             if (all) s.replace(a[1].s, a[2].s, cs);
             else {
                 qsizetype k = s.indexOf(a[1].s, 0, cs);
@@ -392,8 +396,12 @@ const std::vector<BuiltinDef>& Builtins()
             rStr(r, QLatin1Char('\'') + s + QLatin1Char('\''));
         })},
         {"function IntToHex(Value: Int64; Digits: Integer): String", FN({
-            rStr(r, QString::number(quint64(a[0].i < 0 && a[0].i >= INT32_MIN ? uint32_t(a[0].i) : uint64_t(a[0].i)), 16)
-                        .toUpper().rightJustified(int(a[1].i), QLatin1Char('0')));
+            QString h = QString::number(quint64(a[0].i < 0 && a[0].i >= INT32_MIN ? uint32_t(a[0].i) : uint64_t(a[0].i)), 16).toUpper();
+            if (a[1].i > h.size()) {
+                ChargeString(a[1].i);
+                h = h.rightJustified(qsizetype(a[1].i), QLatin1Char('0'));
+            }
+            rStr(r, h);
         })},
         {"function CompareStr(const S1, S2: String): Integer", FN(rInt(r, QString::compare(a[0].s, a[1].s, Qt::CaseSensitive)))},
         {"function CompareText(const S1, S2: String): Integer", FN(rInt(r, QString::compare(a[0].s, a[1].s, Qt::CaseInsensitive)))},
@@ -402,7 +410,11 @@ const std::vector<BuiltinDef>& Builtins()
         {"function SameText(const S1, S2: String): Boolean", FN(rBool(r, SameText(a[0].s, a[1].s)))},
         {"function AnsiSameText(const S1, S2: String): Boolean", FN(rBool(r, SameText(a[0].s, a[1].s)))},
         {"function UpCase(Ch: Char): Char", FN(rInt(r, a[0].i < 128 ? QChar(char16_t(a[0].i)).toUpper().unicode() : a[0].i))},
-        {"function StringOfChar(Ch: Char; Count: Integer): String", FN(rStr(r, QString(qsizetype(std::clamp<int64_t>(a[1].i, 0, 0x7FFFFFF)), QChar(char16_t(a[0].i)))))},
+        {"function StringOfChar(Ch: Char; Count: Integer): String", FN({
+            const int64_t count = std::max<int64_t>(0, a[1].i);
+            ChargeString(count);  // beyond the string limit: "Out of memory", as SetLength
+            rStr(r, QString(qsizetype(count), QChar(char16_t(a[0].i))));
+        })},
         {"function AdjustLineBreaks(const S: String): String", FN({
             QString s = a[0].s;
             s.replace(QLatin1String("\r\n"), QLatin1String("\n"));
@@ -531,7 +543,11 @@ const std::vector<BuiltinDef>& Builtins()
         {"function VarArrayOf(const Values: array of const): Variant", FN({
             r.clear();
             auto arr = std::make_shared<ArrayData>();
-            if (a[0].h) arr->e = static_cast<ArrayData&>(*a[0].h).e;
+            if (a[0].h) {
+                const auto& items = static_cast<ArrayData&>(*a[0].h).e;
+                ChargeMemory(int64_t(items.size() * sizeof(Value)));
+                arr->e = items;
+            }
             r.tag = VT::Array;
             r.h = arr;
         })},
@@ -540,6 +556,7 @@ const std::vector<BuiltinDef>& Builtins()
             if (b.size() != 2) Throw(QStringLiteral("EVariantError"), QStringLiteral("Only one-dimensional variant arrays are supported"));
             int64_t lo = b[0].i, hi = b[1].i;
             if (hi < lo - 1 || hi - lo > 10000000) Throw(QStringLiteral("EVariantError"), QStringLiteral("Invalid variant array bounds"));
+            ChargeMemory((hi - lo + 1) * int64_t(sizeof(Value)));
             auto arr = std::make_shared<ArrayData>();
             arr->lo = lo;
             arr->e.resize(size_t(hi - lo + 1));
@@ -708,6 +725,7 @@ const std::vector<BuiltinDef>& Builtins()
             auto& d = static_cast<ArrayData&>(*v.h);
             int64_t n = a[1].i - d.lo + 1;
             if (n < 0 || n > 10000000) Throw(QStringLiteral("EVariantError"), QStringLiteral("Invalid variant array bounds"));
+            if (n > int64_t(d.e.size())) ChargeMemory((n - int64_t(d.e.size())) * int64_t(sizeof(Value)));
             d.e.resize(size_t(n));
         })},
         {"function FindFirst(const Path: String; Attr: Integer; var F: TSearchRec): Integer", FN({

@@ -106,8 +106,29 @@ int Compiler::newSlot(const QString& name, Type* t, bool isRef)
     return int(cur_->vars.size()) - 1;
 }
 
+void Compiler::nameList(QStringList& names, std::vector<SrcPos>& where)
+{
+    do {
+        where.push_back(here());
+        names << ident();
+    } while (accept(","));
+}
+
+void Compiler::checkFits(Type* t, int line, int col, bool global)
+{
+    const int64_t limit = eng_.MemoryLimit > 0 ? eng_.MemoryLimit : INT64_MAX;
+    int64_t bytes = t->footprint;
+    if (global) {
+        // The globals are built when the program is compiled and live as long as it.
+        globalBytes_ = bytes > limit - globalBytes_ ? limit + 1 : globalBytes_ + bytes;
+        bytes = globalBytes_;
+    }
+    if (bytes > limit) throw CompileError{QStringLiteral("Out of memory"), line, col};
+}
+
 Sym* Compiler::declareVar(const QString& name, Type* t, int line, int col, bool hintable)
 {
+    checkFits(t, line, col, cur_->level == 0);
     Sym s;
     s.kind = Sym::Var;
     s.type = t;
@@ -137,10 +158,7 @@ void Compiler::parseVarSection(bool global)
     while (tk().kind == Token::Ident && !isKeyword(tk())) {
         QStringList names;
         std::vector<SrcPos> where;
-        do {
-            where.push_back(here());
-            names << ident();
-        } while (accept(","));
+        nameList(names, where);
         expect(":");
         Type* t = parseType();
         ExprP init;
@@ -229,10 +247,7 @@ void Compiler::parseParams(Routine* r)
         else if (accept("OUT")) mode = ScriptParam::ByOut;
         QStringList names;
         std::vector<SrcPos> where;
-        do {
-            where.push_back(here());
-            names << ident();
-        } while (accept(","));
+        nameList(names, where);
         if (!accept(":")) error(QStringLiteral("Colon (':') expected"));
         Type* t;
         if (accept("ARRAY")) {

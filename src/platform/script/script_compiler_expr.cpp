@@ -6,11 +6,31 @@ namespace script::compiler {
 
 // ---------------------------------------------------------------- expressions
 
+ExprP Compiler::probe(ExprP e)
+{
+    if (e->isConst() || dynamic_cast<StrConcat*>(e.get())) return e;  // constants and flat concatenations do not recurse
+    return std::make_unique<StackProbe>(std::move(e));
+}
+
+// One more operator or selector on top of `l`, the `n`-th of its chain.
+void Compiler::chainStep(int& n, ExprP& l)
+{
+    if (++chainOps_ > kMaxChainOps) error(QStringLiteral("Expression or statement nested too deeply"));
+    if (++n % kProbeEvery == 0) l = probe(std::move(l));
+}
+
 ExprP Compiler::parseExpr(Type* expected)
 {
     DepthGuard dg(*this);
+    ExprRoot root(*this);
+    return nestProbe(parseRelation(expected));
+}
+
+ExprP Compiler::parseRelation(Type* expected)
+{
     SrcPos at = here();
     ExprP l = parseSimple(expected);
+    int n = 0;
     for (;;) {
         Op op;
         if (is("=")) op = Op::Eq;
@@ -27,6 +47,7 @@ ExprP Compiler::parseExpr(Type* expected)
             if (!l->type->isOrdinal()) errorAt(at, QStringLiteral("Ordinal type required"));
             l = fold(std::make_unique<InSet>(std::move(l), std::move(r)));
             l->pos = at;
+            chainStep(n, l);
             continue;
         } else if (is("IS")) {
             ++p_;
@@ -36,11 +57,13 @@ ExprP Compiler::parseExpr(Type* expected)
             if (!ct) errorAt(w, QStringLiteral("Unknown type '%1'").arg(cn));
             if (l->type->kind != TK::Class) errorAt(at, QStringLiteral("Class type required"));
             l = std::make_unique<IsNode>(std::move(l), ct->cls->name, false, &T().Boolean);
+            chainStep(n, l);
             continue;
         } else return l;
         ++p_;
         ExprP r = parseSimple(l->type->kind == TK::Set ? l->type : nullptr);
         l = binary(op, std::move(l), std::move(r), at);
+        chainStep(n, l);
     }
 }
 
@@ -63,6 +86,7 @@ ExprP Compiler::parseSimple(Type* expected)
     } else {
         l = parseTerm(expected);
     }
+    int n = 0;
     for (;;) {
         Op op;
         if (is("+")) op = Op::Add;
@@ -73,6 +97,7 @@ ExprP Compiler::parseSimple(Type* expected)
         ++p_;
         ExprP r = parseTerm(l->type->kind == TK::Set ? l->type : nullptr);
         l = binary(op, std::move(l), std::move(r), at);
+        chainStep(n, l);
     }
 }
 
@@ -80,6 +105,7 @@ ExprP Compiler::parseTerm(Type* expected)
 {
     SrcPos at = here();
     ExprP l = parseFactor(expected);
+    int n = 0;
     for (;;) {
         Op op;
         if (is("*")) op = Op::Mul;
@@ -97,11 +123,13 @@ ExprP Compiler::parseTerm(Type* expected)
             if (!ct) errorAt(w, QStringLiteral("Unknown type '%1'").arg(cn));
             if (l->type->kind != TK::Class && l->type->kind != TK::Variant) errorAt(at, QStringLiteral("Class type required"));
             l = std::make_unique<IsNode>(std::move(l), ct->cls->name, true, ct);
+            chainStep(n, l);
             continue;
         } else return l;
         ++p_;
         ExprP r = parseFactor(l->type->kind == TK::Set ? l->type : nullptr);
         l = binary(op, std::move(l), std::move(r), at);
+        chainStep(n, l);
     }
 }
 
@@ -268,13 +296,14 @@ ExprP Compiler::parseFactor(Type* expected)
         return selectors(std::move(e));
     }
     if (accept("NOT")) {
+        DepthGuard dg(*this);
         e = parseFactor(nullptr);
         if (e->type->kind == TK::Boolean) e = std::make_unique<BoolNot>(std::move(e));
         else if (e->type->kind == TK::Integer) e = std::make_unique<IntNeg>(std::move(e), true);
         else if (e->type->kind == TK::Variant) e = std::make_unique<VarUnary>(std::move(e), true);
         else errorAt(at, QStringLiteral("Type mismatch"));
         e->pos = at;
-        return fold(std::move(e));
+        return nestProbe(fold(std::move(e)));
     }
     if (accept("NIL")) {
         e = std::make_unique<ConstNode>(&T().Nil, [] { Value v; v.tag = VT::Obj; return v; }());
@@ -512,18 +541,20 @@ ExprP Compiler::selectors(ExprP e)
 
 Compiler::Desig Compiler::selectorsOf(Desig d)
 {
+    int n = 0;
     for (;;) {
         SrcPos at = here();
         if (is(".")) {
             ++p_;
             SrcPos w = here();
-            QString n = ident();
+            QString name = ident();
             if (d.kind == Desig::TypeRef) {
-                d = classMember(d.typeRef, n, w);
+                d = classMember(d.typeRef, name, w);
                 continue;
             }
             ExprP base = rvalue(std::move(d), w);
-            d = member(std::move(base), n, w);
+            chainStep(n, base);
+            d = member(std::move(base), name, w);
             continue;
         }
         if (is("[")) {
@@ -556,6 +587,7 @@ Compiler::Desig Compiler::selectorsOf(Desig d)
             }
             ExprP cur = std::move(base);
             do {
+                chainStep(n, cur);
                 SrcPos w = here();
                 ExprP idx = parseExpr();
                 Type* ct = cur->type;
@@ -781,6 +813,7 @@ ExprP Compiler::builtinNode(BuiltinFn fn, Type* rt, std::vector<std::pair<ExprP,
 ExprP Compiler::constInit(Type* t)
 {
     SrcPos at = here();
+    checkFits(t, at.line, at.col, false);
     Exec dummy;
     if (t->kind == TK::StaticArray && is("(")) {
         ++p_;

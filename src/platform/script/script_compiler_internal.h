@@ -84,6 +84,8 @@ private:
     void expect(const char* s);
     bool isKeyword(const Token& t) const;
     QString ident();
+    // "A, B, C": the names and where each stands.
+    void nameList(QStringList& names, std::vector<SrcPos>& where);
     SrcPos here() const
     {
         SrcPos s;
@@ -107,6 +109,10 @@ private:
     Sym* lookup(const QString& up);
     void declare(const QString& name, Sym s, int line, int col);
     int newSlot(const QString& name, Type* t, bool isRef = false);
+    // "Out of memory" at (line, col) when a value of `t` (with the globals so
+    // far, for a global) would take more than a run may use.
+    void checkFits(Type* t, int line, int col, bool global);
+    int64_t globalBytes_ = 0;
     Sym* declareVar(const QString& name, Type* t, int line, int col, bool hintable);
     ExprP varNode(const Sym& s);
 
@@ -121,6 +127,7 @@ private:
     // Resolves a type name as written in a declaration or a host signature.
     Type* typeByName(const QString& name, int depth = 0);
     Type* parseType();
+    Type* composite(Type* t, const SrcPos& at);
     int64_t constInt();
 
     // ------------------------------------------------------------ conversions
@@ -133,18 +140,42 @@ private:
     ExprP constStr(const QString& s);
 
     // ------------------------------------------------------------ expressions
-    // Guards the recursive descent against texts nested deeper than the C++ stack allows.
+    // Guards the recursive descent: each level of an expression, statement or
+    // type checks the machine stack, so a text nested deeper than the
+    // thread's stack allows is the compile error "Stack overflow".
     struct DepthGuard {
         Compiler& c;
         explicit DepthGuard(Compiler& comp) : c(comp)
         {
-            if (++c.depth_ > 400) c.error(QStringLiteral("Expression or statement nested too deeply"));
+            if (StackPosition() < c.stackFloor_) c.error(QStringLiteral("Stack overflow"));
+            ++c.depth_;
         }
         ~DepthGuard() { --c.depth_; }
     };
-    int depth_ = 0;
+    uintptr_t stackFloor_ = StackFloor();
+    int depth_ = 0;      // nesting of expressions and statements being parsed
+    int exprDepth_ = 0;  // nesting of expressions inside the current top-level one
+    int chainOps_ = 0;   // operators and selectors in the current top-level expression
+    // Evaluating the tree recurses as deep as it is nested: a stack check goes
+    // in at every kProbeEvery-th level of nesting (from twice that deep, so
+    // ordinary code carries none) and of operator chains, and one top-level
+    // expression holds at most kMaxChainOps operators (a longer chain would
+    // exhaust the stack when its tree is freed).
+    static constexpr int kProbeEvery = 8;
+    static constexpr int kMaxChainOps = 10000;
+    static constexpr int kMaxTypeDepth = 64;
+    bool probeLevel() const { return depth_ >= 2 * kProbeEvery && depth_ % kProbeEvery == 0; }
+    ExprP probe(ExprP e);
+    ExprP nestProbe(ExprP e) { return probeLevel() ? probe(std::move(e)) : std::move(e); }
+    void chainStep(int& n, ExprP& l);
+    struct ExprRoot {
+        Compiler& c;
+        explicit ExprRoot(Compiler& comp) : c(comp) { if (c.exprDepth_++ == 0) c.chainOps_ = 0; }
+        ~ExprRoot() { --c.exprDepth_; }
+    };
 
     ExprP parseExpr(Type* expected = nullptr);
+    ExprP parseRelation(Type* expected);
     ExprP parseSimple(Type* expected);
     ExprP parseTerm(Type* expected);
 
@@ -206,6 +237,7 @@ private:
     // and (Name: v; ...) for records.
     ExprP constInit(Type* t);
     StmtP parseStatement();
+    StmtP parseStatementBody();
     StmtP parseCompound();
     StmtP parseStatementList(const char* end1, const char* end2 = nullptr, const char* end3 = nullptr);
     StmtP assignment(Desig d, const SrcPos& at);

@@ -85,7 +85,7 @@ ExprP Compiler::intrinsic(Intr k, const QString& name, const SrcPos& at)
             a.emplace_back(std::move(n), false);
             return builtinNode(+[](Exec&, Value* v, int, Value&) {
                 int64_t len = std::max<int64_t>(0, v[1].i);
-                if (len > 0x7FFFFFF) Throw(QStringLiteral("EOutOfMemory"), QStringLiteral("Out of memory"));
+                if (len > v[0].p->s.size()) ChargeString(len);
                 v[0].p->s.resize(qsizetype(len), QLatin1Char(' '));
             }, &T().Void, std::move(a), at);
         }
@@ -100,7 +100,8 @@ ExprP Compiler::intrinsic(Intr k, const QString& name, const SrcPos& at)
         return builtinNode(+[](Exec&, Value* v, int, Value&) {
             int64_t len = v[1].i;
             if (len < 0) len = 0;
-            if (len > 10000000) Throw(QStringLiteral("EOutOfMemory"), QStringLiteral("Out of memory"));
+            if (len > 10000000) ThrowOutOfMemory();
+            ChargeMemory(len * int64_t(sizeof(Value)));
             Type* elem = reinterpret_cast<Type*>(intptr_t(v[2].i));
             Value& arr = *v[0].p;
             auto na = std::make_shared<ArrayData>();
@@ -276,6 +277,7 @@ ExprP Compiler::intrinsic(Intr k, const QString& name, const SrcPos& at)
                     auto& src = static_cast<ArrayData&>(*v[0].h);
                     int64_t st = std::max<int64_t>(0, v[1].i), n = int64_t(src.e.size());
                     int64_t cnt = std::min<int64_t>(v[2].i, n - st);
+                    if (cnt > 0) ChargeMemory(cnt * int64_t(sizeof(Value)));
                     for (int64_t j = 0; j < cnt; ++j) { na->e.emplace_back(); CopyInto(elem, src.e[size_t(st + j)], na->e.back()); }
                 }
                 out.clear(); out.tag = VT::Heap; out.h = na;
@@ -387,8 +389,8 @@ ExprP Compiler::intrinsic(Intr k, const QString& name, const SrcPos& at)
         needParens();
         SrcPos w = here();
         ExprP v = parseExpr();
-        int width = 0, decimals = -1;
-        if (accept(":")) { width = int(constInt()); if (accept(":")) decimals = int(constInt()); }
+        int64_t width = 0, decimals = -1;
+        if (accept(":")) { width = constInt(); if (accept(":")) decimals = constInt(); }
         expect(",");
         SrcPos w2 = here();
         ExprP target = lvalueArg(w2);
@@ -403,9 +405,14 @@ ExprP Compiler::intrinsic(Intr k, const QString& name, const SrcPos& at)
         a.emplace_back(std::make_unique<ConstNode>(&T().Integer, Value::ofInt(decimals)), false);
         return builtinNode(+[](Exec&, Value* v, int, Value&) {
             QString s;
-            if (v[0].tag == VT::Float) s = v[3].i >= 0 ? QString::number(v[0].d, 'f', int(v[3].i)) : QString::number(v[0].d, 'E', 14);
+            if (v[2].i > kMaxStringLength || v[3].i > kMaxStringLength) ThrowOutOfMemory();
+            if (v[0].tag == VT::Float) s = v[3].i >= 0 ? FixedDigits(v[0].d, v[3].i) : QString::number(v[0].d, 'E', 14);
             else s = QString::number(v[0].i);
-            v[1].p->s = s.rightJustified(int(v[2].i));
+            if (v[2].i > s.size()) {
+                ChargeString(v[2].i);
+                s = s.rightJustified(qsizetype(v[2].i));
+            }
+            v[1].p->s = s;
         }, &T().Void, std::move(a), at);
     }
     case Intr::Val: {

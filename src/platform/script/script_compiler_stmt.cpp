@@ -121,6 +121,20 @@ StmtP Compiler::assignment(Desig d, const SrcPos& at)
 StmtP Compiler::parseStatement()
 {
     DepthGuard dg(*this);
+    // The expressions of a statement are counted apart from those of the
+    // statement around it.
+    const int savedOps = chainOps_, savedExprDepth = exprDepth_;
+    chainOps_ = 0;
+    exprDepth_ = 0;
+    StmtP s = parseStatementBody();
+    chainOps_ = savedOps;
+    exprDepth_ = savedExprDepth;
+    if (s && probeLevel()) s = std::make_unique<StmtProbe>(std::move(s));
+    return s;
+}
+
+StmtP Compiler::parseStatementBody()
+{
     SrcPos at = stmtPos();
     if (is("BEGIN")) return parseCompound();
     if (accept("IF")) {

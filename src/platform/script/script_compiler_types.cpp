@@ -92,6 +92,7 @@ Type* Compiler::searchRecType()
     t->fields = {{QStringLiteral("Time"), &T().Integer}, {QStringLiteral("Size"), &T().Int64},
                  {QStringLiteral("Attr"), &T().Integer}, {QStringLiteral("Name"), &T().String},
                  {QStringLiteral("ExcludeAttr"), &T().Integer}, {QStringLiteral("FindHandle"), &T().Integer}};
+    ComputeFootprint(t);
     typeCache_.insert(QStringLiteral("TSEARCHREC"), t);
     return t;
 }
@@ -117,9 +118,20 @@ Type* Compiler::typeByName(const QString& name, int depth)
     return classType(name);
 }
 
+// Fills in the nesting and the memory a value takes of a new array or record
+// type. Values are built, copied and freed by recursion over the nesting, so
+// it is bounded.
+Type* Compiler::composite(Type* t, const SrcPos& at)
+{
+    ComputeFootprint(t);
+    if (t->nesting > kMaxTypeDepth) errorAt(at, QStringLiteral("Type nested too deeply"));
+    return t;
+}
+
 Type* Compiler::parseType()
 {
     SrcPos at = here();
+    DepthGuard dg(*this);
     if (accept("PACKED")) {}
     if (accept("ARRAY")) {
         if (accept("[")) {
@@ -148,7 +160,7 @@ Type* Compiler::parseType()
                 a->lo = it->first;
                 a->hi = it->second;
                 a->base = elem;
-                elem = a;
+                elem = composite(a, at);
             }
             return elem;
         }
@@ -157,17 +169,14 @@ Type* Compiler::parseType()
         Type* elem = parseType();
         Type* a = prog_.newType(TK::DynArray, QStringLiteral("array of ") + elem->name);
         a->base = elem;
-        return a;
+        return composite(a, at);
     }
     if (accept("RECORD")) {
         Type* r = prog_.newType(TK::Record, QStringLiteral("record"));
         while (!is("END")) {
             QStringList names;
             std::vector<SrcPos> where;
-            do {
-                where.push_back(here());
-                names << ident();
-            } while (accept(","));
+            nameList(names, where);
             expect(":");
             Type* ft = parseType();
             for (int k = 0; k < names.size(); ++k) {
@@ -177,7 +186,7 @@ Type* Compiler::parseType()
             if (!accept(";")) break;
         }
         if (!accept("END")) error(QStringLiteral("'END' expected"));
-        return r;
+        return composite(r, at);
     }
     if (accept("SET")) {
         if (!accept("OF")) error(QStringLiteral("'OF' expected"));

@@ -70,9 +70,20 @@ bool TScriptEngine::Compile()
     QList<RegisteredVar> regs;
     for (const auto& d : declared_) regs << RegisteredVar{d.name, d.typeName};
     declared_.clear();
-    auto prog = std::make_shared<Program>();
-    bool ok = CompileProgram(*this, Script.join(QLatin1Char('\n')), regs, *prog, messages_);
-    if (ok) program_ = prog;
+    bool ok = false;
+    try {
+        auto prog = std::make_shared<Program>();
+        ok = CompileProgram(*this, Script.join(QLatin1Char('\n')), regs, *prog, messages_);
+        if (ok) program_ = prog;
+    } catch (const std::bad_alloc&) {
+        ScriptMessage m;
+        m.kind = ScriptMessage::Error;
+        m.text = QStringLiteral("Out of memory");
+        m.line = 1;
+        m.column = 1;
+        messages_ << m;
+        ok = false;
+    }
     return ok;
 }
 
@@ -102,6 +113,8 @@ bool TScriptEngine::SetVariableValue(const QString& name, const QVariant& value)
     try {
         FromVariant(t, value, program_->globalValues[size_t(k)]);
     } catch (const ScriptException&) {
+        return false;
+    } catch (const std::bad_alloc&) {
         return false;
     }
     if (auto& b = program_->externals[size_t(k)]) *b = ExternalBinding();
@@ -159,6 +172,8 @@ QVariant TScriptEngine::GetVariable(const QString& name) const
         return ToVariant(t, v);
     } catch (const ScriptException&) {
         return {};
+    } catch (const std::bad_alloc&) {
+        return {};
     }
 }
 
@@ -209,10 +224,15 @@ namespace {
 struct NestingGuard {
     TScriptEngine& e;
     QString savedFolder;
+    MemoryLedger* savedMemory;
+    bool outermost;
     ~NestingGuard()
     {
         --e.nesting_;
         g_scriptBaseFolder = savedFolder;
+        e.ledger_->runs.pop_back();
+        if (outermost) e.ledger_ = nullptr;
+        t_memory = savedMemory;
     }
 };
 }  // namespace
@@ -228,13 +248,24 @@ bool TScriptEngine::runMain(const std::shared_ptr<Program>& prog, int routine, c
         return false;
     }
     if (nesting_ == 0) stopRequested_.store(false, std::memory_order_relaxed);
-    ++nesting_;
-    NestingGuard guard{*this, g_scriptBaseFolder};
-    g_scriptBaseFolder = BaseFolder;
-
     auto x = std::make_unique<Exec>();
+    MemoryLedger ownLedger;
+    const bool outermost = !ledger_;
+    if (outermost) {
+        ownLedger.limit = MemoryLimit > 0 ? MemoryLimit : INT64_MAX;
+        ownLedger.stop = &stopRequested_;
+        ledger_ = &ownLedger;
+    }
+    ledger_->runs.push_back(x.get());
+    ++nesting_;
+    NestingGuard guard{*this, g_scriptBaseFolder, t_memory, outermost};
+    g_scriptBaseFolder = BaseFolder;
+    t_memory = ledger_;
+
     x->engine = this;
     x->stopFlag = &stopRequested_;
+    x->stackFloor = StackFloor();
+    x->mem = ledger_;
     x->prog = prog.get();
     x->globals = prog->globalValues.data();
     Frame mainFrame;
@@ -242,6 +273,7 @@ bool TScriptEngine::runMain(const std::shared_ptr<Program>& prog, int routine, c
     mainFrame.level = 0;
     x->frame = &mainFrame;
     try {
+        x->checkStack();
         if (routine == 0) {
             prog->routines[0]->body->exec(*x);
         } else {

@@ -16,6 +16,7 @@
 namespace script {
 struct Program;
 struct Exec;
+struct MemoryLedger;
 }
 
 struct ScriptMessage {
@@ -103,9 +104,16 @@ public:
     void SetProgressCallback(std::function<void()> callback, int intervalMs = 50);
     // Aborts a run after this many steps (loop iterations and calls); 0: no limit.
     qint64 StepLimit = 0;
-    // Deepest routine recursion and deepest nesting of runs.
+    // Deepest routine recursion and deepest nesting of runs. Whatever these
+    // allow, a run (and a compile) that comes near the end of its thread's
+    // stack ends with "Stack overflow".
     int MaxCallDepth = 1000;
     int MaxNesting = 16;
+    // Bytes the strings, arrays, records and string lists of a run may take
+    // (a nested run shares the budget of the outermost one); beyond it the
+    // run ends with "Out of memory", and a program whose variables alone
+    // would take more does not compile. 0: no limit.
+    qint64 MemoryLimit = qint64(1) << 30;
     // Folder relative file names of the file routines are resolved against
     // (default: the program's folder).
     QString BaseFolder;
@@ -115,6 +123,7 @@ public:
     std::function<void()> progressCallback_;
     int progressIntervalMs_ = 50;
     int nesting_ = 0;
+    script::MemoryLedger* ledger_ = nullptr;  // of the runs in progress
 
 private:
     struct Declared { QString name; QString typeName; };

@@ -532,6 +532,12 @@ bool ScriptStrings::callMethod(const ScriptMethod& method, QVariantList& args, Q
 
 // ---------------------------------------------------------------- TStringList
 
+// A line the script puts into its list counts against the run's memory.
+static void chargeLine(const QString& t)
+{
+    ScriptChargeMemory(qint64(t.size()) * 2 + 32 + qint64(sizeof(QString)));
+}
+
 QString ScriptStringList::get(int index) const
 {
     checkIndex(index);
@@ -542,12 +548,14 @@ void ScriptStringList::put(int index, const QString& t)
 {
     checkIndex(index);
     if (sorted) throw script::ScriptException{QStringLiteral("EStringListError"), QStringLiteral("Operation not allowed on sorted list"), nullptr};
+    chargeLine(t);
     lines_[index] = t;
 }
 
 void ScriptStringList::insert(int index, const QString& t)
 {
     if (sorted) throw script::ScriptException{QStringLiteral("EStringListError"), QStringLiteral("Operation not allowed on sorted list"), nullptr};
+    chargeLine(t);
     lines_.insert(std::clamp(index, 0, int(lines_.size())), t);
 }
 
@@ -575,6 +583,7 @@ bool ScriptStringList::find(const QString& s, int& index) const
 
 int ScriptStringList::add(const QString& t)
 {
+    chargeLine(t);
     if (!sorted) {
         lines_ << t;
         return int(lines_.size()) - 1;
@@ -625,6 +634,7 @@ bool ScriptStringList::setProperty(const ScriptProperty& property, const QVarian
     case sStrings: {
         int k = index.value(0).toInt();
         checkIndex(k);
+        chargeLine(value.toString());
         lines_[k] = value.toString();
         return true;
     }

@@ -210,6 +210,11 @@ private:
     void sort();
 };
 
+// Charges `bytes` the host is about to allocate for the script to the memory
+// budget of the run in progress on this thread (nothing outside runs); raises
+// the script's "Out of memory" when the budget is spent.
+void ScriptChargeMemory(qint64 bytes);
+
 // Registers the built-in classes (TObject, TPersistent, TStrings,
 // TStringList, Exception and its descendants) and the Dialogs, Graphics and
 // Classes constants every engine knows.

@@ -119,6 +119,7 @@ void ToVariantNode::eval(Exec& x, Value& out)
         auto arr = std::make_shared<ArrayData>();
         if (v.h) {
             auto& src = static_cast<ArrayData&>(*v.h);
+            x.charge(int64_t(src.e.size() * sizeof(Value)));
             arr->e.resize(src.e.size());
             for (size_t k = 0; k < src.e.size(); ++k) {
                 ConstNode tmp(t->base, src.e[k]);
@@ -183,6 +184,7 @@ void VarBin::eval(Exec& x, Value& out)
     if (op == Op::Add && (l.tag == VT::Str || l.tag == VT::Empty) && (r.tag == VT::Str || r.tag == VT::Empty)
         && (l.tag == VT::Str || r.tag == VT::Str)) {
         out.tag = VT::Str;
+        x.charge(StringBytes(l.s.size() + r.s.size()));
         out.s = l.s + r.s;
         return;
     }
@@ -379,6 +381,15 @@ void CallBuiltin::eval(Exec& x, Value& out)
         }
     }
     fn(x, a, n, out);
+    // The text the routine made (routines that can make a long one charge
+    // it before, and see a stop request there).
+    if (out.tag == VT::Str) x.charge(StringBytes(out.s.size()));
+}
+
+// A text a host call returns becomes the script's.
+static void chargeResult(Exec& x, const Value& out)
+{
+    if (out.tag == VT::Str && !out.s.isEmpty()) x.charge(StringBytes(out.s.size()));
 }
 
 static QVariantList hostArgs(Exec& x, std::vector<HostArg>& args, std::vector<Value*>& refs)
@@ -417,6 +428,7 @@ void MethodCall::eval(Exec& x, Value& out)
         for (size_t k = 0; k < refs.size(); ++k)
             if (refs[k]) FromVariant(args[k].type, qa.value(qsizetype(k)), *refs[k]);
         if (type->kind != TK::Void) FromVariant(type, res, out);
+        chargeResult(x, out);
         return;
     }
     if (m->isConstructor && !obj) {
@@ -442,6 +454,7 @@ void MethodCall::eval(Exec& x, Value& out)
             FromVariant(args[k].type, qa.value(qsizetype(k)), *refs[k]);
     if (type->kind != TK::Void)
         FromVariant(type, res, out);
+    chargeResult(x, out);
 }
 
 void ObjIntrinsic::eval(Exec& x, Value& out)
@@ -472,6 +485,7 @@ void PropGet::eval(Exec& x, Value& out)
         Throw(QStringLiteral("EScriptError"),
               QStringLiteral("Property '%1' of class %2 cannot be read").arg(p->name, o->className()));
     FromVariant(type, res, out);
+    chargeResult(x, out);
 }
 
 void AssignProp::exec(Exec& x)
@@ -510,6 +524,7 @@ void IsNode::eval(Exec& x, Value& out)
 
 void ArrayCtor::eval(Exec& x, Value& out)
 {
+    x.charge(int64_t(items.size() * sizeof(Value)));
     auto a = std::make_shared<ArrayData>();
     a->e.resize(items.size());
     for (size_t k = 0; k < items.size(); ++k)

@@ -213,7 +213,12 @@ struct StrConcat : Expr {
     StrConcat() { type = &T().String; }
     QString evalStr(Exec& x) override {
         QString s = parts[0]->evalStr(x);
-        for (size_t k = 1; k < parts.size(); ++k) s += parts[k]->evalStr(x);
+        for (size_t k = 1; k < parts.size(); ++k) {
+            QString p = parts[k]->evalStr(x);
+            // The first append copies the first part into a new block.
+            x.charge(StringBytes(k == 1 ? s.size() + p.size() : p.size()));
+            s += p;
+        }
         return s;
     }
     void eval(Exec& x, Value& out) override { QString s = evalStr(x); out.clear(); out.tag = VT::Str; out.s = std::move(s); }
@@ -409,6 +414,30 @@ struct VarIndex : Expr {
     void eval(Exec& x, Value& out) override;
 };
 
+// ---------------------------------------------------------------- stack checks
+
+// Checks the machine stack before evaluating its subexpression. The compiler
+// puts one every few levels into deeply nested and long expressions, so their
+// recursive evaluation is checked without a cost for ordinary ones.
+struct StackProbe : Expr {
+    ExprP a;
+    explicit StackProbe(ExprP e) : a(std::move(e)) { type = a->type; pos = a->pos; }
+    void eval(Exec& x, Value& out) override { x.checkStack(); a->eval(x, out); }
+    int64_t evalInt(Exec& x) override { x.checkStack(); return a->evalInt(x); }
+    double evalFloat(Exec& x) override { x.checkStack(); return a->evalFloat(x); }
+    bool evalBool(Exec& x) override { x.checkStack(); return a->evalBool(x); }
+    QString evalStr(Exec& x) override { x.checkStack(); return a->evalStr(x); }
+    Value* ref(Exec& x) override { x.checkStack(); return a->ref(x); }
+    bool addressable() const override { return a->addressable(); }
+};
+
+// The same for deeply nested statements.
+struct StmtProbe : Stmt {
+    StmtP s;
+    explicit StmtProbe(StmtP st) : s(std::move(st)) { pos = s->pos; }
+    void exec(Exec& x) override { x.checkStack(); s->exec(x); }
+};
+
 // ---------------------------------------------------------------- calls
 
 struct CallUser : Expr {
@@ -420,8 +449,8 @@ struct CallUser : Expr {
     template <class Take>
     auto invoke(Exec& x, Take&& take) -> decltype(take(static_cast<Value*>(nullptr)))
     {
-        if (x.depth >= x.engine->MaxCallDepth)
-            Throw(QStringLiteral("EStackOverflow"), QStringLiteral("Stack overflow"));
+        if (x.depth >= x.engine->MaxCallDepth) ThrowStackOverflow();
+        x.checkStack();
         x.step();
         const int n = r->nvars;
         Value* vars = x.stack.push(n);
@@ -590,10 +619,16 @@ struct AppendStr : Stmt {
     std::vector<ExprP> parts;
     void exec(Exec& x) override {
         x.pos = &pos;
-        if (parts.size() == 1) { QString v = parts[0]->evalStr(x); target->ref(x)->s += v; return; }
         QString v = parts[0]->evalStr(x);
-        for (size_t k = 1; k < parts.size(); ++k) v += parts[k]->evalStr(x);
-        target->ref(x)->s += v;
+        for (size_t k = 1; k < parts.size(); ++k) {
+            QString p = parts[k]->evalStr(x);
+            x.charge(StringBytes(p.size()));
+            v += p;
+        }
+        QString& s = target->ref(x)->s;
+        // Beyond its block the string moves to a new one of the whole length.
+        x.charge(StringBytes(s.size() + v.size() > s.capacity() ? s.size() + v.size() : v.size()));
+        s += v;
     }
 };
 struct AssignAny : Stmt {

@@ -6,8 +6,10 @@
 
 #include <QDateTime>
 #include <QLocale>
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <pthread.h>
 
 namespace script {
 
@@ -112,10 +114,16 @@ Value* ValueStack::pushSlow(int n)
             for (int s : sizes_) total += size_t(s);
             if (total > kMaxValues) {
                 --cur_;  // leave the stack as it was
-                Throw(QStringLiteral("EStackOverflow"), QStringLiteral("Stack overflow"));
+                ThrowStackOverflow();
             }
             int size = std::max(n, sizes_.back() * 2);
-            chunks_.push_back(std::make_unique<Value[]>(size_t(size)));
+            try {
+                ChargeMemory(int64_t(size) * int64_t(sizeof(Value)));
+                chunks_.push_back(std::make_unique<Value[]>(size_t(size)));
+            } catch (...) {
+                --cur_;
+                throw;
+            }
             sizes_.push_back(size);
             used_.push_back(0);
         }
@@ -126,13 +134,70 @@ Value* ValueStack::pushSlow(int n)
 }
 
 
+// ---------------------------------------------------------------- machine stack
+
+#if defined(__SANITIZE_ADDRESS__)
+#define QELOR_SCRIPT_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QELOR_SCRIPT_ASAN 1
+#endif
+#endif
+
+namespace {
+// Instrumented builds use several times the stack per frame, in the
+// interpreter and in the host code a script calls: they keep more in reserve.
+#ifdef QELOR_SCRIPT_ASAN
+constexpr size_t kReserveMin = size_t(512) << 10, kReserveMax = size_t(4) << 20, kReserveDivisor = 2;
+#else
+constexpr size_t kReserveMin = size_t(256) << 10, kReserveMax = size_t(2) << 20, kReserveDivisor = 4;
+#endif
+
+uintptr_t measureStackFloor()
+{
+    const uintptr_t here = StackPosition();
+    uintptr_t low = 0;
+    size_t size = 0;
+    pthread_attr_t attr;
+    if (pthread_getattr_np(pthread_self(), &attr) == 0) {
+        void* addr = nullptr;
+        if (pthread_attr_getstack(&attr, &addr, &size) != 0) size = 0;
+        low = reinterpret_cast<uintptr_t>(addr);
+        pthread_attr_destroy(&attr);
+    }
+    if (size == 0 || here < low || here - low > size) {
+        // Unknown bounds: take a small stack below the first use.
+        size = size_t(1) << 20;
+        low = here > size ? here - size : 0;
+    }
+    const size_t reserve = std::clamp(size / kReserveDivisor, std::min(kReserveMin, size / 2), kReserveMax);
+    return low + reserve;
+}
+}  // namespace
+
+uintptr_t StackFloor()
+{
+    thread_local const uintptr_t floor = measureStackFloor();
+    return floor;
+}
+
+[[noreturn]] void ThrowStackOverflow()
+{
+    Throw(QStringLiteral("EStackOverflow"), QStringLiteral("Stack overflow"));
+}
+
 // ---------------------------------------------------------------- checks
+
+[[noreturn]] void ThrowStopped()
+{
+    throw ScriptException{QStringLiteral("EScriptStopped"), QStringLiteral("Script stopped"), nullptr};
+}
 
 void Exec::checkpoint()
 {
     nextCheck = steps + 4096;
     if (engine->stopRequested_.load(std::memory_order_relaxed))
-        throw ScriptException{QStringLiteral("EScriptStopped"), QStringLiteral("Script stopped"), nullptr};
+        ThrowStopped();
     if (engine->StepLimit > 0 && steps > engine->StepLimit)
         throw ScriptException{QStringLiteral("EScriptStopped"), QStringLiteral("Step limit exceeded"), nullptr};
     if (engine->progressCallback_) {
@@ -143,7 +208,7 @@ void Exec::checkpoint()
             lastProgress = now;
             engine->progressCallback_();
             if (engine->stopRequested_.load(std::memory_order_relaxed))
-                throw ScriptException{QStringLiteral("EScriptStopped"), QStringLiteral("Script stopped"), nullptr};
+                ThrowStopped();
         }
     }
 }
@@ -175,7 +240,31 @@ QString ExceptionClassOf(const std::exception& e)
 
 // ---------------------------------------------------------------- values
 
-void InitValue(Type* t, Value& v)
+namespace {
+
+constexpr int64_t kHeapOverhead = 32;  // the shared pointer's block and the allocator's header
+constexpr int64_t kHuge = INT64_MAX / 4;
+
+int64_t satAdd(int64_t a, int64_t b) { return a >= kHuge - b ? kHuge : a + b; }
+int64_t satMul(int64_t a, int64_t b) { return b != 0 && a > kHuge / b ? kHuge : a * b; }
+
+// Heap bytes of a value of `t` beyond its slot.
+int64_t extraOf(const Type* t)
+{
+    switch (t->kind) {
+    case TK::Set: return kHeapOverhead + int64_t(sizeof(SetData));
+    case TK::TextFile: return kHeapOverhead + int64_t(sizeof(TextFileData));
+    case TK::Record: case TK::StaticArray: return t->footprint;
+    default: return 0;
+    }
+}
+
+int nestingOf(const Type* t)
+{
+    return t->kind == TK::Record || t->kind == TK::StaticArray || t->kind == TK::DynArray ? t->nesting : 0;
+}
+
+void initValue(Type* t, Value& v)
 {
     v.clear();
     switch (t->kind) {
@@ -191,7 +280,7 @@ void InitValue(Type* t, Value& v)
         auto r = std::make_shared<RecordData>();
         r->f.resize(t->fields.size());
         for (size_t k = 0; k < t->fields.size(); ++k)
-            InitValue(t->fields[k].type, r->f[k]);
+            initValue(t->fields[k].type, r->f[k]);
         v.tag = VT::Heap;
         v.h = r;
         break;
@@ -201,7 +290,7 @@ void InitValue(Type* t, Value& v)
         a->lo = t->lo;
         a->e.resize(size_t(t->hi - t->lo + 1));
         for (auto& e : a->e)
-            InitValue(t->base, e);
+            initValue(t->base, e);
         v.tag = VT::Heap;
         v.h = a;
         break;
@@ -212,7 +301,10 @@ void InitValue(Type* t, Value& v)
     }
 }
 
-std::shared_ptr<Heap> CloneHeap(Type* t, const std::shared_ptr<Heap>& h)
+template <bool Charge>
+void copyInto(Type* t, const Value& src, Value& dst);
+
+std::shared_ptr<Heap> cloneHeap(Type* t, const std::shared_ptr<Heap>& h)
 {
     if (!h)
         return h;
@@ -223,7 +315,7 @@ std::shared_ptr<Heap> CloneHeap(Type* t, const std::shared_ptr<Heap>& h)
         auto r = std::make_shared<RecordData>();
         r->f.resize(src.f.size());
         for (size_t k = 0; k < src.f.size(); ++k)
-            CopyInto(t->fields[k].type, src.f[k], r->f[k]);
+            copyInto<false>(t->fields[k].type, src.f[k], r->f[k]);
         return r;
     }
     case TK::StaticArray: {
@@ -232,26 +324,31 @@ std::shared_ptr<Heap> CloneHeap(Type* t, const std::shared_ptr<Heap>& h)
         a->lo = src.lo;
         a->e.resize(src.e.size());
         for (size_t k = 0; k < src.e.size(); ++k)
-            CopyInto(t->base, src.e[k], a->e[k]);
+            copyInto<false>(t->base, src.e[k], a->e[k]);
         return a;
     }
     default: return h;
     }
 }
 
-void CopyInto(Type* t, const Value& src, Value& dst)
+// The copy of a record or static array is charged as a whole (its parts are
+// in its footprint).
+template <bool Charge>
+void copyInto(Type* t, const Value& src, Value& dst)
 {
     if (&src == &dst)
         return;
     if (t->valueSemantics()) {
+        if (Charge && t->footprint && src.h) ChargeMemory(t->footprint);
         dst.tag = src.tag;
-        dst.h = CloneHeap(t, src.h);
+        dst.h = cloneHeap(t, src.h);
         return;
     }
     if (t->kind == TK::Variant && src.tag == VT::Array) {
         dst.i = src.i;
         dst.tag = src.tag;
         auto& a = static_cast<ArrayData&>(*src.h);
+        ChargeMemory(kHeapOverhead + int64_t(a.e.size() * sizeof(Value)));
         auto c = std::make_shared<ArrayData>(a);
         dst.h = c;
         dst.s = QString();
@@ -263,6 +360,53 @@ void CopyInto(Type* t, const Value& src, Value& dst)
     dst.s = src.s;
     dst.h = src.h;
     dst.o = src.o;
+}
+
+}  // namespace
+
+void ComputeFootprint(Type* t)
+{
+    switch (t->kind) {
+    case TK::StaticArray: {
+        const int64_t per = int64_t(sizeof(Value)) + extraOf(t->base);
+        t->footprint = satAdd(kHeapOverhead + int64_t(sizeof(ArrayData)), satMul(t->hi - t->lo + 1, per));
+        t->nesting = nestingOf(t->base) + 1;
+        break;
+    }
+    case TK::DynArray:
+        t->footprint = 0;
+        t->nesting = nestingOf(t->base) + 1;
+        break;
+    case TK::Record: {
+        int64_t bytes = kHeapOverhead + int64_t(sizeof(RecordData));
+        int nesting = 0;
+        for (const Field& f : t->fields) {
+            bytes = satAdd(bytes, int64_t(sizeof(Value)) + extraOf(f.type));
+            nesting = std::max(nesting, nestingOf(f.type));
+        }
+        t->footprint = bytes;
+        t->nesting = nesting + 1;
+        break;
+    }
+    default: break;
+    }
+}
+
+void InitValue(Type* t, Value& v)
+{
+    if (t->footprint) ChargeMemory(t->footprint);
+    initValue(t, v);
+}
+
+std::shared_ptr<Heap> CloneHeap(Type* t, const std::shared_ptr<Heap>& h)
+{
+    if (h && t->footprint) ChargeMemory(t->footprint);
+    return cloneHeap(t, h);
+}
+
+void CopyInto(Type* t, const Value& src, Value& dst)
+{
+    copyInto<true>(t, src, dst);
 }
 
 
@@ -511,6 +655,8 @@ QVariant ToVariant(Type* t, const Value& v)
         case VT::Str: return QVariant(v.s);
         case VT::Obj: return v.o ? ScriptObjectVariant(v.o) : QVariant();
         case VT::Array: {
+            // Variant arrays nest as deep as a script makes them.
+            if (StackPosition() < StackFloor()) ThrowStackOverflow();
             QVariantList l;
             for (auto& e : static_cast<ArrayData&>(*v.h).e)
                 l << ToVariant(&T().Variant, e);
@@ -550,8 +696,11 @@ static void variantFromQt(const QVariant& q, Value& out)
     case QMetaType::QDate: out.tag = VT::Date; out.d = DateTimeFromQt(QDateTime(q.toDate(), QTime(0, 0))); break;
     case QMetaType::QTime: out.tag = VT::Date; out.d = q.toTime().msecsSinceStartOfDay() / 86400000.0; break;
     case QMetaType::QVariantList: case QMetaType::QStringList: {
+        if (StackPosition() < StackFloor()) ThrowStackOverflow();
         auto a = std::make_shared<ArrayData>();
-        for (const QVariant& e : q.toList()) {
+        const QVariantList items = q.toList();
+        ChargeMemory(int64_t(items.size()) * int64_t(sizeof(Value)));
+        for (const QVariant& e : items) {
             a->e.emplace_back();
             variantFromQt(e, a->e.back());
         }
@@ -646,7 +795,9 @@ void FromVariant(Type* t, const QVariant& q, Value& out)
     }
     if ((t->kind == TK::DynArray || t->kind == TK::StaticArray) && q.canConvert<QVariantList>()) {
         auto a = std::make_shared<ArrayData>();
-        for (const QVariant& e : q.toList()) {
+        const QVariantList items = q.toList();
+        ChargeMemory(int64_t(items.size()) * int64_t(sizeof(Value)));
+        for (const QVariant& e : items) {
             a->e.emplace_back();
             FromVariant(t->base, e, a->e.back());
         }
@@ -799,13 +950,33 @@ static QString groupThousands(const QString& intDigits)
     return out;
 }
 
-static QString fixedWithGroups(double v, int prec)
+QString FixedDigits(double v, int64_t prec)
 {
-    QString s = QString::number(std::fabs(v), 'f', prec);
+    // Every double's decimal expansion ends within 1,074 digits after the
+    // point: the rest are zeros, added without asking Qt for them (which
+    // takes seconds and several times the memory for a huge precision).
+    constexpr int64_t kExactDigits = 1100;
+    if (prec < 0) prec = 0;
+    if (prec <= kExactDigits || !std::isfinite(v)) return QString::number(v, 'f', int(std::min(prec, kExactDigits)));
+    ChargeString(prec + 320);
+    QString s = QString::number(v, 'f', int(kExactDigits));
+    s.reserve(s.size() + qsizetype(prec - kExactDigits));
+    s.append(QString(qsizetype(prec - kExactDigits), QLatin1Char('0')));
+    return s;
+}
+
+static QString fixedWithGroups(double v, int64_t prec)
+{
+    QString s = FixedDigits(std::fabs(v), prec);
     qsizetype dot = s.indexOf(QLatin1Char('.'));
     QString ip = dot < 0 ? s : s.left(dot);
     QString fp = dot < 0 ? QString() : s.mid(dot);
-    return (v < 0 && s.toDouble() != 0 ? QStringLiteral("-") : QString()) + groupThousands(ip) + fp;
+    // "-0.00" is shown as "0.00": the sign only for a non-zero digit (the
+    // digits past the exact ones are zeros).
+    bool nonZero = false;
+    for (qsizetype k = 0; k < std::min<qsizetype>(s.size(), 1500) && !nonZero; ++k)
+        nonZero = s.at(k) >= QLatin1Char('1') && s.at(k) <= QLatin1Char('9');
+    return (v < 0 && nonZero ? QStringLiteral("-") : QString()) + groupThousands(ip) + fp;
 }
 
 static QString sciDelphi(double v, int prec)
@@ -819,6 +990,14 @@ static QString sciDelphi(double v, int prec)
     ex = ex.mid(1);
     while (ex.size() < 3) ex.prepend(QLatin1Char('0'));
     return mant + QLatin1Char('E') + sign + ex;
+}
+
+// `digits` with zeros in front up to `count` characters.
+static QString zeroPadded(const QString& digits, int64_t count)
+{
+    if (count <= digits.size()) return digits;
+    ChargeString(count);
+    return QString(qsizetype(count) - digits.size(), QLatin1Char('0')) + digits;
 }
 
 QString FormatDelphi(const QString& fmt, const std::vector<Value>& args)
@@ -841,25 +1020,28 @@ QString FormatDelphi(const QString& fmt, const std::vector<Value>& args)
             out += QLatin1Char('%');
             continue;
         }
-        auto number = [&](int& target) -> bool {
+        // Widths and precisions beyond the string limit stay beyond it.
+        auto number = [&](int64_t& target) -> bool {
             if (i < n && fmt.at(i) == QLatin1Char('*')) {
                 if (argIndex >= args.size()) bad(c);
-                target = int(ToInt(args[argIndex++]));
+                target = ToInt(args[argIndex++]);
                 ++i;
                 return true;
             }
             qsizetype st = i;
-            while (i < n && fmt.at(i).isDigit()) ++i;
+            int64_t v = 0;
+            for (; i < n && fmt.at(i) >= QLatin1Char('0') && fmt.at(i) <= QLatin1Char('9'); ++i)
+                if (v <= kMaxStringLength) v = v * 10 + (fmt.at(i).unicode() - '0');
             if (i == st) return false;
-            target = fmt.mid(st, i - st).toInt();
+            target = v;
             return true;
         };
-        int width = -1, prec = -1;
+        int64_t width = -1, prec = -1;
         bool left = false;
         qsizetype save = i;
-        int idx;
+        int64_t idx;
         if (number(idx) && i < n && fmt.at(i) == QLatin1Char(':')) {
-            argIndex = size_t(idx);
+            argIndex = idx < 0 ? args.size() : size_t(idx);
             ++i;
         } else {
             i = save;
@@ -868,6 +1050,7 @@ QString FormatDelphi(const QString& fmt, const std::vector<Value>& args)
         number(width);
         if (i < n && fmt.at(i) == QLatin1Char('.')) { ++i; if (!number(prec)) prec = 0; }
         if (i >= n) bad(c);
+        if (width > kMaxStringLength || prec > kMaxStringLength) ThrowOutOfMemory();
         QChar type = fmt.at(i).toLower();
         if (argIndex >= args.size()) bad(c);
         const Value& a = args[argIndex++].tag == VT::Ref ? *args[argIndex - 1].p : args[argIndex - 1];
@@ -879,25 +1062,23 @@ QString FormatDelphi(const QString& fmt, const std::vector<Value>& args)
             if (!isInt) bad(c);
             int64_t v = a.i;
             if (type == QLatin1Char('u')) v = int64_t(uint32_t(v));
-            QString digits = QString::number(v < 0 ? 0 - quint64(v) : quint64(v));
-            if (prec > 0) while (digits.size() < prec) digits.prepend(QLatin1Char('0'));
+            QString digits = zeroPadded(QString::number(v < 0 ? 0 - quint64(v) : quint64(v)), prec);
             piece = (v < 0 ? QStringLiteral("-") : QString()) + digits;
             break;
         }
         case 'x': {
             if (!isInt) bad(c);
-            piece = QString::number(quint64(a.tag == VT::Int ? uint32_t(a.i) : uint64_t(a.i)), 16).toUpper();
-            if (prec > 0) while (piece.size() < prec) piece.prepend(QLatin1Char('0'));
+            piece = zeroPadded(QString::number(quint64(a.tag == VT::Int ? uint32_t(a.i) : uint64_t(a.i)), 16).toUpper(), prec);
             break;
         }
-        case 'f': if (!isNum) bad(c); piece = QString::number(ToFloat(a), 'f', prec < 0 ? 2 : prec); break;
+        case 'f': if (!isNum) bad(c); piece = FixedDigits(ToFloat(a), prec < 0 ? 2 : prec); break;
         case 'n': if (!isNum) bad(c); piece = fixedWithGroups(ToFloat(a), prec < 0 ? 2 : prec); break;
         case 'm': if (!isNum) bad(c); piece = QStringLiteral("¥") + fixedWithGroups(ToFloat(a), prec < 0 ? 2 : prec); break;
-        case 'e': if (!isNum) bad(c); piece = sciDelphi(ToFloat(a), prec < 0 ? 15 : prec); break;
+        case 'e': if (!isNum) bad(c); piece = sciDelphi(ToFloat(a), prec < 0 || prec > 18 ? 15 : int(prec)); break;
         case 'g': {
             if (!isNum) bad(c);
             double v = ToFloat(a);
-            piece = prec > 0 && prec < 15 ? QString::number(v, 'g', prec).toUpper().replace(QLatin1String("E+"), QLatin1String("E"))
+            piece = prec > 0 && prec < 15 ? QString::number(v, 'g', int(prec)).toUpper().replace(QLatin1String("E+"), QLatin1String("E"))
                                           : FloatToStrDelphi(v);
             break;
         }
@@ -911,8 +1092,12 @@ QString FormatDelphi(const QString& fmt, const std::vector<Value>& args)
         case 'p': piece = QString::number(quint64(a.i), 16).toUpper().rightJustified(8, QLatin1Char('0')); break;
         default: bad(c);
         }
-        if (width > piece.size())
-            piece = left ? piece.leftJustified(width) : piece.rightJustified(width);
+        if (width > piece.size()) {
+            ChargeString(width);
+            piece = left ? piece.leftJustified(qsizetype(width)) : piece.rightJustified(qsizetype(width));
+        }
+        if (out.size() + piece.size() > kMaxStringLength) ThrowOutOfMemory();
+        ChargeString(out.size() + piece.size());
         out += piece;
     }
     return out;

@@ -40,6 +40,8 @@ struct Type {
     std::vector<Field> fields;       // records
     const ScriptClass* cls = nullptr;
     bool isSubrange = false;
+    int nesting = 0;                 // arrays and records: levels of arrays and records inside
+    int64_t footprint = 0;           // bytes a value takes beyond its own slot (records, static arrays, sets)
 
     bool isOrdinal() const { return kind == TK::Integer || kind == TK::Boolean || kind == TK::Char || kind == TK::Enum; }
     bool isNumeric() const { return kind == TK::Integer || kind == TK::Float; }
@@ -75,15 +77,29 @@ struct Value {
     static Value ofStr(const QString& v) { Value r; r.s = v; r.tag = VT::Str; return r; }
 };
 
+struct MemoryWalk;
 struct Heap {
     virtual ~Heap() = default;
+    // Adds what it holds to a measurement of the memory of the runs.
+    virtual void measure(MemoryWalk& walk) const;
 };
+// Frees the heap blocks `values` alone hold without recursing into them: a
+// variant array can hold arrays nested a million deep.
+void ReleaseNested(std::vector<Value>& values);
 struct RecordData : Heap {
     std::vector<Value> f;
+    RecordData() = default;
+    RecordData(const RecordData&) = default;
+    ~RecordData() override { ReleaseNested(f); }
+    void measure(MemoryWalk& walk) const override;
 };
 struct ArrayData : Heap {
     std::vector<Value> e;
     int64_t lo = 0;
+    ArrayData() = default;
+    ArrayData(const ArrayData&) = default;
+    ~ArrayData() override { ReleaseNested(e); }
+    void measure(MemoryWalk& walk) const override;
 };
 struct SetData : Heap {
     std::array<uint64_t, 4> bits{};
@@ -143,6 +159,8 @@ public:
         used_[cur_] -= n;
         if (used_[cur_] == 0 && cur_ > 0) --cur_;
     }
+    // Adds the values in use and the chunks to a measurement.
+    void measure(MemoryWalk& walk) const;
 private:
     Value* pushSlow(int n);
     std::vector<std::unique_ptr<Value[]>> chunks_;
@@ -154,6 +172,55 @@ private:
 };
 
 enum class Flow : uint8_t { None, Break, Continue, Exit };
+
+// Memory of the runs of one engine: what their strings, arrays, records and
+// string lists take, against the engine's MemoryLimit. Each place that makes
+// one charges what it is about to allocate. When the charges pass the limit,
+// the ledger measures what the runs still hold (their globals, value stacks
+// and everything reachable from them) and raises "Out of memory" when that
+// and the allocation asked for pass the limit too, or leave less than a
+// sixteenth of it free (a run that close to its budget would be measured on
+// almost every allocation).
+struct Exec;
+[[noreturn]] void ThrowStopped();
+struct MemoryLedger {
+    int64_t limit = INT64_MAX;
+    int64_t charged = 0;            // bytes measured at the last settlement plus the charges since
+    std::vector<const Exec*> runs;  // the runs of the engine in progress, outermost first
+    // A large allocation is long work (a format of a huge width, a string
+    // built from millions of characters): it is where a stop request is seen
+    // between the interpreter's own checks.
+    const std::atomic<bool>* stop = nullptr;
+    static constexpr int64_t kLargeCharge = int64_t(1) << 20;
+    void charge(int64_t bytes)
+    {
+        if (bytes >= kLargeCharge && stop && stop->load(std::memory_order_relaxed)) ThrowStopped();
+        if (bytes > limit - charged) settle(bytes);
+        else charged += bytes;
+    }
+    void settle(int64_t pending);
+    int64_t measure() const;
+};
+// The ledger of the run in progress on this thread (nullptr outside runs),
+// for the routines that have no execution context at hand.
+extern thread_local MemoryLedger* t_memory;
+inline void ChargeMemory(int64_t bytes) { if (MemoryLedger* m = t_memory) m->charge(bytes); }
+// Heap bytes of a string of `chars` characters.
+inline int64_t StringBytes(int64_t chars) { return chars * 2 + 32; }
+// The longest string a script may build (SetLength, StringOfChar, format widths).
+constexpr int64_t kMaxStringLength = 0x7FFFFFF;
+[[noreturn]] void ThrowOutOfMemory();
+// Before building a string of `chars` characters: "Out of memory" beyond the
+// string limit, else the charge.
+void ChargeString(int64_t chars);
+
+// The machine stack. A run or a compile refuses to go below the floor of its
+// thread (the thread's lowest stack address plus a reserve for host calls and
+// for the nodes evaluated between two checks), so a script or a text nested
+// too deeply ends with "Stack overflow" instead of ending the program.
+uintptr_t StackFloor();  // of the calling thread, measured once per thread
+inline uintptr_t StackPosition() { return reinterpret_cast<uintptr_t>(__builtin_frame_address(0)); }
+[[noreturn]] void ThrowStackOverflow();
 
 struct Exec {
     TScriptEngine* engine = nullptr;
@@ -171,7 +238,11 @@ struct Exec {
     qint64 lastProgress = 0;
     QElapsedTimer clock;
     const std::atomic<bool>* stopFlag = nullptr;  // the engine's stop request
+    uintptr_t stackFloor = 0;                      // 0: not checked (compile-time folding)
+    MemoryLedger* mem = nullptr;                   // nullptr: not counted (compile-time folding)
+    void charge(int64_t bytes) { if (mem) mem->charge(bytes); }
     void checkpoint();
+    inline void checkStack() const { if (StackPosition() < stackFloor) ThrowStackOverflow(); }
     inline void step() { if (++steps >= nextCheck) checkpoint(); }
     // A host call can run an event loop in which the run is asked to stop (the
     // library closes while a script waits in a window): the run ends right
@@ -259,6 +330,8 @@ struct Program {
 };
 
 // Conversions used by nodes and built-ins.
+// The values these make are charged to the run in progress.
+void ComputeFootprint(Type* t);                    // nesting and footprint of an array or record type
 void InitValue(Type* t, Value& v);                 // zero value of a type
 void CopyInto(Type* t, const Value& src, Value& dst); // assignment with value semantics
 std::shared_ptr<Heap> CloneHeap(Type* t, const std::shared_ptr<Heap>& h);
@@ -297,6 +370,8 @@ double DateTimeFromQt(const QDateTime& dt);
 QDateTime DateTimeToQt(double v);
 QString FormatDateTimeDelphi(const QString& fmt, double v);
 QString FormatDelphi(const QString& fmt, const std::vector<Value>& args);
+// `v` with `prec` digits after the point, for any precision up to the string limit.
+QString FixedDigits(double v, int64_t prec);
 QString FormatFloatDelphi(const QString& fmt, double v);
 
 }  // namespace script

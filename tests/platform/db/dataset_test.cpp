@@ -2,6 +2,7 @@
 #include "db_fixture.h"
 
 #include <QBuffer>
+#include <functional>
 
 namespace {
 
@@ -302,6 +303,70 @@ TEST_P(DbTest, RecordEventsRunInOrderAndAbortCancelsSilently)
     EXPECT_EQ(calls, 1);
 }
 
+TEST_P(DbTest, RecordWritersPutPendingInputIntoTheRecordFirst)
+{
+    // A control holding typed input (a grid's open cell editor) writes it
+    // before the record is posted, left, refreshed or closed.
+    createItems();
+    addItem(QStringLiteral("a"), 1);
+    addItem(QStringLiteral("b"), 2);
+    struct Case {
+        const char* name;
+        std::function<void(TDataSet&)> action;
+        bool stored;  // the typed value reaches the database
+    };
+    const Case cases[] = {
+        {"Post", [](TDataSet& ds) { ds.Post(); }, true},
+        {"Next", [](TDataSet& ds) { ds.Next(); }, true},
+        {"Requery", [](TDataSet& ds) { ds.Requery(); }, true},
+        {"Insert", [](TDataSet& ds) { ds.Insert(); ds.Cancel(); }, true},
+        {"Close", [](TDataSet& ds) { ds.Close(); }, false},
+    };
+    int typed = 10;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto q = openItems(conn.get());
+        QObject control;
+        bool pending = true;
+        q->AddRecordWriter(&control, [&] {
+            if (!pending)
+                return;
+            pending = false;
+            if (q->State() == dsBrowse)
+                q->Edit();
+            q->FieldByName(QStringLiteral("Qty"))->setAsInteger(typed);
+        });
+        QVariant seenBeforeClose;
+        q->BeforeClose = [&](TDataSet* ds) { seenBeforeClose = ds->FieldByName(QStringLiteral("Qty"))->AsVariant(); };
+        c.action(*q);
+        EXPECT_FALSE(pending);
+        EXPECT_EQ(countWhere(QStringLiteral("Qty=:Q"), {{"Q", typed}}), c.stored ? 1 : 0);
+        if (!q->Active()) {
+            EXPECT_EQ(seenBeforeClose.toInt(), typed);  // a close handler sees what was typed
+        }
+        q->BeforeClose = nullptr;
+        ++typed;
+    }
+
+    // A writer that refuses stops the post with the record in edit; a control
+    // that is gone is not asked any more.
+    auto q = openItems(conn.get());
+    auto control = std::make_unique<QObject>();
+    bool refuse = true;
+    q->AddRecordWriter(control.get(), [&] {
+        if (refuse)
+            Abort();
+    });
+    q->Edit();
+    q->FieldByName(QStringLiteral("Qty"))->setAsInteger(77);
+    EXPECT_THROW(q->Post(), EAbort);
+    EXPECT_EQ(q->State(), dsEdit);
+    EXPECT_EQ(countWhere(QStringLiteral("Qty=77")), 0);
+    control.reset();
+    q->Post();
+    EXPECT_EQ(countWhere(QStringLiteral("Qty=77")), 1);
+}
+
 TEST_P(DbTest, BadInputGivesClearErrorsAndLeavesTheDataSetUsable)
 {
     createItems();
@@ -377,6 +442,44 @@ TEST_P(DbTest, TableNamesListUserTablesAndTablesOpenByName)
     ds.setCommandText(QStringLiteral("SELECT A FROM [My Table] WHERE A = 4"));
     ds.Open();
     EXPECT_EQ(ds.RecordCount(), 1);
+}
+
+// PostgreSQL cannot store U+0000 in text, and libpq would send the value cut
+// at it ("a\0b" as "a"): a bound statement and a record post with such a
+// text fail, naming the parameter, and nothing is sent. SQLite keeps it whole.
+TEST_P(DbTest, TextHoldingNulIsKeptWholeOrRefused)
+{
+    createItems();
+    addItem(QStringLiteral("a"), 1);
+    const QString nul = QStringLiteral("a") + QChar(u'\0') + QStringLiteral("b");
+    auto update = [&] {
+        conn->Execute(QStringLiteral("UPDATE Items SET Name = :Name WHERE Qty = 1"), {{QStringLiteral("Name"), nul}});
+    };
+    auto post = [&] {
+        auto q = openItems(conn.get());
+        q->Append();
+        q->FieldByName(QStringLiteral("Name"))->setAsString(nul);
+        q->FieldByName(QStringLiteral("Qty"))->setAsInteger(2);
+        q->Post();
+    };
+    if (!isPg()) {
+        update();
+        post();
+        EXPECT_EQ(countWhere(QStringLiteral("Name = :N"), {{QStringLiteral("N"), nul}}), 2);
+        return;
+    }
+    for (const auto& [attempt, parameter] : {std::pair{std::function<void()>(update), "parameter $1 "},
+                                             std::pair{std::function<void()>(post), "parameter $"}}) {
+        try {
+            attempt();
+            ADD_FAILURE() << "a text holding U+0000 was sent";
+        } catch (const EDatabaseError& e) {
+            EXPECT_TRUE(e.message().contains(QLatin1String(parameter))) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(QLatin1String("U+0000"))) << e.message().toStdString();
+        }
+    }
+    EXPECT_EQ(countWhere(QStringLiteral("1 = 1")), 1);
+    EXPECT_EQ(countWhere(QStringLiteral("Name = 'a' AND Qty = 1")), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Providers, DbTest, testing::Values(Provider::SQLite, Provider::PostgreSQL), ProviderName);

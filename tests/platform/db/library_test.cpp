@@ -6,13 +6,18 @@
 #include "test_support.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
+#include <atomic>
 #include <csignal>
+#include <libpq-fe.h>
+#include <sqlite3.h>
+#include <thread>
 
 namespace {
 
@@ -22,12 +27,13 @@ QString jet(const QString& path)
 }
 
 // Starts this test program as a helper process running one of the Child cases.
-std::unique_ptr<QProcess> startChild(const QString& mode, const QString& path)
+std::unique_ptr<QProcess> startChild(const QString& mode, const QString& path, const QString& pause = QString())
 {
     auto p = std::make_unique<QProcess>();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QELOR_DB_CHILD"), mode);
     env.insert(QStringLiteral("QELOR_DB_CHILD_PATH"), path);
+    env.insert(QStringLiteral("QELOR_DB_CHILD_PAUSE"), pause);
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     env.remove(QStringLiteral("ASAN_OPTIONS"));
     p->setProcessEnvironment(env);
@@ -53,6 +59,64 @@ QString waitForLine(QProcess& p, const QString& prefix, QString& buffer, int tim
     return QString();
 }
 
+// A file system layer below SQLite for the helper process: it counts the
+// writes to a main database file and, at the n-th, reports it and waits to be
+// killed, so a test can stop a process at an exact moment of a change.
+struct PausingFile {
+    sqlite3_file base;
+    sqlite3_file* real;
+    bool mainDb;
+};
+sqlite3_vfs* g_realVfs = nullptr;
+sqlite3_vfs g_pausingVfs;
+sqlite3_io_methods g_pausingIo;
+int g_pauseAtWrite = 0;
+int g_mainWrites = 0;
+
+sqlite3_file* realOf(sqlite3_file* f) { return reinterpret_cast<PausingFile*>(f)->real; }
+
+int pausingOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, int* outFlags)
+{
+    auto* f = reinterpret_cast<PausingFile*>(file);
+    f->real = reinterpret_cast<sqlite3_file*>(f + 1);
+    f->mainDb = (flags & SQLITE_OPEN_MAIN_DB) != 0;
+    const int rc = g_realVfs->xOpen(g_realVfs, name, f->real, flags, outFlags);
+    f->base.pMethods = f->real->pMethods ? &g_pausingIo : nullptr;
+    return rc;
+}
+
+void PauseAtLibraryWrite(int n)
+{
+    g_pauseAtWrite = n;
+    g_realVfs = sqlite3_vfs_find(nullptr);
+    g_pausingVfs = *g_realVfs;
+    g_pausingVfs.zName = "pausing";
+    g_pausingVfs.szOsFile = int(sizeof(PausingFile)) + g_realVfs->szOsFile;
+    g_pausingVfs.xOpen = pausingOpen;
+    g_pausingIo = sqlite3_io_methods{};
+    g_pausingIo.iVersion = 1;
+    g_pausingIo.xClose = [](sqlite3_file* f) { return realOf(f)->pMethods->xClose(realOf(f)); };
+    g_pausingIo.xRead = [](sqlite3_file* f, void* b, int n, sqlite3_int64 o) { return realOf(f)->pMethods->xRead(realOf(f), b, n, o); };
+    g_pausingIo.xWrite = [](sqlite3_file* f, const void* b, int n, sqlite3_int64 o) {
+        if (reinterpret_cast<PausingFile*>(f)->mainDb && ++g_mainWrites == g_pauseAtWrite) {
+            printf("write %d\n", g_mainWrites);
+            fflush(stdout);
+            QThread::sleep(60);
+        }
+        return realOf(f)->pMethods->xWrite(realOf(f), b, n, o);
+    };
+    g_pausingIo.xTruncate = [](sqlite3_file* f, sqlite3_int64 s) { return realOf(f)->pMethods->xTruncate(realOf(f), s); };
+    g_pausingIo.xSync = [](sqlite3_file* f, int fl) { return realOf(f)->pMethods->xSync(realOf(f), fl); };
+    g_pausingIo.xFileSize = [](sqlite3_file* f, sqlite3_int64* s) { return realOf(f)->pMethods->xFileSize(realOf(f), s); };
+    g_pausingIo.xLock = [](sqlite3_file* f, int l) { return realOf(f)->pMethods->xLock(realOf(f), l); };
+    g_pausingIo.xUnlock = [](sqlite3_file* f, int l) { return realOf(f)->pMethods->xUnlock(realOf(f), l); };
+    g_pausingIo.xCheckReservedLock = [](sqlite3_file* f, int* r) { return realOf(f)->pMethods->xCheckReservedLock(realOf(f), r); };
+    g_pausingIo.xFileControl = [](sqlite3_file* f, int op, void* a) { return realOf(f)->pMethods->xFileControl(realOf(f), op, a); };
+    g_pausingIo.xSectorSize = [](sqlite3_file* f) { return realOf(f)->pMethods->xSectorSize(realOf(f)); };
+    g_pausingIo.xDeviceCharacteristics = [](sqlite3_file* f) { return realOf(f)->pMethods->xDeviceCharacteristics(realOf(f)); };
+    sqlite3_vfs_register(&g_pausingVfs, 1);
+}
+
 }  // namespace
 
 // The helper side of the two-process tests; skipped in a normal run.
@@ -62,6 +126,24 @@ TEST(Child, Run)
     if (mode.isEmpty())
         GTEST_SKIP() << "helper process only";
     const QString path = qEnvironmentVariable("QELOR_DB_CHILD_PATH");
+    if (mode == QLatin1String("compact")) {
+        // Reports each stage of a compaction; pauses at the stage named by
+        // QELOR_DB_CHILD_PAUSE until it is killed.
+        const QString pause = qEnvironmentVariable("QELOR_DB_CHILD_PAUSE");
+        if (pause.startsWith(QLatin1String("write:")))
+            PauseAtLibraryWrite(pause.mid(6).toInt());
+        SetCompactionStageHook([&](const QString&, CompactionStage stage) {
+            const char* name = stage == CompactionStage::LockHeld ? "LockHeld" : "Vacuumed";
+            printf("stage %s\n", name);
+            fflush(stdout);
+            if (pause == QLatin1String(name))
+                QThread::sleep(60);
+        });
+        CompactSqliteLibrary(path);
+        printf("compacted\n");
+        fflush(stdout);
+        return;
+    }
     TADOConnection c;
     c.setConnectionString(jet(path));
     c.Open();
@@ -120,8 +202,17 @@ TEST_F(LibraryTest, LockFileLivesWhileTheLibraryIsOpenInThisProcess)
         b.Open();
         EXPECT_TRUE(QFile::exists(lock));
         EXPECT_FALSE(IsLibraryInUse(path));  // only this process holds it
-        ASSERT_EQ(LibraryLockHolders(path).size(), 1);
-        EXPECT_TRUE(LibraryLockHolders(path)[0].startsWith(QSysInfo::machineHostName()));
+        EXPECT_TRUE(OtherLibraryUsers(path).isEmpty());
+        // One line: host, user, process id and the process's start time.
+        QFile f(lock);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QList<QByteArray> lines = f.readAll().trimmed().split('\n');
+        ASSERT_EQ(lines.size(), 1);
+        const QList<QByteArray> fields = lines[0].split('\t');
+        ASSERT_EQ(fields.size(), 4);
+        EXPECT_EQ(QString::fromUtf8(fields[0]), QSysInfo::machineHostName());
+        EXPECT_EQ(fields[2].toLongLong(), QCoreApplication::applicationPid());
+        EXPECT_FALSE(fields[3].isEmpty());
         a.Close();
         EXPECT_TRUE(QFile::exists(lock));  // b still has it open
     }
@@ -179,44 +270,402 @@ TEST_F(LibraryTest, KilledWriterLeavesEveryCommittedPostAndASoundFile)
     EXPECT_EQ(q.Fields[2]->AsInteger(), rows);
 }
 
-TEST_F(LibraryTest, CompactionReplacesTheFileOnlyWhenItSucceeds)
+// A line of this host counts only while its process id names the process
+// that wrote it (same start time); lines of other hosts cannot be checked and
+// count, by name.
+TEST_F(LibraryTest, StaleLockLinesOfThisHostAreRemovedAndOtherHostsAreKept)
 {
+    QProcess gone;
+    gone.start(QStringLiteral("true"), {});
+    ASSERT_TRUE(gone.waitForFinished());
+    QProcess running;  // a live process that never opened the library
+    running.start(QStringLiteral("sleep"), {QStringLiteral("30")});
+    ASSERT_TRUE(running.waitForStarted());
+    const QString host = QSysInfo::machineHostName();
+    const qint64 goneId = gone.processId() > 0 ? gone.processId() : 999999;
+    const qint64 liveId = running.processId();
+    // The running process's real start time, as a line written by it would hold.
+    QString liveStart;
     {
+        CreateEmptyLibrary(dir.filePath(QStringLiteral("Probe.Qel")));
+        QFile f(LockFilePathOf(dir.filePath(QStringLiteral("Probe.Qel"))));
         TADOConnection c;
-        c.setConnectionString(jet(path));
+        c.setConnectionString(jet(dir.filePath(QStringLiteral("Probe.Qel"))));
         c.Open();
-        c.Execute(QStringLiteral("CREATE TABLE T (A int, B text)"));
-        TransactionGuard g(c);
-        for (int i = 0; i < 200; ++i)
-            c.Execute(QStringLiteral("INSERT INTO T VALUES (:A, :B)"), {{QStringLiteral("A"), i}, {QStringLiteral("B"), QString(1000, QLatin1Char('z'))}});
-        c.Execute(QStringLiteral("DELETE FROM T WHERE A >= 10"));
-        g.commit();
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray own = f.readAll().trimmed().split('\t').value(3);
+        // Same boot, the other process's clock ticks.
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(liveId));
+        ASSERT_TRUE(stat.open(QIODevice::ReadOnly));
+        const QByteArray text = stat.readAll();
+        const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+        liveStart = QString::fromLatin1(own.left(own.indexOf('/') + 1) + fields.value(19));
     }
-    const qint64 before = QFileInfo(path).size();
-    const QString work = dir.filePath(QStringLiteral("AccessTemp.qel"));
-    QFile stale(work);
-    ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
-    stale.write("old work file");
-    stale.close();
-    CompactSqliteLibrary(path, work);
-    EXPECT_LT(QFileInfo(path).size(), before);
-    EXPECT_FALSE(QFile::exists(work));
+    const struct {
+        const char* why;
+        QString line;
+        bool kept;
+    } cases[] = {
+        {"process gone", QStringLiteral("%1\tann\t%2\tboot/1").arg(host).arg(goneId), false},
+        {"id of another process now", QStringLiteral("%1\tbob\t%2\tboot/1").arg(host).arg(liveId), false},
+        {"live writer", QStringLiteral("%1\tcarl\t%2\t%3").arg(host).arg(liveId).arg(liveStart), true},
+        {"older line, live id", QStringLiteral("%1\tdora\t%2").arg(host).arg(liveId), true},
+        {"other host", QStringLiteral("remote-pc\teve\t%1\tboot/1").arg(goneId), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        {
+            QFile f(LockFilePathOf(path));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write((c.line + QLatin1Char('\n')).toUtf8());
+        }
+        const QList<LibraryUser> users = OtherLibraryUsers(path);
+        EXPECT_EQ(IsLibraryInUse(path), c.kept);
+        EXPECT_EQ(users.size(), c.kept ? 1 : 0);
+        EXPECT_EQ(QFile::exists(LockFilePathOf(path)), c.kept);
+        if (c.kept) {
+            const QString user = c.line.section(QLatin1Char('\t'), 1, 1);
+            EXPECT_EQ(DescribeLibraryUsers(users), c.line.section(QLatin1Char('\t'), 0, 0) + QStringLiteral("（") + user +
+                                                       QStringLiteral("）"));
+        }
+    }
+    // Opening keeps the other host's line beside this process's own.
+    TADOConnection c;
+    c.setConnectionString(jet(path));
+    c.Open();
+    QFile f(LockFilePathOf(path));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.readAll().startsWith("remote-pc\teve\t"));
+    running.kill();
+    running.waitForFinished();
+}
+
+namespace {
+
+// A library with a table T of `rows` rows (A = 0.., B a 1000-character text),
+// every other row deleted, so compaction has space to give back.
+void fillForCompaction(const QString& path, int rows)
+{
+    TADOConnection c;
+    c.setConnectionString(jet(path));
+    c.Open();
+    c.Execute(QStringLiteral("CREATE TABLE T (A int, B text)"));
+    TransactionGuard g(c);
+    for (int i = 0; i < rows; ++i)
+        c.Execute(QStringLiteral("INSERT INTO T VALUES (:A, :B)"),
+                  {{QStringLiteral("A"), i}, {QStringLiteral("B"), QString(1000, QChar(u'a' + i % 26))}});
+    c.Execute(QStringLiteral("DELETE FROM T WHERE A % 2 = 1"));
+    g.commit();
+}
+
+// Row count, integrity and a checksum of the rows of T.
+QString contentOf(const QString& path)
+{
     TADOConnection c;
     c.setConnectionString(jet(path));
     c.Open();
     TADOQuery q;
     q.setConnection(&c);
-    q.SQL.setText(QStringLiteral("SELECT COUNT(*) FROM T"));
+    q.SQL.setText(QStringLiteral("PRAGMA integrity_check"));
     q.Open();
-    EXPECT_EQ(q.Fields[0]->AsInteger(), 10);
-    c.Close();
+    const QString integrity = q.Fields[0]->AsString();
+    q.Close();
+    q.SQL.setText(QStringLiteral("SELECT COUNT(*), SUM(A), SUM(length(B)), group_concat(substr(B, 1, 1), '') FROM T"));
+    q.Open();
+    return QStringList{integrity, q.Fields[0]->AsString(), q.Fields[1]->AsString(), q.Fields[2]->AsString(),
+                       q.Fields[3]->AsString()}
+        .join(QLatin1Char('|'));
+}
 
-    const QByteArray original = [&] { QFile f(path); f.open(QIODevice::ReadOnly); return f.readAll(); }();
-    EXPECT_THROW(CompactSqliteLibrary(path, dir.filePath(QStringLiteral("no/such/dir/AccessTemp.qel"))), EDatabaseError);
+QByteArray bytesOf(const QString& path)
+{
     QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(f.readAll(), original);
-    EXPECT_THROW(CompactSqliteLibrary(dir.filePath(QStringLiteral("missing.Qel")), work), EDatabaseError);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+struct StageHook {
+    explicit StageHook(CompactionStageHook hook) { SetCompactionStageHook(std::move(hook)); }
+    ~StageHook() { SetCompactionStageHook({}); }
+};
+
+}  // namespace
+
+// The library itself is compacted: nothing else in its folder is created or
+// touched (a user's "AccessTemp.qel" stays as it was); failures leave the
+// file as it was and say why.
+TEST_F(LibraryTest, CompactionWorksOnTheLibraryItselfAndLeavesItsFolderAlone)
+{
+    fillForCompaction(path, 200);
+    const QString before = contentOf(path);
+    const qint64 sizeBefore = QFileInfo(path).size();
+    const QString own = dir.filePath(QStringLiteral("AccessTemp.qel"));
+    {
+        QFile f(own);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("the user's own file");
+    }
+    const QStringList folder = QDir(dir.path()).entryList(QDir::Files);
+    EXPECT_EQ(CompactSqliteLibrary(path), CompactionResult::Compacted);
+    EXPECT_LT(QFileInfo(path).size(), sizeBefore);
+    EXPECT_EQ(contentOf(path), before);
+    EXPECT_EQ(bytesOf(own), QByteArray("the user's own file"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), folder);
+
+    // A file that is no database, and a read-only library.
+    const QString junk = dir.filePath(QStringLiteral("Junk.Qel"));
+    {
+        QFile f(junk);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(4096, 'j'));
+    }
+    const QString locked = dir.filePath(QStringLiteral("Locked.Qel"));
+    QFile::copy(path, locked);
+    QFile::setPermissions(locked, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+    const struct {
+        QString file;
+        const char* message;
+    } failures[] = {
+        {dir.filePath(QStringLiteral("Missing.Qel")), "could not find file"},
+        {junk, "Junk.Qel"},
+        {locked, "只读"},
+    };
+    for (const auto& f : failures) {
+        SCOPED_TRACE(f.file.toStdString());
+        const QByteArray bytes = bytesOf(f.file);
+        try {
+            CompactSqliteLibrary(f.file);
+            ADD_FAILURE() << "compacted";
+        } catch (const EDatabaseError& e) {
+            EXPECT_TRUE(e.message().contains(QString::fromUtf8(f.message))) << e.message().toStdString();
+        }
+        EXPECT_EQ(bytesOf(f.file), bytes);
+    }
+    QFile::setPermissions(locked, QFile::ReadOwner | QFile::WriteOwner);
+}
+
+// Two compactions in one folder at overlapping moments: the second runs
+// whole while the first holds its lock, before or after its VACUUM. Each
+// library keeps its own rows.
+TEST_F(LibraryTest, TwoCompactionsInOneFolderEachKeepTheirOwnRows)
+{
+    const QString first = dir.filePath(QStringLiteral("First.Qel"));
+    const QString second = dir.filePath(QStringLiteral("Second.Qel"));
+    for (CompactionStage at : {CompactionStage::LockHeld, CompactionStage::Vacuumed}) {
+        SCOPED_TRACE(int(at));
+        QFile::remove(first);
+        QFile::remove(second);
+        CreateEmptyLibrary(first);
+        CreateEmptyLibrary(second);
+        fillForCompaction(first, 60);
+        fillForCompaction(second, 140);
+        const QString firstRows = contentOf(first), secondRows = contentOf(second);
+        ASSERT_NE(firstRows, secondRows);
+        QStringList order;
+        StageHook hook([&](const QString& library, CompactionStage stage) {
+            order << QFileInfo(library).baseName() + QLatin1Char(':') + QString::number(int(stage));
+            if (library == first && stage == at) {
+                EXPECT_EQ(CompactSqliteLibrary(second), CompactionResult::Compacted);
+            }
+        });
+        EXPECT_EQ(CompactSqliteLibrary(first), CompactionResult::Compacted);
+        EXPECT_EQ(order.join(' ').toStdString(),
+                  at == CompactionStage::LockHeld ? "First:0 Second:0 Second:1 First:1" : "First:0 First:1 Second:0 Second:1");
+        EXPECT_EQ(contentOf(first), firstRows);
+        EXPECT_EQ(contentOf(second), secondRows);
+    }
+}
+
+// Another connection that writes while the compaction holds its lock waits
+// for it, and its row is there afterwards.
+TEST_F(LibraryTest, ARowWrittenDuringACompactionIsKept)
+{
+    fillForCompaction(path, 40);
+    for (CompactionStage at : {CompactionStage::LockHeld, CompactionStage::Vacuumed}) {
+        SCOPED_TRACE(int(at));
+        std::atomic<bool> written{false};
+        QString error;
+        std::thread writer;
+        const int row = 1000 + int(at);
+        {
+            StageHook hook([&](const QString&, CompactionStage stage) {
+                if (stage != at)
+                    return;
+                writer = std::thread([&] {
+                    try {
+                        TADOConnection c;  // this process's own: it does not make the library "in use"
+                        c.setConnectionString(jet(path));
+                        c.Open();
+                        c.Execute(QStringLiteral("INSERT INTO T VALUES (:A, 'w')"), {{QStringLiteral("A"), row}});
+                        written = true;
+                    } catch (const Exception& e) {
+                        error = e.message();
+                    }
+                });
+                QThread::msleep(300);  // the writer is waiting for the lock meanwhile
+                EXPECT_FALSE(written);
+            });
+            EXPECT_EQ(CompactSqliteLibrary(path), CompactionResult::Compacted);
+        }
+        writer.join();
+        EXPECT_TRUE(written) << error.toStdString();
+        TADOConnection c;
+        c.setConnectionString(jet(path));
+        c.Open();
+        TADOQuery q;
+        q.setConnection(&c);
+        q.SQL.setText(QStringLiteral("SELECT COUNT(*) FROM T WHERE A = %1").arg(row));
+        q.Open();
+        EXPECT_EQ(q.Fields[0]->AsInteger(), 1);
+    }
+}
+
+// A library another process has open, or whose lock another connection's
+// change holds longer than the wait, is not compacted.
+TEST_F(LibraryTest, ALibraryInUseIsNotCompacted)
+{
+    fillForCompaction(path, 20);
+    {
+        TADOConnection other;
+        other.setConnectionString(jet(path));
+        other.Open();
+        other.BeginTrans();
+        other.Execute(QStringLiteral("INSERT INTO T VALUES (7777, 'x')"));
+        const QByteArray bytes = bytesOf(path);
+        QList<LibraryUser> users;
+        EXPECT_EQ(CompactSqliteLibrary(path, &users, 200), CompactionResult::InUse);
+        EXPECT_EQ(bytesOf(path), bytes);
+        other.CommitTrans();
+    }
+    auto child = startChild(QStringLiteral("hold"), path);
+    QString out;
+    ASSERT_EQ(waitForLine(*child, QStringLiteral("ready"), out), QStringLiteral("ready"));
+    QList<LibraryUser> users;
+    EXPECT_EQ(CompactSqliteLibrary(path, &users), CompactionResult::InUse);
+    ASSERT_EQ(users.size(), 1);
+    EXPECT_EQ(users[0].host, QSysInfo::machineHostName());
+    EXPECT_EQ(users[0].pid, child->processId());
+    child->kill();
+    child->waitForFinished();
+    EXPECT_EQ(CompactSqliteLibrary(path), CompactionResult::Compacted);
+}
+
+// A compaction killed at any moment (holding the lock, inside VACUUM, after
+// it) leaves a library that opens with every row.
+TEST_F(LibraryTest, KillingACompactionAtAnyMomentLosesNothing)
+{
+    const QString original = dir.filePath(QStringLiteral("Original.Qel"));
+    CreateEmptyLibrary(original);
+    fillForCompaction(original, 12000);
+    const QString rows = contentOf(original);
+    // The child waits at the named moment to be killed: holding the lock, at
+    // the first, a middle and a late write into the library file while
+    // VACUUM copies the compacted pages back, and after VACUUM.
+    const struct {
+        const char* pause;
+        const char* line;
+    } moments[] = {
+        {"LockHeld", "stage LockHeld"}, {"write:1", "write 1"},       {"write:300", "write 300"},
+        {"write:900", "write 900"},     {"Vacuumed", "stage Vacuumed"},
+    };
+    for (const auto& m : moments) {
+        SCOPED_TRACE(m.pause);
+        QFile::remove(path);
+        ASSERT_TRUE(QFile::copy(original, path));
+        auto child = startChild(QStringLiteral("compact"), path, QString::fromLatin1(m.pause));
+        QString out;
+        ASSERT_FALSE(waitForLine(*child, QString::fromLatin1(m.line), out).isEmpty()) << out.toStdString();
+        EXPECT_FALSE(out.contains(QStringLiteral("compacted")));
+        ::kill(pid_t(child->processId()), SIGKILL);
+        child->waitForFinished();
+        out += QString::fromUtf8(child->readAllStandardOutput());
+        EXPECT_EQ(contentOf(path), rows);
+    }
+}
+
+// A library file or folder marked read-only opens for reading; every change
+// is refused with a message that says so, and the file stays as it was.
+TEST_F(LibraryTest, AReadOnlyLibraryOpensForReadingAndRefusesChanges)
+{
+    {
+        TADOConnection c;
+        c.setConnectionString(jet(path));
+        c.Open();
+        c.Execute(QStringLiteral("CREATE TABLE T (ID INTEGER PRIMARY KEY, Name varchar(20))"));
+        c.Execute(QStringLiteral("INSERT INTO T VALUES (1, 'a'), (2, 'b')"));
+    }
+    const QFile::Permissions readOnly = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther;
+    const QFile::Permissions readOnlyFolder = readOnly | QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther;
+    const QFile::Permissions writable = QFile::ReadOwner | QFile::WriteOwner;
+    const QFile::Permissions writableFolder = writable | QFile::ExeOwner;
+    for (bool folder : {false, true}) {
+        SCOPED_TRACE(folder ? "folder" : "file");
+        if (folder)
+            QFile::setPermissions(dir.path(), readOnlyFolder);
+        else
+            QFile::setPermissions(path, readOnly);
+        const QByteArray bytes = bytesOf(path);
+        {
+            TADOConnection c;
+            c.setConnectionString(jet(path));
+            c.Open();
+            EXPECT_TRUE(c.ReadOnly());
+            TADOTable t;
+            t.setConnection(&c);
+            t.setTableName(QStringLiteral("T"));
+            t.Open();
+            EXPECT_EQ(t.RecordCount(), 2);
+            EXPECT_FALSE(t.CanModify());
+            for (const auto& change : std::vector<std::function<void()>>{
+                     [&] { t.Edit(); }, [&] { t.Append(); }, [&] { t.Delete(); },
+                     [&] { c.Execute(QStringLiteral("UPDATE T SET Name = 'c'")); }}) {
+                try {
+                    change();
+                    ADD_FAILURE() << "changed";
+                } catch (const EDatabaseError& e) {
+                    EXPECT_TRUE(e.message().contains(ReadOnlyLibraryMessage(path))) << e.message().toStdString();
+                }
+            }
+        }
+        EXPECT_EQ(bytesOf(path), bytes);
+        QFile::setPermissions(dir.path(), writableFolder);
+        QFile::setPermissions(path, writable);
+        TADOConnection c;
+        c.setConnectionString(jet(path));
+        c.Open();
+        EXPECT_FALSE(c.ReadOnly());
+    }
+}
+
+// A write transaction waits for another connection's change, telling how
+// long it has waited, and gives up with EDatabaseBusy when the wait runs out.
+TEST_F(LibraryTest, AWriteTransactionWaitsForAnotherUsersChange)
+{
+    TADOConnection other, mine;
+    other.setConnectionString(jet(path));
+    mine.setConnectionString(jet(path));
+    other.Open();
+    mine.Open();
+    other.BeginTrans();
+    QList<int> waited;
+    mine.BeginTransWaiting(5000, [&](int elapsed) {
+        waited << elapsed;
+        if (elapsed >= 200 && other.InTransaction())
+            other.CommitTrans();  // the other user finishes its change
+    });
+    EXPECT_TRUE(mine.InTransaction());
+    ASSERT_FALSE(waited.isEmpty());
+    EXPECT_GE(waited.last(), 200);
+    mine.RollbackTrans();
+
+    other.BeginTrans();
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_THROW(mine.BeginTransWaiting(300, {}), EDatabaseBusy);
+    EXPECT_GE(timer.elapsed(), 300);
+    EXPECT_FALSE(mine.InTransaction());
+    other.RollbackTrans();
+    mine.BeginTrans();  // the usual wait is back
+    mine.RollbackTrans();
 }
 
 TEST(Connections, OpeningErrorsNameTheProblem)
@@ -253,21 +702,77 @@ TEST(Connections, OpeningErrorsNameTheProblem)
     EXPECT_FALSE(QFile::exists(LockFilePathOf(junk)));
 }
 
-TEST(Connections, WrongPostgresPasswordNeverAppearsInTheMessage)
+// The server's message is shown as the server gave it (a password "p" does
+// not turn "port" into anything else); the text around it names the place,
+// not the credentials.
+TEST(Connections, AFailedPostgresLoginShowsTheServersMessageWithoutCredentials)
 {
     REQUIRE_PG();
     const QString db = PgTestServer::createDatabase();
-    TADOConnection conn;
-    conn.setConnectionString(QStringLiteral("Provider=PostgreSQL;Host=%1;Port=%2;Database=%3;User ID=%4;Password=Wr0ngSecret")
-                                 .arg(PgTestServer::host()).arg(PgTestServer::port()).arg(db, PgTestServer::user()));
-    try {
-        conn.Open();
-        ADD_FAILURE() << "opened with a wrong password";
-    } catch (const EDatabaseError& e) {
-        EXPECT_FALSE(e.message().contains(QStringLiteral("Wr0ngSecret"))) << e.message().toStdString();
-        EXPECT_TRUE(e.message().contains(db)) << e.message().toStdString();
+    for (const char* password : {"p", "Wr0ngSecret"}) {
+        SCOPED_TRACE(password);
+        // What the server says to this login, asked directly.
+        const QByteArray host = PgTestServer::host().toUtf8(), port = QByteArray::number(PgTestServer::port()),
+                         name = db.toUtf8(), user = PgTestServer::user().toUtf8();
+        const char* keys[] = {"host", "port", "dbname", "user", "password", nullptr};
+        const char* values[] = {host.constData(), port.constData(), name.constData(), user.constData(), password, nullptr};
+        PGconn* direct = PQconnectdbParams(keys, values, 0);
+        const QString server = QString::fromUtf8(PQerrorMessage(direct)).trimmed();
+        PQfinish(direct);
+        ASSERT_TRUE(server.contains(QStringLiteral("port")));
+
+        TADOConnection conn;
+        conn.setConnectionString(QStringLiteral("Provider=PostgreSQL;Host=%1;Port=%2;Database=%3;User ID=%4;Password=%5")
+                                     .arg(PgTestServer::host()).arg(PgTestServer::port()).arg(db, PgTestServer::user(),
+                                                                                             QString::fromLatin1(password)));
+        try {
+            conn.Open();
+            ADD_FAILURE() << "opened with a wrong password";
+        } catch (const EDatabaseError& e) {
+            EXPECT_EQ(e.message().toStdString(),
+                      QStringLiteral("PostgreSQL: cannot connect to database '%1' on %2:%3: %4")
+                          .arg(db, PgTestServer::host()).arg(PgTestServer::port()).arg(server).toStdString());
+            EXPECT_FALSE(e.message().contains(QStringLiteral("Wr0ngSecret")));
+            EXPECT_FALSE(e.message().contains(QStringLiteral("***")));
+        }
     }
     PgTestServer::dropDatabase(db);
+}
+
+// A failed statement's message names what failed; the statement itself
+// (which may hold anything the user typed) goes to the diagnostic log only.
+TEST_F(LibraryTest, StatementErrorsNameWhatFailedAndLogTheStatement)
+{
+    static QStringList logged;
+    logged.clear();
+    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext& context, const QString& m) {
+        if (QByteArray(context.category ? context.category : "") == "qelor.sql")
+            logged << m;
+    });
+    TADOConnection c;
+    c.setConnectionString(jet(path));
+    c.Open();
+    const struct {
+        const char* sql;
+        const char* reason;
+    } cases[] = {
+        {"DELETE FROM NoSuchTable WHERE Secret = 1", "no such table: NoSuchTable"},
+        {"SELEC Secret FROM T", "syntax error"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.sql);
+        logged.clear();
+        try {
+            c.Execute(QString::fromLatin1(k.sql));
+            ADD_FAILURE() << "ran";
+        } catch (const EDatabaseError& e) {
+            EXPECT_TRUE(e.message().contains(QString::fromLatin1(k.reason))) << e.message().toStdString();
+            EXPECT_FALSE(e.message().contains(QStringLiteral("Secret"))) << e.message().toStdString();
+        }
+        ASSERT_EQ(logged.size(), 1);
+        EXPECT_TRUE(logged[0].contains(QString::fromLatin1(k.sql))) << logged[0].toStdString();
+    }
+    qInstallMessageHandler(previous);
 }
 
 // Records the preset value of each input box before answering it.

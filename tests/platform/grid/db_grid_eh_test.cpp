@@ -273,6 +273,33 @@ TEST_F(GridFixture, EditingGoesThroughTheModelAndEscapeCancels)
     EXPECT_EQ(model.setDataCalls, sets);
 }
 
+TEST_F(GridFixture, TypingPutsTheRecordIntoEditAndTheModelCanAskForTheEditor)
+{
+    // Opening the editor changes nothing; the first typed key puts the record into edit, once.
+    grid.setCurrentIndex(cell(1, 1));
+    key(Qt::Key_F2);
+    ASSERT_TRUE(grid.EditorMode());
+    EXPECT_TRUE(model.editedRecords.empty());
+    typeText(QStringLiteral("Fig"));
+    EXPECT_EQ(model.editedRecords, std::vector<int>{1});
+    EXPECT_EQ(model.rows[1][1].toString(), QStringLiteral("Pear"));  // not written yet
+
+    // Before a post the model asks for the editor: the text is written and the editor closes.
+    model.askForEditor();
+    EXPECT_FALSE(grid.EditorMode());
+    EXPECT_EQ(model.rows[1][1].toString(), QStringLiteral("Fig"));  // the opened text was selected
+    model.askForEditor();  // nothing open: nothing happens
+    EXPECT_EQ(model.setDataCalls, 1);
+
+    // A record that may not be edited takes the editor away with the typed text.
+    model.refuseEdit = true;
+    grid.setCurrentIndex(cell(2, 1));
+    typeText(QStringLiteral("X"));
+    EXPECT_FALSE(grid.EditorMode());
+    EXPECT_EQ(model.rows[2][1].toString(), QStringLiteral("Plum"));
+    EXPECT_EQ(model.setDataCalls, 1);
+}
+
 TEST_F(GridFixture, ReadOnlyBlocksEditingAlsoThroughTheKeyboard)
 {
     grid.SetEditActions(geaCutEh | geaCopyEh | geaPasteEh | geaDeleteEh | geaSelectAllEh);

@@ -132,8 +132,19 @@ public:
         currentRecord = row;
         emit currentRecordChanged(row);
     }
+    // Records the grid put into edit when typing started; refused while refuseEdit is set.
+    std::vector<int> editedRecords;
+    bool refuseEdit = false;
+    Q_INVOKABLE bool editRecord(int row)
+    {
+        editedRecords.push_back(row);
+        return !refuseEdit;
+    }
+    // The data set is about to post: the grid writes its open editor.
+    void askForEditor() { emit commitEditorRequested(); }
 signals:
     void currentRecordChanged(int row);
+    void commitEditorRequested();
 
 public:
     void revert() override { ++reverts; }

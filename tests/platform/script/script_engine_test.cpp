@@ -358,12 +358,13 @@ TEST(ScriptEngineHost, HostStringsAndDeepNesting)
     EXPECT_TRUE(r.failures.isEmpty());
     EXPECT_EQ(backing, (QStringList{QStringLiteral("zero"), QStringLiteral("one"), QStringLiteral("two")}));
 
-    // A text nested deeper than the parser allows is a compile error, not a crash.
-    QString deep = QStringLiteral("var X: Integer; begin X := ") + QString(2000, QLatin1Char('(')) + QStringLiteral("1")
-        + QString(2000, QLatin1Char(')')) + QStringLiteral("; end.");
+    // Nesting is bounded by the stack, not by a count: 500 levels compile and
+    // run (deeper texts are in script_limits_test.cpp).
+    QString deep = QStringLiteral("var X: Integer; begin X := ") + QString(500, QLatin1Char('(')) + QStringLiteral("X + 1")
+        + QString(500, QLatin1Char(')')) + QStringLiteral("; Assert(X = 1, 'deep'); end.");
     r = host.run(deep);
-    ASSERT_FALSE(r.compiled);
-    EXPECT_EQ(r.messages.last().text, QStringLiteral("Expression or statement nested too deeply"));
+    EXPECT_TRUE(r.executed) << r.firstError().toStdString();
+    EXPECT_TRUE(r.failures.isEmpty());
 }
 
 }  // namespace

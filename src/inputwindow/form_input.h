@@ -1,0 +1,156 @@
+#pragma once
+// TFormInput ("录入窗口", global FormInput): the run-time data-entry window of
+// an information node. Each showing rebuilds it from the design of the
+// current InputType row and binds every control to the node's master data
+// set (DocSource over Tabledoc) or to a run-time detail data set; it owns no
+// data sets. Saving is the data sets' own post; the window adds "增加", the
+// navigator handlers, the date pickers, the rule check on leaving an edit and
+// the closing sequence.
+#include "inputdesign/design_blob.h"
+
+#include <QDialog>
+#include <QPointer>
+#include <memory>
+
+class QAction;
+class QGroupBox;
+class QPushButton;
+class QScrollArea;
+class QTabWidget;
+class QToolButton;
+class TDataSet;
+class TDataSource;
+class TDBGridEh;
+class TDBNavigator;
+
+class TFormInput : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFormInput(QWidget* owner = nullptr);
+    ~TFormInput() override;
+
+    // ------------------------------------------------------------------
+    // Fixed controls
+    // ------------------------------------------------------------------
+    QTabWidget* PageControl = nullptr;
+    QWidget* TabSheetInput = nullptr;  // "信息操作"
+    QWidget* TabSheetHelp = nullptr;   // "使用指南"
+    QScrollArea* ScrollBoxModeInput = nullptr;
+    QWidget* PanelView = nullptr;  // the view of PanelInputDesign inside the scroll box
+    QGroupBox* PanelDBGridSel = nullptr;  // "辅助录入(&H)"
+    TDBGridEh* DBGridSel = nullptr;
+    QWidget* PanelInput = nullptr;  // the bottom bar
+    TDBNavigator* DBNavigator2 = nullptr;
+    QPushButton* ButtonSaveAndAdd = nullptr;  // "增加"
+    QToolButton* SpeedButtonPreview = nullptr;   // "打印预览(Ctrl+Q)"
+    QToolButton* SpeedButtonPrint = nullptr;     // "开始打印(Ctrl+P)"
+    QToolButton* SpeedButtonQuery = nullptr;     // "查询状态(Ctrl+F)"
+    QToolButton* SpeedButtonExeQuery = nullptr;  // "执行查询(Ctrl+E)"
+    QToolButton* SpeedButtonRefresh = nullptr;   // "刷新/重新查询(Ctrl+R)"
+    QAction* ActionSaveAndAdd = nullptr;         // Ctrl+A
+
+    // The design's components: the window's members the design is read into.
+    InputDesignParts Parts;
+    TControl* PanelInputDesign = nullptr;
+    TControl* InputBackGround = nullptr;
+    TDBCtrlGrid* DBCtrlGridDocTable = nullptr;
+    TControl* ImageDocTable = nullptr;
+    TTreeView* TreeInputHelp = nullptr;
+    TControl* PageControlInput = nullptr;
+
+    // The current input-help control; cleared by every build.
+    TControl* CurEditControl = nullptr;
+    // Grid sums must be recomputed (set by the record events).
+    bool SumsStale = false;
+
+    // ------------------------------------------------------------------
+    // Building
+    // ------------------------------------------------------------------
+    void FormCreate();
+    void FormShow();
+    void FormActivate();
+    // The closing sequence; false when a post was refused and the window stays open.
+    bool FormClose();
+    void SyncReadOnly();
+    void ScrollBoxModeInputResize();
+    void FormResize() {}
+    void ControlBarResize() {}
+    // "D" + class name + the smallest free number among the three containers.
+    QString GetContolName(const QString& ClassName) const;
+    TDataSource* HintToDataSource(const QString& Hint) const;
+    QString HintToFieldName(const QString& Hint) const;
+    // The view of a design control (nullptr when it has none).
+    QWidget* ViewOf(const TControl* control) const;
+
+    // ------------------------------------------------------------------
+    // Editing and closing
+    // ------------------------------------------------------------------
+    void ButtonSaveAndAddClick();
+    void DBNavigator2BeforeAction(int Button);
+    void DBNavigator2Click(int Button);
+    void DesignNavigatorClick(TControl* Sender, int Button);
+    void DateTimePickerCloseUp(TControl* Sender);
+    void DateTimePickerDropDown(TControl* Sender);
+    void DBEditEnter(TControl* Sender);
+    void DBEditExit(TControl* Sender);
+    void DBLookupComboBoxEnter(TControl* Sender);
+    void MenuItemSelecedAddRecClick();
+    void PanelInputDesignEnter();
+
+    // ------------------------------------------------------------------
+    // Handlers of the window's other commands (buttons, links, input help,
+    // detail grids, queries, printing, pictures and OLE objects); they come
+    // with their own subsystem pieces and until then note it in the status bar.
+    // ------------------------------------------------------------------
+    void ScriptButtonClick(TControl* Sender);
+    void ButtonExeClick(TControl* Sender);
+    void LabelClick(TControl* Sender);
+    void SubmitFileClick(TControl* Sender);
+    void DBTextClick(TControl* Sender);
+    void DBTextMouseMove(TControl* Sender);
+    void FileTextClick(TControl* Sender);
+    void DetailGridEnter(TControl* Sender);
+    void DBRichEditDblClick(TControl* Sender);
+    void DBComboBoxEnter(TControl* Sender);
+    void DBComboBoxExit(TControl* Sender);
+    void CurEditControlEnter(TControl* Sender);
+    void CurEditControlChange(TControl* Sender);
+    void CurEditControlKeyDown(TControl* Sender, int& Key);
+    void ExpTran(TControl* Sender);
+    void DBImageDblClick(TControl* Sender);
+    void DBImageExDblClick(TControl* Sender);
+    void DBEditImageDblClick(TControl* Sender);
+    void RunPendingQuery();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void reject() override;
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    enum class Container { Panel, Grid, Pages };
+    void clearDesign();
+    void buildWebPage();
+    void bindAndHook(TComponent* container, Container kind);
+    void hookHelpTree(bool pagesToo);
+    void addDatePicker(TControl* edit, TComponent* container, Container kind);
+    void addSubmitButton(TControl* edit, TComponent* container);
+    void addSumFooter(TControl* grid);
+    void applyStatementList(TControl* combo);
+    TControl* firstFocusControl() const;
+    void focusFirstControl();
+    void postPending(bool cancelInstead);
+    void logWindow(const QString& action);
+    QString GetContolNameIn(const QString& ClassName) const;
+    std::unique_ptr<TComponent> root_;
+    bool closing_ = false;
+    bool released_ = false;
+};
+
+// The open input window, nullptr when none is open.
+extern TFormInput* FormInput;
+
+// Opens the current InputType row in the input window (the rights, the null
+// design, the modal showing and the queued command link after it).
+void OpenInputWindow();

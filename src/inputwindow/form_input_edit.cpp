@@ -1,0 +1,369 @@
+// The input window: "增加", the navigator handlers, the date pickers, the rule
+// check on leaving an edit, the closing sequence and the opening command.
+#include "inputwindow/form_input.h"
+
+#include "core/app_startup.h"
+#include "core/data_module.h"
+#include "core/main_window.h"
+#include "core/node_power.h"
+#include "core/system_info.h"
+#include "dataview/db_navigator.h"
+#include "dataview/form_tree_group.h"
+#include "platform/components/data_views.h"
+#include "platform/components/views.h"
+#include "platform/db/ado.h"
+#include "platform/dialogs/dialog_service.h"
+#include "platform/grid/db_grid_eh.h"
+
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QPointer>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolButton>
+
+namespace {
+
+const QString kStage = QStringLiteral("录入窗口光标转移时");
+
+bool editing(const TDataSet* ds)
+{
+    return ds && (ds->State() == dsEdit || ds->State() == dsInsert);
+}
+
+bool modified(const TDataSet* ds)
+{
+    return editing(ds) && ds->Modified();
+}
+
+bool is(const TComponent* c, const char* cls)
+{
+    return c->ClassName().compare(QLatin1String(cls), Qt::CaseInsensitive) == 0;
+}
+
+void laterNote(const QString& what)
+{
+    if (MainForm && MainForm->StatusBar)
+        MainForm->StatusBar->showMessage(what + QStringLiteral(" 将在以后的版本中提供。"), 5000);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- editing
+
+void TFormInput::ButtonSaveAndAddClick()
+{
+    if (!PanelInputDesign->Enabled()) {
+        MessageBox(QStringLiteral("本信息禁止更新"), QStringLiteral("权限限制"), MB_OK);
+        return;
+    }
+    // The shortcut works while the button is hidden: the insert right decides here too.
+    if (!DBNavigator2->ButtonVisible(TDBNavigator::nbInsert) ||
+        CurrentTemplateValue(QStringLiteral("NoAppend")).toBool()) {
+        MessageBox(QStringLiteral("本信息禁止更新"), QStringLiteral("权限限制"), MB_OK);
+        return;
+    }
+    TDataSet* doc = DataMdl->Tabledoc;
+    if (modified(doc))
+        doc->Post();
+    for (TComponent* container : {static_cast<TComponent*>(PanelInputDesign), static_cast<TComponent*>(DBCtrlGridDocTable)})
+        for (int i = 0; i < container->ComponentCount(); ++i) {
+            TComponent* c = container->Components(i);
+            if (!is(c, "TDBEdit"))
+                continue;
+            TDataSource* s = DesignControlDataSource(c);
+            if (s && modified(s->DataSet()))
+                s->DataSet()->Post();
+        }
+    doc->Append();
+    focusFirstControl();
+    if (SystemInfo.AutoEdit == 0)
+        SyncReadOnly();
+}
+
+void TFormInput::DBNavigator2BeforeAction(int)
+{
+    // The help control's change handler is detached while the navigator acts.
+    if (CurEditControl && is(CurEditControl, "TDBEdit"))
+        CurEditControl->Events().OnChange = nullptr;
+}
+
+void TFormInput::DBNavigator2Click(int)
+{
+    if (SystemInfo.AutoEdit == 0)
+        SyncReadOnly();
+    hookHelpTree(false);
+    for (TComponent* container : Parts.Containers())
+        for (int i = 0; i < container->ComponentCount(); ++i)
+            if (is(container->Components(i), "TDBGridEh"))
+                if (auto* grid = qobject_cast<TDBGridEh*>(ViewOf(dynamic_cast<TControl*>(container->Components(i)))))
+                    if (grid->FooterRowCount() > 0)
+                        grid->RecalcFooters();
+}
+
+void TFormInput::DesignNavigatorClick(TControl*, int)
+{
+    SyncReadOnly();
+}
+
+void TFormInput::DateTimePickerCloseUp(TControl* Sender)
+{
+    TDataSource* source = HintToDataSource(Sender->Hint());
+    TDataSet* ds = source ? source->DataSet() : nullptr;
+    TField* f = ds ? ds->FindField(HintToFieldName(Sender->Hint())) : nullptr;
+    if (!f)
+        return;
+    if (!editing(ds))
+        ds->Edit();
+    // The date itself, at midnight: a date value, whatever the locale's format.
+    const QDate day = StoredToDate(GetPropValue(Sender, QStringLiteral("Date")).toDouble());
+    f->setAsDateTime(QDateTime(day, QTime(0, 0)));
+}
+
+void TFormInput::DateTimePickerDropDown(TControl* Sender)
+{
+    TDataSource* source = HintToDataSource(Sender->Hint());
+    TDataSet* ds = source ? source->DataSet() : nullptr;
+    TField* f = ds ? ds->FindField(HintToFieldName(Sender->Hint())) : nullptr;
+    if (f && !f->IsNull())
+        SetPropValue(Sender, QStringLiteral("Date"), DateToStored(f->AsDateTime().date()));
+}
+
+void TFormInput::DBEditEnter(TControl*)
+{
+    // The floating help list hides when an edit is entered (input help, later).
+}
+
+void TFormInput::DBEditExit(TControl* Sender)
+{
+    TDataSource* source = DesignControlDataSource(Sender);
+    TDataSet* ds = source ? source->DataSet() : nullptr;
+    if (!ds)
+        return;
+    if (ds == DataMdl->Tabledoc) {
+        if (editing(ds)) {
+            DataMdl->RecordCV();
+            DataMdl->SQLCVCurRec(ds, kStage);
+        }
+        return;
+    }
+    SystemInfo.CurDataSet = ds;
+    if (editing(ds)) {
+        DataMdl->DetailTableRecordCV(ds);
+        DataMdl->SQLCVCurRec(ds, kStage);
+    }
+}
+
+void TFormInput::DBLookupComboBoxEnter(TControl* Sender)
+{
+    TDataSource* source = DesignControlDataSource(Sender);
+    if (source && editing(source->DataSet()))
+        source->DataSet()->Post();
+}
+
+void TFormInput::MenuItemSelecedAddRecClick()
+{
+    // Filling from the help list comes with input help.
+    laterNote(QStringLiteral("选定内容以增加记录方式填充"));
+}
+
+void TFormInput::PanelInputDesignEnter()
+{
+    if (MainForm)
+        MainForm->SetKeyboardLayout();
+}
+
+// ---------------------------------------------------------------- closing
+
+void TFormInput::postPending(bool cancelInstead)
+{
+    TDataSet* doc = DataMdl->Tabledoc;
+    if (cancelInstead) {
+        if (editing(doc))
+            doc->Cancel();
+        for (int i = 0, n = MainForm ? MainForm->GetCurDetailTablesCount() : 0; i < n; ++i)
+            if (TADODataSet* d = DataMdl->FindDetailAdoTable(MainForm->GetCurDetailTablesName(i)); editing(d))
+                d->Cancel();
+        return;
+    }
+    if (modified(doc))
+        doc->Post();
+    for (TADODataSet* d : DataMdl->DetailDataSets())
+        if (modified(d))
+            d->Post();
+}
+
+bool TFormInput::FormClose()
+{
+    if (released_)
+        return true;
+    const QString closeScript = PanelInputDesign->Hint().trimmed();
+    if (!closeScript.isEmpty()) {
+        // A script that does not compile has shown its messages; the window still closes.
+        try {
+            DataMdl->RunScript(closeScript);
+        } catch (const EAbort&) {
+        }
+    }
+    if (SpeedButtonExeQuery->isEnabled())
+        RunPendingQuery();
+    if (PageControl->currentWidget() != TabSheetInput)
+        PageControl->setCurrentWidget(TabSheetInput);
+    DBNavigator2->setEnabled(true);
+    // Leaving the focused control runs its exit handler; typed text is in its field.
+    if (QWidget* focused = focusWidget()) {
+        for (QWidget* w = focused; w; w = w->parentWidget())
+            if (auto* rv = dynamic_cast<TRunView*>(w)) {
+                if (!rv->CommitEdit())
+                    return false;
+                break;
+            }
+    }
+    DBNavigator2->setFocus(Qt::OtherFocusReason);
+
+    bool ok = true;
+    if (SystemInfo.AutoEdit != 0) {
+        ok = GuardedCall([this] { postPending(false); });
+    } else {
+        bool pending = editing(DataMdl->Tabledoc);
+        for (int i = 0, n = MainForm ? MainForm->GetCurDetailTablesCount() : 0; i < n; ++i)
+            pending = pending || editing(DataMdl->FindDetailAdoTable(MainForm->GetCurDetailTablesName(i)));
+        if (pending) {
+            const bool save = MessageBox(QStringLiteral("尚有数据还未保存，是否保存？"), QStringLiteral("保存数据提示"),
+                                         MB_YESNO | MB_ICONQUESTION) == IDYES;
+            ok = GuardedCall([&] { postPending(!save); });
+        }
+    }
+    if (!ok)
+        return false;  // a refused post: the window stays open with what was typed
+
+    PanelDBGridSel->hide();
+    CurEditControl = nullptr;
+    for (int i = PanelInputDesign->ComponentCount() - 1; i >= 0; --i)
+        delete PanelInputDesign->Components(i);
+    for (int i = PageControlInput->ComponentCount() - 1; i >= 1; --i)
+        delete PageControlInput->Components(i);
+    for (int i = DBCtrlGridDocTable->ComponentCount() - 1; i >= 0; --i)
+        if (DBCtrlGridDocTable->Components(i) != DBCtrlGridDocTable->Panel())
+            delete DBCtrlGridDocTable->Components(i);
+    if (DataMdl->ADODataSetother)
+        DataMdl->ADODataSetother->Close();
+    if (FormTreeGroup && MainForm && FormTreeGroup->parentWidget() != MainForm) {
+        FormTreeGroup->setParent(MainForm, Qt::Tool);
+        FormTreeGroup->setGeometry(MainForm->x() + MainForm->width() - 145 - 22, MainForm->y() + 72, 145, 286);
+        if (FormTreeGroup->PanelSetup)
+            FormTreeGroup->PanelSetup->show();
+        FormTreeGroup->show();
+    }
+    released_ = true;
+    if (FormInput == this)
+        FormInput = nullptr;
+    deleteLater();
+    logWindow(QStringLiteral("关闭录入窗口"));
+    return true;
+}
+
+void TFormInput::closeEvent(QCloseEvent* event)
+{
+    if (closing_) {
+        event->ignore();
+        return;
+    }
+    closing_ = true;
+    bool ok = false;
+    GuardedCall([&] { ok = FormClose(); });
+    closing_ = false;
+    if (!ok) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
+    done(mrOk);
+}
+
+void TFormInput::reject()
+{
+    close();
+}
+
+// ---------------------------------------------------------------- later pieces
+
+void TFormInput::ScriptButtonClick(TControl*) { laterNote(QStringLiteral("按钮脚本")); }
+void TFormInput::ButtonExeClick(TControl*) { laterNote(QStringLiteral("按钮命令")); }
+void TFormInput::LabelClick(TControl*) { laterNote(QStringLiteral("链接标签")); }
+void TFormInput::SubmitFileClick(TControl*) { laterNote(QStringLiteral("提交文件")); }
+void TFormInput::DBTextClick(TControl*) {}
+void TFormInput::DBTextMouseMove(TControl*) {}
+void TFormInput::FileTextClick(TControl*) { laterNote(QStringLiteral("打开文件")); }
+void TFormInput::DetailGridEnter(TControl*) {}
+void TFormInput::DBRichEditDblClick(TControl*) { laterNote(QStringLiteral("Rich编辑器")); }
+void TFormInput::DBComboBoxEnter(TControl*) {}
+void TFormInput::DBComboBoxExit(TControl*) {}
+void TFormInput::CurEditControlEnter(TControl*) {}
+void TFormInput::CurEditControlChange(TControl*) {}
+void TFormInput::CurEditControlKeyDown(TControl*, int&) {}
+void TFormInput::ExpTran(TControl*) {}
+void TFormInput::DBImageDblClick(TControl*) { laterNote(QStringLiteral("图像处理")); }
+void TFormInput::DBImageExDblClick(TControl*) { laterNote(QStringLiteral("图像处理")); }
+void TFormInput::DBEditImageDblClick(TControl*) { laterNote(QStringLiteral("图像处理")); }
+void TFormInput::RunPendingQuery() { SpeedButtonExeQuery->setEnabled(false); }
+
+// ---------------------------------------------------------------- opening
+
+void OpenInputWindow()
+{
+    if (!DataMdl || !DataMdl->ADOConnection->Connected())
+        return;
+    // The node's input windows follow the current node (a detail of its row).
+    if (!DataMdl->TableInputType->Active() && DataMdl->TableTemplate->Active())
+        DataMdl->TableInputType->Open();
+    if (!DataMdl->TableInputType->Active() || DataMdl->TableInputType->IsEmpty())
+        return;
+    if (!CanDo(NodeAction::OpenPanel, CurrentNodeId()))
+        return;
+    if (MainForm && MainForm->CommandPanelExists()) {
+        if (MainForm->ToolButtonShowPanel)
+            MainForm->ToolButtonShowPanel->setChecked(false);
+        if (MainForm->PageControlPaD && MainForm->PageControlPaD->currentIndex() == 0 &&
+            (SystemInfo.PPType == 0 || SystemInfo.PPType == 5))
+            MainForm->PageControlPaD->setCurrentIndex(1);
+    }
+    if (DataMdl->TableInputType->FieldByName(QStringLiteral("InputType"))->IsNull()) {
+        MessageBox(QStringLiteral("当前录入窗口没有设置完毕，请选择表格界面"), QStringLiteral("打开录入窗口"),
+                   MB_OK | MB_ICONINFORMATION);
+        return;
+    }
+    if (FormInput && FormInput->isVisible()) {
+        FormInput->raise();
+        FormInput->activateWindow();
+        return;
+    }
+    if (!FormInput)
+        FormInput = new TFormInput(MainForm);
+    QPointer<TFormInput> window = FormInput;
+    try {
+        window->FormShow();
+        Dialogs().showModal(*window);
+    } catch (...) {
+        if (window)
+            window->close();
+        throw;
+    }
+    // A window its driver left open is closed as the user would close it.
+    if (window && FormInput == window)
+        window->close();
+    if (SystemInfo.PendingCommands.isEmpty())
+        return;
+    const QString link = SystemInfo.PendingCommands.last();
+    SystemInfo.PendingCommands.clear();
+    // The link runs once the window has gone.
+    auto run = [link] {
+        if (MainForm)
+            GuardedCall([&] { MainForm->URLOptions(link); });
+    };
+    if (window)
+        QObject::connect(window, &QObject::destroyed, MainForm, run, Qt::QueuedConnection);
+    else
+        QTimer::singleShot(0, MainForm, run);
+}

@@ -1,0 +1,215 @@
+// The input window over a real library on each engine: built from a stored
+// design, edited, "增加", closed; the values reach the database through the
+// data sets' posts, and a refused post keeps the window open.
+#include "../dataview/node_page_fixture.h"
+#include "../tree/component_stream_fixture.h"
+
+#include "inputwindow/form_input.h"
+#include "inputwindow/input_window_unit.h"
+#include "platform/components/data_views.h"
+#include "platform/components/views.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <functional>
+
+namespace {
+
+enum { kItems = 20 };
+
+class InputWindow : public NodePage {
+protected:
+    void SetUp() override
+    {
+        // What the program's modules register at start-up.
+        RegisterDesignerStreamClasses();
+        InitializeInputWindowUnit();
+        NodePage::SetUp();
+        if (IsSkipped())
+            return;
+        const bool pg = !pgDatabase.isEmpty();
+        db().Execute(QStringLiteral("CREATE TABLE Items (ID %1, Name varchar(50), Qty int, Made %2)")
+                         .arg(pg ? "SERIAL PRIMARY KEY" : "INTEGER PRIMARY KEY", pg ? "timestamp" : "datetime"));
+        db().Execute("INSERT INTO Items (Name, Qty) VALUES ('Apple',3),('Pear',8)");
+        addNode(kItems, kClass, QStringLiteral("物品"), true, 0, "Items", 9);
+        QFile f(FixturePath("design/design_window.hex"));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        db().Execute("INSERT INTO InputType (ID, InputTypeName, InputType) VALUES (20, :N, :B)",
+                     {{"N", QStringLiteral("物品录入")}, {"B", ParseHexFixture(f.readAll())}});
+        db().Execute("UPDATE Template SET InputTypeID = ID WHERE ID = 20");
+        DataMdl->TableTemplate->Close();
+        DataMdl->TableTemplate->Open();
+        form->ReadTemplate();
+        open(kItems);
+        ASSERT_TRUE(doc().Active());
+        // The rows were written behind the open data set's back: read them again.
+        DataMdl->TableInputType->Close();
+        DataMdl->TableInputType->Open();
+        ASSERT_FALSE(DataMdl->TableInputType->IsEmpty());
+    }
+
+    // Opens the input window through the main window's command; `drive` runs
+    // while it is shown and closes it.
+    // `questions` are answered while it is shown, in order.
+    void withWindow(const std::function<void(TFormInput&)>& drive, const QList<QPair<QString, int>>& questions = {})
+    {
+        ScriptedDialogs dialogs;
+        dialogs.expectModal("FormInput", [&](QDialog& d) {
+            drive(static_cast<TFormInput&>(d));
+            return int(mrOk);
+        });
+        for (const auto& [text, answer] : questions)
+            dialogs.expectMessage(text, answer);
+        form->MenuModeInput->trigger();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    static TControl* control(TFormInput& w, const char* name)
+    {
+        return dynamic_cast<TControl*>(w.PanelInputDesign->FindComponent(QLatin1String(name)));
+    }
+    static QLineEdit* edit(TFormInput& w, const char* name)
+    {
+        return qobject_cast<QLineEdit*>(w.ViewOf(control(w, name)));
+    }
+    static void type(QLineEdit* e, const QString& text)
+    {
+        ASSERT_NE(e, nullptr);
+        e->selectAll();
+        QTest::keyClicks(e, text);
+    }
+};
+
+}  // namespace
+
+TEST_P(InputWindow, IsBuiltFromTheDesignWithEveryControlBound)
+{
+    bool checked = false;
+    withWindow([&](TFormInput& w) {
+        EXPECT_EQ(w.windowTitle(), QStringLiteral("物品录入"));
+        for (const char* name : {"DDBEdit0", "DDBEdit1", "DDBEdit2", "DDBGridEh0", "DDBNavigator0"}) {
+            TControl* c = control(w, name);
+            ASSERT_NE(c, nullptr) << name;
+            EXPECT_EQ(DesignControlDataSource(c), DataMdl->DocSource) << name;
+            EXPECT_TRUE(c->Enabled()) << name;  // stored disabled, enabled by the build
+        }
+        EXPECT_EQ(DesignControlDataField(control(w, "DDBEdit0")), "Name");
+        EXPECT_EQ(DesignControlDataField(control(w, "DDBEdit2")), "Qty");
+        EXPECT_EQ(edit(w, "DDBEdit0")->text(), "Apple");
+
+        // The date field's edit: a picker at its right edge, the edit 22 pixels narrower.
+        TControl* picker = control(w, "DTDateTimePicker0");
+        ASSERT_NE(picker, nullptr);
+        EXPECT_EQ(picker->Hint(), QStringLiteral("(主表);Made"));
+        EXPECT_EQ(control(w, "DDBEdit1")->Width(), 121 - 22);
+        EXPECT_EQ(picker->Left(), 10 + 121 - 22);
+        EXPECT_EQ(picker->Width(), 22);
+        EXPECT_EQ(control(w, "DDBEdit0")->Width(), 121);
+
+        // The grid: one sum footer over the number column.
+        TControl* grid = control(w, "DDBGridEh0");
+        EXPECT_EQ(GetPropValue(grid, "FooterRowCount").toInt(), 1);
+        EXPECT_TRUE(GetPropValue(grid, "SumList.Active").toBool());
+        auto* cols = SubObject<TCollection>(grid, "Columns");
+        EXPECT_EQ(GetPropValue(cols->Items(0), "Footer.ValueType").toInt(), int(fvtNon));
+        EXPECT_EQ(GetPropValue(cols->Items(1), "Footer.ValueType").toInt(), int(fvtSum));
+
+        // The bottom navigator: the main navigator's buttons and always prior and next.
+        const unsigned expected = form->DBNavigatorDoc->VisibleButtons() | (1u << TDBNavigator::nbPrior) |
+                                  (1u << TDBNavigator::nbNext);
+        EXPECT_EQ(w.DBNavigator2->VisibleButtons(), expected);
+
+        // The first control by tab order has the focus; the size follows the panel.
+        EXPECT_EQ(w.focusWidget(), w.ViewOf(control(w, "DDBEdit2")));
+        EXPECT_GE(w.width(), 400 + 10);
+        checked = true;
+        w.close();
+    });
+    EXPECT_TRUE(checked);
+    EXPECT_EQ(FormInput, nullptr);
+}
+
+TEST_P(InputWindow, TypingAddingAndClosingSaveTheRecords)
+{
+    withWindow([&](TFormInput& w) {
+        type(edit(w, "DDBEdit0"), "Kiwi");
+        EXPECT_EQ(doc().State(), dsEdit);
+        EXPECT_EQ(doc().FieldByName("Name")->AsString(), "Kiwi");
+        // "增加": the edit is posted and a new master record starts.
+        w.ButtonSaveAndAdd->click();
+        EXPECT_EQ(doc().State(), dsInsert);
+        EXPECT_EQ(edit(w, "DDBEdit0")->text(), QString());
+        type(edit(w, "DDBEdit0"), "Fig");
+        type(edit(w, "DDBEdit2"), "5");
+        // A picked date reaches the field as that day at midnight.
+        TControl* picker = control(w, "DTDateTimePicker0");
+        SetPropValue(picker, "Date", DateToStored(QDate(2024, 2, 29)));
+        w.DateTimePickerCloseUp(picker);
+        EXPECT_EQ(doc().FieldByName("Made")->AsDateTime(), QDateTime(QDate(2024, 2, 29), QTime(0, 0)));
+        w.close();
+    });
+    EXPECT_EQ(FormInput, nullptr);
+    EXPECT_EQ(dbValue("SELECT Name FROM Items WHERE ID = 1").toString(), "Kiwi");
+    EXPECT_EQ(dbValue("SELECT Qty FROM Items WHERE Name = 'Fig'").toInt(), 5);
+}
+
+TEST_P(InputWindow, ARefusedPostKeepsTheWindowOpenWithTheTypedValues)
+{
+    // The node's validation refuses the name "Bad" as a rule does: its box, then a silent abort.
+    auto before = doc().BeforePost;
+    doc().BeforePost = [before](TDataSet* ds) {
+        if (before)
+            before(ds);
+        if (ds->FieldByName("Name")->AsString() == "Bad")
+            throw EAbort();
+    };
+    int attempts = 0;
+    withWindow([&](TFormInput& w) {
+        type(edit(w, "DDBEdit0"), "Bad");
+        w.close();
+        ++attempts;
+        EXPECT_EQ(FormInput, &w);  // still open
+        EXPECT_TRUE(w.isVisible() || FormInput == &w);
+        EXPECT_EQ(edit(w, "DDBEdit0")->text(), "Bad");
+        EXPECT_EQ(doc().State(), dsEdit);
+        type(edit(w, "DDBEdit0"), "Good");
+        w.close();
+        ++attempts;
+    });
+    doc().BeforePost = before;
+    EXPECT_EQ(attempts, 2);
+    EXPECT_EQ(FormInput, nullptr);
+    EXPECT_EQ(dbValue("SELECT Name FROM Items WHERE ID = 1").toString(), "Good");
+}
+
+TEST_P(InputWindow, WithoutAutoEditControlsFollowTheStateAndClosingAsks)
+{
+    SystemInfo.AutoEdit = 0;
+    withWindow(
+        [&](TFormInput& w) {
+            EXPECT_TRUE(GetPropValue(control(w, "DDBEdit0"), "ReadOnly").toBool());
+            EXPECT_FALSE(control(w, "DTDateTimePicker0")->Enabled());
+            w.DBNavigator2->BtnClick(TDBNavigator::nbEdit);
+            EXPECT_FALSE(GetPropValue(control(w, "DDBEdit0"), "ReadOnly").toBool());
+            EXPECT_TRUE(control(w, "DTDateTimePicker0")->Enabled());
+            type(edit(w, "DDBEdit0"), "Plum");
+            w.close();  // No: the edit is cancelled
+        },
+        {{QStringLiteral("尚有数据还未保存，是否保存？"), IDNO}});
+    EXPECT_EQ(doc().State(), dsBrowse);
+    EXPECT_EQ(dbValue("SELECT Name FROM Items WHERE ID = 1").toString(), "Apple");
+}
+
+TEST_P(InputWindow, ANullDesignSaysSoAndOpensNothing)
+{
+    db().Execute("UPDATE InputType SET InputType = NULL WHERE ID = 20");
+    DataMdl->TableInputType->Close();
+    DataMdl->TableInputType->Open();
+    ScriptedDialogs d;
+    d.expectMessage(QStringLiteral("当前录入窗口没有设置完毕，请选择表格界面"), IDOK, QStringLiteral("打开录入窗口"));
+    form->MenuModeInput->trigger();
+    EXPECT_EQ(FormInput, nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, InputWindow, ::testing::Values(Backend::SQLite, Backend::PostgreSQL), BackendName);
