@@ -123,6 +123,10 @@ void TDataMdl::createComponents()
     TableDecision = makeDataSet<TADOTable>(this, "TableDecision", ADOConnection);
     TableDecision->setTableName(QStringLiteral("Decision"));
     TableDecision->CursorType = ctStatic;
+    // A node's objects in the order they were made, on every engine (the
+    // tree lists them so too).
+    for (TADOTable* objects : {TableInputType, TableQRep, TableDecision})
+        objects->setSort(QStringLiteral("AutoID"));
     TableSQLRecCV = makeDataSet<TADODataSet>(this, "TableSQLRecCV", ADOConnection);
     TableSQLRecCV->setCommandText(QStringLiteral("SELECT * FROM RecSQLListCV ORDER BY ExeSort"));
     TableSQLRecCV->CursorType = ctStatic;

@@ -311,9 +311,6 @@ public:
     // own folder (moving the declaration into its own group).
     virtual void DataModuleTableSave();                     // TDataMdl.TableSave
     virtual void AdvanceLibraryChangeCounter();             // SysOptions.UpdateID + 1
-    virtual void AppendAutoExchMenu();
-    virtual void ToolButtonTreeTranMenuClick();
-    virtual void ExpandReportList();  // DBGridQRRepTitleClick with its first column
     // Tool windows.
     virtual void ShowDayHintAtStart();         // TFormDayHint, not blocking
     virtual void OfferBackupAtClose();         // TFormBakAndRes with the restore buttons hidden
@@ -383,6 +380,103 @@ public:
     void MainMenuSaveSortIDClick();
     void SetAllNodeSortID();
     void PopupMenuTreeTemplatePopup();
+
+    // ---- Input windows, reports and charts of a node (tree/main_window_node_objects.cpp, kinds in tree/node_objects.h) ----
+    // Every way of opening one goes through MenuModeInputClick,
+    // MenuInfoDocShowClick or MenuCurInfoDecClick, the one entry point of
+    // its window. The create, design, rename, delete and copy commands check
+    // the design mode themselves; the open commands check the node's right.
+    QSplitter* Splitter7 = nullptr;            // between TreeTemplate and Panel9
+    QWidget* Panel9 = nullptr;                 // the object lists under the tree
+    TDBGridEh* DBGridInputType = nullptr;      // "录入窗口" (InputTypeName of TableInputType)
+    TDBGridEh* DBGridQRRep = nullptr;          // "报表输出" (QRName of TableQRep)
+    TDBGridEh* DBGridChart = nullptr;          // "信息分析" (DecisionName of TableDecision)
+    QMenu* PopupMenuInputMode = nullptr;       // popup menus of the three lists
+    QMenu* PopupMenuReport = nullptr;
+    QMenu* PopupMenuChart = nullptr;
+    QAction* SpeedButtonModeInput = nullptr;    // "录入窗口"
+    QAction* SpeedButtonInputDesign = nullptr;  // "模式设计"
+    QAction* SpeedButtonQRepDisp = nullptr;     // "信息打印"
+    QAction* SpeedButtonQRepEdit = nullptr;     // "打印设计"
+    QAction* SpeedButtonQRChart = nullptr;      // "信息分析"
+    QMenu* PopupMenuInputForm = nullptr;        // choice menus of the three buttons
+    QMenu* PopupMenuPrintRpt = nullptr;
+    QMenu* PopupMenuChartForm = nullptr;
+
+    // Open the current report or chart (the input window's command is
+    // MenuModeInputClick, declared with the input window).
+    void MenuInfoDocShowClick();
+    void MenuCurInfoDecClick();
+    // Design the current object (a node without one gets a new one).
+    void SpeedButtonInputDesignClick();
+    void MenuInfoEditClick();
+    void MenuNewChartClick();
+    void MenuItemNewInputClick();
+    void MenuItemInputRenameClick();
+    void MenuItemDeleteInputClick();
+    void MenuItemNewReportClick();
+    void MenuItemReportRenameClick();
+    void MenuItemDeleteReportClick();
+    void MenuItemNewChartClick();
+    void MenuItemChartRenameClick();
+    void MenuItemDeleteChartClick();
+    // Copy the current object to other nodes.
+    void MenuSaveInputToClick();
+    void MenuSaveQrepToClick();
+    void MenuSaveChartToClick();
+    // The tool buttons: a choice menu for several objects, else the opening.
+    void SpeedButtonModeInputClick();
+    void SpeedButtonQRepDispClick();
+    void SpeedButtonQRChartClick();
+    void PopupMenuInputFormPopup();
+    void PopupMenuPrintRptPopup();
+    void PopupMenuChartFormPopup();
+    void PopupMenuItemInputFormClick(QAction* Sender);
+    void PopupMenuItemPrintRptClick(QAction* Sender);
+    void PopupMenuItemChartFormClick(QAction* Sender);
+    // The list popups and the lists' layout.
+    void PopupMenuInputModePopup();
+    void PopupMenuReportPopup();
+    void PopupMenuChartPopup();
+    void DBGridInputTypeTitleClick(class TColumnEh* Column);
+    void DBGridQRRepTitleClick(class TColumnEh* Column);
+    void DBGridChartTitleClick(class TColumnEh* Column);
+    void Panel9Resize();
+    void Splitter7Moved();
+    // DBGridQRRepTitleClick with its first column (the report list expanded).
+    virtual void ExpandReportList();
+    // Applies the current node's rights to the grid and the open commands.
+    void NodeUserPower();
+    // When the command panel's page is shown in the page control (placements
+    // 0 and 5), the data page is shown instead; with `releasePanelButton`
+    // the command-panel button is released as well.
+    void CommandPanelRule(bool releasePanelButton);
+    // The windows these commands open that later subsystems build; each is a
+    // stub in core/main_window_hooks.cpp until its subsystem lands.
+    void ShowFormInputDesign();      // TFormInputDesign for the current TableInputType row
+    void ShowFormQRDesign();         // TFormQRDesign for the current TableQRep row
+    void ShowFormSaveAs();           // TFormSaveAs with SystemInfo.SaveAsKind set
+    void MenuItemPrintAllClick();    // "打印所有记录": every record with the current report
+    void ToolButtonGridToRepClick(); // the temporary report of the grid
+
+    // ---- The tree as the main menu (tree/main_window_tree_menu.cpp) ----
+    // Converts the tree into menus, or undoes it while MenuFile has an image.
+    virtual void ToolButtonTreeTranMenuClick();
+    // Rebuilds the exchange-group items of "自动交换" and "远程交换".
+    virtual void AppendAutoExchMenu();
+    // Adds the menu items of Node and of every node after it in tree order.
+    void TreeSearch(QTreeWidgetItem* Node);
+    // The click of a generated item: by its name it selects a node, opens an
+    // object or runs a processing or exchange group.
+    void MenuItemClick(QObject* Sender);
+    // Runs an operation-tree group in TFormAccount shown as a progress strip;
+    // a found group is logged with LogDetail when SystemInfo.SQLAccount is
+    // set. A stub in core/main_window_hooks.cpp until operation trees land.
+    void RunOperationTreeGroup(const QString& Group, const QString& LogDetail);
+    // Runs a data-exchange group (Remote: of DataExchangeForClient) in its
+    // exchange window shown as a progress strip. A stub in
+    // core/main_window_hooks.cpp until the exchange windows land.
+    void RunExchangeGroup(const QString& Group, bool Remote);
 
     // ---- Node settings trees (tree/main_window_detail_tables.cpp, main_window_grid_style.cpp, main_window_dataset_proc.cpp) ----
     // Hidden tree views of the component model holding the open node's
@@ -663,8 +757,8 @@ public:
     void DBGridSelKeyUp(int& Key, Qt::KeyboardModifiers Shift);
     void DetailGridSelCellClick();
     void DetailGridSelKeyUp(int& Key, Qt::KeyboardModifiers Shift);
-    // Opens the node's current input window after a double click in a grid;
-    // until input windows exist it shows a note in the status bar.
+    // Opens the node's current input window (MenuModeInputClick) after a
+    // double click in a grid, when it has a design and may be opened.
     void OpenInputWindowFromGrid();
     // Attaches the master grid's and DBGridSel's handlers (once, when the page is built).
     void WireGridEvents();

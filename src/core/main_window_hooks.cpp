@@ -1,24 +1,31 @@
 // Stubs of main-window methods and start-up pieces whose subsystems are not
-// built yet. Each does nothing.
+// built yet. Each does nothing, or, where a user's command reaches it, leaves
+// a note in the status bar.
 // The subsystem that builds one deletes its stub here and defines it in its
 // own folder.
 #include "core/app_startup.h"
 #include "core/main_window.h"
 #include "core/system_info.h"
 #include "platform/errors.h"
+#include "tree/node_objects.h"
 
 #include <QSplitter>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTreeWidget>
+
+namespace {
+// The note a command of a window that is not built yet leaves in the status bar.
+void noteUnavailable(TMainForm& form, const QString& what)
+{
+    if (form.StatusBar)
+        form.StatusBar->showMessage(QStringLiteral("%1在此版本中不可用。").arg(what));
+}
+}  // namespace
 
 // --- Data module pieces of other subsystems ---------------------------------
 void TMainForm::DataModuleTableSave() {}          // record events: pending edits saved
 void TMainForm::AdvanceLibraryChangeCounter() {}  // SysOptions.UpdateID + 1
-
-// --- Settings, tree, menus, node page ------------------------------------
-void TMainForm::AppendAutoExchMenu() {}          // exchange-group menus
-void TMainForm::ToolButtonTreeTranMenuClick() {} // tree as menus
-void TMainForm::ExpandReportList() {}            // node-object lists
 
 // --- Tool windows ------------------------------------------------------------
 void TMainForm::ShowDayHintAtStart() {}          // tip of the day
@@ -37,3 +44,38 @@ void TMainForm::FreeAutoHintThread() {}
 void TMainForm::FreeAutoExes() {}
 void TMainForm::ShutdownScanner() {}
 
+
+// --- Windows of node objects -------------------------------------------------
+// Each open command checks the right and the object first (BeginOpenNodeObject);
+// the window that follows is built by its own subsystem.
+void TMainForm::MenuInfoDocShowClick()
+{
+    if (!BeginOpenNodeObject(*this, NodeObjectKind::Report))
+        return;
+    noteUnavailable(*this, QStringLiteral("报表预览"));
+}
+
+void TMainForm::MenuCurInfoDecClick()
+{
+    if (!BeginOpenNodeObject(*this, NodeObjectKind::Chart))
+        return;
+    noteUnavailable(*this, QStringLiteral("信息分析窗口"));
+}
+
+void TMainForm::ShowFormInputDesign() { noteUnavailable(*this, QStringLiteral("录入窗口设计")); }
+void TMainForm::ShowFormQRDesign() { noteUnavailable(*this, QStringLiteral("报表设计")); }
+void TMainForm::ShowFormSaveAs() { noteUnavailable(*this, QStringLiteral("复制到指定的节点")); }
+void TMainForm::MenuItemPrintAllClick() { noteUnavailable(*this, QStringLiteral("打印所有记录")); }
+void TMainForm::ToolButtonGridToRepClick() { noteUnavailable(*this, QStringLiteral("根据当前表格生成报表")); }
+
+// --- Groups run from the menus -----------------------------------------------
+void TMainForm::RunOperationTreeGroup(const QString& Group, const QString& LogDetail)
+{
+    Q_UNUSED(LogDetail);
+    noteUnavailable(*this, QStringLiteral("数据处理 [%1] ").arg(Group));
+}
+
+void TMainForm::RunExchangeGroup(const QString& Group, bool Remote)
+{
+    noteUnavailable(*this, (Remote ? QStringLiteral("远程交换 [%1] ") : QStringLiteral("自动交换 [%1] ")).arg(Group));
+}

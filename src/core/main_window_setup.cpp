@@ -6,6 +6,8 @@
 #include "inputwindow/input_window_unit.h"
 #include "tree/main_window_tree.h"
 #include "tree/main_window_node_edit.h"
+#include "tree/node_objects.h"
+#include "tree/tree_menu.h"
 
 const QList<MainFormSetup>& MainFormSetups()
 {
@@ -13,6 +15,8 @@ const QList<MainFormSetup>& MainFormSetups()
         {"settings", &SetupSettingsCommands},
         {"tree", &SetupTreeCommands},
         {"node editing", &SetupNodeEditCommands},
+        {"node objects", &SetupNodeObjectCommands},
+        {"tree as menus", &SetupTreeMenuCommands},
         {"params", &SetupWebPanes},
         {"grouping", &SetupRecordGroupCommands},
         {"input window", &SetupInputWindowCommands},

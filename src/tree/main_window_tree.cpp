@@ -13,6 +13,7 @@
 #include "platform/errors.h"
 #include "platform/ini_file/ini_file.h"
 #include "core/app_startup.h"
+#include "tree/node_objects.h"
 #include "tree/tree_state.h"
 
 #include <QAction>
@@ -424,9 +425,10 @@ void TMainForm::SpeedButtonLeftVisibleClick()
 void TMainForm::TreeTemplateDblClick()
 {
     QTreeWidgetItem* node = TreeTemplate->currentItem();
-    if (!node || node->data(0, TreeItemImageRole).toInt() >= 5)
+    // A node's double click opens its current input window when it has a design.
+    if (!node || node->data(0, TreeItemImageRole).toInt() >= 5 || NodeObjectDesignMissing(NodeObjectKind::InputWindow))
         return;
-    // Input windows open through their own subsystem.
+    MenuModeInputClick();
 }
 
 void TMainForm::TreeTemplateLeftPress(QTreeWidgetItem* Node)

@@ -18,6 +18,7 @@
 #include "rules/sql_text.h"
 #include "params/parameter_table.h"
 #include "tree/main_window_tree.h"
+#include "tree/node_objects.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -130,6 +131,8 @@ void TMainForm::TreeTemplateChange(QTreeWidgetItem* Node)
     const QString hint = CurrentTemplateText(QStringLiteral("CurNodeInfo"));
     PanelCurNodeInfo->setVisible(CurrentTemplateValue(QStringLiteral("CurNodeInfo")).isValid());
     PanelCurNodeInfo->setText(hint);
+    // The object lists under the tree follow the node.
+    LayOutNodeObjectLists(*this);
     const int reType = CurrentTemplateValue(QStringLiteral("ReType")).toInt();
     const QString tableName = CurrentTemplateText(QStringLiteral("TableName"));
     // 7. Web address or command link.
@@ -141,6 +144,8 @@ void TMainForm::TreeTemplateChange(QTreeWidgetItem* Node)
             ShowWebAddress(RepSQLParaUrl(ParameterTable, QStringLiteral("(主表)"), address));
         else
             URLOptions(address);
+        NodeUserPower();
+        CommandPanelRule(false);
         return;
     }
     // 9. A node without table shows the library's page when there is one.
@@ -156,6 +161,8 @@ void TMainForm::TreeTemplateChange(QTreeWidgetItem* Node)
             ToolBarShow();
             Panel7->hide();
             ShowWebAddress(resolveAddress(page));
+            NodeUserPower();
+            CommandPanelRule(false);
             GropuShowCheck();
             return;
         }
@@ -178,6 +185,8 @@ void TMainForm::TreeTemplateChange(QTreeWidgetItem* Node)
         DBMemo->hide();
         DBGridSel->hide();
     }
+    // A command panel shown in the page control gives way to the data.
+    CommandPanelRule(false);
     // 13. Detail tables.
     if (dm.Tabledoc->Active() || tableName.trimmed().isEmpty())
         RefreshDetailTable();
@@ -189,6 +198,7 @@ void TMainForm::TreeTemplateChange(QTreeWidgetItem* Node)
         DBMemo->hide();
     // 16. Rights: without GridVisible the grid is not shown.
     ToolBarShow();
+    NodeUserPower();
     const bool gridVisible = CanDo(NodeAction::ShowGrid, id);
     // 17. Layout.
     bool anyTab = false;
@@ -207,23 +217,23 @@ void TMainForm::TreeTemplateChange(QTreeWidgetItem* Node)
         Panel7->hide();
     if (!gridVisible)
         Panel7->hide();
-    // 19. Child objects open through their own subsystems.
-    if (image >= 8 && image <= 10) {
-        struct Kind { const char* table; const char* design; const char* text; const char* caption; };
-        static const Kind kinds[] = {
-            {"InputType", "InputType", "当前录入窗口没有设置完毕，请选择表格界面", "打开录入窗口"},
-            {"QuickRep", "QRep", "当前报表没有设置完毕！请选择表格界面。", "打开报表"},
-            {"Decision", "DecisionGrid", "当前信息分析没有设置完毕！请选择表格界面。", "打开信息分析"}};
-        const Kind& k = kinds[image - 8];
-        TADOQuery q;
-        q.setConnection(dm.ADOConnection);
-        q.SQL.setText(QStringLiteral("SELECT [%1] FROM [%2] WHERE [AutoID]=:AutoID").arg(QLatin1String(k.design), QLatin1String(k.table)));
-        q.Parameters.ParamByName(QStringLiteral("AutoID"))->setValue(Node->data(0, TreeItemIdRole).toInt());
-        q.Open();
-        if (q.IsEmpty() || q.Fields[0]->IsNull())
-            MessageBox(QString::fromUtf8(k.text), QString::fromUtf8(k.caption), MB_OK | MB_ICONINFORMATION);
-        else if (StatusBar)
-            StatusBar->showMessage(QStringLiteral("%1在此版本中不可用。").arg(QString::fromUtf8(k.caption)));
+    // A child-object node opens its object, which becomes the current row;
+    // one that is not found opens nothing, one without design only says so.
+    NodeObjectKind kind;
+    if (NodeObjectKindOfImage(image, kind) && LocateNodeObject(kind, Node->data(0, TreeItemIdRole).toInt())) {
+        const NodeObjectTraits& t = NodeObjectTraitsOf(kind);
+        if (NodeObjectDesignMissing(kind)) {
+            MessageBox(QString::fromUtf8(t.noDesignOpenText), QString::fromUtf8(t.noDesignOpenCaption),
+                       MB_OK | MB_ICONINFORMATION);
+            return;
+        }
+        if (kind == NodeObjectKind::InputWindow) {
+            MenuModeInputClick();
+        } else if (kind == NodeObjectKind::Report) {
+            MenuInfoDocShowClick();
+        } else {
+            MenuCurInfoDecClick();
+        }
     }
     // 20.
     GropuShowCheck();
