@@ -48,13 +48,6 @@ void TMainForm::ShutdownScanner() {}
 // --- Windows of node objects -------------------------------------------------
 // Each open command checks the right and the object first (BeginOpenNodeObject);
 // the window that follows is built by its own subsystem.
-void TMainForm::MenuInfoDocShowClick()
-{
-    if (!BeginOpenNodeObject(*this, NodeObjectKind::Report))
-        return;
-    noteUnavailable(*this, QStringLiteral("报表预览"));
-}
-
 void TMainForm::MenuCurInfoDecClick()
 {
     if (!BeginOpenNodeObject(*this, NodeObjectKind::Chart))
@@ -65,8 +58,6 @@ void TMainForm::MenuCurInfoDecClick()
 void TMainForm::ShowFormInputDesign() { noteUnavailable(*this, QStringLiteral("录入窗口设计")); }
 void TMainForm::ShowFormQRDesign() { noteUnavailable(*this, QStringLiteral("报表设计")); }
 void TMainForm::ShowFormSaveAs() { noteUnavailable(*this, QStringLiteral("复制到指定的节点")); }
-void TMainForm::MenuItemPrintAllClick() { noteUnavailable(*this, QStringLiteral("打印所有记录")); }
-void TMainForm::ToolButtonGridToRepClick() { noteUnavailable(*this, QStringLiteral("根据当前表格生成报表")); }
 
 // --- Groups run from the menus -----------------------------------------------
 void TMainForm::RunOperationTreeGroup(const QString& Group, const QString& LogDetail)

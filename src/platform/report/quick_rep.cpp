@@ -142,6 +142,8 @@ void TQuickRep::Preview()
         // A start-page event ended the run: the pages laid out stay shown.
     }
     // The preview call returns when the preview's window has closed.
+    if (!ModalPreview)
+        return;
     if (auto* dialog = qobject_cast<QDialog*>(preview_ ? preview_->window() : nullptr))
         Dialogs().showModal(*dialog);
 }

@@ -82,6 +82,9 @@ public:
     // when the preview's window has closed (shown modally through the dialog
     // service); otherwise the pages are laid out when printed.
     void Preview();
+    // Whether Preview waits for the preview's window to close (a window
+    // shown without blocking keeps the report alive itself).
+    bool ModalPreview = true;
     // Lays the report out into Pages(), telling the connected preview about
     // every page and the progress.
     void Prepare();

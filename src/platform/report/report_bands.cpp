@@ -112,6 +112,23 @@ void SyncBandFlags(TControl* report)
         setFlag(report, type, HasBand(report, type));
 }
 
+QString NewReportObjectName(const TControl* report, const QString& prefix)
+{
+    QList<const TControl*> containers{report};
+    for (TQRBandType type : ReportBandOrder())
+        if (const TControl* band = ReportBand(report, type))
+            containers << band;
+    for (int n = 0;; ++n) {
+        const QString name = prefix + QString::number(n);
+        bool taken = false;
+        for (const TControl* container : containers)
+            for (int i = 0; !taken && i < container->ControlCount(); ++i)
+                taken = container->Controls(i)->Name().compare(name, Qt::CaseInsensitive) == 0;
+        if (!taken)
+            return name;
+    }
+}
+
 const QStringList& ReportPrintableClasses()
 {
     static const QStringList classes = {

@@ -47,6 +47,11 @@ bool IsBand(const TComponent* component);
 // Re-reads the Bands flags from the bands present (after a stream read).
 void SyncBandFlags(TControl* report);
 
+// The name of a new report object: the prefix (a class name) followed by the
+// smallest number from 0 that no child of the report or of one of its bands
+// bears, compared without regard to case.
+QString NewReportObjectName(const TControl* report, const QString& prefix);
+
 // The printable classes a stored report may contain, registered for the
 // component stream.
 const QStringList& ReportPrintableClasses();

@@ -85,6 +85,8 @@ void TDataSetReportSource::EndRun()
 {
     if (runs_ == 0 || --runs_ > 0)
         return;
-    if (dataSet_->Active() && bookmark_ >= 0 && dataSet_->BookmarkValid(bookmark_))
+    // Only a data set the run moved goes back (moving would post an edit).
+    if (dataSet_->Active() && bookmark_ >= 0 && dataSet_->GetBookmark() != bookmark_ &&
+        dataSet_->BookmarkValid(bookmark_))
         dataSet_->GotoBookmark(bookmark_);
 }

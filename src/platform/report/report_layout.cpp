@@ -759,8 +759,9 @@ void Layout::newPage()
 {
     ++pageNo_;
     rep_.setPageNumber(pageNo_);
-    // The start-page event may end the run before the page exists.
-    if (rep_.OnStartPage)
+    // The start-page event may end the run before the page exists (the
+    // first page's ran before the data set was moved).
+    if (rep_.OnStartPage && pageNo_ > 1)
         rep_.OnStartPage(rep_);
     doc_.pages.emplace_back();
     page_ptr_ = &doc_.pages.back();
@@ -859,6 +860,12 @@ void Layout::run()
     } endRuns{this};
     master_ = sourceOf(refOf(report_, "DataSet"));
     planBands();
+    // The first page starts before the data set is moved to its first
+    // record, so that the event sees the data set as the user left it.
+    rep_.setPageNumber(1);
+    if (rep_.OnStartPage)
+        rep_.OnStartPage(rep_);
+    rep_.setPageNumber(0);
     const bool walk = detail_ && master_ && master_->Active();
     if (walk) {
         master_->First();

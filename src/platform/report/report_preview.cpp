@@ -66,6 +66,8 @@ void TQRPreview::SetReport(TQuickRep* report)
     updateCanvas();
 }
 
+TQuickRep* TQRPreview::Report() const { return report_; }
+
 int TQRPreview::PageCount() const
 {
     if (!report_)

@@ -16,7 +16,7 @@ public:
     explicit TQRPreview(QWidget* parent = nullptr);
 
     void SetReport(TQuickRep* report);
-    TQuickRep* Report() const { return report_; }
+    TQuickRep* Report() const;
 
     // Pages laid out so far.
     int PageCount() const;

@@ -2,6 +2,7 @@
 
 #include "platform/components/components.h"
 #include "platform/components/persistent_types.h"
+#include "platform/components/picture_load.h"
 #include "platform/components/views.h"
 #include "platform/errors.h"
 #include "platform/text/rtf.h"
@@ -10,6 +11,7 @@
 #include <QHash>
 #include <QImageReader>
 #include <QTextDocument>
+#include <cmath>
 
 namespace {
 
@@ -56,13 +58,29 @@ void addNatural(std::vector<TPageItem>& out, const QRectF& r, const QImage& imag
     addPicture(out, r, QRectF(at, natural), image);
 }
 
+// The picture of a blob field, its format recognised by content.
 QImage blobImage(const TQRPrintContext& c)
 {
     if (!c.source || c.field < 0 || !c.source->Active() || c.source->Eof())
         return QImage();
     if (c.source->FieldKind(c.field) != TReportFieldKind::Blob)
         return QImage();
-    return QImage::fromData(c.source->Bytes(c.field));
+    const QByteArray bytes = c.source->Bytes(c.field);
+    if (bytes.isEmpty())
+        return QImage();
+    const std::unique_ptr<TPicture> picture = NewPicture();
+    LoadPictureFromBytes(bytes, picture.get());
+    return picture->Image();
+}
+
+// The largest rectangle of the picture's aspect that fits in `r`, centred
+// (the fitting rule of the screen's picture control).
+QRectF fitPicture(const QRectF& r, const QSizeF& picture)
+{
+    const TRect box{int(std::lround(r.left())), int(std::lround(r.top())), int(std::lround(r.right())),
+                    int(std::lround(r.bottom()))};
+    const TRect fit = FitPictureRect(box, int(std::lround(picture.width())), int(std::lround(picture.height())));
+    return QRectF(QPointF(fit.Left, fit.Top), QPointF(fit.Right, fit.Bottom));
 }
 
 // TQRImage: the stored picture.
@@ -120,7 +138,7 @@ public:
         const bool larger = natural.height() > dest.height() || natural.width() > dest.width();
         const bool smaller = natural.height() < dest.height() || natural.width() < dest.width();
         if ((shrink && larger) || (zoom && smaller))
-            addPicture(out, dest, FitPicture(dest, natural), image);
+            addPicture(out, dest, fitPicture(dest, natural), image);
         else
             addNatural(out, dest, image, boolProp(c.control, "Center", true));
         return dest;
@@ -188,11 +206,9 @@ QSizeF PictureNaturalSize(const QImage& image)
     return QSizeF(image.width(), image.height());
 }
 
-QRectF FitPicture(const QRectF& r, const QSizeF& picture)
+bool TagHasBit10(int Tag)
 {
-    if (picture.width() <= 0 || picture.height() <= 0)
-        return r;
-    const double scale = qMin(r.width() / picture.width(), r.height() / picture.height());
-    const QSizeF s(picture.width() * scale, picture.height() * scale);
-    return QRectF(r.left() + (r.width() - s.width()) / 2, r.top() + (r.height() - s.height()) / 2, s.width(), s.height());
+    if (Tag < 0 || Tag > 0xFFFF)
+        throw ERangeError(QStringLiteral("Range check error"));
+    return (Tag & 1024) != 0;
 }

@@ -36,5 +36,7 @@ std::shared_ptr<QTextDocument> RichTextDocument(const QByteArray& richText, cons
 
 // The natural size of a picture on the page (picture pixels at 96 per inch).
 QSizeF PictureNaturalSize(const QImage& image);
-// The largest rectangle of the picture's aspect that fits in `r`, centred.
-QRectF FitPicture(const QRectF& r, const QSizeF& picture);
+
+// A Tag read as a set of 16 bits: whether bit 10 (1024) is set; the report
+// designer marks objects with it. A Tag outside 0..65535 raises ERangeError.
+bool TagHasBit10(int Tag);
