@@ -2,6 +2,7 @@
 #include "core/main_window.h"
 #include "platform/grid/db_grid_eh.h"
 #include "reports/report_runner.h"
+#include "reports/report_temp.h"
 #include "tree/node_objects.h"
 
 void TMainForm::MenuInfoDocShowClick()
@@ -18,10 +19,4 @@ void TMainForm::MenuItemPrintAllClick()
     PrintCurrentReportForAllRecords();
 }
 
-#include <QStatusBar>
-
-void TMainForm::ToolButtonGridToRepClick()
-{
-    if (StatusBar)
-        StatusBar->showMessage(QStringLiteral("根据当前表格生成报表在此版本中不可用。"));
-}
+void TMainForm::ToolButtonGridToRepClick() { ShowGridTemporaryReport(DBGridDocs, this); }
