@@ -100,6 +100,7 @@ TReportShowForm::TReportShowForm(QWidget* owner, const QString& objectName, cons
     ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
     ProgressBar1->setRange(0, 100);
     ProgressBar1->setValue(0);
+    ProgressBar1->setTextVisible(false);
     statusLayout->addWidget(ProgressBar1, 1);
     layout->addWidget(status);
 

@@ -18,10 +18,14 @@
 #include "inputdesign/design_blob.h"
 #include "inputwindow/form_input.h"
 #include "inputwindow/input_window_unit.h"
+#include "platform/report/quick_rep.h"
+#include "reports/form_rpt_show.h"
+#include "reports/report_temp.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QLineEdit>
+#include <QToolButton>
 #include <QMenu>
 #include <QTest>
 #include <QTreeWidget>
@@ -214,4 +218,78 @@ TEST_F(EndToEnd, InputWindowEditsAndSavesARecord)
     q.SQL.setText("SELECT Name FROM Goods WHERE ID=1");
     q.Open();
     EXPECT_EQ(q.Fields[0]->AsString(), QStringLiteral("Mango"));
+}
+
+// The node's grid as a temporary report from the report menu, stored as a
+// report of the node, then opened from the report menu in the preview and
+// printed. With QELOR_SCREENSHOTS set, both windows are saved as pictures there.
+TEST_F(EndToEnd, GridReportStoredOpenedAndPrinted)
+{
+    struct Printed : TQRPrintTarget {
+        QStringList texts;
+        bool PrintPages(const TReportDocument& doc, const TQRPrinterSettings&, QString&) override
+        {
+            for (const TReportPage& page : doc.pages)
+                for (const TPageItem& it : page.items)
+                    if (it.kind == TPageItem::Text)
+                        texts << it.text;
+            return true;
+        }
+    } printed;
+    SetReportPrintTarget(&printed);
+    const QString shots = qEnvironmentVariable("QELOR_SCREENSHOTS");
+    auto shoot = [&shots](QWidget* w, const char* name) {
+        if (!shots.isEmpty())
+            w->grab().save(shots + QLatin1Char('/') + QLatin1String(name));
+    };
+    {
+        ScriptedDialogs d;
+        d.allowUnexpected = true;
+        form->resize(1000, 700);
+        form->show();
+    }
+    QApplication::setActiveWindow(form.get());
+    openFromFileMenu();
+    DataMdl->ADOConnection->Execute("UPDATE Template SET QuickRepID = 1, Replort = 1 WHERE ID = 1");
+    DataMdl->TableTemplate->Close();
+    DataMdl->TableTemplate->Open();
+    clickNode(QStringLiteral("商品"));
+    ASSERT_TRUE(DataMdl->Tabledoc->Active());
+
+    form->MenuGridToRep->trigger();
+    ASSERT_NE(FormRptShowTemp, nullptr);
+    FormRptShowTemp->resize(900, 650);
+    QApplication::processEvents();
+    shoot(FormRptShowTemp, "temporary_report.png");
+    {
+        ScriptedDialogs d;
+        d.expectInput(QStringLiteral("注意不要与其他报表同名！"), QStringLiteral("商品表"));
+        FormRptShowTemp->ToolButtonSave->click();
+    }
+    FormRptShowTemp->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(FormRptShowTemp, nullptr);
+
+    bool shown = false;
+    {
+        ScriptedDialogs d;
+        d.expectModal("FormRptShow", [&](QDialog& dialog) {
+            auto& w = static_cast<TFormRptShow&>(dialog);
+            shown = true;
+            EXPECT_FALSE(form->isEnabled());
+            w.resize(900, 650);
+            QApplication::processEvents();
+            shoot(&w, "report_preview.png");
+            w.BitBtnPrint->click();
+            w.close();
+            return int(mrOk);
+        });
+        form->MenuInfoDocShow->trigger();
+    }
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(form->isEnabled());
+    EXPECT_EQ(printed.texts, (QStringList{"商品", "ID", "Name", "Qty", "1", "Apple", "3", "2", "Pear", "8"}));
+    SetReportPrintTarget(nullptr);
+    form->MenuFileCloseLib->trigger();
+    form->hide();
 }
