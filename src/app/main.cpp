@@ -67,6 +67,8 @@ int main(int argc, char** argv)
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QelorApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("qelor"));
+    // Without Qt's translations its own buttons and dialogs stay in English.
+    InstallQtTranslations();
 
     QStringList arguments = QCoreApplication::arguments().mid(1);
     if (arguments.contains(QStringLiteral("--help")) || arguments.contains(QStringLiteral("-h"))) {

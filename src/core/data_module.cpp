@@ -29,6 +29,10 @@ TADOConnection* makeConnection(TDataMdl* owner, const char* name)
     c->setConnectionString(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0"));
     c->LoginPrompt = false;
     c->CommandTimeout = kLongTimeout;
+    // The library, the node's data, the rules and the procedures are often
+    // one database: they share one session, so that a record's save is one
+    // transaction and no connection waits for another's lock.
+    c->ShareSession = true;
     return c;
 }
 
@@ -72,6 +76,7 @@ TDataMdl::TDataMdl(QObject* parent) : QObject(parent)
     setObjectName(QStringLiteral("DataMdl"));
     createComponents();
     createScriptEngine();
+    createHighlighters();
     // Stored designs refer to the module's data sources ("DataMdl.DocSource").
     RegisterGlobalComponent(this);
 }
@@ -79,6 +84,16 @@ TDataMdl::TDataMdl(QObject* parent) : QObject(parent)
 TDataMdl::~TDataMdl()
 {
     UnregisterGlobalComponent(this);
+    // The components are freed after this body; a connection freed then
+    // closes its data sets, whose events must not call into the module.
+    for (QObject* child : children())
+        if (auto* ds = qobject_cast<TDataSet*>(child))
+            for (TDataSetNotifyEvent* e : {&ds->BeforeOpen, &ds->AfterOpen, &ds->BeforeClose, &ds->AfterClose,
+                                           &ds->BeforeInsert, &ds->AfterInsert, &ds->BeforeEdit, &ds->AfterEdit,
+                                           &ds->BeforePost, &ds->AfterPost, &ds->BeforeCancel, &ds->AfterCancel,
+                                           &ds->BeforeDelete, &ds->AfterDelete, &ds->BeforeScroll, &ds->AfterScroll,
+                                           &ds->OnNewRecord, &ds->BeforeRefresh, &ds->AfterRefresh})
+                *e = nullptr;
     destroyScriptEngine();
     if (DataMdl == this)
         DataMdl = nullptr;
@@ -170,7 +185,9 @@ void TDataMdl::createComponents()
     linkDetail(TableSQLParam, DataSourceFieldOption, "ID", "FieldOptionID");
     linkDetail(ADOTableFieldValueMove, DataSourceFieldOption, "ID", "ParentID");
 
-    Tabledoc->AfterOpen = [this](TDataSet* d) { TabledocAfterOpen(d); };
+    bindTabledocEvents();
+    TableSQLRecCV->BeforePost = [this](TDataSet* d) { TableSQLRecCVBeforePost(d); };
+    TableSQLRecCV->AfterScroll = [this](TDataSet* d) { TableSQLRecCVAfterScroll(d); };
     TableStru->BeforePost = [this](TDataSet* d) { TableStruBeforePost(d); };
     TableStru->BeforeScroll = [this](TDataSet* d) { TableStruBeforeScroll(d); };
     TableStru->OnNewRecord = [this](TDataSet* d) { TableStruNewRecord(d); };
@@ -184,21 +201,6 @@ QObject* TDataMdl::FindComponent(const QString& name) const
         if (child->objectName().compare(name, Qt::CaseInsensitive) == 0)
             return child;
     return nullptr;
-}
-
-void TDataMdl::TabledocAfterOpen(TDataSet* DataSet)
-{
-    if (OnStatusText)
-        OnStatusText(QStringLiteral("当前记录数 ") + QString::number(DataSet->RecordCount()));
-    if (OnApplyFieldFormats)
-        OnApplyFieldFormats(DataSet, QStringLiteral("(主表)"));
-}
-
-void TDataMdl::TableAfterOpen(TDataSet* DataSet)
-{
-    auto* ado = qobject_cast<TCustomADODataSet*>(DataSet);
-    if (OnApplyFieldFormats)
-        OnApplyFieldFormats(DataSet, ado ? ado->DesignerData : QString());
 }
 
 void TDataMdl::TableStruNewRecord(TDataSet* DataSet)

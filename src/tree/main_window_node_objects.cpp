@@ -157,8 +157,7 @@ void refreshObjectNodes(TMainForm& form, NodeObjectKind kind)
                     continue;
                 auto* item = new QTreeWidgetItem(QStringList{ds->textAt(row, nameField->Index())});
                 item->setData(0, TreeItemIdRole, autoId.toInt());
-                item->setData(0, TreeItemImageRole, t.treeImage);
-                item->setData(0, TreeItemSelectedRole, t.treeImage);
+                SetTreeNodeImages(item, t.treeImage, t.treeImage);
                 node->insertChild(at++, item);
                 if (node == currentParent && autoId.toInt() == currentAuto)
                     reselect = item;
@@ -906,7 +905,7 @@ void connectMainMenu(TMainForm& form)
         {form.MenuInfoDocShow, &TMainForm::MenuInfoDocShowClick},
         {form.MenuInfoEdit, &TMainForm::MenuInfoEditClick},
         {form.MainMenuNewReport, &TMainForm::MenuItemNewReportClick},
-        {form.MenuGridToRep, &TMainForm::ToolButtonGridToRepClick},
+        {form.MenuGridToRep, &TMainForm::ToolButtonGridToPrintClick},
         {form.MainMenuSaveQRepTo, &TMainForm::MenuSaveQrepToClick},
         {form.MainMenuReportRename, &TMainForm::MenuItemReportRenameClick},
         {form.MainMenuDeleteReport, &TMainForm::MenuItemDeleteReportClick},

@@ -101,14 +101,13 @@ void TMainForm::TreeTemplateChange(QTreeWidgetItem* Node)
         return;
     TDataMdl& dm = *DataMdl;
     const int image = Node->data(0, TreeItemImageRole).toInt();
-    // 1.
+    // The data page shows, captioned with the node's name.
     PageControlPaD->setCurrentWidget(TabSheetData);
     PageControlPaD->setTabText(PageControlPaD->indexOf(TabSheetData),
                                QStringLiteral("信息操作-【") + Node->text(0) + QStringLiteral("】"));
-    // 2.
     if (SystemInfo.NodeOption && image < 8 && !Node->text(0).isEmpty())
         dm.AppendLog(QStringLiteral("信息访问"), QStringLiteral("[") + Node->text(0) + QStringLiteral("]节点"), QString());
-    // 3. Everything of the node being left.
+    // Everything of the node being left goes first.
     Panel7->hide();
     dm.ADODataSetother->Close();
     DeleteExistDetailTable();
@@ -121,13 +120,13 @@ void TMainForm::TreeTemplateChange(QTreeWidgetItem* Node)
     ComboBoxFieldsoOption->clear();
     ShowWebAddress(QString());
     dm.DocSource->AutoEdit = SystemInfo.AutoEdit != 0;
-    // 4. The current node.
+    // The current node: a child object's node is its parent's.
     int id = Node->data(0, TreeItemIdRole).toInt();
     if (image >= 8 && image <= 10 && Node->parent())
         id = Node->parent()->data(0, TreeItemIdRole).toInt();
     dm.TableTemplate->setFilter(QStringLiteral("ID=") + QString::number(id));
     dm.TableTemplate->setFiltered(true);
-    // 5. The node hint.
+    // The node hint.
     const QString hint = CurrentTemplateText(QStringLiteral("CurNodeInfo"));
     PanelCurNodeInfo->setVisible(CurrentTemplateValue(QStringLiteral("CurNodeInfo")).isValid());
     PanelCurNodeInfo->setText(hint);
@@ -135,8 +134,14 @@ void TMainForm::TreeTemplateChange(QTreeWidgetItem* Node)
     LayOutNodeObjectLists(*this);
     const int reType = CurrentTemplateValue(QStringLiteral("ReType")).toInt();
     const QString tableName = CurrentTemplateText(QStringLiteral("TableName"));
-    // 7. Web address or command link.
+    // A web address or command link; a cancelled parameter window ends the opening.
     if (reType == 2) {
+        if (CurrentTemplateValue(QStringLiteral("ParaForm")).isValid()) {
+            SystemInfo.ParaFormCancelled = false;
+            ShowParaInputForm();
+            if (SystemInfo.ParaFormCancelled)
+                return;
+        }
         ToolBarShow();
         Panel7->hide();
         const QString address = resolveAddress(tableName.trimmed());
@@ -148,13 +153,11 @@ void TMainForm::TreeTemplateChange(QTreeWidgetItem* Node)
         CommandPanelRule(false);
         return;
     }
-    // 9. A node without table shows the library's page when there is one.
+    // A node without table shows the library's page when there is one: the
+    // library's own page or "background.htm(l)", both in the library's folder.
     if (tableName.trimmed().isEmpty()) {
-        const QFileInfo lib(SystemInfo.LibPath);
-        const QString base = lib.absolutePath() + QLatin1Char('/') + lib.fileName().section(QLatin1Char('.'), 0, 0);
         QString page = SystemInfo.BackgroundURL;
-        for (const QString& candidate : {base + QStringLiteral(".htm"), base + QStringLiteral(".html"),
-                                         ExeFile(QStringLiteral("background.htm")), ExeFile(QStringLiteral("background.html"))})
+        for (const QString& candidate : LibraryPageFiles(SystemInfo.LibPath))
             if (page.isEmpty() && QFileInfo::exists(candidate))
                 page = candidate;
         if (!page.isEmpty()) {
@@ -167,10 +170,9 @@ void TMainForm::TreeTemplateChange(QTreeWidgetItem* Node)
             return;
         }
     }
-    // 10.
+    // The node's data with its rules, input help, grid look and pick lists.
     if (!tableName.trimmed().isEmpty())
         UpdateDocTable();
-    // 11.
     if (!tableName.trimmed().isEmpty()) {
         ReadCV();
         ReadInputHlp();
@@ -187,20 +189,18 @@ void TMainForm::TreeTemplateChange(QTreeWidgetItem* Node)
     }
     // A command panel shown in the page control gives way to the data.
     CommandPanelRule(false);
-    // 13. Detail tables.
+    // Detail tables.
     if (dm.Tabledoc->Active() || tableName.trimmed().isEmpty())
         RefreshDetailTable();
-    // 14.
+    // The skin reaches the new controls; the stored grid look is applied.
     ReapplySkin();
-    // 15.
     SetDBGridProList();
     if (DBGridDocs->isHidden())
         DBMemo->hide();
-    // 16. Rights: without GridVisible the grid is not shown.
     ToolBarShow();
     NodeUserPower();
     const bool gridVisible = CanDo(NodeAction::ShowGrid, id);
-    // 17. Layout.
+    // Layout: the detail pages take the room below the grid when there are any.
     bool anyTab = false;
     for (int i = 0; i < PageControlDetailTable->count(); ++i)
         anyTab = anyTab || PageControlDetailTable->isTabVisible(i);
@@ -210,7 +210,7 @@ void TMainForm::TreeTemplateChange(QTreeWidgetItem* Node)
         const int top = height > 0 ? height : 100;
         Splitter2->setSizes({top, qMax(50, Splitter2->height() - top)});
     }
-    // 18.
+    // The page shows for a table the user may see, and never without data.
     if (!tableName.trimmed().isEmpty() && gridVisible && Panel7->isHidden())
         Panel7->show();
     if (!dm.Tabledoc->Active())
@@ -235,6 +235,5 @@ void TMainForm::TreeTemplateChange(QTreeWidgetItem* Node)
             MenuCurInfoDecClick();
         }
     }
-    // 20.
     GropuShowCheck();
 }

@@ -209,6 +209,7 @@ public:
             }
             const DeclaredType d = FieldTypeOfDeclared(c.declType);
             c.type = c.autoInc ? ftAutoInc : d.type;
+            flagColumns_.push_back(c.type == ftBoolean);
             c.size = d.size;
             c.precision = d.precision;
             c.scale = d.scale;
@@ -235,7 +236,9 @@ public:
         case SQLITE_FLOAT: return NativeKind::Float;
         case SQLITE_TEXT: return NativeKind::Text;
         case SQLITE_BLOB: return NativeKind::Blob;
-        default: return NativeKind::Null;
+        default:
+            // A yes/no column's null reads as false (int64() gives 0 for a null).
+            return flagColumns_[size_t(col)] ? NativeKind::Int : NativeKind::Null;
         }
     }
     qint64 int64(int col) override { return sqlite3_column_int64(st_, col); }
@@ -260,6 +263,7 @@ private:
     sqlite3_stmt* st_;
     QString sql_;
     std::vector<ColumnMeta> cols_;
+    std::vector<bool> flagColumns_;  // per column: a yes/no column
     bool done_ = false;
 };
 
@@ -272,6 +276,7 @@ public:
         dialect_.numberedPlaceholders = false;
         dialect_.supportsReturning = true;
         dialect_.bracketsNative = true;
+        dialect_.nullFlagsReadFalse = true;
     }
     ~SqliteDriver() override { sqlite3_close_v2(db_); }
     const Dialect& dialect() const override { return dialect_; }
