@@ -29,17 +29,6 @@ PlaceholderData placeholderData(TControl* report)
     return data;
 }
 
-// The objects of exactly `className` among a container's children.
-QList<TControl*> childrenOfClass(TControl* container, const char* className)
-{
-    QList<TControl*> out;
-    if (!container)
-        return out;
-    for (int i = 0; i < container->ControlCount(); ++i)
-        if (container->Controls(i)->ClassName() == QLatin1String(className))
-            out << container->Controls(i);
-    return out;
-}
 
 } // namespace
 
@@ -65,9 +54,9 @@ void TFormRptShow::RichTextOption()
         return;
     TControl* report = QuickReportPrv->Report();
     const PlaceholderData data = placeholderData(report);
-    QList<TControl*> objects = childrenOfClass(report, "TQRRichText");
+    QList<TControl*> objects = ChildrenOfClass(report, QStringLiteral("TQRRichText"));
     for (TQRBandType type : {TQRBandType::rbTitle, TQRBandType::rbSummary, TQRBandType::rbColumnHeader})
-        objects += childrenOfClass(ReportBand(report, type), "TQRRichText");
+        objects += ChildrenOfClass(ReportBand(report, type), QStringLiteral("TQRRichText"));
     for (TControl* object : objects) {
         auto* lines = SubObject<TStrings>(object, QStringLiteral("Lines"));
         if (!lines)
@@ -86,10 +75,10 @@ void TFormRptShow::QRExprOption()
     TControl* report = QuickReportPrv->Report();
     if (HasBand(report, TQRBandType::rbDetail))
         return;
-    QList<TControl*> objects = childrenOfClass(report, "TQRExpr");
+    QList<TControl*> objects = ChildrenOfClass(report, QStringLiteral("TQRExpr"));
     for (TQRBandType type : {TQRBandType::rbTitle, TQRBandType::rbSummary, TQRBandType::rbPageHeader,
                              TQRBandType::rbPageFooter})
-        objects += childrenOfClass(ReportBand(report, type), "TQRExpr");
+        objects += ChildrenOfClass(ReportBand(report, type), QStringLiteral("TQRExpr"));
     for (TControl* object : objects)
         QRExprOptionOne(object);
 }

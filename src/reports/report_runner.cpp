@@ -38,16 +38,6 @@ void setRef(TControl* c, const char* name, QObject* target)
         c->setSlotReference(p->Index, target);
 }
 
-QList<TControl*> childrenOfClass(TControl* container, const char* className)
-{
-    QList<TControl*> out;
-    if (!container)
-        return out;
-    for (int i = 0; i < container->ControlCount(); ++i)
-        if (container->Controls(i)->ClassName() == QLatin1String(className))
-            out << container->Controls(i);
-    return out;
-}
 
 // Frees the current preview window (closing it first, so that it runs its
 // closing steps) and clears its global.
@@ -103,9 +93,9 @@ QString ReportLogItem(const QString& reportName)
 QString ReportPrintSummary(TControl* report)
 {
     QStringList lines{QStringLiteral("报表内容摘要:")};
-    QList<TControl*> texts = childrenOfClass(report, "TQRDBText");
-    texts += childrenOfClass(ReportBand(report, TQRBandType::rbTitle), "TQRDBText");
-    texts += childrenOfClass(ReportBand(report, TQRBandType::rbDetail), "TQRDBText");
+    QList<TControl*> texts = ChildrenOfClass(report, QStringLiteral("TQRDBText"));
+    texts += ChildrenOfClass(ReportBand(report, TQRBandType::rbTitle), QStringLiteral("TQRDBText"));
+    texts += ChildrenOfClass(ReportBand(report, TQRBandType::rbDetail), QStringLiteral("TQRDBText"));
     for (TControl* c : texts) {
         const QString fieldName = GetPropValue(c, QStringLiteral("DataField")).toString();
         auto* ds = qobject_cast<TDataSet*>(refOf(c, "DataSet"));
@@ -192,10 +182,10 @@ bool TQuickReportPrv::prepareWindow(bool visible)
     };
     for (const Place& p : places) {
         if (p.text)
-            for (TControl* c : childrenOfClass(p.container, "TQRDBText"))
+            for (TControl* c : ChildrenOfClass(p.container, QStringLiteral("TQRDBText")))
                 SetOnPrint(c, wrapText);
         if (p.expr)
-            for (TControl* c : childrenOfClass(p.container, "TQRExpr"))
+            for (TControl* c : ChildrenOfClass(p.container, QStringLiteral("TQRExpr")))
                 SetOnPrint(c, wrapExpr);
     }
     return true;

@@ -112,6 +112,15 @@ void SyncBandFlags(TControl* report)
         setFlag(report, type, HasBand(report, type));
 }
 
+QList<TControl*> ChildrenOfClass(const TControl* container, const QString& className)
+{
+    QList<TControl*> out;
+    for (int i = 0; container && i < container->ControlCount(); ++i)
+        if (container->Controls(i)->ClassName() == className)
+            out << container->Controls(i);
+    return out;
+}
+
 QString NewReportObjectName(const TControl* report, const QString& prefix)
 {
     QList<const TControl*> containers{report};

@@ -47,6 +47,10 @@ bool IsBand(const TComponent* component);
 // Re-reads the Bands flags from the bands present (after a stream read).
 void SyncBandFlags(TControl* report);
 
+// The children of a report or band that are of exactly this class (none for
+// no container).
+QList<TControl*> ChildrenOfClass(const TControl* container, const QString& className);
+
 // The name of a new report object: the prefix (a class name) followed by the
 // smallest number from 0 that no child of the report or of one of its bands
 // bears, compared without regard to case.

@@ -256,24 +256,7 @@ QByteArray TQRHTMLDocumentFilter::Render(const TReportDocument& document) const
 
 QByteArray TQRRTFExportFilter::Render(const TReportDocument& document) const
 {
-    QStringList fonts;
-    QList<QColor> colors;
-    auto fontIndex = [&fonts](const QString& family) {
-        qsizetype i = fonts.indexOf(family);
-        if (i < 0) {
-            fonts << family;
-            i = fonts.size() - 1;
-        }
-        return int(i);
-    };
-    auto colorIndex = [&colors](const QColor& c) {
-        qsizetype i = colors.indexOf(c);
-        if (i < 0) {
-            colors << c;
-            i = colors.size() - 1;
-        }
-        return int(i) + 1;
-    };
+    RtfTables tables;
     auto drawing = [&](const char* shape, const QRectF& r, const QPen& pen, const QByteArray& extra) {
         const QColor c = pen.color();
         return QByteArray("{\\*\\do\\dobxpage\\dobypage\\") + shape + "\\dpx" + QByteArray::number(twips(r.left())) +
@@ -317,14 +300,14 @@ QByteArray TQRRTFExportFilter::Render(const TReportDocument& document) const
                         QByteArray::number(twips(it.rect.top())) + "\\absw" + QByteArray::number(twips(it.rect.width())) +
                         "\\absh-" + QByteArray::number(twips(it.rect.height())) + "\\nowrap";
                 body += (it.alignment & Qt::AlignRight) ? "\\qr" : ((it.alignment & Qt::AlignHCenter) ? "\\qc" : "\\ql");
-                body += "{\\f" + QByteArray::number(fontIndex(f.family())) + "\\fs" + QByteArray::number(qRound(pixel * 1.5));
+                body += "{\\f" + QByteArray::number(tables.Font(f.family())) + "\\fs" + QByteArray::number(qRound(pixel * 1.5));
                 if (f.bold())
                     body += "\\b";
                 if (f.italic())
                     body += "\\i";
                 if (f.underline())
                     body += "\\ul";
-                body += "\\cf" + QByteArray::number(colorIndex(it.kind == TPageItem::Text ? it.color : QColor(Qt::black)));
+                body += "\\cf" + QByteArray::number(tables.Color(it.kind == TPageItem::Text ? it.color : QColor(Qt::black)));
                 body += ' ' + RtfEscapeText(it.text) + "}\\par\r\n";
                 break;
             }
@@ -334,16 +317,10 @@ QByteArray TQRRTFExportFilter::Render(const TReportDocument& document) const
             }
         }
     }
-    QByteArray out = "{\\rtf1\\ansi\\ansicpg936\\deff0{\\fonttbl";
-    if (fonts.isEmpty())
-        fonts << QStringLiteral("SimSun");
-    for (int i = 0; i < fonts.size(); ++i)
-        out += "{\\f" + QByteArray::number(i) + "\\fnil\\fcharset134 " + RtfEscapeText(fonts[i]) + ";}";
-    out += "}{\\colortbl ;";
-    for (const QColor& c : colors)
-        out += "\\red" + QByteArray::number(c.red()) + "\\green" + QByteArray::number(c.green()) + "\\blue" +
-               QByteArray::number(c.blue()) + ";";
-    out += "}\r\n";
+    if (!tables.HasFonts())
+        tables.Font(QStringLiteral("SimSun"));
+    tables.Color(QColor(Qt::black));
+    QByteArray out = tables.Header() + "\r\n";
     if (!document.pages.empty()) {
         const QSizeF s = document.pages.front().size;
         out += "\\paperw" + QByteArray::number(twips(s.width())) + "\\paperh" + QByteArray::number(twips(s.height())) +

@@ -113,11 +113,7 @@ FrameSpec frameOf(const TPersistent* owner)
 
 void addLine(std::vector<TPageItem>& out, const QPointF& a, const QPointF& b, const QPen& pen)
 {
-    TPageItem it;
-    it.kind = TPageItem::Line;
-    it.rect = QRectF(a, b);
-    it.pen = pen;
-    out.push_back(std::move(it));
+    out.push_back(LineItem(a, b, pen));
 }
 
 void addFrame(std::vector<TPageItem>& out, const FrameSpec& f, const QRectF& r)
@@ -583,13 +579,8 @@ double Layout::renderPrintable(Plan& p, std::vector<TPageItem>& out)
             const QRectF need = fm.boundingRect(QRectF(0, 0, qMax(1.0, r.width()), 1e6), flags, text);
             r.setHeight(qMax(r.height(), std::ceil(need.height())));
         }
-        if (p.back.isValid()) {
-            TPageItem fill;
-            fill.kind = TPageItem::Fill;
-            fill.rect = r;
-            fill.fill = p.back;
-            out.push_back(std::move(fill));
-        }
+        if (p.back.isValid())
+            out.push_back(FillItem(r, p.back));
         if (!text.isEmpty()) {
             TPageItem it;
             it.kind = TPageItem::Text;
@@ -617,13 +608,8 @@ double Layout::renderPrintable(Plan& p, std::vector<TPageItem>& out)
             doc->setTextWidth(qMax(1.0, r.width()));
             if (p.autoStretch)
                 r.setHeight(qMax(r.height(), std::ceil(doc->size().height())));
-            if (p.back.isValid()) {
-                TPageItem fill;
-                fill.kind = TPageItem::Fill;
-                fill.rect = r;
-                fill.fill = p.back;
-                out.push_back(std::move(fill));
-            }
+            if (p.back.isValid())
+                out.push_back(FillItem(r, p.back));
             TPageItem it;
             it.kind = TPageItem::RichText;
             it.rect = r;
@@ -644,15 +630,9 @@ double Layout::renderPrintable(Plan& p, std::vector<TPageItem>& out)
         const double half = pen.style() == Qt::NoPen ? 0 : pen.widthF() / 2;
         const QRectF inner = r.adjusted(half, half, -half, -half);
         switch (shape) {
-        case 1: {  // circle
-            TPageItem it;
-            it.kind = TPageItem::Ellipse;
-            it.rect = inner;
-            it.pen = pen;
-            it.fill = fill;
-            out.push_back(std::move(it));
+        case 1:  // circle
+            out.push_back(ShapeItem(TPageItem::Ellipse, inner, pen, fill));
             break;
-        }
         case 2: addLine(out, QPointF(r.center().x(), r.top()), QPointF(r.center().x(), r.bottom()), pen); break;
         case 3: addLine(out, QPointF(r.left(), r.center().y()), QPointF(r.right(), r.center().y()), pen); break;
         case 4:
@@ -663,15 +643,9 @@ double Layout::renderPrintable(Plan& p, std::vector<TPageItem>& out)
             addLine(out, QPointF(inner.left(), r.top()), QPointF(inner.left(), r.bottom()), pen);
             addLine(out, QPointF(inner.right(), r.top()), QPointF(inner.right(), r.bottom()), pen);
             break;
-        default: {
-            TPageItem it;
-            it.kind = TPageItem::Rect;
-            it.rect = inner;
-            it.pen = pen;
-            it.fill = fill;
-            out.push_back(std::move(it));
+        default:
+            out.push_back(ShapeItem(TPageItem::Rect, inner, pen, fill));
             break;
-        }
         }
         break;
     }
@@ -692,12 +666,8 @@ double Layout::renderPrintable(Plan& p, std::vector<TPageItem>& out)
 double Layout::renderBand(BandPlan& b, double width, std::vector<TPageItem>& out)
 {
     out.clear();
-    if (b.color.isValid()) {
-        TPageItem fill;
-        fill.kind = TPageItem::Fill;
-        fill.fill = b.color;
-        out.push_back(std::move(fill));  // its box is set once the height is known
-    }
+    if (b.color.isValid())
+        out.push_back(FillItem(QRectF(), b.color));  // its box is set once the height is known
     double height = b.height;
     for (Plan& p : b.items) {
         const double bottom = renderPrintable(p, out);

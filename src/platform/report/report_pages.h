@@ -45,6 +45,40 @@ struct TPageItem {
     int band = -1;
 };
 
+// Items made in one call.
+inline TPageItem FillItem(const QRectF& rect, const QColor& color)
+{
+    TPageItem it;
+    it.kind = TPageItem::Fill;
+    it.rect = rect;
+    it.fill = color;
+    return it;
+}
+// A rectangle or an ellipse with its outline and (when valid) its filling.
+inline TPageItem ShapeItem(TPageItem::Kind kind, const QRectF& rect, const QPen& pen, const QColor& fill)
+{
+    TPageItem it;
+    it.kind = kind;
+    it.rect = rect;
+    it.pen = pen;
+    it.fill = fill;
+    return it;
+}
+inline TPageItem LineItem(const QPointF& from, const QPointF& to, const QPen& pen)
+{
+    return ShapeItem(TPageItem::Line, QRectF(from, to), pen, QColor());
+}
+// A picture drawn into `target`, clipped to `clip`.
+inline TPageItem PictureItem(const QRectF& clip, const QRectF& target, const QImage& image)
+{
+    TPageItem it;
+    it.kind = TPageItem::Picture;
+    it.rect = clip;
+    it.target = target;
+    it.image = image;
+    return it;
+}
+
 struct TReportPage {
     QSizeF size;  // report pixels
     std::vector<TPageItem> items;

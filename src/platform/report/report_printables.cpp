@@ -30,22 +30,10 @@ QColor colorProp(const TControl* c)
 
 void addPicture(std::vector<TPageItem>& out, const QRectF& clip, const QRectF& target, const QImage& image)
 {
-    TPageItem it;
-    it.kind = TPageItem::Picture;
-    it.rect = clip;
-    it.target = target;
-    it.image = image;
-    out.push_back(std::move(it));
+    out.push_back(PictureItem(clip, target, image));
 }
 
-void addFill(std::vector<TPageItem>& out, const QRectF& r, const QColor& color)
-{
-    TPageItem it;
-    it.kind = TPageItem::Fill;
-    it.rect = r;
-    it.fill = color;
-    out.push_back(std::move(it));
-}
+void addFill(std::vector<TPageItem>& out, const QRectF& r, const QColor& color) { out.push_back(FillItem(r, color)); }
 
 // The picture at its natural size from the box's top-left corner, centred
 // in the box when `center`; clipped to the box.

@@ -514,28 +514,47 @@ void RtfToDocument(const QString& rtf, QTextDocument& document)
 
 QByteArray RtfEscapeText(const QString& text) { return escapeChars(text, false); }
 
+int RtfTables::Font(const QString& family)
+{
+    qsizetype i = fonts_.indexOf(family);
+    if (i < 0) {
+        fonts_ << family;
+        i = fonts_.size() - 1;
+    }
+    return int(i);
+}
+
+int RtfTables::Color(const QColor& color)
+{
+    qsizetype i = colors_.indexOf(color);
+    if (i < 0) {
+        colors_ << color;
+        i = colors_.size() - 1;
+    }
+    return int(i) + 1;
+}
+
+QByteArray RtfTables::Header() const
+{
+    QByteArray out = "{\\rtf1\\ansi\\ansicpg936\\deff0{\\fonttbl";
+    for (int i = 0; i < fonts_.size(); ++i)
+        out += "{\\f" + QByteArray::number(i) + "\\fnil\\fcharset134 " + escapeChars(fonts_[i], true) + ";}";
+    out += "}";
+    if (!colors_.isEmpty()) {
+        out += "{\\colortbl ;";
+        for (const QColor& c : colors_)
+            out += "\\red" + QByteArray::number(c.red()) + "\\green" + QByteArray::number(c.green()) + "\\blue" +
+                   QByteArray::number(c.blue()) + ";";
+        out += "}";
+    }
+    return out;
+}
+
 QByteArray DocumentToRtf(const QTextDocument& document)
 {
-    QStringList fonts;
-    QList<QColor> colors;
-    auto fontIndex = [&](const QString& name) {
-        int i = fonts.indexOf(name);
-        if (i < 0) {
-            fonts.append(name);
-            i = int(fonts.size()) - 1;
-        }
-        return i;
-    };
-    auto colorIndex = [&](const QColor& c) {
-        int i = int(colors.indexOf(c));
-        if (i < 0) {
-            colors.append(c);
-            i = int(colors.size()) - 1;
-        }
-        return i + 1;
-    };
+    RtfTables tables;
     const QString defaultFamily = document.defaultFont().family();
-    fontIndex(defaultFamily);
+    tables.Font(defaultFamily);
     QByteArray body;
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
         const QTextBlockFormat bf = block.blockFormat();
@@ -564,7 +583,7 @@ QByteArray DocumentToRtf(const QTextDocument& document)
             double points = cf.fontPointSize();
             if (points <= 0)
                 points = document.defaultFont().pointSizeF() > 0 ? document.defaultFont().pointSizeF() : 9;
-            body += "{\\f" + QByteArray::number(fontIndex(family)) + "\\fs" + QByteArray::number(qRound(points * 2));
+            body += "{\\f" + QByteArray::number(tables.Font(family)) + "\\fs" + QByteArray::number(qRound(points * 2));
             if (cf.fontWeight() >= QFont::DemiBold)
                 body += "\\b";
             if (cf.fontItalic())
@@ -574,7 +593,7 @@ QByteArray DocumentToRtf(const QTextDocument& document)
             if (cf.fontStrikeOut())
                 body += "\\strike";
             if (cf.hasProperty(QTextFormat::ForegroundBrush))
-                body += "\\cf" + QByteArray::number(colorIndex(cf.foreground().color()));
+                body += "\\cf" + QByteArray::number(tables.Color(cf.foreground().color()));
             body += ' ';
             body += escapeChars(frag.text(), false);
             body += '}';
@@ -582,17 +601,5 @@ QByteArray DocumentToRtf(const QTextDocument& document)
         if (block.next().isValid())
             body += "\\par\r\n";
     }
-    QByteArray out = "{\\rtf1\\ansi\\ansicpg936\\deff0{\\fonttbl";
-    for (int i = 0; i < fonts.size(); ++i)
-        out += "{\\f" + QByteArray::number(i) + "\\fnil\\fcharset134 " + escapeChars(fonts[i], true) + ";}";
-    out += "}";
-    if (!colors.isEmpty()) {
-        out += "{\\colortbl ;";
-        for (const QColor& c : colors)
-            out += "\\red" + QByteArray::number(c.red()) + "\\green" + QByteArray::number(c.green()) + "\\blue" +
-                   QByteArray::number(c.blue()) + ";";
-        out += "}";
-    }
-    out += "\\viewkind4\\uc1\r\n" + body + "\\par\r\n}";
-    return out;
+    return tables.Header() + "\\viewkind4\\uc1\r\n" + body + "\\par\r\n}";
 }

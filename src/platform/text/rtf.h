@@ -5,7 +5,10 @@
 // breaks and tabs, "\'hh" bytes in the font's code page and "\u" characters.
 // Unknown destinations and pictures are skipped on reading.
 #include <QByteArray>
+#include <QColor>
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 class QTextDocument;
 
@@ -23,3 +26,19 @@ QByteArray DocumentToRtf(const QTextDocument& document);
 // A text escaped for an RTF body: "\", "{" and "}" escaped, other than ASCII
 // characters as "\uN?", line breaks as "\line", tabs as "\tab".
 QByteArray RtfEscapeText(const QString& text);
+
+// The font and colour tables of an RTF being written.
+class RtfTables {
+public:
+    // The index of a font family (from 0) / a colour (from 1), added when new.
+    int Font(const QString& family);
+    int Color(const QColor& color);
+    bool HasFonts() const { return !fonts_.isEmpty(); }
+    // "{\rtf1\ansi\ansicpg936\deff0", the font table (character set 134) and,
+    // when there are colours, the colour table.
+    QByteArray Header() const;
+
+private:
+    QStringList fonts_;
+    QList<QColor> colors_;
+};
