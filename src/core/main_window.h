@@ -323,7 +323,6 @@ public:
     void AlignCommandPanelToBottom();          // PPType 4
     virtual void FreeToolWindowsAtClose();     // TQuickReportPrv and TFormPP
     void FreeCommandPanel();                 // TFormPP freed, its global cleared, ToolButtonShowPanel released
-    void BringInputAndReportWindowsToFront();
     void ShowUpdateDatabaseWindow();           // TFormUpdateDatabase, modal
     void ShowParaInputForm();                  // TFormParaInputForm of the current node, modal
     // The scanner.
@@ -344,6 +343,9 @@ public:
     void MenuItemPrintAllClick();
     // "表格打印" / "根据当前表格生成报表": the temporary report of the master grid.
     void ToolButtonGridToRepClick();
+    // The main window's activation brings an open input window and then an
+    // open report preview to the front.
+    void BringInputAndReportWindowsToFront();
 
     // ---- Operation trees (rules/form_account.h) ----
     // "运算树信息增强处理(&H)" and "信息处理": the operation-tree window, modal.

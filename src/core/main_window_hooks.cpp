@@ -31,7 +31,6 @@ bool TMainForm::CommandPanelExists() const { return false; }
 void TMainForm::AlignCommandPanelToBottom() {}
 void TMainForm::FreeToolWindowsAtClose() {}      // report preview and command panel
 void TMainForm::FreeCommandPanel() {}            // command panel
-void TMainForm::BringInputAndReportWindowsToFront() {}
 void TMainForm::ShowUpdateDatabaseWindow() {}    // upsizing window
 void TMainForm::ShowParaInputForm() { noteUnavailable(*this, QStringLiteral("本节点的参数窗口")); }
 

@@ -233,7 +233,10 @@ void TReportShowForm::ExportReport(TQuickRep& report, const QString& filter, con
     if (!askSaveFile(request))
         return;
     const int index = qBound(1, request.filterIndex, int(extensions.size()));
-    const QString path = request.fileName + extensions[index - 1];
+    // Only a missing extension is added ("a.txt" stays "a.txt").
+    QString path = request.fileName;
+    if (!path.endsWith(extensions[index - 1], Qt::CaseInsensitive))
+        path += extensions[index - 1];
     std::unique_ptr<TQRExportFilter> exporter;
     switch (index) {
     case 1: exporter = std::make_unique<TQRAsciiExportFilter>(path); break;

@@ -58,7 +58,7 @@ public:
     virtual void BitBtnPrintClick() = 0;
     virtual void ToolButtonSaveAsClick() = 0;
     // The report's export through the shared save dialog: the filter text
-    // and the extension appended for each filter index.
+    // and the extension of each filter index, added when the name lacks it.
     void ExportReport(TQuickRep& report, const QString& filter, const QStringList& extensions);
 
     // The last page number the preview reported available.

@@ -3,7 +3,12 @@
 // every record, and the data set a loaded report is bound to.
 #include "report_fixture.h"
 
+#include <QFile>
+#include <QImage>
 #include <QKeyEvent>
+#include <QPageSetupDialog>
+#include <QPrinter>
+#include <QTemporaryDir>
 #include <QLabel>
 #include <QSlider>
 #include <QToolButton>
@@ -275,6 +280,113 @@ TEST_F(ReportRunner, ALoadedReportIsBoundToItsDataSetByName)
     TControl* text = ReportBand(QuickReportPrv->Report(), TQRBandType::rbDetail)->Controls(0);
     EXPECT_EQ(dataSetOf(text), again);
     EXPECT_EQ(text->HelpKeyword(), static_cast<TCustomADODataSet*>(again)->CommandText());
+}
+
+} // namespace
+
+namespace {
+
+class ReportOutputs : public ReportRunner {
+protected:
+    QTemporaryDir out;
+    static QByteArray head(const QString& path, int n)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.read(n) : QByteArray();
+    }
+};
+
+TEST_F(ReportOutputs, ThePageIsSavedAsAPictureWithOnlyAMissingExtension)
+{
+    listing();
+    const struct {
+        const char* name;
+        int filter;
+        const char* written;
+        QByteArray magic;
+    } cases[] = {
+        {"page", 1, "page.Bmp", "BM"},
+        {"page", 2, "page.Jpg", "\xFF\xD8"},
+        {"shot.png", 2, "shot.png", "\xFF\xD8"},  // a name with a dot keeps it; the JPG filter writes a JPEG
+        {"shot.bmp", 1, "shot.bmp", "BM"},
+    };
+    ScriptedDialogs d;
+    d.expectModal(QStringLiteral("FormRptShow"), [&](QDialog& dialog) {
+        auto& w = static_cast<TFormRptShow&>(dialog);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            ScriptedDialogs save;
+            save.expectSaveFile(out.filePath(QString::fromLatin1(c.name)), c.filter);
+            w.BitBtnSaveAsPic->click();
+            EXPECT_EQ(save.asked.value(0).file.title, QStringLiteral("生成图形"));
+            EXPECT_EQ(save.asked.value(0).file.filter, QStringLiteral("*.Bmp|*.Bmp|*.Jpg|*.Jpg"));
+            EXPECT_EQ(save.asked.value(0).file.fileName.section(QLatin1Char('/'), -1), QStringLiteral("TmpBmp"));
+            EXPECT_EQ(head(out.filePath(QString::fromLatin1(c.written)), c.magic.size()), c.magic);
+            EXPECT_EQ(QImage(out.filePath(QString::fromLatin1(c.written))).size(),
+                      w.QRPreview->CurrentPageImage().size());
+        }
+        return int(mrOk);
+    });
+    form->MenuInfoDocShowClick();
+}
+
+TEST_F(ReportOutputs, ExportsWriteTheKindOfTheChosenFilter)
+{
+    listing();
+    const struct {
+        const char* name;
+        int filter;
+        const char* written;
+        const char* contains;
+    } cases[] = {
+        {"r", 1, "r.txt", "Apple"},        {"r", 2, "r.htm", "<div class=\"page\""},
+        {"r", 3, "r.csv", "Pear,8"},       {"r", 4, "r.rtf", "{\\rtf1"},
+        {"list.txt", 1, "list.txt", "Plum"},  // not "list.txt.txt"
+        {"list.v2", 3, "list.v2.csv", "合计23"},
+    };
+    ScriptedDialogs d;
+    d.expectModal(QStringLiteral("FormRptShow"), [&](QDialog& dialog) {
+        auto& w = static_cast<TFormRptShow&>(dialog);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            ScriptedDialogs save;
+            save.expectSaveFile(out.filePath(QString::fromLatin1(c.name)), c.filter);
+            w.ToolButtonSaveAs->click();
+            EXPECT_EQ(save.asked.value(0).file.filter,
+                      QStringLiteral("Text files (*.txt)|*.TXT|Htm  files (*.htm)|*.HTM|Csv files(*.csv)|*.CSV|Rtf files(*.rtf)|*.RTF"));
+            EXPECT_TRUE(QString::fromUtf8(head(out.filePath(QString::fromLatin1(c.written)), 1 << 20))
+                            .contains(QString::fromUtf8(c.contains)));
+        }
+        EXPECT_FALSE(QFile::exists(out.filePath(QStringLiteral("list.txt.txt"))));
+        return int(mrOk);
+    });
+    form->MenuInfoDocShowClick();
+}
+
+TEST_F(ReportOutputs, ThePrinterSetUpLaysTheReportOutOnTheChosenPage)
+{
+    listing();
+    ScriptedDialogs d;
+    d.expectModal(QStringLiteral("FormRptShow"), [&](QDialog& dialog) {
+        auto& w = static_cast<TFormRptShow&>(dialog);
+        EXPECT_LT(QuickReportPrv->Pages().pages.at(0).size.width(), QuickReportPrv->Pages().pages.at(0).size.height());
+        ScriptedDialogs setup;
+        setup.expectModal(QStringLiteral("PrinterSetupDialog"), [](QDialog& dlg) {
+            static_cast<QPageSetupDialog&>(dlg).printer()->setPageOrientation(QPageLayout::Landscape);
+            return int(mrOk);
+        });
+        w.BitBtnPrintSetup->click();
+        EXPECT_GT(QuickReportPrv->Pages().pages.at(0).size.width(), QuickReportPrv->Pages().pages.at(0).size.height());
+        EXPECT_EQ(GetPropValue(QuickReportPrv->Report(), QStringLiteral("Page.Orientation")).toInt(), 1);
+        EXPECT_EQ(w.QRPreview->PageNumber(), 1);
+        // Cancelled: nothing changes.
+        ScriptedDialogs cancel;
+        cancel.expectModal(QStringLiteral("PrinterSetupDialog"), [](QDialog&) { return int(mrCancel); });
+        w.BitBtnPrintSetup->click();
+        EXPECT_EQ(GetPropValue(QuickReportPrv->Report(), QStringLiteral("Page.Orientation")).toInt(), 1);
+        return int(mrOk);
+    });
+    form->MenuInfoDocShowClick();
 }
 
 } // namespace

@@ -7,6 +7,8 @@
 
 #include <QFontMetrics>
 #include <QLabel>
+#include <QPageSetupDialog>
+#include <QPrinter>
 #include <QToolButton>
 
 namespace {
@@ -236,6 +238,25 @@ TEST_F(TemporaryReport, StoringMakesAReportThatOpensAndPrintsTheSamePages)
         FormRptShowTemp->ToolButtonSave->click();
     }
     EXPECT_TRUE(DataMdl->TableQRep->FieldByName("QRep")->IsNull());
+}
+
+TEST_F(TemporaryReport, ThePrinterSetUpBuildsTheReportAgainInTheSameWindow)
+{
+    form->ToolButtonGridToRepClick();
+    ASSERT_NE(FormRptShowTemp, nullptr);
+    TFormRptShowTemp* window = FormRptShowTemp;
+    ScriptedDialogs setup;
+    setup.expectModal(QStringLiteral("PrinterSetupDialog"), [](QDialog& dlg) {
+        static_cast<QPageSetupDialog&>(dlg).printer()->setPageOrientation(QPageLayout::Landscape);
+        return int(mrOk);
+    });
+    window->BitBtnPrintSetup->click();
+    EXPECT_EQ(FormRptShowTemp, window);
+    const TReportPage& page = QuickReportPrvTemp->Pages().pages.at(0);
+    EXPECT_GT(page.size.width(), page.size.height());
+    // Built once more from the grid: the same objects, not twice.
+    EXPECT_EQ(ReportBand(QuickReportPrvTemp->Report(), TQRBandType::rbDetail)->ControlCount(), 10);
+    EXPECT_EQ(window->QRPreview->PageNumber(), 1);
 }
 
 TEST_F(TemporaryReport, AGridWithoutVisibleColumnsStillBuildsTheHeading)

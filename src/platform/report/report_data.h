@@ -23,6 +23,9 @@ public:
     virtual void Next() = 0;
     virtual bool Eof() const = 0;
     virtual int RecordCount() const = 0;
+    // Whether the fields can be read: open and not empty (after the end the
+    // last record stays current).
+    virtual bool HasRecord() const { return Active() && RecordCount() > 0; }
     // Field of the given name (without regard to case), -1 when none.
     virtual int FieldIndex(const QString& name) const = 0;
     virtual QString FieldName(int field) const = 0;

@@ -314,7 +314,7 @@ bool Layout::FieldValue(const QString& qualifier, const QString& field, QVariant
     const int i = src->FieldIndex(field);
     if (i < 0)
         return false;
-    value = src->Eof() && src->RecordCount() == 0 ? QVariant() : src->Value(i);
+    value = src->HasRecord() ? src->Value(i) : QVariant();
     return true;
 }
 
@@ -484,7 +484,7 @@ QString Layout::printableText(Plan& p)
         value = p.caption;
         break;
     case PKind::DBText:
-        if (p.source && p.field >= 0 && p.source->Active() && !p.source->Eof()) {
+        if (p.source && p.field >= 0 && p.source->HasRecord()) {
             if (!p.mask.isEmpty()) {
                 const TReportFieldKind k = p.source->FieldKind(p.field);
                 const QVariant v = p.source->Value(p.field);
@@ -599,7 +599,7 @@ double Layout::renderPrintable(Plan& p, std::vector<TPageItem>& out)
         std::shared_ptr<QTextDocument> doc = p.staticDocument;
         if (p.kind == PKind::DBRichText) {
             QByteArray bytes;
-            if (p.source && p.field >= 0 && p.source->Active() && !p.source->Eof())
+            if (p.source && p.field >= 0 && p.source->HasRecord())
                 bytes = p.source->FieldKind(p.field) == TReportFieldKind::Blob ? p.source->Bytes(p.field)
                                                                                : p.source->Text(p.field).toUtf8();
             doc = RichTextDocument(bytes, p.font);

@@ -49,7 +49,7 @@ void addNatural(std::vector<TPageItem>& out, const QRectF& r, const QImage& imag
 // The picture of a blob field, its format recognised by content.
 QImage blobImage(const TQRPrintContext& c)
 {
-    if (!c.source || c.field < 0 || !c.source->Active() || c.source->Eof())
+    if (!c.source || c.field < 0 || !c.source->HasRecord())
         return QImage();
     if (c.source->FieldKind(c.field) != TReportFieldKind::Blob)
         return QImage();
@@ -139,7 +139,7 @@ public:
     QRectF Print(const TQRPrintContext& c, std::vector<TPageItem>& out) const override
     {
         const QRectF dest = c.rect;
-        if (!c.source || c.field < 0 || !c.source->Active() || c.source->Eof())
+        if (!c.source || c.field < 0 || !c.source->HasRecord())
             return dest;
         const QString path = c.source->Text(c.field).trimmed();
         QImage image;

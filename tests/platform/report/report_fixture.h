@@ -38,7 +38,11 @@ public:
     }
     QString FieldName(int f) const override { return fields_[f]; }
     TReportFieldKind FieldKind(int f) const override { return kinds_[size_t(f)]; }
-    QVariant Value(int f) const override { return Eof() ? QVariant() : rows[size_t(pos)][f]; }
+    // After the end the last record stays current, as with data sets.
+    QVariant Value(int f) const override
+    {
+        return rows.empty() ? QVariant() : rows[size_t(qMin(pos, int(rows.size()) - 1))][f];
+    }
     QString Text(int f) const override { return Value(f).toString(); }
     QByteArray Bytes(int f) const override { return Value(f).toByteArray(); }
     void BeginRun() override { ++runs; }

@@ -99,6 +99,14 @@ TEST(ReportLayout, BandsFlowOverPagesWithPageNumbersAndTotals)
     EXPECT_EQ(l.data->runs, 1);
 }
 
+TEST(ReportLayout, TheSummaryReadsTheLastRecord)
+{
+    Listing l(3);
+    TestReport::text(ReportBand(l.report(), TQRBandType::rbSummary), l.data, QStringLiteral("Name"), 400);
+    l.rep.Prepare();
+    EXPECT_TRUE(pageTexts(l.rep.Pages().pages.back()).contains(QStringLiteral("row 3")));
+}
+
 TEST(ReportLayout, FirstPageHeaderAndLastPageFooterOptions)
 {
     Listing l(100);
