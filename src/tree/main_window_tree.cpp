@@ -336,10 +336,8 @@ void TMainForm::ReadTemplate()
         if (!text.trimmed().isEmpty()) {
             BoundSql statement(text);
             if (!q->FieldByName(QStringLiteral("RootProcParaForm"))->IsNull()) {
-                // The start-up parameter window is not part of this build.
                 SystemInfo.ParaFormCancelled = false;
-                if (StatusBar)
-                    StatusBar->showMessage(QStringLiteral("启动存储过程的参数窗口在此版本中不可用，已跳过。"));
+                ShowStartParaForm(this);
             }
             if (!SystemInfo.ParaFormCancelled)
                 RepSQLPara(QStringLiteral("(主表)"), statement);

@@ -4,6 +4,7 @@
 // database.
 #include "../core/core_fixture.h"
 #include "core/data_module.h"
+#include "core/form_options.h"
 #include "core/main_window.h"
 #include "core/system_info.h"
 #include "dataview/data_view_state.h"
@@ -30,6 +31,8 @@
 #include "rules/form_auto_hints.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QPushButton>
 #include <QApplication>
 #include <QLineEdit>
 #include <QToolButton>
@@ -41,6 +44,8 @@
 #include <QThread>
 #include <QTabWidget>
 #include <QTest>
+#include <QToolBar>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 #include <memory>
@@ -210,6 +215,36 @@ TEST_F(EndToEnd, OpenClickEditSaveReopen)
     EXPECT_EQ(q.Fields[0]->AsString(), QStringLiteral("Kiwi"));
 }
 
+// The options from the Tools menu: "确定" hides the tree and renames the
+// application at once, and the library opens that way next time.
+TEST_F(EndToEnd, OptionsFromTheToolsMenuAreKeptInTheLibrary)
+{
+    showWindow();
+    openFromFileMenu();
+    ASSERT_FALSE(form->Panel1->isHidden());
+    ASSERT_TRUE(form->MenuItemOptions->isVisible());
+    {
+        ScriptedDialogs d;
+        d.expectModal("FormOptions", [](QDialog& dialog) {
+            auto& w = static_cast<TFormOptions&>(dialog);
+            w.DBEditSysName->setText(QStringLiteral("商店管理"));
+            emit w.DBEditSysName->textEdited(w.DBEditSysName->text());
+            w.DBCheckBoxTreeHide->click();
+            w.ButtonOK->click();
+            return w.result();
+        });
+        form->MenuItemOptions->trigger();
+    }
+    EXPECT_TRUE(form->Panel1->isHidden());
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("商店管理"));
+    form->MenuFileCloseLib->trigger();
+    openFromFileMenu();
+    EXPECT_TRUE(form->Panel1->isHidden());
+    EXPECT_FALSE(form->MenuLeftVisible->isVisible());
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("商店管理"));
+    form->hide();
+}
+
 TEST_F(EndToEnd, EditingAMasterRecordRunsTheNodesRules)
 {
     {
@@ -261,8 +296,8 @@ TEST_F(EndToEnd, ClosingTheWindowSavesTheRecordInEdit)
     EXPECT_EQ(fileValue("SELECT Name FROM Goods WHERE ID=1").toString(), QStringLiteral("Mango"));
 }
 
-// The node's input window from the main window's command: type into its edit,
-// close it, and the value is in the library file.
+// The node's input window from the tool button of the node's objects: type
+// into its edit, close it, and the value is in the library file.
 TEST_F(EndToEnd, InputWindowEditsAndSavesARecord)
 {
     RegisterDesignerStreamClasses();
@@ -305,7 +340,11 @@ TEST_F(EndToEnd, InputWindowEditsAndSavesARecord)
             w.close();
             return int(mrOk);
         });
-        form->MenuModeInput->trigger();
+        // The node's one input window opens at once from its tool button.
+        auto* button = qobject_cast<QToolButton*>(form->ToolBarMainForm->widgetForAction(form->SpeedButtonModeInput));
+        ASSERT_NE(button, nullptr);
+        ASSERT_TRUE(button->isEnabled());
+        QTest::mouseClick(button, Qt::LeftButton);
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(shown);
