@@ -564,9 +564,12 @@ double Layout::renderPrintable(Plan& p, std::vector<TPageItem>& out)
         const bool wrap = p.wordWrap && !p.autoSize;
         if (p.autoSize) {
             double w = 0;
-            for (const QString& line : text.split(QLatin1Char('\n')))
+            const QStringList lines = text.split(QLatin1Char('\n'));
+            for (const QString& line : lines)
                 w = qMax(w, fm.horizontalAdvance(line));
             w = std::ceil(w);
+            // An auto-sized text is as high as its lines, so a large font is not cut off.
+            r.setHeight(qMax(r.height(), std::ceil(fm.height() + (lines.size() - 1) * fm.lineSpacing())));
             if (p.alignment == Qt::AlignRight)
                 r.setLeft(r.right() - w);
             else if (p.alignment == Qt::AlignHCenter)

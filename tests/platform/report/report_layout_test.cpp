@@ -205,9 +205,17 @@ TEST(ReportLayout, AutoSizeKeepsTheEdgeOfItsAlignment)
         SetPropValue(l, QStringLiteral("Alignment"), c.alignment);
         labels.push_back(l);
     }
+    // A large font on a label of the default height: the text grows to its
+    // line height instead of being cut off.
+    TControl* big = TestReport::label(title, QStringLiteral("heading"), 400, 0, 50);
+    SetPropValue(big, QStringLiteral("AutoSize"), true);
+    SetPropValue(big, QStringLiteral("Font.Size"), 16);
     t.rep.Prepare();
     const auto items = textItems(t.rep.Pages().pages[0]);
-    ASSERT_EQ(items.size(), 3u);
+    ASSERT_EQ(items.size(), 4u);
+    EXPECT_GT(big->Height(), 0);
+    EXPECT_GE(items[3]->rect.height(), QFontMetricsF(items[3]->font).height());
+    EXPECT_GT(items[3]->rect.height(), double(big->Height()));
     const double left = MmToReportPx(10);
     const double width = std::ceil(QFontMetricsF(items[0]->font).horizontalAdvance(QStringLiteral("auto sized")));
     EXPECT_NEAR(items[0]->rect.left(), left + 100, 1e-6);
