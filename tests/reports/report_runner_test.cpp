@@ -6,7 +6,10 @@
 #include <QFile>
 #include <QImage>
 #include <QKeyEvent>
-#include <QPageSetupDialog>
+#include "platform/report/printer_setup_dialog.h"
+#include <QComboBox>
+#include <QLineEdit>
+#include <QRadioButton>
 #include <QPrinter>
 #include <QTemporaryDir>
 #include <QLabel>
@@ -363,30 +366,58 @@ TEST_F(ReportOutputs, ExportsWriteTheKindOfTheChosenFilter)
     form->MenuInfoDocShowClick();
 }
 
-TEST_F(ReportOutputs, ThePrinterSetUpLaysTheReportOutOnTheChosenPage)
+// The printer set-up chooses the page and the printer; without any printer
+// the pages are printed into a PDF file, one PDF page per report page.
+TEST_F(ReportOutputs, ThePrinterSetUpLaysTheReportOutOnTheChosenPageAndPrintsToPdf)
 {
     listing();
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("商品清单"));
+    SetReportPrintTarget(nullptr);  // the program's own printing
     ScriptedDialogs d;
     d.expectModal(QStringLiteral("FormRptShow"), [&](QDialog& dialog) {
         auto& w = static_cast<TFormRptShow&>(dialog);
         EXPECT_LT(QuickReportPrv->Pages().pages.at(0).size.width(), QuickReportPrv->Pages().pages.at(0).size.height());
-        ScriptedDialogs setup;
-        setup.expectModal(QStringLiteral("PrinterSetupDialog"), [](QDialog& dlg) {
-            static_cast<QPageSetupDialog&>(dlg).printer()->setPageOrientation(QPageLayout::Landscape);
-            return int(mrOk);
-        });
-        w.BitBtnPrintSetup->click();
+        {
+            ScriptedDialogs setup;
+            setup.expectModal(QStringLiteral("PrinterSetupDialog"), [&](QDialog& dlg) {
+                auto& s = static_cast<TQRPrinterSetupDialog&>(dlg);
+                EXPECT_EQ(s.ComboBoxPaper->currentText(), QStringLiteral("A4"));
+                s.RadioButtonLandscape->setChecked(true);
+                s.ComboBoxPrinter->setCurrentIndex(s.ComboBoxPrinter->count() - 1);
+                // No file name yet: OK is refused with a message.
+                ScriptedDialogs refused;
+                refused.expectMessage(QStringLiteral("请输入PDF文件名。"), IDOK);
+                s.accept();
+                EXPECT_EQ(s.result(), int(QDialog::Rejected));
+                s.EditFileName->setText(pdf);
+                return int(mrOk);
+            });
+            w.BitBtnPrintSetup->click();
+        }
         EXPECT_GT(QuickReportPrv->Pages().pages.at(0).size.width(), QuickReportPrv->Pages().pages.at(0).size.height());
         EXPECT_EQ(GetPropValue(QuickReportPrv->Report(), QStringLiteral("Page.Orientation")).toInt(), 1);
+        EXPECT_EQ(QuickReportPrv->PrinterSettings().OutputFileName, pdf + QStringLiteral(".pdf"));
         EXPECT_EQ(w.QRPreview->PageNumber(), 1);
-        // Cancelled: nothing changes.
-        ScriptedDialogs cancel;
-        cancel.expectModal(QStringLiteral("PrinterSetupDialog"), [](QDialog&) { return int(mrCancel); });
-        w.BitBtnPrintSetup->click();
+        {
+            // Cancelled: nothing changes.
+            ScriptedDialogs cancel;
+            cancel.expectModal(QStringLiteral("PrinterSetupDialog"), [](QDialog& dlg) {
+                static_cast<TQRPrinterSetupDialog&>(dlg).RadioButtonPortrait->setChecked(true);
+                return int(mrCancel);
+            });
+            w.BitBtnPrintSetup->click();
+        }
         EXPECT_EQ(GetPropValue(QuickReportPrv->Report(), QStringLiteral("Page.Orientation")).toInt(), 1);
+        w.BitBtnPrint->click();
         return int(mrOk);
     });
     form->MenuInfoDocShowClick();
+    QFile file(pdf + QStringLiteral(".pdf"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    EXPECT_TRUE(bytes.startsWith("%PDF"));
+    EXPECT_EQ(bytes.count("/Type /Page\n") + bytes.count("/Type /Page\r"), 1);
 }
 
 } // namespace

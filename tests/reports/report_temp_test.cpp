@@ -7,7 +7,8 @@
 
 #include <QFontMetrics>
 #include <QLabel>
-#include <QPageSetupDialog>
+#include "platform/report/printer_setup_dialog.h"
+#include <QRadioButton>
 #include <QPrinter>
 #include <QToolButton>
 
@@ -247,7 +248,7 @@ TEST_F(TemporaryReport, ThePrinterSetUpBuildsTheReportAgainInTheSameWindow)
     TFormRptShowTemp* window = FormRptShowTemp;
     ScriptedDialogs setup;
     setup.expectModal(QStringLiteral("PrinterSetupDialog"), [](QDialog& dlg) {
-        static_cast<QPageSetupDialog&>(dlg).printer()->setPageOrientation(QPageLayout::Landscape);
+        static_cast<TQRPrinterSetupDialog&>(dlg).RadioButtonLandscape->setChecked(true);
         return int(mrOk);
     });
     window->BitBtnPrintSetup->click();

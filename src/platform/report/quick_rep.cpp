@@ -7,11 +7,11 @@
 #include "platform/errors.h"
 #include "platform/report/report_bands.h"
 #include "platform/report/report_export.h"
+#include "platform/report/printer_setup_dialog.h"
 #include "platform/report/report_preview.h"
 #include "platform/report/report_render.h"
 
 #include <QDialog>
-#include <QPageSetupDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
 
@@ -22,8 +22,16 @@ class PrinterTarget : public TQRPrintTarget {
 public:
     bool PrintPages(const TReportDocument& pages, const TQRPrinterSettings& settings, QString& error) override
     {
+        if (!settings.OutputFileName.isEmpty()) {
+            // A PDF file holds one copy, whatever the number of copies.
+            if (!WriteReportPdf(pages, settings.OutputFileName, &error)) {
+                error = QStringLiteral("不能写入文件“%1”：%2").arg(settings.OutputFileName, error);
+                return false;
+            }
+            return true;
+        }
         if (QPrinterInfo::availablePrinters().isEmpty()) {
-            error = QStringLiteral("没有安装打印机，无法打印。");
+            error = QStringLiteral("没有安装打印机，无法打印。请在“页面设置”中选择打印到PDF文件。");
             return false;
         }
         QPrinter printer(QPrinter::HighResolution);
@@ -180,38 +188,32 @@ void TQuickRep::Print()
 
 bool TQuickRep::PrinterSetup()
 {
-    QPrinter printer(QPrinter::HighResolution);
-    if (!printer_.PrinterName.isEmpty())
-        printer.setPrinterName(printer_.PrinterName);
+    QList<int> codes;
+    QStringList names;
+    for (const auto& [qr, id] : paperIds()) {
+        codes << qr;
+        names << QPageSize(id).name();
+    }
+    QStringList printers;
+    for (const QPrinterInfo& info : QPrinterInfo::availablePrinters())
+        printers << info.printerName();
     TPersistent* page = SubObject<TPersistent>(report_, QStringLiteral("Page"));
     const QSizeF size = ReportPageSize(report_);
-    const bool landscape = size.width() > size.height();
-    const QSizeF mm(ReportPxToMm(size.width()), ReportPxToMm(size.height()));
-    printer.setPageLayout(QPageLayout(QPageSize(landscape ? mm.transposed() : mm, QPageSize::Millimeter),
-                                      landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF()));
-    QPageSetupDialog dialog(&printer);
-    dialog.setObjectName(QStringLiteral("PrinterSetupDialog"));
+    TQRPrinterSetupDialog dialog(printers, codes, names);
+    const bool unset = printer_.PrinterName.isEmpty() && printer_.OutputFileName.isEmpty();
+    dialog.SetPrinter(unset ? QPrinterInfo::defaultPrinterName() : printer_.PrinterName, printer_.OutputFileName);
+    dialog.SetPaper(page ? GetPropValue(page, QStringLiteral("PaperSize")).toInt() : 9);
+    dialog.SetLandscape(size.width() > size.height());
+    dialog.SetCopies(printer_.Copies);
     if (Dialogs().showModal(dialog) != mrOk)
         return false;
-    printer_.PrinterName = printer.printerName();
-    printer_.Copies = printer.copyCount();
+    printer_.PrinterName = dialog.PrinterName();
+    printer_.OutputFileName = dialog.FileName();
+    printer_.Copies = dialog.Copies();
     if (page) {
-        const QPageLayout layout = printer.pageLayout();
-        const QPageSize chosen = layout.pageSize();
-        int code = 27;  // Custom
-        for (const auto& [qr, id] : paperIds())
-            if (id == chosen.id())
-                code = qr;
-        SetPropValue(page, QStringLiteral("Orientation"), layout.orientation() == QPageLayout::Landscape ? 1 : 0);
-        SetPropValue(page, QStringLiteral("PaperSize"), code);
-        if (code == 27) {
-            QSizeF s = chosen.size(QPageSize::Millimeter);
-            if (layout.orientation() == QPageLayout::Landscape)
-                s.transpose();
-            const double toUnits = ReportUnitsToPx(report_, 1.0) / MmToReportPx(1.0);
-            SetPropValue(page, QStringLiteral("Width"), s.width() / toUnits);
-            SetPropValue(page, QStringLiteral("Length"), s.height() / toUnits);
-        }
+        // A custom paper keeps its width and length.
+        SetPropValue(page, QStringLiteral("Orientation"), dialog.Landscape() ? 1 : 0);
+        SetPropValue(page, QStringLiteral("PaperSize"), dialog.Paper());
     }
     return true;
 }

@@ -26,6 +26,7 @@ class TQRExportFilter;
 // Printer settings of a report (chosen in its printer set-up dialog).
 struct TQRPrinterSettings {
     QString PrinterName;  // empty: the system's default printer
+    QString OutputFileName;  // not empty: the pages are printed into this PDF file
     int Copies = 1;
 };
 
