@@ -22,6 +22,7 @@
 #include "inputwindow/form_input.h"
 #include "inputwindow/input_window_unit.h"
 #include "platform/report/quick_rep.h"
+#include "platform/report/printer_setup_dialog.h"
 #include "reports/form_rpt_show.h"
 #include "reports/report_temp.h"
 #include "dataview/db_memo.h"
@@ -34,7 +35,10 @@
 #include <QCheckBox>
 #include <QPushButton>
 #include <QApplication>
+#include <QComboBox>
+#include <QFile>
 #include <QLineEdit>
+#include <QTemporaryDir>
 #include <QToolButton>
 #include <QElapsedTimer>
 #include <QMenu>
@@ -542,6 +546,7 @@ TEST_F(EndToEnd, GridReportStoredOpenedAndPrinted)
         }
     } printed;
     SetReportPrintTarget(&printed);
+    QTemporaryDir dir;
     const QString shots = qEnvironmentVariable("QELOR_SCREENSHOTS");
     auto shoot = [&shots](QWidget* w, const char* name) {
         if (!shots.isEmpty())
@@ -586,6 +591,26 @@ TEST_F(EndToEnd, GridReportStoredOpenedAndPrinted)
             QApplication::processEvents();
             shoot(&w, "report_preview.png");
             w.BitBtnPrint->click();
+            // The program's own printing into a PDF file chosen in the printer set-up.
+            SetReportPrintTarget(nullptr);
+            {
+                ScriptedDialogs setup;
+                setup.expectModal("PrinterSetupDialog", [&](QDialog& dlg) {
+                    auto& s = static_cast<TQRPrinterSetupDialog&>(dlg);
+                    s.ComboBoxPrinter->setCurrentIndex(s.ComboBoxPrinter->count() - 1);
+                    s.EditFileName->setText(dir.filePath("goods.pdf"));
+                    shoot(&s, "printer_setup.png");
+                    return int(mrOk);
+                });
+                w.BitBtnPrintSetup->click();
+            }
+            w.BitBtnPrint->click();
+            // "报表另存" as comma-separated values.
+            {
+                ScriptedDialogs save;
+                save.expectSaveFile(dir.filePath("goods"), 3);
+                w.ToolButtonSaveAs->click();
+            }
             w.close();
             return int(mrOk);
         });
@@ -594,7 +619,14 @@ TEST_F(EndToEnd, GridReportStoredOpenedAndPrinted)
     EXPECT_TRUE(shown);
     EXPECT_TRUE(form->isEnabled());
     EXPECT_EQ(printed.texts, (QStringList{"商品", "ID", "Name", "Qty", "1", "Apple", "3", "2", "Pear", "8"}));
-    SetReportPrintTarget(nullptr);
+    QFile pdf(dir.filePath("goods.pdf"));
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(pdf.readAll().startsWith("%PDF"));
+    QFile csv(dir.filePath("goods.csv"));
+    ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+    const QString exported = QString::fromUtf8(csv.readAll());
+    EXPECT_TRUE(exported.contains(QStringLiteral("Apple"))) << exported.toStdString();
+    EXPECT_TRUE(exported.contains(QStringLiteral("Pear"))) << exported.toStdString();
     form->MenuFileCloseLib->trigger();
     form->hide();
 }
