@@ -29,7 +29,6 @@ void TMainForm::OfferBackupAtClose() {}          // backup window
 void TMainForm::ToolButtonShowPanelClick() {}    // command panel
 bool TMainForm::CommandPanelExists() const { return false; }
 void TMainForm::AlignCommandPanelToBottom() {}
-void TMainForm::FreeToolWindowsAtClose() {}      // report preview and command panel
 void TMainForm::FreeCommandPanel() {}            // command panel
 void TMainForm::ShowUpdateDatabaseWindow() {}    // upsizing window
 void TMainForm::ShowParaInputForm() { noteUnavailable(*this, QStringLiteral("本节点的参数窗口")); }

@@ -31,3 +31,11 @@ void TMainForm::BringInputAndReportWindowsToFront()
             window->activateWindow();
         }
 }
+
+void TMainForm::FreeToolWindowsAtClose()
+{
+    // The run-time report (and with it nothing else: its preview is modal and
+    // closed by then), then the command panel.
+    FreeQuickReportPrv();
+    FreeCommandPanel();
+}
