@@ -107,7 +107,7 @@ TReportShowForm::TReportShowForm(QWidget* owner, const QString& objectName, cons
     connect(TrackBarDocSize, &QSlider::valueChanged, this, [this] { TrackBarDocSizeChange(); });
     connect(QRPreview, &TQRPreview::PageAvailable, this, [this](int page) { QRPreviewPageAvailable(page); });
     connect(QRPreview, &TQRPreview::ProgressUpdate, this, [this](int percent) { QRPreviewProgressUpdate(percent); });
-    resize(900, 700);
+    resize(1000, 700);  // wide enough for every tool button of both windows
 }
 
 QToolButton* TReportShowForm::addTool(const char* name, const QString& caption, const QString& hint,
