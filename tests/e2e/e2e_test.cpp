@@ -627,6 +627,15 @@ TEST_F(EndToEnd, GridReportStoredOpenedAndPrinted)
     const QString exported = QString::fromUtf8(csv.readAll());
     EXPECT_TRUE(exported.contains(QStringLiteral("Apple"))) << exported.toStdString();
     EXPECT_TRUE(exported.contains(QStringLiteral("Pear"))) << exported.toStdString();
+    {
+        // The PDF file stays the session's printer: back to the default one.
+        ScriptedDialogs d;
+        d.expectModal("PrinterSetupDialog", [](QDialog& dlg) {
+            static_cast<TQRPrinterSetupDialog&>(dlg).SetPrinter(QString(), QString());
+            return int(mrOk);
+        });
+        TQuickRep().PrinterSetup();
+    }
     form->MenuFileCloseLib->trigger();
     form->hide();
 }

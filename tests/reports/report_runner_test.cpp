@@ -418,6 +418,21 @@ TEST_F(ReportOutputs, ThePrinterSetUpLaysTheReportOutOnTheChosenPageAndPrintsToP
     const QByteArray bytes = file.readAll();
     EXPECT_TRUE(bytes.startsWith("%PDF"));
     EXPECT_EQ(bytes.count("/Type /Page\n") + bytes.count("/Type /Page\r"), 1);
+    file.close();
+    // The file stays the chosen printer: a direct print writes it again.
+    ASSERT_TRUE(file.remove());
+    EXPECT_TRUE(PrintCurrentReport());
+    EXPECT_TRUE(QFile::exists(pdf + QStringLiteral(".pdf")));
+    // Back to the default printer for the tests that follow.
+    {
+        ScriptedDialogs d;
+        d.expectModal(QStringLiteral("PrinterSetupDialog"), [](QDialog& dlg) {
+            static_cast<TQRPrinterSetupDialog&>(dlg).SetPrinter(QString(), QString());
+            return int(mrOk);
+        });
+        TQuickRep other;
+        other.PrinterSetup();
+    }
 }
 
 } // namespace

@@ -51,6 +51,15 @@ public:
 
 TQRPrintTarget* g_target = nullptr;
 
+// The printer (or PDF file) last chosen in a printer set-up: like the
+// system's one printer object, it stays chosen for every report that
+// follows in this session.
+TQRPrinterSettings& sessionPrinter()
+{
+    static TQRPrinterSettings settings;
+    return settings;
+}
+
 // Paper sizes of the report format (TQRPaperSize) that Qt knows by id.
 const QList<QPair<int, QPageSize::PageSizeId>>& paperIds()
 {
@@ -79,6 +88,8 @@ TQuickRep::TQuickRep(const QString& className, QObject* parent) : QObject(parent
     report_ = dynamic_cast<TControl*>(CreateComponent(className, nullptr));
     if (!report_)
         report_ = dynamic_cast<TControl*>(CreateComponent(QStringLiteral("TQuickRep"), nullptr));
+    printer_.PrinterName = sessionPrinter().PrinterName;
+    printer_.OutputFileName = sessionPrinter().OutputFileName;
 }
 
 TQuickRep::~TQuickRep()
@@ -210,6 +221,8 @@ bool TQuickRep::PrinterSetup()
     printer_.PrinterName = dialog.PrinterName();
     printer_.OutputFileName = dialog.FileName();
     printer_.Copies = dialog.Copies();
+    sessionPrinter().PrinterName = printer_.PrinterName;
+    sessionPrinter().OutputFileName = printer_.OutputFileName;
     if (page) {
         // A custom paper keeps its width and length.
         SetPropValue(page, QStringLiteral("Orientation"), dialog.Landscape() ? 1 : 0);

@@ -97,7 +97,8 @@ public:
     // A print that fails shows its error and does not run AfterPrint.
     void Print();
     // The printer set-up dialog; true when accepted (the page settings then
-    // follow the chosen paper and orientation).
+    // follow the chosen paper and orientation). The chosen printer or PDF
+    // file also becomes the printer of every report created afterwards.
     bool PrinterSetup();
     TQRPrinterSettings& PrinterSettings() { return printer_; }
     // Writes the pages through an export filter (laid out first when needed).
