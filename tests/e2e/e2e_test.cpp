@@ -15,6 +15,7 @@
 #include "platform/db/library_file.h"
 #include "platform/grid/db_grid_eh.h"
 #include "test_support.h"
+#include "../reports/print_recorder.h"
 #include "tree/component_stream.h"
 #include "tree/main_window_tree.h"
 #include "../tree/component_stream_fixture.h"
@@ -534,18 +535,7 @@ TEST_F(EndToEnd, AutoTaskHintAndProcessingGroupThroughTheMenus)
 // preview and printed. With QELOR_SCREENSHOTS set, both windows are saved as pictures there.
 TEST_F(EndToEnd, GridReportStoredOpenedAndPrinted)
 {
-    struct Printed : TQRPrintTarget {
-        QStringList texts;
-        bool PrintPages(const TReportDocument& doc, const TQRPrinterSettings&, QString&) override
-        {
-            for (const TReportPage& page : doc.pages)
-                for (const TPageItem& it : page.items)
-                    if (it.kind == TPageItem::Text)
-                        texts << it.text;
-            return true;
-        }
-    } printed;
-    SetReportPrintTarget(&printed);
+    PrintRecorder printed;
     QTemporaryDir dir;
     const QString shots = qEnvironmentVariable("QELOR_SCREENSHOTS");
     auto shoot = [&shots](QWidget* w, const char* name) {
@@ -618,7 +608,7 @@ TEST_F(EndToEnd, GridReportStoredOpenedAndPrinted)
     }
     EXPECT_TRUE(shown);
     EXPECT_TRUE(form->isEnabled());
-    EXPECT_EQ(printed.texts, (QStringList{"商品", "ID", "Name", "Qty", "1", "Apple", "3", "2", "Pear", "8"}));
+    EXPECT_EQ(printed.allTexts(), (QStringList{"商品", "ID", "Name", "Qty", "1", "Apple", "3", "2", "Pear", "8"}));
     QFile pdf(dir.filePath("goods.pdf"));
     ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
     EXPECT_TRUE(pdf.readAll().startsWith("%PDF"));

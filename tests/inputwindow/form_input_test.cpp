@@ -2,6 +2,7 @@
 // design, edited, "增加", closed; the values reach the database through the
 // data sets' posts, and a refused post keeps the window open.
 #include "../dataview/node_page_fixture.h"
+#include "../reports/print_recorder.h"
 #include "../tree/component_stream_fixture.h"
 
 #include "inputwindow/form_input.h"
@@ -338,21 +339,7 @@ TEST_P(InputWindow, ANullDesignSaysSoAndOpensNothing)
 // report through the report subsystem, as the main window does.
 TEST_P(InputWindow, PreviewAndPrintUseTheNodesCurrentReport)
 {
-    struct Recorder : TQRPrintTarget {
-        QStringList texts;
-        int jobs = 0;
-        Recorder() { SetReportPrintTarget(this); }
-        ~Recorder() override { SetReportPrintTarget(nullptr); }
-        bool PrintPages(const TReportDocument& doc, const TQRPrinterSettings&, QString&) override
-        {
-            ++jobs;
-            for (const TReportPage& page : doc.pages)
-                for (const TPageItem& it : page.items)
-                    if (it.kind == TPageItem::Text)
-                        texts << it.text;
-            return true;
-        }
-    } printed;
+    PrintRecorder printed;
     RegisterReportClasses();
     std::unique_ptr<TControl> report(dynamic_cast<TControl*>(CreateComponent(QStringLiteral("TQuickRep"), nullptr)));
     ResetReport(report.get());
@@ -394,7 +381,7 @@ TEST_P(InputWindow, PreviewAndPrintUseTheNodesCurrentReport)
         reread();
         ASSERT_FALSE(DataMdl->TableQRep->IsEmpty());
         printed.jobs = 0;
-        printed.texts.clear();
+        printed.pages.clear();
         withWindow([&](TFormInput& w) {
             if (c.editing)
                 type(edit(w, "DDBEdit0"), "Plum");
@@ -407,7 +394,7 @@ TEST_P(InputWindow, PreviewAndPrintUseTheNodesCurrentReport)
             const bool prints = c.right && !c.message;
             EXPECT_EQ(printed.jobs, prints ? 1 : 0);
             if (prints) {
-                EXPECT_EQ(printed.texts, QStringList{QStringLiteral("物品报表")});
+                EXPECT_EQ(printed.allTexts(), QStringList{QStringLiteral("物品报表")});
             }
             EXPECT_TRUE(w.SpeedButtonPrint->isEnabled());
             EXPECT_EQ(FormRptShow, nullptr);

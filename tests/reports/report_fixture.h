@@ -3,6 +3,7 @@
 // holds the report "报表一"; reports built in a test are stored into it.
 // Printed pages go to a recorder instead of a printer.
 #include "../dataview/node_page_fixture.h"
+#include "print_recorder.h"
 
 #include "platform/report/quick_rep.h"
 #include "platform/report/report_bands.h"
@@ -14,34 +15,6 @@
 
 #include <QCoreApplication>
 #include <QDialog>
-
-// Keeps the texts of every printed page.
-class PrintRecorder : public TQRPrintTarget {
-public:
-    PrintRecorder() { SetReportPrintTarget(this); }
-    ~PrintRecorder() override { SetReportPrintTarget(nullptr); }
-    QList<QStringList> pages;  // texts per printed page
-    int jobs = 0;
-    bool PrintPages(const TReportDocument& doc, const TQRPrinterSettings&, QString&) override
-    {
-        ++jobs;
-        for (const TReportPage& page : doc.pages) {
-            QStringList texts;
-            for (const TPageItem& it : page.items)
-                if (it.kind == TPageItem::Text)
-                    texts << it.text;
-            pages << texts;
-        }
-        return true;
-    }
-    QStringList allTexts() const
-    {
-        QStringList out;
-        for (const QStringList& p : pages)
-            out << p;
-        return out;
-    }
-};
 
 class ReportLibrary : public NodePageFixture {
 protected:
