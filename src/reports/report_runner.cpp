@@ -259,7 +259,10 @@ void PrintWithScripts()
         DataMdl->RunScript(before);
     if (SystemInfo.CanPrint != 1 || !QuickReportPrv)
         return;
-    report->Print();
+    // A print that failed (its error shown) is not followed by the
+    // after-print script, which may record the report as printed.
+    if (!report->Print())
+        return;
     const QString after = r->Hint();
     if (!after.trimmed().isEmpty())
         DataMdl->RunScript(after);

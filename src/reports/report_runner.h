@@ -62,8 +62,8 @@ void FreeQuickReportPrv();
 // Prints the current run-time report between its scripts: the before-print
 // script (moved from ReportTitle into Description) runs with
 // SystemInfo.CanPrint set to 1; the print and then the after-print script
-// (Hint) run only while CanPrint is still 1. A script that does not compile
-// aborts silently (EAbort).
+// (Hint) run only while CanPrint is still 1, the script only when the print
+// succeeded. A script that does not compile aborts silently (EAbort).
 void PrintWithScripts();
 
 // "打开报表": opens the current report row in the preview window (after the

@@ -13,8 +13,13 @@ public:
     ~PrintRecorder() override { SetReportPrintTarget(nullptr); }
     QList<QStringList> pages;  // texts per printed page
     int jobs = 0;
-    bool PrintPages(const TReportDocument& doc, const TQRPrinterSettings&, QString&) override
+    QString failWith;  // not empty: every print fails with this error
+    bool PrintPages(const TReportDocument& doc, const TQRPrinterSettings&, QString& error) override
     {
+        if (!failWith.isEmpty()) {
+            error = failWith;
+            return false;
+        }
         ++jobs;
         for (const TReportPage& page : doc.pages) {
             QStringList texts;

@@ -102,18 +102,22 @@ TEST_F(ReportRunner, PrintingRunsTheBeforeAndAfterScriptsUnderTheCanPrintFlag)
         QString before, after;
         QStringList messages;
         int printed;
+        const char* printError = "";  // the printer fails with this error
     } cases[] = {
         {"no scripts", {}, {}, {}, 1},
         {"both scripts", before, after, {"before", "after"}, 1},
         {"before-print script clears the flag", stop, after, {}, 0},
         {"blank scripts are not run", QStringLiteral("  \r\n "), QStringLiteral(" "), {}, 1},
         {"before-print script that does not compile", QStringLiteral("begin not pascal"), after, {"代码异常"}, 0},
+        {"a failed print shows its error and skips the after-print script", before, after, {"before", "纸张用完"}, 0,
+         "纸张用完"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         design = newDesign();
         singleRecord(c.before, c.after);
         printer.jobs = 0;
+        printer.failWith = QString::fromUtf8(c.printError);
         ScriptedDialogs d;
         for (const QString& m : c.messages)
             d.expectMessage(m == QLatin1String("代码异常") ? QString() : m, IDOK,
@@ -126,6 +130,7 @@ TEST_F(ReportRunner, PrintingRunsTheBeforeAndAfterScriptsUnderTheCanPrintFlag)
         EXPECT_EQ(QuickReportPrv, nullptr);
         EXPECT_EQ(FormRptShow, nullptr);
     }
+    printer.failWith.clear();
     // The next print starts with the flag set again.
     design = newDesign();
     singleRecord(stop);

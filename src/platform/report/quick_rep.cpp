@@ -184,17 +184,18 @@ void TQuickRep::ClearPages()
     emit PagesCleared();
 }
 
-void TQuickRep::Print()
+bool TQuickRep::Print()
 {
     if (!prepared_)
         Prepare();
     QString error;
     if (!ReportPrintTarget().PrintPages(pages_, printer_, error)) {
         ShowError(error, QStringLiteral("打印"));
-        return;
+        return false;
     }
     if (AfterPrint)
         AfterPrint(*this);
+    return true;
 }
 
 bool TQuickRep::PrinterSetup()

@@ -94,8 +94,9 @@ public:
     // Forgets the pages (the next print or export lays the report out again).
     void ClearPages();
     // Prints the pages (laid out first when there are none), then AfterPrint.
-    // A print that fails shows its error and does not run AfterPrint.
-    void Print();
+    // A print that fails shows its error, does not run AfterPrint and
+    // returns false.
+    bool Print();
     // The printer set-up dialog; true when accepted (the page settings then
     // follow the chosen paper and orientation). The chosen printer or PDF
     // file also becomes the printer of every report created afterwards.
