@@ -76,7 +76,8 @@ TFormInputDesign::TFormInputDesign(QWidget* owner)
     outer->setContentsMargins(0, 0, 0, 0);
     // The tool bar can be dragged off the window and docked again: it lives
     // in a main-window area of its own.
-    ControlBar1 = new QMainWindow(this, Qt::Widget);
+    ControlBar1 = new QMainWindow(this);
+    ControlBar1->setWindowFlags(Qt::Widget);  // a main window is made a window of its own
     ControlBar1->setObjectName(QStringLiteral("ControlBar1"));
     outer->addWidget(ControlBar1);
     Splitter5 = new QSplitter(Qt::Horizontal, ControlBar1);

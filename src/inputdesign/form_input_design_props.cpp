@@ -86,7 +86,7 @@ void TFormInputDesign::buildPropertyPanel()
     PropTableContent = new QWidget;
     PropTableContent->setObjectName(QStringLiteral("PropTableContent"));
     ScrollBoxPropTable->setWidget(PropTableContent);
-    ScrollBoxPropTable->installEventFilter(this);
+    ScrollBoxPropTable->viewport()->installEventFilter(this);
 
     PaneSelectObject = new QWidget(PropTableContent);
     PaneSelectObject->setObjectName(QStringLiteral("PaneSelectObject"));
@@ -293,7 +293,7 @@ void TFormInputDesign::buildPropertyPanel()
 
 bool TFormInputDesign::eventFilter(QObject* watched, QEvent* e)
 {
-    if (watched == ScrollBoxPropTable && e->type() == QEvent::Resize) {
+    if (watched == ScrollBoxPropTable->viewport() && e->type() == QEvent::Resize) {
         ScrollBoxPropTableResize();
         return false;
     }
@@ -452,7 +452,7 @@ void TFormInputDesign::ScrollBoxPropTableResize()
     Panel6->move(0, PaneSelectObject->height() + 1);
     const int left = Panel6->x() + Panel6->width() + 1;
     Panel5->setGeometry(left, Panel6->y(), std::max(0, width - left), Panel6->height());
-    const int editors = ScrollBoxPropTable->width() - Panel6->width() - 20;
+    const int editors = width - Panel6->width() - 20;
     if (editors > 20)
         for (QWidget* w : rowEditors_) {
             if (qobject_cast<QPushButton*>(w))
