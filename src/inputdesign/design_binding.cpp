@@ -1,15 +1,11 @@
 #include "inputdesign/design_binding.h"
 
+#include "inputdesign/design_surface.h"
 #include "platform/components/persistent_types.h"
 #include "platform/db/dataset.h"
 
 namespace {
 const QString kMaster = QStringLiteral("(主表)");
-
-bool isClass(const TComponent* c, const char* cls)
-{
-    return c->ClassName().compare(QLatin1String(cls), Qt::CaseInsensitive) == 0;
-}
 }  // namespace
 
 QStringList DesignDataSetEntries(const DesignBindingContext& context)
@@ -38,12 +34,12 @@ bool IsDesignFieldControl(const TComponent* c)
 
 bool IsDesignGrid(const TComponent* c)
 {
-    return isClass(c, "TDBGrid") || isClass(c, "TDBGridEh");
+    return IsDesignClass(c, "TDBGrid") || IsDesignClass(c, "TDBGridEh");
 }
 
 bool IsDesignOleContainer(const TComponent* c)
 {
-    return isClass(c, "TOleContainer");
+    return IsDesignClass(c, "TOleContainer");
 }
 
 void SetDesignGridColumns(TControl* grid, const TDataSet* dataSet)
@@ -61,7 +57,7 @@ void BindDesignControlToEntry(TControl* c, int entry, const QStringList& entries
     if (entry < 0 || entry >= entries.size())
         return;
     TDataSource* source = DesignEntryDataSource(entry, entries, context);
-    if (IsDesignDataControl(c) || isClass(c, "TDBNavigator")) {
+    if (IsDesignDataControl(c) || IsDesignClass(c, "TDBNavigator")) {
         SetDesignControlDataSource(c, source);
     } else if (IsDesignGrid(c)) {
         if (auto* columns = SubObject<TCollection>(c, QStringLiteral("Columns")))

@@ -15,6 +15,11 @@ bool DesignBoundsContain(const DesignBounds& b, const QPoint& p)
     return b.Left <= p.x() && p.x() <= b.Left + b.Width && b.Top <= p.y() && p.y() <= b.Top + b.Height;
 }
 
+bool IsDesignClass(const TComponent* c, const char* className)
+{
+    return c && c->ClassName().compare(QLatin1String(className), Qt::CaseInsensitive) == 0;
+}
+
 // ---------------------------------------------------------------- hit testing
 
 namespace {

@@ -32,6 +32,9 @@ void SetBoundsOf(TControl* control, const DesignBounds& bounds);
 // Left <= x <= Left + Width and Top <= y <= Top + Height: both edges count.
 bool DesignBoundsContain(const DesignBounds& bounds, const QPoint& point);
 
+// Whether a component is of exactly that class (a descendant does not count); false for none.
+bool IsDesignClass(const TComponent* component, const char* className);
+
 // ---------------------------------------------------------------- hit testing
 
 // Which of a container's controls a press can hit.

@@ -53,10 +53,6 @@ void setProp(TPersistent* c, const char* path, const QVariant& v)
     SetPropValue(c, QString::fromUtf8(path), v);
 }
 
-bool isClass(const TComponent* c, const char* cls)
-{
-    return c && c->ClassName().compare(QLatin1String(cls), Qt::CaseInsensitive) == 0;
-}
 
 }  // namespace
 
@@ -545,7 +541,7 @@ void TFormInputDesign::CurControlDelClick()
             items->Delete(root);
             break;
         }
-    if (isClass(c, "TDBGrid") || isClass(c, "TDBGridEh"))
+    if (IsDesignClass(c, "TDBGrid") || IsDesignClass(c, "TDBGridEh"))
         if (TDataSource* source = DesignControlDataSource(c); source && source->DataSet()) {
             QString key = kMaster;
             if (!DataMdl || source != DataMdl->DocSource)

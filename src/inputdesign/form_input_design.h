@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <QSet>
 #include <array>
+#include <functional>
 #include <memory>
 
 class DesignSurfaceView;
@@ -285,6 +286,10 @@ private:
     // The selected control when a row's editor acts on its class, else nullptr.
     TControl* actingOn(InputPropRow row) const;
     void setComboIndex(QComboBox* combo, int index);
+    // A list row's choice written into the selected control's property (its
+    // position, or what `value` makes of it), marking the design changed.
+    void applyListRow(InputPropRow row, QComboBox* list, const char* property,
+                      const std::function<QVariant(int)>& value = {}, bool quiet = false);
     void chooseColor(TPersistent* holder, const char* property);
     TControl* findDesignControl(const QString& name) const;
     void bindEntryChange(int entry);

@@ -7,13 +7,6 @@
 #include "platform/db/ado.h"
 #include "platform/dialogs/dialog_service.h"
 
-namespace {
-bool isClass(const TComponent* c, const char* cls)
-{
-    return c && c->ClassName().compare(QLatin1String(cls), Qt::CaseInsensitive) == 0;
-}
-}  // namespace
-
 void TFormInputDesign::BitBtnEditControlSetupClick()
 {
     markModified();
@@ -25,7 +18,7 @@ void TFormInputDesign::BitBtnInputHelpClick()
     TControl* c = SelectedControl();
     if (!c)
         return;
-    if (!isClass(c, "TDBEdit")) {
+    if (!IsDesignClass(c, "TDBEdit")) {
         MessageBox(QStringLiteral("只能针对编辑框进行辅助录入设置！"), QStringLiteral("辅助录入设置"),
                    MB_OK | MB_ICONINFORMATION);
         return;
@@ -37,10 +30,10 @@ void TFormInputDesign::BitBtnInputHelpClick()
 void TFormInputDesign::ButtonDBGridSetClick()
 {
     TControl* c = SelectedControl();
-    if (!isClass(c, "TDBGrid") && !isClass(c, "TDBGridEh"))
+    if (!IsDesignClass(c, "TDBGrid") && !IsDesignClass(c, "TDBGridEh"))
         return;
     markModified();
-    if (isClass(c, "TDBGrid"))
+    if (IsDesignClass(c, "TDBGrid"))
         ShowFormGridStyleSetForInput(this);
     else
         ShowFormGridEHStyleSetForInput(this);

@@ -45,10 +45,6 @@ int rowHeight(InputPropRow row)
     }
 }
 
-bool isClass(const TComponent* c, const char* cls)
-{
-    return c && c->ClassName().compare(QLatin1String(cls), Qt::CaseInsensitive) == 0;
-}
 
 QVariant prop(const TPersistent* c, const char* path)
 {
@@ -58,6 +54,18 @@ QVariant prop(const TPersistent* c, const char* path)
 void setProp(TPersistent* c, const char* path, const QVariant& v)
 {
     SetPropValue(c, QString::fromUtf8(path), v);
+}
+
+// The "否"/"是" lists: the second entry sets the flag.
+QVariant isYes(int position)
+{
+    return QVariant(position == 1);
+}
+
+// A file field or file link is marked by the keyword "Yes".
+QVariant yesKeyword(int position)
+{
+    return position == 1 ? QStringLiteral("Yes") : QString();
 }
 
 int strictInt(const QString& text)
@@ -349,6 +357,22 @@ void TFormInputDesign::setComboIndex(QComboBox* combo, int index)
     combo->setCurrentIndex(index >= 0 && index < combo->count() ? index : -1);
 }
 
+void TFormInputDesign::applyListRow(InputPropRow row, QComboBox* list, const char* property,
+                                    const std::function<QVariant(int)>& value, bool quiet)
+{
+    TControl* c = actingOn(row);
+    const int position = list->currentIndex();
+    if (!c || position < 0)
+        return;
+    markModified();
+    try {
+        setProp(c, property, value ? value(position) : QVariant(position));
+    } catch (const Exception&) {
+        if (!quiet)
+            throw;  // the shape lists ignore a failure to set their value
+    }
+}
+
 void TFormInputDesign::InputStringGridObjPropUpdate()
 {
     TControl* c = SelectedControl();
@@ -418,7 +442,7 @@ void TFormInputDesign::InputStringGridObjPropUpdate()
         case R::PenWidth: MaskEditPenWidth->setText(QString::number(prop(c, "Pen.Width").toInt())); break;
         case R::ComboBoxItems: MemoComboBoxItems->setPlainText(prop(c, "Items.Strings").toStringList().join('\n')); break;
         case R::ComboBoxStyle: setComboIndex(ComboBoxComboBoxStyle, ordinal("Style")); break;
-        case R::Stretch: setComboIndex(ComboBoxStretch, isClass(c, "TDBImageEx") ? flag("ShrinkToFit") : flag("Stretch")); break;
+        case R::Stretch: setComboIndex(ComboBoxStretch, IsDesignClass(c, "TDBImageEx") ? flag("ShrinkToFit") : flag("Stretch")); break;
         case R::AllowInPlace: setComboIndex(ComboBoxAllowInPlace, flag("AllowInPlace")); break;
         case R::SizeMode: setComboIndex(ComboBoxSizeMode, ListPositionOfSizeMode(ordinal("SizeMode"))); break;
         case R::AutoActivate: setComboIndex(ComboBoxAutoActivate, ordinal("AutoActivate")); break;
@@ -433,7 +457,7 @@ void TFormInputDesign::InputStringGridObjPropUpdate()
         for (QLineEdit* e : {MaskEditCaption, MaskEditPenWidth, MaskEditMaxLength, EditCheckString})
             e->setModified(false);
     }
-    if (isClass(c, "TDBText"))
+    if (IsDesignClass(c, "TDBText"))
         rowEditors_[size_t(R::TabOrder)]->hide();
     for (QLineEdit* e : {MaskEditTop, MaskEditLeft, MaskEditHeight, MaskEditWidth, MaskEditTabOrder})
         e->setModified(false);
@@ -555,7 +579,7 @@ void TFormInputDesign::ComboBoxAlignmentChange()
 {
     TControl* c = actingOn(InputPropRow::Alignment);
     const int i = ComboBoxAlignment->currentIndex();
-    if (!c || i < 0 || (isClass(c, "TDBCheckBox") && i > 1))
+    if (!c || i < 0 || (IsDesignClass(c, "TDBCheckBox") && i > 1))
         return;
     markModified();
     setProp(c, "Alignment", i);
@@ -563,11 +587,7 @@ void TFormInputDesign::ComboBoxAlignmentChange()
 
 void TFormInputDesign::ComboBoxAutoSIzeChange()
 {
-    TControl* c = actingOn(InputPropRow::AutoSize);
-    if (!c || ComboBoxAutoSIze->currentIndex() < 0)
-        return;
-    markModified();
-    setProp(c, "AutoSize", ComboBoxAutoSIze->currentIndex() == 1);
+    applyListRow(InputPropRow::AutoSize, ComboBoxAutoSIze, "AutoSize", isYes);
 }
 
 void TFormInputDesign::ButtonFontClick()
@@ -591,11 +611,7 @@ void TFormInputDesign::ComboBoxTransparentChange()
 
 void TFormInputDesign::ComboBoxWordWrapChange()
 {
-    TControl* c = actingOn(InputPropRow::WordWrap);
-    if (!c || ComboBoxWordWrap->currentIndex() < 0)
-        return;
-    markModified();
-    setProp(c, "WordWrap", ComboBoxWordWrap->currentIndex() == 1);
+    applyListRow(InputPropRow::WordWrap, ComboBoxWordWrap, "WordWrap", isYes);
 }
 
 void TFormInputDesign::chooseColor(TPersistent* holder, const char* property)
@@ -624,47 +640,24 @@ void TFormInputDesign::ButtonColorClick()
         chooseColor(c, "Color");
 }
 
-namespace {
-// Shape lists: a failure while setting the value is ignored.
-void setQuietly(TPersistent* c, const char* path, int value)
-{
-    try {
-        setProp(c, path, value);
-    } catch (const Exception&) {
-    }
-}
-}  // namespace
-
 void TFormInputDesign::ComboBoxBrushStyleChange()
 {
-    if (TControl* c = actingOn(InputPropRow::BrushStyle); c && ComboBoxBrushStyle->currentIndex() >= 0) {
-        markModified();
-        setQuietly(c, "Brush.Style", ComboBoxBrushStyle->currentIndex());
-    }
+    applyListRow(InputPropRow::BrushStyle, ComboBoxBrushStyle, "Brush.Style", {}, true);
 }
 
 void TFormInputDesign::ComboBoxPenModeChange()
 {
-    if (TControl* c = actingOn(InputPropRow::PenMode); c && ComboBoxPenMode->currentIndex() >= 0) {
-        markModified();
-        setQuietly(c, "Pen.Mode", ComboBoxPenMode->currentIndex());
-    }
+    applyListRow(InputPropRow::PenMode, ComboBoxPenMode, "Pen.Mode", {}, true);
 }
 
 void TFormInputDesign::ComboBoxPenStyleChange()
 {
-    if (TControl* c = actingOn(InputPropRow::PenStyle); c && ComboBoxPenStyle->currentIndex() >= 0) {
-        markModified();
-        setQuietly(c, "Pen.Style", ComboBoxPenStyle->currentIndex());
-    }
+    applyListRow(InputPropRow::PenStyle, ComboBoxPenStyle, "Pen.Style", {}, true);
 }
 
 void TFormInputDesign::ComboBoxShapeChange()
 {
-    if (TControl* c = actingOn(InputPropRow::Shape); c && ComboBoxShape->currentIndex() >= 0) {
-        markModified();
-        setQuietly(c, "Shape", ComboBoxShape->currentIndex());
-    }
+    applyListRow(InputPropRow::Shape, ComboBoxShape, "Shape", {}, true);
 }
 
 void TFormInputDesign::ComboBoxShapeDropDown()
@@ -695,18 +688,12 @@ void TFormInputDesign::MaskEditTabOrderExit()
 
 void TFormInputDesign::ComboBoxBorderChange()
 {
-    if (TControl* c = actingOn(InputPropRow::Border); c && ComboBoxBorder->currentIndex() >= 0) {
-        markModified();
-        setProp(c, "BorderStyle", ComboBoxBorder->currentIndex());
-    }
+    applyListRow(InputPropRow::Border, ComboBoxBorder, "BorderStyle");
 }
 
 void TFormInputDesign::ComboBoxScrollBarChange()
 {
-    if (TControl* c = actingOn(InputPropRow::ScrollBar); c && ComboBoxScrollBar->currentIndex() >= 0) {
-        markModified();
-        setProp(c, "ScrollBars", ComboBoxScrollBar->currentIndex());
-    }
+    applyListRow(InputPropRow::ScrollBar, ComboBoxScrollBar, "ScrollBars");
 }
 
 void TFormInputDesign::MaskEditMaxLengthExit()
@@ -762,31 +749,23 @@ void TFormInputDesign::ComboBoxStretchChange()
     if (!c || ComboBoxStretch->currentIndex() < 0)
         return;
     markModified();
-    setProp(c, isClass(c, "TDBImageEx") ? "ShrinkToFit" : "Stretch", ComboBoxStretch->currentIndex() == 1);
+    setProp(c, IsDesignClass(c, "TDBImageEx") ? "ShrinkToFit" : "Stretch", ComboBoxStretch->currentIndex() == 1);
 }
 
 void TFormInputDesign::ComboBoxAllowInPlaceChange()
 {
-    if (TControl* c = actingOn(InputPropRow::AllowInPlace); c && ComboBoxAllowInPlace->currentIndex() >= 0) {
-        markModified();
-        setProp(c, "AllowInPlace", ComboBoxAllowInPlace->currentIndex() == 1);
-    }
+    applyListRow(InputPropRow::AllowInPlace, ComboBoxAllowInPlace, "AllowInPlace", isYes);
 }
 
 void TFormInputDesign::ComboBoxAutoActivateChange()
 {
-    if (TControl* c = actingOn(InputPropRow::AutoActivate); c && ComboBoxAutoActivate->currentIndex() >= 0) {
-        markModified();
-        setProp(c, "AutoActivate", ComboBoxAutoActivate->currentIndex());
-    }
+    applyListRow(InputPropRow::AutoActivate, ComboBoxAutoActivate, "AutoActivate");
 }
 
 void TFormInputDesign::ComboBoxSizeModeChange()
 {
-    if (TControl* c = actingOn(InputPropRow::SizeMode); c && ComboBoxSizeMode->currentIndex() >= 0) {
-        markModified();
-        setProp(c, "SizeMode", SizeModeOfListPosition(ComboBoxSizeMode->currentIndex()));
-    }
+    applyListRow(InputPropRow::SizeMode, ComboBoxSizeMode, "SizeMode",
+                 [](int position) { return QVariant(SizeModeOfListPosition(position)); });
 }
 
 void TFormInputDesign::CheckListBoxDBNavigatorClick()
@@ -804,10 +783,8 @@ void TFormInputDesign::CheckListBoxDBNavigatorClick()
 
 void TFormInputDesign::ComboBoxReadOnlyChange()
 {
-    if (TControl* c = actingOn(InputPropRow::ReadOnly); c && ComboBoxReadOnly->currentIndex() >= 0) {
-        markModified();
-        setProp(c, "ReadOnly", ComboBoxReadOnly->currentIndex() == 0);
-    }
+    // The first entry, "是", stands for a read-only control.
+    applyListRow(InputPropRow::ReadOnly, ComboBoxReadOnly, "ReadOnly", [](int position) { return QVariant(position == 0); });
 }
 
 void TFormInputDesign::EditPasswordcharChange()
@@ -852,18 +829,12 @@ void TFormInputDesign::MaskEditButtonFunctionExit()
 
 void TFormInputDesign::ComboBoxBSUploadChange()
 {
-    if (TControl* c = actingOn(InputPropRow::BSUpload); c && ComboBoxBSUpload->currentIndex() >= 0) {
-        markModified();
-        c->SetHelpKeyword(ComboBoxBSUpload->currentIndex() == 1 ? QStringLiteral("Yes") : QString());
-    }
+    applyListRow(InputPropRow::BSUpload, ComboBoxBSUpload, "HelpKeyword", yesKeyword);
 }
 
 void TFormInputDesign::ComboBoxBSLookChange()
 {
-    if (TControl* c = actingOn(InputPropRow::BSLook); c && ComboBoxBSLook->currentIndex() >= 0) {
-        markModified();
-        c->SetHelpKeyword(ComboBoxBSLook->currentIndex() == 1 ? QStringLiteral("Yes") : QString());
-    }
+    applyListRow(InputPropRow::BSLook, ComboBoxBSLook, "HelpKeyword", yesKeyword);
 }
 
 void TFormInputDesign::ButtonScriptClick()
