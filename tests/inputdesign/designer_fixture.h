@@ -3,6 +3,7 @@
 // library, driven with synthetic mouse events on its design surface.
 #include "../dataview/node_page_fixture.h"
 
+#include "dataview/drop_down_combo.h"
 #include "inputdesign/design_surface_view.h"
 #include "inputdesign/form_input_design.h"
 #include "inputwindow/form_input.h"

@@ -4,7 +4,6 @@
 // input window from the design, and the closing question.
 #include "designer_fixture.h"
 
-#include "dataview/drop_down_combo.h"
 #include "inputdesign/form_exe_info.h"
 #include "inputdesign/input_design_store.h"
 #include "tree/sql_store.h"
