@@ -39,6 +39,8 @@ class QMdiArea;
 class QMenu;
 class QSplitter;
 class QStatusBar;
+class QTimer;
+class QRect;
 class QTabWidget;
 class QToolBar;
 class QToolButton;
@@ -324,16 +326,41 @@ public:
     void BringInputAndReportWindowsToFront();
     void ShowUpdateDatabaseWindow();           // TFormUpdateDatabase, modal
     void ShowParaInputForm();                  // TFormParaInputForm of the current node, modal
-    // Auto tasks and the scanner.
-    virtual void TerminateAutoHintThread();    // asks the thread to stop
-    virtual void FreeAutoHintThread();         // terminates, waits and frees it
-    void FreeAutoExes();                       // the loaded tasks' SQL lists
+    // The scanner.
     void ShutdownScanner();
 
     // ---- Input windows (inputwindow/main_window_input.cpp) ----
     // The one command that opens the current InputType row of the node in the
     // input window (menu, object lists, grid double clicks, command panels).
     void MenuModeInputClick(QObject* Sender = nullptr);
+
+    // ---- Operation trees (rules/form_account.h) ----
+    // "运算树信息增强处理(&H)" and "信息处理": the operation-tree window, modal.
+    // (RunOperationTreeGroup, declared with the tree as menus, is defined there too.)
+    void MenuFieldOptionTreeClick();
+
+    // ---- Auto tasks (rules/main_window_auto_tasks.cpp, rules/auto_tasks.h, hint window rules/form_auto_hints.h) ----
+    // Blinks status panel 0 while counted hints exist (1000 ms, off at start).
+    QTimer* Timer = nullptr;
+    // Loads AutoExes from table AutoExe for the current user; a running
+    // thread is stopped and joined first.
+    void IniAutoExes();
+    // Stops the thread, reloads the tasks and starts a new thread when at
+    // least one task is loaded (library opening, after the options window).
+    void RestartAutoTasks();
+    // Asks the thread to stop (virtual for tests).
+    virtual void TerminateAutoHintThread();
+    // Asks the thread to stop, waits until it has ended (serving its calls
+    // to the GUI thread meanwhile), frees it and clears AutoHintThread.
+    virtual void FreeAutoHintThread();
+    // Frees the loaded tasks (the thread first, when one runs).
+    void FreeAutoExes();
+    // One tick of the blinking.
+    void TimerTimer();
+    // Draws panel 0 of the status bar (its icon, then its text).
+    void StatusBarDrawPanel(class QPainter& Canvas, int Panel, const QRect& Rect);
+    // A click into panel 0 opens the hint window.
+    void StatusBarMouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
 
     // ---- Information tree (tree/main_window_tree.cpp, tree/node_selection.cpp) ----
     // Items hold the node's ID (column 0, Qt::UserRole) and its image index
@@ -472,9 +499,10 @@ public:
     // The click of a generated item: by its name it selects a node, opens an
     // object or runs a processing or exchange group.
     void MenuItemClick(QObject* Sender);
-    // Runs an operation-tree group in TFormAccount shown as a progress strip;
-    // a found group is logged with LogDetail when SystemInfo.SQLAccount is
-    // set. A stub in core/main_window_hooks.cpp until operation trees land.
+    // Runs an operation-tree group in TFormAccount shown as a progress strip
+    // (RunProcessingGroup in rules/form_account.h, the name compared
+    // exactly); a found group is logged with LogDetail when
+    // SystemInfo.SQLAccount is set.
     void RunOperationTreeGroup(const QString& Group, const QString& LogDetail);
     // Runs a data-exchange group (Remote: of DataExchangeForClient) in its
     // exchange window shown as a progress strip. A stub in
@@ -830,6 +858,43 @@ public:
     // the area is shown (SetCoolBarVisible).
     bool CoolBarBandVisible(int Band) const;
     void SetCoolBarBandVisible(int Band, bool Visible);
+
+    // ---- Grid tools and library tools (dataview/main_window_grid_tools.cpp, dataview/main_window_library_tools.cpp) ----
+    // The context menu of the node's grids (DBGridDocs and the detail grids)
+    // and the two "表格打印" tool buttons. Every handler checks the user's
+    // right itself, as its menu or button does.
+    QMenu* PopupMenuDBGrid = nullptr;
+    QAction* PopMenuTempFilt = nullptr;         // "复合临时筛选"
+    QAction* PopMenuFiltCancel = nullptr;       // "取消筛选"
+    QAction* PopMenuRefresh = nullptr;          // "刷新显示"
+    QAction* PopMenuSortCancel = nullptr;       // "取消排序"
+    QAction* MenuPopItemGridPrint = nullptr;    // "表格信息打印预览"
+    QAction* PopMenuGridAndExcel = nullptr;     // "与Excel文件交换数据"
+    QAction* MenuDBGridEhExport = nullptr;      // "表格信息另存为..."
+    QAction* MenuPopItemGridColSelect = nullptr;  // "列显示临时设置"
+    QAction* PopMenuRecordGroup = nullptr;      // "记录分组查询设置"
+    QAction* ToolButtonGridToPrint = nullptr;   // "表格打印" of the grid tool bar (Panel10)
+    QAction* ToolButtonGridToRep = nullptr;     // "表格打印" of the node tool bar
+    void MenuInfoTableSequenceClick();
+    void MenuPopItemGridColSelectClick();
+    // The opening of PopupMenuDBGrid on `Grid` (kept as the grid the menu's commands act on).
+    void PopupMenuDBGridPopup(TDBGridEh* Grid = nullptr);
+    void MenuPopItemGridPrintClick();
+    void ToolButtonGridToPrintClick();
+    void MenuDBGridEhExportClick();
+    // The grid print preview: fit to the page width, in colour, the title above.
+    void PrintDBGridEh(TDBGridEh* Grid, const QString& Title);
+    // Gives a grid of the node page PopupMenuDBGrid as its context menu.
+    void AttachGridPopupMenu(TDBGridEh* Grid);
+    // The library tools of the tools menu.
+    void MenuExeSQLClick();
+    void MenuTablesEditClick();
+    void MenuConversionMDBClick();
+    // Entry points of windows that other subsystems build (stubs in
+    // core/main_window_hooks.cpp until then).
+    void ToolButtonExeTempFiltClick();  // the compound filter window
+    void ToolButtonFiltFormClick();     // the node opened again ("刷新显示")
+    void MenuGridAndExcelClick();       // the exchange of grid data with Excel files
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -35,10 +35,7 @@ void TMainForm::BringInputAndReportWindowsToFront() {}
 void TMainForm::ShowUpdateDatabaseWindow() {}    // upsizing window
 void TMainForm::ShowParaInputForm() { noteUnavailable(*this, QStringLiteral("本节点的参数窗口")); }
 
-// --- Auto tasks and the scanner ---------------------------------------------
-void TMainForm::TerminateAutoHintThread() {}
-void TMainForm::FreeAutoHintThread() {}
-void TMainForm::FreeAutoExes() {}
+// --- The scanner -------------------------------------------------------------
 void TMainForm::ShutdownScanner() {}
 
 
@@ -63,14 +60,11 @@ void TMainForm::ShowFormQRDesign() { noteUnavailable(*this, QStringLiteral("报�
 void TMainForm::ShowFormSaveAs() { noteUnavailable(*this, QStringLiteral("复制到指定的节点")); }
 void TMainForm::MenuItemPrintAllClick() { noteUnavailable(*this, QStringLiteral("打印所有记录")); }
 void TMainForm::ToolButtonGridToRepClick() { noteUnavailable(*this, QStringLiteral("根据当前表格生成报表")); }
+void TMainForm::ToolButtonExeTempFiltClick() { noteUnavailable(*this, QStringLiteral("复合筛选")); }
+void TMainForm::ToolButtonFiltFormClick() { noteUnavailable(*this, QStringLiteral("刷新显示")); }
+void TMainForm::MenuGridAndExcelClick() { noteUnavailable(*this, QStringLiteral("与Excel文件交换数据")); }
 
-// --- Groups run from the menus -----------------------------------------------
-void TMainForm::RunOperationTreeGroup(const QString& Group, const QString& LogDetail)
-{
-    Q_UNUSED(LogDetail);
-    noteUnavailable(*this, QStringLiteral("数据处理 [%1] ").arg(Group));
-}
-
+// --- Groups run from menus, links and tasks ----------------------------------
 void TMainForm::RunExchangeGroup(const QString& Group, bool Remote)
 {
     noteUnavailable(*this, (Remote ? QStringLiteral("远程交换 [%1] ") : QStringLiteral("自动交换 [%1] ")).arg(Group));

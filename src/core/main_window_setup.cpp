@@ -2,7 +2,10 @@
 // Add one row per subsystem (declare its setup function in its own header).
 #include "core/main_window.h"
 #include "params/main_window_web.h"
+#include "rules/form_account.h"
+#include "rules/main_window_auto_tasks.h"
 #include "dataview/form_tree_group.h"
+#include "dataview/library_tools.h"
 #include "inputwindow/input_window_unit.h"
 #include "tree/main_window_tree.h"
 #include "tree/main_window_node_edit.h"
@@ -20,6 +23,10 @@ const QList<MainFormSetup>& MainFormSetups()
         {"params", &SetupWebPanes},
         {"grouping", &SetupRecordGroupCommands},
         {"input window", &SetupInputWindowCommands},
+        {"grid tools", &SetupGridToolCommands},
+        {"library tools", &SetupLibraryToolCommands},
+        {"operation trees", &SetupOperationTreeCommands},
+        {"auto tasks", &SetupAutoTaskCommands},
     };
     return table;
 }

@@ -408,6 +408,7 @@ void TMainForm::AddSheet(const QString& T)
     auto* grid = new TDBGridEh(page);
     grid->setObjectName(GetControlName(QStringLiteral("TDBGridEh"), page));
     DBGridDefSet(grid);
+    AttachGridPopupMenu(grid);
     model->setDataSource(DetailDataSourceOf(T));
     grid->setModel(model);
     const bool readOnly = MasterGridReadOnly() || GetCurDetailTablesReadOnly(T);

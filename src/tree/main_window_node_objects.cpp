@@ -907,7 +907,7 @@ void connectMainMenu(TMainForm& form)
         {form.MenuInfoDocShow, &TMainForm::MenuInfoDocShowClick},
         {form.MenuInfoEdit, &TMainForm::MenuInfoEditClick},
         {form.MainMenuNewReport, &TMainForm::MenuItemNewReportClick},
-        {form.MenuGridToRep, &TMainForm::ToolButtonGridToRepClick},
+        {form.MenuGridToRep, &TMainForm::ToolButtonGridToPrintClick},
         {form.MainMenuSaveQRepTo, &TMainForm::MenuSaveQrepToClick},
         {form.MainMenuReportRename, &TMainForm::MenuItemReportRenameClick},
         {form.MainMenuDeleteReport, &TMainForm::MenuItemDeleteReportClick},

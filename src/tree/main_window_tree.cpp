@@ -313,7 +313,8 @@ void reopenTemplate(TADOTable* t, TCursorLocation cursor)
 void TMainForm::ReadTemplate()
 {
     TDataMdl& dm = *DataMdl;
-    // 1. Auto tasks are loaded by their own subsystem.
+    // 1. The auto tasks of the library, with their thread.
+    RestartAutoTasks();
     // 2. Options.
     TADOQuery* q = dm.ADOQueryTemp;
     q->Close();

@@ -20,13 +20,25 @@
 #include "inputdesign/design_blob.h"
 #include "inputwindow/form_input.h"
 #include "inputwindow/input_window_unit.h"
+#include "dataview/db_memo.h"
+#include "core/node_power.h"
+#include "rules/auto_tasks.h"
+#include "rules/form_account.h"
+#include "rules/form_auto_hints.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QLineEdit>
+#include <QElapsedTimer>
 #include <QMenu>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTableWidget>
+#include <QThread>
 #include <QTabWidget>
 #include <QTest>
+#include <QToolBar>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 #include <memory>
@@ -247,8 +259,8 @@ TEST_F(EndToEnd, ClosingTheWindowSavesTheRecordInEdit)
     EXPECT_EQ(fileValue("SELECT Name FROM Goods WHERE ID=1").toString(), QStringLiteral("Mango"));
 }
 
-// The node's input window from the main window's command: type into its edit,
-// close it, and the value is in the library file.
+// The node's input window from the tool button of the node's objects: type
+// into its edit, close it, and the value is in the library file.
 TEST_F(EndToEnd, InputWindowEditsAndSavesARecord)
 {
     RegisterDesignerStreamClasses();
@@ -291,7 +303,11 @@ TEST_F(EndToEnd, InputWindowEditsAndSavesARecord)
             w.close();
             return int(mrOk);
         });
-        form->MenuModeInput->trigger();
+        // The node's one input window opens at once from its tool button.
+        auto* button = qobject_cast<QToolButton*>(form->ToolBarMainForm->widgetForAction(form->SpeedButtonModeInput));
+        ASSERT_NE(button, nullptr);
+        ASSERT_TRUE(button->isEnabled());
+        QTest::mouseClick(button, Qt::LeftButton);
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(shown);
@@ -376,4 +392,98 @@ TEST_F(EndToEnd, StartedWithALibraryOnTheCommandLineOpensANodesStoredDetailTable
     EXPECT_EQ(shownName, QStringLiteral("Apple"));
     form->hide();
     RunUnitFinalizations();
+}
+
+// An auto task of the library blinks its hint while the user works; the hint
+// window runs its link; a processing group is built and run in the window of
+// the Tools menu; closing the library stops the task's thread.
+TEST_F(EndToEnd, AutoTaskHintAndProcessingGroupThroughTheMenus)
+{
+    {
+        TADOConnection db;
+        db.setConnectionString("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + lib);
+        db.Open();
+        db.Execute("INSERT INTO AutoExe (AutoName, AutoType, HintText, SQLList, Interval, ExeText, IsEnabled) "
+                   "VALUES ('缺货', '执行提示', '库存多于五件', 'SELECT * FROM Goods WHERE Qty > 5', 1, '@T:1:G', 1)");
+    }
+    {
+        ScriptedDialogs d;
+        d.allowUnexpected = true;
+        form->resize(1000, 700);
+        form->show();
+    }
+    QApplication::setActiveWindow(form.get());
+    openFromFileMenu();
+    ASSERT_NE(AutoHintThread, nullptr) << "opening the library starts the auto tasks";
+    const QString hint = QStringLiteral("自动提示信息(共1项)...");
+    QElapsedTimer t;
+    t.start();
+    while (form->StatusBar->currentMessage() != hint && t.elapsed() < 5000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(5);
+    }
+    ASSERT_EQ(form->StatusBar->currentMessage(), hint);
+
+    // A click on the blinking panel opens the hint window; its link opens the node.
+    {
+        ScriptedDialogs d;
+        d.allowUnexpected = true;
+        d.expectModal("FormAutoHints", [&](QDialog& dialog) {
+            auto& w = static_cast<TFormAutoHints&>(dialog);
+            EXPECT_EQ(w.StringGridHints->rowCount(), 1);
+            EXPECT_EQ(w.StringGridHints->item(0, 1)->text(), QStringLiteral("缺货"));
+            QTest::mouseClick(w.ButtonShowHint, Qt::LeftButton);
+            return dialog.result();
+        });
+        QTest::mouseClick(form->StatusBar, Qt::LeftButton, {}, QPoint(20, form->StatusBar->height() / 2));
+        EXPECT_EQ(d.asked.size(), 1);
+    }
+    EXPECT_EQ(TreeItemNodeId(form->TreeTemplate->currentItem()), 1);
+    EXPECT_TRUE(DataMdl->Tabledoc->Active());
+
+    // Tools > "运算树信息增强处理(&H)": a new group with one node, typed and run.
+    {
+        ScriptedDialogs d;
+        d.expectModal("FormAccount", [&](QDialog& dialog) {
+            auto& w = static_cast<TFormAccount&>(dialog);
+            w.show();
+            d.expectInput(QStringLiteral("请为新处理树输入一个名称"), QStringLiteral("清零"));
+            QTest::mouseClick(w.ButtonAddOptionGroup, Qt::LeftButton);
+            w.MenuInsertNode->trigger();
+            EXPECT_TRUE(w.Panel2->isEnabled());
+            w.DBMemoSQL->setFocus();
+            QTest::keyClicks(w.DBMemoSQL, "UPDATE Goods SET Qty = 0 WHERE Qty > :Limit");
+            d.expectInput(QStringLiteral("Limit:    "), QStringLiteral("5"));
+            d.expectMessage(QStringLiteral("当前处理树执行完毕"), IDOK, QStringLiteral("执行运算"));
+            QTest::mouseClick(w.ButtonExeTree, Qt::LeftButton);
+            w.hide();
+            return int(mrOk);
+        });
+        form->MenuFieldOptionTree->trigger();
+    }
+    EXPECT_EQ(FormAccount, nullptr);
+    EXPECT_FALSE(DataMdl->Tabledoc->Active()) << "the run closed the node's data";
+
+    // The rows changed, so the hint goes away, and closing the library joins the thread.
+    t.restart();
+    while (CountedAutoHints(AutoExes) > 0 && t.elapsed() < 5000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(5);
+    }
+    EXPECT_EQ(CountedAutoHints(AutoExes), 0);
+    t.restart();
+    form->MenuFileCloseLib->trigger();
+    EXPECT_LT(t.elapsed(), 1000);
+    EXPECT_EQ(AutoHintThread, nullptr);
+    form->hide();
+
+    // The library file holds the group and the changed rows.
+    TADOConnection check;
+    check.setConnectionString("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + lib);
+    check.Open();
+    EXPECT_EQ(FirstValueOf(check, "SELECT Qty FROM Goods WHERE ID=1").toInt(), 3);
+    EXPECT_EQ(FirstValueOf(check, "SELECT Qty FROM Goods WHERE ID=2").toInt(), 0);
+    EXPECT_EQ(FirstValueOf(check, "SELECT OptionGroup FROM FieldOption").toString(), QStringLiteral("清零"));
+    EXPECT_EQ(FirstValueOf(check, "SELECT SQL FROM FieldOption").toString(),
+              QStringLiteral("UPDATE Goods SET Qty = 0 WHERE Qty > :Limit"));
 }

@@ -50,6 +50,7 @@ TEST_F(ScriptHost, ScriptReadsAndWritesTabledocChangesTheMainWindowAndCancelsPri
         "  MainForm.Caption := MainForm.Caption + '!';\n"
         "  SystemInfo_CanPrint := False;\n"
         "end.");
+    const bool tablesEditBefore = form->MenuTablesEdit->isEnabled();
     EXPECT_TRUE(dm->RunScript(script));
     EXPECT_TRUE(dialogs->asked.isEmpty()) << dialogs->messages().join('\n').toStdString();
 
@@ -57,7 +58,7 @@ TEST_F(ScriptHost, ScriptReadsAndWritesTabledocChangesTheMainWindowAndCancelsPri
     EXPECT_EQ(readValue("SELECT Name FROM Docs WHERE ID=1").toString(), QStringLiteral("甲2"));
     EXPECT_EQ(readValue("SELECT Name FROM Docs WHERE ID=3").toString(), QStringLiteral("Gamma"));
     EXPECT_EQ(form->MenuFileOpenDcn->text(), QStringLiteral("Opened by script"));
-    EXPECT_TRUE(form->MenuTablesEdit->isEnabled());
+    EXPECT_EQ(form->MenuTablesEdit->isEnabled(), !tablesEditBefore);
     EXPECT_TRUE(form->StatusBar->isHidden());
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Qelor!"));
     // Bound by reference: the flag itself changed, and the host does not reset it.

@@ -194,6 +194,10 @@ TEST_F(TreeMenus, ProcessingGroupsRunFromTheirMenuWhileTheUserMay)
     db().Execute("INSERT INTO FieldOption (ID, ParentID, OptionGroup, OptionName) VALUES (2, 0, '日结', 'b')");
     db().Execute("INSERT INTO FieldOption (ID, ParentID, OptionGroup, OptionName) VALUES (3, 1, '月结', 'c')");
     db().Execute("INSERT INTO FieldOption (ID, ParentID, OptionName) VALUES (4, 0, 'd')");
+    // Each group's first node notes that the group ran.
+    db().Execute("CREATE TABLE RunMarks (G varchar(20))");
+    db().Execute("UPDATE FieldOption SET OptionType = 'SQL', SQL = 'INSERT INTO RunMarks (G) VALUES (''月结'')' WHERE ID = 1");
+    db().Execute("UPDATE FieldOption SET OptionType = 'SQL', SQL = 'INSERT INTO RunMarks (G) VALUES (''日结'')' WHERE ID = 2");
     SystemInfo.UserOption = true;
     form->ToolButtonTreeTranMenuClick();
     QMenuBar* bar = form->menuBar();
@@ -210,16 +214,23 @@ TEST_F(TreeMenus, ProcessingGroupsRunFromTheirMenuWhileTheUserMay)
     // The node's detail pages go before the group runs.
     form->TreeTemplate->setCurrentItem(item(kMasterDetail));
     ASSERT_FALSE(DataMdl->DetailDataSets().isEmpty());
-    form->StatusBar->clearMessage();
+    auto marks = [this] {
+        TADOQuery q;
+        q.setConnection(&db());
+        q.SQL.setText("SELECT G FROM RunMarks");
+        q.Open();
+        QStringList out;
+        for (q.First(); !q.Eof(); q.Next())
+            out << q.Fields[0]->AsString();
+        return out;
+    };
     click("SqlGroupChildMenu0");
     EXPECT_TRUE(DataMdl->DetailDataSets().isEmpty());
-    EXPECT_EQ(form->StatusBar->currentMessage(),
-              QStringLiteral("数据处理 [%1] 在此版本中不可用。").arg(action("SqlGroupChildMenu0")->text()));
+    EXPECT_EQ(marks(), QStringList{action("SqlGroupChildMenu0")->text()}) << "the group of the item ran";
     // The right is checked again at the click.
     SystemInfo.UserOption = false;
-    form->StatusBar->clearMessage();
     click("SqlGroupChildMenu1");
-    EXPECT_TRUE(form->StatusBar->currentMessage().isEmpty());
+    EXPECT_EQ(marks().size(), 1);
     form->ToolButtonTreeTranMenuClick();
     EXPECT_EQ(menu("SqlGroupMenu"), nullptr);
 }

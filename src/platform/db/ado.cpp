@@ -373,6 +373,15 @@ void TADOConnection::GetFieldNames(const QString& table, QStringList& list)
         list << c.name;
 }
 
+QList<TTableColumnInfo> TADOConnection::TableColumns(const QString& table)
+{
+    ensureConnected();
+    QList<TTableColumnInfo> out;
+    for (const auto& c : driver().tableColumns(table))
+        out.append({c.name, c.declType, c.primaryKey, c.autoInc, c.notNull, c.defaultValue});
+    return out;
+}
+
 int TADOConnection::BeginTrans()
 {
     ensureConnected();

@@ -29,6 +29,16 @@ struct Dialect;
 
 class TADOConnection;
 
+// A column of a table as the database's catalogue describes it.
+struct TTableColumnInfo {
+    QString Name;
+    QString DeclaredType;  // as the catalogue reads it
+    bool PrimaryKey = false;
+    bool AutoInc = false;  // an identity / auto-number
+    bool NotNull = false;
+    QString DefaultValue;  // the default expression in the database's SQL, empty when none
+};
+
 enum TConnectOption { coConnectUnspecified, coAsyncConnect };
 
 // A named property of a connection ("User ID", "Password", "Data Source"...).
@@ -103,6 +113,8 @@ public:
     void GetTableNames(QStringList& list, bool systemTables = false);
     QStringList TableNames(bool systemTables = false);
     void GetFieldNames(const QString& table, QStringList& list);
+    // The table's columns with their keys and defaults, in table order.
+    QList<TTableColumnInfo> TableColumns(const QString& table);
 
     // Transactions. BeginTrans returns the nesting level: inside an open
     // transaction (of this connection or of one sharing its session) it sets
