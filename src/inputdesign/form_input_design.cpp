@@ -17,7 +17,6 @@
 #include "tree/sql_store.h"
 
 #include <QButtonGroup>
-#include <QCloseEvent>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -268,28 +267,31 @@ bool TFormInputDesign::event(QEvent* e)
     return QDialog::event(e);
 }
 
-void TFormInputDesign::closeEvent(QCloseEvent* e)
+bool TFormInputDesign::confirmClose()
 {
-    // The question comes before the window goes: a failed save keeps it open.
-    if (!closeAsked_ && SystemInfo.DesignModified) {
-        if (MessageBox(QStringLiteral("最新变动尚未保存,是否保存?"), QStringLiteral("确认"), MB_YESNO | MB_ICONQUESTION) ==
-            IDYES) {
-            if (!GuardedCall([this] { BitBtnSaveDesignClick(); })) {
-                e->ignore();
-                return;
-            }
-        }
-        closeAsked_ = true;
+    if (closeAsked_)
+        return true;
+    if (SystemInfo.DesignModified &&
+        MessageBox(QStringLiteral("最新变动尚未保存,是否保存?"), QStringLiteral("确认"), MB_YESNO | MB_ICONQUESTION) == IDYES) {
+        // A save that failed or was refused (no name) has said why; the
+        // design stays on screen rather than being lost.
+        if (!GuardedCall([this] { BitBtnSaveDesignClick(); }) || SystemInfo.DesignModified)
+            return false;
     }
     closeAsked_ = true;
-    QDialog::closeEvent(e);
+    return true;
+}
+
+void TFormInputDesign::reject()
+{
+    // The close box and Esc both come here, before the window goes.
+    if (confirmClose())
+        QDialog::reject();
 }
 
 void TFormInputDesign::FormClose()
 {
-    if (!closeAsked_ && SystemInfo.DesignModified &&
-        MessageBox(QStringLiteral("最新变动尚未保存,是否保存?"), QStringLiteral("确认"), MB_YESNO | MB_ICONQUESTION) == IDYES)
-        GuardedCall([this] { BitBtnSaveDesignClick(); });
+    confirmClose();  // a window closed without its close box asks here
     closeAsked_ = true;
     SystemInfo.DesignModified = false;
     pendingSqlDeletes_.clear();

@@ -260,11 +260,13 @@ public:
     void OleContainerRead(TControl* Container);
 
 protected:
-    void closeEvent(QCloseEvent* event) override;
+    void reject() override;
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Asks to save unsaved changes once per closing; false when the save failed.
+    bool confirmClose();
     void buildToolBar();
     void buildPropertyPanel();
     void setTool(InputDesignTool tool);

@@ -161,6 +161,12 @@ TEST_F(DesignerFixture, TheControlGridTabPagesAndAWebPageHaveTheirOwnRules)
             select(w, onPage);
             EXPECT_EQ(w.SelectedControl(), onPage);
             EXPECT_EQ(w.Surface->Grip(DesignGrip::LeftTop)->parentWidget(), w.Surface->ViewOf(page));
+            // The selected-object list finds a page's controls by name.
+            w.ComboBoxSelectObject->showPopup();
+            w.ComboBoxSelectObject->hidePopup();
+            choose(w.ComboBoxSelectObject, "DTabSheet1TButton0");
+            EXPECT_EQ(w.SelectedControl(), button);
+            EXPECT_EQ(w.MaskEditLeft->text(), "60");
 
             // A surface showing a web page: labels become static texts; shapes,
             // data labels and edits are refused when chosen.
@@ -718,6 +724,25 @@ TEST_F(DesignerFixture, ClosingWithUnsavedChangesAsksWhetherToSave)
         EXPECT_FALSE(w.isVisible());
     });
     EXPECT_NE(storedDesign(), first);
+    // A save refused for want of a name keeps the window open with the design.
+    db().Execute("UPDATE InputType SET InputTypeName = '' WHERE InputTypeName = '录入二'");
+    reopenObjectLists();
+    DataMdl->TableInputType->Last();
+    withDesigner([&](TFormInputDesign& w) {
+        place(w, InputDesignTool::Label, w.PanelInputDesign, QPoint(50, 50));
+        {
+            ScriptedDialogs d;
+            d.expectMessage(kSaveQuestion, IDYES);
+            d.expectMessage(QStringLiteral("请在保存前在录入窗口栏里定义录入窗口名字!"), IDOK, QStringLiteral("保存录入窗口"));
+            w.close();
+        }
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_EQ(w.PanelInputDesign->ComponentCount(), 1);
+        ScriptedDialogs d;
+        d.expectMessage(kSaveQuestion, IDNO);
+        w.close();
+        EXPECT_FALSE(w.isVisible());
+    });
 
     // A new input window never saved leaves no row, whatever the answer.
     for (int answer : {int(IDNO), -1}) {
