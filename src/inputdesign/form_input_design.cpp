@@ -469,6 +469,7 @@ void TFormInputDesign::selectAt(InputDesignContainer kind, TControl* container, 
     TControl* hit = DesignHitTest(candidates, point, InputDesignHitRule(kind));
     if (!hit)
         return;  // the selection stays as it was
+    commitPendingRow();
     selection_.Select(hit);
     const QWidget* view = Surface->ContainerView(container);
     Surface->BeginOutlineDrag(hit, view ? view->mapToGlobal(point) : point);
@@ -486,6 +487,7 @@ void TFormInputDesign::outlineDragEnded(TControl* control)
 
 void TFormInputDesign::selectControl(TControl* control)
 {
+    commitPendingRow();
     selection_.Select(control);
     SelectBoxSetParent(control);
     SelectBoxMove(control);

@@ -284,6 +284,9 @@ private:
     DesignBindingContext bindingContext() const;
     // Position and size rows: the shared exit and key rules.
     void positionRowExit(InputPropRow row, QLineEdit* edit);
+    // The rows applied on leaving them, with their exit handlers.
+    QList<std::pair<QLineEdit*, void (TFormInputDesign::*)()>> exitRows() const;
+    void commitPendingRow();
     void rowKeyDown(QLineEdit* edit, int key, const std::function<void()>& exit);
     // The selected control when a row's editor acts on its class, else nullptr.
     TControl* actingOn(InputPropRow row) const;

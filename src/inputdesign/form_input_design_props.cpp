@@ -17,6 +17,7 @@
 #include "platform/dialogs/dialog_service.h"
 #include "rules/form_script.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QEvent>
 #include <QFrame>
@@ -299,6 +300,37 @@ void TFormInputDesign::buildPropertyPanel()
     });
 }
 
+void TFormInputDesign::commitPendingRow()
+{
+    // A row being edited applies to the control it was filled from before
+    // another control is selected (pressing on the design takes no focus).
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus || !Panel5->isAncestorOf(focus))
+        return;
+    if (focus == MemoComboBoxItems)
+        GuardedCall([this] { MemoComboBoxItemsExit(); });
+    else
+        for (const auto& [edit, exit] : exitRows())
+            if (focus == edit)
+                GuardedCall([&] { (this->*exit)(); });
+    ScrollBoxInputDesign->setFocus();
+}
+
+QList<std::pair<QLineEdit*, void (TFormInputDesign::*)()>> TFormInputDesign::exitRows() const
+{
+    return {
+        {MaskEditLeft, &TFormInputDesign::MaskEditLeftExit},
+        {MaskEditTop, &TFormInputDesign::MaskEditTopExit},
+        {MaskEditWidth, &TFormInputDesign::MaskEditWidthExit},
+        {MaskEditHeight, &TFormInputDesign::MaskEditHeightExit},
+        {MaskEditPenWidth, &TFormInputDesign::MaskEditPenWidthExit},
+        {MaskEditTabOrder, &TFormInputDesign::MaskEditTabOrderExit},
+        {MaskEditMaxLength, &TFormInputDesign::MaskEditMaxLengthExit},
+        {EditCheckString, &TFormInputDesign::EditCheckStringExit},
+        {MaskEditButtonFunction, &TFormInputDesign::MaskEditButtonFunctionExit},
+    };
+}
+
 bool TFormInputDesign::eventFilter(QObject* watched, QEvent* e)
 {
     if (watched == ScrollBoxPropTable->viewport() && e->type() == QEvent::Resize) {
@@ -313,18 +345,7 @@ bool TFormInputDesign::eventFilter(QObject* watched, QEvent* e)
         GuardedCall([this] { MemoComboBoxItemsExit(); });
         return false;
     }
-    const std::pair<QLineEdit*, void (TFormInputDesign::*)()> rows[] = {
-        {MaskEditLeft, &TFormInputDesign::MaskEditLeftExit},
-        {MaskEditTop, &TFormInputDesign::MaskEditTopExit},
-        {MaskEditWidth, &TFormInputDesign::MaskEditWidthExit},
-        {MaskEditHeight, &TFormInputDesign::MaskEditHeightExit},
-        {MaskEditPenWidth, &TFormInputDesign::MaskEditPenWidthExit},
-        {MaskEditTabOrder, &TFormInputDesign::MaskEditTabOrderExit},
-        {MaskEditMaxLength, &TFormInputDesign::MaskEditMaxLengthExit},
-        {EditCheckString, &TFormInputDesign::EditCheckStringExit},
-        {MaskEditButtonFunction, &TFormInputDesign::MaskEditButtonFunctionExit},
-    };
-    for (const auto& [edit, exit] : rows) {
+    for (const auto& [edit, exit] : exitRows()) {
         if (watched != edit)
             continue;
         if (e->type() == QEvent::FocusOut) {

@@ -10,6 +10,7 @@
 #include "inputwindow/input_window_unit.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QComboBox>
 #include <QToolButton>
 #include <QCoreApplication>
@@ -49,7 +50,7 @@ protected:
         });
         for (const auto& [text, answer] : after)
             dialogs.expectMessage(text, answer);
-        form->SpeedButtonInputDesignClick();
+        form->SpeedButtonInputDesign->trigger();  // the tool button "模式设计"
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_EQ(FormInputDesign, nullptr);
     }

@@ -8,6 +8,7 @@
 #include "inputdesign/input_design_store.h"
 #include "tree/sql_store.h"
 
+#include <QApplication>
 #include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
@@ -465,7 +466,15 @@ TEST_F(DesignerFixture, ThePropertyPanelShowsTheClassesRowsAndWritesThrough)
             EXPECT_EQ(GetPropValue(check, "ValueChecked").toString(), "Y");
             QTest::keyClicks(w.EditUnCheckString, "N");
             EXPECT_EQ(GetPropValue(check, "ValueUnchecked").toString(), QStringLiteral("FalseN"));
+            // A list being typed applies to its combo box when another control is selected.
+            TControl* combo = place(w, InputDesignTool::ComboBox, w.PanelInputDesign, QPoint(300, 150));
+            ASSERT_NE(combo, nullptr);
+            select(w, combo);
+            QApplication::setActiveWindow(&w);
+            w.MemoComboBoxItems->setFocus();
+            w.MemoComboBoxItems->setPlainText(QStringLiteral("甲\n乙"));
             select(w, shape);
+            EXPECT_EQ(GetPropValue(combo, "Items.Strings").toStringList(), (QStringList{"甲", "乙"}));
             choose(w.ComboBoxShape, QStringLiteral("圆形"));
             choose(w.ComboBoxBrushStyle, QStringLiteral("无"));
             EXPECT_EQ(GetPropValue(shape, "Shape").toInt(), 5);
