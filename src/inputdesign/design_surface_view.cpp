@@ -5,6 +5,7 @@
 
 #include <QFrame>
 #include <QMouseEvent>
+#include <algorithm>
 
 // One of the eight grips: a small black square that hands its mouse input
 // to the surface.
@@ -271,9 +272,13 @@ void DesignSurfaceView::gripMove(DesignGrip grip, QMouseEvent* e)
 void DesignSurfaceView::gripRelease(DesignGrip, QMouseEvent*)
 {
     TControl* c = Selected ? Selected() : nullptr;
-    const DesignBounds b = grips_.Release(c ? BoundsOf(c) : DesignBounds());
+    DesignBounds b = grips_.Release(c ? BoundsOf(c) : DesignBounds());
     if (!c)
         return;
+    // A grip dragged past the opposite edge leaves the control one pixel
+    // wide or high, so it can still be found and pressed.
+    b.Width = std::max(1, b.Width);
+    b.Height = std::max(1, b.Height);
     c->SetVisible(true);
     SetBoundsOf(c, b);
     SelectBoxMove(c);

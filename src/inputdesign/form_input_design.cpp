@@ -133,6 +133,8 @@ TFormInputDesign::TFormInputDesign(QWidget* owner)
     };
     Surface->Selected = [this] { return SelectedControl(); };
     Surface->OnOutlineDragEnd = [this](TControl* c) { GuardedCall([&] { outlineDragEnded(c); }); };
+    // The panel's position and size rows follow the grips.
+    Surface->OnGripResize = [this](TControl* c) { showBoundsRows(c); };
     connect(PanelInputDesign, &TPersistent::PropertyChanged, this, [this](const QString& path) {
         if (path == QLatin1String("Width") || path == QLatin1String("Height") || path.isEmpty())
             fitScrollContent();

@@ -282,6 +282,8 @@ private:
     void fitScrollContent();
     // The context the bindings resolve in (the open node's).
     DesignBindingContext bindingContext() const;
+    // The position and size rows show the control's bounds, unmodified.
+    void showBoundsRows(const TControl* control);
     // Position and size rows: the shared exit and key rules.
     void positionRowExit(InputPropRow row, QLineEdit* edit);
     // The rows applied on leaving them, with their exit handlers.

@@ -411,10 +411,7 @@ void TFormInputDesign::InputStringGridObjPropUpdate()
     for (QComboBox* list : {static_cast<QComboBox*>(ComboBoxFoucsControls), ComboBoxBSUpload, ComboBoxBSLook})
         list->setCurrentIndex(-1);
 
-    MaskEditTop->setText(QString::number(c->Top()));
-    MaskEditLeft->setText(QString::number(c->Left()));
-    MaskEditHeight->setText(QString::number(c->Height()));
-    MaskEditWidth->setText(QString::number(c->Width()));
+    showBoundsRows(c);
     MaskEditTabOrder->setText(QString::number(c->TabOrder()));
 
     auto flag = [&](const char* p) { return c->FindProp(QLatin1String(p)) && prop(c, p).toBool() ? 1 : 0; };
@@ -487,6 +484,16 @@ void TFormInputDesign::InputStringGridObjPropUpdate()
     if (IsDesignOleContainer(c))
         OleContainerRead(c);
     ComboBoxSelectObject->setCurrentIndex(ComboBoxSelectObject->findText(c->Name()));
+}
+
+void TFormInputDesign::showBoundsRows(const TControl* c)
+{
+    const std::pair<QLineEdit*, int> rows[] = {
+        {MaskEditTop, c->Top()}, {MaskEditLeft, c->Left()}, {MaskEditHeight, c->Height()}, {MaskEditWidth, c->Width()}};
+    for (const auto& [edit, value] : rows) {
+        edit->setText(QString::number(value));
+        edit->setModified(false);
+    }
 }
 
 void TFormInputDesign::ScrollBoxPropTableResize()

@@ -238,6 +238,10 @@ TEST_F(DesignerFixture, APressSelectsAndDragsTheOutlineAndTheGripsResize)
             EXPECT_EQ(BoundsOf(edit), (DesignBounds{80, 45, placed.Width + 5, placed.Height + 9}));
             EXPECT_EQ(w.Surface->Grip(DesignGrip::RightBottom)->pos(),
                       DesignGripPosition(BoundsOf(edit), DesignGrip::RightBottom));
+            // The position and size rows follow the grips.
+            EXPECT_EQ(w.MaskEditLeft->text(), "80");
+            EXPECT_EQ(w.MaskEditWidth->text(), QString::number(placed.Width + 5));
+            EXPECT_EQ(w.MaskEditHeight->text(), QString::number(placed.Height + 9));
             // A release without a move changes nothing.
             QTest::mouseClick(w.Surface->Grip(DesignGrip::Top), Qt::LeftButton, {}, QPoint(1, 1));
             EXPECT_EQ(BoundsOf(edit), (DesignBounds{80, 45, placed.Width + 5, placed.Height + 9}));
@@ -250,6 +254,13 @@ TEST_F(DesignerFixture, APressSelectsAndDragsTheOutlineAndTheGripsResize)
             EXPECT_EQ(edit->Width(), 50);
             EXPECT_EQ(w.MaskEditWidth->text(), "50");
             EXPECT_EQ(w.Surface->Grip(DesignGrip::Right)->pos(), DesignGripPosition(BoundsOf(edit), DesignGrip::Right));
+
+            // Dragged past the opposite edge, a control keeps one pixel.
+            const DesignBounds before = BoundsOf(edit);
+            dragGrip(w, DesignGrip::Bottom, QPoint(1, -before.Height - 30));
+            EXPECT_EQ(BoundsOf(edit), (DesignBounds{before.Left, before.Top, before.Width, 1}));
+            dragGrip(w, DesignGrip::Bottom, QPoint(1, before.Height));
+            EXPECT_EQ(edit->Height(), 1 + before.Height);  // the grip moved by the pointer inside it
 
             // The selected-object list selects by name.
             w.ComboBoxSelectObject->showPopup();
