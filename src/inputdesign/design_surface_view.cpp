@@ -3,6 +3,7 @@
 #include "platform/components/persistent_types.h"
 #include "platform/components/views.h"
 
+#include <QFontMetrics>
 #include <QFrame>
 #include <QMouseEvent>
 #include <algorithm>
@@ -73,6 +74,31 @@ DesignSurfaceView::~DesignSurfaceView()
 QWidget* DesignSurfaceView::ViewOf(const TControl* control) const
 {
     return control ? FindControlView(root_, control) : nullptr;
+}
+
+void DesignSurfaceView::FitAutoSize(TControl* control)
+{
+    if (!IsDesignClass(control, "TLabel") && !IsDesignClass(control, "TStaticText"))
+        return;
+    if (!GetPropValue(control, QStringLiteral("AutoSize")).toBool())
+        return;
+    QWidget* view = ViewOf(control);
+    if (!view)
+        return;
+    const QFontMetrics metrics = view->fontMetrics();
+    const QString text = control->Caption();
+    DesignBounds b = BoundsOf(control);
+    if (control->FindProp(QStringLiteral("WordWrap")) && GetPropValue(control, QStringLiteral("WordWrap")).toBool()) {
+        b.Height = metrics.boundingRect(QRect(0, 0, std::max(1, b.Width), 100000), Qt::TextWordWrap, text).height();
+    } else {
+        const QSize size = metrics.size(Qt::TextSingleLine, text);
+        b.Width = size.width();
+        b.Height = size.height();
+    }
+    b.Width = std::max(1, b.Width);
+    b.Height = std::max(1, b.Height);
+    if (b != BoundsOf(control))
+        SetBoundsOf(control, b);
 }
 
 QWidget* DesignSurfaceView::ContainerView(const TControl* container) const

@@ -52,6 +52,11 @@ public:
     bool OutlineDragging() const { return outline_.Active(); }
     QFrame* OutlineFrame() const { return outlineFrame_; }
 
+    // A label or static text whose AutoSize is set takes the size of its
+    // caption in its view's font; one that wraps its words keeps its width
+    // and takes the height of the wrapped caption. Other controls keep their size.
+    void FitAutoSize(TControl* control);
+
     // The grips.
     void SelectBoxSetParent(TControl* control);
     void SelectBoxMove(TControl* control);

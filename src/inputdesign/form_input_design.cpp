@@ -460,7 +460,7 @@ void TFormInputDesign::placeControl(InputDesignContainer kind, TControl* contain
         }
     }
     made->SetParent(parent);
-    made.release();
+    Surface->FitAutoSize(made.release());
     setTool(InputDesignTool::Select);
 }
 

@@ -282,6 +282,8 @@ private:
     void fitScrollContent();
     // The context the bindings resolve in (the open node's).
     DesignBindingContext bindingContext() const;
+    // A label sized by its caption takes its caption's size again.
+    void fitAutoSize(TControl* control);
     // The position and size rows show the control's bounds, unmodified.
     void showBoundsRows(const TControl* control);
     // Position and size rows: the shared exit and key rules.

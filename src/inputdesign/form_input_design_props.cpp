@@ -555,8 +555,19 @@ void TFormInputDesign::ComboBoxSelectObjectClick()
 // ---------------------------------------------------------------------------
 void TFormInputDesign::MaskEditCaptionChange()
 {
-    if (TControl* c = actingOn(InputPropRow::Caption))
+    if (TControl* c = actingOn(InputPropRow::Caption)) {
         c->SetCaption(MaskEditCaption->text());
+        fitAutoSize(c);
+    }
+}
+
+void TFormInputDesign::fitAutoSize(TControl* c)
+{
+    Surface->FitAutoSize(c);
+    if (c == SelectedControl()) {
+        showBoundsRows(c);
+        SelectBoxMove(c);
+    }
 }
 
 void TFormInputDesign::positionRowExit(InputPropRow row, QLineEdit* edit)
@@ -616,6 +627,8 @@ void TFormInputDesign::ComboBoxAlignmentChange()
 void TFormInputDesign::ComboBoxAutoSIzeChange()
 {
     applyListRow(InputPropRow::AutoSize, ComboBoxAutoSIze, "AutoSize", isYes);
+    if (TControl* c = actingOn(InputPropRow::AutoSize))
+        fitAutoSize(c);
 }
 
 void TFormInputDesign::ButtonFontClick()
@@ -628,6 +641,7 @@ void TFormInputDesign::ButtonFontClick()
     QFont f = DesignFontToQFont(font);
     if (Dialogs().chooseFont(f))
         SetDesignFontFromQFont(font, f);
+    fitAutoSize(c);
 }
 
 void TFormInputDesign::ComboBoxTransparentChange()
@@ -640,6 +654,8 @@ void TFormInputDesign::ComboBoxTransparentChange()
 void TFormInputDesign::ComboBoxWordWrapChange()
 {
     applyListRow(InputPropRow::WordWrap, ComboBoxWordWrap, "WordWrap", isYes);
+    if (TControl* c = actingOn(InputPropRow::WordWrap))
+        fitAutoSize(c);
 }
 
 void TFormInputDesign::chooseColor(TPersistent* holder, const char* property)

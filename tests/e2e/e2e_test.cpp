@@ -557,7 +557,7 @@ TEST_F(EndToEnd, AnInputWindowDesignedFromTheMenusOpensBoundToItsField)
             auto& w = static_cast<TFormInputDesign&>(dialog);
             w.show();
             QCoreApplication::processEvents();
-            surfaceClick(w, InputDesignTool::Label, QPoint(20, 24));
+            surfaceClick(w, InputDesignTool::Label, QPoint(20, 60));
             surfaceClick(w, InputDesignTool::Edit, QPoint(90, 20));
             auto* edit = dynamic_cast<TControl*>(w.PanelInputDesign->FindComponent("DPanelInputDesignTDBEdit0"));
             EXPECT_NE(edit, nullptr);

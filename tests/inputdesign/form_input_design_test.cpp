@@ -9,6 +9,7 @@
 #include "tree/sql_store.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
@@ -412,6 +413,20 @@ TEST_F(DesignerFixture, ThePropertyPanelShowsTheClassesRowsAndWritesThrough)
             QTest::keyClicks(w.MaskEditCaption, "Name:");
             EXPECT_EQ(label->Caption(), label->Name() + QStringLiteral("Name:"));
             EXPECT_FALSE(SystemInfo.DesignModified);  // the caption row marks nothing
+            // A label sized by its caption follows it (the rows with it); with
+            // its auto size off it keeps its width.
+            const QFontMetrics metrics = w.Surface->ViewOf(label)->fontMetrics();
+            auto captionWidth = [&] { return metrics.size(Qt::TextSingleLine, label->Caption()).width(); };
+            EXPECT_GT(label->Width(), 65);
+            EXPECT_EQ(label->Width(), captionWidth());
+            EXPECT_EQ(w.MaskEditWidth->text(), QString::number(label->Width()));
+            choose(w.ComboBoxAutoSIze, QStringLiteral("否"));
+            const int fixedWidth = label->Width();
+            QTest::keyClicks(w.MaskEditCaption, "..");
+            EXPECT_EQ(label->Width(), fixedWidth);
+            choose(w.ComboBoxAutoSIze, QStringLiteral("是"));
+            EXPECT_EQ(label->Width(), captionWidth());
+            EXPECT_GT(label->Width(), fixedWidth);
             w.ComboBoxFoucsControls->showPopup();
             w.ComboBoxFoucsControls->hidePopup();
             QStringList offered;
@@ -648,7 +663,7 @@ TEST_P(DesignerOnEngines, ASavedDesignReopensUnchangedAndTheInputWindowShowsItBo
 {
     QByteArray saved;
     withDesigner([&](TFormInputDesign& w) {
-        TControl* label = place(w, InputDesignTool::Label, w.PanelInputDesign, QPoint(10, 12));
+        TControl* label = place(w, InputDesignTool::Label, w.PanelInputDesign, QPoint(300, 12));
         TControl* edit = place(w, InputDesignTool::Edit, w.PanelInputDesign, QPoint(80, 10));
         TControl* qty = place(w, InputDesignTool::Edit, w.PanelInputDesign, QPoint(80, 40));
         TControl* grid = place(w, InputDesignTool::Grid, w.PanelInputDesign, QPoint(10, 80));
