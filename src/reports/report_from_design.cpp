@@ -2,6 +2,9 @@
 
 #include "core/data_module.h"
 #include "core/main_window.h"
+#include "inputdesign/design_blob.h"
+#include "inputdesign/form_input_design.h"
+#include "inputdesign/input_design_dialogs.h"
 #include "platform/components/components.h"
 #include "platform/db/dataset.h"
 #include "platform/dialogs/dialog_service.h"
@@ -15,18 +18,13 @@ namespace {
 
 QVariant prop(const TPersistent* o, const char* path) { return GetPropValue(o, QString::fromLatin1(path)); }
 
-QObject* dataSetOf(const TControl* c)
-{
-    const TPropInfo* p = c->FindProp(QStringLiteral("DataSource"));
-    auto* source = p ? qobject_cast<TDataSource*>(c->slotReference(p->Index)) : nullptr;
-    return source ? source->DataSet() : nullptr;
-}
-
+// The printable's data set and field are the design control's live binding.
 void setDataBinding(TControl* printable, const TControl* control)
 {
+    const TDataSource* source = DesignControlDataSource(control);
     if (const TPropInfo* p = printable->FindProp(QStringLiteral("DataSet")))
-        printable->setSlotReference(p->Index, dataSetOf(control));
-    SetPropValue(printable, QStringLiteral("DataField"), prop(control, "DataField"));
+        printable->setSlotReference(p->Index, source ? source->DataSet() : nullptr);
+    SetPropValue(printable, QStringLiteral("DataField"), DesignControlDataField(control));
 }
 
 void copyFontSize(TControl* printable, const TControl* control)
@@ -143,4 +141,10 @@ void InputDesignToReport(const TControl* designPanel)
     }
     if (MainForm && MainForm->StatusBar)
         MainForm->StatusBar->showMessage(QStringLiteral("报表设计在此版本中不可用，报表“%1”已按录入窗口保存。").arg(name));
+}
+
+void MakeReportFromInputDesign(TFormInputDesign* designer)
+{
+    if (designer)
+        InputDesignToReport(designer->PanelInputDesign);
 }
