@@ -173,25 +173,34 @@ void ChangeTableStructure(TADOConnection& db, const QString& table, QList<Struct
             }
         }
     }
-    // The primary key of kept columns (an auto-number is a key of its own).
-    QStringList constraints;
-    if (!hasIdentity) {
-        QStringList key;
-        bool whole = true;
-        for (const TTableColumnInfo& c : existing) {
-            if (!c.PrimaryKey)
-                continue;
-            const QString n = newNameOfOld.value(c.Name.toLower());
-            const int position = int(std::find_if(columns.begin(), columns.end(),
-                                                  [&](const StructureColumn& s) { return s.name.trimmed() == n; }) -
-                                     columns.begin());
-            if (n.isEmpty() || position >= kColumnsPerStatement)
-                whole = false;
-            key << BracketName(n);
+    // The primary key of kept columns. An auto-number is the primary key of
+    // its own; a key of other columns then stays as a unique key.
+    QStringList key;
+    int lastKeyPosition = -1;
+    for (const TTableColumnInfo& c : existing) {
+        if (!c.PrimaryKey)
+            continue;
+        const QString n = newNameOfOld.value(c.Name.toLower());
+        const auto at = std::find_if(columns.begin(), columns.end(), [&](const StructureColumn& s) { return s.name.trimmed() == n; });
+        if (n.isEmpty() || at == columns.end()) {
+            // A key column was deleted: what is left is no key.
+            key.clear();
+            break;
         }
-        if (!key.isEmpty() && whole)
-            constraints << QStringLiteral("PRIMARY KEY (%1)").arg(key.join(QLatin1Char(',')));
+        if (hasIdentity && at->type.trimmed() == QStringLiteral("自动编号"))
+            continue;  // the auto-number is the key already
+        key << BracketName(n);
+        lastKeyPosition = qMax(lastKeyPosition, int(at - columns.begin()));
     }
+    QString keyConstraint;
+    if (!key.isEmpty())
+        keyConstraint = (hasIdentity ? QStringLiteral("UNIQUE (%1)") : QStringLiteral("PRIMARY KEY (%1)")).arg(key.join(QLatin1Char(',')));
+    // The key goes into the CREATE statement when its columns are there;
+    // otherwise it is added once every column exists.
+    const bool keyInCreate = lastKeyPosition < kColumnsPerStatement;
+    QStringList statements = WorkTableStatements(definitions, keyInCreate && !keyConstraint.isEmpty() ? QStringList{keyConstraint} : QStringList{});
+    if (!keyInCreate && !keyConstraint.isEmpty())
+        statements << QStringLiteral("ALTER TABLE %1 ADD %2").arg(QString::fromLatin1(kWorkTable), keyConstraint);
 
     TransactionGuard transaction(db);
     if (WorkTableExists(db)) {
@@ -199,7 +208,7 @@ void ChangeTableStructure(TADOConnection& db, const QString& table, QList<Struct
             throw EDatabaseError(QStringLiteral("信息库中已有工作表%1，结构修改没有进行。").arg(StructureWorkTableName()));
         run(db, QStringLiteral("DROP TABLE ") + BracketName(StructureWorkTableName()));
     }
-    for (const QString& statement : WorkTableStatements(definitions, constraints))
+    for (const QString& statement : statements)
         run(db, statement);
     if (!newNames.isEmpty())
         run(db, QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %4;")

@@ -127,6 +127,74 @@ TEST_P(TableManager, A120ColumnStructureIsBuiltInStepsAndKeepsValuesKeyAndDefaul
     EXPECT_EQ(window->Tabledoc->FieldCount(), 120);
 }
 
+// Keys, the auto-number and defaults of columns far beyond the first CREATE
+// statement (the 100th to 102nd of 120) survive a structure change.
+TEST_P(TableManager, KeysAutoNumbersAndDefaultsSurviveBeyondTheFirstStatement)
+{
+    struct Case {
+        const char* what;
+        const char* key;  // the definition of C100
+        bool autoNumber;
+    };
+    const Case cases[] = {
+        {"text primary key", "varchar(10) PRIMARY KEY", false},
+        {"auto-number", "int IDENTITY(1,1) PRIMARY KEY CLUSTERED", true},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString table = QStringLiteral("Keyed%1").arg(++n);
+        QStringList defs;
+        for (int i = 1; i <= 120; ++i)
+            defs << (i == 100   ? QStringLiteral("[C100] ") + QString::fromLatin1(c.key)
+                     : i == 101 ? QStringLiteral("[C101] datetime DEFAULT CURRENT_TIMESTAMP")
+                     : i == 102 ? QStringLiteral("[C102] varchar(5) DEFAULT 'q'")
+                                : QStringLiteral("[C%1] int").arg(i));
+        db().Execute(QStringLiteral("CREATE TABLE [%1] (%2)").arg(table, defs.join(QLatin1Char(','))));
+        for (int r = 1; r <= 3; ++r)
+            db().Execute(QStringLiteral("INSERT INTO [%1] ([C1],[C100]) VALUES (:R, :K)").arg(table),
+                         {{"R", r}, {"K", c.autoNumber ? QVariant(r * 10) : QVariant(QStringLiteral("k%1").arg(r))}});
+        window->FormShow();
+        choose(field(table.toUtf8().constData()));
+        window->ButtonEditClick();
+        TADOQuery& stru = *DataMdl->TableStru;
+        ASSERT_EQ(stru.RecordCount(), 120);
+        ASSERT_TRUE(stru.Locate("CurFieldName", field("C1"), 0));
+        stru.Edit();
+        stru.FieldByName("CurFieldName")->setAsString("First");
+        stru.Post();
+        {
+            ScriptedDialogs d;
+            d.expectMessage(QStringLiteral("结构修改成功"));
+            window->ButtonOKClick();
+        }
+        const QString t = field(table.toUtf8().constData());
+        const QList<TTableColumnInfo> cols = db().TableColumns(t);
+        ASSERT_EQ(cols.size(), 120);
+        EXPECT_EQ(cols[0].Name, field("First"));
+        EXPECT_EQ(cols[99].Name, field("C100"));
+        EXPECT_TRUE(cols[99].PrimaryKey);
+        EXPECT_EQ(cols[99].AutoInc, c.autoNumber);
+        EXPECT_FALSE(cols[100].DefaultValue.isEmpty());
+        EXPECT_EQ(dbValue(QStringLiteral("SELECT [First] FROM [%1] WHERE [C100] = %2")
+                              .arg(table, c.autoNumber ? QStringLiteral("20") : QStringLiteral("'k2'")))
+                      .toInt(),
+                  2);
+        if (c.autoNumber) {
+            // An insert without the key is numbered after the copied rows.
+            db().Execute(QStringLiteral("INSERT INTO [%1] ([C2]) VALUES (4)").arg(table));
+            EXPECT_EQ(dbValue(QStringLiteral("SELECT [C100] FROM [%1] WHERE [First] IS NULL").arg(table)).toInt(), 31);
+        } else {
+            // The key still refuses a second row with the same value.
+            EXPECT_THROW(db().Execute(QStringLiteral("INSERT INTO [%1] ([C100]) VALUES ('k1')").arg(table)), EDatabaseError);
+            db().Execute(QStringLiteral("INSERT INTO [%1] ([C100]) VALUES ('k4')").arg(table));
+        }
+        // The defaults of the 101st and 102nd columns fill the new row.
+        EXPECT_EQ(dbValue(QStringLiteral("SELECT [C102] FROM [%1] WHERE [First] IS NULL").arg(table)).toString(), QStringLiteral("q"));
+        EXPECT_FALSE(dbValue(QStringLiteral("SELECT [C101] FROM [%1] WHERE [First] IS NULL").arg(table)).isNull());
+    }
+}
+
 TEST_P(TableManager, AFailureHalfwayLeavesTheTableAsItWas)
 {
     editWideStructure();
