@@ -156,6 +156,7 @@ void TDlgExeSQL::SetDestination(const QString& connectionString)
 {
     destination_ = connectionString;
     Editdestination->setText(RedactCredentials(connectionString));
+    Editdestination->setCursorPosition(0);  // the provider first
 }
 
 void TDlgExeSQL::RadioGroupDataSourscClick()

@@ -105,11 +105,18 @@ TFormTablesEdit::TFormTablesEdit(QWidget* owner) : QDialog(owner)
         col->SetWidth(c.field == QLatin1String("CurFieldName") ? 160 : 80);
     }
     DBGridTableStru->hide();
+    // The table list is a short strip above the rows.
+    splitter->setStretchFactor(0, 1);
+    splitter->setStretchFactor(1, 4);
+    splitter->setStretchFactor(2, 4);
+    splitter->setSizes({110, 440, 440});
     layout->addWidget(splitter, 1);
 
     DBNavigatorTableStru = new TDBNavigator(this);
     DBNavigatorTableStru->setObjectName(QStringLiteral("DBNavigatorTableStru"));
     DBNavigatorTableStru->SetDataSource(DocSource);
+    DBNavigatorTableStru->SetVisibleButtons(TDBNavigator::AllButtons() & ~(1u << TDBNavigator::nbEdit) &
+                                           ~(1u << TDBNavigator::nbRefresh));
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(DBNavigatorTableStru);
     buttons->addStretch(1);
