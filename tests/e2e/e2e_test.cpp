@@ -13,6 +13,7 @@
 #include "platform/db/ado.h"
 #include "platform/db/library_file.h"
 #include "platform/grid/db_grid_eh.h"
+#include "main_window_driver.h"
 #include "test_support.h"
 #include "tree/component_stream.h"
 #include "tree/main_window_tree.h"
@@ -81,26 +82,8 @@ protected:
         CoreSandbox::TearDown();
     }
 
-    void openFromFileMenu()
-    {
-        ScriptedDialogs d;
-        d.expectOpenFile(lib);
-        d.allowUnexpected = true;
-        form->MenuFileOpenLib->trigger();
-        ASSERT_EQ(SystemInfo.LibPath, lib);
-    }
-    void clickNode(const QString& name)
-    {
-        QTreeWidgetItem* node = nullptr;
-        for (QTreeWidgetItemIterator it(form->TreeTemplate); *it; ++it)
-            if ((*it)->text(0) == name)
-                node = *it;
-        ASSERT_NE(node, nullptr);
-        form->TreeTemplate->scrollToItem(node);
-        const QRect r = form->TreeTemplate->visualItemRect(node);
-        QTest::mouseClick(form->TreeTemplate->viewport(), Qt::LeftButton, {}, r.center());
-        ASSERT_EQ(form->TreeTemplate->currentItem(), node);
-    }
+    void openFromFileMenu() { OpenLibraryFromFileMenu(*form, lib); }
+    void clickNode(const QString& name) { ClickTreeNode(*form, name); }
     // Types a text into a cell of the master grid with the keyboard; the
     // record is then in edit with the value, not yet saved.
     void typeIntoCell(int row, const QString& field, const QString& text)
@@ -132,14 +115,7 @@ protected:
         q.Open();
         return q.Fields[0]->AsVariant();
     }
-    void showWindow()
-    {
-        ScriptedDialogs d;  // first showing: no start library
-        d.allowUnexpected = true;
-        form->resize(1000, 700);
-        form->show();
-        QApplication::setActiveWindow(form.get());
-    }
+    void showWindow() { ShowMainWindow(*form); }
     int column(const QString& field)
     {
         for (int c = 0; c < form->dataViewState->DocGridModel->columnCount(); ++c)

@@ -2,7 +2,8 @@
 // real main window's menus, tool buttons and the grid's context menu, on a
 // fresh library with one table node. Set QELOR_SCREENSHOTS to a folder to
 // keep a picture of every window on the way.
-#include "../core/core_fixture.h"
+#include "../core/library_fixture.h"
+#include "main_window_driver.h"
 #include "core/data_module.h"
 #include "core/conn_string_editor.h"
 #include "core/main_window.h"
@@ -47,16 +48,13 @@
 
 namespace {
 
-class ToolsThroughMenus : public CoreSandbox {
+class ToolsThroughMenus : public LibraryFixture {
 protected:
-    std::unique_ptr<TMainForm> form;
     QString lib;
 
     void SetUp() override
     {
-        CoreSandbox::SetUp();
-        CreateDataModule();
-        form = std::make_unique<TMainForm>();
+        LibraryFixture::SetUp();
         lib = exeFile("Shop.Qel");
         CreateEmptyLibrary(lib);
         {
@@ -75,42 +73,10 @@ protected:
         db.Execute("DELETE FROM SysOptions");
         db.Execute("INSERT INTO SysOptions (TreeHide, HidePP) VALUES (0, 1)");
         form->MenuFileCloseLibClick();
-        {
-            ScriptedDialogs d;
-            d.allowUnexpected = true;
-            form->resize(1000, 700);
-            form->show();
-        }
-        QApplication::setActiveWindow(form.get());
-        {
-            ScriptedDialogs d;
-            d.expectOpenFile(lib);
-            d.allowUnexpected = true;
-            form->MenuFileOpenLib->trigger();
-        }
-        ASSERT_EQ(SystemInfo.LibPath, lib);
-        clickNode(QStringLiteral("商品"));
+        ShowMainWindow(*form);
+        OpenLibraryFromFileMenu(*form, lib);
+        ClickTreeNode(*form, QStringLiteral("商品"));
         ASSERT_TRUE(DataMdl->Tabledoc->Active());
-    }
-    void TearDown() override
-    {
-        if (DataMdl)
-            DataMdl->CloseAll();
-        form.reset();
-        FreeDataModule();
-        CoreSandbox::TearDown();
-    }
-
-    void clickNode(const QString& name)
-    {
-        QTreeWidgetItem* node = nullptr;
-        for (QTreeWidgetItemIterator it(form->TreeTemplate); *it; ++it)
-            if ((*it)->text(0) == name)
-                node = *it;
-        ASSERT_NE(node, nullptr);
-        const QRect r = form->TreeTemplate->visualItemRect(node);
-        QTest::mouseClick(form->TreeTemplate->viewport(), Qt::LeftButton, {}, r.center());
-        ASSERT_EQ(form->TreeTemplate->currentItem(), node);
     }
 
     // Keeps a picture of the widget when QELOR_SCREENSHOTS names a folder.
