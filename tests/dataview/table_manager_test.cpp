@@ -195,6 +195,29 @@ TEST_P(TableManager, KeysAutoNumbersAndDefaultsSurviveBeyondTheFirstStatement)
     }
 }
 
+// An auto-number added to a table keyed by another column becomes the
+// primary key; the old key still refuses duplicates as a unique key.
+TEST_P(TableManager, AnAddedAutoNumberTakesTheKeyAndTheOldKeyStaysUnique)
+{
+    db().Execute("CREATE TABLE [Coded] ([Code] varchar(10) PRIMARY KEY, [V] int)");
+    db().Execute("INSERT INTO [Coded] ([Code],[V]) VALUES ('a', 1), ('b', 2)");
+    const QString code = field("Code"), v = field("V");
+    ChangeTableStructure(db(), field("Coded"),
+                         {{1, "NewID", QStringLiteral("自动编号"), 0, {}, {}},
+                          {2, code, QStringLiteral("文本"), 10, code, QStringLiteral("文本")},
+                          {3, v, QStringLiteral("整型数字"), 0, v, QStringLiteral("整型数字")}},
+                         false);
+    const QList<TTableColumnInfo> cols = db().TableColumns(field("Coded"));
+    ASSERT_EQ(cols.size(), 3);
+    EXPECT_TRUE(cols[0].PrimaryKey && cols[0].AutoInc);
+    EXPECT_FALSE(cols[1].PrimaryKey);
+    EXPECT_EQ(dbValue("SELECT COUNT(*) FROM [Coded] WHERE [NewID] IS NOT NULL").toInt(), 2);
+    EXPECT_THROW(db().Execute("INSERT INTO [Coded] ([Code],[V]) VALUES ('a', 3)"), EDatabaseError);
+    db().Execute("INSERT INTO [Coded] ([Code],[V]) VALUES ('c', 3)");
+    // Numbered after the copied rows (a server may have spent a number on the refused row).
+    EXPECT_GE(dbValue("SELECT [NewID] FROM [Coded] WHERE [Code] = 'c'").toInt(), 3);
+}
+
 TEST_P(TableManager, AFailureHalfwayLeavesTheTableAsItWas)
 {
     editWideStructure();
