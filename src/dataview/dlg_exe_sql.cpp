@@ -222,16 +222,23 @@ void TDlgExeSQL::ButtonExeClick()
     if (!DataMdl || !form || !IsAdminUser(SystemInfo.UserName))
         return;
     TADOQuery* query = DataMdl->ADOQueryOther;
+    // Commands run beside the shown query on the same connection, so the
+    // result of the last query stays on display.
+    TADOQuery command;
+    command.setConnection(DataMdl->ADOConnectionOther);
+    command.CommandTimeout = query->CommandTimeout;
     try {
         for (const QString& statement : SplitSqlWindowStatements(MemoSQL->toPlainText())) {
             BoundSql bound(statement);
             form->UpdateSQLConstValue(bound);
-            query->Close();
-            ApplyBoundSql(*query, bound);
-            if (IsQueryStatement(bound.sql))
-                query->Open();
+            const bool isQuery = IsQueryStatement(bound.sql);
+            TADOQuery* target = isQuery ? query : &command;
+            target->Close();
+            ApplyBoundSql(*target, bound);
+            if (isQuery)
+                target->Open();
             else
-                query->ExecSQL();
+                target->ExecSQL();
         }
     } catch (const EAbort&) {
         throw;
