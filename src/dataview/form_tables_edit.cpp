@@ -76,6 +76,11 @@ TFormTablesEdit::TFormTablesEdit(QWidget* owner) : QDialog(owner)
             PopupMenuTables->popup(ListBoxTables->viewport()->mapToGlobal(pos));
     });
     connect(ListBoxTables, &QListWidget::itemClicked, this, [this] { GuardedCall([this] { ListBoxTablesClick(); }); });
+    // Moving through the list with the keys shows each table too.
+    connect(ListBoxTables, &QListWidget::currentRowChanged, this, [this] {
+        if (!structureMode_ && !isOpen(CurrentTable()))
+            GuardedCall([this] { openTable(CurrentTable()); });
+    });
 
     Tabledoc = new TADODataSet(this);
     Tabledoc->setObjectName(QStringLiteral("Tabledoc"));
@@ -195,7 +200,8 @@ void TFormTablesEdit::FormShow()
     ListBoxTables->addItems(names);
     if (ListBoxTables->count() > 0) {
         ListBoxTables->setCurrentRow(0);
-        openTable(CurrentTable());
+        if (!isOpen(CurrentTable()))
+            openTable(CurrentTable());
     }
     // The type column offers the field types a column can be changed to.
     DBGridTableStru->Columns[2]->SetPickList(EditableFieldTypeNames());
@@ -211,11 +217,18 @@ void TFormTablesEdit::FormClose()
 void TFormTablesEdit::openTable(const QString& name)
 {
     Tabledoc->Close();
+    openName_.clear();
     if (name.isEmpty())
         return;
     Tabledoc->setConnection(&library());
     Tabledoc->setCommandText(QStringLiteral("SELECT * FROM ") + BracketName(name));
     Tabledoc->Open();
+    openName_ = name;
+}
+
+bool TFormTablesEdit::isOpen(const QString& name) const
+{
+    return !name.isEmpty() && Tabledoc->Active() && openName_ == name;
 }
 
 void TFormTablesEdit::ListBoxTablesClick()
@@ -228,7 +241,8 @@ void TFormTablesEdit::ButtonEditClick()
     const QString table = CurrentTable();
     if (table.isEmpty())
         return;
-    if (!Tabledoc->Active())
+    // The structure rows are read from the chosen table itself.
+    if (!isOpen(table))
         openTable(table);
     TADOQuery* stru = DataMdl->TableStru;
     // The structure work table is emptied with the grid detached and without

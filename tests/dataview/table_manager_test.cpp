@@ -8,6 +8,7 @@
 
 #include <QListWidget>
 #include <QRegularExpression>
+#include <QTest>
 
 namespace {
 
@@ -291,6 +292,30 @@ TEST_P(TableManager, TableCommandsCheckNamesAndKeepRows)
     }
     EXPECT_EQ(dbValue("SELECT COUNT(*) FROM [Empty]").toInt(), 0);
     EXPECT_EQ(columnsOf(field("Empty")).size(), 3);
+}
+
+TEST_P(TableManager, TheStructureIsReadFromTheTableChosenWithTheKeys)
+{
+    // Wide is shown; the arrow keys move the choice to Goods without a click.
+    const auto goods = window->ListBoxTables->findItems(field("Goods"), Qt::MatchExactly);
+    ASSERT_EQ(goods.size(), 1);
+    window->ListBoxTables->setFocus();
+    window->ListBoxTables->setCurrentItem(window->ListBoxTables->item(0));
+    while (window->ListBoxTables->currentItem() != goods.first()) {
+        const int row = window->ListBoxTables->currentRow();
+        QTest::keyClick(window->ListBoxTables, row < window->ListBoxTables->row(goods.first()) ? Qt::Key_Down : Qt::Key_Up);
+        ASSERT_NE(window->ListBoxTables->currentRow(), row);
+    }
+    EXPECT_EQ(window->Tabledoc->RecordCount(), 3);
+    EXPECT_NE(window->Tabledoc->FindField(field("Price")), nullptr);
+    window->ButtonEditClick();
+    QStringList names;
+    TADOQuery& stru = *DataMdl->TableStru;
+    for (stru.First(); !stru.Eof(); stru.Next())
+        names << stru.FieldByName("CurFieldName")->AsString();
+    EXPECT_EQ(names, columnsOf(field("Goods")));
+    window->ButtonCancelClick();
+    EXPECT_EQ(columnsOf(field("Wide")).size(), 3);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, TableManager, ::testing::Values(Backend::SQLite, Backend::PostgreSQL), BackendName);
