@@ -150,7 +150,7 @@ void ChangeTableStructure(TADOConnection& db, const QString& table, QList<Struct
 
     // Column definitions: the type of each row's type name; a column of a
     // type the editor has no name for keeps its declared type; a kept column
-    // keeps its default.
+    // of an unchanged type keeps its default and its NOT NULL.
     QStringList definitions, newNames, oldNames;
     bool hasIdentity = false;
     QHash<QString, QString> newNameOfOld;  // old name (lower case) -> new name
@@ -164,6 +164,9 @@ void ChangeTableStructure(TADOConnection& db, const QString& table, QList<Struct
         if (old && !identity && !old->AutoInc && c.type == c.oldType && !old->DefaultValue.isEmpty() &&
             !old->DefaultValue.startsWith(QLatin1String("nextval("), Qt::CaseInsensitive))
             type += QStringLiteral(" DEFAULT ") + old->DefaultValue;
+        // A kept column that refused empty values goes on refusing them.
+        if (old && !identity && !old->AutoInc && !old->PrimaryKey && old->NotNull && c.type == c.oldType)
+            type += QStringLiteral(" NOT NULL");
         definitions << BracketName(c.name.trimmed()) + type;
         if (old) {
             newNameOfOld.insert(old->Name.toLower(), c.name.trimmed());

@@ -128,8 +128,9 @@ TEST_P(TableManager, A120ColumnStructureIsBuiltInStepsAndKeepsValuesKeyAndDefaul
     EXPECT_EQ(window->Tabledoc->FieldCount(), 120);
 }
 
-// Keys, the auto-number and defaults of columns far beyond the first CREATE
-// statement (the 100th to 102nd of 120) survive a structure change.
+// Keys, the auto-number, defaults and NOT NULL of columns far beyond the
+// first CREATE statement (the 100th to 102nd of 120) survive a structure
+// change.
 TEST_P(TableManager, KeysAutoNumbersAndDefaultsSurviveBeyondTheFirstStatement)
 {
     struct Case {
@@ -149,7 +150,7 @@ TEST_P(TableManager, KeysAutoNumbersAndDefaultsSurviveBeyondTheFirstStatement)
         for (int i = 1; i <= 120; ++i)
             defs << (i == 100   ? QStringLiteral("[C100] ") + QString::fromLatin1(c.key)
                      : i == 101 ? QStringLiteral("[C101] datetime DEFAULT CURRENT_TIMESTAMP")
-                     : i == 102 ? QStringLiteral("[C102] varchar(5) DEFAULT 'q'")
+                     : i == 102 ? QStringLiteral("[C102] varchar(5) NOT NULL DEFAULT 'q'")
                                 : QStringLiteral("[C%1] int").arg(i));
         db().Execute(QStringLiteral("CREATE TABLE [%1] (%2)").arg(table, defs.join(QLatin1Char(','))));
         for (int r = 1; r <= 3; ++r)
@@ -177,6 +178,8 @@ TEST_P(TableManager, KeysAutoNumbersAndDefaultsSurviveBeyondTheFirstStatement)
         EXPECT_TRUE(cols[99].PrimaryKey);
         EXPECT_EQ(cols[99].AutoInc, c.autoNumber);
         EXPECT_FALSE(cols[100].DefaultValue.isEmpty());
+        EXPECT_TRUE(cols[101].NotNull);
+        EXPECT_FALSE(cols[100].NotNull);
         EXPECT_EQ(dbValue(QStringLiteral("SELECT [First] FROM [%1] WHERE [C100] = %2")
                               .arg(table, c.autoNumber ? QStringLiteral("20") : QStringLiteral("'k2'")))
                       .toInt(),
