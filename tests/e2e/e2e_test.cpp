@@ -59,22 +59,9 @@ protected:
         CreateDataModule();
         form = std::make_unique<TMainForm>();
         lib = exeFile("Shop.Qel");
-        CreateEmptyLibrary(lib);
         // The library's system tables, one table and one node.
-        {
-            ScriptedDialogs d;
-            d.allowUnexpected = true;
-            SystemInfo.LibPath = lib;
-            form->OpenLib(lib);
-        }
-        TADOConnection& db = *DataMdl->ADOConnection;
-        db.Execute("CREATE TABLE Goods (ID INTEGER PRIMARY KEY, Name varchar(50), Qty int)");
-        db.Execute("INSERT INTO Goods VALUES (1,'Apple',3),(2,'Pear',8)");
-        db.Execute("INSERT INTO [Template] ([ID],[ParentID],[Name],[IsTemplate],[ReType],[TableName],[GridVisible],"
-                   "[NodeVisible],[SortID]) VALUES (1,0,'商品',1,0,'Goods',1,1,1)");
-        db.Execute("DELETE FROM SysOptions");
-        db.Execute("INSERT INTO SysOptions (TreeHide, HidePP) VALUES (0, 1)");
-        form->MenuFileCloseLibClick();
+        MakeShopLibrary(*form, lib, "CREATE TABLE Goods (ID INTEGER PRIMARY KEY, Name varchar(50), Qty int)",
+                        "INSERT INTO Goods VALUES (1,'Apple',3),(2,'Pear',8)");
     }
     void TearDown() override
     {

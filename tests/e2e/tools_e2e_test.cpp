@@ -56,23 +56,11 @@ protected:
     {
         LibraryFixture::SetUp();
         lib = exeFile("Shop.Qel");
-        CreateEmptyLibrary(lib);
-        {
-            ScriptedDialogs d;
-            d.allowUnexpected = true;
-            SystemInfo.LibPath = lib;
-            form->OpenLib(lib);
-        }
-        TADOConnection& db = *DataMdl->ADOConnection;
-        db.Execute("CREATE TABLE Goods (ID int IDENTITY(1,1) PRIMARY KEY CLUSTERED, Name varchar(50), Kind varchar(10), Qty int, "
-                   "Code varchar(20))");
-        db.Execute("INSERT INTO Goods (Name, Kind, Qty) VALUES ('Apple','fruit',3),('Pear','fruit',8),('Leek','veg',5),"
-                   "('Kale','veg',2),('Plum','fruit',12),('Fig','fruit',1)");
-        db.Execute("INSERT INTO [Template] ([ID],[ParentID],[Name],[IsTemplate],[ReType],[TableName],[GridVisible],"
-                   "[NodeVisible],[SortID]) VALUES (1,0,'商品',1,0,'Goods',1,1,1)");
-        db.Execute("DELETE FROM SysOptions");
-        db.Execute("INSERT INTO SysOptions (TreeHide, HidePP) VALUES (0, 1)");
-        form->MenuFileCloseLibClick();
+        MakeShopLibrary(*form, lib,
+                        "CREATE TABLE Goods (ID int IDENTITY(1,1) PRIMARY KEY CLUSTERED, Name varchar(50), Kind varchar(10), "
+                        "Qty int, Code varchar(20))",
+                        "INSERT INTO Goods (Name, Kind, Qty) VALUES ('Apple','fruit',3),('Pear','fruit',8),('Leek','veg',5),"
+                        "('Kale','veg',2),('Plum','fruit',12),('Fig','fruit',1)");
         ShowMainWindow(*form);
         OpenLibraryFromFileMenu(*form, lib);
         ClickTreeNode(*form, QStringLiteral("商品"));
