@@ -221,6 +221,12 @@ void TDlgExeSQL::ButtonExeClick()
     // A developer's tool: only the user the menu shows it to may run it.
     if (!DataMdl || !form || !IsAdminUser(SystemInfo.UserName))
         return;
+    // With "系统外部" chosen and no other database given, the statements
+    // would run on the library: nothing runs.
+    if (ItemIndex() == 1 && destination_.trimmed().isEmpty()) {
+        MessageBox(QStringLiteral("请先选择外部数据源。"), QStringLiteral("执行SQL语句操作"), MB_OK | MB_ICONWARNING);
+        return;
+    }
     TADOQuery* query = DataMdl->ADOQueryOther;
     // Commands run beside the shown query on the same connection, so the
     // result of the last query stays on display.

@@ -106,6 +106,20 @@ TEST_F(SqlWindow, AFailingStatementStopsTheRunAndIsLoggedAsAnAttempt)
     EXPECT_TRUE(lastLogDetail().contains(QStringLiteral("执行失败")));
 }
 
+TEST_F(SqlWindow, AnotherDatabaseChosenWithoutConnectionRunsNothing)
+{
+    TDlgExeSQL window(form.get());
+    window.SetItemIndex(1);  // the node has no connection of its own
+    EXPECT_TRUE(window.Editdestination->text().isEmpty());
+    window.MemoSQL->setPlainText("DELETE FROM Goods");
+    {
+        ScriptedDialogs d;
+        d.expectMessage(QStringLiteral("请先选择外部数据源"));
+        window.ButtonExeClick();
+    }
+    EXPECT_EQ(dbValue("SELECT COUNT(*) FROM Goods").toInt(), 3);
+}
+
 TEST_F(SqlWindow, OnlyTheAdminRunsIt)
 {
     TDlgExeSQL window(form.get());
