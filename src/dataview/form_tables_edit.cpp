@@ -407,12 +407,10 @@ void TFormTablesEdit::ButtonRenameClick()
         return;
     }
     CheckNewUserTableName(name);
-    {
-        TransactionGuard transaction(library());
-        library().Execute(QStringLiteral("SELECT * INTO %1 FROM %2").arg(BracketName(name), BracketName(table)));
-        library().Execute(QStringLiteral("DROP TABLE ") + BracketName(table));
-        transaction.commit();
-    }
+    // The table takes the new name whole: its key, auto-number and defaults
+    // stay with its rows (a copy under the new name would lose them, and new
+    // records would get no number).
+    library().Execute(QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(BracketName(table), BracketName(name)));
     ListBoxTables->currentItem()->setText(name);
     MessageBox(QStringLiteral("信息表改名成功！"), QStringLiteral("信息表改名"), MB_OK);
     openTable(name);

@@ -278,7 +278,8 @@ TEST_P(TableManager, TableCommandsCheckNamesAndKeepRows)
         }
         EXPECT_EQ(dbValue("SELECT COUNT(*) FROM [Wide]").toInt(), 3);
     }
-    // A rename moves columns and rows; a structure copy has no rows.
+    // A rename keeps rows, key, auto-number and defaults; a structure copy
+    // has no rows.
     {
         ScriptedDialogs d;
         d.expectInput(QString(), QStringLiteral("Wide2"));
@@ -287,6 +288,11 @@ TEST_P(TableManager, TableCommandsCheckNamesAndKeepRows)
     }
     EXPECT_EQ(dbValue("SELECT COUNT(*) FROM [Wide2]").toInt(), 3);
     EXPECT_FALSE(db().TableNames().contains(field("Wide")));
+    db().Execute("INSERT INTO [Wide2] ([Qty]) VALUES (8)");
+    EXPECT_EQ(dbValue("SELECT [ID] FROM [Wide2] WHERE [Qty] = 8").toInt(), 4);
+    EXPECT_EQ(dbValue("SELECT [Name] FROM [Wide2] WHERE [Qty] = 8").toString(), QStringLiteral("x"));
+    EXPECT_THROW(db().Execute("INSERT INTO [Wide2] ([ID],[Qty]) VALUES (1, 9)"), EDatabaseError);
+    EXPECT_TRUE(window->Tabledoc->Active());
     {
         ScriptedDialogs d;
         d.expectInput(QString(), QStringLiteral("Empty"));
