@@ -161,11 +161,16 @@ void ChangeTableStructure(TADOConnection& db, const QString& table, QList<Struct
             type = QLatin1Char(' ') + old->DeclaredType;
         const bool identity = c.type.trimmed() == QStringLiteral("自动编号");
         hasIdentity = hasIdentity || identity;
-        if (old && !identity && !old->AutoInc && c.type == c.oldType && !old->DefaultValue.isEmpty() &&
-            !old->DefaultValue.startsWith(QLatin1String("nextval("), Qt::CaseInsensitive))
+        const bool keepsDefault = old && !identity && !old->AutoInc && c.type == c.oldType && !old->DefaultValue.isEmpty() &&
+                                  !old->DefaultValue.startsWith(QLatin1String("nextval("), Qt::CaseInsensitive);
+        if (keepsDefault)
             type += QStringLiteral(" DEFAULT ") + old->DefaultValue;
-        // A kept column that refused empty values goes on refusing them.
-        if (old && !identity && !old->AutoInc && !old->PrimaryKey && old->NotNull && c.type == c.oldType)
+        // A kept column that refused empty values goes on refusing them. A
+        // column added after the CREATE statement can refuse them only with a
+        // default (SQLite adds no such column without one).
+        const bool inCreate = definitions.size() < kColumnsPerStatement;
+        if (old && !identity && !old->AutoInc && !old->PrimaryKey && old->NotNull && c.type == c.oldType &&
+            (inCreate || keepsDefault))
             type += QStringLiteral(" NOT NULL");
         definitions << BracketName(c.name.trimmed()) + type;
         if (old) {

@@ -129,8 +129,8 @@ TEST_P(TableManager, A120ColumnStructureIsBuiltInStepsAndKeepsValuesKeyAndDefaul
 }
 
 // Keys, the auto-number, defaults and NOT NULL of columns far beyond the
-// first CREATE statement (the 100th to 102nd of 120) survive a structure
-// change.
+// first CREATE statement (the 100th to 103rd of 120) survive a structure
+// change, and so does NOT NULL in the first statement.
 TEST_P(TableManager, KeysAutoNumbersAndDefaultsSurviveBeyondTheFirstStatement)
 {
     struct Case {
@@ -151,10 +151,12 @@ TEST_P(TableManager, KeysAutoNumbersAndDefaultsSurviveBeyondTheFirstStatement)
             defs << (i == 100   ? QStringLiteral("[C100] ") + QString::fromLatin1(c.key)
                      : i == 101 ? QStringLiteral("[C101] datetime DEFAULT CURRENT_TIMESTAMP")
                      : i == 102 ? QStringLiteral("[C102] varchar(5) NOT NULL DEFAULT 'q'")
+                     : i == 2   ? QStringLiteral("[C2] int NOT NULL")
+                     : i == 103 ? QStringLiteral("[C103] int NOT NULL")
                                 : QStringLiteral("[C%1] int").arg(i));
         db().Execute(QStringLiteral("CREATE TABLE [%1] (%2)").arg(table, defs.join(QLatin1Char(','))));
         for (int r = 1; r <= 3; ++r)
-            db().Execute(QStringLiteral("INSERT INTO [%1] ([C1],[C100]) VALUES (:R, :K)").arg(table),
+            db().Execute(QStringLiteral("INSERT INTO [%1] ([C1],[C2],[C103],[C100]) VALUES (:R, 0, 0, :K)").arg(table),
                          {{"R", r}, {"K", c.autoNumber ? QVariant(r * 10) : QVariant(QStringLiteral("k%1").arg(r))}});
         window->FormShow();
         choose(field(table.toUtf8().constData()));
@@ -178,6 +180,9 @@ TEST_P(TableManager, KeysAutoNumbersAndDefaultsSurviveBeyondTheFirstStatement)
         EXPECT_TRUE(cols[99].PrimaryKey);
         EXPECT_EQ(cols[99].AutoInc, c.autoNumber);
         EXPECT_FALSE(cols[100].DefaultValue.isEmpty());
+        // NOT NULL stays in the first statement and with a default; beyond
+        // the first statement a column without default can take none.
+        EXPECT_TRUE(cols[1].NotNull);
         EXPECT_TRUE(cols[101].NotNull);
         EXPECT_FALSE(cols[100].NotNull);
         EXPECT_EQ(dbValue(QStringLiteral("SELECT [First] FROM [%1] WHERE [C100] = %2")
@@ -190,8 +195,8 @@ TEST_P(TableManager, KeysAutoNumbersAndDefaultsSurviveBeyondTheFirstStatement)
             EXPECT_EQ(dbValue(QStringLiteral("SELECT [C100] FROM [%1] WHERE [First] IS NULL").arg(table)).toInt(), 31);
         } else {
             // The key still refuses a second row with the same value.
-            EXPECT_THROW(db().Execute(QStringLiteral("INSERT INTO [%1] ([C100]) VALUES ('k1')").arg(table)), EDatabaseError);
-            db().Execute(QStringLiteral("INSERT INTO [%1] ([C100]) VALUES ('k4')").arg(table));
+            EXPECT_THROW(db().Execute(QStringLiteral("INSERT INTO [%1] ([C2],[C100]) VALUES (0, 'k1')").arg(table)), EDatabaseError);
+            db().Execute(QStringLiteral("INSERT INTO [%1] ([C2],[C100]) VALUES (0, 'k4')").arg(table));
         }
         // The defaults of the 101st and 102nd columns fill the new row.
         EXPECT_EQ(dbValue(QStringLiteral("SELECT [C102] FROM [%1] WHERE [First] IS NULL").arg(table)).toString(), QStringLiteral("q"));
