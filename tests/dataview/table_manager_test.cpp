@@ -332,6 +332,17 @@ TEST_P(TableManager, TheStructureIsReadFromTheTableChosenWithTheKeys)
     EXPECT_EQ(columnsOf(field("Wide")).size(), 3);
 }
 
+// The rows of the chosen table are edited in the window's grid and stored.
+TEST_P(TableManager, RowsEditedInTheGridAreStored)
+{
+    QAbstractItemModel* model = window->DBGridDoc->model();
+    ASSERT_EQ(model->rowCount(), 3);
+    const int nameColumn = window->DBGridDoc->Columns[1]->ModelColumn();
+    ASSERT_TRUE(model->setData(model->index(1, nameColumn), QStringLiteral("changed"), Qt::EditRole));
+    window->Tabledoc->Post();
+    EXPECT_EQ(dbValue("SELECT [Name] FROM [Wide] WHERE [ID] = 2").toString(), QStringLiteral("changed"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, TableManager, ::testing::Values(Backend::SQLite, Backend::PostgreSQL), BackendName);
 
 TEST(TableStructureText, TypeNamesAndWorkTableStatements)
