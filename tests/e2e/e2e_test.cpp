@@ -14,6 +14,7 @@
 #include "platform/db/ado.h"
 #include "platform/db/library_file.h"
 #include "platform/grid/db_grid_eh.h"
+#include "main_window_driver.h"
 #include "test_support.h"
 #include "../reports/print_recorder.h"
 #include "tree/component_stream.h"
@@ -70,22 +71,9 @@ protected:
         CreateDataModule();
         form = std::make_unique<TMainForm>();
         lib = exeFile("Shop.Qel");
-        CreateEmptyLibrary(lib);
         // The library's system tables, one table and one node.
-        {
-            ScriptedDialogs d;
-            d.allowUnexpected = true;
-            SystemInfo.LibPath = lib;
-            form->OpenLib(lib);
-        }
-        TADOConnection& db = *DataMdl->ADOConnection;
-        db.Execute("CREATE TABLE Goods (ID INTEGER PRIMARY KEY, Name varchar(50), Qty int)");
-        db.Execute("INSERT INTO Goods VALUES (1,'Apple',3),(2,'Pear',8)");
-        db.Execute("INSERT INTO [Template] ([ID],[ParentID],[Name],[IsTemplate],[ReType],[TableName],[GridVisible],"
-                   "[NodeVisible],[SortID]) VALUES (1,0,'商品',1,0,'Goods',1,1,1)");
-        db.Execute("DELETE FROM SysOptions");
-        db.Execute("INSERT INTO SysOptions (TreeHide, HidePP) VALUES (0, 1)");
-        form->MenuFileCloseLibClick();
+        MakeShopLibrary(*form, lib, "CREATE TABLE Goods (ID INTEGER PRIMARY KEY, Name varchar(50), Qty int)",
+                        "INSERT INTO Goods VALUES (1,'Apple',3),(2,'Pear',8)");
     }
     void TearDown() override
     {
@@ -96,26 +84,8 @@ protected:
         CoreSandbox::TearDown();
     }
 
-    void openFromFileMenu()
-    {
-        ScriptedDialogs d;
-        d.expectOpenFile(lib);
-        d.allowUnexpected = true;
-        form->MenuFileOpenLib->trigger();
-        ASSERT_EQ(SystemInfo.LibPath, lib);
-    }
-    void clickNode(const QString& name)
-    {
-        QTreeWidgetItem* node = nullptr;
-        for (QTreeWidgetItemIterator it(form->TreeTemplate); *it; ++it)
-            if ((*it)->text(0) == name)
-                node = *it;
-        ASSERT_NE(node, nullptr);
-        form->TreeTemplate->scrollToItem(node);
-        const QRect r = form->TreeTemplate->visualItemRect(node);
-        QTest::mouseClick(form->TreeTemplate->viewport(), Qt::LeftButton, {}, r.center());
-        ASSERT_EQ(form->TreeTemplate->currentItem(), node);
-    }
+    void openFromFileMenu() { OpenLibraryFromFileMenu(*form, lib); }
+    void clickNode(const QString& name) { ClickTreeNode(*form, name); }
     // Types a text into a cell of the master grid with the keyboard; the
     // record is then in edit with the value, not yet saved.
     void typeIntoCell(int row, const QString& field, const QString& text)
@@ -147,14 +117,7 @@ protected:
         q.Open();
         return q.Fields[0]->AsVariant();
     }
-    void showWindow()
-    {
-        ScriptedDialogs d;  // first showing: no start library
-        d.allowUnexpected = true;
-        form->resize(1000, 700);
-        form->show();
-        QApplication::setActiveWindow(form.get());
-    }
+    void showWindow() { ShowMainWindow(*form); }
     int column(const QString& field)
     {
         for (int c = 0; c < form->dataViewState->DocGridModel->columnCount(); ++c)
