@@ -3,6 +3,7 @@
 // renaming, deleting and copying, and the node's rights on the commands.
 #include "node_objects_fixture.h"
 
+#include "inputdesign/form_input_design.h"
 #include "platform/grid/db_grid_eh.h"
 
 #include <QAction>
@@ -21,13 +22,13 @@ struct KindCase {
     void (TMainForm::*remove)();
     const char* createPrompt;
     const char* deleteQuestion;
-    const char* designerNote;  // the status note of the window the creation opens
+    const char* designerNote;  // the status note of the window the creation opens (none: a designer opens)
     int treeImage;
 };
 const KindCase kKinds[] = {
     {"input window", NodeObjectKind::InputWindow, "InputType", "InputTypeName", &TMainForm::MenuItemNewInputClick,
      &TMainForm::MenuItemInputRenameClick, &TMainForm::MenuItemDeleteInputClick, "注意不要与其他录入窗口同名！",
-     "真的删除选定录入窗口吗?", "录入窗口设计", 8},
+     "真的删除选定录入窗口吗?", nullptr, 8},
     {"report", NodeObjectKind::Report, "QuickRep", "QRName", &TMainForm::MenuItemNewReportClick,
      &TMainForm::MenuItemReportRenameClick, &TMainForm::MenuItemDeleteReportClick, "注意不要与其他报表同名！",
      "真的删除选定报表吗?", "报表设计", 9},
@@ -78,14 +79,14 @@ TEST_F(NodeObjectsFixture, OpenCommandsFollowTheRightAndTheDesign)
         std::function<void(TMainForm&)> open;
         QAction* TMainForm::*button;
         QAction* TMainForm::*menuItem;
-        const char* withDesign;   // the note of the window that opens (nullptr: the input window shows)
+        const char* withDesign;   // the note of the window that opens (nullptr: the input window or the preview shows)
         const char* noDesign;     // the box of an object without design (nullptr: none)
     };
     const Case cases[] = {
         {"input window", NodeRight::Panel, [](TMainForm& f) { f.MenuModeInputClick(); }, &TMainForm::SpeedButtonModeInput,
          &TMainForm::MenuModeInput, nullptr, "当前录入窗口没有设置完毕，请选择表格界面"},
         {"report", NodeRight::Replort, [](TMainForm& f) { f.MenuInfoDocShowClick(); }, &TMainForm::SpeedButtonQRepDisp,
-         &TMainForm::MenuInfoDocShow, "报表预览在此版本中不可用。", nullptr},
+         &TMainForm::MenuInfoDocShow, nullptr, nullptr},
         {"chart", NodeRight::Chart, [](TMainForm& f) { f.MenuCurInfoDecClick(); }, &TMainForm::SpeedButtonQRChart,
          &TMainForm::MenuCurInfoDec, "信息分析窗口在此版本中不可用。", nullptr},
     };
@@ -105,7 +106,9 @@ TEST_F(NodeObjectsFixture, OpenCommandsFollowTheRightAndTheDesign)
         }
         {
             ScriptedDialogs d;
-            if (!c.withDesign)
+            if (!c.withDesign && c.right == NodeRight::Replort)
+                expectReportPreview(d, QStringLiteral("报表一"));
+            else if (!c.withDesign)
                 expectInputWindow(d, QStringLiteral("录入二"));
             c.open(*form);
             releaseClosedWindows();
@@ -175,10 +178,12 @@ TEST_F(NodeObjectsFixture, ToolButtonsOfferAChoiceForSeveralObjectsAndOpenASingl
     EXPECT_EQ(currentName(NodeObjectKind::InputWindow), QStringLiteral("录入二"));
 
     // One report: it opens at once, no menu.
-    form->StatusBar->clearMessage();
-    form->SpeedButtonQRepDispClick();
+    {
+        ScriptedDialogs d;
+        expectReportPreview(d, QStringLiteral("报表一"));
+        form->SpeedButtonQRepDispClick();
+    }
     EXPECT_FALSE(form->PopupMenuPrintRpt->isVisible());
-    EXPECT_EQ(status(), QStringLiteral("报表预览在此版本中不可用。"));
 
     // The query node's one report is offered by name in its choice menu.
     openQuery();
@@ -210,8 +215,17 @@ TEST_P(NodeObjectsOn, CreateRenameAndDeleteWriteTheRowsAndUpdateTheTree)
         {
             ScriptedDialogs d;
             d.expectInput(QString::fromUtf8(c.createPrompt), QStringLiteral("新的'对象"));
+            if (!c.designerNote)
+                d.expectModal("FormInputDesign", [&](QDialog& designer) {
+                    // The designer works on the new row; a saved design keeps it.
+                    EXPECT_EQ(currentName(c.kind), QStringLiteral("新的'对象"));
+                    static_cast<TFormInputDesign&>(designer).BitBtnSaveDesignClick();
+                    return int(mrOk);
+                });
             (form.get()->*c.create)();
-            EXPECT_EQ(status(), QString::fromUtf8(c.designerNote) + QStringLiteral("在此版本中不可用。"));
+            if (c.designerNote) {
+                EXPECT_EQ(status(), QString::fromUtf8(c.designerNote) + QStringLiteral("在此版本中不可用。"));
+            }
         }
         EXPECT_TRUE(SystemInfo.LibModified);
         EXPECT_EQ(dbValue(count).toInt(), before + 1);
@@ -308,10 +322,15 @@ TEST_F(NodeObjectsFixture, DesigningAnInputWindow)
     {
         ScriptedDialogs d;
         d.expectMessage(QStringLiteral("当前没有打开信息源，如果您进行录入窗口设计"), IDOK, QString());
+        d.expectModal("FormInputDesign", [&](QDialog&) {
+            EXPECT_EQ(currentName(NodeObjectKind::InputWindow), QStringLiteral("类录入二"));
+            return int(mrOk);
+        });
         form->SpeedButtonInputDesignClick();
     }
-    EXPECT_EQ(currentName(NodeObjectKind::InputWindow), QStringLiteral("类录入二"));
-    EXPECT_EQ(status(), QStringLiteral("录入窗口设计在此版本中不可用。"));
+    // Closed without a design, the new input window leaves no row.
+    EXPECT_EQ(dbValue("SELECT COUNT(*) FROM InputType WHERE InputTypeName = '类录入二'").toInt(), 0);
+    EXPECT_EQ(dbValue("SELECT COUNT(*) FROM InputType WHERE InputTypeName = '类录入一'").toInt(), 1);
 
     // A node without input windows asks for the name of a new one.
     openQuery();
@@ -380,11 +399,12 @@ TEST_F(NodeObjectsFixture, SelectingAnObjectNodeMakesItCurrentAndOpensIt)
         const char* caption;
         const char* note;     // the status note of the window (nullptr: the input window shows or nothing)
         bool inputWindow;
+        bool preview = false;  // the report preview shows
     };
     const Case cases[] = {
         {"录入二", NodeObjectKind::InputWindow, nullptr, nullptr, nullptr, true},
         {"录入一", NodeObjectKind::InputWindow, "当前录入窗口没有设置完毕，请选择表格界面", "打开录入窗口", nullptr, false},
-        {"报表一", NodeObjectKind::Report, nullptr, nullptr, "报表预览在此版本中不可用。", false},
+        {"报表一", NodeObjectKind::Report, nullptr, nullptr, nullptr, false, true},
         {"图一", NodeObjectKind::Chart, "当前信息分析没有设置完毕！请选择表格界面。", "打开信息分析", nullptr, false},
     };
     for (const Case& c : cases) {
@@ -401,6 +421,8 @@ TEST_F(NodeObjectsFixture, SelectingAnObjectNodeMakesItCurrentAndOpensIt)
             d.expectMessage(QString::fromUtf8(c.message), IDOK, QString::fromUtf8(c.caption));
         if (c.inputWindow)
             expectInputWindow(d, QString::fromUtf8(c.name));
+        if (c.preview)
+            expectReportPreview(d, QString::fromUtf8(c.name));
         form->TreeTemplate->setCurrentItem(target);
         releaseClosedWindows();
         EXPECT_EQ(form->CurrentNodeId(), int(kGoods));

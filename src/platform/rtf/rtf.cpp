@@ -856,16 +856,6 @@ private:
 
 }  // namespace
 
-bool IsRtfText(const QByteArray& bytes)
-{
-    return bytes.trimmed().startsWith("{\\rtf");
-}
-
-bool IsRtfText(const QString& text)
-{
-    return text.trimmed().startsWith(QLatin1String("{\\rtf"));
-}
-
 void ReadRtf(const QByteArray& rtf, QTextDocument& document)
 {
     RtfReader(QString::fromLatin1(rtf), true, document).run();

@@ -13,14 +13,15 @@
 // Indents: the document's margins are pixels at 96 dots per inch, so one
 // pixel is 15 twips. A bulleted paragraph is a QTextList item; its list
 // supplies the hanging indent of 360 twips.
+//
+// IsRtfText comes from the report engine's RTF pieces (platform/text/rtf.h),
+// included here; their reader and writer know no bullets or numbering.
+#include "platform/text/rtf.h"
+
 #include <QByteArray>
 #include <QString>
 
 class QTextDocument;
-
-// True when the text, after leading blanks, begins with "{\rtf".
-bool IsRtfText(const QByteArray& bytes);
-bool IsRtfText(const QString& text);
 
 // Replaces the document's content with the RTF. Bytes above 0x7F outside
 // control words are text in the code page of the current font (the
