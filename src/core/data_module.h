@@ -246,6 +246,8 @@ public:
 
 private:
     void createComponents();
+    // "当前记录数 n" in the status bar for the rows of Tabledoc read so far.
+    void showTabledocRecordCount();
     void createScriptEngine();
     void destroyScriptEngine();
     // Names of the data module's data sets scripts see, in component order.

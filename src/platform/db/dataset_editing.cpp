@@ -21,7 +21,7 @@ void TDataSet::Edit()
     CheckActive();
     if (state_ == dsEdit || state_ == dsInsert)
         return;
-    if (view_.empty()) {
+    if (IsEmpty()) {
         Insert();
         return;
     }
@@ -44,6 +44,9 @@ void TDataSet::insertRecord(bool append)
     CheckBrowseMode();
     if (!CanModify())
         DatabaseError(CannotModifyReason());
+    // The end is where an appended record goes.
+    if (append)
+        fetchAll();
     fire(BeforeInsert);
     fire(BeforeScroll);
     if (append && !view_.empty())
@@ -140,6 +143,8 @@ void TDataSet::Post()
                 WriteInsert(values);
             const uint32_t row = store_.appendRow(values);
             store_.status[row] = batch ? usInserted : usUnmodified;
+            if (fetch_)
+                fetch_->added.push_back(row);
             const int pos = std::clamp(insertPos_, 0, int(view_.size()));
             view_.insert(view_.begin() + pos, row);
             cur_ = pos;
@@ -215,7 +220,7 @@ void TDataSet::Delete()
         Cancel();
         return;
     }
-    if (view_.empty())
+    if (IsEmpty())
         DatabaseError(QStringLiteral("cannot perform this operation on an empty data set"));
     if (!CanModify())
         DatabaseError(CannotModifyReason());

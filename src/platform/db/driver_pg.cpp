@@ -236,6 +236,13 @@ public:
         return &tables_.insert(table, info).value();
     }
 
+    // The whole result is on this side once the query ran: reading it holds
+    // nothing on the server.
+    std::unique_ptr<Result> snapshotQuery(const QString& sql, const QVariantList& params) override
+    {
+        return query(sql, params);
+    }
+
     std::unique_ptr<Result> query(const QString& sql, const QVariantList& params) override
     {
         noteStatement(sql);

@@ -39,6 +39,10 @@ void DataSetTableModel::connectDataSet()
         beginRemoveRows({}, row, row);
         endRemoveRows();
     }));
+    connections_.push_back(connect(ds, &TDataSet::rowsFetched, this, [this](int first, int last) {
+        beginInsertRows({}, first, last);
+        endInsertRows();
+    }));
     connections_.push_back(connect(ds, &TDataSet::rowChanged, this, [this](int row) {
         if (row >= 0 && columnCount() > 0)
             emit dataChanged(index(row, 0), index(row, columnCount() - 1));
@@ -58,6 +62,22 @@ void DataSetTableModel::connectDataSet()
         connections_.clear();
         endResetModel();
     }));
+}
+
+bool DataSetTableModel::canFetchMore(const QModelIndex& parent) const
+{
+    return !parent.isValid() && dataSet_ && dataSet_->isFetching();
+}
+
+void DataSetTableModel::fetchMore(const QModelIndex& parent)
+{
+    if (parent.isValid() || !dataSet_)
+        return;
+    try {
+        dataSet_->fetchMore();
+    } catch (const std::exception&) {
+        // The data set announced the failure (fetchFinished); the rows read stay.
+    }
 }
 
 int DataSetTableModel::rowCount(const QModelIndex& parent) const
