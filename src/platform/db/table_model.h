@@ -41,6 +41,10 @@ signals:
 
 private:
     void connectDataSet();
+    // The row count the views know: changed only inside the model's
+    // announcements, as views require.
+    void countRows();
+    int rows_ = 0;
     QPointer<TDataSource> source_;
     QPointer<TDataSet> dataSet_;
     std::vector<QMetaObject::Connection> connections_;
