@@ -126,9 +126,13 @@ void DataSetGridModel::connectDataSet()
         rows_ = dataSet_ ? dataSet_->rowCount() : 0;
         endRemoveRows();
     }));
-    connections_.push_back(connect(ds, &TDataSet::rowsFetched, this, [this](int first, int last) {
-        beginInsertRows({}, first, last);
-        rows_ = dataSet_ ? dataSet_->rowCount() : 0;
+    // Rows read later come behind every row the model knows.
+    connections_.push_back(connect(ds, &TDataSet::rowsFetched, this, [this](int, int) {
+        const int now = dataSet_ ? dataSet_->rowCount() : 0;
+        if (now <= rows_)
+            return;
+        beginInsertRows({}, rows_, now - 1);
+        rows_ = now;
         endInsertRows();
     }));
     // A read that failed part of the way is reported like any failed

@@ -13,6 +13,7 @@
 #include "platform/errors.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
@@ -343,6 +344,10 @@ private:
     void finishFetch(const QString& error);
     void stopFetch();
     void appendFetched(uint32_t firstStoredRow);
+    // Tells the views of the rows read that they have not heard of yet;
+    // done before anything else is announced, so that the views always
+    // know every row when another change reaches them.
+    void announceFetched();
     int bookmarkPosition(TBookmark bookmark) const;
     void readRestIntoStore();
     void announceFetchEnd();
@@ -414,6 +419,8 @@ private:
     // rebuild), rows read are not announced one by one and the end of the
     // read is announced once the view is complete.
     bool building_ = false;
+    size_t announced_ = 0;  // rows of the view the views know of
+    QElapsedTimer sinceAnnounced_;
     bool fetchEndPending_ = false;
     QString fetchEndError_;
 };

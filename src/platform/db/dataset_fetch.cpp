@@ -17,6 +17,8 @@ constexpr size_t kFirstRows = 1000;
 // A slice in idle time: rows between two looks at the clock, and its length.
 constexpr size_t kSliceStep = 512;
 constexpr int kSliceMs = 8;
+// The longest time read rows wait to be announced to the views.
+constexpr qint64 kAnnounceMs = 250;
 
 QString messageOf(const std::exception& e)
 {
@@ -109,24 +111,41 @@ void TDataSet::appendFetched(uint32_t firstStoredRow)
     }
     if (view_.size() == before || building_)
         return;
-    const bool firstRow = cur_ < 0;
-    if (firstRow) {
+    if (cur_ < 0) {
         // Rows arrived after every row shown was deleted: the cursor goes to
         // the first of them.
         cur_ = 0;
         bof_ = true;
         eof_ = false;
+        announceFetched();
+        if (!ControlsDisabled())
+            emit currentChanged(currentRow());
+        return;
     }
+    // The views hear of new rows when they add a quarter to the rows they
+    // know (or a few times a second): each announcement costs a grid work
+    // over all its rows, so a long read announces a few dozen times in all.
+    const size_t unannounced = view_.size() - announced_;
+    if (unannounced >= std::max(kFirstRows, announced_ / 4) ||
+        (sinceAnnounced_.isValid() && sinceAnnounced_.elapsed() >= kAnnounceMs))
+        announceFetched();
+}
+
+void TDataSet::announceFetched()
+{
+    if (building_ || announced_ >= view_.size())
+        return;
+    const size_t first = announced_;
+    announced_ = view_.size();
+    sinceAnnounced_.start();
     if (ControlsDisabled()) {
         pendingReset_ = true;
         return;
     }
-    // The new record of an insert stands among the rows read; the rows
-    // read now come after it.
+    // The new record of an insert stands among the rows announced; the rows
+    // read after it come behind it.
     const int shift = state_ == dsInsert ? 1 : 0;
-    emit rowsFetched(int(before) + shift, int(view_.size()) - 1 + shift);
-    if (firstRow)
-        emit currentChanged(currentRow());
+    emit rowsFetched(int(first) + shift, int(announced_) - 1 + shift);
 }
 
 void TDataSet::finishFetch(const QString& error)
@@ -137,6 +156,7 @@ void TDataSet::finishFetch(const QString& error)
         qdb::finishRows(store_, columns_, fetch_->progress);
     moveAddedRowsToEnd();
     fetch_.reset();
+    announceFetched();
     if (fetchTimer_)
         fetchTimer_->stop();
     fetchEndPending_ = true;

@@ -62,6 +62,7 @@ void TDataSet::moveTo(int pos)
 
 void TDataSet::afterMove()
 {
+    announceFetched();
     if (!ControlsDisabled())
         emit currentChanged(cur_);
     else

@@ -246,6 +246,7 @@ public:
     {
         if (done_)
             return false;
+        valueCol_ = -1;
         const int rc = sqlite3_step(st_);
         if (rc == SQLITE_ROW)
             return true;
@@ -254,9 +255,20 @@ public:
             fail(db_, QStringLiteral("cannot read the rows"), sql_);
         return false;
     }
+    // The value of a column of the current row, taken once for the calls
+    // that ask for its kind and then its content (the connection is used by
+    // one thread at a time, as reading such a value needs).
+    sqlite3_value* value(int col)
+    {
+        if (col != valueCol_) {
+            value_ = sqlite3_column_value(st_, col);
+            valueCol_ = col;
+        }
+        return value_;
+    }
     NativeKind kind(int col) override
     {
-        switch (sqlite3_column_type(st_, col)) {
+        switch (sqlite3_value_type(value(col))) {
         case SQLITE_INTEGER: return NativeKind::Int;
         case SQLITE_FLOAT: return NativeKind::Float;
         case SQLITE_TEXT: return NativeKind::Text;
@@ -264,17 +276,19 @@ public:
         default: return NativeKind::Null;
         }
     }
-    qint64 int64(int col) override { return sqlite3_column_int64(st_, col); }
-    double float64(int col) override { return sqlite3_column_double(st_, col); }
+    qint64 int64(int col) override { return sqlite3_value_int64(value(col)); }
+    double float64(int col) override { return sqlite3_value_double(value(col)); }
     std::string_view text(int col) override
     {
-        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st_, col));
-        return p ? std::string_view(p, size_t(sqlite3_column_bytes(st_, col))) : std::string_view();
+        sqlite3_value* v = value(col);
+        const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
+        return p ? std::string_view(p, size_t(sqlite3_value_bytes(v))) : std::string_view();
     }
     std::string_view blob(int col) override
     {
-        const auto* p = static_cast<const char*>(sqlite3_column_blob(st_, col));
-        return p ? std::string_view(p, size_t(sqlite3_column_bytes(st_, col))) : std::string_view();
+        sqlite3_value* v = value(col);
+        const auto* p = static_cast<const char*>(sqlite3_value_blob(v));
+        return p ? std::string_view(p, size_t(sqlite3_value_bytes(v))) : std::string_view();
     }
     void beginLoad(RowStore& store, std::vector<ColumnMeta>& meta, LoadProgress& progress, int maxRecords,
                    qint64 expectedRows) override
@@ -293,6 +307,8 @@ private:
     std::shared_ptr<Reader> reader_;  // released after the statement is finalized
     std::vector<ColumnMeta> cols_;
     bool done_ = false;
+    int valueCol_ = -1;
+    sqlite3_value* value_ = nullptr;
 };
 
 class SqliteDriver : public Driver {

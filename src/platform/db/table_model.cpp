@@ -53,9 +53,13 @@ void DataSetTableModel::connectDataSet()
         countRows();
         endRemoveRows();
     }));
-    connections_.push_back(connect(ds, &TDataSet::rowsFetched, this, [this](int first, int last) {
-        beginInsertRows({}, first, last);
-        countRows();
+    // Rows read later come behind every row the model knows.
+    connections_.push_back(connect(ds, &TDataSet::rowsFetched, this, [this](int, int) {
+        const int now = dataSet_ && dataSet_->Active() ? dataSet_->rowCount() : 0;
+        if (now <= rows_)
+            return;
+        beginInsertRows({}, rows_, now - 1);
+        rows_ = now;
         endInsertRows();
     }));
     connections_.push_back(connect(ds, &TDataSet::rowChanged, this, [this](int row) {
