@@ -97,10 +97,26 @@ ValueStack::ValueStack()
     chunks_.push_back(std::make_unique<Value[]>(kFirstChunk));
     sizes_.push_back(kFirstChunk);
     used_.push_back(0);
+    enter(0);
+}
+
+void ValueStack::enter(size_t chunk)
+{
+    cur_ = chunk;
+    chunkBase_ = chunks_[chunk].get();
+    top_ = chunkBase_ + used_[chunk];
+    end_ = chunkBase_ + sizes_[chunk];
+}
+
+void ValueStack::popChunk()
+{
+    used_[cur_] = 0;
+    enter(cur_ - 1);
 }
 
 Value* ValueStack::pushSlow(int n)
 {
+    used_[cur_] = int(top_ - chunkBase_);
     {
         ++cur_;
         if (cur_ < chunks_.size() && sizes_[cur_] < n) {
@@ -128,8 +144,10 @@ Value* ValueStack::pushSlow(int n)
             used_.push_back(0);
         }
     }
-    Value* p = chunks_[cur_].get() + used_[cur_];
-    used_[cur_] += n;
+    used_[cur_] = 0;
+    enter(cur_);
+    Value* p = top_;
+    top_ += n;
     return p;
 }
 
