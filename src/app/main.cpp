@@ -5,6 +5,7 @@
 #include "core/form_splash.h"
 #include "core/main_window.h"
 #include "core/system_info.h"
+#include "platform/icons/lazy_icon.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -67,6 +68,8 @@ int main(int argc, char** argv)
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QelorApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("qelor"));
+    // Standard icons are read when first painted, not while windows are built.
+    QApplication::setStyle(new LazyIconStyle);
 
     QStringList arguments = QCoreApplication::arguments().mid(1);
     if (arguments.contains(QStringLiteral("--help")) || arguments.contains(QStringLiteral("-h"))) {
