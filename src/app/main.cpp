@@ -68,6 +68,8 @@ int main(int argc, char** argv)
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QelorApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("qelor"));
+    // Without Qt's translations its own buttons and dialogs stay in English.
+    InstallQtTranslations();
     // Standard icons are read when first painted, not while windows are built.
     QApplication::setStyle(new LazyIconStyle);
 

@@ -5,6 +5,7 @@
 #include "core/main_window.h"
 #include "core/system_info.h"
 
+#include "platform/components/components.h"
 #include "platform/dialogs/dialog_service.h"
 #include "platform/errors.h"
 #include "platform/ini_file/ini_file.h"
@@ -13,7 +14,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QLibraryInfo>
 #include <QStandardPaths>
+#include <QTranslator>
 #include <sqlite3.h>
 
 namespace {
@@ -289,6 +292,7 @@ void finalizeMainFormUnit()
     AppIcon = QIcon();
     ResetSystemInfo();
 }
+
 } // namespace
 
 // One row per module that registers its stored component classes or sets
@@ -297,6 +301,21 @@ void finalizeMainFormUnit()
 const QList<UnitRegistration>& UnitRegistrations()
 {
     static const QList<UnitRegistration> table = {
+        {"TQuickReportPrv", nullptr, nullptr,
+         "TQRLabel TQRDBText TQRExpr TQRExprMemo TQRDBImage TQRDBPathImage TQRRichText TQRShape TQRImage TQRSysData"},
+        {"TDlgQRSet", nullptr, nullptr,
+         "TQRLabel TQRDBText TQRExpr TQRExprMemo TQRDBImage TQRRichText TQRRichEdit TQRShape TQRImage TQRSysData"},
+        {"TFormQRDesign", nullptr, nullptr,
+         "TQRLabel TQRDBText TQRExpr TQRExprMemo TQRDBImage TQRDBImageEx TQRDBPathImage TQRImage TQRRichText "
+         "TQRDBRichText TQRRichEdit TQRShape TQRSysData"},
+        {"TFormParaInputForm", nullptr, nullptr, "TLabel TShape TImage"},
+        {"TFormParaInputDesign", nullptr, nullptr, "TLabel TStaticText TShape TEdit TMemo TComboBox TDateTimePicker"},
+        {"TFormPPDesignOne", nullptr, nullptr, "TBevel"},
+        {"TFormStartParaDesign", nullptr, nullptr, "TLabel TStaticText TShape TEdit TMemo TComboBox TDateTimePicker"},
+        {"TFormStartParaForm", nullptr, nullptr,
+         "TLabel TShape TImage TDBText TDBEdit TDBMemo TDBCheckBox TDBComboBox TDBLookupComboBox TDBImage"},
+        {"TQuickReportPrvTemp", nullptr, nullptr,
+         "TQRLabel TQRDBText TQRExpr TQRExprMemo TQRDBImage TQRRichText TQRShape TQRImage TQRSysData"},
         {"TMainForm", &initializeMainFormUnit, &finalizeMainFormUnit},
         {"TFormInputDesign", &RegisterDesignerStreamClasses, nullptr},
         {"TFormInput", &InitializeInputWindowUnit, nullptr},
@@ -306,9 +325,12 @@ const QList<UnitRegistration>& UnitRegistrations()
 
 void RunUnitInitializations()
 {
-    for (const UnitRegistration& unit : UnitRegistrations())
+    for (const UnitRegistration& unit : UnitRegistrations()) {
+        if (unit.streamClasses)
+            RegisterStreamClasses(QString::fromLatin1(unit.streamClasses).split(QLatin1Char(' ')));
         if (unit.initialize)
             unit.initialize();
+    }
 }
 
 void RunUnitFinalizations()
@@ -317,6 +339,24 @@ void RunUnitFinalizations()
     for (auto it = table.crbegin(); it != table.crend(); ++it)
         if (it->finalize)
             it->finalize();
+}
+
+// ---------------------------------------------------------------------------
+// Qt's own texts
+// ---------------------------------------------------------------------------
+QTranslator* InstallQtTranslations()
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app)
+        return nullptr;
+    auto* translator = new QTranslator(app);
+    // "qt_zh_CN" is the catalogue of Qt's modules; it pulls in qtbase's texts.
+    if (!translator->load(QStringLiteral("qt_zh_CN"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)) ||
+        !QCoreApplication::installTranslator(translator)) {
+        delete translator;
+        return nullptr;
+    }
+    return translator;
 }
 
 // ---------------------------------------------------------------------------

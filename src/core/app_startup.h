@@ -115,6 +115,9 @@ struct UnitRegistration {
     const char* unit;
     void (*initialize)();
     void (*finalize)();
+    // The component classes the module's stored designs may hold, separated
+    // by blanks; registered for the component-stream reader before `initialize`.
+    const char* streamClasses = nullptr;
 };
 const QList<UnitRegistration>& UnitRegistrations();
 void RunUnitInitializations();
@@ -124,6 +127,13 @@ void RunUnitFinalizations();
 // after it; stubs until the data module exists.
 void CreateDataModule();
 void FreeDataModule();
+
+// Qt's own texts (standard buttons, file and colour dialogs) in Chinese like
+// the program's: installs Qt's Chinese translations (Debian's
+// qt6-translations-l10n) into the application. Returns the installed
+// translator (owned by the application), nullptr when none could be loaded.
+class QTranslator;
+QTranslator* InstallQtTranslations();
 
 // ---------------------------------------------------------------------------
 // The embedded default library

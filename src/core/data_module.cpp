@@ -30,6 +30,10 @@ TADOConnection* makeConnection(TDataMdl* owner, const char* name)
     c->setConnectionString(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0"));
     c->LoginPrompt = false;
     c->CommandTimeout = kLongTimeout;
+    // The library, the node's data, the rules and the procedures are often
+    // one database: they share one session, so that a record's save is one
+    // transaction and no connection waits for another's lock.
+    c->ShareSession = true;
     return c;
 }
 
@@ -73,6 +77,7 @@ TDataMdl::TDataMdl(QObject* parent) : QObject(parent)
     setObjectName(QStringLiteral("DataMdl"));
     createComponents();
     createScriptEngine();
+    createHighlighters();
     // Stored designs refer to the module's data sources ("DataMdl.DocSource").
     RegisterGlobalComponent(this);
 }
@@ -80,6 +85,16 @@ TDataMdl::TDataMdl(QObject* parent) : QObject(parent)
 TDataMdl::~TDataMdl()
 {
     UnregisterGlobalComponent(this);
+    // The components are freed after this body; a connection freed then
+    // closes its data sets, whose events must not call into the module.
+    for (QObject* child : children())
+        if (auto* ds = qobject_cast<TDataSet*>(child))
+            for (TDataSetNotifyEvent* e : {&ds->BeforeOpen, &ds->AfterOpen, &ds->BeforeClose, &ds->AfterClose,
+                                           &ds->BeforeInsert, &ds->AfterInsert, &ds->BeforeEdit, &ds->AfterEdit,
+                                           &ds->BeforePost, &ds->AfterPost, &ds->BeforeCancel, &ds->AfterCancel,
+                                           &ds->BeforeDelete, &ds->AfterDelete, &ds->BeforeScroll, &ds->AfterScroll,
+                                           &ds->OnNewRecord, &ds->BeforeRefresh, &ds->AfterRefresh})
+                *e = nullptr;
     destroyScriptEngine();
     if (DataMdl == this)
         DataMdl = nullptr;
@@ -124,6 +139,10 @@ void TDataMdl::createComponents()
     TableDecision = makeDataSet<TADOTable>(this, "TableDecision", ADOConnection);
     TableDecision->setTableName(QStringLiteral("Decision"));
     TableDecision->CursorType = ctStatic;
+    // A node's objects in the order they were made, on every engine (the
+    // tree lists them so too).
+    for (TADOTable* objects : {TableInputType, TableQRep, TableDecision})
+        objects->setSort(QStringLiteral("AutoID"));
     TableSQLRecCV = makeDataSet<TADODataSet>(this, "TableSQLRecCV", ADOConnection);
     TableSQLRecCV->setCommandText(QStringLiteral("SELECT * FROM RecSQLListCV ORDER BY ExeSort"));
     TableSQLRecCV->CursorType = ctStatic;
@@ -167,7 +186,9 @@ void TDataMdl::createComponents()
     linkDetail(TableSQLParam, DataSourceFieldOption, "ID", "FieldOptionID");
     linkDetail(ADOTableFieldValueMove, DataSourceFieldOption, "ID", "ParentID");
 
-    Tabledoc->AfterOpen = [this](TDataSet* d) { TabledocAfterOpen(d); };
+    bindTabledocEvents();
+    TableSQLRecCV->BeforePost = [this](TDataSet* d) { TableSQLRecCVBeforePost(d); };
+    TableSQLRecCV->AfterScroll = [this](TDataSet* d) { TableSQLRecCVAfterScroll(d); };
     // A large node is read behind its first screen: the record count in the
     // status bar follows the read a few times a second and shows the final
     // number when the read ends.
@@ -198,22 +219,6 @@ void TDataMdl::showTabledocRecordCount()
 {
     if (OnStatusText && Tabledoc->Active())
         OnStatusText(QStringLiteral("当前记录数 ") + QString::number(Tabledoc->fetchedRecordCount()));
-}
-
-void TDataMdl::TabledocAfterOpen(TDataSet* DataSet)
-{
-    // The rows read so far: the rest of a large table follows (see above).
-    if (OnStatusText)
-        OnStatusText(QStringLiteral("当前记录数 ") + QString::number(DataSet->fetchedRecordCount()));
-    if (OnApplyFieldFormats)
-        OnApplyFieldFormats(DataSet, QStringLiteral("(主表)"));
-}
-
-void TDataMdl::TableAfterOpen(TDataSet* DataSet)
-{
-    auto* ado = qobject_cast<TCustomADODataSet*>(DataSet);
-    if (OnApplyFieldFormats)
-        OnApplyFieldFormats(DataSet, ado ? ado->DesignerData : QString());
 }
 
 void TDataMdl::TableStruNewRecord(TDataSet* DataSet)

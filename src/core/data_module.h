@@ -9,6 +9,8 @@
 //   core/data_module_log.cpp     the operation log (AppendLog)
 //   core/data_module_detail.cpp  run-time detail data sets and bookmarks
 //   core/data_module_events.cpp  record events of Tabledoc and the details
+//   rules/data_module_rules.cpp  calculation and validation rules
+//   rules/data_module_sql_rules.cpp  SQL rules
 //   rules/data_module_script.cpp the script engine and RunScript
 // It is a QObject, not a widget: tests create it without a main window.
 #include "platform/db/ado.h"
@@ -21,9 +23,11 @@
 #include <QVariant>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class TScriptEngine;
 struct TSynCompletionProposal;
+class QsciLexer;
 
 class TDataMdl : public QObject {
     Q_OBJECT
@@ -110,10 +114,6 @@ public:
 
     // Set by the main window: shows a text in panel 0 of its status bar.
     std::function<void(const QString&)> OnStatusText;
-    // Set by the node-settings code: gives the fields of a data set the edit
-    // masks and display formats of the grid style of detail table `name`
-    // ("(主表)" for Tabledoc).
-    std::function<void(TDataSet*, const QString& name)> OnApplyFieldFormats;
 
     // Components owned by the data module, by name (stored and run-time ones).
     QObject* FindComponent(const QString& name) const;
@@ -158,6 +158,11 @@ public:
     // when there is no error.
     void ShowCompileMessages();
 
+    // The syntax highlighters whose colours every script and SQL editor
+    // uses (rules/data_module_highlighters.cpp; CopyHighlighting below).
+    QsciLexer* SynPas = nullptr;  // Pascal
+    QsciLexer* SynSQL = nullptr;  // SQL
+
     // Completion lists shared by the script and SQL editors.
     TSynCompletionProposal* SynCompletionProposalObject = nullptr;  // Ctrl+O
     TSynCompletionProposal* SynCompletionProposalpas = nullptr;     // Ctrl+P
@@ -177,6 +182,47 @@ public:
     // Pinyin initials of the Chinese characters of a text (rules/pinyin.h).
     QString GetPinyinInitials(const QString& Text) const;
     QString GetPinyinInitial(const QString& Character) const;
+
+    // ------------------------------------------------------------------
+    // Calculation and validation rules (rules/data_module_rules.cpp,
+    // rules/record_rules.h). Run while the data set is being edited or
+    // inserted; a failed validation shows its box and throws EAbort.
+    // ------------------------------------------------------------------
+    // The node's rule lines on the current record of Tabledoc.
+    void RecordCV();
+    // A detail table's own rule lines on the current record of its data set.
+    void DetailTableRecordCV(TDataSet* DataSet);
+    QString NewString(const QString& Name, const QString& Value, const QString& Text) const;
+    // Applies a field function to Field; false when Expression is none.
+    bool ExeFunction(const QString& Expression, TField* Field);
+
+    // ------------------------------------------------------------------
+    // SQL rules (rules/data_module_sql_rules.cpp): the node's rows of
+    // RecSQLListCV of one stage ("记录新增后", "记录保存前", "记录保存后",
+    // "录入窗口光标转移时", "记录删除前", "记录删除后") whose trigger data set
+    // is DataSet, in ExeSort order. A failed validation shows its box and
+    // throws EAbort; database and script errors pass through.
+    // ------------------------------------------------------------------
+    void SQLCVCurRec(TDataSet* DataSet, const QString& Stage);
+    // The running calculation: copies its result's first row into the fields
+    // of DataSet (nullptr: the data set is not open); Same when DataSet is
+    // the firing data set.
+    void SQLCCurRec(TDataSet* DataSet, bool Same);
+    // Judges the running validation's result; returns only when it passes.
+    void SQLVCurRec();
+    // Re-reads DataSet's statement until it shows the saved record (at most
+    // six reads, 200 ms apart).
+    void WaitForSavedRecord(TDataSet* DataSet);
+    void TableSQLRecCVAfterScroll(TDataSet* DataSet);
+    void TableSQLRecCVBeforePost(TDataSet* DataSet);
+    // "(主表)" gives Tabledoc, any other name the open detail data set of that
+    // name; nullptr when there is none.
+    TDataSet* DataSetOfName(const QString& Name) const;
+    // Set by the SQL-rule editor while it is open: its "读取设置" button.
+    std::function<void()> OnSQLRuleEditorReload;
+    // Automatic posts of SQL calculations that post again and again (a value
+    // that never settles) are stopped, with a message, at this depth.
+    static constexpr int MaxAutoPostDepth = 10;
 
     // ------------------------------------------------------------------
     // SQL procedure lists of the record events (rules/data_module_sql_proc.cpp)
@@ -214,41 +260,127 @@ public:
     // The statement of a detail table with the master record's values bound
     // (a null master field binds SQL NULL).
     BoundSql BindMasterParams(const QString& Text) const;
-    // Refills a detail data set's statement from the master record and
-    // reopens it (a detail linked through its statement's parameters follows
-    // the master this way when the master scrolls).
-    void ReopenDetailTable(TADODataSet* DataSet);
     int MyGetBookmark(TDataSet* DataSet) const;
     bool MyGotoBookmark(TDataSet* DataSet, int Bookmark);
 
-    // Rules on the current record (record events and rules module): the
-    // node's calculation and validation rules on Tabledoc's record, on a
-    // detail record, and the SQL rules of a stage for a data set. A refused
-    // validation shows its message and aborts the caller (EAbort).
-    void RecordCV();
-    void DetailTableRecordCV(TDataSet* DataSet);
-    void SQLCVCurRec(TDataSet* DataSet, const QString& Stage);
-
-    // Record events of the detail data sets (core/data_module_events*.cpp).
+    // ------------------------------------------------------------------
+    // Record events of Tabledoc and of the detail data sets
+    // (core/data_module_events.cpp). Each save or delete runs the node's
+    // rules, SQL rules, change log and procedures in a fixed order; a refusal
+    // (EAbort) or an error cancels it and leaves the record as it was. The
+    // writes of one save or delete go to the database in one transaction
+    // where they share the data set's session; its change-log rows are
+    // written once it succeeded.
+    // ------------------------------------------------------------------
+    void TabledocBeforeOpen(TDataSet* DataSet);
+    void TableDocAfterClose(TDataSet* DataSet);
+    void TabledocBeforeInsert(TDataSet* DataSet);
+    void TableDocBeforePost(TDataSet* DataSet);
+    void TabledocAfterPost(TDataSet* DataSet);
+    void TableBeforeDelete(TDataSet* DataSet);
+    void TabledocAfterDelete(TDataSet* DataSet);
     void DetailTableBeforeInsert(TDataSet* DataSet);
+    // After insert of Tabledoc and of every detail data set.
     void TabledocAfterInsert(TDataSet* DataSet);
     void DetailTableBeforeEdit(TDataSet* DataSet);
     void DetailTableBeforePost(TDataSet* DataSet);
+    // The rules, zero fill, SQL rules and change log of a detail record.
+    void TAdoTableBeforePost(TDataSet* DataSet);
     void DetailTableAfterPost(TDataSet* DataSet);
     void DetailTableBeforeDelete(TDataSet* DataSet);
     void DetailTableAfterDelete(TDataSet* DataSet);
     void DetailTableBeforeOpen(TDataSet* DataSet);
     void DetailTableAfterClose(TDataSet* DataSet);
+    // After scroll of Tabledoc and of every detail data set: clears the
+    // change marks and refills the details whose statements take the
+    // master's values.
+    void TableAfterScroll(TDataSet* DataSet);
+    // The change event of every field: sets its change mark (Tag 1).
+    void FieldChange(TField* Sender);
+    // Posts an edit of Tabledoc and writes every writable detail data set.
+    bool TableSave();
+    // Re-reads the named data sets ("(主表)" or a detail table's name) after
+    // RefreshWaitMs, keeping their current record. A data set being edited
+    // is not re-read (that would drop the edit); unknown names are passed over.
+    void DataSetRefresh(const QStringList& Names);
+    // True when Lines holds no name, or names (exactly) a field of DataSet
+    // whose change mark is set.
+    bool CheckModify(TDataSet* DataSet, const QString& Lines) const;
+    // The field formats (edit masks, display formats) of the node's grid
+    // style for detail table T ("(主表)" for Tabledoc) given to the fields.
+    void ApplyFieldFormats(TDataSet* DataSet, const QString& T);
+    // The wait before a refresh, in milliseconds.
+    int RefreshWaitMs = 4000;
+    // Whether the left Shift key is down (an insert then copies the current
+    // record); the keyboard's state unless set.
+    std::function<bool()> LeftShiftDown;
+    // Set by an open input window: a procedure has run, its sums are stale.
+    std::function<void()> OnNeedRefreshSums;
 
     // Disconnects every connection and closes every data set of the module
     // (used when a library closes).
     void CloseAll();
 
 private:
+    // Re-reads a data set keeping its current record (its pending batch
+    // changes written first).
+    void ReopenKeepingPlace(TDataSet* DataSet);
+    // Refills a detail data set's statement from the master record and
+    // reopens it.
+    void RefillDetailStatement(TADODataSet* DataSet);
+    // Sets a detail data set's statement: its DesignerData with the master
+    // record's values bound.
+    void fillDetailStatement(TADODataSet* DataSet);
+    // The transaction of a save or delete in progress, per firing data set
+    // (nested saves nest as savepoints).
+    struct RecordWrite {
+        struct LogRow {
+            QString option, item, detail;
+        };
+        QPointer<TDataSet> dataSet;
+        QPointer<TADOConnection> connection;
+        bool began = false;     // a transaction level was opened on connection
+        quint64 serial = 0;
+        QList<LogRow> logRows;  // written when the outermost write succeeded
+        QList<QPointer<TDataSet>> written;  // data sets whose writes it holds
+    };
+    std::vector<std::unique_ptr<RecordWrite>> recordWrites_;
+    quint64 recordWriteSerial_ = 0;
+    void beginRecordWrite(TDataSet* DataSet);
+    // After the handler ran: rolled back unless the write finished.
+    void armRecordWrite(TDataSet* DataSet);
+    void commitRecordWrite(TDataSet* DataSet);
+    void rollbackRecordWrite(TDataSet* DataSet);
+    void rollbackRecordWriteAt(size_t index);
+    int recordWriteIndex(TDataSet* DataSet) const;
+    void queueRecordLog(TDataSet* DataSet, const QString& OptionName, const QString& Item, const QString& Detail);
+    // The change-log row of a save ("记录修改" or "记录增加") when logging is on.
+    void queueSaveLog(TDataSet* DataSet);
+    // Runs the steps of a save or delete in its transaction: an exception
+    // rolls it back and goes on.
+    void inRecordWrite(TDataSet* DataSet, const std::function<void()>& Steps);
+    // A batch data set's pending change written, then the transaction
+    // committed.
+    void writeBatchAndCommit(TDataSet* DataSet);
+    void runDeleteSteps(TDataSet* DataSet, bool hasProcedure, const QString& procedure, bool procedureFirst,
+                        const QStringList& refresh);
+    void finishDelete(TDataSet* DataSet);
+    void noteWritten(TDataSet* DataSet);
+    // Binds the record events of Tabledoc (at creation) and of a detail.
+    void bindTabledocEvents();
+    void bindWriteErrorEvents(TDataSet* DataSet);
+
+    struct SQLRule;
+    QList<SQLRule> nodeSQLRules() const;
+    const SQLRule* currentSQLRule_ = nullptr;
+    QString currentSQLStage_;
+    int autoPostDepth_ = 0;
+
     void createComponents();
     // "当前记录数 n" in the status bar for the rows of Tabledoc read so far.
     void showTabledocRecordCount();
     void createScriptEngine();
+    void createHighlighters();
     void destroyScriptEngine();
     // Names of the data module's data sets scripts see, in component order.
     QList<QObject*> scriptDataSets() const;
@@ -256,6 +388,9 @@ private:
 };
 
 extern TDataMdl* DataMdl;
+
+// Gives an editor's lexer the colours and fonts of another (SynPas, SynSQL).
+void CopyHighlighting(const QsciLexer& from, QsciLexer& to);
 
 // A column of the current node's row (TableTemplate filtered to the node):
 // null when no library is open, no row is current, or the column is missing

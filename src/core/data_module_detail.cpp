@@ -22,32 +22,17 @@ TField* firstAutoIncField(TDataSet* d)
     return nullptr;
 }
 
-// The detail's command text: its name with the master's values bound and the
-// current-user constant filled.
-void fillDetailStatement(const TDataMdl& dm, TADODataSet& d)
-{
-    BoundSql bound = dm.BindMasterParams(d.DesignerData);
-    UpdateSQLConstValue(bound, SystemInfo.UserName);
-    d.Parameters.Clear();
-    d.setCommandText(bound.sql);
-    ApplyBoundValues(d.Parameters, bound);
-}
-
 }  // namespace
 
-void TDataMdl::ReopenDetailTable(TADODataSet* DataSet)
+void TDataMdl::fillDetailStatement(TADODataSet* DataSet)
 {
-    if (!DataSet)
-        return;
-    if (DataSet->Active()) {
-        // Nothing typed into the detail is dropped by the refill.
-        DataSet->CheckBrowseMode();
-        if (DataSet->HasPendingUpdates())
-            DataSet->UpdateBatch();
-    }
-    DataSet->Close();
-    fillDetailStatement(*this, *DataSet);
-    DataSet->Open();
+    // The detail's name with the master's values bound and the current-user
+    // constant filled.
+    BoundSql bound = BindMasterParams(DataSet->DesignerData);
+    UpdateSQLConstValue(bound, SystemInfo.UserName);
+    DataSet->Parameters.Clear();
+    DataSet->setCommandText(bound.sql);
+    ApplyBoundValues(DataSet->Parameters, bound);
 }
 
 QString TDataMdl::GetControlName(const QString& ClassName) const
@@ -86,10 +71,16 @@ TADODataSet* TDataMdl::AddNewTable(const QString& Name, const QString& Connectio
                 readOnly = true;
         }
         d->setLockType(readOnly ? ltReadOnly : ltBatchOptimistic);
-        d->setConnectionString(ConnectionString.isEmpty() ? ADOConnection->ConnectionString() : ConnectionString);
+        // Its own connection, in the session of the data module's connections
+        // to the same database.
+        auto* connection = new TADOConnection(d);
+        connection->ShareSession = true;
+        connection->setConnectionString(ConnectionString.isEmpty() ? ADOConnection->ConnectionString()
+                                                                   : ConnectionString);
+        d->setConnection(connection);
         d->DesignerData = Name;
         d->setCommandType(cmdUnknown);
-        fillDetailStatement(*this, *d);
+        fillDetailStatement(d);
 
         TDataSource* master = DocSource;
         if (MainForm) {
@@ -114,6 +105,7 @@ TADODataSet* TDataMdl::AddNewTable(const QString& Name, const QString& Connectio
         d->BeforeOpen = [this](TDataSet* x) { DetailTableBeforeOpen(x); };
         d->AfterClose = [this](TDataSet* x) { DetailTableAfterClose(x); };
         d->AfterOpen = [this](TDataSet* x) { TableAfterOpen(x); };
+        bindWriteErrorEvents(d);
 
         source = new TDataSource(this);
         source->AutoEdit = SystemInfo.AutoEdit != 0;

@@ -8,6 +8,7 @@
 #include "core/form_login_info.h"
 #include "core/form_splash.h"
 #include "core/system_info.h"
+#include "core/system_options.h"
 #include "platform/dialogs/dialog_service.h"
 #include "platform/errors.h"
 #include "platform/ini_file/ini_file.h"
@@ -42,14 +43,6 @@ QIcon AppIcon;
 
 namespace {
 const QString kCaption = QStringLiteral("Qelor");
-
-// A menu caption shows "&" only as an accelerator; texts from files keep theirs.
-QString literalCaption(const QString& text)
-{
-    QString out = text;
-    out.replace(QLatin1Char('&'), QLatin1String("&&"));
-    return out;
-}
 } // namespace
 
 TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent)
@@ -475,7 +468,7 @@ void TMainForm::buildOutAppMenu()
         return;
     }
     for (const OutAppEntry& e : entries) {
-        QAction* a = MenuOutApp->addAction(literalCaption(e.caption));
+        QAction* a = MenuOutApp->addAction(LiteralMenuText(e.caption));
         a->setObjectName(QStringLiteral("OutAppItem%1").arg(outAppItems_.size()));
         a->setStatusTip(e.command);  // the item's Hint
         a->setData(e.caption);
@@ -487,20 +480,25 @@ void TMainForm::buildOutAppMenu()
 
 void TMainForm::applyHelpItemRules()
 {
+    // An item hidden here stays hidden: the help menu's refresh never shows it.
+    auto hide = [](QAction* item) {
+        item->setVisible(false);
+        item->setProperty(kHiddenAtStart, true);
+    };
     const bool hasArgument = HasStartArgument();
     if (hasArgument && !ExeFileExists(QStringLiteral("Splash.Jpg")) && !ExeFileExists(QStringLiteral("Splash.Jpeg"))
         && !ExeFileExists(QStringLiteral("Login.Jpg"))) {
-        N7->setVisible(false);
-        MemuAbout->setVisible(false);
+        hide(N7);
+        hide(MemuAbout);
     }
     if (!hasArgument && !ExeFileExists(QStringLiteral("System.din"))) {
-        MenuNetHelp->setVisible(false);
-        MenuLinkeUs->setVisible(false);
+        hide(MenuNetHelp);
+        hide(MenuLinkeUs);
     }
     if (!IsQelorExecutableName(ExecutablePath())) {
-        MenuNetHelp->setVisible(false);
-        MenuLinkeUs->setVisible(false);
-        MemuAbout->setVisible(false);
+        hide(MenuNetHelp);
+        hide(MenuLinkeUs);
+        hide(MemuAbout);
     }
 }
 

@@ -39,6 +39,8 @@ class QMdiArea;
 class QMenu;
 class QSplitter;
 class QStatusBar;
+class QTimer;
+class QRect;
 class QTabWidget;
 class QToolBar;
 class QToolButton;
@@ -263,6 +265,9 @@ public:
 
     // The first SysOptions row's column; null when none (virtual for tests).
     virtual QVariant ReadSysOption(const QString& column);
+    // SysOptions.UpdateID + 1 on the open library (never on a client cache,
+    // whose counter names the server state it copies); virtual for tests.
+    virtual void AdvanceLibraryChangeCounter();
     // TDataMdl.AppendLog with no item and no detail (virtual for tests).
     virtual void AppendLog(const QString& operation);
 
@@ -305,17 +310,43 @@ public:
     // Applies the skin again when it is on with a file (controls created since).
     void ReapplySkin();
 
+    // ---- Options, about box, tip of the day, help menu and tool launchers (core/main_window_tools.cpp; windows core/form_options.h, core/form_about.h, core/form_day_hint.h) ----
+    // Every launcher checks the user's right itself, whatever shows its command.
+    // Property of a help item that the start-up rules hid (FormCreate): the
+    // help menu's refresh leaves such an item hidden.
+    static constexpr const char* kHiddenAtStart = "HiddenAtStart";
+    // "选项": the options window, then the auto tasks restarted, the help
+    // menu refreshed and the library marked changed.
+    void MenuItemOptionsClick();
+    // The opening of "帮助(&H)": the help-file items for the files beside the
+    // executable, the web and mail items from the library's options.
+    void MenuHelpClick();
+    void MenuHelpSystemClick();       // "系统帮助(&S)": "SysHelp.CHM"
+    void MenuOperationHelpClick();    // "业务帮助(&O)": "Operation.CHM"
+    void MenuNetHelpClickEx();        // the web item: the library's web address
+    void MenuLinkeUsClick();          // the mail item: a mail to the library's address
+    void MemuAboutClick();            // "关于(&A)"
+    void MenuDayHintClick();          // "日积月累(&D)", modal
+    // The tip of the day at start-up, not blocking (FormShow has checked the
+    // registry flag and "DayHint.txt").
+    virtual void ShowDayHintAtStart();
+    // Launchers of other subsystems' tool windows.
+    void MenuTableExPortClick();
+    void MenuTableImPortClick();
+    void TableExchangeClick();
+    void MenuDataBakAndResClick();
+    void MenuGridAndExcelClick();
+    void MenuautoExchangeSetupClick();
+    void MenuautoExchangeClientSetupClick();
+    void MenuItemSystemGraphClick();
+    void MenuItemSystemInfoDocClick();
+
     // ---- Hooks the life cycle calls, stubs in core/main_window_hooks.cpp until their subsystem defines them ----
     // Virtual ones let tests stand in for subsystems that are not there. The
     // subsystem that builds one deletes its stub there and defines it in its
     // own folder (moving the declaration into its own group).
     virtual void DataModuleTableSave();                     // TDataMdl.TableSave
-    virtual void AdvanceLibraryChangeCounter();             // SysOptions.UpdateID + 1
-    virtual void AppendAutoExchMenu();
-    virtual void ToolButtonTreeTranMenuClick();
-    virtual void ExpandReportList();  // DBGridQRRepTitleClick with its first column
     // Tool windows.
-    virtual void ShowDayHintAtStart();         // TFormDayHint, not blocking
     virtual void OfferBackupAtClose();         // TFormBakAndRes with the restore buttons hidden
     virtual void ToolButtonShowPanelClick();   // the command panel TFormPP
     virtual bool CommandPanelExists() const;
@@ -324,16 +355,59 @@ public:
     void FreeCommandPanel();                 // TFormPP freed, its global cleared, ToolButtonShowPanel released
     void BringInputAndReportWindowsToFront();
     void ShowUpdateDatabaseWindow();           // TFormUpdateDatabase, modal
-    // Auto tasks and the scanner.
-    virtual void TerminateAutoHintThread();    // asks the thread to stop
-    virtual void FreeAutoHintThread();         // terminates, waits and frees it
-    void FreeAutoExes();                       // the loaded tasks' SQL lists
+    void ShowParaInputForm();                  // TFormParaInputForm of the current node, modal
+    // The start-up procedure's parameter window TFormStartParaForm ("初始设置"),
+    // modal, owned by `owner`; it fills the ParameterTable ("(主表)") or sets
+    // SystemInfo.ParaFormCancelled. Virtual for tests.
+    virtual void ShowStartParaForm(QWidget* owner);
+    // Its designer TFormStartParaDesign ("查询窗口设计"), modal, working on the
+    // options window's SysOptions row and procedure text.
+    void ShowStartParaDesign(class TFormOptions& options);
+    // Tool windows of the launchers, each modal unless noted.
+    void ShowFormExport();                // TFormExport "信息导出", not modal
+    void ShowFormImport();                // TFormImport "信息导入", not modal
+    void ShowFormImportTable();           // TFormImportTable "信息表交换"
+    void ShowFormBakAndRes();             // TFormBakAndRes "数据备份和恢复"
+    void ShowFormGridAndExcel();          // TFormGridAndExcel "与Excel文件交换数据"
+    void ShowFormDataExchange();          // TFormDataExchange "数据交换"
+    void ShowFormDataExchangeForClient(); // TFormDataExchangeForClient "远程自动数据交换"
+    void ShowFormGraph();                 // TFormGraph "系统流程图", not modal
+    void ShowFormMadeDoc();               // TFormMadeDoc "创建系统信息文档"
+    // The scanner.
     void ShutdownScanner();
 
     // ---- Input windows (inputwindow/main_window_input.cpp) ----
     // The one command that opens the current InputType row of the node in the
     // input window (menu, object lists, grid double clicks, command panels).
     void MenuModeInputClick(QObject* Sender = nullptr);
+
+    // ---- Operation trees (rules/form_account.h) ----
+    // "运算树信息增强处理(&H)" and "信息处理": the operation-tree window, modal.
+    // (RunOperationTreeGroup, declared with the tree as menus, is defined there too.)
+    void MenuFieldOptionTreeClick();
+
+    // ---- Auto tasks (rules/main_window_auto_tasks.cpp, rules/auto_tasks.h, hint window rules/form_auto_hints.h) ----
+    // Blinks status panel 0 while counted hints exist (1000 ms, off at start).
+    QTimer* Timer = nullptr;
+    // Loads AutoExes from table AutoExe for the current user; a running
+    // thread is stopped and joined first.
+    void IniAutoExes();
+    // Stops the thread, reloads the tasks and starts a new thread when at
+    // least one task is loaded (library opening, after the options window).
+    void RestartAutoTasks();
+    // Asks the thread to stop (virtual for tests).
+    virtual void TerminateAutoHintThread();
+    // Asks the thread to stop, waits until it has ended (serving its calls
+    // to the GUI thread meanwhile), frees it and clears AutoHintThread.
+    virtual void FreeAutoHintThread();
+    // Frees the loaded tasks (the thread first, when one runs).
+    void FreeAutoExes();
+    // One tick of the blinking.
+    void TimerTimer();
+    // Draws panel 0 of the status bar (its icon, then its text).
+    void StatusBarDrawPanel(class QPainter& Canvas, int Panel, const QRect& Rect);
+    // A click into panel 0 opens the hint window.
+    void StatusBarMouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
 
     // ---- Information tree (tree/main_window_tree.cpp, tree/node_selection.cpp) ----
     // Items hold the node's ID (column 0, Qt::UserRole) and its image index
@@ -383,6 +457,104 @@ public:
     void MainMenuSaveSortIDClick();
     void SetAllNodeSortID();
     void PopupMenuTreeTemplatePopup();
+
+    // ---- Input windows, reports and charts of a node (tree/main_window_node_objects.cpp, kinds in tree/node_objects.h) ----
+    // Every way of opening one goes through MenuModeInputClick,
+    // MenuInfoDocShowClick or MenuCurInfoDecClick, the one entry point of
+    // its window. The create, design, rename, delete and copy commands check
+    // the design mode themselves; the open commands check the node's right.
+    QSplitter* Splitter7 = nullptr;            // between TreeTemplate and Panel9
+    QWidget* Panel9 = nullptr;                 // the object lists under the tree
+    TDBGridEh* DBGridInputType = nullptr;      // "录入窗口" (InputTypeName of TableInputType)
+    TDBGridEh* DBGridQRRep = nullptr;          // "报表输出" (QRName of TableQRep)
+    TDBGridEh* DBGridChart = nullptr;          // "信息分析" (DecisionName of TableDecision)
+    QMenu* PopupMenuInputMode = nullptr;       // popup menus of the three lists
+    QMenu* PopupMenuReport = nullptr;
+    QMenu* PopupMenuChart = nullptr;
+    QAction* SpeedButtonModeInput = nullptr;    // "录入窗口"
+    QAction* SpeedButtonInputDesign = nullptr;  // "模式设计"
+    QAction* SpeedButtonQRepDisp = nullptr;     // "信息打印"
+    QAction* SpeedButtonQRepEdit = nullptr;     // "打印设计"
+    QAction* SpeedButtonQRChart = nullptr;      // "信息分析"
+    QMenu* PopupMenuInputForm = nullptr;        // choice menus of the three buttons
+    QMenu* PopupMenuPrintRpt = nullptr;
+    QMenu* PopupMenuChartForm = nullptr;
+
+    // Open the current report or chart (the input window's command is
+    // MenuModeInputClick, declared with the input window).
+    void MenuInfoDocShowClick();
+    void MenuCurInfoDecClick();
+    // Design the current object (a node without one gets a new one).
+    void SpeedButtonInputDesignClick();
+    void MenuInfoEditClick();
+    void MenuNewChartClick();
+    void MenuItemNewInputClick();
+    void MenuItemInputRenameClick();
+    void MenuItemDeleteInputClick();
+    void MenuItemNewReportClick();
+    void MenuItemReportRenameClick();
+    void MenuItemDeleteReportClick();
+    void MenuItemNewChartClick();
+    void MenuItemChartRenameClick();
+    void MenuItemDeleteChartClick();
+    // Copy the current object to other nodes.
+    void MenuSaveInputToClick();
+    void MenuSaveQrepToClick();
+    void MenuSaveChartToClick();
+    // The tool buttons: a choice menu for several objects, else the opening.
+    void SpeedButtonModeInputClick();
+    void SpeedButtonQRepDispClick();
+    void SpeedButtonQRChartClick();
+    void PopupMenuInputFormPopup();
+    void PopupMenuPrintRptPopup();
+    void PopupMenuChartFormPopup();
+    void PopupMenuItemInputFormClick(QAction* Sender);
+    void PopupMenuItemPrintRptClick(QAction* Sender);
+    void PopupMenuItemChartFormClick(QAction* Sender);
+    // The list popups and the lists' layout.
+    void PopupMenuInputModePopup();
+    void PopupMenuReportPopup();
+    void PopupMenuChartPopup();
+    void DBGridInputTypeTitleClick(class TColumnEh* Column);
+    void DBGridQRRepTitleClick(class TColumnEh* Column);
+    void DBGridChartTitleClick(class TColumnEh* Column);
+    void Panel9Resize();
+    void Splitter7Moved();
+    // DBGridQRRepTitleClick with its first column (the report list expanded).
+    virtual void ExpandReportList();
+    // Applies the current node's rights to the grid and the open commands.
+    void NodeUserPower();
+    // When the command panel's page is shown in the page control (placements
+    // 0 and 5), the data page is shown instead; with `releasePanelButton`
+    // the command-panel button is released as well.
+    void CommandPanelRule(bool releasePanelButton);
+    // The windows these commands open that later subsystems build; each is a
+    // stub in core/main_window_hooks.cpp until its subsystem lands.
+    void ShowFormInputDesign();      // TFormInputDesign for the current TableInputType row
+    void ShowFormQRDesign();         // TFormQRDesign for the current TableQRep row
+    void ShowFormSaveAs();           // TFormSaveAs with SystemInfo.SaveAsKind set
+    void MenuItemPrintAllClick();    // "打印所有记录": every record with the current report
+    void ToolButtonGridToRepClick(); // the temporary report of the grid
+
+    // ---- The tree as the main menu (tree/main_window_tree_menu.cpp) ----
+    // Converts the tree into menus, or undoes it while MenuFile has an image.
+    virtual void ToolButtonTreeTranMenuClick();
+    // Rebuilds the exchange-group items of "自动交换" and "远程交换".
+    virtual void AppendAutoExchMenu();
+    // Adds the menu items of Node and of every node after it in tree order.
+    void TreeSearch(QTreeWidgetItem* Node);
+    // The click of a generated item: by its name it selects a node, opens an
+    // object or runs a processing or exchange group.
+    void MenuItemClick(QObject* Sender);
+    // Runs an operation-tree group in TFormAccount shown as a progress strip
+    // (RunProcessingGroup in rules/form_account.h, the name compared
+    // exactly); a found group is logged with LogDetail when
+    // SystemInfo.SQLAccount is set.
+    void RunOperationTreeGroup(const QString& Group, const QString& LogDetail);
+    // Runs a data-exchange group (Remote: of DataExchangeForClient) in its
+    // exchange window shown as a progress strip. A stub in
+    // core/main_window_hooks.cpp until the exchange windows land.
+    void RunExchangeGroup(const QString& Group, bool Remote);
 
     // ---- Node settings trees (tree/main_window_detail_tables.cpp, main_window_grid_style.cpp, main_window_dataset_proc.cpp) ----
     // Hidden tree views of the component model holding the open node's
@@ -663,8 +835,8 @@ public:
     void DBGridSelKeyUp(int& Key, Qt::KeyboardModifiers Shift);
     void DetailGridSelCellClick();
     void DetailGridSelKeyUp(int& Key, Qt::KeyboardModifiers Shift);
-    // Opens the node's current input window after a double click in a grid;
-    // until input windows exist it shows a note in the status bar.
+    // Opens the node's current input window (MenuModeInputClick) after a
+    // double click in a grid, when it has a design and may be opened.
     void OpenInputWindowFromGrid();
     // Attaches the master grid's and DBGridSel's handlers (once, when the page is built).
     void WireGridEvents();
@@ -734,6 +906,44 @@ public:
     bool CoolBarBandVisible(int Band) const;
     void SetCoolBarBandVisible(int Band, bool Visible);
 
+    // ---- Grid tools and library tools (dataview/main_window_grid_tools.cpp, dataview/main_window_library_tools.cpp) ----
+    // The context menu of the node's grids (DBGridDocs and the detail grids)
+    // and the two "表格打印" tool buttons. Every handler checks the user's
+    // right itself, as its menu or button does.
+    QMenu* PopupMenuDBGrid = nullptr;
+    QAction* PopMenuTempFilt = nullptr;         // "复合临时筛选"
+    QAction* PopMenuFiltCancel = nullptr;       // "取消筛选"
+    QAction* PopMenuRefresh = nullptr;          // "刷新显示"
+    QAction* PopMenuSortCancel = nullptr;       // "取消排序"
+    QAction* MenuPopItemGridPrint = nullptr;    // "表格信息打印预览"
+    QAction* PopMenuGridAndExcel = nullptr;     // "与Excel文件交换数据"
+    QAction* MenuDBGridEhExport = nullptr;      // "表格信息另存为..."
+    QAction* MenuPopItemGridColSelect = nullptr;  // "列显示临时设置"
+    QAction* PopMenuRecordGroup = nullptr;      // "记录分组查询设置"
+    QAction* ToolButtonGridToPrint = nullptr;   // "表格打印" of the grid tool bar (Panel10)
+    QAction* ToolButtonGridToRep = nullptr;     // "表格打印" of the node tool bar
+    void MenuInfoTableSequenceClick();
+    void MenuPopItemGridColSelectClick();
+    // The opening of PopupMenuDBGrid on `Grid` (kept as the grid the menu's commands act on).
+    void PopupMenuDBGridPopup(TDBGridEh* Grid = nullptr);
+    void MenuPopItemGridPrintClick();
+    void ToolButtonGridToPrintClick();
+    void MenuDBGridEhExportClick();
+    // The grid print preview: fit to the page width, in colour, the title above.
+    void PrintDBGridEh(TDBGridEh* Grid, const QString& Title);
+    // Gives a grid of the node page PopupMenuDBGrid as its context menu.
+    void AttachGridPopupMenu(TDBGridEh* Grid);
+    // The library tools of the tools menu.
+    void MenuExeSQLClick();
+    void MenuTablesEditClick();
+    void MenuConversionMDBClick();
+    // Entry points of windows that other subsystems build (stubs in
+    // core/main_window_hooks.cpp until then).
+    void ToolButtonExeTempFiltClick();  // the compound filter window
+    void ToolButtonFiltFormClick();     // the node opened again ("刷新显示")
+    // MenuGridAndExcelClick, the exchange of grid data with Excel files, is
+    // declared with the tool launchers.
+
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -757,6 +967,9 @@ private:
 
     // Leaves the program in the closed state after a failed opening.
     void enterClosedStateAfterFailure();
+    // Leaving a library (closing it or opening another over it): when its
+    // definitions changed since it was opened, its change counter advances.
+    void RecordLibraryChanges();
     // Reopens a library after compaction (or a refused one).
     void reopenAfterCompaction(const QString& libPath, bool turnBackMenus);
 

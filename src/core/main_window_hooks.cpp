@@ -1,27 +1,30 @@
 // Stubs of main-window methods and start-up pieces whose subsystems are not
-// built yet. Each does nothing.
+// built yet. Each does nothing, or, where a user's command reaches it, leaves
+// a note in the status bar.
 // The subsystem that builds one deletes its stub here and defines it in its
 // own folder.
 #include "core/app_startup.h"
 #include "core/main_window.h"
 #include "core/system_info.h"
+#include "params/parameter_table.h"
 #include "platform/errors.h"
+#include "tree/node_objects.h"
 
 #include <QSplitter>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTreeWidget>
 
-// --- Data module pieces of other subsystems ---------------------------------
-void TMainForm::DataModuleTableSave() {}          // record events: pending edits saved
-void TMainForm::AdvanceLibraryChangeCounter() {}  // SysOptions.UpdateID + 1
-
-// --- Settings, tree, menus, node page ------------------------------------
-void TMainForm::AppendAutoExchMenu() {}          // exchange-group menus
-void TMainForm::ToolButtonTreeTranMenuClick() {} // tree as menus
-void TMainForm::ExpandReportList() {}            // node-object lists
+namespace {
+// The note a command of a window that is not built yet leaves in the status bar.
+void noteUnavailable(TMainForm& form, const QString& what)
+{
+    if (form.StatusBar)
+        form.StatusBar->showMessage(QStringLiteral("%1在此版本中不可用。").arg(what));
+}
+}  // namespace
 
 // --- Tool windows ------------------------------------------------------------
-void TMainForm::ShowDayHintAtStart() {}          // tip of the day
 void TMainForm::OfferBackupAtClose() {}          // backup window
 void TMainForm::ToolButtonShowPanelClick() {}    // command panel
 bool TMainForm::CommandPanelExists() const { return false; }
@@ -30,10 +33,63 @@ void TMainForm::FreeToolWindowsAtClose() {}      // report preview and command p
 void TMainForm::FreeCommandPanel() {}            // command panel
 void TMainForm::BringInputAndReportWindowsToFront() {}
 void TMainForm::ShowUpdateDatabaseWindow() {}    // upsizing window
+void TMainForm::ShowParaInputForm() { noteUnavailable(*this, QStringLiteral("本节点的参数窗口")); }
 
-// --- Auto tasks and the scanner ---------------------------------------------
-void TMainForm::TerminateAutoHintThread() {}
-void TMainForm::FreeAutoHintThread() {}
-void TMainForm::FreeAutoExes() {}
+// The start-up parameter window: shown as if it had no controls and were
+// accepted, so the procedure gets no values of an earlier window and its
+// runner asks for its parameters itself.
+void TMainForm::ShowStartParaForm(QWidget* owner)
+{
+    Q_UNUSED(owner);
+    ParameterTable.Clear();
+    noteUnavailable(*this, QStringLiteral("启动存储过程的参数窗口"));
+}
+void TMainForm::ShowStartParaDesign(TFormOptions& options)
+{
+    Q_UNUSED(options);
+    noteUnavailable(*this, QStringLiteral("启动存储过程的参数窗口设计"));
+}
+void TMainForm::ShowFormExport() { noteUnavailable(*this, QStringLiteral("信息导出")); }
+void TMainForm::ShowFormImport() { noteUnavailable(*this, QStringLiteral("信息导入")); }
+void TMainForm::ShowFormImportTable() { noteUnavailable(*this, QStringLiteral("信息表交换")); }
+void TMainForm::ShowFormBakAndRes() { noteUnavailable(*this, QStringLiteral("数据备份和恢复")); }
+void TMainForm::ShowFormGridAndExcel() { noteUnavailable(*this, QStringLiteral("与Excel文件交换数据")); }
+void TMainForm::ShowFormDataExchange() { noteUnavailable(*this, QStringLiteral("数据交换设置")); }
+void TMainForm::ShowFormDataExchangeForClient() { noteUnavailable(*this, QStringLiteral("远程自动数据交换设置")); }
+void TMainForm::ShowFormGraph() { noteUnavailable(*this, QStringLiteral("系统流程图")); }
+void TMainForm::ShowFormMadeDoc() { noteUnavailable(*this, QStringLiteral("创建系统信息文档")); }
+
+// --- The scanner -------------------------------------------------------------
 void TMainForm::ShutdownScanner() {}
 
+
+// --- Windows of node objects -------------------------------------------------
+// Each open command checks the right and the object first (BeginOpenNodeObject);
+// the window that follows is built by its own subsystem.
+void TMainForm::MenuInfoDocShowClick()
+{
+    if (!BeginOpenNodeObject(*this, NodeObjectKind::Report))
+        return;
+    noteUnavailable(*this, QStringLiteral("报表预览"));
+}
+
+void TMainForm::MenuCurInfoDecClick()
+{
+    if (!BeginOpenNodeObject(*this, NodeObjectKind::Chart))
+        return;
+    noteUnavailable(*this, QStringLiteral("信息分析窗口"));
+}
+
+void TMainForm::ShowFormInputDesign() { noteUnavailable(*this, QStringLiteral("录入窗口设计")); }
+void TMainForm::ShowFormQRDesign() { noteUnavailable(*this, QStringLiteral("报表设计")); }
+void TMainForm::ShowFormSaveAs() { noteUnavailable(*this, QStringLiteral("复制到指定的节点")); }
+void TMainForm::MenuItemPrintAllClick() { noteUnavailable(*this, QStringLiteral("打印所有记录")); }
+void TMainForm::ToolButtonGridToRepClick() { noteUnavailable(*this, QStringLiteral("根据当前表格生成报表")); }
+void TMainForm::ToolButtonExeTempFiltClick() { noteUnavailable(*this, QStringLiteral("复合筛选")); }
+void TMainForm::ToolButtonFiltFormClick() { noteUnavailable(*this, QStringLiteral("刷新显示")); }
+
+// --- Groups run from menus, links and tasks ----------------------------------
+void TMainForm::RunExchangeGroup(const QString& Group, bool Remote)
+{
+    noteUnavailable(*this, (Remote ? QStringLiteral("远程交换 [%1] ") : QStringLiteral("自动交换 [%1] ")).arg(Group));
+}

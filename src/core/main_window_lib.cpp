@@ -89,6 +89,8 @@ void resetLogSwitches()
 void TMainForm::OpenLib(const QString& path)
 {
     TDataMdl& dm = dataModule();
+    // Opening over an open library leaves it: its changes are counted first.
+    RecordLibraryChanges();
     try {
         // 1. A relative path is taken from the executable's folder.
         const QString p = ResolveAgainst(ExecutableFolder(), path);
@@ -272,6 +274,36 @@ void TMainForm::FilterTableNames(QStringList& names) const
     ::FilterTableNames(names, backend);
 }
 
+// ---------------------------------------------------------------------------
+// The library's change counter
+// ---------------------------------------------------------------------------
+void TMainForm::AdvanceLibraryChangeCounter()
+{
+    if (!DataMdl || !DataMdl->ADOConnection->Connected())
+        return;
+    // A client cache's counter names the state of the server it copies;
+    // raising it would keep the next login from rebuilding the copy.
+    if (DataMdl->ADOConnection->jetFilePath().endsWith(QLatin1String(".clt"), Qt::CaseInsensitive))
+        return;
+    TransactionGuard tx(*DataMdl->ADOConnection);
+    TADOQuery* q = DataMdl->ADOQueryTemp;
+    q->Close();
+    q->SQL.setText(QStringLiteral("UPDATE SysOptions SET UpdateID = UpdateID+1 WHERE UpdateID is not null"));
+    q->ExecSQL();
+    q->SQL.setText(QStringLiteral("UPDATE SysOptions SET UpdateID = 1 where UpdateID is null"));
+    q->ExecSQL();
+    tx.commit();
+}
+
+void TMainForm::RecordLibraryChanges()
+{
+    if (!SystemInfo.LibModified)
+        return;
+    // The flag belongs to the library being left, whatever becomes of its counter.
+    SystemInfo.LibModified = false;
+    GuardedCall([this] { AdvanceLibraryChangeCounter(); });
+}
+
 QVariant TMainForm::ReadSysOption(const QString& column)
 {
     if (!DataMdl || !DataMdl->ADOConnection->Connected())
@@ -352,6 +384,7 @@ void TMainForm::MenuFileCloseLibClick()
     // 1.-2.
     if (MenuFileImageIndex != -1)
         ToolButtonTreeTranMenuClick();
+    RecordLibraryChanges();
     Panel1->hide();
     Panel7->hide();
     if (CoolBarBandVisible(0))

@@ -1,11 +1,17 @@
 // The table of subsystems that wire their commands into the main window.
 // Add one row per subsystem (declare its setup function in its own header).
 #include "core/main_window.h"
+#include "core/main_window_tools.h"
 #include "params/main_window_web.h"
+#include "rules/form_account.h"
+#include "rules/main_window_auto_tasks.h"
 #include "dataview/form_tree_group.h"
+#include "dataview/library_tools.h"
 #include "inputwindow/input_window_unit.h"
 #include "tree/main_window_tree.h"
 #include "tree/main_window_node_edit.h"
+#include "tree/node_objects.h"
+#include "tree/tree_menu.h"
 
 const QList<MainFormSetup>& MainFormSetups()
 {
@@ -13,9 +19,16 @@ const QList<MainFormSetup>& MainFormSetups()
         {"settings", &SetupSettingsCommands},
         {"tree", &SetupTreeCommands},
         {"node editing", &SetupNodeEditCommands},
+        {"node objects", &SetupNodeObjectCommands},
+        {"tree as menus", &SetupTreeMenuCommands},
         {"params", &SetupWebPanes},
         {"grouping", &SetupRecordGroupCommands},
         {"input window", &SetupInputWindowCommands},
+        {"grid tools", &SetupGridToolCommands},
+        {"library tools", &SetupLibraryToolCommands},
+        {"operation trees", &SetupOperationTreeCommands},
+        {"auto tasks", &SetupAutoTaskCommands},
+        {"options, help and tools", &SetupToolCommands},
     };
     return table;
 }

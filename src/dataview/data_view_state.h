@@ -5,7 +5,9 @@
 // Created and freed with the main window.
 #include "dataview/grid_input_help.h"
 
+#include <QPointer>
 #include <QString>
+#include <QWidget>
 
 class DataSetGridModel;
 
@@ -26,4 +28,8 @@ struct DataViewState {
     bool DetailGridKeyUpAttached = true;
     // DBGridSel's click and key-up go to the detail twins.
     bool GridSelForDetail = false;
+    // The grid PopupMenuDBGrid was last opened on (its commands act on it).
+    QPointer<QWidget> PopupMenuGrid;
+    // The title of the last grid print preview.
+    QString PrintTitle;
 };

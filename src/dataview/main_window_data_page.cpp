@@ -257,8 +257,7 @@ void TMainForm::UpdateDocTable()
     // 9. The parameter window.
     if (CurrentTemplateValue(QStringLiteral("ParaForm")).isValid()) {
         SystemInfo.ParaFormCancelled = false;
-        if (StatusBar)
-            StatusBar->showMessage(QStringLiteral("本节点的参数窗口在此版本中不可用，已跳过。"));
+        ShowParaInputForm();
     }
     // 10.-11.
     BoundSql statement;
@@ -411,6 +410,7 @@ void TMainForm::AddSheet(const QString& T)
     auto* grid = new TDBGridEh(page);
     grid->setObjectName(GetControlName(QStringLiteral("TDBGridEh"), page));
     DBGridDefSet(grid);
+    AttachGridPopupMenu(grid);
     model->setDataSource(DetailDataSourceOf(T));
     grid->setModel(model);
     const bool readOnly = MasterGridReadOnly() || GetCurDetailTablesReadOnly(T);

@@ -16,6 +16,7 @@
 #include "platform/dialogs/dialog_service.h"
 #include "platform/errors.h"
 #include "platform/grid/db_grid_eh.h"
+#include "tree/node_objects.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -677,13 +678,10 @@ void TMainForm::DetailGridDocsDblClick(TDBGridEh* Grid)
 
 void TMainForm::OpenInputWindowFromGrid()
 {
-    // The node's current input window: a row of its input-window list with a design.
-    if (!DataMdl || !DataMdl->TableInputType->Active() || DataMdl->TableInputType->IsEmpty())
+    // The node's current input window, when it has a design and the user may open it.
+    if (NodeObjectDesignMissing(NodeObjectKind::InputWindow) || !SpeedButtonModeInput->isEnabled())
         return;
-    TField* design = DataMdl->TableInputType->FindField(QStringLiteral("InputType"));
-    if (!design || design->IsNull())
-        return;
-    MenuModeInputClick(nullptr);
+    MenuModeInputClick();
 }
 
 void TMainForm::DBGridDocsMouseUp(Qt::MouseButton, Qt::KeyboardModifiers, int, int) {}

@@ -285,8 +285,7 @@ void TMainForm::AddPageAsNode(bool AsChild, const QString& URL, const QString& T
 
     auto* item = new QTreeWidgetItem(QStringList{Title});
     item->setData(0, TreeItemIdRole, newId);
-    item->setData(0, TreeItemImageRole, 2);
-    item->setData(0, TreeItemSelectedRole, 3);
+    SetTreeNodeImages(item, 2, 3);
     if (AsChild)
         node->addChild(item);
     else if (parentItem)
@@ -359,11 +358,8 @@ void TMainForm::WebBrowserDocumentComplete(TWebBrowser* Sender, const QString& U
         return;
     if (!currentTemplateValue(QStringLiteral("TableName")).toString().isEmpty())
         return;
-    const QFileInfo lib(SystemInfo.LibPath);
-    const QString base = lib.absolutePath() + QLatin1Char('/') + lib.fileName().section(QLatin1Char('.'), 0, 0);
     bool page = false;
-    for (const QString& candidate : {ExeFile(QStringLiteral("background.htm")), ExeFile(QStringLiteral("background.html")),
-                                     base + QStringLiteral(".htm"), base + QStringLiteral(".html")})
+    for (const QString& candidate : LibraryPageFiles(SystemInfo.LibPath))
         page = page || QFileInfo::exists(candidate);
     if (page)
         SystemInfo.BackgroundURL = URL;

@@ -46,6 +46,10 @@ QString connectionStringOf(TDataSet* d)
 
 void reconnect(TADOConnection& c, const QString& connectionString)
 {
+    // Pointed at the same database already: nothing to do (the connection
+    // shares the session of the data set's connection either way).
+    if (c.Connected() && c.ConnectionString() == connectionString)
+        return;
     c.Close();
     c.setConnectionString(connectionString);
     c.Open();

@@ -82,6 +82,8 @@ TFormScript::~TFormScript()
 void TFormScript::FormCreate()
 {
     SynPas = new QsciLexerPascal(MemoScript);
+    if (DataMdl && DataMdl->SynPas)
+        CopyHighlighting(*DataMdl->SynPas, *SynPas);
     MemoScript->setLexer(SynPas);
     Completion = new ScriptEditorCompletion(MemoScript);
     if (DataMdl) {

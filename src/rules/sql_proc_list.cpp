@@ -56,14 +56,14 @@ void RunSQLProcList(const QString& List, const SQLProcRunner& Runner, const SQLS
     flush();
 }
 
-bool PromptSQLParams(BoundSql& stmt)
+bool PromptSQLParams(BoundSql& stmt, const QString& promptSuffix)
 {
     while (stmt.sql.contains(QLatin1Char(':'))) {
         const QString name = FindParam(stmt.sql, 0);
         if (name.isEmpty())
             break;
         QString value;
-        if (!InputQuery(QStringLiteral("请输入下面的值"), name + QStringLiteral(":　　"), value))
+        if (!InputQuery(QStringLiteral("请输入下面的值"), name + promptSuffix, value))
             return false;
         if (bindMarker(stmt, name, value) == 0)
             break;  // nothing left that the binder can fill

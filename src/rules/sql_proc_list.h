@@ -31,7 +31,9 @@ void RunSQLProcList(const QString& List, const SQLProcRunner& Runner, const SQLS
 // The prompting runner's parameter filling: every marker, first to last, is
 // asked for with the input box "请输入下面的值" (prompt: name + ":　　") and
 // bound as text. False when the user cancelled (the statement is not run).
-bool PromptSQLParams(BoundSql& stmt);
+// `promptSuffix` follows the name in the prompt (the operation trees use
+// ":    ").
+bool PromptSQLParams(BoundSql& stmt, const QString& promptSuffix = QStringLiteral(":　　"));
 
 // The record runners' parameter filling. `lookup` gives the value for an
 // upper-cased marker name (false: no data set has that field). Up to six

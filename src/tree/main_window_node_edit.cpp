@@ -139,8 +139,7 @@ void insertNode(TMainForm& f, bool asChild, NewNodeKind kind)
     auto* item = new QTreeWidgetItem(QStringList{NewNodeName(kind)});
     item->setData(0, TreeItemIdRole, id);
     const bool info = kind == NewNodeKind::Information;
-    item->setData(0, TreeItemImageRole, info ? 2 : 0);
-    item->setData(0, TreeItemSelectedRole, info ? 3 : 1);
+    SetTreeNodeImages(item, info ? 2 : 0, info ? 3 : 1);
     if (parentItem) {
         parentItem->addChild(item);
         parentItem->setExpanded(true);
@@ -431,6 +430,11 @@ void SetupNodeEditCommands(TMainForm& form)
             f->treeState->TreeTemplateEditingNode = nullptr;
         }
     });
+    // An emptied or rebuilt tree (a library closed or opened during an edit)
+    // holds no node in edit any more.
+    TreeState* state = f->treeState.get();
+    QObject::connect(tree->model(), &QAbstractItemModel::modelAboutToBeReset, &state->connections,
+                     [state] { state->TreeTemplateEditingNode = nullptr; });
 
     tree->viewport()->installEventFilter(new TreeDropFilter(f, tree));
 }

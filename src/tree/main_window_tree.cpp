@@ -13,14 +13,17 @@
 #include "platform/errors.h"
 #include "platform/ini_file/ini_file.h"
 #include "core/app_startup.h"
+#include "tree/node_objects.h"
 #include "tree/tree_state.h"
 
 #include <QAction>
+#include <QFileInfo>
 #include <QHash>
 #include <QMouseEvent>
 #include <QSet>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QTabWidget>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
@@ -42,6 +45,15 @@ TreeNodeImages TemplateNodeImages(bool isTemplate, const QString& connection, in
     if (reType == 2)
         img.selected = t.startsWith(QLatin1Char('@')) ? 6 : 7;
     return img;
+}
+
+QStringList LibraryPageFiles(const QString& libPath)
+{
+    const QFileInfo lib(libPath);
+    const QString folder = lib.absolutePath() + QLatin1Char('/');
+    const QString base = folder + lib.fileName().section(QLatin1Char('.'), 0, 0);
+    return {base + QStringLiteral(".htm"), base + QStringLiteral(".html"), folder + QStringLiteral("background.htm"),
+            folder + QStringLiteral("background.html")};
 }
 
 QString GetListItem(const QString& S, int N)
@@ -76,6 +88,8 @@ struct TemplateRow {
     int parentId = 0;
     QString name;
     TreeNodeImages images;
+    // The IDs of the node's input windows, reports and charts (-1: none).
+    int inputTypeId = -1, quickRepId = -1, decisionId = -1;
 };
 // A child object (input window, report, chart) of a node.
 struct ChildObject {
@@ -173,8 +187,7 @@ QTreeWidgetItem* makeItem(const QString& text, int id, int image, int selected)
 {
     auto* item = new QTreeWidgetItem(QStringList{text});
     item->setData(0, TreeItemIdRole, id);
-    item->setData(0, TreeItemImageRole, image);
-    item->setData(0, TreeItemSelectedRole, selected);
+    SetTreeNodeImages(item, image, selected);
     return item;
 }
 
@@ -190,21 +203,24 @@ bool rowVisible(int id)
     return !p.has(id) || p.value(id)[NodeRight::NodeVisible];
 }
 
-void addChildObjects(QTreeWidgetItem* node, int id, const TreeBuild& b)
+// The objects a node points at through InputTypeID, QuickRepID and
+// DecisionID. With a rights row of the user, a group shows only when the
+// right is granted and the objects carry the node's own ID.
+void addChildObjects(QTreeWidgetItem* node, const TemplateRow& r, const TreeBuild& b)
 {
     if (SystemInfo.HideIRD)
         return;
     const UserNodePowers& p = CurrentUserNodePowers();
-    const bool hasRow = p.has(id);
-    auto group = [&](const QHash<int, QList<ChildObject>>& objects, NodeRight right, int image) {
-        if (hasRow && !p.value(id)[right])
+    const bool hasRow = p.has(r.id);
+    auto group = [&](const QHash<int, QList<ChildObject>>& objects, int objectId, NodeRight right, int image) {
+        if (hasRow && (!p.value(r.id)[right] || objectId != r.id))
             return;
-        for (const ChildObject& o : objects.value(id))
+        for (const ChildObject& o : objects.value(objectId))
             node->addChild(makeItem(o.name, o.autoId, image, image));
     };
-    group(b.inputs, NodeRight::Panel, 8);
-    group(b.reports, NodeRight::Replort, 9);
-    group(b.charts, NodeRight::Chart, 10);
+    group(b.inputs, r.inputTypeId, NodeRight::Panel, 8);
+    group(b.reports, r.quickRepId, NodeRight::Replort, 9);
+    group(b.charts, r.decisionId, NodeRight::Chart, 10);
 }
 
 // Appends the visible rows under `parentId` to `parent` (top level when
@@ -221,7 +237,7 @@ void addLevel(QTreeWidget* tree, QTreeWidgetItem* parent, int parentId, const Tr
             parent->addChild(item);
         else
             tree->addTopLevelItem(item);
-        addChildObjects(item, r.id, b);
+        addChildObjects(item, r, b);
         added << item;
     }
     for (QTreeWidgetItem* item : added) {
@@ -244,6 +260,13 @@ TemplateRow readRow(const TDataSet& t)
     if (r.parentId == r.id)
         r.parentId = 0;
     r.name = t.FieldByName(QStringLiteral("Name"))->AsString();
+    auto pointer = [&t](const char* column) {
+        const TField* f = t.FindField(QString::fromLatin1(column));
+        return f && !f->IsNull() ? intCell(t, column) : -1;
+    };
+    r.inputTypeId = pointer("InputTypeID");
+    r.quickRepId = pointer("QuickRepID");
+    r.decisionId = pointer("DecisionID");
     const UserNodePowers& p = CurrentUserNodePowers();
     const bool gridVisible = p.has(r.id) ? p.value(r.id)[NodeRight::GridVisible] : boolCell(t, "GridVisible");
     r.images = TemplateNodeImages(boolCell(t, "IsTemplate"), t.FieldByName(QStringLiteral("Connection"))->AsString(),
@@ -290,7 +313,8 @@ void reopenTemplate(TADOTable* t, TCursorLocation cursor)
 void TMainForm::ReadTemplate()
 {
     TDataMdl& dm = *DataMdl;
-    // 1. Auto tasks are loaded by their own subsystem.
+    // 1. The auto tasks of the library, with their thread.
+    RestartAutoTasks();
     // 2. Options.
     TADOQuery* q = dm.ADOQueryTemp;
     q->Close();
@@ -312,10 +336,8 @@ void TMainForm::ReadTemplate()
         if (!text.trimmed().isEmpty()) {
             BoundSql statement(text);
             if (!q->FieldByName(QStringLiteral("RootProcParaForm"))->IsNull()) {
-                // The start-up parameter window is not part of this build.
                 SystemInfo.ParaFormCancelled = false;
-                if (StatusBar)
-                    StatusBar->showMessage(QStringLiteral("启动存储过程的参数窗口在此版本中不可用，已跳过。"));
+                ShowStartParaForm(this);
             }
             if (!SystemInfo.ParaFormCancelled)
                 RepSQLPara(QStringLiteral("(主表)"), statement);
@@ -336,6 +358,8 @@ void TMainForm::ReadTemplate()
     TADOTable* t = dm.TableTemplate;
     reopenTemplate(t, clUseClient);
     TreeTemplate->clear();
+    // No node is open in the new tree: the data tab loses the name of the one that was.
+    PageControlPaD->setTabText(PageControlPaD->indexOf(TabSheetData), QStringLiteral("信息操作"));
     // 6. Repair pass: a NULL or self-referencing ParentID becomes 0. A row
     // with a cell that cannot be read is left as it is (and listed below);
     // a library that can only be read is not repaired (the tree reads such
@@ -424,9 +448,10 @@ void TMainForm::SpeedButtonLeftVisibleClick()
 void TMainForm::TreeTemplateDblClick()
 {
     QTreeWidgetItem* node = TreeTemplate->currentItem();
-    if (!node || node->data(0, TreeItemImageRole).toInt() >= 5)
+    // A node's double click opens its current input window when it has a design.
+    if (!node || node->data(0, TreeItemImageRole).toInt() >= 5 || NodeObjectDesignMissing(NodeObjectKind::InputWindow))
         return;
-    // Input windows open through their own subsystem.
+    MenuModeInputClick();
 }
 
 void TMainForm::TreeTemplateLeftPress(QTreeWidgetItem* Node)
@@ -444,6 +469,7 @@ void SetupTreeCommands(TMainForm& form)
 {
     QTreeWidget* tree = form.TreeTemplate;
     tree->setIndentation(27);
+    tree->setIconSize(QSize(16, 16));
     tree->setToolTip(QStringLiteral("创建或维护信息管理节点,请使用右键弹出菜单"));
     tree->setSelectionBehavior(QAbstractItemView::SelectRows);
     tree->setEditTriggers(QAbstractItemView::NoEditTriggers);

@@ -7,6 +7,7 @@
 #include "tree/property_tree.h"
 
 #include <QSet>
+#include <iterator>
 #include <memory>
 
 namespace {
@@ -38,36 +39,49 @@ QList<int> childIds(TADOConnection& library, int id)
     return out;
 }
 
-// The SQLList rows the node's settings trees point at (nodes reading ":SQL"
-// with the row's ID as data). A tree that cannot be read adds nothing.
-void collectStoredSql(TADOConnection& library, int id, QSet<int>& out)
+// The SQLList rows the settings trees of the query's rows point at (nodes
+// reading ":SQL" with the row's ID as data). A tree that cannot be read adds
+// nothing.
+void collectStoredSql(TADOQuery& rows, QSet<int>& out)
 {
-    TADOQuery q;
+    std::unique_ptr<TComponent> holder(CreateComponent(QStringLiteral("TTreeView"), nullptr));
+    auto* tree = static_cast<TTreeView*>(holder.get());
+    for (rows.First(); !rows.Eof(); rows.Next()) {
+        for (const char* column : {"DetailTable", "InputHlp", "TreeDBGridPro"}) {
+            if (!rows.FindField(QLatin1String(column)))
+                continue;
+            bool failed = false;
+            try {
+                LoadPropertyTree(rows, QLatin1String(column), *tree, false, &failed);
+            } catch (const std::exception&) {
+                continue;
+            }
+            TTreeNodes* items = tree->Items();
+            for (int i = 0; i < items->Count(); ++i) {
+                const TTreeNode* node = items->Item(i);
+                if (node->Text.trimmed() == QLatin1String(":SQL") && node->Data > 0)
+                    out.insert(node->Data);
+            }
+        }
+    }
+}
+
+// The Template row of `id` (no row when there is none).
+void openTemplateRow(TADOQuery& q, TADOConnection& library, int id)
+{
     q.setConnection(&library);
     q.SQL.setText(QStringLiteral("SELECT * FROM [Template] WHERE [ID]=:ID"));
     q.Parameters.ParamByName(QStringLiteral("ID"))->setValue(id);
     q.Open();
-    if (q.IsEmpty())
-        return;
-    for (const char* column : {"DetailTable", "InputHlp", "TreeDBGridPro"}) {
-        if (!q.FindField(QLatin1String(column)))
-            continue;
-        std::unique_ptr<TComponent> holder(CreateComponent(QStringLiteral("TTreeView"), nullptr));
-        auto* tree = static_cast<TTreeView*>(holder.get());
-        bool failed = false;
-        try {
-            LoadPropertyTree(q, QLatin1String(column), *tree, false, &failed);
-        } catch (const std::exception&) {
-            continue;
-        }
-        TTreeNodes* items = tree->Items();
-        for (int i = 0; i < items->Count(); ++i) {
-            const TTreeNode* node = items->Item(i);
-            if (node->Text.trimmed() == QLatin1String(":SQL") && node->Data > 0)
-                out.insert(node->Data);
-        }
-    }
 }
+
+// The object tables of a node and the Template column that points at their rows' ID.
+struct ObjectTable {
+    const char* table;
+    const char* pointer;
+};
+constexpr ObjectTable kObjectTables[] = {
+    {"InputType", "InputTypeID"}, {"QuickRep", "QuickRepID"}, {"Decision", "DecisionID"}};
 
 void collectBelow(TADOConnection& library, int id, QSet<int>& seen, QList<int>& out)
 {
@@ -134,20 +148,52 @@ void DeleteTemplateRows(TADOConnection& library, const QList<int>& ids)
         collectBelow(library, id, seen, below);
         all << below << id;
     }
-    const bool hasRights = library.TableNames(true).contains(QStringLiteral("UserPower"), Qt::CaseInsensitive);
+    // What the rows point at: their objects (and any object of their own ID,
+    // which a later node given that ID would otherwise inherit) and their
+    // stored SQL texts.
+    QSet<int> objectIds[std::size(kObjectTables)];
     QSet<int> storedSql;
-    for (int id : all)
-        collectStoredSql(library, id, storedSql);
-    for (int id : all)
-        library.Execute(QStringLiteral("DELETE FROM [Template] WHERE [ID]=:ID"), {{"ID", id}});
     for (int id : all) {
-        for (const char* table : {"InputType", "QuickRep", "Decision"})
-            library.Execute(QStringLiteral("DELETE FROM [%1] WHERE [ID]=:ID").arg(QLatin1String(table)), {{"ID", id}});
+        TADOQuery row;
+        openTemplateRow(row, library, id);
+        collectStoredSql(row, storedSql);
+        for (size_t t = 0; t < std::size(kObjectTables); ++t) {
+            objectIds[t].insert(id);
+            if (!row.IsEmpty()) {
+                TField* pointer = row.FindField(QLatin1String(kObjectTables[t].pointer));
+                if (pointer && !pointer->IsNull())
+                    objectIds[t].insert(pointer->AsInteger());
+            }
+        }
+    }
+    const bool hasRights = library.TableNames(true).contains(QStringLiteral("UserPower"), Qt::CaseInsensitive);
+    for (int id : all) {
+        library.Execute(QStringLiteral("DELETE FROM [Template] WHERE [ID]=:ID"), {{"ID", id}});
         if (hasRights)
             library.Execute(QStringLiteral("DELETE FROM [UserPower] WHERE [ID]=:ID"), {{"ID", id}});
     }
-    for (int sqlId : storedSql)
-        library.Execute(QStringLiteral("DELETE FROM [SQLList] WHERE [ID]=:ID"), {{"ID", sqlId}});
+    // Objects and texts go only when no remaining node still uses them.
+    for (size_t t = 0; t < std::size(kObjectTables); ++t) {
+        const ObjectTable& o = kObjectTables[t];
+        for (int objectId : objectIds[t]) {
+            const QString stillUsed =
+                QStringLiteral("SELECT COUNT(*) FROM [Template] WHERE [%1]=:ID").arg(QLatin1String(o.pointer));
+            if (scalar(library, stillUsed, {{"ID", objectId}}).toInt() == 0)
+                library.Execute(QStringLiteral("DELETE FROM [%1] WHERE [ID]=:ID").arg(QLatin1String(o.table)),
+                                {{"ID", objectId}});
+        }
+    }
+    if (!storedSql.isEmpty()) {
+        TADOQuery remaining;
+        remaining.setConnection(&library);
+        remaining.SQL.setText(QStringLiteral("SELECT * FROM [Template]"));
+        remaining.Open();
+        QSet<int> stillUsed;
+        collectStoredSql(remaining, stillUsed);
+        for (int sqlId : storedSql)
+            if (!stillUsed.contains(sqlId))
+                library.Execute(QStringLiteral("DELETE FROM [SQLList] WHERE [ID]=:ID"), {{"ID", sqlId}});
+    }
     tx.commit();
 }
 

@@ -24,10 +24,12 @@ bool RenameTemplateRow(TADOConnection& library, int id, const QString& name);
 // before their parents; a ParentID cycle is walked once.
 QList<int> TemplateDescendants(TADOConnection& library, int id);
 
-// Deletes the rows of the given nodes and of all their descendants, together
-// with what belongs to their IDs: their input windows, reports, charts, user
-// rights and the SQLList texts their settings trees point at, so that a
-// later node given the same ID inherits nothing.
+// Deletes the rows of the given nodes and of all their descendants with
+// their user rights. The input windows, reports and charts they point at
+// (through InputTypeID, QuickRepID, DecisionID, or by their own ID) and the
+// SQLList texts their settings trees point at go as well, but only when no
+// remaining node points at them: no node loses a shared design, and a later
+// node given the same ID inherits nothing.
 void DeleteTemplateRows(TADOConnection& library, const QList<int>& ids);
 
 // Sets ParentID of `id` to newParentId (0 = top level). Refused (false, nothing

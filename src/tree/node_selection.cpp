@@ -18,6 +18,7 @@
 #include "rules/sql_text.h"
 #include "params/parameter_table.h"
 #include "tree/main_window_tree.h"
+#include "tree/node_objects.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -100,14 +101,13 @@ void TMainForm::TreeTemplateChange(QTreeWidgetItem* Node)
         return;
     TDataMdl& dm = *DataMdl;
     const int image = Node->data(0, TreeItemImageRole).toInt();
-    // 1.
+    // The data page shows, captioned with the node's name.
     PageControlPaD->setCurrentWidget(TabSheetData);
     PageControlPaD->setTabText(PageControlPaD->indexOf(TabSheetData),
                                QStringLiteral("信息操作-【") + Node->text(0) + QStringLiteral("】"));
-    // 2.
     if (SystemInfo.NodeOption && image < 8 && !Node->text(0).isEmpty())
         dm.AppendLog(QStringLiteral("信息访问"), QStringLiteral("[") + Node->text(0) + QStringLiteral("]节点"), QString());
-    // 3. Everything of the node being left.
+    // Everything of the node being left goes first.
     Panel7->hide();
     dm.ADODataSetother->Close();
     DeleteExistDetailTable();
@@ -120,20 +120,28 @@ void TMainForm::TreeTemplateChange(QTreeWidgetItem* Node)
     ComboBoxFieldsoOption->clear();
     ShowWebAddress(QString());
     dm.DocSource->AutoEdit = SystemInfo.AutoEdit != 0;
-    // 4. The current node.
+    // The current node: a child object's node is its parent's.
     int id = Node->data(0, TreeItemIdRole).toInt();
     if (image >= 8 && image <= 10 && Node->parent())
         id = Node->parent()->data(0, TreeItemIdRole).toInt();
     dm.TableTemplate->setFilter(QStringLiteral("ID=") + QString::number(id));
     dm.TableTemplate->setFiltered(true);
-    // 5. The node hint.
+    // The node hint.
     const QString hint = CurrentTemplateText(QStringLiteral("CurNodeInfo"));
     PanelCurNodeInfo->setVisible(CurrentTemplateValue(QStringLiteral("CurNodeInfo")).isValid());
     PanelCurNodeInfo->setText(hint);
+    // The object lists under the tree follow the node.
+    LayOutNodeObjectLists(*this);
     const int reType = CurrentTemplateValue(QStringLiteral("ReType")).toInt();
     const QString tableName = CurrentTemplateText(QStringLiteral("TableName"));
-    // 7. Web address or command link.
+    // A web address or command link; a cancelled parameter window ends the opening.
     if (reType == 2) {
+        if (CurrentTemplateValue(QStringLiteral("ParaForm")).isValid()) {
+            SystemInfo.ParaFormCancelled = false;
+            ShowParaInputForm();
+            if (SystemInfo.ParaFormCancelled)
+                return;
+        }
         ToolBarShow();
         Panel7->hide();
         const QString address = resolveAddress(tableName.trimmed());
@@ -141,29 +149,30 @@ void TMainForm::TreeTemplateChange(QTreeWidgetItem* Node)
             ShowWebAddress(RepSQLParaUrl(ParameterTable, QStringLiteral("(主表)"), address));
         else
             URLOptions(address);
+        NodeUserPower();
+        CommandPanelRule(false);
         return;
     }
-    // 9. A node without table shows the library's page when there is one.
+    // A node without table shows the library's page when there is one: the
+    // library's own page or "background.htm(l)", both in the library's folder.
     if (tableName.trimmed().isEmpty()) {
-        const QFileInfo lib(SystemInfo.LibPath);
-        const QString base = lib.absolutePath() + QLatin1Char('/') + lib.fileName().section(QLatin1Char('.'), 0, 0);
         QString page = SystemInfo.BackgroundURL;
-        for (const QString& candidate : {base + QStringLiteral(".htm"), base + QStringLiteral(".html"),
-                                         ExeFile(QStringLiteral("background.htm")), ExeFile(QStringLiteral("background.html"))})
+        for (const QString& candidate : LibraryPageFiles(SystemInfo.LibPath))
             if (page.isEmpty() && QFileInfo::exists(candidate))
                 page = candidate;
         if (!page.isEmpty()) {
             ToolBarShow();
             Panel7->hide();
             ShowWebAddress(resolveAddress(page));
+            NodeUserPower();
+            CommandPanelRule(false);
             GropuShowCheck();
             return;
         }
     }
-    // 10.
+    // The node's data with its rules, input help, grid look and pick lists.
     if (!tableName.trimmed().isEmpty())
         UpdateDocTable();
-    // 11.
     if (!tableName.trimmed().isEmpty()) {
         ReadCV();
         ReadInputHlp();
@@ -178,19 +187,20 @@ void TMainForm::TreeTemplateChange(QTreeWidgetItem* Node)
         DBMemo->hide();
         DBGridSel->hide();
     }
-    // 13. Detail tables.
+    // A command panel shown in the page control gives way to the data.
+    CommandPanelRule(false);
+    // Detail tables.
     if (dm.Tabledoc->Active() || tableName.trimmed().isEmpty())
         RefreshDetailTable();
-    // 14.
+    // The skin reaches the new controls; the stored grid look is applied.
     ReapplySkin();
-    // 15.
     SetDBGridProList();
     if (DBGridDocs->isHidden())
         DBMemo->hide();
-    // 16. Rights: without GridVisible the grid is not shown.
     ToolBarShow();
+    NodeUserPower();
     const bool gridVisible = CanDo(NodeAction::ShowGrid, id);
-    // 17. Layout.
+    // Layout: the detail pages take the room below the grid when there are any.
     bool anyTab = false;
     for (int i = 0; i < PageControlDetailTable->count(); ++i)
         anyTab = anyTab || PageControlDetailTable->isTabVisible(i);
@@ -200,31 +210,30 @@ void TMainForm::TreeTemplateChange(QTreeWidgetItem* Node)
         const int top = height > 0 ? height : 100;
         Splitter2->setSizes({top, qMax(50, Splitter2->height() - top)});
     }
-    // 18.
+    // The page shows for a table the user may see, and never without data.
     if (!tableName.trimmed().isEmpty() && gridVisible && Panel7->isHidden())
         Panel7->show();
     if (!dm.Tabledoc->Active())
         Panel7->hide();
     if (!gridVisible)
         Panel7->hide();
-    // 19. Child objects open through their own subsystems.
-    if (image >= 8 && image <= 10) {
-        struct Kind { const char* table; const char* design; const char* text; const char* caption; };
-        static const Kind kinds[] = {
-            {"InputType", "InputType", "当前录入窗口没有设置完毕，请选择表格界面", "打开录入窗口"},
-            {"QuickRep", "QRep", "当前报表没有设置完毕！请选择表格界面。", "打开报表"},
-            {"Decision", "DecisionGrid", "当前信息分析没有设置完毕！请选择表格界面。", "打开信息分析"}};
-        const Kind& k = kinds[image - 8];
-        TADOQuery q;
-        q.setConnection(dm.ADOConnection);
-        q.SQL.setText(QStringLiteral("SELECT [%1] FROM [%2] WHERE [AutoID]=:AutoID").arg(QLatin1String(k.design), QLatin1String(k.table)));
-        q.Parameters.ParamByName(QStringLiteral("AutoID"))->setValue(Node->data(0, TreeItemIdRole).toInt());
-        q.Open();
-        if (q.IsEmpty() || q.Fields[0]->IsNull())
-            MessageBox(QString::fromUtf8(k.text), QString::fromUtf8(k.caption), MB_OK | MB_ICONINFORMATION);
-        else if (StatusBar)
-            StatusBar->showMessage(QStringLiteral("%1在此版本中不可用。").arg(QString::fromUtf8(k.caption)));
+    // A child-object node opens its object, which becomes the current row;
+    // one that is not found opens nothing, one without design only says so.
+    NodeObjectKind kind;
+    if (NodeObjectKindOfImage(image, kind) && LocateNodeObject(kind, Node->data(0, TreeItemIdRole).toInt())) {
+        const NodeObjectTraits& t = NodeObjectTraitsOf(kind);
+        if (NodeObjectDesignMissing(kind)) {
+            MessageBox(QString::fromUtf8(t.noDesignOpenText), QString::fromUtf8(t.noDesignOpenCaption),
+                       MB_OK | MB_ICONINFORMATION);
+            return;
+        }
+        if (kind == NodeObjectKind::InputWindow) {
+            MenuModeInputClick();
+        } else if (kind == NodeObjectKind::Report) {
+            MenuInfoDocShowClick();
+        } else {
+            MenuCurInfoDecClick();
+        }
     }
-    // 20.
     GropuShowCheck();
 }

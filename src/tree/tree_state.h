@@ -6,6 +6,7 @@
 #include "platform/components/components.h"
 #include "tree/property_tree.h"
 
+#include <QObject>
 #include <QSet>
 #include <QString>
 #include <memory>
@@ -19,6 +20,9 @@ struct TreeState {
     // The node whose text is being edited in place, nullptr when none.
     QTreeWidgetItem* TreeTemplateEditingNode = nullptr;
     QString TreeTemplateEditingOldText;  // its text before the edit
+    // The context of connections that use this state: they end with it,
+    // before the main window's widgets go.
+    QObject connections;
 
     // The node settings trees. The stage is declared first: it outlives the
     // trees that report deletions to it.

@@ -223,6 +223,49 @@ TEST_F(ClientCache, LoginSwitchesToTheCacheAndKeepsDataLogAndPowersOnTheServer)
     EXPECT_EQ(ReadLibraryUpdateId(*c), 8);
 }
 
+// Closing the program after the developer changed the library raises the
+// server's UpdateID, and the next login rebuilds the cache; changes made
+// while working on the cache never raise the counters.
+TEST_F(ClientCache, ClosingAfterAChangeAdvancesUpdateIdAndTheNextLoginRebuildsTheCache)
+{
+    TADOConnection server;
+    server.setConnectionString(DefaultJetConnectionString(lib));
+    server.Open();
+    const auto closeProgram = [this](ScriptedDialogs& dialogs) {
+        dialogs.expectMessage("确定退出应用系统吗 ?", IDYES, "退出系统");
+        EXPECT_TRUE(form->FormClose());
+    };
+    ScriptedDialogs dialogs;
+    startPowerManagement(dialogs);
+    loginWithCache(dialogs);
+    ASSERT_EQ(ReadLibraryUpdateId(*openCache()), 7);
+
+    // On the cache: neither counter moves.
+    SystemInfo.LibModified = true;
+    closeProgram(dialogs);
+    EXPECT_EQ(ReadLibraryUpdateId(*openCache()), 7);
+    EXPECT_EQ(ReadLibraryUpdateId(server), 7);
+
+    // On the server: the users-and-rights window counts as a change of the
+    // library's definitions, and so does a new node.
+    reopenServer();
+    SystemInfo.LibModified = false;
+    dialogs.expectModal("FormUsersPower", [](QDialog&) { return mrOk; });
+    form->MenuUserClick();
+    db().Execute("INSERT INTO [Template] ([ID],[ParentID],[Name]) VALUES (3,0,'New')");
+    closeProgram(dialogs);
+    EXPECT_EQ(ReadLibraryUpdateId(server), 8);
+    // Without a change the counter stays.
+    SystemInfo.LibModified = false;
+    closeProgram(dialogs);
+    EXPECT_EQ(ReadLibraryUpdateId(server), 8);
+
+    loginWithCache(dialogs);
+    auto c = openCache();
+    EXPECT_EQ(ReadLibraryUpdateId(*c), 8);
+    EXPECT_EQ(scalarOn(*c, "SELECT [Name] FROM [Template] WHERE [ID]=3").toString(), QStringLiteral("New"));
+}
+
 TEST_F(ClientCache, WithoutUseClientTheServerStaysInUse)
 {
     TIniFile(dcn).WriteBool("Connection", "UseClient", false);

@@ -58,16 +58,13 @@ TEST_P(DetailTables, TwoDetailsFollowTheMasterRecord)
 
     EXPECT_EQ(l->RecordCount(), 2);
     EXPECT_EQ(n->RecordCount(), 1);
-    dm->Tabledoc->Next();  // the hostile code: it must match nothing
-    dm->ReopenDetailTable(n);
+    dm->Tabledoc->Next();  // the detail follows; the hostile code must match nothing
     EXPECT_EQ(l->RecordCount(), 1);
     EXPECT_EQ(n->RecordCount(), 0);
     dm->Tabledoc->Next();  // a null code binds NULL: no row equals it
-    dm->ReopenDetailTable(n);
     EXPECT_EQ(l->RecordCount(), 0);
     EXPECT_EQ(n->RecordCount(), 0);
     dm->Tabledoc->First();
-    dm->ReopenDetailTable(n);
     EXPECT_EQ(l->RecordCount(), 2);
     EXPECT_EQ(n->RecordCount(), 1);
     EXPECT_EQ(n->FieldByName(QStringLiteral("Code"))->AsString(), QStringLiteral("A"));
@@ -132,8 +129,9 @@ TEST_P(DetailTables, AFailedFinalWriteIsReportedAndKeepsTheDataSet)
     TADODataSet* l = open(lines, QStringLiteral("ID"), QStringLiteral("MID"));
     l->Edit();
     l->FieldByName(QStringLiteral("Qty"))->setAsInteger(9);
-    l->Post();
     library().Execute(QStringLiteral("DROP TABLE [Lines]"));
+    // The post's write fails: the change stays in the data set, unwritten.
+    EXPECT_THROW(l->Post(), EDatabaseError);
     {
         ScriptedDialogs dialogs;
         dialogs.expectMessage(QStringLiteral("Lines"), IDOK, QStringLiteral("保存失败"));
@@ -182,7 +180,6 @@ TEST_P(DetailTables, StatementParametersTakeTheirQuotesAndLeaveLiterals)
     EXPECT_EQ(q->CommandText().count(QLatin1String("12:30")), 1);
     EXPECT_FALSE(q->CommandText().contains(QLatin1String(":Code"), Qt::CaseInsensitive));
     dm->Tabledoc->Next();  // the hostile code, bound as one text value
-    dm->ReopenDetailTable(q);
     EXPECT_EQ(q->RecordCount(), 0);
     EXPECT_EQ(dm->BindMasterParams(quoted).params.size(), 2);
 }

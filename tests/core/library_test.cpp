@@ -205,6 +205,43 @@ TEST_F(Library, NewAndOpenCommandsOfTheFileMenu)
     EXPECT_EQ(SystemInfo.LibPath, exeFile("First.Qel"));
 }
 
+// The change counter of a library advances when the library is left (closed,
+// or another opened over it) after its definitions changed, and only then.
+TEST_F(Library, LeavingAChangedLibraryAdvancesItsChangeCounter)
+{
+    const QString a = exeFile("A.Qel"), b = exeFile("B.Qel");
+    CreateEmptyLibrary(a);
+    CreateEmptyLibrary(b);
+    const auto counter = [](const QString& file) {
+        SqliteSchemaTarget t(file);
+        const QVariant v = t.query(QStringLiteral("SELECT [UpdateID] FROM [SysOptions]")).rows.value(0).value(0);
+        return v.isNull() ? -1 : v.toInt();
+    };
+    ScriptedDialogs dialogs;
+    dialogs.allowUnexpected = true;
+    const auto changeTheTree = [this] {
+        form->MenuInsertInfoTypeClick();
+        EXPECT_TRUE(SystemInfo.LibModified);
+    };
+
+    open(a);
+    form->MenuFileCloseLibClick();
+    EXPECT_EQ(counter(a), -1) << "nothing changed";
+
+    open(a);
+    changeTheTree();
+    form->MenuFileCloseLibClick();
+    EXPECT_EQ(counter(a), 1) << "a null counter becomes 1";
+    EXPECT_FALSE(SystemInfo.LibModified);
+
+    open(a);
+    changeTheTree();
+    open(b);  // the new-library command opens over the open library
+    EXPECT_EQ(counter(a), 2);
+    form->MenuFileCloseLibClick();
+    EXPECT_EQ(counter(b), -1) << "the change belonged to the other library";
+}
+
 // A library file with a connection file of its name beside it is opened
 // through that file.
 TEST_F(Library, TheSiblingConnectionFileChoosesTheConnection)

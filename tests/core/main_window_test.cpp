@@ -34,7 +34,9 @@ TEST_F(MainWindow, CreatedWithItsNamedControlsAndMenus)
     EXPECT_EQ(MainForm, &form);
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Qelor"));
     ASSERT_NE(form.findChild<QTreeWidget*>("TreeTemplate"), nullptr);
-    EXPECT_EQ(form.TreeTemplate->parentWidget(), form.Panel1);
+    // The tree panel holds the tree above the node-object lists.
+    EXPECT_TRUE(form.Panel1->isAncestorOf(form.TreeTemplate));
+    EXPECT_TRUE(form.Panel1->isAncestorOf(form.Panel9));
     EXPECT_EQ(form.PageControlPaD->count(), 4);
     const QStringList pages = {"系统导航", "信息操作", "使用指南", "更多服务"};
     const QList<QWidget*> sheets = {form.TabSheetPP, form.TabSheetData, form.TabSheetHelp, form.TabSheetServers};
@@ -52,7 +54,7 @@ TEST_F(MainWindow, CreatedWithItsNamedControlsAndMenus)
     EXPECT_EQ(form.MenuFileOpenDcn->text(), QStringLiteral("打开连接配置文件(&N)"));
     EXPECT_EQ(form.MenuOutApp->title(), QStringLiteral("调用(&A)"));
     // Commands of later subsystems are present and disabled.
-    EXPECT_FALSE(form.MenuTablesEdit->isEnabled());
+    EXPECT_FALSE(form.MenuPanelD->isEnabled());
     EXPECT_TRUE(form.MenuFileQuit->isEnabled());
     // Navigator hints.
     const QList<QAction*> nav = form.DBNavigatorDoc->actions();

@@ -270,8 +270,9 @@ TEST_P(SchemaTest, NewLibraryGetsEverySystemTableAndTheOptionsRow)
             EXPECT_TRUE(!v.isNull() && v.toBool());
         else if (col == dbName(QStringLiteral("LoginInfo")))
             EXPECT_EQ(s(v.toString()), s(QString(4, QChar(0x3000)) + QStringLiteral("(默认用户为Admin,口令为空)")));
-        else
-            EXPECT_TRUE(v.isNull()) << s(render(v));
+        else  // stored as null (a Jet-provider library reads a null flag as false)
+            EXPECT_EQ(rows(t, QStringLiteral("SELECT COUNT(*) FROM [SysOptions] WHERE %1 IS NULL").arg(BracketName(col)))
+                          .value(0).value(0).toInt(), 1) << s(render(v));
     }
     EXPECT_FALSE(SystemInfo.LoginOut || SystemInfo.NodeOption || SystemInfo.InfoEdit || SystemInfo.IRDOption ||
                  SystemInfo.SQLAccount || SystemInfo.SQLWnd);
@@ -579,7 +580,8 @@ TEST_P(SchemaTest, OlderTablesAreUpgraded)
              EXPECT_EQ(s(r[0][0].toString()), "lib");
              EXPECT_EQ(s(r[0][1].toString()), "hello");
              EXPECT_EQ(r[0][2].toInt(), 3);
-             EXPECT_TRUE(r[0][3].isNull());
+             EXPECT_FALSE(r[0][3].toBool());
+             EXPECT_EQ(rows(t, "SELECT COUNT(*) FROM [SysOptions] WHERE [CreateMenu] IS NULL").value(0).value(0).toInt(), 1);
              EXPECT_TRUE(r[0][4].toBool());  // the column's default
          }},
         {"InputType without AutoID keeps its rows and numbers them",

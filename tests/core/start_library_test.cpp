@@ -1,8 +1,13 @@
 #include "core_fixture.h"
 
+#include "platform/components/components.h"
 #include "platform/dialogs/dialog_service.h"
 
+#include <QCoreApplication>
+#include <QDialogButtonBox>
 #include <QDir>
+#include <QPushButton>
+#include <QTranslator>
 #include <gtest/gtest.h>
 
 class StartLibrary : public CoreSandbox {};
@@ -126,6 +131,37 @@ TEST_F(StartLibrary, ExecutableNameRule)
                  {"/opt/qelor2", false},   {"/opt/qelor.bin", false}, {"/qelor/other", false}};
     for (const auto& c : cases)
         EXPECT_EQ(IsQelorExecutableName(c.name), c.splash) << c.name;
+}
+
+TEST_F(StartLibrary, UnitInitializationsRegisterEveryStoredComponentClass)
+{
+    RunUnitInitializations();
+    const char* const stored[] = {
+        "TLabel", "TButton", "TStaticText", "TShape", "TImage", "TBevel", "TEdit", "TMemo", "TComboBox",
+        "TDateTimePicker", "TDBEditImage", "TDBText", "TDBEdit", "TDBMemo", "TDBRichEdit", "TDBCheckBox",
+        "TDBComboBox", "TDBLookupComboBox", "TDBGrid", "TDBGridEh", "TDBImage", "TDBImageEx", "TOleContainer",
+        "TTabSheet", "TDBNavigator", "TWebBrowser", "TQRLabel", "TQRDBText", "TQRExpr", "TQRExprMemo",
+        "TQRDBImage", "TQRDBImageEx", "TQRDBPathImage", "TQRImage", "TQRRichText", "TQRDBRichText", "TQRRichEdit",
+        "TQRShape", "TQRSysData"};
+    for (const char* name : stored) {
+        const TClassInfo* c = FindClass(QString::fromLatin1(name));
+        ASSERT_NE(c, nullptr) << name;
+        EXPECT_EQ(c->Name, QString::fromLatin1(name));
+    }
+    RunUnitFinalizations();
+}
+
+TEST(QtTexts, StandardButtonsSpeakChinese)
+{
+    QTranslator* translator = InstallQtTranslations();
+    ASSERT_NE(translator, nullptr) << "Qt's Chinese translations are not installed (qt6-translations-l10n)";
+    QDialogButtonBox box(QDialogButtonBox::Yes | QDialogButtonBox::No | QDialogButtonBox::Cancel);
+    EXPECT_EQ(box.button(QDialogButtonBox::Cancel)->text(), QStringLiteral("取消"));
+    EXPECT_TRUE(box.button(QDialogButtonBox::Yes)->text().startsWith(QStringLiteral("是")));
+    QCoreApplication::removeTranslator(translator);
+    delete translator;
+    QDialogButtonBox english(QDialogButtonBox::Cancel);
+    EXPECT_EQ(english.button(QDialogButtonBox::Cancel)->text(), QStringLiteral("Cancel"));
 }
 
 TEST(OutApp, LinesGiveCaptionAndCommand)

@@ -9,14 +9,37 @@
 
 int TreePanelWidthSetting();
 
-TEST_F(NodePageFixture, NewLibraryHidesTheTreeAndKeepsRecordsEditable)
+TEST_F(NodePageFixture, NewLibraryShowsTheTreeAndKeepsRecordsEditable)
 {
-    // The fixture's library has no option set (all null) and no Info.ini.
-    EXPECT_TRUE(form->Panel1->isHidden());
-    EXPECT_FALSE(form->MenuLeftVisible->isVisible());
+    // The fixture's library has no option set (all null) and no Info.ini; a
+    // null TreeHide of a library file reads as false.
+    EXPECT_FALSE(form->Panel1->isHidden());
+    EXPECT_TRUE(form->MenuLeftVisible->isVisible());
     EXPECT_EQ(SystemInfo.AutoEdit, 1);
     EXPECT_FALSE(SystemInfo.AutoOpen);
     EXPECT_EQ(TreePanelWidthSetting(), 120);
+}
+
+TEST_P(NodePage, TreeHideDecidesWhetherTheTreeShows)
+{
+    if (dbValue("SELECT COUNT(*) FROM SysOptions").toInt() == 0)
+        db().Execute("INSERT INTO SysOptions (SysName) VALUES ('x')");
+    // A server library keeps a null flag null, and null reads as "hide".
+    const bool serverLibrary = !pgDatabase.isEmpty();
+    struct Case { const char* name; QVariant treeHide; bool shown; };
+    const Case cases[] = {
+        {"null", QVariant(), !serverLibrary},
+        {"false", false, true},
+        {"true", true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        db().Execute("UPDATE SysOptions SET TreeHide = :V", {{"V", c.treeHide}});
+        form->Panel1->show();
+        form->IniMainForm();
+        EXPECT_EQ(!form->Panel1->isHidden(), c.shown);
+        EXPECT_EQ(form->MenuLeftVisible->isVisible(), c.shown);
+    }
 }
 
 TEST_F(NodePageFixture, StoredOptionsAndInfoIniAreApplied)

@@ -27,6 +27,26 @@ public:
     }
 };
 
+namespace {
+// Gives the nodes a grid-settings tree whose one setting is kept in SQLList row `sqlId`.
+void storeSqlReference(const QList<int>& ids, int sqlId)
+{
+    std::unique_ptr<TComponent> holder(CreateComponent(QStringLiteral("TTreeView"), nullptr));
+    auto* settings = static_cast<TTreeView*>(holder.get());
+    TTreeNode* key = settings->Items()->Add(nullptr, QStringLiteral("SQLProc"));
+    settings->Items()->AddChild(key, QStringLiteral(":SQL"))->Data = sqlId;
+    TADOTable* t = DataMdl->TableTemplate;
+    t->Close();
+    t->Open();
+    for (int id : ids) {
+        t->setFilter(QStringLiteral("ID=%1").arg(id));
+        t->setFiltered(true);
+        StorePropertyTree(*t, "TreeDBGridPro", *settings);
+    }
+    t->setFiltered(false);
+}
+}  // namespace
+
 TEST_P(NodePage, InsertCommandsWriteTheRowAndOpenTheNodeForRenaming)
 {
     struct Case {
@@ -143,6 +163,23 @@ TEST_P(NodePage, RenameInPlaceWritesNameAndCancelChangesNothing)
     EXPECT_EQ(dbValue("SELECT COUNT(*) FROM Template WHERE ID=3").toInt(), 0);
 }
 
+TEST_P(NodePage, ARebuiltTreeForgetsTheNodeThatWasInEdit)
+{
+    // A new node waits for its name; the tree is rebuilt under the editor
+    // (the library closed, reopened or its options saved).
+    open(kGoods);
+    form->MenuInsertInfoDocClick();
+    ASSERT_NE(form->treeState->TreeTemplateEditingNode, nullptr);
+    form->ReadTemplate();
+    EXPECT_EQ(form->treeState->TreeTemplateEditingNode, nullptr);
+    // Editing the next node works on that node alone.
+    open(kGoods);
+    form->MenuInfoRenameClick();
+    EXPECT_EQ(form->treeState->TreeTemplateEditingNode, item(kGoods));
+    form->TreeTemplateEdited(item(kGoods), QStringLiteral("水果"));
+    EXPECT_EQ(dbValue("SELECT Name FROM Template WHERE ID=2").toString(), QStringLiteral("水果"));
+}
+
 TEST_P(NodePage, DeleteNodeAsksAndRemovesItsSubtreeAndWhatBelongsToIt)
 {
     addNode(20, kGoods, "子类", false, 0, QString(), 1);
@@ -150,17 +187,7 @@ TEST_P(NodePage, DeleteNodeAsksAndRemovesItsSubtreeAndWhatBelongsToIt)
     db().Execute("INSERT INTO InputType (ID, InputTypeName) VALUES (21, '孙录入')");
     // Node 21's grid settings keep a long text in SQLList row 50; row 51 is another's.
     db().Execute("INSERT INTO SQLList (ID, SQL) VALUES (50, 'UPDATE Goods SET Qty=0'), (51, 'UPDATE Goods SET Qty=1')");
-    {
-        std::unique_ptr<TComponent> holder(CreateComponent(QStringLiteral("TTreeView"), nullptr));
-        auto* settings = static_cast<TTreeView*>(holder.get());
-        TTreeNode* key = settings->Items()->Add(nullptr, QStringLiteral("SQLProc"));
-        settings->Items()->AddChild(key, QStringLiteral(":SQL"))->Data = 50;
-        DataMdl->TableTemplate->Close();
-        DataMdl->TableTemplate->Open();
-        selectRow(21);
-        StorePropertyTree(*DataMdl->TableTemplate, "TreeDBGridPro", *settings);
-        DataMdl->TableTemplate->setFiltered(false);
-    }
+    storeSqlReference({21}, 50);
     form->ReadTemplate();
     const int rowsBefore = dbValue("SELECT COUNT(*) FROM Template").toInt();
     open(kGoods);
@@ -194,6 +221,56 @@ TEST_P(NodePage, DeleteNodeAsksAndRemovesItsSubtreeAndWhatBelongsToIt)
     ASSERT_NE(form->TreeTemplate->currentItem(), nullptr);
     EXPECT_NE(form->CurrentNodeId(), kGoods);
     EXPECT_TRUE(SystemInfo.LibModified);
+}
+
+TEST_P(NodePage, SharedObjectsAndTextsStayUntilTheLastNodeUsingThemIsDeleted)
+{
+    // Nodes 30 and 31 share the input window of ID 30, the report of ID 31 and
+    // the stored text 60; the chart of ID 30 is node 30's alone.
+    addNode(30, kClass, "甲", true, 0, "Goods", 10);
+    addNode(31, kClass, "乙", true, 0, "Goods", 11);
+    db().Execute("UPDATE Template SET InputTypeID = 30, QuickRepID = 31, DecisionID = ID WHERE ID IN (30, 31)");
+    db().Execute("INSERT INTO InputType (ID, InputTypeName) VALUES (30, '共用录入')");
+    db().Execute("INSERT INTO QuickRep (ID, QRName) VALUES (31, '共用报表')");
+    db().Execute("INSERT INTO Decision (ID, DecisionName) VALUES (30, '甲的分析')");
+    db().Execute("INSERT INTO SQLList (ID, SQL) VALUES (60, 'UPDATE Goods SET Qty=2')");
+    db().Execute("CREATE TABLE UserPower (UserName varchar(50), ID int, NodeVisible bit)");
+    db().Execute("INSERT INTO UserPower (UserName, ID, NodeVisible) VALUES ('u', 30, 1), ('u', 31, 1)");
+    storeSqlReference({30, 31}, 60);
+    form->ReadTemplate();
+    ASSERT_NE(item(31), nullptr);
+    ASSERT_EQ(item(31)->childCount(), 2) << "the shared input window and report";
+    auto remove = [this](int id) {
+        open(id);
+        ScriptedDialogs d;
+        d.allowUnexpected = true;  // the node opened next may ask its parameters
+        d.expectMessage("真的删除选定信息(类)节点及其子(类)节点吗?", IDYES, "删除(信息类)节点及其子(类)节点");
+        form->PopMenuDelInfoDocClick();
+    };
+    struct Left { const char* what; const char* sql; int count; };
+    auto expectLeft = [this](std::initializer_list<Left> cases) {
+        for (const Left& c : cases)
+            EXPECT_EQ(dbValue(QString::fromUtf8(c.sql)).toInt(), c.count) << c.what;
+    };
+
+    remove(30);
+    expectLeft({{"node 30", "SELECT COUNT(*) FROM Template WHERE ID=30", 0},
+                {"shared input window", "SELECT COUNT(*) FROM InputType WHERE ID=30", 1},
+                {"shared report", "SELECT COUNT(*) FROM QuickRep WHERE ID=31", 1},
+                {"node 30's own chart", "SELECT COUNT(*) FROM Decision WHERE ID=30", 0},
+                {"shared text", "SELECT COUNT(*) FROM SQLList WHERE ID=60", 1},
+                {"node 30's rights", "SELECT COUNT(*) FROM UserPower WHERE ID=30", 0},
+                {"node 31's rights", "SELECT COUNT(*) FROM UserPower WHERE ID=31", 1}});
+    form->ReadTemplate();
+    ASSERT_NE(item(31), nullptr);
+    EXPECT_EQ(item(31)->childCount(), 2) << "node 31 keeps its windows";
+
+    remove(31);
+    expectLeft({{"input window", "SELECT COUNT(*) FROM InputType WHERE ID=30", 0},
+                {"report", "SELECT COUNT(*) FROM QuickRep WHERE ID=31", 0},
+                {"text", "SELECT COUNT(*) FROM SQLList WHERE ID=60", 0},
+                {"rights", "SELECT COUNT(*) FROM UserPower WHERE ID=31", 0},
+                {"another node's input windows", "SELECT COUNT(*) FROM InputType WHERE ID=2", 2}});
 }
 
 TEST_P(NodePage, DeleteSubNodesKeepsTheNodeAndItsOwnObjects)

@@ -161,6 +161,15 @@ protected:
         form->TreeTemplate->setCurrentItem(i);
     }
     TADOQuery& doc() { return *DataMdl->Tabledoc; }
+    // The node's object lists read the rows written since they were opened.
+    void reopenObjectLists()
+    {
+        for (TDataSet* list : {static_cast<TDataSet*>(DataMdl->TableInputType), static_cast<TDataSet*>(DataMdl->TableQRep),
+                               static_cast<TDataSet*>(DataMdl->TableDecision)}) {
+            list->Close();
+            list->Open();
+        }
+    }
     QVariant dbValue(const QString& sql)
     {
         TADOQuery q;

@@ -2,11 +2,42 @@
 // tabs, leaving with unsaved edits, rights and the stored grid appearance.
 #include <QLabel>
 #include "dataview/data_view_state.h"
+#include "inputdesign/design_blob.h"
+#include "inputwindow/input_window_unit.h"
+#include "../tree/component_stream_fixture.h"
 #include "node_page_fixture.h"
 
 #include <QAbstractItemModel>
+#include <QCoreApplication>
+#include <QFile>
+#include <QStatusBar>
+#include <QTemporaryDir>
 #include <QTabWidget>
 #include <QTest>
+
+namespace {
+QImage picture(const QIcon& icon, QIcon::Mode mode = QIcon::Normal)
+{
+    return icon.pixmap(16, 16, mode).toImage().convertToFormat(QImage::Format_ARGB32);
+}
+}  // namespace
+
+TEST(TreePictures, ElevenDistinctPicturesThatAreNotBlank)
+{
+    ASSERT_EQ(ImageListTreeView().size(), 11);
+    for (int i = 0; i < 11; ++i) {
+        SCOPED_TRACE(i);
+        const QImage a = picture(ImageListTreeView()[i]);
+        ASSERT_EQ(a.size(), QSize(16, 16));
+        int drawn = 0;
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x)
+                drawn += qAlpha(a.pixel(x, y)) > 0;
+        EXPECT_GT(drawn, 40) << "a picture, not a dot";
+        for (int j = 0; j < i; ++j)
+            EXPECT_NE(a, picture(ImageListTreeView()[j])) << "same as picture " << j;
+    }
+}
 
 TEST_P(NodePage, TreeShowsNodeKindsWithTheirImages)
 {
@@ -23,6 +54,9 @@ TEST_P(NodePage, TreeShowsNodeKindsWithTheirImages)
         EXPECT_EQ(i->text(0), QString::fromUtf8(c.text));
         EXPECT_EQ(i->data(0, TreeItemImageRole).toInt(), c.image);
         EXPECT_EQ(i->data(0, TreeItemSelectedRole).toInt(), c.selected);
+        // The picture of its kind, and the selected one while selected.
+        EXPECT_EQ(picture(i->icon(0), QIcon::Normal), picture(ImageListTreeView()[c.image]));
+        EXPECT_EQ(picture(i->icon(0), QIcon::Selected), picture(ImageListTreeView()[c.selected]));
     }
     // The self-referencing row is a top-level node and was repaired in the table.
     EXPECT_EQ(item(kSelfParent)->parent(), nullptr);
@@ -34,6 +68,8 @@ TEST_P(NodePage, TreeShowsNodeKindsWithTheirImages)
     EXPECT_EQ(goods->child(0)->data(0, TreeItemImageRole).toInt(), 8);
     EXPECT_EQ(goods->child(1)->text(0), QStringLiteral("录入二"));
     EXPECT_EQ(goods->child(2)->data(0, TreeItemImageRole).toInt(), 9);
+    EXPECT_EQ(picture(goods->child(0)->icon(0), QIcon::Normal), picture(ImageListTreeView()[8]));
+    EXPECT_EQ(picture(goods->child(2)->icon(0), QIcon::Normal), picture(ImageListTreeView()[9]));
     // Sub-nodes of the class node in SortID order.
     QTreeWidgetItem* cls = item(kClass);
     ASSERT_EQ(cls->childCount(), 6);
@@ -291,6 +327,182 @@ TEST_P(NodePage, GridReadOnlyUserCannotEditAlsoByKeyboard)
     EXPECT_THROW(doc().Edit(), Exception);
     CurrentUserNodePowers().clear();
     form->hide();
+}
+
+namespace {
+// A stored input-window design over the table of the node.
+QByteArray inputWindowDesign()
+{
+    QFile f(FixturePath(QStringLiteral("design/design_window.hex")));
+    return f.open(QIODevice::ReadOnly) ? ParseHexFixture(f.readAll()) : QByteArray();
+}
+
+// Expects the input window to be shown (modally) and closes it at once.
+void expectInputWindow(ScriptedDialogs& d, bool& shown)
+{
+    d.expectModal("FormInput", [&shown](QDialog&) {
+        shown = true;
+        return int(mrCancel);
+    });
+}
+}  // namespace
+
+TEST_P(NodePage, ChildObjectNodeMakesItsRowCurrentAndOpensItOrSaysItIsNotDesigned)
+{
+    RegisterDesignerStreamClasses();
+    InitializeInputWindowUnit();
+    const QByteArray design = inputWindowDesign();
+    ASSERT_FALSE(design.isEmpty());
+    db().Execute("UPDATE InputType SET InputType = :D WHERE InputTypeName = '录入二'", {{"D", design}});
+    reopenObjectLists();
+    form->ReadTemplate();
+    QTreeWidgetItem* goods = item(kGoods);
+    ASSERT_EQ(goods->childCount(), 3);
+    struct Case {
+        int child;
+        const char* message;  // nullptr: the object opens
+        const char* caption;
+        TDataSet* list;
+        const char* nameColumn;
+    };
+    const Case cases[] = {
+        {0, "当前录入窗口没有设置完毕，请选择表格界面", "打开录入窗口", DataMdl->TableInputType, "InputTypeName"},
+        {1, nullptr, nullptr, DataMdl->TableInputType, "InputTypeName"},
+        {2, "当前报表没有设置完毕！请选择表格界面。", "打开报表", DataMdl->TableQRep, "QRName"},
+    };
+    for (const Case& c : cases) {
+        QTreeWidgetItem* child = goods->child(c.child);
+        SCOPED_TRACE(child->text(0).toStdString());
+        open(kClass);
+        bool shown = false;
+        {
+            ScriptedDialogs d;
+            if (c.message)
+                d.expectMessage(c.message, IDOK, c.caption);
+            else
+                expectInputWindow(d, shown);
+            form->TreeTemplate->setCurrentItem(child);
+            EXPECT_EQ(d.asked.size(), 1);
+        }
+        // The closed window goes as the event loop would let it go.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(shown, c.message == nullptr);
+        // The parent node is the current node and the object's row is current in its list.
+        EXPECT_EQ(form->CurrentNodeId(), kGoods);
+        EXPECT_EQ(c.list->FieldByName(c.nameColumn)->AsString(), child->text(0));
+    }
+}
+
+TEST_P(NodePage, DoubleClickOpensTheNodesInputWindowWhenItHasADesign)
+{
+    RegisterDesignerStreamClasses();
+    InitializeInputWindowUnit();
+    struct Case { const char* name; QVariant design; int node; bool opens; };
+    const Case cases[] = {
+        {"no design", QVariant(), kGoods, false},
+        {"designed", inputWindowDesign(), kGoods, true},
+        {"a child object node", inputWindowDesign(), -1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        db().Execute("UPDATE InputType SET InputType = :D", {{"D", c.design}});
+        reopenObjectLists();
+        form->ReadTemplate();
+        {
+            ScriptedDialogs d;
+            d.allowUnexpected = true;  // a selected child object opens (or says it has no design)
+            if (c.node > 0)
+                open(c.node);
+            else
+                form->TreeTemplate->setCurrentItem(item(kGoods)->child(0));
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        bool shown = false;
+        {
+            ScriptedDialogs d;
+            if (c.opens)
+                expectInputWindow(d, shown);
+            form->TreeTemplateDblClick();
+            EXPECT_EQ(d.asked.size(), c.opens ? 1 : 0);
+        }
+        EXPECT_EQ(shown, c.opens);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+TEST_P(NodePage, ObjectCommandsFollowTheNodesRights)
+{
+    NodePowers p = NodePowers::All();
+    p[NodeRight::Panel] = false;
+    p[NodeRight::Chart] = false;
+    CurrentUserNodePowers().set(kGoods, p);
+    open(kGoods);
+    EXPECT_FALSE(form->MenuModeInput->isEnabled());
+    EXPECT_TRUE(form->MenuInfoDocShow->isEnabled());
+    EXPECT_FALSE(form->MenuCurInfoDec->isEnabled());
+    open(kMasterDetail);
+    EXPECT_TRUE(form->MenuModeInput->isEnabled());
+    EXPECT_TRUE(form->MenuCurInfoDec->isEnabled());
+    CurrentUserNodePowers().clear();
+}
+
+TEST_F(NodePageFixture, NodeWithoutTableShowsTheLibrarysPageFromTheLibrarysFolder)
+{
+    // The library in a folder of its own, away from the executable.
+    QTemporaryDir libDir;
+    const QString moved = libDir.filePath("Shop.Qel");
+    form->MenuFileCloseLibClick();
+    ASSERT_TRUE(QFile::copy(lib, moved));
+    {
+        ScriptedDialogs d;
+        d.allowUnexpected = true;
+        SystemInfo.LibPath = moved;
+        form->OpenLib(moved);
+        form->AfterLibraryOpened(false);
+    }
+    auto inLibrary = [&](const char* name) { return libDir.filePath(QString::fromUtf8(name)); };
+    struct Case { const char* name; QStringList exeFiles, libFiles; QString shown; };
+    const Case cases[] = {
+        {"beside the executable only", {"background.htm"}, {}, QString()},
+        {"background.html", {}, {"background.html"}, inLibrary("background.html")},
+        {"background.htm before .html", {}, {"background.html", "background.htm"}, inLibrary("background.htm")},
+        {"the library's own page first", {"background.htm"}, {"background.htm", "Shop.html"}, inLibrary("Shop.html")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* f : {"background.htm", "background.html", "Shop.htm", "Shop.html"}) {
+            QFile::remove(exeFile(f));
+            QFile::remove(inLibrary(f));
+        }
+        for (const QString& f : c.exeFiles)
+            writeExeFile(f, "<html></html>");
+        for (const QString& f : c.libFiles) {
+            QFile file(libDir.filePath(f));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("<html></html>");
+        }
+        open(kGoods);
+        open(kClass);
+        EXPECT_EQ(form->dataViewState->WebBrowserAddress, c.shown);
+        EXPECT_TRUE(form->Panel7->isHidden());
+    }
+}
+
+TEST_F(NodePageFixture, OpeningALibraryWithoutNodesClearsTheNodeCaption)
+{
+    const auto caption = [this] { return form->PageControlPaD->tabText(form->PageControlPaD->indexOf(form->TabSheetData)); };
+    open(kGoods);
+    EXPECT_EQ(caption(), QStringLiteral("信息操作-【商品】"));
+    form->MenuFileCloseLibClick();
+    const QString empty = exeFile("Empty.Qel");
+    CreateEmptyLibrary(empty);
+    ScriptedDialogs d;
+    d.allowUnexpected = true;
+    SystemInfo.LibPath = empty;
+    form->OpenLib(empty);
+    form->AfterLibraryOpened(false);
+    EXPECT_EQ(form->TreeTemplate->topLevelItemCount(), 0);
+    EXPECT_EQ(caption(), QStringLiteral("信息操作"));
 }
 
 TEST_P(NodePage, WebNodeShowsItsAddressInThePlainPane)

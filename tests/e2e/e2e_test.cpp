@@ -4,26 +4,44 @@
 // database.
 #include "../core/core_fixture.h"
 #include "core/data_module.h"
+#include "core/form_options.h"
 #include "core/main_window.h"
 #include "core/system_info.h"
 #include "dataview/data_view_state.h"
 #include "dataview/dataset_grid_model.h"
 #include "dataview/db_navigator.h"
+#include "platform/components/persistent_types.h"
 #include "platform/db/ado.h"
 #include "platform/db/library_file.h"
 #include "platform/grid/db_grid_eh.h"
 #include "test_support.h"
+#include "tree/component_stream.h"
 #include "tree/main_window_tree.h"
 #include "../tree/component_stream_fixture.h"
 #include "inputdesign/design_blob.h"
 #include "inputwindow/form_input.h"
 #include "inputwindow/input_window_unit.h"
+#include "dataview/db_memo.h"
+#include "core/node_power.h"
+#include "rules/auto_tasks.h"
+#include "rules/form_account.h"
+#include "rules/form_auto_hints.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QPushButton>
 #include <QApplication>
 #include <QLineEdit>
+#include <QElapsedTimer>
 #include <QMenu>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTableWidget>
+#include <QThread>
+#include <QTabWidget>
 #include <QTest>
+#include <QToolBar>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 #include <memory>
@@ -85,6 +103,45 @@ protected:
         const QRect r = form->TreeTemplate->visualItemRect(node);
         QTest::mouseClick(form->TreeTemplate->viewport(), Qt::LeftButton, {}, r.center());
         ASSERT_EQ(form->TreeTemplate->currentItem(), node);
+    }
+    // Types a text into a cell of the master grid with the keyboard; the
+    // record is then in edit with the value, not yet saved.
+    void typeIntoCell(int row, const QString& field, const QString& text)
+    {
+        TDBGridEh* grid = form->DBGridDocs;
+        const int col = column(field);
+        ASSERT_GE(col, 0);
+        grid->setFocus();
+        grid->setCurrentIndex(form->dataViewState->DocGridModel->index(row, col));
+        QTest::keyClick(grid, Qt::Key_F2);
+        QLineEdit* line = nullptr;  // the open cell editor (earlier ones may linger hidden)
+        for (QLineEdit* e : grid->findChildren<QLineEdit*>())
+            if (e->isVisible())
+                line = e;
+        ASSERT_NE(line, nullptr);
+        line->selectAll();
+        QTest::keyClicks(line, text);
+        QTest::keyClick(line, Qt::Key_Return);
+        QApplication::processEvents();  // the editor commits through a queued call
+    }
+    QVariant fileValue(const QString& sql)
+    {
+        TADOConnection check;
+        check.setConnectionString("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + lib);
+        check.Open();
+        TADOQuery q;
+        q.setConnection(&check);
+        q.SQL.setText(sql);
+        q.Open();
+        return q.Fields[0]->AsVariant();
+    }
+    void showWindow()
+    {
+        ScriptedDialogs d;  // first showing: no start library
+        d.allowUnexpected = true;
+        form->resize(1000, 700);
+        form->show();
+        QApplication::setActiveWindow(form.get());
     }
     int column(const QString& field)
     {
@@ -154,8 +211,89 @@ TEST_F(EndToEnd, OpenClickEditSaveReopen)
     EXPECT_EQ(q.Fields[0]->AsString(), QStringLiteral("Kiwi"));
 }
 
-// The node's input window from the main window's command: type into its edit,
-// close it, and the value is in the library file.
+// The options from the Tools menu: "确定" hides the tree and renames the
+// application at once, and the library opens that way next time.
+TEST_F(EndToEnd, OptionsFromTheToolsMenuAreKeptInTheLibrary)
+{
+    showWindow();
+    openFromFileMenu();
+    ASSERT_FALSE(form->Panel1->isHidden());
+    ASSERT_TRUE(form->MenuItemOptions->isVisible());
+    {
+        ScriptedDialogs d;
+        d.expectModal("FormOptions", [](QDialog& dialog) {
+            auto& w = static_cast<TFormOptions&>(dialog);
+            w.DBEditSysName->setText(QStringLiteral("商店管理"));
+            emit w.DBEditSysName->textEdited(w.DBEditSysName->text());
+            w.DBCheckBoxTreeHide->click();
+            w.ButtonOK->click();
+            return w.result();
+        });
+        form->MenuItemOptions->trigger();
+    }
+    EXPECT_TRUE(form->Panel1->isHidden());
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("商店管理"));
+    form->MenuFileCloseLib->trigger();
+    openFromFileMenu();
+    EXPECT_TRUE(form->Panel1->isHidden());
+    EXPECT_FALSE(form->MenuLeftVisible->isVisible());
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("商店管理"));
+    form->hide();
+}
+
+TEST_F(EndToEnd, EditingAMasterRecordRunsTheNodesRules)
+{
+    {
+        TADOConnection db;
+        db.setConnectionString("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + lib);
+        db.Open();
+        db.Execute("CREATE TABLE Items (ID INTEGER PRIMARY KEY, Qty int, Price float, Total float)");
+        db.Execute("INSERT INTO Items VALUES (1, 2, 1.5, NULL)");
+        db.Execute(QStringLiteral("INSERT INTO [Template] ([ID],[ParentID],[Name],[IsTemplate],[ReType],[TableName],"
+                                  "[GridVisible],[NodeVisible],[SortID],[RecC],[RecV]) VALUES (2,0,'货品',1,0,'Items',1,1,2,"
+                                  "'Total=Qty*Price','数量-Qty>0')"));
+    }
+    showWindow();
+    openFromFileMenu();
+    clickNode(QStringLiteral("货品"));
+    ASSERT_TRUE(DataMdl->Tabledoc->Active());
+
+    typeIntoCell(0, "Qty", "4");
+    form->DBNavigatorDoc->Action(TDBNavigator::nbPost)->trigger();
+    EXPECT_EQ(DataMdl->Tabledoc->State(), dsBrowse);
+    EXPECT_EQ(fileValue("SELECT Total FROM Items WHERE ID=1").toDouble(), 6.0);
+
+    // A value the validation refuses: the box, and the record stays in edit.
+    typeIntoCell(0, "Qty", "0");
+    {
+        ScriptedDialogs d;
+        d.expectMessage(QStringLiteral("不符合条件:Qty>0"), IDOK, QStringLiteral("验证失败"));
+        form->DBNavigatorDoc->Action(TDBNavigator::nbPost)->trigger();
+    }
+    EXPECT_EQ(DataMdl->Tabledoc->State(), dsEdit);
+    EXPECT_EQ(DataMdl->Tabledoc->FieldByName("Qty")->AsInteger(), 0);
+    EXPECT_EQ(fileValue("SELECT Qty FROM Items WHERE ID=1").toInt(), 4);
+    DataMdl->Tabledoc->Cancel();
+    form->hide();
+}
+
+TEST_F(EndToEnd, ClosingTheWindowSavesTheRecordInEdit)
+{
+    showWindow();
+    openFromFileMenu();
+    clickNode(QStringLiteral("商品"));
+    typeIntoCell(0, "Name", "Mango");
+    ASSERT_EQ(DataMdl->Tabledoc->State(), dsEdit);
+    {
+        ScriptedDialogs d;
+        d.expectMessage(QStringLiteral("确定退出应用系统吗 ?"), IDYES, QStringLiteral("退出系统"));
+        EXPECT_TRUE(form->close());
+    }
+    EXPECT_EQ(fileValue("SELECT Name FROM Goods WHERE ID=1").toString(), QStringLiteral("Mango"));
+}
+
+// The node's input window from the tool button of the node's objects: type
+// into its edit, close it, and the value is in the library file.
 TEST_F(EndToEnd, InputWindowEditsAndSavesARecord)
 {
     RegisterDesignerStreamClasses();
@@ -198,7 +336,11 @@ TEST_F(EndToEnd, InputWindowEditsAndSavesARecord)
             w.close();
             return int(mrOk);
         });
-        form->MenuModeInput->trigger();
+        // The node's one input window opens at once from its tool button.
+        auto* button = qobject_cast<QToolButton*>(form->ToolBarMainForm->widgetForAction(form->SpeedButtonModeInput));
+        ASSERT_NE(button, nullptr);
+        ASSERT_TRUE(button->isEnabled());
+        QTest::mouseClick(button, Qt::LeftButton);
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(shown);
@@ -214,4 +356,167 @@ TEST_F(EndToEnd, InputWindowEditsAndSavesARecord)
     q.SQL.setText("SELECT Name FROM Goods WHERE ID=1");
     q.Open();
     EXPECT_EQ(q.Fields[0]->AsString(), QStringLiteral("Mango"));
+}
+
+// The program started with a library on its command line, as main() does it
+// (the modules' registrations first, nothing registered by the test): a node
+// whose Template.DetailTable holds a stored tree opens with its detail page,
+// and its stored input window opens with its controls.
+TEST_F(EndToEnd, StartedWithALibraryOnTheCommandLineOpensANodesStoredDetailTables)
+{
+    {
+        TADOConnection db;
+        db.setConnectionString("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + lib);
+        db.Open();
+        db.Execute("CREATE TABLE Orders (ID INTEGER PRIMARY KEY, GoodsID int, Amount int)");
+        db.Execute("INSERT INTO Orders VALUES (1,1,10),(2,1,20),(3,2,30)");
+        // The detail-table tree as the detail-table settings store it.
+        TTreeView* tree = form->TreeViewDetailTable;
+        tree->Items()->Clear();
+        form->AddDetailTables("Orders");
+        form->SetCurDetailTablesMasterFields("Orders", "ID");
+        form->SetCurDetailTablesIndexFieldNames("Orders", "GoodsID");
+        form->SetCurDetailTablesPageCaption("Orders", QStringLiteral("订单"));
+        db.Execute("UPDATE Template SET DetailTable = :T WHERE ID = 1", {{"T", WriteComponentStream(tree)}});
+        tree->Items()->Clear();
+        QFile design(FixturePath("design/design_window.hex"));
+        ASSERT_TRUE(design.open(QIODevice::ReadOnly));
+        db.Execute("INSERT INTO InputType (ID, InputTypeName, InputType) VALUES (1, :N, :B)",
+                   {{"N", QStringLiteral("商品录入")}, {"B", ParseHexFixture(design.readAll())}});
+        db.Execute("UPDATE Template SET InputTypeID = 1, Panel = 1 WHERE ID = 1");
+    }
+    form.reset();
+    FreeDataModule();
+
+    RunUnitInitializations();
+    SetStartArguments({lib});
+    form = std::make_unique<TMainForm>();
+    CreateDataModule();
+    {
+        ScriptedDialogs d;
+        d.allowUnexpected = true;
+        form->resize(1000, 700);
+        form->show();  // the first showing opens the command line's library
+    }
+    QApplication::setActiveWindow(form.get());
+    ASSERT_EQ(SystemInfo.LibPath, lib);
+    ASSERT_FALSE(form->Panel1->isHidden()) << "the new library shows its tree";
+    clickNode(QStringLiteral("商品"));
+    ASSERT_TRUE(DataMdl->Tabledoc->Active());
+    ASSERT_EQ(form->PageControlDetailTable->count(), 1);
+    EXPECT_EQ(form->PageControlDetailTable->tabText(0), QStringLiteral("订单"));
+    EXPECT_FALSE(form->PageControlDetailTable->isHidden());
+    TDataSet* orders = DataMdl->FindDetailAdoTable("Orders");
+    ASSERT_NE(orders, nullptr);
+    EXPECT_EQ(orders->RecordCount(), 2) << "the orders of the first record";
+    QString shownName;
+    {
+        ScriptedDialogs d;
+        d.expectModal("FormInput", [&](QDialog& dialog) {
+            auto& w = static_cast<TFormInput&>(dialog);
+            if (auto* name = qobject_cast<QLineEdit*>(
+                    w.ViewOf(dynamic_cast<TControl*>(w.PanelInputDesign->FindComponent("DDBEdit0")))))
+                shownName = name->text();
+            return int(mrCancel);
+        });
+        form->MenuModeInput->trigger();
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(shownName, QStringLiteral("Apple"));
+    form->hide();
+    RunUnitFinalizations();
+}
+
+// An auto task of the library blinks its hint while the user works; the hint
+// window runs its link; a processing group is built and run in the window of
+// the Tools menu; closing the library stops the task's thread.
+TEST_F(EndToEnd, AutoTaskHintAndProcessingGroupThroughTheMenus)
+{
+    {
+        TADOConnection db;
+        db.setConnectionString("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + lib);
+        db.Open();
+        db.Execute("INSERT INTO AutoExe (AutoName, AutoType, HintText, SQLList, Interval, ExeText, IsEnabled) "
+                   "VALUES ('缺货', '执行提示', '库存多于五件', 'SELECT * FROM Goods WHERE Qty > 5', 1, '@T:1:G', 1)");
+    }
+    {
+        ScriptedDialogs d;
+        d.allowUnexpected = true;
+        form->resize(1000, 700);
+        form->show();
+    }
+    QApplication::setActiveWindow(form.get());
+    openFromFileMenu();
+    ASSERT_NE(AutoHintThread, nullptr) << "opening the library starts the auto tasks";
+    const QString hint = QStringLiteral("自动提示信息(共1项)...");
+    QElapsedTimer t;
+    t.start();
+    while (form->StatusBar->currentMessage() != hint && t.elapsed() < 5000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(5);
+    }
+    ASSERT_EQ(form->StatusBar->currentMessage(), hint);
+
+    // A click on the blinking panel opens the hint window; its link opens the node.
+    {
+        ScriptedDialogs d;
+        d.allowUnexpected = true;
+        d.expectModal("FormAutoHints", [&](QDialog& dialog) {
+            auto& w = static_cast<TFormAutoHints&>(dialog);
+            EXPECT_EQ(w.StringGridHints->rowCount(), 1);
+            EXPECT_EQ(w.StringGridHints->item(0, 1)->text(), QStringLiteral("缺货"));
+            QTest::mouseClick(w.ButtonShowHint, Qt::LeftButton);
+            return dialog.result();
+        });
+        QTest::mouseClick(form->StatusBar, Qt::LeftButton, {}, QPoint(20, form->StatusBar->height() / 2));
+        EXPECT_EQ(d.asked.size(), 1);
+    }
+    EXPECT_EQ(TreeItemNodeId(form->TreeTemplate->currentItem()), 1);
+    EXPECT_TRUE(DataMdl->Tabledoc->Active());
+
+    // Tools > "运算树信息增强处理(&H)": a new group with one node, typed and run.
+    {
+        ScriptedDialogs d;
+        d.expectModal("FormAccount", [&](QDialog& dialog) {
+            auto& w = static_cast<TFormAccount&>(dialog);
+            w.show();
+            d.expectInput(QStringLiteral("请为新处理树输入一个名称"), QStringLiteral("清零"));
+            QTest::mouseClick(w.ButtonAddOptionGroup, Qt::LeftButton);
+            w.MenuInsertNode->trigger();
+            EXPECT_TRUE(w.Panel2->isEnabled());
+            w.DBMemoSQL->setFocus();
+            QTest::keyClicks(w.DBMemoSQL, "UPDATE Goods SET Qty = 0 WHERE Qty > :Limit");
+            d.expectInput(QStringLiteral("Limit:    "), QStringLiteral("5"));
+            d.expectMessage(QStringLiteral("当前处理树执行完毕"), IDOK, QStringLiteral("执行运算"));
+            QTest::mouseClick(w.ButtonExeTree, Qt::LeftButton);
+            w.hide();
+            return int(mrOk);
+        });
+        form->MenuFieldOptionTree->trigger();
+    }
+    EXPECT_EQ(FormAccount, nullptr);
+    EXPECT_FALSE(DataMdl->Tabledoc->Active()) << "the run closed the node's data";
+
+    // The rows changed, so the hint goes away, and closing the library joins the thread.
+    t.restart();
+    while (CountedAutoHints(AutoExes) > 0 && t.elapsed() < 5000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(5);
+    }
+    EXPECT_EQ(CountedAutoHints(AutoExes), 0);
+    t.restart();
+    form->MenuFileCloseLib->trigger();
+    EXPECT_LT(t.elapsed(), 1000);
+    EXPECT_EQ(AutoHintThread, nullptr);
+    form->hide();
+
+    // The library file holds the group and the changed rows.
+    TADOConnection check;
+    check.setConnectionString("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + lib);
+    check.Open();
+    EXPECT_EQ(FirstValueOf(check, "SELECT Qty FROM Goods WHERE ID=1").toInt(), 3);
+    EXPECT_EQ(FirstValueOf(check, "SELECT Qty FROM Goods WHERE ID=2").toInt(), 0);
+    EXPECT_EQ(FirstValueOf(check, "SELECT OptionGroup FROM FieldOption").toString(), QStringLiteral("清零"));
+    EXPECT_EQ(FirstValueOf(check, "SELECT SQL FROM FieldOption").toString(),
+              QStringLiteral("UPDATE Goods SET Qty = 0 WHERE Qty > :Limit"));
 }

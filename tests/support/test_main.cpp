@@ -1,5 +1,7 @@
 // Entry point of every test program: a QApplication on the offscreen platform,
 // then GoogleTest.
+#include "platform/registry/file_associations.h"
+
 #include <QApplication>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -19,6 +21,9 @@ int main(int argc, char** argv)
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("qelor-tests"));
+    // The desktop's MIME and desktop-entry caches are never refreshed for the
+    // temporary data folders of the tests.
+    SetFileAssociationRefreshEnabled(false);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -8,9 +8,11 @@
 #include <QDateTime>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <mutex>
 
 using qdb::Column;
 using qdb::NativeKind;
@@ -63,6 +65,18 @@ QVariant readValue(qdb::Result& r, int c, TFieldType t)
 
 std::atomic<int> savepointCounter{0};
 
+// Every connection of the process, for the sessions that are shared.
+std::mutex& connectionsMutex()
+{
+    static std::mutex m;
+    return m;
+}
+std::vector<TADOConnection*>& allConnections()
+{
+    static std::vector<TADOConnection*> v;
+    return v;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- TConnectionProperty
@@ -72,7 +86,11 @@ void TConnectionProperty::setValue(const QString& value) { c_->setPropertyValue(
 
 // ---------------------------------------------------------------- TADOConnection
 
-TADOConnection::TADOConnection(QObject* owner) : QObject(owner) {}
+TADOConnection::TADOConnection(QObject* owner) : QObject(owner)
+{
+    std::lock_guard<std::mutex> lock(connectionsMutex());
+    allConnections().push_back(this);
+}
 
 TADOConnection::~TADOConnection()
 {
@@ -80,6 +98,21 @@ TADOConnection::~TADOConnection()
         Close();
     } catch (...) {
     }
+    std::lock_guard<std::mutex> lock(connectionsMutex());
+    auto& all = allConnections();
+    all.erase(std::remove(all.begin(), all.end(), this), all.end());
+}
+
+std::shared_ptr<qdb::Driver> TADOConnection::sharedSession() const
+{
+    if (!ShareSession)
+        return nullptr;
+    const QString text = cs_.text();
+    std::lock_guard<std::mutex> lock(connectionsMutex());
+    for (TADOConnection* c : allConnections())
+        if (c != this && c->ShareSession && c->driver_ && c->cs_.text() == text)
+            return c->driver_;
+    return nullptr;
 }
 
 void TADOConnection::setConnectionString(const QString& text)
@@ -178,7 +211,7 @@ std::function<std::unique_ptr<qdb::Driver>()> TADOConnection::opener(const QStri
                                         "Microsoft.Jet.OLEDB.3.51, PostgreSQL, MSDASQL)").arg(provider));
 }
 
-void TADOConnection::finishConnect(std::unique_ptr<qdb::Driver> driver)
+void TADOConnection::finishConnect(std::shared_ptr<qdb::Driver> driver)
 {
     const QString path = jetFilePath();
     if (!path.isEmpty()) {
@@ -195,6 +228,10 @@ void TADOConnection::connectWith(const QString& user, const QString& password)
 {
     if (BeforeConnect)
         BeforeConnect(this);
+    if (std::shared_ptr<qdb::Driver> session = sharedSession()) {
+        finishConnect(std::move(session));
+        return;
+    }
     auto open = opener(user, password);
     // A background connect; ODBC connections (Qt's) must stay in this thread.
     if (ConnectOptions == coAsyncConnect && !isOdbcProvider(Provider().trimmed())) {
@@ -253,7 +290,8 @@ void TADOConnection::Close()
     for (const auto& ds : sets)
         if (ds && ds->Active())
             ds->Close();
-    if (driver_) {
+    // A transaction is taken back only with the last connection of its session.
+    if (driver_ && driver_.use_count() == 1) {
         try {
             if (driver_->inTransaction())
                 driver_->rollback();
@@ -261,6 +299,7 @@ void TADOConnection::Close()
         }
     }
     driver_.reset();
+    savepoints_.clear();
     if (!lockedFile_.isEmpty()) {
         ReleaseLibraryLock(lockedFile_);
         lockedFile_.clear();
@@ -334,11 +373,23 @@ void TADOConnection::GetFieldNames(const QString& table, QStringList& list)
         list << c.name;
 }
 
+QList<TTableColumnInfo> TADOConnection::TableColumns(const QString& table)
+{
+    ensureConnected();
+    QList<TTableColumnInfo> out;
+    for (const auto& c : driver().tableColumns(table))
+        out.append({c.name, c.declType, c.primaryKey, c.autoInc, c.notNull, c.defaultValue});
+    return out;
+}
+
 int TADOConnection::BeginTrans()
 {
     ensureConnected();
-    if (driver().inTransaction())
-        throw EDatabaseError(QStringLiteral("%1: a transaction is already open").arg(describe()));
+    if (driver().inTransaction()) {
+        savepoints_ << QStringLiteral("qelor_sp%1").arg(++savepointCounter);
+        driver().savepoint(savepoints_.last());
+        return int(savepoints_.size()) + 1;
+    }
     driver().begin();
     return 1;
 }
@@ -353,8 +404,22 @@ void TADOConnection::BeginTransWaiting(int waitMs, const std::function<void(int)
 
 bool TADOConnection::ReadOnly() const { return driver_ && driver_->readOnly(); }
 
-void TADOConnection::CommitTrans() { driver().commit(); }
-void TADOConnection::RollbackTrans() { driver().rollback(); }
+void TADOConnection::CommitTrans()
+{
+    if (!savepoints_.isEmpty())
+        driver().releaseSavepoint(savepoints_.takeLast());
+    else
+        driver().commit();
+}
+
+void TADOConnection::RollbackTrans()
+{
+    if (!savepoints_.isEmpty())
+        driver().rollbackToSavepoint(savepoints_.takeLast());
+    else
+        driver().rollback();
+}
+
 bool TADOConnection::InTransaction() const { return driver_ && driver_->inTransaction(); }
 
 int TADOConnection::DataSetCount() const
@@ -771,6 +836,10 @@ QString TCustomADODataSet::whereClause(const std::vector<QVariant>& oldValues, Q
         const QVariant& v = oldValues[size_t(i)];
         if (!v.isValid() || v.isNull()) {
             parts << name + QStringLiteral(" IS NULL");
+        } else if (dl.nullFlagsReadFalse && c.type == ftBoolean && !v.toBool()) {
+            // A false flag was read from a 0 or from a stored null.
+            parts << QStringLiteral("(%1 = %2 OR %1 IS NULL)").arg(name, dl.placeholder(placeholder++));
+            params << v;
         } else {
             parts << name + QStringLiteral(" = ") + dl.placeholder(placeholder++);
             params << v;

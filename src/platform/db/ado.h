@@ -29,6 +29,16 @@ struct Dialect;
 
 class TADOConnection;
 
+// A column of a table as the database's catalogue describes it.
+struct TTableColumnInfo {
+    QString Name;
+    QString DeclaredType;  // as the catalogue reads it
+    bool PrimaryKey = false;
+    bool AutoInc = false;  // an identity / auto-number
+    bool NotNull = false;
+    QString DefaultValue;  // the default expression in the database's SQL, empty when none
+};
+
 enum TConnectOption { coConnectUnspecified, coAsyncConnect };
 
 // A named property of a connection ("User ID", "Password", "Data Source"...).
@@ -69,6 +79,11 @@ public:
     std::function<bool(TADOConnection*, QString& user, QString& password)> OnLogin;
     int CommandTimeout = 30;      // seconds
     int ConnectionTimeout = 15;   // seconds
+    // Connections of this process that set ShareSession and have equal
+    // connection strings use one database session: a transaction begun on
+    // one of them takes in the statements of all, and none waits for
+    // another's lock on the same file. Set it before Open.
+    bool ShareSession = false;
     TConnectMode Mode = cmUnknown;
     bool KeepConnection = true;
     int Tag = 0;
@@ -98,8 +113,13 @@ public:
     void GetTableNames(QStringList& list, bool systemTables = false);
     QStringList TableNames(bool systemTables = false);
     void GetFieldNames(const QString& table, QStringList& list);
+    // The table's columns with their keys and defaults, in table order.
+    QList<TTableColumnInfo> TableColumns(const QString& table);
 
-    // Transactions. BeginTrans returns the nesting level (1).
+    // Transactions. BeginTrans returns the nesting level: inside an open
+    // transaction (of this connection or of one sharing its session) it sets
+    // a savepoint, which the next CommitTrans releases and the next
+    // RollbackTrans rolls back to.
     int BeginTrans();
     void CommitTrans();
     void RollbackTrans();
@@ -134,12 +154,15 @@ signals:
 private:
     void connectWith(const QString& user, const QString& password);
     std::function<std::unique_ptr<qdb::Driver>()> opener(const QString& user, const QString& password) const;
-    void finishConnect(std::unique_ptr<qdb::Driver> driver);
+    void finishConnect(std::shared_ptr<qdb::Driver> driver);
     void settlePending();
+    // The session of another open connection this one may share, or nullptr.
+    std::shared_ptr<qdb::Driver> sharedSession() const;
     ::ConnectionString cs_;
     std::future<std::unique_ptr<qdb::Driver>> pending_;
     QString lastConnectError_;
-    std::unique_ptr<qdb::Driver> driver_;
+    std::shared_ptr<qdb::Driver> driver_;
+    QStringList savepoints_;  // nested BeginTrans levels
     QString lockedFile_;
     QList<QPointer<TDataSet>> dataSets_;
 };

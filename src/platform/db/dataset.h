@@ -105,6 +105,11 @@ private:
     bool key_ = false;
 };
 
+// A stored value as a field's text shows it (TField::AsString): "True" or
+// "False", numbers with up to 15 digits, dates as "yyyy-MM-dd" (with
+// " HH:mm:ss" unless midnight); the empty text for null.
+QString FieldValueText(const QVariant& value);
+
 // The fields of a data set: ds.Fields[i], ds.Fields.Count().
 class TFields {
 public:

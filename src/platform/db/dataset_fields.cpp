@@ -37,9 +37,10 @@ QVariant TField::AsVariant() const { return dataSet_->currentValue(index_); }
 
 void TField::setAsVariant(const QVariant& value) { dataSet_->setCurrentValue(this, value); }
 
-QString TField::AsString() const
+QString TField::AsString() const { return FieldValueText(AsVariant()); }
+
+QString FieldValueText(const QVariant& v)
 {
-    const QVariant v = AsVariant();
     if (!v.isValid() || v.isNull())
         return QString();
     switch (v.typeId()) {

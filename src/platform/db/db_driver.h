@@ -25,6 +25,10 @@ struct Dialect {
     bool numberedPlaceholders = false;  // "$1" instead of "?"
     bool supportsReturning = true;      // INSERT ... RETURNING
     bool bracketsNative = true;         // accepts [name]
+    // Yes/no columns never hold null as far as readers can tell: a stored
+    // null reads as false (the embedded library, whose original engine had
+    // no null flags). Write-back then matches a false by value or by null.
+    bool nullFlagsReadFalse = false;
     QString placeholder(int index) const
     {
         return numberedPlaceholders ? QStringLiteral("$%1").arg(index + 1) : QStringLiteral("?");

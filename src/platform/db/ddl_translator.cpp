@@ -417,6 +417,20 @@ qint64 executeTranslated(Driver& driver, const QString& sql, const QVariantList&
         }
     }
 
+    // ALTER TABLE t ADD c1 type1, c2 type2, ...: one column at a time (in the
+    // caller's transaction), as not every provider adds several at once.
+    static const QRegularExpression addMany(QStringLiteral("^ALTER\\s+TABLE\\s+") + kName + QStringLiteral("\\s+ADD\\s+(.+?);?\\s*$"),
+                                            CI | QRegularExpression::DotMatchesEverythingOption);
+    if (const auto m = addMany.match(s); m.hasMatch() && d.kind != Dialect::ODBC) {
+        const QStringList defs = splitTopLevel(m.captured(2));
+        if (defs.size() > 1) {
+            qint64 total = 0;
+            for (const QString& def : defs)
+                total += qMax<qint64>(0, executeTranslated(driver, QStringLiteral("ALTER TABLE %1 ADD %2").arg(m.captured(1), def.trimmed()), params));
+            return total;
+        }
+    }
+
     // ALTER TABLE t ADD [COLUMN] c type  /  ALTER TABLE t ALTER COLUMN c type
     static const QRegularExpression alter(
         QStringLiteral("^ALTER\\s+TABLE\\s+") + kName + QStringLiteral("\\s+(ADD(?:\\s+COLUMN)?|ALTER\\s+COLUMN)\\s+") + kName +

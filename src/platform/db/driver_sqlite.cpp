@@ -235,6 +235,7 @@ public:
             }
             const DeclaredType d = FieldTypeOfDeclared(c.declType);
             c.type = c.autoInc ? ftAutoInc : d.type;
+            flagColumns_.push_back(c.type == ftBoolean);
             c.size = d.size;
             c.precision = d.precision;
             c.scale = d.scale;
@@ -273,7 +274,9 @@ public:
         case SQLITE_FLOAT: return NativeKind::Float;
         case SQLITE_TEXT: return NativeKind::Text;
         case SQLITE_BLOB: return NativeKind::Blob;
-        default: return NativeKind::Null;
+        default:
+            // A yes/no column's null reads as false (int64() gives 0 for a null).
+            return flagColumns_[size_t(col)] ? NativeKind::Int : NativeKind::Null;
         }
     }
     qint64 int64(int col) override { return sqlite3_value_int64(value(col)); }
@@ -306,6 +309,7 @@ private:
     QString sql_;
     std::shared_ptr<Reader> reader_;  // released after the statement is finalized
     std::vector<ColumnMeta> cols_;
+    std::vector<bool> flagColumns_;  // per column: a yes/no column
     bool done_ = false;
     int valueCol_ = -1;
     sqlite3_value* value_ = nullptr;
@@ -320,6 +324,7 @@ public:
         dialect_.numberedPlaceholders = false;
         dialect_.supportsReturning = true;
         dialect_.bracketsNative = true;
+        dialect_.nullFlagsReadFalse = true;
     }
     ~SqliteDriver() override
     {

@@ -159,10 +159,10 @@ bool textToBool(const QString& s, bool* ok)
     const QString t = s.trimmed();
     *ok = true;
     if (t.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 || t.compare(QLatin1String("yes"), Qt::CaseInsensitive) == 0 ||
-        t == QLatin1String("是"))
+        t == QStringLiteral("是"))
         return true;
     if (t.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0 || t.compare(QLatin1String("no"), Qt::CaseInsensitive) == 0 ||
-        t == QLatin1String("否") || t.isEmpty())
+        t == QStringLiteral("否") || t.isEmpty())
         return false;
     bool nok = false;
     const double d = t.toDouble(&nok);

@@ -92,6 +92,12 @@ void refresh(const QString& dataFolder)
 
 namespace {
 QString g_dataFolder;
+bool g_refreshEnabled = true;
+}
+
+void SetFileAssociationRefreshEnabled(bool enabled)
+{
+    g_refreshEnabled = enabled;
 }
 
 QString FileAssociationDataFolder()
@@ -146,7 +152,7 @@ FileAssociationOutcome UpdateFileAssociations(const QString& dataFolder, const Q
             return FileAssociationOutcome::NoRightToRewrite;
         outcome = FileAssociationOutcome::Rewritten;
     }
-    if (outcome != FileAssociationOutcome::Unchanged && refreshDatabases)
+    if (outcome != FileAssociationOutcome::Unchanged && refreshDatabases && g_refreshEnabled)
         refresh(dataFolder);
     return outcome;
 }

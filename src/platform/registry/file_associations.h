@@ -19,6 +19,11 @@ enum class FileAssociationOutcome {
 FileAssociationOutcome UpdateFileAssociations(const QString& dataFolder, const QString& executablePath,
                                               bool refreshDatabases = true);
 
+// Whether the refresh of UpdateFileAssociations runs at all (on by default).
+// The desktop's tools run detached; test programs switch them off, since a
+// refresh started for a temporary data folder would outlive the folder.
+void SetFileAssociationRefreshEnabled(bool enabled);
+
 // The user's data folder for associations (e.g. ~/.local/share); tests point it elsewhere.
 QString FileAssociationDataFolder();
 void SetFileAssociationDataFolder(const QString& folder);

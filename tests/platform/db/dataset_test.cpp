@@ -179,6 +179,49 @@ TEST_P(DbTest, RowsWithoutKeyAreWrittenByOriginalValuesAndDuplicatesFail)
     EXPECT_EQ(c.RecordCount(), 0);
 }
 
+TEST_P(DbTest, NullFlagsReadFalseOnTheEmbeddedLibraryAndStayNullOnPostgreSql)
+{
+    // No key: the write-back finds the row by its values, the flag among them.
+    conn->Execute(QStringLiteral("CREATE TABLE Flags (Name varchar(10) NULL, F bit NULL, G bit NULL)"));
+    conn->Execute(QStringLiteral("INSERT INTO Flags (Name) VALUES ('n')"));
+    conn->Execute(QStringLiteral("INSERT INTO Flags (Name, F, G) VALUES ('t', 1, 0)"));
+    TADOTable t;
+    t.setConnection(conn.get());
+    t.setTableName(QStringLiteral("Flags"));
+    t.setSort(QStringLiteral("Name"));
+    t.Open();
+    TField* f = t.FieldByName(QStringLiteral("F"));
+    EXPECT_EQ(f->DataType(), ftBoolean);
+    ASSERT_EQ(t.FieldByName(QStringLiteral("Name"))->AsString(), QStringLiteral("n"));
+    EXPECT_EQ(f->IsNull(), isPg());
+    EXPECT_FALSE(f->AsBoolean());
+    if (!isPg()) {
+        EXPECT_EQ(f->AsVariant(), QVariant(false));
+    }
+    // A query over the table reads the same; an expression that is not a column keeps its null.
+    auto q = openItems(conn.get(), QStringLiteral("SELECT F, NULL AS X FROM Flags WHERE Name='n'"));
+    EXPECT_EQ(q->Fields[0]->IsNull(), isPg());
+    EXPECT_TRUE(q->Fields[1]->IsNull());
+    // The row holding nulls is still found when it is written back.
+    t.Edit();
+    t.FieldByName(QStringLiteral("Name"))->setAsString(QStringLiteral("m"));
+    t.Post();
+    TADOQuery c;
+    c.setConnection(conn.get());
+    c.SQL.setText(QStringLiteral("SELECT COUNT(*) FROM Flags WHERE Name='m' AND F IS NULL AND G IS NULL"));
+    c.Open();
+    EXPECT_EQ(c.Fields[0]->AsInteger(), 1) << "only the changed column is written";
+    t.Edit();
+    f->setAsBoolean(true);
+    t.Post();
+    t.Close();
+    t.Open();
+    EXPECT_TRUE(t.FieldByName(QStringLiteral("F"))->AsBoolean());
+    t.Last();
+    EXPECT_TRUE(t.FieldByName(QStringLiteral("F"))->AsBoolean());
+    EXPECT_FALSE(t.FieldByName(QStringLiteral("G"))->IsNull());
+}
+
 TEST_P(DbTest, LostUpdatesAndDeletedRowsAreErrorsNotSuccess)
 {
     createItems();
@@ -418,6 +461,55 @@ TEST_P(DbTest, TransactionGuardRollsBackUnlessCommitted)
     }
     EXPECT_EQ(countWhere(QStringLiteral("1=1")), 1);
     EXPECT_FALSE(conn->InTransaction());
+}
+
+TEST_P(DbTest, ConnectionsSharingASessionShareItsTransaction)
+{
+    createItems();
+    TADOConnection a, b;
+    a.ShareSession = b.ShareSession = true;
+    a.setConnectionString(connectionString());
+    b.setConnectionString(connectionString());
+    a.Open();
+    b.Open();
+    auto countOn = [](TADOConnection& c) {
+        TADOQuery q;
+        q.setConnection(&c);
+        q.SQL.setText(QStringLiteral("SELECT COUNT(*) FROM Items"));
+        q.Open();
+        return q.Fields[0]->AsInteger();
+    };
+    {
+        TransactionGuard g(a);
+        b.Execute(QStringLiteral("INSERT INTO Items (Name, Qty) VALUES ('b', 1)"));  // no wait for a's lock
+        EXPECT_TRUE(b.InTransaction());
+        EXPECT_EQ(countOn(a), 1);
+        // Closing one connection of the session leaves the other's transaction.
+        b.Close();
+        EXPECT_TRUE(a.InTransaction());
+    }
+    EXPECT_EQ(countOn(a), 0);  // rolled back with a's guard
+    EXPECT_EQ(countWhere(QStringLiteral("1=1")), 0);
+
+    // Nested BeginTrans levels are savepoints of the one session.
+    b.Open();
+    EXPECT_EQ(a.BeginTrans(), 1);
+    a.Execute(QStringLiteral("INSERT INTO Items (Name, Qty) VALUES ('outer', 1)"));
+    EXPECT_EQ(b.BeginTrans(), 2);
+    b.Execute(QStringLiteral("INSERT INTO Items (Name, Qty) VALUES ('inner', 1)"));
+    b.RollbackTrans();
+    a.CommitTrans();
+    EXPECT_FALSE(a.InTransaction());
+    EXPECT_EQ(countWhere(QStringLiteral("Name='outer'")), 1);
+    EXPECT_EQ(countWhere(QStringLiteral("Name='inner'")), 0);
+
+    // Without the flag a connection keeps its own session.
+    TADOConnection own;
+    own.setConnectionString(connectionString());
+    own.Open();
+    TransactionGuard g(a);
+    a.Execute(QStringLiteral("INSERT INTO Items (Name, Qty) VALUES ('x', 1)"));
+    EXPECT_FALSE(own.InTransaction());
 }
 
 TEST_P(DbTest, TableNamesListUserTablesAndTablesOpenByName)

@@ -1,0 +1,192 @@
+#include "dataview/access_conversion.h"
+
+#include "core/schema.h"
+#include "core/schema_target_connection.h"
+#include "platform/db/ado.h"
+#include "platform/db/library_file.h"
+#include "platform/errors.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+
+namespace {
+
+ConversionStageHook& stageHook()
+{
+    static ConversionStageHook hook;
+    return hook;
+}
+
+void stage(const QString& what, const std::function<void(const QString&)>& status)
+{
+    if (status)
+        status(what);
+    if (stageHook())
+        stageHook()(what);
+}
+
+// A user table of the Access file may not take the name of a system table
+// (the conversion creates those) nor the reserved work table.
+void checkTableName(const QString& name)
+{
+    CheckNewUserTableName(name);
+    for (const QString& system : SystemTableNames())
+        if (system.compare(name, Qt::CaseInsensitive) == 0)
+            throw EDatabaseError(
+                QStringLiteral("Access数据库中的表“%1”与信息库的系统表同名，不能转换。请先在Access中为该表改名。").arg(name));
+}
+
+void createTable(TADOConnection& db, const AccessTable& table)
+{
+    QStringList columns;
+    for (const AccessColumn& c : table.columns)
+        columns << BracketName(c.name) + QLatin1Char(' ') + AccessColumnSqlType(c);
+    db.Execute(QStringLiteral("CREATE TABLE %1 (%2)").arg(BracketName(table.name), columns.join(QStringLiteral(", "))));
+}
+
+void copyRows(TADOConnection& db, const AccessFile& file, const AccessTable& table)
+{
+    QStringList names, markers;
+    for (int i = 0; i < table.columns.size(); ++i) {
+        names << BracketName(table.columns[i].name);
+        markers << QStringLiteral(":p%1").arg(i);
+    }
+    const QString insert = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                               .arg(BracketName(table.name), names.join(QLatin1Char(',')), markers.join(QLatin1Char(',')));
+    SqlParams params;
+    for (int i = 0; i < table.columns.size(); ++i)
+        params.append({QStringLiteral("p%1").arg(i), QVariant()});
+    file.ReadRows(table.name, [&](const QVariantList& values) {
+        for (int i = 0; i < params.size(); ++i)
+            params[i].value = values.value(i);
+        db.Execute(insert, params);
+    });
+}
+
+// One top-level node per table, numbered after the highest existing ID.
+void addNodes(TADOConnection& db, const QStringList& tables)
+{
+    TADOQuery q;
+    q.setConnection(&db);
+    q.SQL.setText(QStringLiteral("SELECT MAX([ID]) AS M FROM [Template]"));
+    q.Open();
+    int id = q.IsEmpty() || q.Fields[0]->IsNull() ? 0 : q.Fields[0]->AsInteger();
+    q.Close();
+    for (const QString& t : tables) {
+        ++id;
+        db.Execute(QStringLiteral("INSERT INTO [Template] ([ID],[ParentID],[Name],[IsTemplate],[TableName],[InputTypeID],"
+                                  "[QuickRepID],[DecisionID],[GridVisible],[Panel],[Replort],[Chart],[ChartCanEdit]) "
+                                  "VALUES (:ID,0,:Name,:Yes,:Table,:ID,:ID,:ID,:Yes,:Yes,:Yes,:Yes,:Yes)"),
+                   {{QStringLiteral("ID"), id}, {QStringLiteral("Name"), t}, {QStringLiteral("Table"), t},
+                    {QStringLiteral("Yes"), true}});
+    }
+}
+
+// A new file name in the target's folder, reserved so that no other
+// conversion takes it.
+QString reserveWorkFile(const QString& target)
+{
+    const QFileInfo info(target);
+    QTemporaryFile work(info.absoluteDir().filePath(QLatin1Char('.') + info.fileName() + QStringLiteral(".XXXXXX.part")));
+    work.setAutoRemove(false);
+    if (!work.open())
+        throw EInOutError(QStringLiteral("不能在%1中创建临时文件：%2").arg(QDir::toNativeSeparators(info.absolutePath()),
+                                                                            work.errorString()));
+    const QString path = work.fileName();
+    work.close();
+    return path;
+}
+
+void removeWorkFiles(const QString& path)
+{
+    QFile::remove(path);
+    QFile::remove(path + QStringLiteral("-journal"));
+}
+
+}  // namespace
+
+void SetConversionStageHook(ConversionStageHook hook)
+{
+    stageHook() = std::move(hook);
+}
+
+QString ConversionTargetExistsMessage()
+{
+    return QStringLiteral("欲生成的信息库已经存在！");
+}
+
+QString AccessColumnSqlType(const AccessColumn& c)
+{
+    switch (c.type) {
+    case AccessType::Boolean: return QStringLiteral("bit");
+    case AccessType::Byte: return QStringLiteral("tinyint");
+    case AccessType::Integer: return QStringLiteral("smallint");
+    case AccessType::LongInteger:
+        return c.autoNumber ? QString::fromLatin1(IdentityKeyType) : QStringLiteral("integer");
+    case AccessType::Money: return QStringLiteral("money");
+    case AccessType::Single:
+    case AccessType::Double: return QStringLiteral("float");
+    case AccessType::DateTime: return QStringLiteral("datetime");
+    case AccessType::Binary:
+    case AccessType::Ole: return QStringLiteral("image");
+    case AccessType::Text: return QStringLiteral("varchar(%1)").arg(qMax(c.size, 1));
+    case AccessType::ReplicationId: return QStringLiteral("varchar(38)");
+    case AccessType::Numeric:
+        return QStringLiteral("numeric(%1,%2)").arg(qBound(1, c.precision, 38)).arg(qBound(0, c.scale, 38));
+    case AccessType::Memo:
+    case AccessType::Other: break;
+    }
+    return QStringLiteral("text");
+}
+
+QStringList ConvertAccessDatabase(const QString& source, const QString& target,
+                                  const std::function<void(const QString&)>& status)
+{
+    if (QFileInfo::exists(target))
+        throw EInOutError(ConversionTargetExistsMessage());
+    // Read (and check) the Access file before anything is written.
+    AccessFile file(source);
+    const QStringList tables = file.TableNames();
+    for (const QString& t : tables)
+        checkTableName(t);
+
+    const QString work = reserveWorkFile(target);
+    try {
+        CreateEmptyLibrary(work);
+        {
+            TADOConnection db;
+            ConnectionString cs;
+            cs.setValue(QStringLiteral("Provider"), QStringLiteral("Microsoft.Jet.OLEDB.4.0"));
+            cs.setValue(QStringLiteral("Data Source"), work);
+            db.setConnectionString(cs.text());
+            db.Open();
+            TransactionGuard transaction(db);
+            for (const QString& name : tables) {
+                stage(QStringLiteral("表 ") + name, status);
+                const AccessTable table = file.Table(name);
+                createTable(db, table);
+                copyRows(db, file, table);
+            }
+            stage(QStringLiteral("系统表"), status);
+            {
+                ConnectionSchemaTarget schema(db);
+                UpdateLibrary(schema);
+            }
+            stage(QStringLiteral("节点"), status);
+            addNodes(db, tables);
+            transaction.commit();
+            db.Close();
+        }
+        // The target may have appeared meanwhile: never replace it.
+        if (QFileInfo::exists(target))
+            throw EInOutError(ConversionTargetExistsMessage());
+        if (!QFile::rename(work, target))
+            throw EInOutError(QStringLiteral("不能把新的信息库保存为%1。").arg(QDir::toNativeSeparators(target)));
+    } catch (...) {
+        removeWorkFiles(work);
+        throw;
+    }
+    return tables;
+}

@@ -1,0 +1,337 @@
+#include "dataview/grid_export.h"
+
+#include "platform/errors.h"
+#include "platform/grid/db_grid_eh.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QFontMetrics>
+#include <QPagedPaintDevice>
+#include <QPainter>
+#include <QSaveFile>
+#include <QTemporaryFile>
+#include <cstdio>
+
+extern "C" {
+#include <xlsxwriter.h>
+}
+
+namespace {
+
+QString csvField(const QString& text)
+{
+    if (!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('"')) && !text.contains(QLatin1Char('\n')) &&
+        !text.contains(QLatin1Char('\r')))
+        return text;
+    return QLatin1Char('"') + QString(text).replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');
+}
+
+QString htmlEscaped(const QString& text)
+{
+    QString s = text.toHtmlEscaped();
+    s.replace(QLatin1Char('\n'), QLatin1String("<br>"));
+    return s;
+}
+
+QString rtfEscaped(const QString& text)
+{
+    QString out;
+    for (QChar c : text) {
+        const ushort u = c.unicode();
+        if (c == QLatin1Char('\\') || c == QLatin1Char('{') || c == QLatin1Char('}'))
+            out += QLatin1Char('\\') + QString(c);
+        else if (c == QLatin1Char('\n'))
+            out += QLatin1String("\\line ");
+        else if (c == QLatin1Char('\r'))
+            continue;
+        else if (u < 0x80)
+            out += c;
+        else
+            out += QStringLiteral("\\u%1?").arg(int(qint16(u)));
+    }
+    return out;
+}
+
+void writeWhole(const QString& path, const QByteArray& bytes)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        throw EInOutError(QStringLiteral("不能写入文件%1：%2").arg(QDir::toNativeSeparators(path), file.errorString()));
+}
+
+void writeWorkbook(const GridContent& content, const QString& path)
+{
+    const QFileInfo info(path);
+    QTemporaryFile reserve(info.absoluteDir().filePath(QLatin1Char('.') + info.fileName() + QStringLiteral(".XXXXXX")));
+    if (!reserve.open())
+        throw EInOutError(QStringLiteral("不能写入文件%1：%2").arg(QDir::toNativeSeparators(path), reserve.errorString()));
+    const QString work = reserve.fileName();
+    reserve.close();
+    const QByteArray workName = QFile::encodeName(work);
+    lxw_workbook* book = workbook_new(workName.constData());
+    if (!book)
+        throw EInOutError(QStringLiteral("不能写入文件%1。").arg(QDir::toNativeSeparators(path)));
+    lxw_worksheet* sheet = workbook_add_worksheet(book, nullptr);
+    lxw_format* bold = workbook_add_format(book);
+    format_set_bold(bold);
+    for (int c = 0; c < content.titles.size(); ++c) {
+        worksheet_write_string(sheet, 0, lxw_col_t(c), content.titles[c].toUtf8().constData(), bold);
+        worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c), qBound(4.0, content.widths.value(c) / 7.0, 80.0), nullptr);
+    }
+    for (int r = 0; r < content.texts.size(); ++r) {
+        const lxw_row_t row = lxw_row_t(r + 1);
+        for (int c = 0; c < content.titles.size(); ++c) {
+            const QVariant v = content.values[r].value(c);
+            if (!v.isValid() || v.isNull())
+                continue;
+            const TGridFieldKind kind = content.kinds.value(c);
+            bool ok = false;
+            const double number = v.toDouble(&ok);
+            if (IsNumericFieldKind(kind) && ok)
+                worksheet_write_number(sheet, row, lxw_col_t(c), number, nullptr);
+            else
+                worksheet_write_string(sheet, row, lxw_col_t(c), content.texts[r].value(c).toUtf8().constData(), nullptr);
+        }
+    }
+    const lxw_error error = workbook_close(book);
+    if (error != LXW_NO_ERROR) {
+        QFile::remove(work);
+        throw EInOutError(QStringLiteral("不能写入文件%1：%2").arg(QDir::toNativeSeparators(path), QString::fromUtf8(lxw_strerror(error))));
+    }
+    // The finished file takes the name; a file there is replaced at once.
+    if (std::rename(workName.constData(), QFile::encodeName(path).constData()) != 0) {
+        QFile::remove(work);
+        throw EInOutError(QStringLiteral("不能写入文件%1。").arg(QDir::toNativeSeparators(path)));
+    }
+}
+
+}  // namespace
+
+GridContent ReadGridContent(TDBGridEh& grid)
+{
+    GridContent content;
+    QAbstractItemModel* model = grid.model();
+    if (!model)
+        return content;
+    QList<int> columns;
+    for (int i = 0; i < grid.Columns.Count(); ++i) {
+        TColumnEh* c = grid.Columns[i];
+        if (!c->Visible() || c->ModelColumn() < 0)
+            continue;
+        columns << c->ModelColumn();
+        content.titles << c->TitleText().replace(QLatin1Char('|'), QLatin1Char(' '));
+        content.kinds << c->FieldKind();
+        content.widths << c->Width();
+    }
+    const int rows = model->rowCount();
+    content.texts.reserve(rows);
+    content.values.reserve(rows);
+    for (int r = 0; r < rows; ++r) {
+        QStringList texts;
+        QVariantList values;
+        for (int col : columns) {
+            const QModelIndex index = model->index(r, col);
+            texts << model->data(index, Qt::DisplayRole).toString();
+            values << model->data(index, RawValueRole);
+        }
+        content.texts << texts;
+        content.values << values;
+    }
+    return content;
+}
+
+GridExportFormat GridExportFormatOfFilter(int filterIndex)
+{
+    switch (filterIndex) {
+    case 1: return GridExportFormat::Excel;
+    case 2: return GridExportFormat::RichText;
+    case 3: return GridExportFormat::Html;
+    case 4: return GridExportFormat::Csv;
+    case 5: return GridExportFormat::Text;
+    default: return GridExportFormat::None;
+    }
+}
+
+QString GridExportExtension(GridExportFormat format)
+{
+    switch (format) {
+    case GridExportFormat::Excel: return QStringLiteral("xls");
+    case GridExportFormat::RichText: return QStringLiteral("rtf");
+    case GridExportFormat::Html: return QStringLiteral("htm");
+    case GridExportFormat::Csv: return QStringLiteral("csv");
+    case GridExportFormat::Text: return QStringLiteral("txt");
+    case GridExportFormat::None: break;
+    }
+    return {};
+}
+
+QString GridExportFileName(const QString& fileName, GridExportFormat format)
+{
+    const QString ext = GridExportExtension(format);
+    if (ext.isEmpty())
+        return fileName;
+    if (format == GridExportFormat::Excel && fileName.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive))
+        return fileName;
+    if (fileName.right(3).compare(ext, Qt::CaseInsensitive) != 0)
+        return fileName + QLatin1Char('.') + ext;
+    return fileName;
+}
+
+QString GridExportFilter()
+{
+    return QStringLiteral("xls文件(*.xls)|*.xls|rtf文件(*.rtf)|*.rtf|网页文件(*.htm)|*.htm|csv文件(*.csv)|*.csv|"
+                          "文本文件(*.txt)|*.txt|所有文件(*.*)|*.*");
+}
+
+QByteArray GridContentAsCsv(const GridContent& content)
+{
+    QString out;
+    auto line = [&out](const QStringList& cells) {
+        QStringList quoted;
+        for (const QString& c : cells)
+            quoted << csvField(c);
+        out += quoted.join(QLatin1Char(',')) + QStringLiteral("\r\n");
+    };
+    line(content.titles);
+    for (const QStringList& row : content.texts)
+        line(row);
+    // A byte-order mark lets spreadsheets read the Chinese texts as UTF-8.
+    return QByteArray("\xEF\xBB\xBF") + out.toUtf8();
+}
+
+QByteArray GridContentAsText(const GridContent& content)
+{
+    QString out = content.titles.join(QLatin1Char('\t')) + QStringLiteral("\r\n");
+    for (const QStringList& row : content.texts) {
+        QStringList cells;
+        for (QString c : row)
+            cells << c.replace(QLatin1Char('\t'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' ')).remove(QLatin1Char('\r'));
+        out += cells.join(QLatin1Char('\t')) + QStringLiteral("\r\n");
+    }
+    return out.toUtf8();
+}
+
+QByteArray GridContentAsHtml(const GridContent& content, const QString& title)
+{
+    QString out = QStringLiteral("<html>\n<head>\n<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">\n<title>") +
+                  htmlEscaped(title) + QStringLiteral("</title>\n</head>\n<body>\n<table border=\"1\" cellspacing=\"0\" cellpadding=\"2\">\n<tr>");
+    for (const QString& t : content.titles)
+        out += QStringLiteral("<th>") + htmlEscaped(t) + QStringLiteral("</th>");
+    out += QStringLiteral("</tr>\n");
+    for (const QStringList& row : content.texts) {
+        out += QStringLiteral("<tr>");
+        for (int c = 0; c < row.size(); ++c)
+            out += (IsNumericFieldKind(content.kinds.value(c)) ? QStringLiteral("<td align=\"right\">") : QStringLiteral("<td>")) +
+                   htmlEscaped(row[c]) + QStringLiteral("</td>");
+        out += QStringLiteral("</tr>\n");
+    }
+    out += QStringLiteral("</table>\n</body>\n</html>\n");
+    return out.toUtf8();
+}
+
+QByteArray GridContentAsRtf(const GridContent& content)
+{
+    QString out = QStringLiteral("{\\rtf1\\ansi\\ansicpg936\\deff0{\\fonttbl{\\f0\\fnil\\fcharset134 SimSun;}}\\f0\\fs20\n");
+    auto row = [&](const QStringList& cells, bool bold) {
+        out += QStringLiteral("\\trowd\\trgaph60");
+        int right = 0;
+        for (int c = 0; c < content.titles.size(); ++c) {
+            right += qMax(content.widths.value(c), 20) * 15;  // pixels to twips at 96 dpi
+            out += QStringLiteral("\\clbrdrt\\brdrs\\clbrdrl\\brdrs\\clbrdrb\\brdrs\\clbrdrr\\brdrs\\cellx%1").arg(right);
+        }
+        out += QLatin1Char('\n');
+        for (int c = 0; c < content.titles.size(); ++c) {
+            const bool number = !bold && IsNumericFieldKind(content.kinds.value(c));
+            out += QStringLiteral("\\pard\\intbl") + (number ? QStringLiteral("\\qr") : QString()) + QLatin1Char(' ') +
+                   (bold ? QStringLiteral("{\\b ") : QStringLiteral("{")) + rtfEscaped(cells.value(c)) + QStringLiteral("}\\cell\n");
+        }
+        out += QStringLiteral("\\row\n");
+    };
+    row(content.titles, true);
+    for (const QStringList& r : content.texts)
+        row(r, false);
+    out += QStringLiteral("\\pard\\par\n}\n");
+    return out.toUtf8();
+}
+
+void ExportGridContent(const GridContent& content, GridExportFormat format, const QString& path)
+{
+    switch (format) {
+    case GridExportFormat::Excel: writeWorkbook(content, path); return;
+    case GridExportFormat::RichText: writeWhole(path, GridContentAsRtf(content)); return;
+    case GridExportFormat::Html: writeWhole(path, GridContentAsHtml(content, QFileInfo(path).completeBaseName())); return;
+    case GridExportFormat::Csv: writeWhole(path, GridContentAsCsv(content)); return;
+    case GridExportFormat::Text: writeWhole(path, GridContentAsText(content)); return;
+    case GridExportFormat::None: return;
+    }
+}
+
+int PaintGridPages(QPagedPaintDevice& device, const GridContent& content, const QString& title)
+{
+    QPainter p;
+    if (!p.begin(&device))
+        throw EInOutError(QStringLiteral("不能开始打印。"));
+    const QRect page(0, 0, device.width(), device.height());
+    const int margin = page.width() / 30;
+    const QRect area = page.adjusted(margin, margin, -margin, -margin);
+    // Column widths fitted to the page width, in proportion to the grid's.
+    int total = 0;
+    for (int w : content.widths)
+        total += qMax(w, 20);
+    QList<int> widths;
+    for (int w : content.widths)
+        widths << (total > 0 ? qMax(w, 20) * area.width() / total : 0);
+    QFont font(QStringLiteral("Sans Serif"));
+    font.setPixelSize(qMax(8, area.height() / 70));
+    QFont titleFont = font;
+    titleFont.setBold(true);
+    titleFont.setPixelSize(font.pixelSize() * 3 / 2);
+    const int rowHeight = QFontMetrics(font, &device).height() * 3 / 2;
+    const QColor header(0xD4, 0xD0, 0xC8), even(0xF4, 0xF8, 0xFF);
+
+    int pages = 1;
+    int y = area.top();
+    auto drawRow = [&](const QStringList& cells, bool isHeader, int index) {
+        int x = area.left();
+        for (int c = 0; c < widths.size(); ++c) {
+            const QRect cell(x, y, widths[c], rowHeight);
+            if (isHeader)
+                p.fillRect(cell, header);
+            else if (index % 2 == 1)
+                p.fillRect(cell, even);
+            p.setPen(Qt::gray);
+            p.drawRect(cell);
+            p.setPen(Qt::black);
+            const bool right = !isHeader && IsNumericFieldKind(content.kinds.value(c));
+            p.drawText(cell.adjusted(3, 0, -3, 0), Qt::AlignVCenter | (right ? Qt::AlignRight : Qt::AlignLeft),
+                       QFontMetrics(p.font()).elidedText(cells.value(c), Qt::ElideRight, qMax(0, cell.width() - 6)));
+            x += widths[c];
+        }
+        y += rowHeight;
+    };
+    if (!title.isEmpty()) {
+        p.setFont(titleFont);
+        const int h = QFontMetrics(titleFont, &device).height() * 2;
+        p.drawText(QRect(area.left(), y, area.width(), h), Qt::AlignCenter, title);
+        y += h;
+    }
+    p.setFont(font);
+    QFont bold = font;
+    bold.setBold(true);
+    p.setFont(bold);
+    drawRow(content.titles, true, 0);
+    p.setFont(font);
+    for (int r = 0; r < content.texts.size(); ++r) {
+        if (y + rowHeight > area.bottom()) {
+            device.newPage();
+            ++pages;
+            y = area.top();
+            p.setFont(bold);
+            drawRow(content.titles, true, 0);
+            p.setFont(font);
+        }
+        drawRow(content.texts[r], false, r);
+    }
+    p.end();
+    return pages;
+}

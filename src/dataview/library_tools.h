@@ -1,0 +1,8 @@
+#pragma once
+// Rows of the main window's setup table for the grid tools and the library
+// tools: they create the grid context menu and the tool buttons, and wire
+// the commands of the tools menu.
+class TMainForm;
+
+void SetupGridToolCommands(TMainForm& form);
+void SetupLibraryToolCommands(TMainForm& form);

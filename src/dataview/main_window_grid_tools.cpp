@@ -1,0 +1,205 @@
+// The grid tools of the main window: the sequence fill, the column choice,
+// the grid context menu, the grid print preview and the export of a grid.
+#include "core/app_startup.h"
+#include "core/data_module.h"
+#include "core/main_window.h"
+#include "core/modal_form.h"
+#include "core/node_power.h"
+#include "core/system_info.h"
+#include "dataview/data_view_state.h"
+#include "dataview/grid_export.h"
+#include "dataview/grid_tool_windows.h"
+#include "dataview/library_tools.h"
+#include "platform/db/ado.h"
+#include "platform/dialogs/dialog_service.h"
+#include "platform/grid/db_grid_eh.h"
+
+#include <QAction>
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeWidget>
+
+namespace {
+bool libraryOpen()
+{
+    return DataMdl && DataMdl->ADOConnection->Connected();
+}
+
+QString selectedNodeText(const TMainForm& form)
+{
+    QTreeWidgetItem* node = form.TreeTemplate ? form.TreeTemplate->currentItem() : nullptr;
+    return node ? node->text(0) : QString();
+}
+}  // namespace
+
+void TMainForm::MenuInfoTableSequenceClick()
+{
+    // It writes rows: a design command, as its menu is.
+    if (!libraryOpen() || !HasDesignMode())
+        return;
+    ShowReleasedModal(FormSequence, this);
+    SystemInfo.LibModified = true;
+}
+
+void TMainForm::MenuPopItemGridColSelectClick()
+{
+    if (!libraryOpen())
+        return;
+    ShowReleasedModal(FormGridColSelect, this);
+}
+
+void TMainForm::PopupMenuDBGridPopup(TDBGridEh* Grid)
+{
+    dataViewState->PopupMenuGrid = Grid;
+    QWidget* current = Grid ? Grid : SystemInfo.CurGrid;
+    const bool master = current && current == DBGridDocs;
+    for (QAction* a : {PopMenuTempFilt, PopMenuFiltCancel, PopMenuRefresh, PopMenuSortCancel})
+        a->setEnabled(master);
+}
+
+void TMainForm::MenuPopItemGridPrintClick()
+{
+    auto* grid = qobject_cast<TDBGridEh*>(dataViewState->PopupMenuGrid.data());
+    if (!grid)
+        return;
+    dataViewState->PrintTitle.clear();
+    PrintDBGridEh(grid, QString());
+}
+
+void TMainForm::ToolButtonGridToPrintClick()
+{
+    if (!libraryOpen())
+        return;
+    dataViewState->PrintTitle.clear();
+    if (GetCurDetailTablesCount() > 0) {
+        ShowReleasedModal(OKRightDlgGridPrint, this);
+        return;
+    }
+    const QString node = selectedNodeText(*this);
+    PrintDBGridEh(DBGridDocs, node.isEmpty() ? QString() : node + QStringLiteral("(主表)"));
+}
+
+void TMainForm::PrintDBGridEh(TDBGridEh* Grid, const QString& Title)
+{
+    if (!Grid)
+        return;
+    dataViewState->PrintTitle = Title;
+    const GridContent content = ReadGridContent(*Grid);
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setColorMode(QPrinter::Color);
+    printer.setPageMargins(QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter);
+    if (content.widths.size() > 6)
+        printer.setPageOrientation(QPageLayout::Landscape);
+    QPrintPreviewDialog preview(&printer, this);
+    preview.setObjectName(QStringLiteral("PrintPreviewGrid"));
+    preview.setWindowTitle(Title.isEmpty() ? QStringLiteral("表格打印预览") : Title);
+    connect(&preview, &QPrintPreviewDialog::paintRequested, this,
+            [&content, Title](QPrinter* p) { GuardedCall([&] { PaintGridPages(*p, content, Title); }); });
+    Dialogs().showModal(preview);
+}
+
+void TMainForm::MenuDBGridEhExportClick()
+{
+    auto* grid = qobject_cast<TDBGridEh*>(dataViewState->PopupMenuGrid.data());
+    if (!grid)
+        return;
+    // 1.
+    FileDialogRequest request;
+    request.title = QStringLiteral("当前表格信息另存为");
+    request.initialDir = ExecutableFolder();
+    request.filter = GridExportFilter();
+    request.fileName = QStringLiteral("未命名文件");
+    if (!Dialogs().saveFile(request) || request.fileName.isEmpty())
+        return;
+    // 2.-3.
+    const GridExportFormat format = GridExportFormatOfFilter(request.filterIndex);
+    if (format == GridExportFormat::None)
+        return;
+    const QString path = GridExportFileName(ResolveAgainst(ExecutableFolder(), request.fileName), format);
+    // 4.
+    ExportGridContent(ReadGridContent(*grid), format, path);
+    if (StatusBar)
+        StatusBar->showMessage(QStringLiteral("表格信息已保存到 ") + path);
+}
+
+void TMainForm::AttachGridPopupMenu(TDBGridEh* Grid)
+{
+    if (!Grid || Grid->property("gridPopupAttached").toBool())
+        return;
+    Grid->setProperty("gridPopupAttached", true);
+    Grid->setContextMenuPolicy(Qt::CustomContextMenu);
+    QPointer<TDBGridEh> grid(Grid);
+    connect(Grid, &QWidget::customContextMenuRequested, this, [this, grid](const QPoint& pos) {
+        if (!grid || !GuardedCall([&] { PopupMenuDBGridPopup(grid); }))
+            return;
+        PopupMenuDBGrid->popup(grid->viewport()->mapToGlobal(pos));
+    });
+}
+
+void SetupGridToolCommands(TMainForm& form)
+{
+    TMainForm* f = &form;
+    auto grid = [f]() { return qobject_cast<TDBGridEh*>(f->dataViewState->PopupMenuGrid.data()); };
+    QMenu* menu = new QMenu(f);
+    menu->setObjectName(QStringLiteral("PopupMenuDBGrid"));
+    form.PopupMenuDBGrid = menu;
+    auto item = [&](const char* name, const QString& caption, std::function<void()> handler) {
+        QAction* a = menu->addAction(caption);
+        a->setObjectName(QString::fromLatin1(name));
+        form.ConnectCommand(a, std::move(handler));
+        return a;
+    };
+    // The edit actions on the grid the menu was opened on.
+    item("PopMenuGridUndo", QStringLiteral("撤消"), [grid] {
+        if (TDBGridEh* g = grid(); g && g->model())
+            g->model()->revert();
+    });
+    item("PopMenuGridCut", QStringLiteral("剪切"), [grid] { if (TDBGridEh* g = grid()) g->CutToClipboard(); });
+    item("PopMenuGridCopy", QStringLiteral("复制"), [grid] { if (TDBGridEh* g = grid()) g->CopyToClipboard(); });
+    item("PopMenuGridPaste", QStringLiteral("粘贴"), [grid] { if (TDBGridEh* g = grid()) g->PasteFromClipboard(); });
+    item("PopMenuGridDelete", QStringLiteral("删除"), [grid] { if (TDBGridEh* g = grid()) g->DeleteSelection(); });
+    item("PopMenuGridSelectAll", QStringLiteral("全选"), [grid] { if (TDBGridEh* g = grid()) g->SelectAllCells(); });
+    menu->addSeparator();
+    form.PopMenuTempFilt = item("PopMenuTempFilt", QStringLiteral("复合临时筛选"), [f] { f->ToolButtonExeTempFiltClick(); });
+    form.PopMenuFiltCancel = item("PopMenuFiltCancel", QStringLiteral("取消筛选"), [f] { f->BitBtnFiltCancelClick(); });
+    form.PopMenuRefresh = item("PopMenuRefresh", QStringLiteral("刷新显示"), [f] { f->ToolButtonFiltFormClick(); });
+    form.PopMenuSortCancel = item("PopMenuSortCancel", QStringLiteral("取消排序"), [f] { f->BitBtnSortCancelClick(); });
+    menu->addSeparator();
+    form.MenuPopItemGridPrint = item("MenuPopItemGridPrint", QStringLiteral("表格信息打印预览"), [f] { f->MenuPopItemGridPrintClick(); });
+    form.PopMenuGridAndExcel = item("PopMenuGridAndExcel", QStringLiteral("与Excel文件交换数据"), [f] { f->MenuGridAndExcelClick(); });
+    form.MenuDBGridEhExport = item("MenuDBGridEhExport", QStringLiteral("表格信息另存为..."), [f] { f->MenuDBGridEhExportClick(); });
+    menu->addSeparator();
+    form.MenuPopItemGridColSelect =
+        item("MenuPopItemGridColSelect", QStringLiteral("列显示临时设置"), [f] { f->MenuPopItemGridColSelectClick(); });
+    form.PopMenuRecordGroup = item("PopMenuRecordGroup", QStringLiteral("记录分组查询设置"), [f] { f->MenuItemRecordGroupClick(); });
+    form.AttachGridPopupMenu(form.DBGridDocs);
+
+    // The main menu's "序列填充" and "列显示临时设置" (after it).
+    form.ConnectCommand(form.MenuInfoTableSequence, [f] { f->MenuInfoTableSequenceClick(); });
+    auto* colSelect = new QAction(QStringLiteral("列显示临时设置"), f);
+    colSelect->setObjectName(QStringLiteral("MenuItemGridColSelect"));
+    const QList<QAction*> infoItems = form.MenuInfoMg->actions();
+    const int at = int(infoItems.indexOf(form.MenuInfoTableSequence));
+    form.MenuInfoMg->insertAction(at >= 0 && at + 1 < infoItems.size() ? infoItems[at + 1] : nullptr, colSelect);
+    form.ConnectCommand(colSelect, [f] { f->MenuPopItemGridColSelectClick(); });
+
+    // "表格打印" of the grid tool bar (beside the navigator) and of the node tool bar.
+    form.ToolButtonGridToPrint = new QAction(QStringLiteral("表格打印"), f);
+    form.ToolButtonGridToPrint->setObjectName(QStringLiteral("ToolButtonGridToPrint"));
+    form.ToolButtonGridToPrint->setToolTip(QStringLiteral("预览（打印）当前显示的信息记录"));
+    form.ConnectCommand(form.ToolButtonGridToPrint, [f] { f->ToolButtonGridToPrintClick(); });
+    auto* printButton = new QToolButton(form.Panel10);
+    printButton->setObjectName(QStringLiteral("ToolButtonGridToPrintButton"));
+    printButton->setDefaultAction(form.ToolButtonGridToPrint);
+    if (auto* bar = qobject_cast<QHBoxLayout*>(form.Panel10->layout()))
+        bar->insertWidget(1, printButton);
+    form.ToolButtonGridToRep = form.ToolBarMainForm->addAction(QStringLiteral("表格打印"));
+    form.ToolButtonGridToRep->setObjectName(QStringLiteral("ToolButtonGridToRep"));
+    form.ToolButtonGridToRep->setToolTip(QStringLiteral("根据当前表格生成报表"));
+    form.ConnectCommand(form.ToolButtonGridToRep, [f] { f->ToolButtonGridToRepClick(); });
+}

@@ -1,0 +1,67 @@
+// The library tools of the main window: the SQL command window, the table
+// manager and the Access conversion.
+#include "core/app_startup.h"
+#include "core/data_module.h"
+#include "core/main_window.h"
+#include "core/modal_form.h"
+#include "core/node_power.h"
+#include "core/system_info.h"
+#include "dataview/dlg_exe_sql.h"
+#include "dataview/form_conversion_mdb.h"
+#include "dataview/form_tables_edit.h"
+#include "dataview/library_tools.h"
+#include "platform/grid/db_grid_eh.h"
+#include "platform/components/persistent_types.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QTabWidget>
+#include <QToolBar>
+
+void TMainForm::MenuExeSQLClick()
+{
+    // The menu shows it to the Admin only; so does the command.
+    if (!DataMdl || !DataMdl->ADOConnection->Connected() || !IsAdminUser(SystemInfo.UserName))
+        return;
+    if (!DlgExeSQL)
+        DlgExeSQL = new TDlgExeSQL(this);
+    DlgExeSQL->show();
+    DlgExeSQL->raise();
+    DlgExeSQL->activateWindow();
+}
+
+void TMainForm::MenuTablesEditClick()
+{
+    if (!DataMdl || !DataMdl->ADOConnection->Connected() || !HasDesignMode())
+        return;
+    // The editor may change the tables the node page shows: the page is
+    // emptied first, whatever the editor then does.
+    DeleteExistDetailTable();
+    TreeViewDetailTable->Items()->Clear();
+    for (QComboBox* box : {ComboBoxRecordFilt, ComboBoxFieldFilt, ComboBoxFieldsoOption})
+        box->clear();
+    DBGridDocs->Columns.Clear();
+    ShowReleasedModal(FormTablesEdit, this);
+    SystemInfo.LibModified = true;
+}
+
+void TMainForm::MenuConversionMDBClick()
+{
+    // A library-file command: not offered in the end-user mode.
+    if (ExeFileExists(QStringLiteral("Splash.Jpg")) || ExeFileExists(QStringLiteral("Login.Jpg")))
+        return;
+    ShowReleasedModal(FormConversionMDB, this);
+}
+
+void SetupLibraryToolCommands(TMainForm& form)
+{
+    TMainForm* f = &form;
+    form.ConnectCommand(form.MenuExeSQL, [f] { f->MenuExeSQLClick(); });
+    form.ConnectCommand(form.MenuTablesEdit, [f] { f->MenuTablesEditClick(); });
+    form.ConnectCommand(form.MenuConversionMDB, [f] { f->MenuConversionMDBClick(); });
+    // "信息设计" on the tool bar; enabled when a table node opens.
+    form.SpeedButtonTablesEdit->setText(QStringLiteral("信息设计"));
+    form.ToolBarMainForm->addAction(form.SpeedButtonTablesEdit);
+    QObject::connect(form.SpeedButtonTablesEdit, &QAction::triggered, f,
+                     [f] { GuardedCall([f] { f->MenuTablesEditClick(); }); });
+}

@@ -1,0 +1,498 @@
+// The information tree turned into the main menu and back, the clicks of the
+// generated items and the exchange-group menus.
+#include "tree/tree_menu.h"
+
+#include "core/app_startup.h"
+#include "core/data_module.h"
+#include "core/main_window.h"
+#include "core/schema.h"
+#include "core/system_info.h"
+#include "platform/components/persistent_types.h"
+#include "platform/db/ado.h"
+#include "tree/main_window_tree.h"
+#include "tree/node_objects.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QHash>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStyle>
+#include <QTreeWidget>
+#include <vector>
+
+// ---------------------------------------------------------------------------
+// Names, groups and pictures
+// ---------------------------------------------------------------------------
+TreeMenuTarget ParseTreeMenuItemName(const QString& name)
+{
+    struct Prefix {
+        const char* text;
+        TreeMenuTarget::Kind kind;
+        bool node;  // followed by a node ID (and maybe "_" + AutoID)
+    };
+    // "AutoExchangeClientMenu" before "AutoExchangeMenu" is not needed (they
+    // part at the "C"), but the longer names come first all the same.
+    static const Prefix prefixes[] = {
+        {"AutoExchangeClientMenu", TreeMenuTarget::RemoteExchange, false},
+        {"AutoExchangeMenu", TreeMenuTarget::Exchange, false},
+        {"SqlGroupChildMenu", TreeMenuTarget::SqlGroup, false},
+        {"TreeMenu", TreeMenuTarget::Node, true},
+        {"GridMenu", TreeMenuTarget::Node, true},
+        {"InputMenu", TreeMenuTarget::InputWindow, true},
+        {"QRMenu", TreeMenuTarget::Report, true},
+        {"DeMenu", TreeMenuTarget::Chart, true},
+    };
+    TreeMenuTarget target;
+    for (const Prefix& p : prefixes) {
+        const QString prefix = QString::fromLatin1(p.text);
+        if (!name.startsWith(prefix))
+            continue;
+        const QString rest = name.mid(prefix.size());
+        bool ok = false;
+        if (!p.node) {
+            rest.toInt(&ok);
+            if (ok)
+                target.kind = p.kind;
+            return target;
+        }
+        const QStringList parts = rest.split(QLatin1Char('_'));
+        if (parts.size() > 2)
+            return target;
+        target.nodeId = parts[0].toInt(&ok);
+        if (!ok)
+            return {};
+        if (parts.size() == 2) {
+            if (p.kind == TreeMenuTarget::Node)
+                return {};
+            target.autoId = parts[1].toInt(&ok);
+            if (!ok)
+                return {};
+            target.hasAutoId = true;
+        }
+        target.kind = p.kind;
+        return target;
+    }
+    return target;
+}
+
+QStringList DistinctGroupNames(TADOConnection& library, const QString& table, const QString& column)
+{
+    QString real;
+    for (const QString& t : library.TableNames())
+        if (t.compare(table, Qt::CaseInsensitive) == 0)
+            real = t;
+    if (real.isEmpty())
+        return {};
+    TADOQuery q;
+    q.setConnection(&library);
+    q.SQL.setText(QStringLiteral("SELECT %1 FROM %2 GROUP BY %1 ORDER BY %1").arg(BracketName(column), BracketName(real)));
+    q.Open();
+    QStringList groups;
+    for (q.First(); !q.Eof(); q.Next())
+        if (!q.Fields[0]->IsNull())
+            groups << q.Fields[0]->AsString();
+    return groups;
+}
+
+QIcon MenuImageIcon(int imageIndex)
+{
+    QStyle* style = QApplication::style();
+    if (!style)
+        return {};
+    switch (imageIndex) {
+    case 0: case 1: case 35: case 8:
+        return style->standardIcon(QStyle::SP_DirIcon);
+    case 2: case 3: case 4:
+        return style->standardIcon(QStyle::SP_FileDialogDetailedView);
+    case 5:
+        return style->standardIcon(QStyle::SP_FileIcon);
+    case 6: case 7:
+        return style->standardIcon(QStyle::SP_FileDialogInfoView);
+    case 22: case 29:
+        return style->standardIcon(QStyle::SP_MediaPlay);
+    case 23:
+        return style->standardIcon(QStyle::SP_ComputerIcon);
+    case 53:
+        return style->standardIcon(QStyle::SP_DriveNetIcon);
+    case 56:
+        return style->standardIcon(QStyle::SP_FileDialogListView);
+    case 71:
+        return style->standardIcon(QStyle::SP_BrowserReload);
+    default:
+        return {};
+    }
+}
+
+void SetMenuItemImage(QAction* item, int imageIndex)
+{
+    item->setProperty("ImageIndex", imageIndex);
+    item->setIcon(MenuImageIcon(imageIndex));
+}
+
+int MenuItemImage(const QAction* item)
+{
+    const QVariant v = item->property("ImageIndex");
+    return v.isValid() ? v.toInt() : -1;
+}
+
+// ---------------------------------------------------------------------------
+// Converting and undoing
+// ---------------------------------------------------------------------------
+namespace {
+int imageOf(const QTreeWidgetItem* item)
+{
+    return item ? item->data(0, TreeItemImageRole).toInt() : -1;
+}
+
+QTreeWidgetItem* nextSibling(QTreeWidget* tree, QTreeWidgetItem* item)
+{
+    if (QTreeWidgetItem* parent = item->parent())
+        return parent->child(parent->indexOfChild(item) + 1);
+    return tree->topLevelItem(tree->indexOfTopLevelItem(item) + 1);
+}
+
+QTreeWidgetItem* firstTemplateChild(QTreeWidgetItem* item)
+{
+    for (int i = 0; i < item->childCount(); ++i)
+        if (imageOf(item->child(i)) < 8)
+            return item->child(i);
+    return nullptr;
+}
+
+// A generated item: a sub-menu when it will hold items, else an action;
+// its clicks go to MenuItemClick. `owner` is the menu it is added to (the
+// main window for the menu bar), which also owns it, so freeing a top-level
+// item frees everything below it.
+QAction* addMenuItem(TMainForm& form, QWidget* owner, const QString& name, const QString& caption, int image,
+                     bool withSubItems)
+{
+    QAction* item;
+    if (withSubItems) {
+        auto* menu = new QMenu(caption, owner);
+        menu->setObjectName(name);
+        item = menu->menuAction();
+    } else {
+        item = new QAction(caption, owner);
+        TMainForm* f = &form;
+        QObject::connect(item, &QAction::triggered, f, [f, item] { GuardedCall([&] { f->MenuItemClick(item); }); });
+    }
+    item->setObjectName(name);
+    SetMenuItemImage(item, image);
+    if (auto* menu = qobject_cast<QMenu*>(owner))
+        menu->addAction(item);
+    else
+        form.menuBar()->addAction(item);
+    return item;
+}
+
+void freeMenuItem(QAction* item)
+{
+    if (QMenu* menu = item->menu())
+        delete menu;
+    else
+        delete item;
+}
+
+// The items of one node: its own item, the page item and the object items.
+void addNodeItems(TMainForm& form, QTreeWidgetItem* node, QHash<int, QMenu*>& nodeMenus)
+{
+    const int id = node->data(0, TreeItemIdRole).toInt();
+    const int selected = node->data(0, TreeItemSelectedRole).toInt();
+    QWidget* owner = &form;
+    int image = -1;
+    if (QTreeWidgetItem* parentNode = node->parent()) {
+        const int parentId = parentNode->data(0, TreeItemIdRole).toInt();
+        QMenu* parentMenu = nodeMenus.value(parentId);
+        if (!parentMenu)
+            parentMenu = form.findChild<QMenu*>(QStringLiteral("TreeMenu") + QString::number(parentId));
+        if (parentMenu)
+            owner = parentMenu;
+        image = imageOf(node);
+    }
+    const bool gridItem = !SystemInfo.HideIRD && selected != 1 && selected != 5;
+    const QString idText = QString::number(id);
+    QAction* item = addMenuItem(form, owner, QStringLiteral("TreeMenu") + idText, node->text(0) + QLatin1Char(' '),
+                                image, gridItem || node->childCount() > 0);
+    QMenu* menu = item->menu();
+    if (!menu)
+        return;
+    nodeMenus.insert(id, menu);
+    if (gridItem) {
+        const bool command = selected == 6;
+        const bool page = selected == 7;
+        addMenuItem(form, menu, QStringLiteral("GridMenu") + idText,
+                    command ? QStringLiteral("执行...") : page ? QStringLiteral("信息界面") : QStringLiteral("表格界面"),
+                    command ? 29 : page ? 53 : 56, false);
+    }
+    struct ObjectItems {
+        int treeImage;
+        const char* prefix;
+        const char* groupCaption;
+        int singleImage, groupImage, memberImage;
+    };
+    static const ObjectItems kinds[] = {
+        {8, "InputMenu", "录入窗口", 4, 35, 4},
+        {9, "QRMenu", "报表", 5, 8, 5},
+        {10, "DeMenu", "信息分析", 6, 35, 7},
+    };
+    for (const ObjectItems& k : kinds) {
+        QList<QTreeWidgetItem*> objects;
+        for (int i = 0; i < node->childCount(); ++i)
+            if (imageOf(node->child(i)) == k.treeImage)
+                objects << node->child(i);
+        const QString name = QString::fromLatin1(k.prefix) + idText;
+        if (objects.size() == 1) {
+            addMenuItem(form, menu, name, objects[0]->text(0), k.singleImage, false);
+        } else if (objects.size() > 1) {
+            QMenu* group = addMenuItem(form, menu, name, QString::fromUtf8(k.groupCaption), k.groupImage, true)->menu();
+            for (QTreeWidgetItem* o : objects)
+                addMenuItem(form, group, name + QLatin1Char('_') + QString::number(o->data(0, TreeItemIdRole).toInt()),
+                            o->text(0), k.memberImage, false);
+        }
+    }
+}
+
+// The six standard menus in their order on the menu bar.
+QList<QMenu*> standardMenus(TMainForm& form)
+{
+    return {form.MenuFile, form.MenuInfoMg, form.MenuTools, form.MenuView, form.MenuOutApp, form.MenuHelp};
+}
+
+void setStandardMenuImages(TMainForm& form, int image)
+{
+    for (QMenu* m : standardMenus(form))
+        SetMenuItemImage(m->menuAction(), image);
+    form.MenuFileImageIndex = image;
+}
+
+// Takes an item from wherever it stands (menu bar or a menu).
+void detach(QAction* item)
+{
+    for (QObject* w : item->associatedObjects())
+        if (auto* widget = qobject_cast<QWidget*>(w))
+            widget->removeAction(item);
+}
+
+void convertToMenus(TMainForm& form)
+{
+    QMenuBar* bar = form.menuBar();
+    if (form.TreeTemplate->topLevelItemCount() > 0)
+        form.TreeSearch(form.TreeTemplate->topLevelItem(0));
+    // The data-processing groups.
+    if (SystemInfo.UserOption && DataMdl && DataMdl->ADOConnection->Connected()) {
+        const QStringList groups =
+            DistinctGroupNames(*DataMdl->ADOConnection, QStringLiteral("FieldOption"), QStringLiteral("OptionGroup"));
+        if (!groups.isEmpty()) {
+            auto* menu = new QMenu(QStringLiteral("数据处理(&O)"), &form);
+            menu->setObjectName(QStringLiteral("SqlGroupMenu"));
+            menu->menuAction()->setObjectName(QStringLiteral("SqlGroupMenu"));
+            bar->addMenu(menu);
+            for (int n = 0; n < groups.size(); ++n)
+                addMenuItem(form, menu, QStringLiteral("SqlGroupChildMenu") + QString::number(n), groups[n], 22, false);
+        }
+    }
+    // The exchange groups move to the menu bar.
+    const std::pair<QMenu*, bool> exchanges[] = {{form.MenuAutoExchangeItems, SystemInfo.UserAutoExchange},
+                                                 {form.MenuautoExchangeClientItems, SystemInfo.UserAutoExchangeClient}};
+    for (const auto& [menu, allowed] : exchanges) {
+        if (!allowed || menu->actions().isEmpty())
+            continue;
+        detach(menu->menuAction());
+        bar->addAction(menu->menuAction());
+        SetMenuItemImage(menu->menuAction(), -1);
+    }
+    // The six standard menus go into "系统(&S)".
+    auto* system = new QMenu(QStringLiteral("系统(&S)"), &form);
+    system->setObjectName(QStringLiteral("MenuSysTem"));
+    system->menuAction()->setObjectName(QStringLiteral("MenuSysTem"));
+    bar->addMenu(system);
+    for (QMenu* m : standardMenus(form)) {
+        detach(m->menuAction());
+        system->addAction(m->menuAction());
+    }
+    setStandardMenuImages(form, 23);
+}
+
+void undoMenus(TMainForm& form)
+{
+    QMenuBar* bar = form.menuBar();
+    while (!bar->actions().isEmpty() && bar->actions().first()->objectName().startsWith(QLatin1String("TreeMenu")))
+        freeMenuItem(bar->actions().first());
+    if (auto* groups = form.findChild<QMenu*>(QStringLiteral("SqlGroupMenu")))
+        delete groups;
+    // The exchange groups back into "信息交换(&E)", the remote ones first.
+    for (QMenu* menu : {form.MenuAutoExchangeItems, form.MenuautoExchangeClientItems}) {
+        QAction* item = menu->menuAction();
+        detach(item);
+        const QList<QAction*> items = form.MenuExchange->actions();
+        form.MenuExchange->insertAction(items.value(3), item);
+        SetMenuItemImage(item, 71);
+    }
+    // "系统(&S)" unwrapped: its menus back on the menu bar in order.
+    if (QMenu* system = form.findChild<QMenu*>(QStringLiteral("MenuSysTem"))) {
+        for (QAction* sub : system->actions()) {
+            system->removeAction(sub);
+            bar->addAction(sub);
+        }
+        delete system;
+    }
+    setStandardMenuImages(form, -1);
+}
+}  // namespace
+
+void TMainForm::TreeSearch(QTreeWidgetItem* Node)
+{
+    // Node, its subtree, then its following siblings with theirs; a stack in
+    // place of the recursion, so a long list of siblings costs no depth.
+    QHash<int, QMenu*> nodeMenus;
+    std::vector<QTreeWidgetItem*> pending;
+    if (Node)
+        pending.push_back(Node);
+    while (!pending.empty()) {
+        QTreeWidgetItem* node = pending.back();
+        pending.pop_back();
+        if (QTreeWidgetItem* next = nextSibling(TreeTemplate, node))
+            pending.push_back(next);
+        if (imageOf(node) > 7)
+            continue;
+        addNodeItems(*this, node, nodeMenus);
+        if (QTreeWidgetItem* child = firstTemplateChild(node))
+            pending.push_back(child);
+    }
+}
+
+void TMainForm::ToolButtonTreeTranMenuClick()
+{
+    // No repaint of the tree panel and the node hint while the menus change.
+    struct Redraw {
+        QList<QWidget*> widgets;
+        ~Redraw()
+        {
+            for (QWidget* w : widgets)
+                w->setUpdatesEnabled(true);
+        }
+    } redraw{{Panel1, PanelCurNodeInfo}};
+    for (QWidget* w : redraw.widgets)
+        w->setUpdatesEnabled(false);
+    if (MenuFileImageIndex == -1)
+        convertToMenus(*this);
+    else
+        undoMenus(*this);
+    // The help menu's items follow the library's options again.
+    MenuHelpClick();
+    activateWindow();
+    raise();
+    update();
+}
+
+// ---------------------------------------------------------------------------
+// Clicks of the generated items
+// ---------------------------------------------------------------------------
+void TMainForm::MenuItemClick(QObject* Sender)
+{
+    auto* item = qobject_cast<QAction*>(Sender);
+    if (!item || (item->menu() && !item->menu()->actions().isEmpty()))
+        return;
+    const TreeMenuTarget target = ParseTreeMenuItemName(item->objectName());
+    // Selects the node of a Template row; false when there is none or the
+    // selection was refused (the node being left could not save).
+    auto selectNode = [this](int id) {
+        FindNode(id);
+        QTreeWidgetItem* current = TreeTemplate->currentItem();
+        return current && current->data(0, TreeItemIdRole).toInt() == id &&
+               current->data(0, TreeItemImageRole).toInt() < 8;
+    };
+    auto openObject = [&](NodeObjectKind kind, const std::function<void()>& open) {
+        if (!selectNode(target.nodeId))
+            return;
+        if (target.hasAutoId && !LocateNodeObject(kind, target.autoId))
+            return;
+        open();
+    };
+    switch (target.kind) {
+    case TreeMenuTarget::None:
+        return;
+    case TreeMenuTarget::Node:
+        selectNode(target.nodeId);
+        return;
+    case TreeMenuTarget::InputWindow:
+        openObject(NodeObjectKind::InputWindow, [this] { MenuModeInputClick(); });
+        return;
+    case TreeMenuTarget::Report:
+        openObject(NodeObjectKind::Report, [this] { MenuInfoDocShowClick(); });
+        return;
+    case TreeMenuTarget::Chart:
+        openObject(NodeObjectKind::Chart, [this] { MenuCurInfoDecClick(); });
+        return;
+    case TreeMenuTarget::SqlGroup:
+        if (!SystemInfo.UserOption)
+            return;
+        // The operation tree works on the tables themselves: the node's
+        // detail pages and data sets go first.
+        DeleteExistDetailTable();
+        DeleteAllDetaliTables();
+        TreeViewDetailTable->Items()->Clear();
+        ComboBoxRecordFilt->clear();
+        ComboBoxFieldFilt->clear();
+        ComboBoxFieldsoOption->clear();
+        DBGridReset();
+        RunOperationTreeGroup(item->text(), QStringLiteral("(通过数据处理菜单调用)"));
+        return;
+    case TreeMenuTarget::Exchange:
+        if (SystemInfo.UserAutoExchange)
+            RunExchangeGroup(item->text(), false);
+        return;
+    case TreeMenuTarget::RemoteExchange:
+        if (SystemInfo.UserAutoExchangeClient)
+            RunExchangeGroup(item->text(), true);
+        return;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The exchange-group menus
+// ---------------------------------------------------------------------------
+void TMainForm::AppendAutoExchMenu()
+{
+    struct GroupMenu {
+        QMenu* menu;
+        bool allowed;
+        const char* table;
+        const char* prefix;
+    };
+    const GroupMenu menus[] = {
+        {MenuAutoExchangeItems, SystemInfo.UserAutoExchange, "DataExchange", "AutoExchangeMenu"},
+        {MenuautoExchangeClientItems, SystemInfo.UserAutoExchangeClient, "DataExchangeForClient",
+         "AutoExchangeClientMenu"},
+    };
+    const bool open = DataMdl && DataMdl->ADOConnection->Connected();
+    for (const GroupMenu& g : menus) {
+        // The items of the previous library or user never stay.
+        for (QAction* a : g.menu->actions())
+            delete a;
+        g.menu->menuAction()->setVisible(false);
+        if (!g.allowed || !open)
+            continue;
+        const QStringList groups =
+            DistinctGroupNames(*DataMdl->ADOConnection, QString::fromLatin1(g.table), QStringLiteral("ExchangeGroup"));
+        if (groups.isEmpty())
+            continue;
+        g.menu->menuAction()->setVisible(true);
+        for (int n = 0; n < groups.size(); ++n)
+            addMenuItem(*this, g.menu, QString::fromLatin1(g.prefix) + QString::number(n), groups[n], 71, false);
+    }
+}
+
+void SetupTreeMenuCommands(TMainForm& form)
+{
+    TMainForm* f = &form;
+    form.ConnectCommand(form.ToolButtonTreeTranMenu, [f] { f->ToolButtonTreeTranMenuClick(); });
+    form.ConnectCommand(form.MenuTreeTranMenu, [f] { f->ToolButtonTreeTranMenuClick(); });
+    SetMenuItemImage(form.MenuAutoExchangeItems->menuAction(), 71);
+    SetMenuItemImage(form.MenuautoExchangeClientItems->menuAction(), 71);
+    form.MenuAutoExchangeItems->menuAction()->setVisible(false);
+    form.MenuautoExchangeClientItems->menuAction()->setVisible(false);
+}

@@ -1,0 +1,533 @@
+// The record events of the node's data sets on a real library, on each data
+// engine: the order of a save, refusals that keep the record, SQL rules of
+// the stages, the change log, trigger fields, inserts, deletes and their
+// cascade, and the transaction that holds a save or delete together.
+#include "platform/errors.h"
+#include "test_library.h"
+
+#include <QElapsedTimer>
+#include <QLabel>
+#include <Qsci/qscilexerpascal.h>
+#include <Qsci/qscilexersql.h>
+
+namespace {
+
+class RecordEvents : public LibraryTest {
+protected:
+    ScriptedDialogs noUnexpectedBox;  // a box no test expects fails the test
+    const QString lines = QStringLiteral("lines");
+    TADODataSet* detail = nullptr;
+
+    void SetUp() override
+    {
+        LibraryTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        TADOConnection& c = library();
+        c.Execute(QStringLiteral("CREATE TABLE goods (id int IDENTITY(1,1) PRIMARY KEY CLUSTERED, code varchar(20),"
+                                 " name varchar(50), qty int, price float, total float, small smallint, n int, q int)"));
+        c.Execute(QStringLiteral("CREATE TABLE lines (lid int IDENTITY(1,1) PRIMARY KEY CLUSTERED, gid int, qty int)"));
+        c.Execute(QStringLiteral("CREATE TABLE steplog (sid int IDENTITY(1,1) PRIMARY KEY CLUSTERED, step varchar(50),"
+                                 " n int, q int)"));
+        c.Execute(QStringLiteral("INSERT INTO goods (code, name, qty, price, n) VALUES ('A1', 'Apple', 3, 1.5, 0)"));
+        c.Execute(QStringLiteral("INSERT INTO goods (code, name, qty, price, n) VALUES ('P1', 'Pear', 8, 2, 0)"));
+        for (int g : {1, 1, 2})
+            c.Execute(QStringLiteral("INSERT INTO lines (gid, qty) VALUES (:G, 1)"), {{QStringLiteral("G"), g}});
+        SystemInfo.LibPath = dir.filePath(QStringLiteral("lib.Qel"));  // the log writes while a library is open
+        dm->RefreshWaitMs = 0;
+        dm->ADOConnectionOut->setConnectionString(libraryConnection);
+        dm->Tabledoc->SQL.setText(QStringLiteral("SELECT * FROM goods ORDER BY id"));
+        dm->Tabledoc->Open();
+        form->AddDetailTables(lines);
+        form->SetCurDetailTablesMasterFields(lines, QStringLiteral("id"));
+        form->SetCurDetailTablesIndexFieldNames(lines, QStringLiteral("gid"));
+        form->SetCurDetailTablesPageCaption(lines, QStringLiteral("明细"));
+    }
+    void TearDown() override
+    {
+        if (dm) {
+            dm->Tabledoc->Close();
+            for (TADODataSet* d : dm->DetailDataSets())
+                dm->DelDetailTable(d->DesignerData);
+        }
+        LibraryTest::TearDown();
+    }
+
+    void openDetail() { detail = dm->AddNewTable(lines, QString(), QStringLiteral("id"), QStringLiteral("gid")); }
+
+    // Sets columns of the node's Template row and reads the row again.
+    void setNode(const QList<QPair<QString, QVariant>>& columns)
+    {
+        for (const auto& c : columns)
+            library().Execute(QStringLiteral("UPDATE [Template] SET [%1]=:V WHERE [ID]=1").arg(c.first),
+                              {{QStringLiteral("V"), c.second}});
+        openNode(1);
+    }
+
+    struct Rule {
+        QString stage, type, sql;
+        QString repFields = {};
+        int mode = 0;
+        QString hint = {};
+        bool autoPost = false;
+        QString usedFor = QStringLiteral("(主表)");
+        QString touch = QStringLiteral("(主表)");
+    };
+    void addRule(const Rule& r)
+    {
+        library().Execute(QStringLiteral("INSERT INTO [RecSQLListCV] ([ID],[CVName],[CVType],[SQLList],[CSQLRepFieldList],"
+                                         "[VRecEmptyHint],[VHintText],[UsedForTable],[TouchTable],[ExeTache],"
+                                         "[CRecAutoPost]) VALUES (1,'r',:T,:S,:R,:M,:H,:U,:O,:E,:A)"),
+                          {{"T", r.type}, {"S", r.sql}, {"R", r.repFields}, {"M", r.mode}, {"H", r.hint},
+                           {"U", r.usedFor}, {"O", r.touch}, {"E", r.stage}, {"A", r.autoPost ? 1 : 0}});
+        library().Execute(QStringLiteral("UPDATE [RecSQLListCV] SET [ExeSort]=[AutoID]"));
+        dm->TableSQLRecCV->Close();
+        dm->TableSQLRecCV->Open();
+    }
+
+    QStringList steps()
+    {
+        TADOQuery q;
+        q.setConnection(&library());
+        q.SQL.setText(QStringLiteral("SELECT step, n, q FROM steplog ORDER BY sid"));
+        q.Open();
+        QStringList out;
+        for (; !q.Eof(); q.Next()) {
+            QString s = q.Fields[0]->AsString();
+            if (!q.Fields[1]->IsNull())
+                s += QLatin1Char(' ') + q.Fields[1]->AsString();
+            if (!q.Fields[2]->IsNull())
+                s += QStringLiteral(" q=") + q.Fields[2]->AsString();
+            out << s;
+        }
+        return out;
+    }
+    int logRows(const QString& option)
+    {
+        return scalar(QStringLiteral("SELECT COUNT(*) FROM [SysLog] WHERE [OptionName]='%1'").arg(option)).toInt();
+    }
+    QVariant goods(const QString& column, int id)
+    {
+        return scalar(QStringLiteral("SELECT %1 FROM goods WHERE id=%2").arg(column).arg(id));
+    }
+    TField* field(const char* name) { return dm->Tabledoc->FieldByName(QString::fromLatin1(name)); }
+    bool pg() const { return GetParam() == LibraryBackend::PostgreSQL; }
+
+    // Triggers that log each write of goods and each log row into steplog.
+    void traceWrites()
+    {
+        if (!pg()) {
+            library().Execute("CREATE TRIGGER trace_write AFTER UPDATE ON goods BEGIN "
+                              "INSERT INTO steplog (step) VALUES ('write'); END");
+            library().Execute("CREATE TRIGGER trace_log AFTER INSERT ON SysLog BEGIN "
+                              "INSERT INTO steplog (step) VALUES ('log'); END");
+            return;
+        }
+        for (const char* step : {"write", "log"})
+            library().Execute(QStringLiteral("CREATE FUNCTION trace_%1() RETURNS trigger AS $$ BEGIN "
+                                             "INSERT INTO steplog (step) VALUES ('%1'); RETURN NULL; END $$ "
+                                             "LANGUAGE plpgsql").arg(QLatin1String(step)));
+        library().Execute("CREATE TRIGGER trace_write AFTER UPDATE ON goods FOR EACH ROW EXECUTE FUNCTION trace_write()");
+        library().Execute("CREATE TRIGGER trace_log AFTER INSERT ON syslog FOR EACH ROW EXECUTE FUNCTION trace_log()");
+    }
+};
+
+TEST_P(RecordEvents, ASaveRunsItsStepsInOrderAndLogsAfterTheWrite)
+{
+    SystemInfo.InfoEdit = true;
+    traceWrites();
+    form->CalcRuleLines = {QStringLiteral("n=n+1")};  // counts the rule runs
+    form->SetCurDetailTablesBeforeOpenProc(lines, QStringLiteral("INSERT INTO steplog (step) VALUES ('refresh')"));
+    openDetail();
+    setNode({{"SQLProcBefore", "INSERT INTO steplog (step, n, q) VALUES ('proc', :n, :q)"},
+             {"SQLProcBeforeRefresh", lines},
+             {"SQLProcAfter", "INSERT INTO steplog (step, n) VALUES ('after', :n)"}});
+    addRule({QStringLiteral("记录保存前"), QStringLiteral("执行"),
+             QStringLiteral("INSERT INTO steplog (step, n, q) VALUES ('rule', :n, :q)")});
+    addRule({QStringLiteral("记录保存后"), QStringLiteral("执行"),
+             QStringLiteral("INSERT INTO steplog (step, n) VALUES ('rule after', :n)")});
+    library().Execute(QStringLiteral("DELETE FROM steplog"));
+
+    dm->Tabledoc->Edit();
+    field("qty")->setAsInteger(5);
+    dm->Tabledoc->Post();
+    // Two rule runs before the SQL rule, the empty q filled with 0 between
+    // them, the third before the change log; the refresh before the write;
+    // the log row once the write succeeded; then the after-save steps.
+    EXPECT_EQ(steps(), QStringList({"rule 2 q=0", "proc 3 q=0", "refresh", "write", "log", "after 3", "rule after 3"}));
+    EXPECT_EQ(goods("n", 1).toInt(), 3);
+    EXPECT_EQ(goods("q", 1).toInt(), 0);
+    EXPECT_EQ(dm->Tabledoc->FieldByName("id")->AsInteger(), 1);  // back on the record after the re-read
+}
+
+TEST_P(RecordEvents, AFailingBeforeSaveProcedureLeavesNoLogRowAndNoWrite)
+{
+    SystemInfo.InfoEdit = true;
+    setNode({{"SQLProcBefore", "INSERT INTO steplog (step) VALUES ('proc')\nGO\nINSERT INTO nosuchtable VALUES (1)"}});
+    addRule({QStringLiteral("记录保存前"), QStringLiteral("执行"), QStringLiteral("INSERT INTO steplog (step) VALUES ('rule')")});
+    dm->Tabledoc->Edit();
+    field("qty")->setAsInteger(5);
+    EXPECT_THROW(dm->Tabledoc->Post(), EDatabaseError);
+    EXPECT_EQ(dm->Tabledoc->State(), dsEdit);
+    EXPECT_EQ(field("qty")->AsInteger(), 5);
+    EXPECT_FALSE(library().InTransaction());
+    EXPECT_EQ(goods("qty", 1).toInt(), 3);
+    EXPECT_TRUE(steps().isEmpty());  // the rule's and the procedure's first statement taken back
+    EXPECT_EQ(logRows("记录修改"), 0);
+
+    // Once the procedure works, the same edit saves with everything.
+    setNode({{"SQLProcBefore", "INSERT INTO steplog (step) VALUES ('proc')"}});
+    dm->Tabledoc->Post();
+    EXPECT_EQ(goods("qty", 1).toInt(), 5);
+    EXPECT_EQ(steps(), QStringList({"rule", "proc"}));
+    EXPECT_EQ(logRows("记录修改"), 1);
+}
+
+TEST_P(RecordEvents, ARefusedSaveKeepsTheRecordInEditWithItsValues)
+{
+    form->CalcRuleLines = {QStringLiteral("total=qty*price")};
+    form->ValidRuleLines = {QStringLiteral("数量-qty>0")};
+    dm->Tabledoc->Edit();
+    field("qty")->setAsInteger(0);
+    field("name")->setAsString(QStringLiteral("Apfel"));
+    {
+        ScriptedDialogs dialogs;
+        dialogs.expectMessage(QStringLiteral("不符合条件:qty>0"), IDOK, QStringLiteral("验证失败"));
+        EXPECT_THROW(dm->Tabledoc->Post(), EAbort);
+    }
+    EXPECT_EQ(dm->Tabledoc->State(), dsEdit);
+    EXPECT_EQ(field("qty")->AsInteger(), 0);
+    EXPECT_EQ(field("name")->AsString(), QStringLiteral("Apfel"));
+    EXPECT_EQ(goods("name", 1).toString(), QStringLiteral("Apple"));
+
+    field("qty")->setAsInteger(4);
+    dm->Tabledoc->Post();
+    EXPECT_EQ(goods("total", 1).toDouble(), 6.0);
+    EXPECT_EQ(goods("name", 1).toString(), QStringLiteral("Apfel"));
+}
+
+TEST_P(RecordEvents, AnEmptyIntegerIsSavedAs0AndASmallIntegerStaysEmpty)
+{
+    dm->Tabledoc->Append();
+    field("name")->setAsString(QStringLiteral("Plum"));
+    dm->Tabledoc->Post();
+    const int id = field("id")->AsInteger();
+    EXPECT_EQ(goods("qty", id).toInt(), 0);
+    EXPECT_FALSE(goods("qty", id).isNull());
+    EXPECT_EQ(goods("total", id).toDouble(), 0.0);
+    EXPECT_TRUE(goods("small", id).isNull());
+}
+
+TEST_P(RecordEvents, ABeforeSaveSQLValidationRefusesADuplicateCode)
+{
+    addRule({QStringLiteral("记录保存前"), QStringLiteral("验证"),
+             QStringLiteral("SELECT id FROM goods WHERE code=:code AND id<>COALESCE(:id, 0)"), QString(), 0,
+             QStringLiteral("编码已经存在！")});
+    struct Case {
+        const char* name;
+        bool insert;
+        const char* code;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"an edit to another record's code", false, "P1", true},
+        {"an edit to a new code", false, "A2", false},
+        {"an insert with a used code", true, "P1", true},
+        {"an insert with a new code", true, "K1", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dm->Tabledoc->First();
+        if (c.insert)
+            dm->Tabledoc->Append();
+        else
+            dm->Tabledoc->Edit();
+        field("code")->setAsString(QString::fromLatin1(c.code));
+        ScriptedDialogs dialogs;
+        if (c.refused) {
+            dialogs.expectMessage(QStringLiteral("编码已经存在！"), IDOK, QStringLiteral("验证提示"));
+            EXPECT_THROW(dm->Tabledoc->Post(), EAbort);
+            EXPECT_NE(dm->Tabledoc->State(), dsBrowse);
+            dm->Tabledoc->Cancel();
+        } else {
+            dm->Tabledoc->Post();
+        }
+        EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM goods WHERE code='%1'").arg(c.code)).toInt(), 1);
+    }
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM goods")).toInt(), 3);
+}
+
+TEST_P(RecordEvents, AnAfterSaveSQLCalculationWithAutoPostWritesOnceAndStops)
+{
+    SystemInfo.InfoEdit = true;
+    Rule r{QStringLiteral("记录保存后"), QStringLiteral("计算"), QStringLiteral("SELECT qty*2 AS dbl FROM goods WHERE id=:id")};
+    r.repFields = QStringLiteral("total-DBL");
+    r.autoPost = true;
+    addRule(r);
+    dm->Tabledoc->Edit();
+    field("qty")->setAsInteger(4);
+    dm->Tabledoc->Post();
+    EXPECT_EQ(goods("total", 1).toDouble(), 8.0);
+    EXPECT_EQ(logRows("记录修改"), 2);  // the user's save and one automatic save
+    EXPECT_EQ(dm->Tabledoc->State(), dsBrowse);
+}
+
+TEST_P(RecordEvents, ACalculationThatNeverSettlesIsStoppedByTheDepthGuard)
+{
+    Rule r{QStringLiteral("记录保存后"), QStringLiteral("计算"),
+           QStringLiteral("SELECT COALESCE(total, 0) + 1 AS nxt FROM goods WHERE id=:id")};
+    r.repFields = QStringLiteral("total-nxt");
+    r.autoPost = true;
+    addRule(r);
+    dm->Tabledoc->Edit();
+    field("total")->setAsFloat(0);
+    ScriptedDialogs dialogs;
+    dialogs.expectMessage(QStringLiteral("自动保存已嵌套%1层").arg(TDataMdl::MaxAutoPostDepth), IDOK,
+                          QStringLiteral("SQL方式计算与验证设置错误"));
+    EXPECT_THROW(dm->Tabledoc->Post(), EAbort);
+    EXPECT_EQ(goods("total", 1).toInt(), TDataMdl::MaxAutoPostDepth);
+    EXPECT_EQ(dm->Tabledoc->State(), dsBrowse);
+    EXPECT_FALSE(library().InTransaction());
+}
+
+TEST_P(RecordEvents, ARuleOnADataSetThatIsNotOpenIsReportedAndSkipped)
+{
+    Rule missing{QStringLiteral("记录保存前"), QStringLiteral("执行"), QStringLiteral("INSERT INTO steplog (step) VALUES ('x')")};
+    missing.touch = QStringLiteral("nosuchdetail");
+    addRule(missing);
+    addRule({QStringLiteral("记录保存前"), QStringLiteral("执行"), QStringLiteral("INSERT INTO steplog (step) VALUES ('next')")});
+    dm->Tabledoc->Edit();
+    field("qty")->setAsInteger(1);
+    ScriptedDialogs dialogs;
+    dialogs.expectMessage(QStringLiteral("触发数据源:\"nosuchdetail\"没有打开!"), IDOK,
+                          QStringLiteral("SQL方式计算与验证设置错误"));
+    dm->Tabledoc->Post();
+    EXPECT_EQ(steps(), QStringList({"next"}));
+}
+
+TEST_P(RecordEvents, DeleteStageRulesSeeTheDeletedRecord)
+{
+    for (const char* stage : {"记录删除前", "记录删除后"})
+        addRule({QString::fromUtf8(stage), QStringLiteral("执行"),
+                 QStringLiteral("INSERT INTO steplog (step, n) VALUES (:name, :qty)")});
+    dm->Tabledoc->First();
+    dm->Tabledoc->Delete();
+    // After the delete the cursor stands on Pear; the rules still saw Apple.
+    EXPECT_EQ(field("name")->AsString(), QStringLiteral("Pear"));
+    EXPECT_EQ(steps(), QStringList({"Apple 3", "Apple 3"}));
+    EXPECT_FALSE(dm->DelRecord.Held);
+}
+
+TEST_P(RecordEvents, AMasterDeleteCascadesAndAFailingProcedureTakesItAllBack)
+{
+    SystemInfo.InfoEdit = true;
+    form->SetCurDetailTablesAutoMDO(lines, true);
+    openDetail();
+    ASSERT_EQ(detail->RecordCount(), 2);
+    setNode({{"SQLProcDeleteBefore", "INSERT INTO steplog (step) VALUES ('proc')\nGO\nINSERT INTO nosuchtable VALUES (1)"}});
+    dm->Tabledoc->First();
+    EXPECT_THROW(dm->Tabledoc->Delete(), EDatabaseError);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM goods").toInt(), 2);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM lines WHERE gid=1").toInt(), 2);
+    EXPECT_EQ(detail->RecordCount(), 2);  // the detail shows its rows again
+    EXPECT_TRUE(steps().isEmpty());
+    EXPECT_EQ(logRows("记录删除"), 0);
+    EXPECT_FALSE(dm->DelRecord.Held);
+
+    setNode({{"SQLProcDeleteBefore", "INSERT INTO steplog (step) VALUES ('proc')"}});
+    dm->Tabledoc->First();
+    dm->Tabledoc->Delete();
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM goods").toInt(), 1);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM lines").toInt(), 1);  // Pear's line stays
+    EXPECT_EQ(steps(), QStringList({"proc"}));
+    EXPECT_EQ(logRows("记录删除"), 3);  // two detail rows, then the master
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM [SysLog] WHERE [Item]='[node]节点\\[明细]从表'")).toInt(), 2);
+}
+
+TEST_P(RecordEvents, TriggerFieldsDecideWhetherTheProcedureRunsButNotTheRefresh)
+{
+    form->SetCurDetailTablesBeforeOpenProc(lines, QStringLiteral("INSERT INTO steplog (step) VALUES ('refresh')"));
+    openDetail();
+    dm->RefreshWaitMs = 60;
+    struct Case {
+        const char* fields;
+        bool runs;
+    };
+    const Case cases[] = {{"", true}, {"qty", true}, {"price\nqty", true}, {"price", false}, {"QTY", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fields);
+        setNode({{"SQLProcBefore", "INSERT INTO steplog (step) VALUES ('proc')"},
+                 {"SQLProcBeforeFields", QString::fromLatin1(c.fields)},
+                 {"SQLProcBeforeRefresh", lines}});
+        library().Execute(QStringLiteral("DELETE FROM steplog"));
+        dm->Tabledoc->First();  // a scroll clears the change marks
+        dm->Tabledoc->Next();
+        dm->Tabledoc->First();
+        dm->Tabledoc->Edit();
+        field("qty")->setAsInteger(field("qty")->AsInteger() + 1);
+        QElapsedTimer t;
+        t.start();
+        dm->Tabledoc->Post();
+        EXPECT_GE(t.elapsed(), 60);  // the refresh waited
+        EXPECT_EQ(steps(), c.runs ? QStringList({"proc", "refresh"}) : QStringList({"refresh"}));
+    }
+}
+
+TEST_P(RecordEvents, TheChangeLogNamesTheRecordAndItsChanges)
+{
+    dm->Tabledoc->Edit();
+    field("qty")->setAsInteger(4);
+    dm->Tabledoc->Post();
+    EXPECT_EQ(logRows("记录修改"), 0);  // logging off
+
+    SystemInfo.InfoEdit = true;
+    dm->Tabledoc->Edit();
+    field("qty")->setAsInteger(5);
+    field("code")->Clear();
+    dm->Tabledoc->Post();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT [Detail] FROM [SysLog] WHERE [OptionName]='记录修改'")).toString(),
+              QStringLiteral("记录标识:[id]=1\r\n修改的内容变动如下:\r\n[code]:A1->(Null)\r\n[qty]:4->5\r\n"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT [Item] FROM [SysLog] WHERE [OptionName]='记录修改'")).toString(),
+              QStringLiteral("[node]节点\\主表"));
+
+    dm->Tabledoc->Last();
+    dm->Tabledoc->Delete();
+    const QString deleted = scalar(QStringLiteral("SELECT [Detail] FROM [SysLog] WHERE [OptionName]='记录删除'")).toString();
+    EXPECT_TRUE(deleted.startsWith(QStringLiteral("删除的记录内容如下:\r\n[id]:2\r\n[code]:P1\r\n[name]:Pear\r\n")))
+        << deleted.toStdString();
+}
+
+TEST_P(RecordEvents, InsertingWithShiftCopiesTheRecordAndRunsTheNewRecordRules)
+{
+    addRule({QStringLiteral("记录新增后"), QStringLiteral("执行"), QStringLiteral("INSERT INTO steplog (step) VALUES (:name)")});
+    dm->LeftShiftDown = [] { return true; };
+    dm->Tabledoc->First();
+    dm->Tabledoc->Insert();
+    EXPECT_TRUE(field("id")->IsNull());
+    EXPECT_EQ(field("name")->AsString(), QStringLiteral("Apple"));
+    EXPECT_EQ(field("qty")->AsInteger(), 3);
+    EXPECT_EQ(steps(), QStringList({"Apple"}));
+    dm->Tabledoc->Cancel();
+
+    dm->LeftShiftDown = [] { return false; };
+    dm->Tabledoc->Insert();
+    EXPECT_TRUE(field("name")->IsNull());
+    dm->Tabledoc->Cancel();
+
+    setNode({{"NoAppend", 1}});
+    EXPECT_THROW(dm->Tabledoc->Append(), EAbort);
+    EXPECT_EQ(dm->Tabledoc->State(), dsBrowse);
+}
+
+TEST_P(RecordEvents, ADetailPostedUnderAnEditedMasterRunsItsProcedureWhateverItsFields)
+{
+    form->SetCurDetailTablesBeforePostProc(lines, QStringLiteral("INSERT INTO steplog (step, n) VALUES ('detail', :qty)"),
+                                           QStringLiteral("gid"), {});
+    openDetail();
+    // Master in browse: the trigger field did not change, nothing runs.
+    detail->Edit();
+    detail->FieldByName("qty")->setAsInteger(7);
+    detail->Post();
+    EXPECT_TRUE(steps().isEmpty());
+    EXPECT_EQ(scalar("SELECT qty FROM lines WHERE lid=1").toInt(), 7);  // written at once
+
+    // Master being edited: the detail's save runs its procedure.
+    dm->Tabledoc->Edit();
+    field("name")->setAsString(QStringLiteral("Apfel"));
+    detail->Edit();  // posts the master first
+    EXPECT_EQ(dm->Tabledoc->State(), dsBrowse);
+    dm->Tabledoc->Edit();
+    field("name")->setAsString(QStringLiteral("Apple"));
+    detail->FieldByName("qty")->setAsInteger(8);
+    detail->Post();
+    EXPECT_EQ(steps(), QStringList({"detail 8"}));
+    EXPECT_TRUE(dm->PendingDetailPosts.contains(detail->objectName()));
+}
+
+TEST_P(RecordEvents, AParameterisedDetailFollowsTheMasterWhenItScrolls)
+{
+    const QString statement = QStringLiteral("SELECT * FROM lines WHERE gid=:id");
+    form->AddDetailTables(statement);
+    TADODataSet* d = dm->AddNewTable(statement, QString(), QString(), QString());
+    dm->Tabledoc->First();
+    EXPECT_EQ(d->RecordCount(), 2);
+    dm->Tabledoc->Next();
+    EXPECT_EQ(d->RecordCount(), 1);
+    dm->Tabledoc->First();
+    EXPECT_EQ(d->RecordCount(), 2);
+}
+
+TEST_P(RecordEvents, AnOpenProcedureThatFailsIsShownAndTheDataOpens)
+{
+    setNode({{"SQLProcBeforeOpen", "INSERT INTO nosuchtable VALUES (1)"}});
+    dm->Tabledoc->Close();
+    dm->Tabledoc->Open();
+    EXPECT_TRUE(dm->Tabledoc->Active());
+    EXPECT_EQ(form->PanelCurNodeInfo->text(), QStringLiteral("存储过程错误：\rINSERT INTO nosuchtable VALUES (1) "));
+}
+
+TEST_P(RecordEvents, TableSaveWritesTheMasterAndTheDetails)
+{
+    openDetail();
+    dm->Tabledoc->Edit();
+    field("name")->setAsString(QStringLiteral("Apfel"));
+    EXPECT_TRUE(dm->TableSave());
+    EXPECT_EQ(goods("name", 1).toString(), QStringLiteral("Apfel"));
+    detail->Edit();
+    detail->FieldByName("qty")->setAsInteger(9);
+    EXPECT_TRUE(dm->TableSave());
+    EXPECT_EQ(scalar("SELECT qty FROM lines WHERE lid=1").toInt(), 9);
+    EXPECT_EQ(detail->State(), dsBrowse);
+}
+
+TEST_P(RecordEvents, TheGridStylesFormatsGoToTheFieldsWhenTheDataOpens)
+{
+    const QString m = QStringLiteral("(主表)"), v = QStringLiteral("Default");
+    form->SetMainDBGridColsEditMask(m, v, QStringLiteral("code"), QStringLiteral(">LL9;1;_"));
+    form->SetMainDBGridColsDispMask(m, v, QStringLiteral("price"), QStringLiteral("#,##0.00"));
+    form->SetMainDBGridColsDispMask(m, v, QStringLiteral("small"), QStringLiteral("#,##0.00"));
+    form->SetMainDBGridColsDispMask(lines, v, QStringLiteral("qty"), QStringLiteral("0.0"));
+    dm->Tabledoc->Close();
+    dm->Tabledoc->Open();
+    openDetail();
+    EXPECT_EQ(field("code")->EditMask, QStringLiteral(">LL9;1;_"));
+    EXPECT_EQ(field("price")->DisplayFormat, QStringLiteral("#,##0.00"));
+    EXPECT_TRUE(field("small")->DisplayFormat.isEmpty());  // small integers take no display format
+    EXPECT_TRUE(field("qty")->DisplayFormat.isEmpty());
+    EXPECT_EQ(detail->FieldByName("qty")->DisplayFormat, QStringLiteral("0.0"));
+}
+
+TEST_P(RecordEvents, ASavedRuleWithoutAnOrderTakesItsAutoID)
+{
+    TDataSet* rules = dm->TableSQLRecCV;
+    rules->Open();
+    rules->Append();
+    rules->FieldByName("CVName")->setAsString(QStringLiteral("新规则"));
+    rules->Post();  // the new row's AutoID is known only now
+    EXPECT_TRUE(rules->FieldByName("ExeSort")->IsNull());
+    rules->Edit();
+    rules->FieldByName("Explain")->setAsString(QStringLiteral("说明"));
+    rules->Post();
+    EXPECT_EQ(rules->FieldByName("ExeSort")->AsInteger(), rules->FieldByName("AutoID")->AsInteger());
+    EXPECT_EQ(scalar("SELECT ExeSort FROM RecSQLListCV").toInt(), rules->FieldByName("AutoID")->AsInteger());
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, RecordEvents, testing::Values(LibraryBackend::SQLite, LibraryBackend::PostgreSQL),
+                         LibraryBackendName);
+
+}  // namespace
+
+TEST(DataModuleHighlighters, KeywordsAreNavyAndNotBoldCommentsGrayStringsGreen)
+{
+    TDataMdl dm;
+    ASSERT_NE(dm.SynPas, nullptr);
+    ASSERT_NE(dm.SynSQL, nullptr);
+    EXPECT_EQ(dm.SynPas->color(QsciLexerPascal::Keyword), QColor(0, 0, 128));
+    EXPECT_FALSE(dm.SynPas->font(QsciLexerPascal::Keyword).bold());
+    EXPECT_EQ(dm.SynPas->color(QsciLexerPascal::Comment), QColor(Qt::gray));
+    EXPECT_EQ(dm.SynSQL->color(QsciLexerSQL::SingleQuotedString), QColor(0, 128, 0));
+    EXPECT_EQ(dm.SynSQL->color(QsciLexerSQL::Number), QColor(128, 0, 128));
+    QsciLexerPascal copy;
+    CopyHighlighting(*dm.SynPas, copy);
+    EXPECT_EQ(copy.color(QsciLexerPascal::Keyword), QColor(0, 0, 128));
+}

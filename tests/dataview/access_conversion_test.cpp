@@ -1,0 +1,228 @@
+// Converting real Access files (Jet 3 and Jet 4) into new libraries: every
+// table becomes a node whose grid holds what mdb-export prints for it; a
+// failed conversion leaves no file behind and the open library as it was.
+#include "dataview/access_conversion.h"
+#include "dataview/form_conversion_mdb.h"
+#include "node_page_fixture.h"
+#include "platform/access/access_file.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
+#include <QTreeWidgetItemIterator>
+#include <cmath>
+
+namespace {
+
+struct CsvCell {
+    QString text;
+    bool quoted = false;
+};
+
+// The CSV that mdb-export writes: "," between fields, texts in double quotes
+// (a doubled quote inside), line breaks inside quoted texts.
+QList<QList<CsvCell>> readExport(const QString& path)
+{
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
+    const QString s = QString::fromUtf8(f.readAll());
+    QList<QList<CsvCell>> rows;
+    QList<CsvCell> row;
+    CsvCell cell;
+    bool inQuotes = false;
+    for (int i = 0; i < s.size(); ++i) {
+        const QChar c = s[i];
+        if (inQuotes) {
+            if (c == QLatin1Char('"') && i + 1 < s.size() && s[i + 1] == QLatin1Char('"')) {
+                cell.text += c;
+                ++i;
+            } else if (c == QLatin1Char('"')) {
+                inQuotes = false;
+            } else {
+                cell.text += c;
+            }
+        } else if (c == QLatin1Char('"')) {
+            inQuotes = true;
+            cell.quoted = true;
+        } else if (c == QLatin1Char(',')) {
+            row << cell;
+            cell = {};
+        } else if (c == QLatin1Char('\n')) {
+            row << cell;
+            rows << row;
+            row.clear();
+            cell = {};
+        } else if (c != QLatin1Char('\r')) {
+            cell.text += c;
+        }
+    }
+    if (!row.isEmpty() || !cell.text.isEmpty())
+        rows << (row << cell);
+    return rows;
+}
+
+// Compares one converted value with the exported text of its Access type.
+void expectSameValue(const AccessColumn& column, TField* field, const CsvCell& cell, const std::string& where)
+{
+    if (!cell.quoted && cell.text.isEmpty() && column.type != AccessType::Boolean) {
+        EXPECT_TRUE(field->IsNull() || field->AsString().isEmpty()) << where;
+        return;
+    }
+    switch (column.type) {
+    case AccessType::Boolean:
+        EXPECT_EQ(field->AsBoolean(), cell.text == QLatin1String("1")) << where;
+        break;
+    case AccessType::Single:
+    case AccessType::Double:
+    case AccessType::Money:
+    case AccessType::Numeric: {
+        const double expected = cell.text.toDouble();
+        EXPECT_NEAR(field->AsFloat(), expected, std::abs(expected) * 1e-6 + 1e-9) << where;
+        break;
+    }
+    case AccessType::DateTime:
+        EXPECT_EQ(field->AsDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), cell.text) << where;
+        break;
+    case AccessType::Binary:
+    case AccessType::Ole:
+        EXPECT_EQ(QString::fromLatin1(field->AsBytes().toHex()).toUpper(), cell.text.toUpper()) << where;
+        break;
+    default:
+        EXPECT_EQ(field->AsString(), cell.text) << where;
+        break;
+    }
+}
+
+class AccessConversion : public NodePageFixture {
+protected:
+    QString fixture(const QString& name) const { return FixturePath(QStringLiteral("mdb/") + name); }
+
+    QStringList filesBeside(const QString& path) const
+    {
+        return QDir(QFileInfo(path).absolutePath()).entryList(QDir::Files | QDir::Hidden);
+    }
+
+    // Runs the window's two buttons: the Access file, then the new library.
+    void convertThroughWindow(const QString& mdb, const QString& target, bool expectSuccess)
+    {
+        TFormConversionMDB window(form.get());
+        ScriptedDialogs d;
+        d.expectOpenFile(mdb);
+        d.expectSaveFile(target);
+        if (expectSuccess)
+            d.expectMessage(QStringLiteral("已经生成新的信息库文件"));
+        window.ButtonSelectmdbClick();
+        EXPECT_TRUE(window.ButtonFindPath->isEnabled());
+        if (expectSuccess) {
+            window.ButtonFindPathClick();
+        } else {
+            EXPECT_THROW(window.ButtonFindPathClick(), Exception);
+            EXPECT_FALSE(window.ButtonFindPath->isEnabled());
+        }
+    }
+};
+
+TEST_F(AccessConversion, EveryTableOfEachFileBecomesANodeWithTheExportedRows)
+{
+    for (const char* name : {"indexTestV2000", "test2V1997", "compIndexTestV2000"}) {
+        SCOPED_TRACE(name);
+        const QString mdb = fixture(QString::fromLatin1(name) + QStringLiteral(".mdb"));
+        const QString target = exeFile(QString::fromLatin1(name));  // ".Qel" is added
+        convertThroughWindow(mdb, target, true);
+        ASSERT_TRUE(QFileInfo::exists(target + QStringLiteral(".Qel")));
+        EXPECT_EQ(SystemInfo.LibPath, target + QStringLiteral(".Qel"));
+        EXPECT_TRUE(db().ConnectionString().contains(QString::fromLatin1(name)));
+        EXPECT_TRUE(form->windowTitle().contains(QString::fromLatin1(name)));
+
+        const AccessFile access(mdb);
+        const QStringList tables = access.TableNames();
+        // One top-level node per table, numbered from 1 in the file's order.
+        form->ReadTemplate();
+        QStringList nodes;
+        for (int i = 0; i < form->TreeTemplate->topLevelItemCount(); ++i)
+            nodes << form->TreeTemplate->topLevelItem(i)->text(0);
+        EXPECT_EQ(nodes, tables);
+        for (int n = 0; n < tables.size(); ++n) {
+            const QString table = tables[n];
+            SCOPED_TRACE(table.toStdString());
+            open(n + 1);
+            ASSERT_TRUE(doc().Active());
+            const AccessTable def = access.Table(table);
+            const auto exported = readExport(fixture(QStringLiteral("%1.%2.csv").arg(QString::fromLatin1(name), table)));
+            ASSERT_FALSE(exported.isEmpty());
+            ASSERT_EQ(doc().FieldCount(), def.columns.size());
+            for (int c = 0; c < def.columns.size(); ++c)
+                EXPECT_EQ(doc().Fields[c]->FieldName(), exported[0].value(c).text);
+            ASSERT_EQ(doc().RecordCount(), exported.size() - 1);
+            int r = 1;
+            for (doc().First(); !doc().Eof(); doc().Next(), ++r)
+                for (int c = 0; c < def.columns.size(); ++c)
+                    expectSameValue(def.columns[c], doc().Fields[c], exported[r].value(c),
+                                    QStringLiteral("row %1 column %2").arg(r).arg(def.columns[c].name).toStdString());
+        }
+        // Nothing but the library is left beside it.
+        for (const QString& f : filesBeside(target))
+            EXPECT_FALSE(f.contains(QLatin1String(".part"))) << f.toStdString();
+    }
+}
+
+TEST_F(AccessConversion, AFailedConversionLeavesNoTargetAndTheOpenLibrary)
+{
+    const QString mdb = fixture(QStringLiteral("indexTestV2000.mdb"));
+    const QString target = exeFile(QStringLiteral("Failed.Qel"));
+    const QString before = db().ConnectionString();
+    const QStringList filesBefore = filesBeside(target);
+    for (const char* stage : {"表 Table2", "系统表", "节点"}) {
+        SCOPED_TRACE(stage);
+        SetConversionStageHook([stage](const QString& s) {
+            if (s == QString::fromUtf8(stage))
+                throw EDatabaseError(QStringLiteral("forced"));
+        });
+        convertThroughWindow(mdb, target, false);
+        SetConversionStageHook({});
+        EXPECT_FALSE(QFileInfo::exists(target));
+        EXPECT_EQ(filesBeside(target), filesBefore);
+        EXPECT_EQ(SystemInfo.LibPath, lib);
+        EXPECT_EQ(db().ConnectionString(), before);
+        open(kGoods);
+        EXPECT_EQ(doc().RecordCount(), 3);
+    }
+}
+
+TEST_F(AccessConversion, AnExistingTargetIsRefusedAndKept)
+{
+    const QString target = exeFile(QStringLiteral("Exists.Qel"));
+    writeExeFile(QStringLiteral("Exists.Qel"), "keep");
+    TFormConversionMDB window(form.get());
+    ScriptedDialogs d;
+    d.expectOpenFile(fixture(QStringLiteral("indexTestV2000.mdb")));
+    d.expectSaveFile(QStringLiteral("Exists"));
+    d.expectMessage(QStringLiteral("欲生成的信息库已经存在！"), IDOK, QStringLiteral("系统提示"));
+    window.ButtonSelectmdbClick();
+    window.ButtonFindPathClick();
+    QFile f(target);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("keep"));
+    EXPECT_EQ(SystemInfo.LibPath, lib);
+    // The conversion itself refuses it as well.
+    EXPECT_THROW(ConvertAccessDatabase(fixture(QStringLiteral("indexTestV2000.mdb")), target), EInOutError);
+}
+
+TEST(AccessFileTest, AMissingOrForeignFileIsRefusedWithItsName)
+{
+    EXPECT_THROW(AccessFile(QStringLiteral("/nonexistent/x.mdb")), EDatabaseError);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("text.mdb"));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(4096, 'x'));
+    f.close();
+    try {
+        AccessFile file(path);
+        ADD_FAILURE() << "no error";
+    } catch (const EDatabaseError& e) {
+        EXPECT_TRUE(e.message().contains(path));
+    }
+}
+
+}  // namespace

@@ -1,0 +1,276 @@
+// The grid tools on a real node page: the sequence fill in all its modes,
+// the grid context menu, the print preview's choice of grid and the exports.
+#include "dataview/data_view_state.h"
+#include "dataview/grid_export.h"
+#include "dataview/grid_tool_windows.h"
+#include "dataview/sequence_fill.h"
+#include "node_page_fixture.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPdfWriter>
+#include <QSpinBox>
+#include <QXmlStreamReader>
+#include <zip.h>
+
+namespace {
+
+class GridTools : public NodePageFixture {
+protected:
+    void SetUp() override
+    {
+        NodePageFixture::SetUp();
+        db().Execute("CREATE TABLE Seq (ID INTEGER PRIMARY KEY, Grp varchar(5), Code varchar(20))");
+        db().Execute("INSERT INTO Seq VALUES (1,'A','old'),(2,'A','old'),(3,'B','old'),(4,'B','old'),(5,'B','old'),(6,'C','old')");
+    }
+    void openSeq()
+    {
+        open(kGoods);  // the node's connection
+        doc().Close();
+        doc().SQL.setText("SELECT * FROM Seq");
+        doc().Open();
+    }
+    QStringList codes()
+    {
+        QStringList out;
+        TADOQuery q;
+        q.setConnection(&db());
+        q.SQL.setText("SELECT Code FROM Seq ORDER BY ID");
+        q.Open();
+        for (q.First(); !q.Eof(); q.Next())
+            out << q.Fields[0]->AsString();
+        return out;
+    }
+};
+
+TEST_F(GridTools, SequenceFillModes)
+{
+    struct Case {
+        const char* what;
+        const char* initial;
+        const char* step;
+        const char* end;
+        bool cyclic;
+        bool compareGroup;
+        bool content;
+        int digits;  // 0: no fixed digits
+        const char* prefix;
+        QStringList expected;
+        bool closes;
+    };
+    const Case cases[] = {
+        {"step 10, no end", "5", "10", "", false, false, false, 0, "", {"5", "15", "25", "35", "45", "55"}, true},
+        {"end 3 without cyclic fill stops", "1", "1", "3", false, false, false, 0, "", {"1", "2", "3", "old", "old", "old"}, false},
+        {"end 2 with cyclic fill starts again", "1", "1", "2", true, false, false, 0, "", {"1", "2", "1", "2", "1", "2"}, true},
+        {"groups numbered from the start again", "1", "1", "", true, true, false, 0, "", {"1", "2", "1", "2", "3", "1"}, true},
+        {"content mode: a number per group", "1", "1", "", true, true, true, 0, "", {"1", "1", "2", "2", "2", "3"}, true},
+        {"fixed digits, prefix and suffix", "7", "1", "", false, false, false, 4, "N-", {"N-0007#", "N-0008#", "N-0009#", "N-0010#", "N-0011#", "N-0012#"}, true},
+        {"a longer number is never cut", "12345", "1", "", false, false, false, 4, "", {"12345", "12346", "12347", "12348", "12349", "12350"}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        db().Execute("UPDATE Seq SET Code = 'old'");
+        openSeq();
+        TFormSequence w(form.get());
+        w.FormShow();
+        EXPECT_EQ(w.ComboBoxDataSet->itemText(0), QStringLiteral("(主表)"));
+        w.ComboBoxField->setCurrentIndex(w.ComboBoxField->findText("Code"));
+        w.LabeledEditCsz->setText(c.initial);
+        w.LabeledEditBcz->setText(c.step);
+        w.LabeledEditZzz->setText(c.end);
+        w.CheckBoxXhtc->setChecked(c.cyclic);
+        EXPECT_EQ(w.GroupBoxXxSet->isEnabled(), c.cyclic);
+        if (c.compareGroup) {
+            w.ListBoxFields1->setCurrentItem(w.ListBoxFields1->findItems("Grp", Qt::MatchExactly).first());
+            w.ButtonAddClick();
+            EXPECT_EQ(w.ListBoxFields2->count(), 1);
+        }
+        w.CheckBoxNr->setChecked(c.content);
+        w.CheckBoxGdws->setChecked(c.digits > 0);
+        if (c.digits > 0)
+            w.SpinEditWs->setValue(c.digits);
+        w.LabeledEditLeftString->setText(QString::fromLatin1(c.prefix) + QStringLiteral(" "));
+        w.LabeledEditRightString->setText(c.digits > 0 && *c.prefix ? QStringLiteral("#") : QString());
+        w.ButtonOKClick();
+        EXPECT_EQ(codes(), c.expected);
+        EXPECT_EQ(w.result() == mrOk, c.closes);
+    }
+    // A step that is no number changes nothing.
+    db().Execute("UPDATE Seq SET Code = 'old'");
+    openSeq();
+    TFormSequence w(form.get());
+    w.FormShow();
+    w.ComboBoxField->setCurrentIndex(w.ComboBoxField->findText("Code"));
+    w.LabeledEditBcz->setText("x");
+    EXPECT_THROW(w.ButtonOKClick(), EConvertError);
+    EXPECT_EQ(codes(), QStringList(6, QStringLiteral("old")));
+}
+
+TEST_F(GridTools, TheContextMenuOffersFilterAndSortCancellingOnTheMasterGridOnly)
+{
+    open(kMasterDetail);
+    TDBGridEh* detail = form->GetCurDetailTablesDBGrid("Orders");
+    ASSERT_NE(detail, nullptr);
+    for (auto [grid, master] : {std::pair{detail, false}, std::pair{form->DBGridDocs, true}}) {
+        form->PopupMenuDBGridPopup(grid);
+        for (QAction* a : {form->PopMenuTempFilt, form->PopMenuFiltCancel, form->PopMenuRefresh, form->PopMenuSortCancel})
+            EXPECT_EQ(a->isEnabled(), master) << a->text().toStdString();
+        EXPECT_TRUE(form->MenuDBGridEhExport->isEnabled());
+    }
+    EXPECT_EQ(form->DBGridDocs->contextMenuPolicy(), Qt::CustomContextMenu);
+    EXPECT_EQ(detail->contextMenuPolicy(), Qt::CustomContextMenu);
+}
+
+TEST_F(GridTools, ThePrintButtonLetsTheUserChooseADetailGrid)
+{
+    open(kMasterDetail);
+    ScriptedDialogs d;
+    d.expectModal("OKRightDlgGridPrint", [](QDialog& dlg) {
+        auto& choice = static_cast<TOKRightDlgGridPrint&>(dlg);
+        EXPECT_EQ(choice.ListBox1->count(), 3);
+        EXPECT_EQ(choice.ListBox1->item(0)->text(), QStringLiteral("(主表)"));
+        choice.ListBox1->setCurrentRow(1);
+        choice.OKBtnClick();
+        return choice.result();
+    });
+    d.expectModal("PrintPreviewGrid", [](QDialog&) { return mrOk; });
+    form->ToolButtonGridToPrintClick();
+    const QString caption = form->GetCurDetailTablesPageCaption("Orders");
+    EXPECT_EQ(form->dataViewState->PrintTitle, caption + QStringLiteral("(从表)"));
+    // Without detail tables the master grid prints under the node's name.
+    open(kGoods);
+    ScriptedDialogs d2;
+    d2.expectModal("PrintPreviewGrid", [](QDialog&) { return mrOk; });
+    form->ToolButtonGridToPrintClick();
+    EXPECT_EQ(form->dataViewState->PrintTitle, QStringLiteral("商品(主表)"));
+}
+
+TEST_F(GridTools, PagesFollowTheRows)
+{
+    GridContent content;
+    content.titles = {"A", "B"};
+    content.kinds = {TGridFieldKind::Integer, TGridFieldKind::String};
+    content.widths = {60, 120};
+    for (int i = 0; i < 300; ++i) {
+        content.texts << QStringList{QString::number(i), "x"};
+        content.values << QVariantList{i, "x"};
+    }
+    QTemporaryDir dir;
+    QPdfWriter pdf(dir.filePath("p.pdf"));
+    EXPECT_GT(PaintGridPages(pdf, content, "T"), 2);
+}
+
+// The rows of the first sheet of an Excel workbook, read from its XML.
+QList<QStringList> readWorkbook(const QString& path)
+{
+    int error = 0;
+    zip_t* z = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &error);
+    EXPECT_NE(z, nullptr);
+    if (!z)
+        return {};
+    auto entry = [z](const char* name) {
+        QByteArray bytes;
+        zip_file_t* f = zip_fopen(z, name, 0);
+        if (!f)
+            return bytes;
+        char buf[4096];
+        zip_int64_t n;
+        while ((n = zip_fread(f, buf, sizeof buf)) > 0)
+            bytes.append(buf, int(n));
+        zip_fclose(f);
+        return bytes;
+    };
+    QStringList shared;
+    QXmlStreamReader s(entry("xl/sharedStrings.xml"));
+    while (!s.atEnd())
+        if (s.readNext() == QXmlStreamReader::StartElement && s.name() == QLatin1String("t"))
+            shared << s.readElementText();
+    QList<QStringList> rows;
+    QXmlStreamReader x(entry("xl/worksheets/sheet1.xml"));
+    QString type;
+    while (!x.atEnd()) {
+        x.readNext();
+        if (!x.isStartElement())
+            continue;
+        if (x.name() == QLatin1String("row"))
+            rows << QStringList();
+        else if (x.name() == QLatin1String("c"))
+            type = x.attributes().value("t").toString();
+        else if (x.name() == QLatin1String("v")) {
+            const QString v = x.readElementText();
+            rows.last() << (type == QLatin1String("s") ? shared.value(v.toInt()) : v);
+        }
+    }
+    zip_close(z);
+    return rows;
+}
+
+TEST_F(GridTools, ExportsHoldTheWholeGrid)
+{
+    open(kGoods);
+    ASSERT_EQ(doc().RecordCount(), 3);
+    const QList<QStringList> expected = {
+        {"ID", "商品名", "Qty", "Price"}, {"1", "Apple", "3", "1.5"}, {"2", "Pear", "8", "2"}, {"3", "Plum", "12", "0.5"}};
+    form->PopupMenuDBGridPopup(form->DBGridDocs);
+    // CSV: a name already ending in ".CSV" gets no second extension.
+    {
+        ScriptedDialogs d;
+        d.expectSaveFile(exeFile("a.CSV"), 4);
+        form->MenuDBGridEhExportClick();
+    }
+    EXPECT_FALSE(QFileInfo::exists(exeFile("a.CSV.csv")));
+    QFile csv(exeFile("a.CSV"));
+    ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+    QString text = QString::fromUtf8(csv.readAll());
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
+    QList<QStringList> rows;
+    for (const QString& line : text.split("\r\n", Qt::SkipEmptyParts))
+        rows << line.split(',');
+    EXPECT_EQ(rows, expected);
+    // Excel: the workbook's sheet holds the same rows.
+    {
+        ScriptedDialogs d;
+        d.expectSaveFile(exeFile("b.xlsx"), 1);
+        form->MenuDBGridEhExportClick();
+    }
+    EXPECT_EQ(readWorkbook(exeFile("b.xlsx")), expected);
+    // The other formats get their extension; "所有文件" saves nothing.
+    const struct {
+        int filter;
+        const char* name;
+        const char* file;
+        const char* contains;
+    } others[] = {{2, "c", "c.rtf", "\\cell"}, {3, "d", "d.htm", "<td>Pear</td>"}, {5, "e", "e.txt", "Plum\t12"}};
+    for (const auto& o : others) {
+        ScriptedDialogs d;
+        d.expectSaveFile(exeFile(o.name), o.filter);
+        form->MenuDBGridEhExportClick();
+        QFile f(exeFile(o.file));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << o.file;
+        EXPECT_TRUE(f.readAll().contains(o.contains)) << o.file;
+    }
+    ScriptedDialogs d;
+    d.expectSaveFile(exeFile("f"), 6);
+    form->MenuDBGridEhExportClick();
+    EXPECT_FALSE(QFileInfo::exists(exeFile("f")));
+}
+
+TEST(GridExportNames, ExtensionsFollowTheChosenFilter)
+{
+    const struct {
+        const char* name;
+        int filter;
+        const char* result;
+    } cases[] = {{"x", 1, "x.xls"}, {"x.XLS", 1, "x.XLS"}, {"x.xlsx", 1, "x.xlsx"}, {"x", 2, "x.rtf"},
+                 {"x.htm", 3, "x.htm"}, {"a.CSV", 4, "a.CSV"}, {"a.csvx", 4, "a.csvx.csv"}, {"y", 5, "y.txt"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(GridExportFileName(c.name, GridExportFormatOfFilter(c.filter)), QString::fromLatin1(c.result)) << c.name;
+    EXPECT_EQ(GridExportFormatOfFilter(6), GridExportFormat::None);
+}
+
+}  // namespace
