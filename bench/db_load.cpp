@@ -77,6 +77,7 @@ struct Fixture {
         table->setConnection(conn.get());
         table->setTableName(QStringLiteral("Big"));
         table->Open();
+        table->fetchAll();  // the values below are copied from every row
         texts.reserve(kRows);
         const int t1 = table->FieldByName(QStringLiteral("T1"))->Index();
         for (int r = 0; r < table->rowCount(); ++r)

@@ -123,6 +123,9 @@ GridContent ReadGridContent(TDBGridEh& grid)
         content.kinds << c->FieldKind();
         content.widths << c->Width();
     }
+    // Every row: a model still reading its rows reads the rest first.
+    while (model->canFetchMore({}))
+        model->fetchMore({});
     const int rows = model->rowCount();
     content.texts.reserve(rows);
     content.values.reserve(rows);

@@ -2,6 +2,7 @@
 // behind the first screen: what the user does meanwhile gives what it gives
 // after a full read, and leaving the node or the library stops the read.
 #include "dataview/data_view_state.h"
+#include "dataview/grid_export.h"
 #include "node_page_fixture.h"
 
 #include <QComboBox>
@@ -114,6 +115,20 @@ TEST_P(LargeNode, EditingSortingAndFilteringDuringTheReadGiveWhatAFullReadGives)
     EXPECT_TRUE(duringTheRead.startsWith(QStringLiteral("800 ")));
     EXPECT_TRUE(duringTheRead.endsWith(QStringLiteral("当前记录数 800")));
     EXPECT_EQ(dbValue("SELECT Name FROM Big WHERE ID = 3").toString(), QStringLiteral("改过"));
+}
+
+// Printing or exporting the grid during the read takes every row of the
+// node, not the rows read so far.
+TEST_P(LargeNode, ExportingDuringTheReadTakesEveryRow)
+{
+    open(kBig);
+    ASSERT_TRUE(doc().isFetching());
+    const GridContent content = ReadGridContent(*form->DBGridDocs);
+    EXPECT_FALSE(doc().isFetching());
+    ASSERT_EQ(content.texts.size(), kBigRows);
+    const int name = content.titles.indexOf(field("Name"));
+    ASSERT_GE(name, 0);
+    EXPECT_EQ(content.texts.last().at(name), QStringLiteral("n%1").arg(kBigRows));
 }
 
 TEST_P(LargeNode, LeavingTheNodeOrTheLibraryDuringTheReadStopsIt)
