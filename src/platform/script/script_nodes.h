@@ -551,7 +551,7 @@ struct CallUser : Expr {
 
     // Runs the routine; `take` reads the frame (the result slot) before it is released.
     template <class Take>
-    auto invoke(Exec& x, Take&& take) -> decltype(take(static_cast<Value*>(nullptr)))
+    [[gnu::always_inline]] inline auto invoke(Exec& x, Take&& take) -> decltype(take(static_cast<Value*>(nullptr)))
     {
         if (x.depth >= x.maxDepth) ThrowStackOverflow();
         x.checkStack();
