@@ -19,6 +19,9 @@
 #include "tree/main_window_tree.h"
 #include "../tree/component_stream_fixture.h"
 #include "inputdesign/design_blob.h"
+#include "inputdesign/design_surface_view.h"
+#include "inputdesign/form_input_design.h"
+#include "dataview/drop_down_combo.h"
 #include "inputwindow/form_input.h"
 #include "inputwindow/input_window_unit.h"
 #include "dataview/db_memo.h"
@@ -519,4 +522,108 @@ TEST_F(EndToEnd, AutoTaskHintAndProcessingGroupThroughTheMenus)
     EXPECT_EQ(FirstValueOf(check, "SELECT OptionGroup FROM FieldOption").toString(), QStringLiteral("清零"));
     EXPECT_EQ(FirstValueOf(check, "SELECT SQL FROM FieldOption").toString(),
               QStringLiteral("UPDATE Goods SET Qty = 0 WHERE Qty > :Limit"));
+}
+
+// A node's first input window designed through the menus: "设计录入窗口"
+// asks the new window's name, the designer places an edit and a label, the
+// edit is bound to a field through the property panel, "应用窗口" saves and
+// opens the built window on the current record, and the design is there
+// when the designer opens again from the tool button.
+TEST_F(EndToEnd, AnInputWindowDesignedFromTheMenusOpensBoundToItsField)
+{
+    RegisterDesignerStreamClasses();
+    InitializeInputWindowUnit();
+    showWindow();
+    openFromFileMenu();
+    // A node made by the program points at its objects by its own ID.
+    DataMdl->ADOConnection->Execute("UPDATE Template SET InputTypeID = 1 WHERE ID = 1");
+    DataMdl->TableTemplate->Close();
+    DataMdl->TableTemplate->Open();
+    clickNode(QStringLiteral("商品"));
+    ASSERT_TRUE(DataMdl->Tabledoc->Active());
+
+    auto surfaceClick = [](TFormInputDesign& w, InputDesignTool tool, const QPoint& at) {
+        w.ToolButton(tool)->click();
+        QWidget* view = w.Surface->ContainerView(w.PanelInputDesign);
+        QTest::mousePress(view, Qt::LeftButton, {}, at);
+        QTest::mouseRelease(view, Qt::LeftButton, {}, at);
+    };
+    QString editName;
+    bool inputShown = false;
+    {
+        ScriptedDialogs d;
+        d.expectInput(QString(), QStringLiteral("商品录入"));
+        d.expectModal("FormInputDesign", [&](QDialog& dialog) {
+            auto& w = static_cast<TFormInputDesign&>(dialog);
+            w.show();
+            QCoreApplication::processEvents();
+            surfaceClick(w, InputDesignTool::Label, QPoint(20, 60));
+            surfaceClick(w, InputDesignTool::Edit, QPoint(90, 20));
+            auto* edit = dynamic_cast<TControl*>(w.PanelInputDesign->FindComponent("DPanelInputDesignTDBEdit0"));
+            EXPECT_NE(edit, nullptr);
+            if (!edit)
+                return int(mrCancel);
+            editName = edit->Name();
+            QWidget* editView = w.Surface->ViewOf(edit);
+            QTest::mousePress(editView, Qt::LeftButton, {}, QPoint(3, 3));
+            QTest::mouseRelease(editView, Qt::LeftButton, {}, QPoint(3, 3));
+            EXPECT_EQ(w.SelectedControl(), edit);
+            const int field = w.ComboBoxDataField->findText(QStringLiteral("Name"));
+            EXPECT_GE(field, 0);
+            w.ComboBoxDataField->setCurrentIndex(field);
+            emit w.ComboBoxDataField->activated(field);
+            EXPECT_TRUE(SystemInfo.DesignModified);
+            d.expectModal("FormInput", [&](QDialog& input) {
+                auto& iw = static_cast<TFormInput&>(input);
+                iw.show();
+                QCoreApplication::processEvents();
+                auto* line = qobject_cast<QLineEdit*>(
+                    iw.ViewOf(dynamic_cast<TControl*>(iw.PanelInputDesign->FindComponent(editName))));
+                EXPECT_NE(line, nullptr);
+                EXPECT_EQ(line ? line->text() : QString(), QStringLiteral("Apple"));
+                inputShown = true;
+                iw.close();
+                return int(mrOk);
+            });
+            QTest::mouseClick(w.BitBtnShowInput, Qt::LeftButton);
+            EXPECT_FALSE(SystemInfo.DesignModified) << "应用窗口 saved the design";
+            return int(mrOk);
+        });
+        form->MemuInputDesign->trigger();
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(inputShown);
+    EXPECT_EQ(FormInputDesign, nullptr);
+    EXPECT_EQ(FormInput, nullptr);
+
+    // The tool button opens the stored design with its binding.
+    {
+        ScriptedDialogs d;
+        d.expectModal("FormInputDesign", [&](QDialog& dialog) {
+            auto& w = static_cast<TFormInputDesign&>(dialog);
+            w.show();
+            QCoreApplication::processEvents();
+            auto* edit = dynamic_cast<TControl*>(w.PanelInputDesign->FindComponent(editName));
+            EXPECT_NE(edit, nullptr);
+            if (!edit)
+                return int(mrCancel);
+            EXPECT_EQ(DesignControlDataField(edit), QStringLiteral("Name"));
+            w.ComboBoxSelectObject->showPopup();  // the list fills as it opens
+            w.ComboBoxSelectObject->hidePopup();
+            w.ComboBoxSelectObject->setCurrentIndex(w.ComboBoxSelectObject->findText(editName));
+            emit w.ComboBoxSelectObject->activated(w.ComboBoxSelectObject->currentIndex());
+            EXPECT_EQ(w.SelectedControl(), edit);
+            EXPECT_EQ(w.ComboBoxDataField->currentText(), QStringLiteral("Name"));
+            EXPECT_EQ(w.ComboBoxDataSet->currentText(), QStringLiteral("(主表)"));
+            return int(mrOk);
+        });
+        QTest::mouseClick(form->ToolBarMainForm->widgetForAction(form->SpeedButtonInputDesign), Qt::LeftButton);
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    form->MenuFileCloseLib->trigger();
+    form->hide();
+    TADOConnection check;
+    check.setConnectionString("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + lib);
+    check.Open();
+    EXPECT_FALSE(FirstValueOf(check, "SELECT InputType FROM InputType WHERE InputTypeName = '商品录入'").isNull());
 }
