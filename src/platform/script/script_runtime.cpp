@@ -697,6 +697,15 @@ QVariant ToVariant(Type* t, const Value& v)
 static void variantFromQt(const QVariant& q, Value& out)
 {
     out.clear();
+    // The values host calls return most: read in place (a variant holding a
+    // number or a Boolean is never null).
+    switch (q.typeId()) {
+    case QMetaType::Double: out.tag = VT::Float; out.d = *static_cast<const double*>(q.constData()); return;
+    case QMetaType::Int: out.tag = VT::Int; out.i = *static_cast<const int*>(q.constData()); return;
+    case QMetaType::LongLong: out.tag = VT::Int64; out.i = *static_cast<const qlonglong*>(q.constData()); return;
+    case QMetaType::Bool: out.tag = VT::Bool; out.i = *static_cast<const bool*>(q.constData()); return;
+    default: break;
+    }
     if (!q.isValid() || q.isNull()) {
         out.tag = q.metaType().id() == QMetaType::QString ? VT::Str : VT::Null;
         return;
