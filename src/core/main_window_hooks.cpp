@@ -61,7 +61,6 @@ void TMainForm::ShowFormQRDesign() { noteUnavailable(*this, QStringLiteral("报�
 void TMainForm::ShowFormSaveAs() { noteUnavailable(*this, QStringLiteral("复制到指定的节点")); }
 void TMainForm::MenuItemPrintAllClick() { noteUnavailable(*this, QStringLiteral("打印所有记录")); }
 void TMainForm::ToolButtonGridToRepClick() { noteUnavailable(*this, QStringLiteral("根据当前表格生成报表")); }
-void TMainForm::ToolButtonExeTempFiltClick() { noteUnavailable(*this, QStringLiteral("复合筛选")); }
 void TMainForm::ToolButtonFiltFormClick() { noteUnavailable(*this, QStringLiteral("刷新显示")); }
 void TMainForm::MenuGridAndExcelClick() { noteUnavailable(*this, QStringLiteral("与Excel文件交换数据")); }
 
