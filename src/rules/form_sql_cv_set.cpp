@@ -93,7 +93,8 @@ TFormSQLCVSet::TFormSQLCVSet(QWidget* owner) : QDialog(owner)
 
     // The rule list.
     DBGridSQLCV = Named(new TDBGridEh(this), "DBGridSQLCV");
-    auto* model = new DataSetGridModel(DBGridSQLCV);
+    // The grids' models belong to the window: a grid goes before its model.
+    auto* model = new DataSetGridModel(this);
     model->setReadOnly(true);
     DBGridSQLCV->setModel(model);
     DBGridSQLCV->SetReadOnly(true);
@@ -148,7 +149,7 @@ TFormSQLCVSet::TFormSQLCVSet(QWidget* owner) : QDialog(owner)
     sqlPage->addLayout(run);
     TabSheetResult = Named(new QWidget(PageControlSQL), "TabSheetResult");
     DBGridResult = Named(new TDBGridEh(TabSheetResult), "DBGridResult");
-    auto* resultModel = new DataSetGridModel(DBGridResult);
+    auto* resultModel = new DataSetGridModel(this);
     resultModel->setReadOnly(true);
     resultModel->setDataSet(DataMdl ? DataMdl->ADOQuerySQLCV : nullptr);
     DBGridResult->setModel(resultModel);
@@ -242,6 +243,8 @@ TFormSQLCVSet::TFormSQLCVSet(QWidget* owner) : QDialog(owner)
 
 TFormSQLCVSet::~TFormSQLCVSet()
 {
+    delete DBGridSQLCV;
+    delete DBGridResult;
     if (DataMdl && FormSQLCVSet == this)
         DataMdl->OnSQLRuleEditorReload = nullptr;
     if (FormSQLCVSet == this)
@@ -515,12 +518,11 @@ void TFormSQLCVSet::StringGridFieldsRepDrawCell(int ACol, int ARow)
         return;
     }
     const QRect cell = StringGridFieldsRep->visualRect(StringGridFieldsRep->model()->index(ARow, ACol));
-    QWidget* viewport = StringGridFieldsRep->viewport();
-    if (cell.isEmpty() || !viewport->rect().intersects(cell)) {
+    if (!cell.isValid()) {
         ComboBoxFieldsRep->hide();
         return;
     }
-    const QPoint at = viewport->mapTo(ComboBoxFieldsRep->parentWidget(), cell.topLeft());
+    const QPoint at = StringGridFieldsRep->viewport()->mapTo(ComboBoxFieldsRep->parentWidget(), cell.topLeft());
     ComboBoxFieldsRep->setGeometry(QRect(at, cell.size()));
     QTableWidgetItem* item = StringGridFieldsRep->item(ARow, ACol);
     chooseItem(ComboBoxFieldsRep, item ? item->text() : QString());
