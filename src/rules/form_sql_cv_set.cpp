@@ -17,6 +17,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -166,6 +167,8 @@ TFormSQLCVSet::TFormSQLCVSet(QWidget* owner) : QDialog(owner)
     StringGridFieldsRep->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     StringGridFieldsRep->setEditTriggers(QAbstractItemView::NoEditTriggers);
     StringGridFieldsRep->setSelectionMode(QAbstractItemView::SingleSelection);
+    StringGridFieldsRep->verticalHeader()->hide();
+    StringGridFieldsRep->viewport()->installEventFilter(this);
     ComboBoxFieldsRep = Named(new QComboBox(TabSheetC), "ComboBoxFieldsRep");
     ComboBoxFieldsRep->hide();
     DBCheckBoxAutoPost = Named(new QCheckBox(QStringLiteral("替换后自动保存"), TabSheetC), "DBCheckBoxAutoPost");
@@ -217,6 +220,7 @@ TFormSQLCVSet::TFormSQLCVSet(QWidget* owner) : QDialog(owner)
     splitter->addWidget(middle);
     splitter->setStretchFactor(0, 1);
     splitter->setStretchFactor(1, 3);
+    splitter->setSizes({150, 450});
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(splitter, 1);
     layout->addLayout(buttons);
@@ -229,6 +233,8 @@ TFormSQLCVSet::TFormSQLCVSet(QWidget* owner) : QDialog(owner)
     });
     for (QScrollBar* bar : {StringGridFieldsRep->verticalScrollBar(), StringGridFieldsRep->horizontalScrollBar()})
         connect(bar, &QScrollBar::valueChanged, this, [this] { StringGridFieldsRepDrawCell(mapCol_, mapRow_); });
+    for (QHeaderView* header : {StringGridFieldsRep->horizontalHeader(), StringGridFieldsRep->verticalHeader()})
+        connect(header, &QHeaderView::sectionResized, this, [this] { StringGridFieldsRepDrawCell(mapCol_, mapRow_); });
     connect(ComboBoxFieldsRep, &QComboBox::activated, this, [this] { ComboBoxFieldsRepChange(); });
     connect(DBMemoSQLList, &QsciScintilla::cursorPositionChanged, this, [this] { DBMemoSQLListKeyPress(); });
     OnClick(ButtonExeSQL, this, &TFormSQLCVSet::ButtonExeSQLClick);
@@ -528,6 +534,13 @@ void TFormSQLCVSet::StringGridFieldsRepDrawCell(int ACol, int ARow)
     chooseItem(ComboBoxFieldsRep, item ? item->text() : QString());
     ComboBoxFieldsRep->show();
     ComboBoxFieldsRep->raise();
+}
+
+bool TFormSQLCVSet::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == StringGridFieldsRep->viewport() && (event->type() == QEvent::Resize || event->type() == QEvent::Show))
+        StringGridFieldsRepDrawCell(mapCol_, mapRow_);
+    return QDialog::eventFilter(watched, event);
 }
 
 void TFormSQLCVSet::ComboBoxFieldsRepChange()

@@ -88,6 +88,10 @@ public:
     // The mapping lines "Target-Column" of the grid rows with a column.
     QString MappingLines() const;
 
+protected:
+    // Keeps the column combo over its cell when the grid is laid out anew.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void bindControls();
     void clearChoices();

@@ -37,6 +37,7 @@
 #include <QThread>
 #include <QTabWidget>
 #include <QTest>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 #include <memory>
@@ -480,4 +481,82 @@ TEST_F(EndToEnd, AutoTaskHintAndProcessingGroupThroughTheMenus)
     EXPECT_EQ(FirstValueOf(check, "SELECT OptionGroup FROM FieldOption").toString(), QStringLiteral("清零"));
     EXPECT_EQ(FirstValueOf(check, "SELECT SQL FROM FieldOption").toString(),
               QStringLiteral("UPDATE Goods SET Qty = 0 WHERE Qty > :Limit"));
+}
+
+// The editors of a node's rules, procedures, filters and calculators are
+// reached through the menus and buttons of the real main window.
+TEST_F(EndToEnd, TheNodeEditorsOpenFromTheirMenusAndButtons)
+{
+    showWindow();
+    openFromFileMenu();
+    clickNode(QStringLiteral("商品"));
+    ASSERT_TRUE(DataMdl->Tabledoc->Active());
+
+    auto subMenu = [](QMenu* menu, const QString& title) -> QMenu* {
+        for (QAction* a : menu->actions())
+            if (a->menu() && a->text() == title)
+                return a->menu();
+        return nullptr;
+    };
+    auto item = [](QMenu* menu, const QString& text) -> QAction* {
+        for (QAction* a : menu->actions())
+            if (a->text() == text)
+                return a;
+        return nullptr;
+    };
+    emit form->MenuInfoMg->aboutToShow();
+    QMenu* calc = subMenu(form->MenuInfoMg, QStringLiteral("信息计算"));
+    ASSERT_NE(calc, nullptr);
+    EXPECT_TRUE(calc->menuAction()->isVisible());
+    struct Case {
+        QMenu* menu;
+        const char* item;
+        const char* window;
+    };
+    const Case cases[] = {
+        {calc, "SQL方式计算与验证设置", "FormSQLCVSet"},
+        {calc, "信息计算与验证(记录级)(&V)", "FormCV"},
+        {calc, "信息批量计算(&O)", "FormFieldOption"},
+        {calc, "触发器设置", "FormPostProcSetup"},
+        {form->MenuInfoMg, "纵向(记录)筛选(&R)", "FormRecFilt"},
+        {form->MenuInfoMg, "横向(字段)筛选(&F)", "FormFieldFilt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.item);
+        QAction* a = item(c.menu, QString::fromUtf8(c.item));
+        ASSERT_NE(a, nullptr);
+        EXPECT_TRUE(a->isEnabled());
+        ScriptedDialogs d;
+        d.expectModal(QString::fromLatin1(c.window), [](QDialog& w) {
+            w.show();
+            QApplication::processEvents();
+            EXPECT_TRUE(w.isVisible());
+            return int(mrCancel);
+        });
+        a->trigger();
+    }
+    // The tree's popup menu holds the same menu.
+    QMenu* popupCalc = subMenu(form->PopupMenuTreeTemplate, QStringLiteral("信息计算"));
+    ASSERT_NE(popupCalc, nullptr);
+    EXPECT_NE(item(popupCalc, QStringLiteral("SQL方式计算与验证设置")), nullptr);
+
+    // The data page's buttons.
+    const std::pair<const char*, const char*> buttons[] = {
+        {"SpeedButtonDocRecFiltButton", "FormRecFilt"},
+        {"SpeedButtonDocFieldFiltButton", "FormFieldFilt"},
+        {"SpeedButtonFieldOptionButton", "FormFieldOption"},
+    };
+    for (const auto& [button, window] : buttons) {
+        auto* b = form->findChild<QToolButton*>(QString::fromLatin1(button));
+        ASSERT_NE(b, nullptr) << button;
+        EXPECT_TRUE(b->isVisible()) << button;
+        ScriptedDialogs d;
+        d.expectModal(QString::fromLatin1(window), [](QDialog&) { return int(mrCancel); });
+        b->click();
+    }
+    ScriptedDialogs d;
+    d.expectModal(QStringLiteral("FormRecFiltTemp"), [](QDialog&) { return int(mrCancel); });
+    ASSERT_TRUE(form->ToolButtonExeTempFilt->isVisible());
+    form->ToolButtonExeTempFilt->click();
+    form->hide();
 }
