@@ -10,6 +10,7 @@
 #include "dataview/form_tree_group.h"
 #include "dataview/grid_input_help.h"
 #include "inputdesign/input_design_store.h"
+#include "inputwindow/help_grid_form.h"
 #include "platform/components/data_views.h"
 #include "platform/components/views.h"
 #include "platform/db/ado.h"
@@ -23,6 +24,7 @@
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QMenu>
 #include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
@@ -183,6 +185,29 @@ TFormInput::TFormInput(QWidget* owner) : QDialog(owner)
         connect(b, &QToolButton::clicked, this, [b] { note(b->toolTip() + QStringLiteral(" 将在以后的版本中提供。")); });
     connect(SpeedButtonExeQuery, &QToolButton::clicked, this, [this] { guarded([this] { RunPendingQuery(); }); });
 
+    // Popup menus.
+    PopupMenuPic = new QMenu(this);
+    PopupMenuPic->setObjectName(QStringLiteral("PopupMenuPic"));
+    auto item = [this](QMenu* menu, const char* name, const char* caption, std::function<void()> run) {
+        QAction* a = menu->addAction(QString::fromUtf8(caption));
+        a->setObjectName(QLatin1String(name));
+        connect(a, &QAction::triggered, this, [run] { guarded(run); });
+        return a;
+    };
+    ImPortPic = item(PopupMenuPic, "ImPortPic", "导入图像", [this] { ImPortPicClick(); });
+    ExPortPic = item(PopupMenuPic, "ExPortPic", "导出图像", [this] { ExPortPicClick(); });
+    ClearPic = item(PopupMenuPic, "ClearPic", "清空图像", [this] { ClearPicClick(); });
+    PopupMenuPic->addSeparator();
+    PopMenuItemImageOption =
+        item(PopupMenuPic, "PopMenuItemImageOption", "图像处理", [this] { PopMenuItemImageOptionClick(); });
+    PopupMenuHelpInputAddRec = new QMenu(this);
+    PopupMenuHelpInputAddRec->setObjectName(QStringLiteral("PopupMenuHelpInputAddRec"));
+    item(PopupMenuHelpInputAddRec, "MenuItemSelecedAddRec", "选定内容以增加记录方式填充",
+         [this] { MenuItemSelecedAddRecClick(); });
+    DBGridSel->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(DBGridSel, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& pos) { PopupMenuHelpInputAddRec->popup(DBGridSel->viewport()->mapToGlobal(pos)); });
+
     // The design's components: members of the window.
     root_.reset(CreateComponent(QStringLiteral("TForm"), nullptr));
     root_->SetName(QStringLiteral("FormInput"));
@@ -224,6 +249,11 @@ TFormInput::~TFormInput()
 
 void TFormInput::FormCreate()
 {
+    // The floating help window receives the help list.
+    if (!HelpGridForm) {
+        HelpGridForm = new THelpGridForm(this);
+        HelpGridForm->TakeGrid(DBGridSel);
+    }
     static const char* const hints[] = {"第一条记录", "前一条记录", "下一条记录", "最后一条记录", "插入记录",
                                         "删除记录",   "编辑记录",   "确认更新",   "取消更新",     "刷新数据"};
     for (int i = 0; i < TDBNavigator::ButtonCount; ++i)
@@ -370,7 +400,7 @@ void TFormInput::buildWebPage()
     }
 }
 
-void TFormInput::addDatePicker(TControl* edit, TComponent* container, Container kind)
+void TFormInput::addDatePicker(TControl* edit, TComponent* container, Container kind, bool narrowEdit)
 {
     TDataSource* source = DesignControlDataSource(edit);
     TDataSet* ds = source ? source->DataSet() : nullptr;
@@ -390,7 +420,33 @@ void TFormInput::addDatePicker(TControl* edit, TComponent* container, Container 
     picker->Events().OnCloseUp = [this](TControl* s) { guarded([&] { DateTimePickerCloseUp(s); }); };
     picker->Events().OnDropDown = [this](TControl* s) { guarded([&] { DateTimePickerDropDown(s); }); };
     picker->BringToFront();
-    setProp(edit, "Width", edit->Width() - 22);
+    if (narrowEdit)
+        setProp(edit, "Width", edit->Width() - 22);
+}
+
+void TFormInput::hookOleContainer(TControl* container, bool reload)
+{
+    TDataSource* source = HintToDataSource(container->Hint());
+    const QString field = HintToFieldName(container->Hint());
+    if (reload && source && source->DataSet() && source->DataSet()->FindField(field))
+        OleContainerRead(container, field);
+    setProp(container, "AllowInPlace", false);
+    container->Events().OnExit = [this](TControl* s) { guarded([&] { OleContainerDeactivate(s); }); };
+    container->Events().OnMouseDown = [this](TControl* s, Qt::MouseButton, Qt::KeyboardModifiers, int, int) {
+        guarded([&] { OleContainerMouseDown(s); });
+    };
+}
+
+void TFormInput::hookPictureMenu(TControl* picture)
+{
+    QWidget* view = ViewOf(picture);
+    if (!view)
+        return;
+    view->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(view, &QWidget::customContextMenuRequested, this, [this, view, picture](const QPoint& pos) {
+        PopupComponent = picture;
+        PopupMenuPic->popup(view->mapToGlobal(pos));
+    });
 }
 
 void TFormInput::addSubmitButton(TControl* edit, TComponent* container)
@@ -536,7 +592,7 @@ void TFormInput::bindAndHook(TComponent* container, Container kind)
     rows("TDBEditImage", [&](TControl* c) {
         bind(c);
         if (grid)
-            addDatePicker(c, container, kind);
+            addDatePicker(c, container, kind, false);  // the control keeps its width
         events(c).OnDblClick = [this](TControl* s) { guarded([&] { DBEditImageDblClick(s); }); };
     });
     rows("TDBGridEh", [&](TControl* c) {
@@ -578,15 +634,19 @@ void TFormInput::bindAndHook(TComponent* container, Container kind)
         if (pages)
             events(c).OnEnter = [this](TControl* s) { guarded([&] { DBLookupComboBoxEnter(s); }); };
     });
-    // Every designed control is enabled again (designs store them disabled).
+    rows("TOleContainer", [&](TControl* c) { hookOleContainer(c, true); });
+    // Every designed control is enabled again (designs store them disabled);
+    // on pages the windowed controls, labels and data texts.
     for (TControl* c : ownedControls(container))
-        if (c != DBCtrlGridDocTable->Panel())
+        if (c != DBCtrlGridDocTable->Panel() &&
+            (!pages || c->InheritsFrom(QStringLiteral("TWinControl")) || is(c, "TLabel") || is(c, "TDBText")))
             c->SetEnabled(true);
     for (const char* cls : {"TDBImage", "TDBImageEx"})
         rows(cls, [&](TControl* c) {
             TDataSource* s = DesignControlDataSource(c);
             if (!s || !s->DataSet())
                 return;
+            hookPictureMenu(c);
             c->SetHint(QStringLiteral("请使用双击鼠标左键或右键菜单操作图像"));
             setProp(c, "ShowHint", true);
             if (is(c, "TDBImage"))
@@ -677,10 +737,10 @@ void TFormInput::SyncReadOnly()
     QList<TControl*> controls;
     for (int i = 0; i < PanelInputDesign->ControlCount(); ++i)
         controls << PanelInputDesign->Controls(i);
+    // The controls parented directly to the control grid: those of its row
+    // panel follow their data source as they are.
     for (int i = 0; i < DBCtrlGridDocTable->ControlCount(); ++i)
         controls << DBCtrlGridDocTable->Controls(i);
-    for (int i = 0; i < DBCtrlGridDocTable->Panel()->ControlCount(); ++i)
-        controls << DBCtrlGridDocTable->Panel()->Controls(i);
     controls << ownedControls(PageControlInput);
     for (TControl* c : controls) {
         static const char* const editable[] = {"TDBEdit",     "TDBMemo",      "TDBCheckBox",      "TDBComboBox",

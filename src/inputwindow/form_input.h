@@ -14,6 +14,7 @@
 
 class QAction;
 class QGroupBox;
+class QMenu;
 class QPushButton;
 class QScrollArea;
 class QTabWidget;
@@ -48,6 +49,16 @@ public:
     QToolButton* SpeedButtonExeQuery = nullptr;  // "执行查询(Ctrl+E)"
     QToolButton* SpeedButtonRefresh = nullptr;   // "刷新/重新查询(Ctrl+R)"
     QAction* ActionSaveAndAdd = nullptr;         // Ctrl+A
+    // The picture menu of data-bound picture boxes ("导入图像", "导出图像",
+    // "清空图像", "图像处理") and the help list's menu ("选定内容以增加记录方式填充").
+    QMenu* PopupMenuPic = nullptr;
+    QAction* ImPortPic = nullptr;
+    QAction* ExPortPic = nullptr;
+    QAction* ClearPic = nullptr;
+    QAction* PopMenuItemImageOption = nullptr;
+    QMenu* PopupMenuHelpInputAddRec = nullptr;
+    // The control the picture menu was opened on, or the picture box last double-clicked.
+    QPointer<TControl> PopupComponent;
 
     // The design's components: the window's members the design is read into.
     InputDesignParts Parts;
@@ -120,6 +131,15 @@ public:
     void DBImageDblClick(TControl* Sender);
     void DBImageExDblClick(TControl* Sender);
     void DBEditImageDblClick(TControl* Sender);
+    void ImPortPicClick();
+    void ExPortPicClick();
+    void ClearPicClick();
+    void PopMenuItemImageOptionClick();
+    // OLE containers: the object loaded from the bound field (none: emptied),
+    // closed when the container is left, and the container's mouse handling.
+    void OleContainerRead(TControl* Container, const QString& Field);
+    void OleContainerDeactivate(TControl* Sender);
+    void OleContainerMouseDown(TControl* Sender);
     void RunPendingQuery();
 
 protected:
@@ -134,7 +154,9 @@ private:
     void buildWebPage();
     void bindAndHook(TComponent* container, Container kind);
     void hookHelpTree(bool pagesToo);
-    void addDatePicker(TControl* edit, TComponent* container, Container kind);
+    void addDatePicker(TControl* edit, TComponent* container, Container kind, bool narrowEdit = true);
+    void hookOleContainer(TControl* container, bool reload);
+    void hookPictureMenu(TControl* picture);
     void addSubmitButton(TControl* edit, TComponent* container);
     void addSumFooter(TControl* grid);
     void applyStatementList(TControl* combo);

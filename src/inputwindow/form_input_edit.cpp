@@ -9,6 +9,7 @@
 #include "core/system_info.h"
 #include "dataview/db_navigator.h"
 #include "dataview/form_tree_group.h"
+#include "inputwindow/help_grid_form.h"
 #include "platform/components/data_views.h"
 #include "platform/components/views.h"
 #include "platform/db/ado.h"
@@ -32,9 +33,14 @@ bool editing(const TDataSet* ds)
     return ds && (ds->State() == dsEdit || ds->State() == dsInsert);
 }
 
-bool modified(const TDataSet* ds)
+// Whether the data set's record holds changes, once the controls that keep
+// their value until asked (pictures) have written it.
+bool modified(TDataSet* ds)
 {
-    return editing(ds) && ds->Modified();
+    if (!editing(ds))
+        return false;
+    ds->UpdateRecord();
+    return ds->Modified();
 }
 
 bool is(const TComponent* c, const char* cls)
@@ -70,6 +76,10 @@ void TFormInput::ButtonSaveAndAddClick()
     for (TComponent* container : {static_cast<TComponent*>(PanelInputDesign), static_cast<TComponent*>(DBCtrlGridDocTable)})
         for (int i = 0; i < container->ComponentCount(); ++i) {
             TComponent* c = container->Components(i);
+            if (is(c, "TOleContainer")) {
+                OleContainerRead(static_cast<TControl*>(c), QString());  // the new record starts without one
+                continue;
+            }
             if (!is(c, "TDBEdit"))
                 continue;
             TDataSource* s = DesignControlDataSource(c);
@@ -94,12 +104,25 @@ void TFormInput::DBNavigator2Click(int)
     if (SystemInfo.AutoEdit == 0)
         SyncReadOnly();
     hookHelpTree(false);
-    for (TComponent* container : Parts.Containers())
-        for (int i = 0; i < container->ComponentCount(); ++i)
-            if (is(container->Components(i), "TDBGridEh"))
-                if (auto* grid = qobject_cast<TDBGridEh*>(ViewOf(dynamic_cast<TControl*>(container->Components(i)))))
-                    if (grid->FooterRowCount() > 0)
-                        grid->RecalcFooters();
+    // The OLE objects of the now current record, and the sums of the grids:
+    // the panel's, then the pages' (their containers emptied first), then the
+    // control grid's containers.
+    const std::pair<TComponent*, bool> order[] = {
+        {PanelInputDesign, false}, {PageControlInput, true}, {DBCtrlGridDocTable, true}};
+    for (const auto& [container, emptyFirst] : order)
+        for (int i = 0; i < container->ComponentCount(); ++i) {
+            auto* c = dynamic_cast<TControl*>(container->Components(i));
+            if (!c)
+                continue;
+            if (is(c, "TOleContainer")) {
+                if (emptyFirst)
+                    OleContainerRead(c, QString());
+                hookOleContainer(c, true);
+            } else if (container != DBCtrlGridDocTable && is(c, "TDBGridEh")) {
+                if (auto* grid = qobject_cast<TDBGridEh*>(ViewOf(c)); grid && grid->FooterRowCount() > 0)
+                    grid->RecalcFooters();
+            }
+        }
 }
 
 void TFormInput::DesignNavigatorClick(TControl*, int)
@@ -132,7 +155,8 @@ void TFormInput::DateTimePickerDropDown(TControl* Sender)
 
 void TFormInput::DBEditEnter(TControl*)
 {
-    // The floating help list hides when an edit is entered (input help, later).
+    if (HelpGridForm && HelpGridForm->isVisible())
+        HelpGridForm->hide();
 }
 
 void TFormInput::DBEditExit(TControl* Sender)
@@ -208,6 +232,10 @@ bool TFormInput::FormClose()
     }
     if (SpeedButtonExeQuery->isEnabled())
         RunPendingQuery();
+    for (TComponent* container : {static_cast<TComponent*>(PanelInputDesign), static_cast<TComponent*>(DBCtrlGridDocTable)})
+        for (int i = 0; i < container->ComponentCount(); ++i)
+            if (is(container->Components(i), "TOleContainer"))
+                OleContainerDeactivate(static_cast<TControl*>(container->Components(i)));
     if (PageControl->currentWidget() != TabSheetInput)
         PageControl->setCurrentWidget(TabSheetInput);
     DBNavigator2->setEnabled(true);
@@ -238,6 +266,12 @@ bool TFormInput::FormClose()
     if (!ok)
         return false;  // a refused post: the window stays open with what was typed
 
+    if (HelpGridForm) {
+        if (HelpGridForm->isAncestorOf(DBGridSel))
+            DBGridSel = nullptr;
+        delete HelpGridForm;
+        HelpGridForm = nullptr;
+    }
     PanelDBGridSel->hide();
     CurEditControl = nullptr;
     for (int i = PanelInputDesign->ComponentCount() - 1; i >= 0; --i)
@@ -304,8 +338,24 @@ void TFormInput::CurEditControlEnter(TControl*) {}
 void TFormInput::CurEditControlChange(TControl*) {}
 void TFormInput::CurEditControlKeyDown(TControl*, int&) {}
 void TFormInput::ExpTran(TControl*) {}
-void TFormInput::DBImageDblClick(TControl*) { laterNote(QStringLiteral("图像处理")); }
-void TFormInput::DBImageExDblClick(TControl*) { laterNote(QStringLiteral("图像处理")); }
+void TFormInput::DBImageDblClick(TControl* Sender)
+{
+    PopupComponent = Sender;
+    laterNote(QStringLiteral("图像处理"));
+}
+void TFormInput::DBImageExDblClick(TControl* Sender)
+{
+    PopupComponent = Sender;
+    laterNote(QStringLiteral("图像处理"));
+}
+void TFormInput::ImPortPicClick() { laterNote(QStringLiteral("导入图像")); }
+void TFormInput::ExPortPicClick() { laterNote(QStringLiteral("导出图像")); }
+void TFormInput::ClearPicClick() { laterNote(QStringLiteral("清空图像")); }
+void TFormInput::PopMenuItemImageOptionClick() { laterNote(QStringLiteral("图像处理")); }
+// The containers hold no objects until OLE fields come: nothing to load, close or show.
+void TFormInput::OleContainerRead(TControl*, const QString&) {}
+void TFormInput::OleContainerDeactivate(TControl*) {}
+void TFormInput::OleContainerMouseDown(TControl*) {}
 void TFormInput::DBEditImageDblClick(TControl*) { laterNote(QStringLiteral("图像处理")); }
 void TFormInput::RunPendingQuery() { SpeedButtonExeQuery->setEnabled(false); }
 

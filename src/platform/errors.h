@@ -34,6 +34,7 @@ QELOR_EXCEPTION(EReadError, EFilerError)
 QELOR_EXCEPTION(EWriteError, EFilerError)
 QELOR_EXCEPTION(EClassNotFound, EFilerError)
 QELOR_EXCEPTION(EInOutError, Exception)
+QELOR_EXCEPTION(EInvalidGraphic, Exception)
 QELOR_EXCEPTION(EParserError, Exception)
 // An index outside a list: "List index out of bounds (%d)".
 QELOR_EXCEPTION(EListError, Exception)

@@ -37,6 +37,7 @@
 #include <QThread>
 #include <QTabWidget>
 #include <QTest>
+#include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
@@ -258,8 +259,8 @@ TEST_F(EndToEnd, ClosingTheWindowSavesTheRecordInEdit)
     EXPECT_EQ(fileValue("SELECT Name FROM Goods WHERE ID=1").toString(), QStringLiteral("Mango"));
 }
 
-// The node's input window from the main window's command: type into its edit,
-// close it, and the value is in the library file.
+// The node's input window from the tool button of the node's objects: type
+// into its edit, close it, and the value is in the library file.
 TEST_F(EndToEnd, InputWindowEditsAndSavesARecord)
 {
     RegisterDesignerStreamClasses();
@@ -302,7 +303,11 @@ TEST_F(EndToEnd, InputWindowEditsAndSavesARecord)
             w.close();
             return int(mrOk);
         });
-        form->MenuModeInput->trigger();
+        // The node's one input window opens at once from its tool button.
+        auto* button = qobject_cast<QToolButton*>(form->ToolBarMainForm->widgetForAction(form->SpeedButtonModeInput));
+        ASSERT_NE(button, nullptr);
+        ASSERT_TRUE(button->isEnabled());
+        QTest::mouseClick(button, Qt::LeftButton);
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(shown);

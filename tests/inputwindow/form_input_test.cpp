@@ -5,7 +5,9 @@
 #include "../tree/component_stream_fixture.h"
 
 #include "inputwindow/form_input.h"
+#include "inputwindow/help_grid_form.h"
 #include "inputwindow/input_window_unit.h"
+#include "platform/components/ctrl_grid_view.h"
 #include "platform/components/data_views.h"
 #include "platform/components/views.h"
 
@@ -49,10 +51,23 @@ protected:
         ASSERT_FALSE(DataMdl->TableInputType->IsEmpty());
     }
 
+    // Replaces the node's stored design by another fixture.
+    void useDesign(const char* fixture)
+    {
+        QFile f(FixturePath(QStringLiteral("design/") + QLatin1String(fixture)));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        db().Execute("UPDATE InputType SET InputType = :B WHERE ID = 20", {{"B", ParseHexFixture(f.readAll())}});
+        DataMdl->TableInputType->Close();
+        DataMdl->TableInputType->Open();
+    }
+
     // Opens the input window through the main window's command; `drive` runs
     // while it is shown and closes it.
     // `questions` are answered while it is shown, in order.
-    void withWindow(const std::function<void(TFormInput&)>& drive, const QList<QPair<QString, int>>& questions = {})
+    // `release` false leaves the closed window's widgets to the event loop's
+    // deferred delete, as a running program does.
+    void withWindow(const std::function<void(TFormInput&)>& drive, const QList<QPair<QString, int>>& questions = {},
+                    bool release = true)
     {
         ScriptedDialogs dialogs;
         dialogs.expectModal("FormInput", [&](QDialog& d) {
@@ -62,7 +77,8 @@ protected:
         for (const auto& [text, answer] : questions)
             dialogs.expectMessage(text, answer);
         form->MenuModeInput->trigger();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (release)
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
     static TControl* control(TFormInput& w, const char* name)
@@ -123,10 +139,82 @@ TEST_P(InputWindow, IsBuiltFromTheDesignWithEveryControlBound)
         // The first control by tab order has the focus; the size follows the panel.
         EXPECT_EQ(w.focusWidget(), w.ViewOf(control(w, "DDBEdit2")));
         EXPECT_GE(w.width(), 400 + 10);
+        // The help list lives in the floating help window while the window is open.
+        ASSERT_NE(HelpGridForm, nullptr);
+        EXPECT_EQ(w.DBGridSel->window(), HelpGridForm);
+        EXPECT_EQ(HelpGridForm->windowTitle(), QStringLiteral("辅助信息(请使用↓选择):"));
+        // No control grid and no pages in this design.
+        EXPECT_FALSE(w.DBCtrlGridDocTable->Visible());
+        EXPECT_FALSE(w.PageControlInput->Visible());
         checked = true;
         w.close();
     });
     EXPECT_TRUE(checked);
+    EXPECT_EQ(FormInput, nullptr);
+    EXPECT_EQ(HelpGridForm, nullptr);
+}
+
+TEST_P(InputWindow, TheControlGridAndThePagesFollowTheirOwnRules)
+{
+    useDesign("design_grid_pages.hex");
+    db().Execute("INSERT INTO Items (Name, Qty) VALUES ('Plum',1),('Fig',2)");
+    doc().Requery();
+    doc().First();
+    SystemInfo.AutoEdit = 0;
+    struct Restore {
+        ~Restore() { SystemInfo.AutoEdit = 1; }
+    } restore;
+    withWindow([&](TFormInput& w) {
+        TDBCtrlGrid* grid = w.DBCtrlGridDocTable;
+        EXPECT_TRUE(grid->Visible());
+        EXPECT_EQ(GetPropValue(grid, "RowCount").toInt(), 3);  // from Tag
+        auto inGrid = [&](const char* name) { return dynamic_cast<TControl*>(grid->FindComponent(QLatin1String(name))); };
+        EXPECT_EQ(DesignControlDataSource(inGrid("DDBEditG0")), DataMdl->DocSource);
+        EXPECT_EQ(DesignControlDataField(inGrid("DDBEditG0")), "Name");
+        // The picture-path control over a date: a picker on the grid itself, the control as wide as designed.
+        TControl* gridPicker = inGrid("DTDateTimePicker0");
+        ASSERT_NE(gridPicker, nullptr);
+        EXPECT_EQ(gridPicker->Parent(), grid);
+        EXPECT_EQ(gridPicker->Left(), 130 + 60 - 22);
+        EXPECT_EQ(inGrid("DDBEditImageG0")->Width(), 60);
+
+        // The page: its shape stays disabled; its date edit gets an unnamed picker 18 pixels in.
+        EXPECT_TRUE(w.PageControlInput->Visible());
+        auto onPage = [&](const char* name) {
+            return dynamic_cast<TControl*>(w.PageControlInput->FindComponent(QLatin1String(name)));
+        };
+        EXPECT_FALSE(onPage("DShape0")->Enabled());
+        TControl* pageEdit = onPage("DDBEditP0");
+        EXPECT_TRUE(pageEdit->Enabled());
+        EXPECT_EQ(pageEdit->Width(), 121 - 22);
+        TControl* pagePicker = nullptr;
+        for (int i = 0; i < w.PageControlInput->ComponentCount(); ++i)
+            if (w.PageControlInput->Components(i)->ClassName() == "TDateTimePicker")
+                pagePicker = dynamic_cast<TControl*>(w.PageControlInput->Components(i));
+        ASSERT_NE(pagePicker, nullptr);
+        EXPECT_TRUE(pagePicker->Name().isEmpty());
+        EXPECT_EQ(pagePicker->Left(), 80 + 121 - 18);
+        EXPECT_EQ(pagePicker->Parent(), onPage("DTabSheet0"));
+
+        // Without automatic editing the page's edit and the grid's picker wait for
+        // the edit state; the controls of the grid's row panel are left as they are.
+        EXPECT_TRUE(GetPropValue(pageEdit, "ReadOnly").toBool());
+        EXPECT_FALSE(gridPicker->Enabled());
+        EXPECT_FALSE(GetPropValue(inGrid("DDBEditG0"), "ReadOnly").toBool());
+
+        // One panel per record, the current record's holding the live controls.
+        auto* view = qobject_cast<TDBCtrlGridView*>(w.ViewOf(grid));
+        ASSERT_NE(view, nullptr);
+        EXPECT_EQ(view->PanelCount(), 3);
+        EXPECT_EQ(view->CurrentPanel(), 0);
+        doc().Next();
+        EXPECT_EQ(view->CurrentPanel(), 1);
+        EXPECT_EQ(view->PanelHost()->geometry(), view->PanelRect(1));
+        EXPECT_EQ(qobject_cast<QLineEdit*>(w.ViewOf(inGrid("DDBEditG0")))->text(), "Pear");
+        doc().Last();
+        EXPECT_EQ(view->TopRecord(), 1);
+        w.close();
+    });
     EXPECT_EQ(FormInput, nullptr);
 }
 
@@ -147,40 +235,66 @@ TEST_P(InputWindow, TypingAddingAndClosingSaveTheRecords)
         SetPropValue(picker, "Date", DateToStored(QDate(2024, 2, 29)));
         w.DateTimePickerCloseUp(picker);
         EXPECT_EQ(doc().FieldByName("Made")->AsDateTime(), QDateTime(QDate(2024, 2, 29), QTime(0, 0)));
+        // Moving with the bottom navigator saves the record first.
+        w.DBNavigator2->BtnClick(TDBNavigator::nbFirst);
+        EXPECT_EQ(doc().State(), dsBrowse);
+        EXPECT_EQ(dbValue("SELECT Qty FROM Items WHERE Name = 'Fig'").toInt(), 5);
+        w.DBNavigator2->BtnClick(TDBNavigator::nbNext);
+        EXPECT_EQ(edit(w, "DDBEdit0")->text(), "Pear");
+        type(edit(w, "DDBEdit0"), "Quince");
         w.close();
     });
     EXPECT_EQ(FormInput, nullptr);
     EXPECT_EQ(dbValue("SELECT Name FROM Items WHERE ID = 1").toString(), "Kiwi");
-    EXPECT_EQ(dbValue("SELECT Qty FROM Items WHERE Name = 'Fig'").toInt(), 5);
+    EXPECT_EQ(dbValue("SELECT Name FROM Items WHERE ID = 2").toString(), "Quince");
 }
 
-TEST_P(InputWindow, ARefusedPostKeepsTheWindowOpenWithTheTypedValues)
+// The closed window's views wait for the deferred delete while their
+// controls are gone; the node's data changing state meanwhile (another node
+// selected, a queued link) must not reach them.
+TEST_P(InputWindow, DataChangesAfterClosingDoNotReachTheClosedWindowsViews)
 {
-    // The node's validation refuses the name "Bad" as a rule does: its box, then a silent abort.
-    auto before = doc().BeforePost;
-    doc().BeforePost = [before](TDataSet* ds) {
-        if (before)
-            before(ds);
-        if (ds->FieldByName("Name")->AsString() == "Bad")
-            throw EAbort();
-    };
+    withWindow([&](TFormInput& w) { w.close(); }, {}, false);
+    EXPECT_EQ(FormInput, nullptr);
+    doc().Edit();
+    doc().FieldByName("Name")->setAsString("Plum");
+    doc().Cancel();
+    doc().Next();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(doc().State(), dsBrowse);
+}
+
+TEST_P(InputWindow, ARefusedValidationKeepsTheWindowOpenWithTheTypedValues)
+{
+    // The node's validation rule: a quantity above zero (the column as the engine names it).
+    const QString rule = field("Qty") + QStringLiteral(">0");
+    db().Execute("UPDATE Template SET RecV = :V WHERE ID = 20", {{"V", QStringLiteral("数量-") + rule}});
+    DataMdl->TableTemplate->Close();
+    DataMdl->TableTemplate->Open();
+    open(kClass);
+    open(kItems);
+    reopenObjectLists();
+    ASSERT_EQ(form->ValidRuleLines, QStringList{QStringLiteral("数量-") + rule});
     int attempts = 0;
     withWindow([&](TFormInput& w) {
-        type(edit(w, "DDBEdit0"), "Bad");
+        ScriptedDialogs boxes;
+        boxes.allowUnexpected = true;  // the rule's box, on leaving the edit and on the post
+        type(edit(w, "DDBEdit2"), "0");
+        // Leaving the edit checks the record: the rule's box, then a silent abort.
+        EXPECT_THROW(w.DBEditExit(control(w, "DDBEdit2")), EAbort);
         w.close();
         ++attempts;
         EXPECT_EQ(FormInput, &w);  // still open
-        EXPECT_TRUE(w.isVisible() || FormInput == &w);
-        EXPECT_EQ(edit(w, "DDBEdit0")->text(), "Bad");
+        EXPECT_TRUE(boxes.messages().join("|").contains(QStringLiteral("不符合条件:") + rule));
+        EXPECT_EQ(edit(w, "DDBEdit2")->text(), "0");
         EXPECT_EQ(doc().State(), dsEdit);
-        type(edit(w, "DDBEdit0"), "Good");
+        type(edit(w, "DDBEdit2"), "7");
         w.close();
         ++attempts;
     });
-    doc().BeforePost = before;
     EXPECT_EQ(attempts, 2);
     EXPECT_EQ(FormInput, nullptr);
-    EXPECT_EQ(dbValue("SELECT Name FROM Items WHERE ID = 1").toString(), "Good");
+    EXPECT_EQ(dbValue("SELECT Qty FROM Items WHERE ID = 1").toInt(), 7);
 }
 
 TEST_P(InputWindow, WithoutAutoEditControlsFollowTheStateAndClosingAsks)

@@ -1,6 +1,8 @@
 #include "platform/components/data_views.h"
 
 #include "platform/db/dataset.h"
+#include "platform/components/ctrl_grid_view.h"
+#include "platform/components/metafile.h"
 #include "platform/dialogs/dialog_service.h"
 
 #include <QApplication>
@@ -21,6 +23,8 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOption>
 #include <QVBoxLayout>
 
 namespace {
@@ -84,6 +88,79 @@ bool writeText(TFieldDataLink* link, const QString& text, QString* error)
     return false;
 }
 
+// Typed text on its way to the field: written as it is typed while it is a
+// valid value; a text that is not stays pending until the control is left,
+// which reports why and keeps the focus there.
+struct TypedText {
+    bool modified = false;
+    bool writing = false;  // the field is being written from the text
+
+    // A text the user typed (the data set already in edit state).
+    void Edited(TFieldDataLink* link, const QString& text)
+    {
+        modified = true;
+        writing = true;
+        if (writeText(link, text, nullptr))
+            modified = false;
+        writing = false;
+    }
+    // Writes a pending text; false (the reason reported) when it is no valid value.
+    bool Commit(TFieldDataLink* link, const QString& text)
+    {
+        if (!modified)
+            return true;
+        QString error;
+        if (!link->Edit() || writeText(link, text, &error)) {
+            modified = false;
+            return true;
+        }
+        ReportDataViewError(error);
+        return false;
+    }
+};
+
+// The field a control shows when it is painted for another record of
+// `dataSet`; nullptr when it is bound to another data set.
+TField* copyField(const TFieldDataLink* link, const TDataSet* dataSet)
+{
+    TField* f = link->Field();
+    return f && f->DataSet() == dataSet ? f : nullptr;
+}
+
+}  // namespace
+
+void PaintControlFrame(QPainter& p, const QRect& r, const QWidget* w, QFrame::Shape shape, bool raised, int lineWidth)
+{
+    QStyleOptionFrame opt;
+    opt.initFrom(w);
+    opt.rect = r;
+    opt.lineWidth = lineWidth;
+    opt.frameShape = shape;
+    opt.state |= raised ? QStyle::State_Raised : QStyle::State_Sunken;
+    w->style()->drawControl(QStyle::CE_ShapedFrame, &opt, &p, w);
+}
+
+namespace {
+
+// A text box as an edit shows it: the sunken frame, the base colour and the text.
+void paintTextBox(QPainter& p, const QRect& r, const QString& text, const QWidget* w,
+                  Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter, bool multiLine = false)
+{
+    QStyleOptionFrame opt;
+    opt.initFrom(w);
+    opt.rect = r;
+    opt.lineWidth = w->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, w);
+    opt.state |= QStyle::State_Sunken;
+    p.fillRect(r, w->palette().color(QPalette::Base));
+    w->style()->drawPrimitive(QStyle::PE_PanelLineEdit, &opt, &p, w);
+    p.save();
+    p.setFont(w->font());
+    p.setPen(w->palette().color(QPalette::Text));
+    p.setClipRect(r.adjusted(2, 2, -2, -2));
+    p.drawText(r.adjusted(3, 2, -3, -2), int(align) | (multiLine ? Qt::TextWordWrap : Qt::TextSingleLine), text);
+    p.restore();
+}
+
 // ---------------------------------------------------------------- edit
 
 class DBEditView : public QLineEdit, public TRunView {
@@ -99,24 +176,25 @@ public:
         refresh();
     }
 
-    bool CommitEdit() override
+    bool CommitEdit() override { return typed_.Commit(link_, text()); }
+
+    bool PaintCopy(QPainter& p, const QRect& r, const TDataSet* dataSet, int row) override
     {
-        if (!modified_)
-            return true;
-        QString error;
-        if (!link_->Edit() || writeText(link_, text(), &error)) {
-            modified_ = false;
-            return true;
-        }
-        ReportDataViewError(error);
-        return false;
+        const TField* f = copyField(link_, dataSet);
+        if (!f)
+            return false;
+        QString text = dataSet->textAt(row, f->Index());
+        if (echoMode() == Password)
+            text = QString(text.size(), QChar(0x25CF));
+        paintTextBox(p, r, text, this);
+        return true;
     }
 
 protected:
     void keyPressEvent(QKeyEvent* e) override
     {
-        if (e->key() == Qt::Key_Escape && modified_) {
-            modified_ = false;
+        if (e->key() == Qt::Key_Escape && typed_.modified) {
+            typed_.modified = false;
             refresh();
             return;
         }
@@ -136,11 +214,7 @@ private:
             refresh();
             return;
         }
-        modified_ = true;
-        writing_ = true;
-        if (writeText(link_, t, nullptr))
-            modified_ = false;
-        writing_ = false;
+        typed_.Edited(link_, t);
     }
     void applyReadOnly()
     {
@@ -154,25 +228,24 @@ private:
         const int max = prop(control_, "MaxLength").toInt();
         setMaxLength(max > 0 ? max : 32767);
         setEchoMode(textProp(control_, "PasswordChar").isEmpty() ? Normal : Password);
-        if (writing_)
+        if (typed_.writing)
             return;
         TField* f = link_->Field();
         const QString t = f ? f->AsString() : QString();
         if (t != text())
             setText(t);
-        modified_ = false;
+        typed_.modified = false;
     }
     QPointer<TControl> control_;
     TFieldDataLink* link_;
-    bool modified_ = false;
-    bool writing_ = false;
+    TypedText typed_;
 };
 
 // ---------------------------------------------------------------- memo
 
 // Memos and rich edits: the text is written as it is typed. A rich edit that
 // is not plain text is shown read-only here (its editor keeps the RTF).
-class DBMemoView : public QPlainTextEdit {
+class DBMemoView : public QPlainTextEdit, public TRunView {
 public:
     DBMemoView(TControl* c, QWidget* parent) : QPlainTextEdit(parent), control_(c)
     {
@@ -193,6 +266,16 @@ public:
             fireChange(control_);
         });
         refresh();
+    }
+
+    bool PaintCopy(QPainter& p, const QRect& r, const TDataSet* dataSet, int row) override
+    {
+        const TField* f = copyField(link_, dataSet);
+        if (!f || rich())
+            return false;
+        paintTextBox(p, r, dataSet->textAt(row, f->Index()), this, Qt::AlignLeft | Qt::AlignTop,
+                     boolProp(control_, "WordWrap"));
+        return true;
     }
 
 private:
@@ -225,7 +308,7 @@ private:
 
 // ---------------------------------------------------------------- text
 
-class DBTextView : public QLabel {
+class DBTextView : public QLabel, public TRunView {
 public:
     DBTextView(TControl* c, QWidget* parent) : QLabel(parent), control_(c)
     {
@@ -233,6 +316,21 @@ public:
         link_->OnDataChange = [this] { refresh(); };
         FollowControlBinding(c, link_, [this] { refresh(); }, {"Alignment", "WordWrap"});
         refresh();
+    }
+
+    bool PaintCopy(QPainter& p, const QRect& r, const TDataSet* dataSet, int row) override
+    {
+        const TField* f = copyField(link_, dataSet);
+        if (!f)
+            return false;
+        p.save();
+        p.setFont(font());
+        p.setPen(palette().color(QPalette::WindowText));
+        p.setClipRect(r);
+        p.drawText(r, int(alignment()) | (wordWrap() ? Qt::TextWordWrap : Qt::TextSingleLine),
+                   dataSet->textAt(row, f->Index()));
+        p.restore();
+        return true;
     }
 
 private:
@@ -252,7 +350,7 @@ private:
 
 // ---------------------------------------------------------------- check box
 
-class DBCheckView : public QCheckBox {
+class DBCheckView : public QCheckBox, public TRunView {
 public:
     DBCheckView(TControl* c, QWidget* parent) : QCheckBox(parent), control_(c)
     {
@@ -263,7 +361,31 @@ public:
         refresh();
     }
 
+    bool PaintCopy(QPainter& p, const QRect& r, const TDataSet* dataSet, int row) override
+    {
+        const TField* f = copyField(link_, dataSet);
+        if (!f)
+            return false;
+        QStyleOptionButton opt;
+        initStyleOption(&opt);
+        opt.rect = r;
+        opt.state &= ~(QStyle::State_On | QStyle::State_Off | QStyle::State_HasFocus);
+        opt.state |= checkedValue(dataSet->valueAt(row, f->Index()), dataSet->isNullAt(row, f->Index()), f)
+                         ? QStyle::State_On
+                         : QStyle::State_Off;
+        style()->drawControl(QStyle::CE_CheckBox, &opt, &p, this);
+        return true;
+    }
+
 private:
+    bool checkedValue(const QVariant& v, bool isNull, const TField* f) const
+    {
+        if (isNull)
+            return false;
+        return f->DataType() == ftBoolean
+                   ? v.toBool()
+                   : v.toString().compare(textProp(control_, "ValueChecked"), Qt::CaseInsensitive) == 0;
+    }
     void clickedTo(bool on)
     {
         TField* f = link_->Field();
@@ -282,18 +404,30 @@ private:
             return;
         setText(textProp(control_, "Caption"));
         TField* f = link_->Field();
-        bool on = false;
-        if (f && !f->IsNull())
-            on = f->DataType() == ftBoolean
-                     ? f->AsBoolean()
-                     : f->AsString().compare(textProp(control_, "ValueChecked"), Qt::CaseInsensitive) == 0;
-        setChecked(on);
+        setChecked(f && checkedValue(f->AsVariant(), f->IsNull(), f));
     }
     QPointer<TControl> control_;
     TFieldDataLink* link_;
 };
 
 // ---------------------------------------------------------------- combo boxes
+
+// A combo box showing `text`, drawn by the style.
+void paintComboCopy(QComboBox* combo, QPainter& p, const QRect& r, const QString& text)
+{
+    QStyleOptionComboBox opt;
+    opt.initFrom(combo);
+    opt.rect = r;
+    opt.editable = combo->isEditable();
+    opt.frame = true;
+    opt.currentText = text;
+    opt.state &= ~QStyle::State_HasFocus;
+    combo->style()->drawComplexControl(QStyle::CC_ComboBox, &opt, &p, combo);
+    p.save();
+    p.setFont(combo->font());
+    combo->style()->drawControl(QStyle::CE_ComboBoxLabel, &opt, &p, combo);
+    p.restore();
+}
 
 class DBComboView : public QComboBox, public TRunView {
 public:
@@ -304,17 +438,15 @@ public:
         FollowControlBinding(c, link_, [this] { refresh(); }, {"Items", "Style"});
         refresh();
     }
-    bool CommitEdit() override
+    bool CommitEdit() override { return typed_.Commit(link_, currentText()); }
+
+    bool PaintCopy(QPainter& p, const QRect& r, const TDataSet* dataSet, int row) override
     {
-        if (!modified_)
-            return true;
-        QString error;
-        if (!link_->Edit() || writeText(link_, currentText(), &error)) {
-            modified_ = false;
-            return true;
-        }
-        ReportDataViewError(error);
-        return false;
+        const TField* f = copyField(link_, dataSet);
+        if (!f)
+            return false;
+        paintComboCopy(this, p, r, dataSet->textAt(row, f->Index()));
+        return true;
     }
 
 private:
@@ -326,16 +458,12 @@ private:
             refresh();
             return;
         }
-        modified_ = true;
-        writing_ = true;
-        if (writeText(link_, t, nullptr))
-            modified_ = false;
-        writing_ = false;
+        typed_.Edited(link_, t);
         fireChange(control_);
     }
     void refresh()
     {
-        if (!control_ || writing_)
+        if (!control_ || typed_.writing)
             return;
         updating_ = true;
         const bool editable = prop(control_, "Style").toInt() != 2;
@@ -362,18 +490,17 @@ private:
             setEditText(t);
         else
             setCurrentIndex(findText(t));
-        modified_ = false;
+        typed_.modified = false;
         updating_ = false;
     }
     QPointer<TControl> control_;
     TFieldDataLink* link_;
-    bool modified_ = false;
-    bool writing_ = false;
+    TypedText typed_;
     bool updating_ = false;
     bool connected_ = false;
 };
 
-class DBLookupComboView : public QComboBox {
+class DBLookupComboView : public QComboBox, public TRunView {
 public:
     DBLookupComboView(TControl* c, QWidget* parent) : QComboBox(parent), control_(c)
     {
@@ -384,6 +511,22 @@ public:
         FollowControlBinding(c, link_, [this] { refresh(); }, {"ListSource", "KeyField", "ListField"});
         connect(this, QOverload<int>::of(&QComboBox::activated), this, [this](int i) { picked(i); });
         refresh();
+    }
+
+    bool PaintCopy(QPainter& p, const QRect& r, const TDataSet* dataSet, int row) override
+    {
+        const TField* f = copyField(link_, dataSet);
+        if (!f)
+            return false;
+        QString shown;
+        if (!dataSet->isNullAt(row, f->Index())) {
+            const QString key = dataSet->textAt(row, f->Index());
+            for (int i = 0; i < keys_.size(); ++i)
+                if (keys_[i].toString() == key)
+                    shown = itemText(i);
+        }
+        paintComboCopy(this, p, r, shown);
+        return true;
     }
 
 private:
@@ -480,128 +623,267 @@ private:
 
 // ---------------------------------------------------------------- path picture
 
-class DBEditImageView : public QFrame {
-public:
-    DBEditImageView(TControl* c, QWidget* parent) : QFrame(parent), control_(c)
-    {
-        auto* lay = new QVBoxLayout(this);
-        lay->setContentsMargins(0, 0, 0, 0);
-        lay->setSpacing(0);
-        picture_ = new QLabel(this);
-        picture_->setAlignment(Qt::AlignCenter);
-        lay->addWidget(picture_, 1);
-        auto* bottom = new QWidget(this);
-        auto* row = new QHBoxLayout(bottom);
-        row->setContentsMargins(0, 0, 0, 0);
-        row->setSpacing(0);
-        edit_ = new QLineEdit(bottom);
-        button_ = new QPushButton(QStringLiteral("..."), bottom);
-        QFont small = button_->font();
-        small.setPointSize(6);
-        button_->setFont(small);
-        button_->setFixedWidth(20);
-        button_->setEnabled(false);
-        row->addWidget(edit_, 1);
-        row->addWidget(button_);
-        bottom->setFixedHeight(edit_->sizeHint().height() + 3);
-        lay->addWidget(bottom);
-        link_ = new TFieldDataLink(this);
-        link_->OnDataChange = [this] { refresh(); };
-        link_->OnStateChange = [this] { applyEnabled(); };
-        FollowControlBinding(c, link_, [this] { refresh(); }, {"AutoSize"});
-        connect(edit_, &QLineEdit::textEdited, this, [this](const QString& t) {
-            if (!link_->Edit()) {
-                refresh();
-                return;
-            }
-            writeText(link_, t, nullptr);
-        });
-        connect(edit_, &QLineEdit::textChanged, this, [this](const QString& t) { EditChange(t); });
-        connect(button_, &QPushButton::clicked, this, [this] { ButtonClick(); });
-        // The picture's double click is the control's.
-        picture_->installEventFilter(this);
-        refresh();
+// The picture class a picture file's extension names ("Unknown picture file
+// extension" for one no picture class reads).
+QString pictureClassOfExtension(const QString& file)
+{
+    const QString ext = QFileInfo(file).suffix().toLower();
+    if (ext == QLatin1String("bmp") || ext == QLatin1String("dib"))
+        return QStringLiteral("TBitmap");
+    if (ext == QLatin1String("jpg") || ext == QLatin1String("jpeg") || ext == QLatin1String("jpe") ||
+        ext == QLatin1String("jfif"))
+        return QStringLiteral("TJPEGImage");
+    if (ext == QLatin1String("ico"))
+        return QStringLiteral("TIcon");
+    if (ext == QLatin1String("wmf") || ext == QLatin1String("emf"))
+        return QStringLiteral("TMetafile");
+    if (!ext.isEmpty() && QImageReader::supportedImageFormats().contains(ext.toLatin1()))
+        return QStringLiteral("T") + ext.toUpper() + QStringLiteral("Graphic");
+    return {};
+}
+
+// Loads a picture file into a picture by its extension; throws with the
+// reason when no picture class reads it or its content is damaged.
+void loadPictureFile(TPicture* picture, const QString& file)
+{
+    const QString cls = pictureClassOfExtension(file);
+    if (cls.isEmpty())
+        throw EInvalidGraphic(QStringLiteral("Unknown picture file extension (.%1)").arg(QFileInfo(file).suffix()));
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        throw EInvalidGraphic(QStringLiteral("Cannot open file \"%1\". %2").arg(file, f.errorString()));
+    const QByteArray bytes = f.readAll();
+    bool readable = false;
+    if (cls == QLatin1String("TMetafile")) {
+        readable = MetafileKindOf(bytes) != TMetafileKind::None;
+    } else {
+        QBuffer buffer;
+        buffer.setData(bytes);
+        QImageReader reader(&buffer, cls == QLatin1String("TBitmap")      ? QByteArray("bmp")
+                                     : cls == QLatin1String("TJPEGImage") ? QByteArray("jpeg")
+                                     : cls == QLatin1String("TIcon")      ? QByteArray("ico")
+                                                                          : QFileInfo(file).suffix().toLower().toLatin1());
+        readable = reader.canRead();
     }
+    if (!readable)
+        throw EInvalidGraphic(QStringLiteral("Bitmap image is not valid: %1").arg(file));
+    SetPictureFile(picture, cls, bytes);
+}
+
+// Draws a picture as an image control does: stretched over `r`, or at its
+// own size at the top-left corner.
+void paintImageControl(QPainter& p, const QRect& r, const TPicture* picture, bool stretch)
+{
+    if (!picture || picture->IsEmpty())
+        return;
+    p.save();
+    p.setClipRect(r);
+    const QSize own(picture->Width(), picture->Height());
+    picture->Draw(p, stretch || own.isEmpty() ? QRectF(r) : QRectF(r.topLeft(), QSizeF(own)));
+    p.restore();
+}
+
+// The picture part of a TDBEditImage: the control's Picture, stretched when
+// its AutoSize is on; its double click is the control's.
+class EditImagePicture : public QWidget {
+public:
+    EditImagePicture(TControl* c, QWidget* parent) : QWidget(parent), control_(c) {}
 
 protected:
-    bool eventFilter(QObject* o, QEvent* e) override
+    void paintEvent(QPaintEvent*) override
     {
-        if (o == picture_ && e->type() == QEvent::MouseButtonDblClick && control_ && control_->Events().OnDblClick)
-            control_->Events().OnDblClick(control_);
-        return QFrame::eventFilter(o, e);
+        if (!control_)
+            return;
+        QPainter p(this);
+        paintImageControl(p, rect(), SubObject<TPicture>(control_, QStringLiteral("Picture")),
+                          boolProp(control_, "AutoSize"));
     }
-    void resizeEvent(QResizeEvent* e) override
+    // The control's double click is the picture's only (it does not reach the panel).
+    void mouseDoubleClickEvent(QMouseEvent* e) override
     {
-        QFrame::resizeEvent(e);
-        showPicture();
+        e->accept();
+        if (e->button() == Qt::LeftButton && control_ && control_->Events().OnDblClick)
+            control_->Events().OnDblClick(control_);
     }
 
 private:
-    // The picture follows the path text; a path that names no regular file shows none.
+    QPointer<TControl> control_;
+};
+
+// TDBEditImage: a panel holding the picture above a bottom panel with the
+// path edit (the bound text field) and the "..." button that picks a file.
+// The picture always follows the path text.
+class DBEditImageView : public QFrame, public TRunView {
+public:
+    DBEditImageView(TControl* c, QWidget* parent) : QFrame(parent), control_(c)
+    {
+        // Parts in the order path edit, bottom panel, button, picture.
+        edit_ = new DBEditView(c, this);
+        bottom_ = new QFrame(this);
+        bottom_->installEventFilter(this);
+        bottom_->setFrameStyle(QFrame::Panel | QFrame::Raised);
+        bottom_->setLineWidth(1);
+        edit_->setParent(bottom_);
+        button_ = new QPushButton(QStringLiteral("..."), bottom_);
+        QFont small = button_->font();
+        small.setPointSize(6);
+        button_->setFont(small);
+        button_->setEnabled(false);
+        picture_ = new EditImagePicture(c, this);
+        picture_->setMouseTracking(true);
+        auto* lay = new QVBoxLayout(this);
+        lay->setContentsMargins(1, 1, 1, 1);
+        lay->setSpacing(0);
+        lay->addWidget(picture_, 1);
+        lay->addWidget(bottom_);
+        auto* row = new QHBoxLayout(bottom_);
+        row->setContentsMargins(1, 1, 1, 1);
+        row->setSpacing(0);
+        row->addWidget(edit_, 1);
+        row->addWidget(button_);
+        button_->setFixedWidth(20);
+        edit_->setFixedHeight(21);  // a path edit's own height
+        bottom_->setFixedHeight(edit_->height() + 3);
+        setFrameStyle(QFrame::Panel | QFrame::Raised);
+
+        link_ = new TFieldDataLink(this);
+        FollowControlBinding(c, link_, [] {});
+        connect(c, &TPersistent::PropertyChanged, this, [this](const QString& path) {
+            const QString top = path.section(QLatin1Char('.'), 0, 0);
+            if (top == QLatin1String("DataField"))
+                dataFieldAssigned();
+            else if (top == QLatin1String("ReadOnly"))
+                button_->setEnabled(!boolProp(control_, "ReadOnly"));
+            else if (top == QLatin1String("Picture") || top == QLatin1String("AutoSize"))
+                picture_->update();
+        });
+        connect(edit_, &QLineEdit::textChanged, this, [this](const QString& t) { EditChange(t); });
+        connect(button_, &QPushButton::clicked, this, [this] { ButtonClick(); });
+        dataFieldAssigned();
+        EditChange(edit_->text());
+    }
+
+    bool CommitEdit() override { return edit_->CommitEdit(); }
+
+    bool PaintCopy(QPainter& p, const QRect& r, const TDataSet* dataSet, int row) override
+    {
+        TField* f = link_->Field();
+        if (!f || f->DataSet() != dataSet)
+            return false;
+        const QString path = dataSet->textAt(row, f->Index());
+        p.fillRect(r, palette().color(QPalette::Window));
+        PaintControlFrame(p, r, this, QFrame::Panel, true, 1);
+        const QRect bottom(r.left() + 1, r.bottom() - bottom_->height(), r.width() - 2, bottom_->height());
+        const QRect pictureArea(r.left() + 1, r.top() + 1, r.width() - 2, bottom.top() - r.top() - 1);
+        if (const TPicture* pic = copyPicture(path))
+            paintImageControl(p, pictureArea, pic, boolProp(control_, "AutoSize"));
+        const QRect editArea(bottom.left() + 1, bottom.top() + 1, bottom.width() - 22, bottom.height() - 2);
+        paintTextBox(p, editArea, path, this);
+        QStyleOptionButton b;
+        b.initFrom(button_);
+        b.rect = QRect(editArea.right() + 1, editArea.top(), 20, editArea.height());
+        b.text = QStringLiteral("...");
+        p.save();
+        p.setFont(button_->font());
+        style()->drawControl(QStyle::CE_PushButton, &b, &p, button_);
+        p.restore();
+        return true;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (watched == bottom_ && e->type() == QEvent::MouseButtonDblClick)
+            return true;  // not the control's double click
+        return QFrame::eventFilter(watched, e);
+    }
+
+private:
+    // When the path edit then has a field whose data set exists, the button
+    // may be used exactly while the control is not read-only.
+    void dataFieldAssigned()
+    {
+        TField* f = link_->Field();
+        if (f && f->DataSet())
+            button_->setEnabled(!boolProp(control_, "ReadOnly"));
+    }
+
+    // The picture follows the path text: a file of that name is loaded by its
+    // extension, anything else empties the picture.
     void EditChange(const QString& text)
     {
-        image_ = QImage();
+        if (!control_)
+            return;
+        auto* picture = SubObject<TPicture>(control_, QStringLiteral("Picture"));
         const QString file = ResolvePicturePath(text);
-        if (!file.isEmpty()) {
-            QImageReader reader(file);
-            image_ = reader.read();
-            if (image_.isNull())
-                ReportDataViewError(reader.errorString() + QStringLiteral(": ") + text);
+        if (file.isEmpty()) {
+            picture->Clear();
+        } else {
+            try {
+                loadPictureFile(picture, file);
+            } catch (const Exception& e) {
+                picture->Clear();
+                ReportDataViewError(e.message());
+            }
         }
         picture_->setToolTip(text);
-        if (control_)
-            control_->SetCaption(QString());
-        showPicture();
+        control_->SetCaption(QString());
+        picture_->update();
     }
-    void showPicture()
-    {
-        if (image_.isNull()) {
-            picture_->setPixmap(QPixmap());
-            return;
-        }
-        const QSize room = picture_->size();
-        const bool stretch = control_ && boolProp(control_, "AutoSize");
-        picture_->setPixmap(QPixmap::fromImage(stretch ? image_.scaled(room) : image_));
-    }
+
     void ButtonClick()
     {
         TField* f = link_->Field();
         if (!f)
             return;
         FileDialogRequest r;
-        r.title = QStringLiteral("打开图像");
-        r.filter = QStringLiteral("图像文件|*.bmp;*.jpg;*.jpeg;*.png;*.gif;*.tif;*.tiff;*.ico|所有文件|*.*");
+        r.title = QStringLiteral("打开");
+        r.filter = PictureFileFilter();
         if (!Dialogs().openFile(r) || r.fileName.isEmpty())
             return;
-        if (!link_->Edit())
-            return;
-        f->setAsString(QFileInfo(r.fileName).absoluteFilePath());
+        try {
+            TDataSet* ds = f->DataSet();
+            if (ds->State() != dsEdit && ds->State() != dsInsert)
+                ds->Edit();
+            f->setAsString(QFileInfo(r.fileName).absoluteFilePath());
+        } catch (const Exception& e) {
+            ReportDataViewError(e.message());
+        }
     }
-    void applyEnabled()
+
+    // The picture another record's path names (kept for the next copies).
+    const TPicture* copyPicture(const QString& path)
     {
-        const bool ro = boolProp(control_, "ReadOnly");
-        edit_->setReadOnly(ro || !link_->CanModify());
-        button_->setEnabled(!ro && link_->Field() && link_->CanModify());
+        const QString file = ResolvePicturePath(path);
+        if (file.isEmpty())
+            return nullptr;
+        const QDateTime stamp = QFileInfo(file).lastModified();
+        auto it = copies_.find(file);
+        if (it == copies_.end() || it->stamp != stamp) {
+            if (copies_.size() > 32)
+                copies_.clear();
+            CopyPicture entry{stamp, std::shared_ptr<TPicture>(NewPicture().release())};
+            try {
+                loadPictureFile(entry.picture.get(), file);
+            } catch (const Exception&) {
+                entry.picture->Clear();
+            }
+            it = copies_.insert(file, entry);
+        }
+        return it->picture.get();
     }
-    void refresh()
-    {
-        if (!control_)
-            return;
-        applyEnabled();
-        TField* f = link_->Field();
-        const QString t = f ? f->AsString() : QString();
-        if (t != edit_->text() || (image_.isNull() && !t.isEmpty()))
-            edit_->setText(t);
-        if (t.isEmpty())
-            EditChange(t);
-        showPicture();
-    }
+
+    struct CopyPicture {
+        QDateTime stamp;
+        std::shared_ptr<TPicture> picture;
+    };
     QPointer<TControl> control_;
     TFieldDataLink* link_;
-    QLabel* picture_;
-    QLineEdit* edit_;
+    EditImagePicture* picture_;
+    QFrame* bottom_;
+    DBEditView* edit_;
     QPushButton* button_;
-    QImage image_;
+    QHash<QString, CopyPicture> copies_;
 };
 
 }  // namespace
@@ -673,18 +955,59 @@ void TFieldDataLink::rebind()
     connections_.clear();
     if (source_) {
         connections_.push_back(connect(source_, &TDataSource::DataChange, this, [this](TField* f) {
-            if ((!f || f == Field()) && OnDataChange)
-                OnDataChange();
+            if (!f || f == Field()) {
+                if (OnDataChange)
+                    OnDataChange();
+                modified_ = false;  // the record's value is shown again
+            }
         }));
         connections_.push_back(connect(source_, &TDataSource::StateChange, this, [this] {
             if (OnStateChange)
                 OnStateChange();
         }));
         connections_.push_back(connect(source_, &TDataSource::DataSetChanged, this, [this] {
+            watchDataSet();
+            modified_ = false;
             if (OnDataChange)
                 OnDataChange();
         }));
     }
+    watchDataSet();
+    modified_ = false;
+    if (OnDataChange)
+        OnDataChange();
+}
+
+void TFieldDataLink::watchDataSet()
+{
+    TDataSet* ds = updateData_ ? DataSet() : nullptr;
+    if (writerSet_ == ds)
+        return;
+    if (writerSet_)
+        writerSet_->RemoveRecordWriter(this);
+    writerSet_ = ds;
+    if (ds)
+        ds->AddRecordWriter(this, [this] { UpdateRecord(); });
+}
+
+void TFieldDataLink::SetUpdateData(std::function<void()> write)
+{
+    updateData_ = std::move(write);
+    watchDataSet();
+}
+
+void TFieldDataLink::UpdateRecord()
+{
+    if (!modified_ || !updateData_)
+        return;
+    if (Field())
+        updateData_();
+    modified_ = false;
+}
+
+void TFieldDataLink::Reset()
+{
+    modified_ = false;
     if (OnDataChange)
         OnDataChange();
 }
@@ -698,6 +1021,15 @@ void FollowControlBinding(TControl* control, TFieldDataLink* link, std::function
         link->SetFieldName(textProp(control, "DataField"));
     };
     apply();
+    // A closed window frees its controls before its widgets, which the event
+    // loop deletes later: from then on the view's link must hear nothing of
+    // the data set, since every handler reads the control.
+    QObject::connect(control, &QObject::destroyed, link, [link] {
+        link->OnDataChange = nullptr;
+        link->OnStateChange = nullptr;
+        link->SetUpdateData(nullptr);
+        link->SetDataSource(nullptr);
+    });
     QObject::connect(control, &TPersistent::PropertyChanged, link, [apply, changed, more](const QString& path) {
         const QString top = path.section(QLatin1Char('.'), 0, 0);
         if (top == QLatin1String("DataSource") || top == QLatin1String("DataField") || top == QLatin1String("ReadOnly")) {
@@ -743,6 +1075,26 @@ QString ResolvePicturePath(const QString& path)
     return info.isFile() ? info.absoluteFilePath() : QString();
 }
 
+QString PictureFileFilter()
+{
+    const QList<QPair<QString, QString>> kinds = {
+        {QStringLiteral("位图"), QStringLiteral("*.bmp")},
+        {QStringLiteral("JPEG 图像"), QStringLiteral("*.jpg;*.jpeg")},
+        {QStringLiteral("PNG 图像"), QStringLiteral("*.png")},
+        {QStringLiteral("GIF 图像"), QStringLiteral("*.gif")},
+        {QStringLiteral("TIFF 图像"), QStringLiteral("*.tif;*.tiff")},
+        {QStringLiteral("图标"), QStringLiteral("*.ico")},
+        {QStringLiteral("图元文件"), QStringLiteral("*.wmf;*.emf")},
+    };
+    QStringList all;
+    for (const auto& k : kinds)
+        all << k.second;
+    QString filter = QStringLiteral("所有图像 (%1)|%1").arg(all.join(QLatin1Char(';')));
+    for (const auto& k : kinds)
+        filter += QStringLiteral("|%1 (%2)|%2").arg(k.first, k.second);
+    return filter + QStringLiteral("|所有文件 (*.*)|*.*");
+}
+
 double DateToStored(const QDate& d)
 {
     return double(QDate(1899, 12, 30).daysTo(d));
@@ -755,15 +1107,37 @@ QDate StoredToDate(double days)
 
 // ---------------------------------------------------------------- picture box
 
+const char* const kPictureMimeType = "application/x-qelor-picture";
+
+namespace {
+
+const QStringList kWmfMimeTypes = {QStringLiteral("image/x-wmf"), QStringLiteral("image/wmf"),
+                                   QStringLiteral("windows/metafile")};
+const QStringList kEmfMimeTypes = {QStringLiteral("image/x-emf"), QStringLiteral("image/emf")};
+
+// A picture's class and stored bytes, as the clipboard carries them in the
+// program's own picture format.
+QByteArray pictureClip(const TPicture* picture)
+{
+    QVariant v;
+    picture->GetDefinedValue(QStringLiteral("Data"), v);
+    return v.toByteArray();
+}
+
+}  // namespace
+
 TDBImageExView::TDBImageExView(TControl* control, QWidget* parent)
-    : QWidget(parent), control_(control), picture_(NewPicture())
+    : QFrame(parent), control_(control), picture_(NewPicture())
 {
     setFocusPolicy(boolProp(control, "TabStop") ? Qt::StrongFocus : Qt::ClickFocus);
+    setAttribute(Qt::WA_OpaquePaintEvent);
     link_ = new TFieldDataLink(this);
     link_->OnDataChange = [this] { dataChanged(); };
+    link_->SetUpdateData([this] { writePicture(); });
     connect(picture_.get(), &TPersistent::PropertyChanged, this, [this] { pictureChanged(); });
-    FollowControlBinding(control, link_, [this] { update(); },
-                         {"Center", "ShrinkToFit", "ZoomToFit", "Stretch", "BorderStyle", "Color"});
+    FollowControlBinding(control, link_, [this] { applyBorder(); update(); },
+                         {"Center", "ShrinkToFit", "ZoomToFit", "Stretch", "BorderStyle", "Color", "AutoDisplay"});
+    applyBorder();
     dataChanged();
 }
 
@@ -774,14 +1148,23 @@ bool TDBImageExView::flag(const char* name) const
     return control_ && boolProp(control_, name);
 }
 
+void TDBImageExView::applyBorder()
+{
+    // A single border is a sunken edge (the controls are 3-D).
+    const bool single = control_ && prop(control_, "BorderStyle").toInt() == 1;
+    setFrameStyle(single ? QFrame::StyledPanel | QFrame::Sunken : QFrame::NoFrame);
+}
+
+// A new record (or a reread value): the picture is dropped and, with
+// AutoDisplay, loaded from the field.
 void TDBImageExView::dataChanged()
 {
     if (writing_)
         return;
     inDataChange_ = true;
     picture_->Clear();
-    loaded_ = false;
     inDataChange_ = false;
+    loaded_ = false;
     if (!control_ || flag("AutoDisplay"))
         LoadPicture();
     update();
@@ -792,49 +1175,63 @@ void TDBImageExView::LoadPicture()
     TField* f = link_->Field();
     if (loaded_ || (f && !f->IsBlob()))
         return;
-    inDataChange_ = true;
     LoadPictureFromBlob(work_, picture_.get(), f, false, OnLoadCustomImage);
-    inDataChange_ = false;
+    loaded_ = true;  // also when nothing was found: the attempt counts
+    update();
+}
+
+// Every change of the picture after it was loaded is a change of the record.
+void TDBImageExView::pictureChanged()
+{
+    if (inDataChange_)
+        return;
+    if (loaded_)
+        link_->Modified();
     loaded_ = true;
     update();
 }
 
-void TDBImageExView::pictureChanged()
-{
-    if (loaded_ && !inDataChange_)
-        updateData();
-    if (!inDataChange_)
-        loaded_ = true;
-    update();
-}
-
-// Writes the picture into the field in its own format; an empty picture clears
-// the field. A failed write keeps the field's old picture.
-void TDBImageExView::updateData()
+// Writes the picture into the field in its own format; an empty picture
+// clears the field. A write that fails restores the field's old value and
+// throws, which stops the post: the picture stays pending in the control.
+void TDBImageExView::writePicture()
 {
     TField* f = link_->Field();
-    if (!f || !link_->Editing())
+    if (!f)
         return;
+    const QVariant old = f->AsVariant();
     writing_ = true;
     try {
         if (picture_->IsEmpty())
             f->Clear();
         else
             f->setAsBytes(picture_->FileBytes());
-    } catch (const Exception& e) {
+    } catch (...) {
+        try {
+            if (f->AsVariant() != old)
+                f->setAsVariant(old);
+        } catch (...) {
+        }
         writing_ = false;
-        ReportDataViewError(e.message());
-        resetLink();
-        return;
+        link_->Modified();
+        throw;
     }
     writing_ = false;
 }
 
-void TDBImageExView::resetLink()
+bool TDBImageExView::CommitEdit()
 {
-    loaded_ = false;
-    dataChanged();
-    LoadPicture();
+    if (!link_->Editing())
+        return true;
+    try {
+        link_->UpdateRecord();
+        return true;
+    } catch (const Exception& e) {
+        link_->Modified();
+        if (!dynamic_cast<const EAbort*>(&e))
+            ReportDataViewError(e.message());
+    }
+    return false;
 }
 
 bool TDBImageExView::AssignPicture(const QString& className, const QByteArray& fileBytes)
@@ -843,6 +1240,7 @@ bool TDBImageExView::AssignPicture(const QString& className, const QByteArray& f
         return false;
     loaded_ = true;
     SetPictureFile(picture_.get(), className, fileBytes);
+    pictureChanged();
     return true;
 }
 
@@ -851,10 +1249,22 @@ void TDBImageExView::CopyToClipboard()
     if (picture_->IsEmpty())
         return;
     auto* data = new QMimeData;
-    if (picture_->GraphicClassName() == QLatin1String("TMetafile"))
-        data->setData(QStringLiteral("image/x-wmf"), picture_->FileBytes());
-    else
+    const QString cls = picture_->GraphicClassName();
+    if (cls == QLatin1String("TMetafile")) {
+        const bool enhanced = MetafileKindOf(picture_->FileBytes()) == TMetafileKind::Enhanced;
+        data->setData((enhanced ? kEmfMimeTypes : kWmfMimeTypes).first(), picture_->FileBytes());
+    } else if (cls == QLatin1String("TIcon")) {
+        // An icon goes as a bitmap of its own size.
+        QImage bitmap(picture_->Image().size(), QImage::Format_RGB32);
+        bitmap.fill(Qt::white);
+        QPainter p(&bitmap);
+        p.drawImage(0, 0, picture_->Image());
+        p.end();
+        data->setImageData(bitmap);
+    } else {
         data->setImageData(picture_->Image());
+    }
+    data->setData(QLatin1String(kPictureMimeType), pictureClip(picture_.get()));
     QApplication::clipboard()->setMimeData(data);
 }
 
@@ -863,8 +1273,8 @@ void TDBImageExView::CutToClipboard()
     if (picture_->IsEmpty() || !link_->Edit())
         return;
     CopyToClipboard();
-    loaded_ = true;
     picture_->Clear();
+    pictureChanged();
 }
 
 void TDBImageExView::PasteFromClipboard()
@@ -872,62 +1282,110 @@ void TDBImageExView::PasteFromClipboard()
     if (!link_->Edit())
         return;
     const QMimeData* data = QApplication::clipboard()->mimeData();
-    if (!data)
-        return;
-    if (data->hasImage()) {
+    auto firstOf = [data](const QStringList& types) {
+        for (const QString& t : types)
+            if (data->hasFormat(t))
+                return data->data(t);
+        return QByteArray();
+    };
+    inDataChange_ = true;  // one change signal after the attempt, below
+    if (data && data->hasImage()) {
         QByteArray bmp;
         QBuffer buf(&bmp);
         buf.open(QIODevice::WriteOnly);
-        qvariant_cast<QImage>(data->imageData()).save(&buf, "BMP");
-        AssignPicture(QStringLiteral("TBitmap"), bmp);
-    } else if (data->hasFormat(QStringLiteral("image/x-wmf"))) {
-        AssignPicture(QStringLiteral("TMetafile"), data->data(QStringLiteral("image/x-wmf")));
+        qvariant_cast<QImage>(data->imageData()).convertToFormat(QImage::Format_RGB32).save(&buf, "BMP");
+        SetPictureFile(picture_.get(), QStringLiteral("TBitmap"), bmp);
+    } else if (const QByteArray mf = data ? firstOf(kEmfMimeTypes + kWmfMimeTypes) : QByteArray(); !mf.isEmpty()) {
+        SetPictureFile(picture_.get(), QStringLiteral("TMetafile"), mf);
+    } else if (data && data->hasFormat(QLatin1String(kPictureMimeType))) {
+        picture_->SetDefinedValue(QStringLiteral("Data"), data->data(QLatin1String(kPictureMimeType)));
     }
-    update();
+    inDataChange_ = false;
+    // A paste into a box whose picture was not loaded yet is a change too.
+    loaded_ = true;
+    pictureChanged();
+}
+
+TRect TDBImageExView::drawRectIn(const QRect& client, const TPicture* picture) const
+{
+    const int pw = picture->Width(), ph = picture->Height();
+    const int cw = client.width(), ch = client.height();
+    const TRect whole{client.left(), client.top(), client.left() + cw, client.top() + ch};
+    if (control_ && control_->InheritsFrom(QStringLiteral("TDBImage"))) {
+        if (flag("Stretch"))
+            return whole;
+    } else if ((flag("ShrinkToFit") && (ph > ch || pw > cw)) || (flag("ZoomToFit") && (ph < ch || pw < cw))) {
+        return FitPictureRect(whole, pw, ph);
+    }
+    const int left = client.left() + (flag("Center") ? (cw - pw) / 2 : 0);
+    const int top = client.top() + (flag("Center") ? (ch - ph) / 2 : 0);
+    return {left, top, left + pw, top + ph};
 }
 
 TRect TDBImageExView::DrawRect() const
 {
-    const int pw = picture_->Width(), ph = picture_->Height();
-    const int cw = width(), ch = height();
-    const bool shrink = flag("ShrinkToFit") || flag("Stretch");
-    if ((shrink && (ph > ch || pw > cw)) || (flag("ZoomToFit") && (ph < ch || pw < cw)))
-        return FitPictureRect({0, 0, cw, ch}, pw, ph);
-    const int left = flag("Center") ? (cw - pw) / 2 : 0;
-    const int top = flag("Center") ? (ch - ph) / 2 : 0;
-    return {left, top, left + pw, top + ph};
+    return drawRectIn(contentsRect(), picture_.get());
 }
 
-void TDBImageExView::paintEvent(QPaintEvent*)
+// Draws a picture into the client area by the fitting rules; the margins
+// keep the background.
+void TDBImageExView::paintPicture(QPainter& p, const QRect& client, const TPicture* picture, bool copy) const
 {
-    QPainter p(this);
     QColor bg = control_ ? ColorToQColor(prop(control_, "Color").toInt()) : QColor(Qt::white);
     if (!bg.isValid())
         bg = palette().color(QPalette::Base);
-    p.fillRect(rect(), bg);
-    if (loaded_) {
-        const TRect r = DrawRect();
-        const QRect target(QPoint(r.Left, r.Top), QPoint(r.Right - 1, r.Bottom - 1));
-        if (picture_->GraphicClassName() == QLatin1String("TMetafile")) {
-            // Metafiles are kept, not drawn: a framed placeholder.
-            p.setPen(palette().color(QPalette::Mid));
-            p.drawRect(rect().adjusted(4, 4, -5, -5));
-            p.drawText(rect(), Qt::AlignCenter, QStringLiteral("WMF"));
-        } else if (!picture_->IsEmpty()) {
-            p.drawImage(target, picture_->Image());
+    p.fillRect(client, bg);
+    if (loaded_ || copy) {
+        if (!picture->IsEmpty()) {
+            const TRect r = drawRectIn(client, picture);
+            p.save();
+            p.setClipRect(client);
+            picture->Draw(p, QRectF(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top));
+            p.restore();
         }
-    } else {
-        TField* f = link_->Field();
-        const QString label = f ? (f->DisplayLabel.isEmpty() ? f->FieldName() : f->DisplayLabel)
-                                : (control_ ? control_->Name() : QString());
-        p.setPen(palette().color(QPalette::Text));
-        p.drawText(rect(), Qt::AlignCenter, QLatin1Char('(') + label + QLatin1Char(')'));
+        return;
     }
+    TField* f = link_->Field();
+    const QString label = f ? (f->DisplayLabel.isEmpty() ? f->FieldName() : f->DisplayLabel)
+                            : (control_ ? control_->Name() : QString());
+    p.setFont(font());
+    p.setPen(palette().color(QPalette::WindowText));
+    p.drawText(client, Qt::AlignCenter, QLatin1Char('(') + label + QLatin1Char(')'));
+}
+
+void TDBImageExView::paintEvent(QPaintEvent* e)
+{
+    QFrame::paintEvent(e);
+    QPainter p(this);
+    const QRect client = contentsRect();
+    paintPicture(p, client, picture_.get(), false);
     if (hasFocus()) {
         p.setPen(palette().color(QPalette::WindowText));
         p.setBrush(Qt::NoBrush);
-        p.drawRect(rect().adjusted(0, 0, -1, -1));
+        p.drawRect(client.adjusted(0, 0, -1, -1));
     }
+}
+
+// The copy of another record in a control grid: the picture of that
+// record's field, drawn by the same rules, without the focus frame.
+bool TDBImageExView::PaintCopy(QPainter& p, const QRect& r, const TDataSet* dataSet, int row)
+{
+    TField* f = link_->Field();
+    if (!f || f->DataSet() != dataSet)
+        return false;
+    auto copy = NewPicture();
+    if (f->IsBlob()) {
+        const QVariant v = dataSet->valueAt(row, f->Index());
+        LoadPictureFromBytes(dataSet->isNullAt(row, f->Index()) ? QByteArray() : v.toByteArray(), copy.get(),
+                             OnLoadCustomImage);
+    } else {
+        copy->Assign(picture_.get());
+    }
+    const int m = frameWidth();
+    if (m > 0)
+        PaintControlFrame(p, r, this, QFrame::StyledPanel, false, m);
+    paintPicture(p, r.adjusted(m, m, -m, -m), copy.get(), true);
+    return true;
 }
 
 void TDBImageExView::keyPressEvent(QKeyEvent* e)
@@ -941,16 +1399,14 @@ void TDBImageExView::keyPressEvent(QKeyEvent* e)
     else if ((k == Qt::Key_Delete && mods == Qt::ShiftModifier) || (k == Qt::Key_X && mods == Qt::ControlModifier))
         CutToClipboard();
     else if (k == Qt::Key_Delete && mods == Qt::ControlModifier) {
-        if (!picture_->IsEmpty() && link_->Edit()) {
-            loaded_ = true;
+        if (!picture_->IsEmpty() && link_->Edit())
             picture_->Clear();
-        }
     } else if (k == Qt::Key_Return || k == Qt::Key_Enter)
         LoadPicture();
     else if (k == Qt::Key_Escape || (k == Qt::Key_Z && mods == Qt::ControlModifier))
-        resetLink();
+        link_->Reset();
     else {
-        QWidget::keyPressEvent(e);
+        QFrame::keyPressEvent(e);
         return;
     }
     update();
@@ -958,28 +1414,34 @@ void TDBImageExView::keyPressEvent(QKeyEvent* e)
 
 void TDBImageExView::mousePressEvent(QMouseEvent* e)
 {
-    if (e->button() == Qt::LeftButton && focusPolicy() != Qt::NoFocus)
+    if (e->button() == Qt::LeftButton && flag("TabStop") && focusPolicy() != Qt::NoFocus)
         setFocus(Qt::MouseFocusReason);
-    QWidget::mousePressEvent(e);
+    QFrame::mousePressEvent(e);
 }
 
 void TDBImageExView::mouseDoubleClickEvent(QMouseEvent* e)
 {
     if (e->button() == Qt::LeftButton)
         LoadPicture();
-    QWidget::mouseDoubleClickEvent(e);
+    QFrame::mouseDoubleClickEvent(e);
 }
 
 void TDBImageExView::focusInEvent(QFocusEvent* e)
 {
     update();
-    QWidget::focusInEvent(e);
+    QFrame::focusInEvent(e);
 }
 
 void TDBImageExView::focusOutEvent(QFocusEvent* e)
 {
     update();
-    QWidget::focusOutEvent(e);
+    QFrame::focusOutEvent(e);
+}
+
+void TDBImageExView::resizeEvent(QResizeEvent* e)
+{
+    QFrame::resizeEvent(e);
+    update();
 }
 
 void RegisterDataViews()
@@ -999,4 +1461,6 @@ void RegisterDataViews()
                            [](TControl* c, QWidget* p) { return new TDBImageExView(c, p); });
     RegisterRunViewFactory(QStringLiteral("TDBEditImage"),
                            [](TControl* c, QWidget* p) { return new DBEditImageView(c, p); });
+    RegisterRunViewFactory(QStringLiteral("TDBCtrlGrid"),
+                           [](TControl* c, QWidget* p) { return new TDBCtrlGridView(c, p); });
 }

@@ -4,11 +4,14 @@
 // data set's current record. Typing puts the data set into edit mode (as the
 // data source allows) and writes the value into the field as soon as it is a
 // valid value; leaving a control whose text is not a valid value shows the
-// error and keeps the focus there. Pictures of TDBImage and TDBImageEx are
-// written back in their own file format when they are changed.
+// error and keeps the focus there. A changed picture of TDBImage and
+// TDBImageEx is written into its field, in the picture's own file format,
+// when the data set asks its controls for their pending values (before a
+// post or a move) or when the control is left.
 #include "platform/components/picture_load.h"
 #include "platform/components/views.h"
 
+#include <QFrame>
 #include <QPointer>
 #include <QWidget>
 #include <functional>
@@ -41,11 +44,27 @@ public:
     std::function<void()> OnDataChange;
     std::function<void()> OnStateChange;
 
+    // A control whose value reaches the field only on request: `write` puts
+    // it there. Once the control is Modified(), the data set asks for it
+    // before it posts, moves or closes (UpdateRecord); a failing write
+    // throws and stops that post, and the value stays pending.
+    void SetUpdateData(std::function<void()> write);
+    void Modified() { modified_ = true; }
+    bool IsModified() const { return modified_; }
+    // Writes the pending value now (nothing when there is none).
+    void UpdateRecord();
+    // Drops the pending value and shows the field's value again.
+    void Reset();
+
 private:
     void rebind();
+    void watchDataSet();
     QPointer<TDataSource> source_;
     QString fieldName_;
     std::vector<QMetaObject::Connection> connections_;
+    std::function<void()> updateData_;
+    QPointer<TDataSet> writerSet_;
+    bool modified_ = false;
 };
 
 // Follows the control's DataSource, DataField and ReadOnly (and any property
@@ -54,7 +73,7 @@ void FollowControlBinding(TControl* control, TFieldDataLink* link, std::function
                           const QStringList& more = {});
 
 // Registers the views of TDBEdit, TDBMemo, TDBRichEdit, TDBText, TDBCheckBox, TDBComboBox,
-// TDBLookupComboBox, TDateTimePicker, TDBImage, TDBImageEx and TDBEditImage.
+// TDBLookupComboBox, TDateTimePicker, TDBImage, TDBImageEx, TDBEditImage and TDBCtrlGrid.
 void RegisterDataViews();
 
 // Where the views report errors (a value that is not valid for its field, a
@@ -68,30 +87,42 @@ void SetPicturePathBase(std::function<QString()> base);
 // it names no regular file.
 QString ResolvePicturePath(const QString& path);
 
+// The filter of picture file dialogs: every picture kind the pictures read,
+// then each kind on its own, then all files.
+QString PictureFileFilter();
+
+// Draws a frame as a QFrame of that shape draws its own (control grid copies).
+void PaintControlFrame(QPainter& p, const QRect& r, const QWidget* w, QFrame::Shape shape, bool raised, int lineWidth);
+
 // Days since 1899-12-30 (the stored date-time form) and back.
 double DateToStored(const QDate& d);
 QDate StoredToDate(double days);
 
 // The picture box of TDBImageEx (and TDBImage): exposed for tests and for the
 // input window's picture commands.
-class TDBImageExView : public QWidget, public TRunView {
+class TDBImageExView : public QFrame, public TRunView {
     Q_OBJECT
 public:
     TDBImageExView(TControl* control, QWidget* parent);
     ~TDBImageExView() override;
     TPicture* Picture() const { return picture_.get(); }
+    // False until a picture has been loaded or assigned since the last record change.
     bool PictureLoaded() const { return loaded_; }
     TFieldDataLink* DataLink() const { return link_; }
     void LoadPicture();
     void CopyToClipboard();
     void CutToClipboard();
     void PasteFromClipboard();
-    // Assigns a picture as a paste does (the data set goes into edit first).
+    // Assigns a picture as a paste does: only when the data set can be put
+    // into edit state; the change reaches the field with the record.
     bool AssignPicture(const QString& className, const QByteArray& fileBytes);
-    // The rectangle the picture is drawn into (client coordinates), or an
-    // empty one when it is drawn at its natural size.
+    // The rectangle the picture is drawn into, in client coordinates (the
+    // fitted rectangle, or the picture at its natural size).
     TRect DrawRect() const;
     TLoadCustomImageEvent OnLoadCustomImage;
+
+    bool CommitEdit() override;
+    bool PaintCopy(QPainter& painter, const QRect& r, const TDataSet* dataSet, int row) override;
 
 protected:
     void paintEvent(QPaintEvent* e) override;
@@ -100,13 +131,16 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* e) override;
     void focusInEvent(QFocusEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
 
 private:
     bool flag(const char* name) const;
     void dataChanged();
     void pictureChanged();
-    void updateData();
-    void resetLink();
+    void writePicture();
+    void applyBorder();
+    TRect drawRectIn(const QRect& client, const TPicture* picture) const;
+    void paintPicture(QPainter& p, const QRect& client, const TPicture* picture, bool copy) const;
     QPointer<TControl> control_;
     TFieldDataLink* link_;
     std::unique_ptr<TPicture> picture_;
@@ -115,3 +149,7 @@ private:
     bool inDataChange_ = false;
     bool writing_ = false;
 };
+
+// The MIME type under which pictures travel on the clipboard in their own
+// class and stored form (besides the standard bitmap and metafile types).
+extern const char* const kPictureMimeType;

@@ -2,10 +2,12 @@
 
 #include "platform/components/class_defs.h"
 #include "platform/components/filer.h"
+#include "platform/components/metafile.h"
 #include "platform/text/text.h"
 
 #include <QBuffer>
 #include <QImageReader>
+#include <QPainter>
 #include <QRegularExpression>
 #include <algorithm>
 
@@ -190,7 +192,7 @@ bool TPicture::LoadFromBytes(const QByteArray& b)
         SetGraphic(QStringLiteral("TIcon"), b);
         return true;
     }
-    if (b.startsWith(QByteArray("\xD7\xCD\xC6\x9A", 4)) || (b.size() > 44 && b.mid(40, 4) == " EMF")) {
+    if (b.startsWith(QByteArray("\xD7\xCD\xC6\x9A", 4)) || MetafileKindOf(b) == TMetafileKind::Enhanced) {
         SetGraphic(QStringLiteral("TMetafile"), lengthPrefixed(b, 4));
         return true;
     }
@@ -207,18 +209,54 @@ bool TPicture::LoadFromBytes(const QByteArray& b)
     return true;
 }
 
+void TPicture::decode() const
+{
+    if (cacheValid_)
+        return;
+    cache_ = QImage();
+    metafile_.reset();
+    if (graphicClass_ == QLatin1String("TMetafile")) {
+        auto render = std::make_shared<TMetafileRender>(FileBytes());
+        if (render->IsValid()) {
+            metafile_ = render;
+            cache_ = render->ToImage();
+        }
+    } else if (!graphicClass_.isEmpty()) {
+        cache_ = QImage::fromData(FileBytes());
+    }
+    cacheValid_ = true;
+}
+
 QImage TPicture::Image() const
 {
-    if (!cacheValid_) {
-        cache_ = (graphicClass_.isEmpty() || graphicClass_ == QLatin1String("TMetafile")) ? QImage()
-                                                                                          : QImage::fromData(FileBytes());
-        cacheValid_ = true;
-    }
+    decode();
     return cache_;
 }
 
 int TPicture::Width() const { return Image().width(); }
 int TPicture::Height() const { return Image().height(); }
+
+bool TPicture::CanDraw() const
+{
+    return !Image().isNull();
+}
+
+void TPicture::Draw(QPainter& painter, const QRectF& target) const
+{
+    if (IsEmpty())
+        return;
+    decode();
+    if (metafile_)
+        metafile_->Draw(painter, target);
+    else if (!cache_.isNull())
+        painter.drawImage(target, cache_);
+    else
+        DrawPicturePlaceholder(painter, target.toAlignedRect(),
+                               graphicClass_ == QLatin1String("TMetafile")
+                                   ? (MetafileKindOf(FileBytes()) == TMetafileKind::Enhanced ? QStringLiteral("EMF")
+                                                                                            : QStringLiteral("WMF"))
+                                   : graphicClass_.mid(1));
+}
 
 void TPicture::WriteDefinedProperties(TValueWriter& w, const QString& prefix) const
 {

@@ -5,6 +5,10 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <memory>
+
+class QPainter;
+class TMetafileRender;
 
 // A string list ("Lines", "Items", "Hints"); stored as the defined property
 // "Strings" (a list of texts).
@@ -55,10 +59,16 @@ public:
     // Returns false (picture cleared) when the content is not a picture.
     bool LoadFromBytes(const QByteArray& fileBytes);
     void Clear();
-    // Decoded picture (null for an empty picture or a metafile).
+    // Decoded picture (a metafile drawn at its own size); null for an empty
+    // picture or one that cannot be decoded.
     QImage Image() const;
     int Width() const;
     int Height() const;
+    // Whether the picture holds a graphic that can be drawn.
+    bool CanDraw() const;
+    // Draws the picture scaled into `target` (a metafile as vectors); a
+    // graphic that cannot be decoded is drawn as a placeholder.
+    void Draw(QPainter& painter, const QRectF& target) const;
 
     void WriteDefinedProperties(TValueWriter& writer, const QString& prefix) const override;
     bool ReadDefinedProperty(const QString& name, TValueReader& reader) override;
@@ -67,9 +77,11 @@ public:
     void Assign(const TPersistent* source) override;
 
 private:
+    void decode() const;
     QString graphicClass_;
     QByteArray graphic_;
     mutable QImage cache_;
+    mutable std::shared_ptr<TMetafileRender> metafile_;
     mutable bool cacheValid_ = false;
 };
 

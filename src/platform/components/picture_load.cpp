@@ -1,5 +1,6 @@
 #include "platform/components/picture_load.h"
 
+#include "platform/components/metafile.h"
 #include "platform/db/dataset.h"
 
 #include <QBuffer>
@@ -76,6 +77,10 @@ QString PictureTypeDetection(const QByteArray& data, bool* fieldRecord)
         if (!format.isEmpty() && format != "tga")  // a targa header has no signature to recognise
             return classOfReaderFormat(format);
     }
+    // Enhanced metafiles are known by their header's signature (their first
+    // word, 1, would otherwise be taken for a graphic-field record).
+    if (MetafileKindOf(data) == TMetafileKind::Enhanced)
+        return QStringLiteral("TMetafile");
     if (data.size() < 3)
         return {};
     const quint16 w = quint16(quint8(data[0]) | (quint8(data[1]) << 8));

@@ -3,11 +3,12 @@
 // controls) and the aspect-keeping fitting rule.
 //
 // The format is recognised by content: first by the picture readers that know
-// a format by its bytes (QImageReader: PNG, GIF, TIFF, BMP, JPEG, ...), then by
-// the first 16-bit little-endian word of the data: 0xCDD7 placeable metafile,
-// 0xD8FF JPEG, 0x4D4D big-endian TIFF, 0 icon, 1 a graphic-field record (an
-// 8-byte header before a bitmap), 0x4D42 bitmap. Metafiles keep their bytes
-// (they are not drawn here; a placeholder is shown).
+// a format by its bytes (QImageReader: PNG, GIF, TIFF, BMP, JPEG, ...; and
+// enhanced metafiles by their header), then by the first 16-bit little-endian
+// word of the data: 0xCDD7 placeable metafile, 0xD8FF JPEG, 0x4D4D big-endian
+// TIFF, 0 icon, 1 a graphic-field record (an 8-byte header before a bitmap),
+// 0x4D42 bitmap. Metafiles keep their bytes (see metafile.h for how they are
+// drawn).
 #include "platform/components/persistent_types.h"
 
 #include <QByteArray>

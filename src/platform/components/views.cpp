@@ -124,6 +124,21 @@ private:
     QPointer<TControl> control_;
 };
 
+// What a picture control shows: the decoded picture, or a placeholder for a
+// graphic that cannot be drawn (its bytes stay as they are).
+QPixmap picturePixmap(const TPicture* pic, QSize size)
+{
+    if (!pic || pic->IsEmpty())
+        return {};
+    if (pic->CanDraw())
+        return QPixmap::fromImage(pic->Image());
+    QPixmap pm(size.expandedTo(QSize(24, 24)));
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    pic->Draw(p, QRectF(pm.rect()));
+    return pm;
+}
+
 // "&&" shows one "&"; a single "&" marks the accelerator and is not shown.
 QString withoutAccelerator(const QString& text)
 {
@@ -194,9 +209,13 @@ public:
             if (!isPage())
                 v->setGeometry(control_->Left(), control_->Top(), std::max(0, control_->Width()),
                                std::max(0, control_->Height()));
-            if (QWidget* p = v->parentWidget())
-                if (Binder* pb = binderOf(p))
-                    pb->layoutAligned();
+            // The parent's binder, also across a control grid's panel host.
+            QWidget* p = v->parentWidget();
+            Binder* pb = binderOf(p);
+            if (!pb && p)
+                pb = binderOf(p->parentWidget());
+            if (pb)
+                pb->layoutAligned();
         }
         if (touches("Visible")) {
             const bool visible = mode_ == TViewMode::Design || control_->Visible();
@@ -270,7 +289,7 @@ public:
             if (control_->FindProp(QStringLiteral("Picture"))) {
                 if (touches("Picture") || touches("Stretch")) {
                     auto* pic = SubObject<TPicture>(control_, QStringLiteral("Picture"));
-                    label->setPixmap(pic && !pic->IsEmpty() ? QPixmap::fromImage(pic->Image()) : QPixmap());
+                    label->setPixmap(picturePixmap(pic, label->size()));
                     label->setScaledContents(intOf(control_, "Stretch") != 0);
                     if (intOf(control_, "Center"))
                         label->setAlignment(Qt::AlignCenter);
@@ -367,6 +386,16 @@ public:
             add(nullptr, tv->Items()->TopItem(i));
     }
 
+    // The widget holding the views of the row panel's controls (a control
+    // grid's run view supplies its own), else the view itself.
+    QWidget* panelHost() const
+    {
+        if (auto* rv = dynamic_cast<TRunView*>(view_.data()))
+            if (QWidget* host = rv->PanelHost())
+                return host;
+        return view_;
+    }
+
     // Children: one view per child control, in z-order (later = in front).
     void syncChildren()
     {
@@ -375,26 +404,33 @@ public:
         TControl* holder = control_;
         if (auto* grid = dynamic_cast<TDBCtrlGrid*>(control_.data()))
             holder = grid->Panel();
-        std::vector<TControl*> wanted;
+        QWidget* host = holder != control_ ? panelHost() : view_.data();
+        if (host != view_ && !hostWatched_) {
+            host->installEventFilter(this);
+            hostWatched_ = true;
+        }
+        std::vector<std::pair<TControl*, QWidget*>> wanted;
         for (int i = 0; i < control_->ControlCount(); ++i)
             if (control_->Controls(i) != holder)
-                wanted.push_back(control_->Controls(i));
+                wanted.emplace_back(control_->Controls(i), view_);
         if (holder != control_)
             for (int i = 0; i < holder->ControlCount(); ++i)
-                wanted.push_back(holder->Controls(i));
+                wanted.emplace_back(holder->Controls(i), host);
         QHash<TControl*, QWidget*> existing;
-        for (QObject* o : view_->children())
-            if (auto* w = qobject_cast<QWidget*>(o))
-                if (TControl* c = ControlOfView(w))
-                    existing.insert(c, w);
+        for (QWidget* parent : {view_.data(), host})
+            for (QObject* o : parent->children())
+                if (auto* w = qobject_cast<QWidget*>(o))
+                    if (TControl* c = ControlOfView(w))
+                        existing.insert(c, w);
         if (auto* tabs = qobject_cast<QTabWidget*>(view_))
             for (int i = 0; i < tabs->count(); ++i)
                 if (TControl* c = ControlOfView(tabs->widget(i)))
                     existing.insert(c, tabs->widget(i));
         for (auto it = existing.begin(); it != existing.end(); ++it)
-            if (std::find(wanted.begin(), wanted.end(), it.key()) == wanted.end())
+            if (std::find_if(wanted.begin(), wanted.end(), [&](const auto& w) { return w.first == it.key(); }) ==
+                wanted.end())
                 delete it.value();
-        for (TControl* c : wanted) {
+        for (const auto& [c, parent] : wanted) {
             QWidget* w = existing.value(c);
             if (!w) {
                 if (auto* tabs = qobject_cast<QTabWidget*>(view_); tabs && is(c, "TTabSheet")) {
@@ -402,7 +438,7 @@ public:
                     tabs->addTab(w, textOf(c, "Caption"));
                     binderOf(w)->apply(QStringLiteral("Visible"));
                 } else {
-                    w = CreateControlView(c, mode_, view_);
+                    w = CreateControlView(c, mode_, parent);
                 }
                 if (Binder* b = binderOf(w))
                     b->handler = handler;
@@ -413,15 +449,23 @@ public:
         layoutAligned();
     }
 
-    // Places the aligned children (top, bottom, left, right, client).
+    // Places the aligned children (top, bottom, left, right, client) of the
+    // view and of its panel host, each within its own area.
     void layoutAligned()
     {
         if (!control_ || qobject_cast<QTabWidget*>(view_))
             return;
-        QRect area = view_->contentsRect();
+        layoutAlignedIn(view_);
+        if (QWidget* host = panelHost(); host != view_)
+            layoutAlignedIn(host);
+    }
+
+    void layoutAlignedIn(QWidget* parent)
+    {
+        QRect area = parent->contentsRect();
         const int order[] = {1, 2, 3, 4, 5};
         for (int kind : order) {
-            for (QObject* o : view_->children()) {
+            for (QObject* o : parent->children()) {
                 auto* w = qobject_cast<QWidget*>(o);
                 TControl* c = w ? ControlOfView(w) : nullptr;
                 if (!c || intOf(c, "Align") != kind || !(mode_ == TViewMode::Design || c->Visible()))
@@ -442,8 +486,10 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override
     {
-        if (watched == view_ && e->type() == QEvent::Resize)
+        if (e->type() == QEvent::Resize && (watched == view_ || (hostWatched_ && watched == panelHost())))
             layoutAligned();
+        if (watched != view_ && hostWatched_ && watched == panelHost())
+            return false;
         if (mode_ != TViewMode::Design)
             return runEvent(e);
         switch (e->type()) {
@@ -536,6 +582,7 @@ private:
     QPointer<QWidget> view_;
     QPointer<TControl> control_;
     TViewMode mode_;
+    bool hostWatched_ = false;
 };
 
 Binder* binderOf(const QWidget* w)

@@ -8,6 +8,9 @@
 #include <QWidget>
 #include <functional>
 
+class QPainter;
+class TDataSet;
+
 enum class TViewMode {
     Run,    // as the finished window shows it: Visible/Enabled apply
     Design, // as a designer shows it: every control visible, input goes to the designer
@@ -41,6 +44,17 @@ class TRunView {
 public:
     virtual ~TRunView() = default;
     virtual bool CommitEdit() { return true; }
+    // Draws the control as it shows record `row` of `dataSet` (a control
+    // grid's copies of the other records) into `r`; false when the control
+    // does not show that data set (the grid then draws it as it is).
+    virtual bool PaintCopy(QPainter& painter, const QRect& r, const TDataSet* dataSet, int row)
+    {
+        (void)painter, (void)r, (void)dataSet, (void)row;
+        return false;
+    }
+    // The widget that holds the views of the controls placed on the
+    // control's inner panel (a control grid's row panel); nullptr: the view itself.
+    virtual QWidget* PanelHost() { return nullptr; }
 };
 
 // Whether the control's view may take the focus now (shown, enabled, focusable).

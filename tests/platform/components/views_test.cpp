@@ -156,7 +156,12 @@ TEST(ControlViews, EveryVisualClassGetsAViewAtItsGeometry)
         for (TViewMode mode : {TViewMode::Run, TViewMode::Design}) {
             QWidget parent;
             QWidget* v = CreateControlView(c.get(), mode, &parent);
-            EXPECT_EQ(v->geometry(), QRect(3, 4, 50, 60));
+            // At run time a control grid makes itself as large as its panels
+            // (see the picture controls' tests); the view follows the control.
+            if (cls != "TDBCtrlGrid")
+                EXPECT_EQ(v->geometry(), QRect(3, 4, 50, 60));
+            else
+                EXPECT_EQ(v->geometry(), QRect(3, 4, c->Width(), c->Height()));
             EXPECT_EQ(v->font().family(), "Arial");
         }
     }
