@@ -5,7 +5,7 @@
 #include "core/data_module.h"
 #include "core/main_window.h"
 #include "core/modal_form.h"
-#include "core/node_power.h"
+#include "core/node_commands.h"
 #include "core/system_info.h"
 #include "dataview/form_cv.h"
 #include "dataview/form_filter_editors.h"
@@ -16,29 +16,21 @@
 #include <QToolBar>
 #include <QToolButton>
 
-namespace {
-// The editors change the node's settings: design commands on a node's row.
-bool mayEditNodeSettings(const TMainForm& form)
-{
-    return DataMdl && DataMdl->ADOConnection->Connected() && HasDesignMode() && form.CurrentNodeId() != 0;
-}
-}  // namespace
-
 void TMainForm::MenuInfoTableFiltClick()
 {
-    if (mayEditNodeSettings(*this))
+    if (MayEditNodeSettings(*this))
         ShowReleasedModal(FormRecFilt, this);
 }
 
 void TMainForm::MenuInfoTableFieldFieltClick()
 {
-    if (mayEditNodeSettings(*this))
+    if (MayEditNodeSettings(*this))
         ShowReleasedModal(FormFieldFilt, this);
 }
 
 void TMainForm::MenuInfoTableFieldOptionClick()
 {
-    if (!mayEditNodeSettings(*this))
+    if (!MayEditNodeSettings(*this))
         return;
     ShowReleasedModal(FormFieldOption, this);
     SystemInfo.LibModified = true;
@@ -54,7 +46,7 @@ void TMainForm::ToolButtonExeTempFiltClick()
 
 void TMainForm::ToolButtonCVClick()
 {
-    if (!mayEditNodeSettings(*this))
+    if (!MayEditNodeSettings(*this))
         return;
     ShowReleasedModal(FormCV, this);
     SystemInfo.LibModified = true;
@@ -63,11 +55,8 @@ void TMainForm::ToolButtonCVClick()
 void SetupDataEditorCommands(TMainForm& form)
 {
     TMainForm* f = &form;
-    auto action = [f](const char* name, const QString& caption, void (TMainForm::*handler)()) {
-        auto* a = new QAction(caption, f);
-        a->setObjectName(QString::fromLatin1(name));
-        f->ConnectCommand(a, [f, handler] { (f->*handler)(); });
-        return a;
+    auto action = [&form](const char* name, const QString& caption, void (TMainForm::*handler)()) {
+        return NewMainFormCommand(form, name, caption, handler);
     };
     form.ConnectCommand(form.MenuInfoTableFilt, [f] { f->MenuInfoTableFiltClick(); });
     form.ConnectCommand(form.MenuInfoTableFieldFielt, [f] { f->MenuInfoTableFieldFieltClick(); });

@@ -5,7 +5,7 @@
 #include "core/data_module.h"
 #include "core/main_window.h"
 #include "core/modal_form.h"
-#include "core/node_power.h"
+#include "core/node_commands.h"
 #include "core/system_info.h"
 #include "rules/form_post_proc_setup.h"
 #include "rules/form_sql_cv_set.h"
@@ -14,18 +14,9 @@
 #include <QAction>
 #include <QMenu>
 
-namespace {
-// The editors change the current node's settings: design commands, on a
-// node's row of an open library.
-bool mayEditNodeRules(const TMainForm& form)
-{
-    return DataMdl && DataMdl->ADOConnection->Connected() && HasDesignMode() && form.CurrentNodeId() != 0;
-}
-}  // namespace
-
 void TMainForm::MenuItemSQLCVSetClick()
 {
-    if (!mayEditNodeRules(*this) || !DataMdl->TableSQLRecCV->Active())
+    if (!MayEditNodeSettings(*this) || !DataMdl->TableSQLRecCV->Active())
         return;
     ShowReleasedModal(FormSQLCVSet, this);
     SystemInfo.LibModified = true;
@@ -33,7 +24,7 @@ void TMainForm::MenuItemSQLCVSetClick()
 
 void TMainForm::PopMenuPostProcSetupClick()
 {
-    if (!mayEditNodeRules(*this))
+    if (!MayEditNodeSettings(*this))
         return;
     ShowReleasedModal(FormPostProcSetup, this);
     SystemInfo.LibModified = true;
@@ -42,11 +33,8 @@ void TMainForm::PopMenuPostProcSetupClick()
 void SetupRuleEditorCommands(TMainForm& form)
 {
     TMainForm* f = &form;
-    auto action = [f](const char* name, const QString& caption, void (TMainForm::*handler)()) {
-        auto* a = new QAction(caption, f);
-        a->setObjectName(QString::fromLatin1(name));
-        f->ConnectCommand(a, [f, handler] { (f->*handler)(); });
-        return a;
+    auto action = [&form](const char* name, const QString& caption, void (TMainForm::*handler)()) {
+        return NewMainFormCommand(form, name, caption, handler);
     };
     const QString sqlRules = QStringLiteral("SQL方式计算与验证设置");
     const QString procedures = QStringLiteral("触发器设置");

@@ -159,6 +159,17 @@ protected:
         w.ChooseMoment(moment);
         w.RadioGroupSQLProcClick();
     }
+    // "新建设置" and a rule of the master data set typed in.
+    static void newRule(TFormSQLCVSet& w, const QString& name, const QString& type, const QString& stage, const QString& sql)
+    {
+        w.ButtonNewCVSetClick();
+        edit(w.DBEditCVName, name);
+        choose(w.DBComboBoxCVType, type);
+        choose(w.ComboBoxUsedForTable, QStringLiteral("(主表)"));
+        choose(w.ComboBoxTouchTable, QStringLiteral("(主表)"));
+        choose(w.DBComboBoxTouchTime, stage);
+        w.DBMemoSQLList->setText(sql);
+    }
     static int mappingRow(const TFormSQLCVSet& w, const QString& target)
     {
         for (int r = 0; r < w.StringGridFieldsRep->rowCount(); ++r)
@@ -178,16 +189,11 @@ TEST_P(RuleEditors, ACalculationMadeInTheEditorIsStoredReadBackAndFiredByAPost)
     inSQLRuleEditor([&](TFormSQLCVSet& w) {
         EXPECT_EQ(w.ComboBoxUsedForTable->count(), 2);
         EXPECT_EQ(w.DBComboBoxTouchTime->count(), 6);
-        w.ButtonNewCVSetClick();
+        newRule(w, QStringLiteral("加倍"), QStringLiteral("计算"), QStringLiteral("记录保存后"),
+                QStringLiteral("SELECT qty*2 AS dbl FROM goods WHERE id=:id"));
         EXPECT_FALSE(w.ButtonLoadSet->isEnabled());
-        edit(w.DBEditCVName, QStringLiteral("加倍"));
-        edit(w.DBEditExplain, QStringLiteral("数量的两倍"));
-        choose(w.DBComboBoxCVType, QStringLiteral("计算"));
         EXPECT_EQ(w.PageControlCV->currentWidget(), w.TabSheetC);
-        choose(w.ComboBoxUsedForTable, QStringLiteral("(主表)"));
-        choose(w.ComboBoxTouchTable, QStringLiteral("(主表)"));
-        choose(w.DBComboBoxTouchTime, QStringLiteral("记录保存后"));
-        w.DBMemoSQLList->setText(QStringLiteral("SELECT qty*2 AS dbl FROM goods WHERE id=:id"));
+        edit(w.DBEditExplain, QStringLiteral("数量的两倍"));
         w.DBCheckBoxAutoPost->click();
         // The test run offers the result's columns; the grid lists the write
         // data set's fields.
@@ -274,14 +280,9 @@ TEST_P(RuleEditors, BrowsingTheRulesRunsNoneOfThemUntilTheRunButton)
 TEST_P(RuleEditors, AValidationRefusesThePostUntilItIsDeleted)
 {
     inSQLRuleEditor([&](TFormSQLCVSet& w) {
-        w.ButtonNewCVSetClick();
-        edit(w.DBEditCVName, QStringLiteral("编码唯一"));
-        choose(w.DBComboBoxCVType, QStringLiteral("验证"));
+        newRule(w, QStringLiteral("编码唯一"), QStringLiteral("验证"), QStringLiteral("记录保存前"),
+                QStringLiteral("SELECT id FROM goods WHERE code=:code AND id<>:id"));
         EXPECT_EQ(w.PageControlCV->currentWidget(), w.TabSheetV);
-        choose(w.ComboBoxUsedForTable, QStringLiteral("(主表)"));
-        choose(w.ComboBoxTouchTable, QStringLiteral("(主表)"));
-        choose(w.DBComboBoxTouchTime, QStringLiteral("记录保存前"));
-        w.DBMemoSQLList->setText(QStringLiteral("SELECT id FROM goods WHERE code=:code AND id<>:id"));
         ASSERT_EQ(w.HintModes->buttons().size(), 4);
         w.HintModes->button(0)->click();
         w.DBMemoHintText->setPlainText(QStringLiteral("编码已经存在！"));
