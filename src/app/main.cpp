@@ -48,7 +48,8 @@ void printUsage()
 
 int main(int argc, char** argv)
 {
-    // 1. Unit initializations, before the application object.
+    // Registers every stream class and runs the units' start-up code before the
+    // application object exists, so stored designs read in the real program.
     RunUnitInitializations();
     ResetSystemInfo();
 
@@ -87,7 +88,7 @@ int main(int argc, char** argv)
     }
     SetStartArguments(arguments);
 
-    // 2. The splash window, only under the program's own name.
+    // The splash window shows only when the program runs under its own name.
     if (IsQelorExecutableName(ExecutablePath())) {
         FormSplash = new TFormSplash;
         const int depth = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->depth() : 32;
@@ -103,15 +104,15 @@ int main(int argc, char** argv)
         }
     }
 
-    // 3. The main window, then the data module.
+    // The main window comes first; the data module it uses is created after it.
     int exitCode = 0;
     {
         TMainForm mainForm;
         CreateDataModule();
-        // 4. The message loop; the first showing runs FormShow.
+        // The first showing of the window runs FormShow, which opens the start library.
         mainForm.showMaximized();
         exitCode = QApplication::exec();
-        // 5. FormDestroy runs as the window goes.
+        // Leaving this block destroys the window, which runs FormDestroy.
     }
     delete FormSplash;
     FreeDataModule();

@@ -62,17 +62,18 @@ LogFilterCondition BuildLogFilterCondition(const LogFilter& filter)
 {
     LogFilterCondition c;
     QStringList parts;
-    // 1. Period: from the start day's midnight to before the day after the end.
+    // The period runs from the start day's midnight to before the day after the end.
     parts << QStringLiteral("[LogTime] >= :LogStart AND [LogTime] < :LogEnd");
     c.params.append({QStringLiteral("LogStart"), QDateTime(filter.start, QTime(0, 0))});
     c.params.append({QStringLiteral("LogEnd"), QDateTime(filter.end.addDays(1), QTime(0, 0))});
-    // 2. Operator: the name after the last "\" of "computer\user".
+    // An operator matches the whole user name or the name after the last "\" of
+    // "computer\user".
     if (!filter.user.isEmpty()) {
         parts << QStringLiteral("([User] = :LogUser OR [User] LIKE :LogUserPattern ESCAPE '!')");
         c.params.append({QStringLiteral("LogUser"), filter.user});
         c.params.append({QStringLiteral("LogUserPattern"), QStringLiteral("%\\") + likeLiteral(filter.user)});
     }
-    // 3. Kinds of entry.
+    // Any of the chosen kinds of entry.
     if (!filter.kinds.isEmpty()) {
         QStringList any;
         for (int i = 0; i < filter.kinds.size(); ++i) {
@@ -82,7 +83,7 @@ LogFilterCondition BuildLogFilterCondition(const LogFilter& filter)
         }
         parts << QLatin1Char('(') + any.join(QStringLiteral(" OR ")) + QLatin1Char(')');
     }
-    // 4. Node.
+    // Only the entries of the chosen node.
     if (!filter.nodeId.isNull()) {
         parts << QStringLiteral("[NodeID] = :LogNode");
         c.params.append({QStringLiteral("LogNode"), filter.nodeId.toInt()});

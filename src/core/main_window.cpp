@@ -8,6 +8,7 @@
 #include "core/form_login_info.h"
 #include "core/form_splash.h"
 #include "core/system_info.h"
+#include "core/system_options.h"
 #include "platform/dialogs/dialog_service.h"
 #include "platform/errors.h"
 #include "platform/ini_file/ini_file.h"
@@ -42,14 +43,6 @@ QIcon AppIcon;
 
 namespace {
 const QString kCaption = QStringLiteral("Qelor");
-
-// A menu caption shows "&" only as an accelerator; texts from files keep theirs.
-QString literalCaption(const QString& text)
-{
-    QString out = text;
-    out.replace(QLatin1Char('&'), QLatin1String("&&"));
-    return out;
-}
 } // namespace
 
 TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent)
@@ -423,29 +416,29 @@ void TMainForm::SetCoolBarVisible(bool visible)
 // ---------------------------------------------------------------------------
 void TMainForm::FormCreate()
 {
-    // 1. Navigator hints.
+    // The navigator buttons' hints.
     static const char* const hints[] = {"第一条记录", "前一条记录", "下一条记录", "最后一条记录", "插入记录",
                                         "删除记录",   "编辑记录",   "确认更新",   "取消更新",     "刷新数据"};
     const QList<QAction*> navigator = DBNavigatorDoc->actions();
     for (int i = 0; i < navigator.size() && i < 10; ++i)
         navigator.at(i)->setToolTip(QString::fromUtf8(hints[i]));
-    // 2. The default keyboard layout: switching is left to the desktop's input method.
-    // 3. CalcRuleLines and ValidRuleLines are members, empty now.
+    // The keyboard layout is not switched: that is left to the desktop's input method.
+    // No calculation or validation rules until a node's data opens.
     CalcRuleLines.clear();
     ValidRuleLines.clear();
-    // 4. External programs.
+    // The external-program menu from "OutApp.oap".
     buildOutAppMenu();
-    // 5. Icon.
+    // A "Default.Ico" beside the executable becomes the program's icon.
     if (ExeFileExists(QStringLiteral("Default.Ico"))) {
         AppIcon = QIcon(ExeFile(QStringLiteral("Default.Ico")));
         QApplication::setWindowIcon(AppIcon);
         setWindowIcon(AppIcon);
         update();
     }
-    // 6. Help and about items.
     applyHelpItemRules();
-    // 7. Files beside the executable are always looked up in its folder.
-    // 8. The "更多服务" page.
+    // Files beside the executable are always looked up in its folder, so the
+    // current folder is not changed.
+    // The "更多服务" page shows only when its page and background are there.
     applyServersPage();
 }
 
@@ -475,7 +468,7 @@ void TMainForm::buildOutAppMenu()
         return;
     }
     for (const OutAppEntry& e : entries) {
-        QAction* a = MenuOutApp->addAction(literalCaption(e.caption));
+        QAction* a = MenuOutApp->addAction(LiteralMenuText(e.caption));
         a->setObjectName(QStringLiteral("OutAppItem%1").arg(outAppItems_.size()));
         a->setStatusTip(e.command);  // the item's Hint
         a->setData(e.caption);
@@ -487,20 +480,25 @@ void TMainForm::buildOutAppMenu()
 
 void TMainForm::applyHelpItemRules()
 {
+    // An item hidden here stays hidden: the help menu's refresh never shows it.
+    auto hide = [](QAction* item) {
+        item->setVisible(false);
+        item->setProperty(kHiddenAtStart, true);
+    };
     const bool hasArgument = HasStartArgument();
     if (hasArgument && !ExeFileExists(QStringLiteral("Splash.Jpg")) && !ExeFileExists(QStringLiteral("Splash.Jpeg"))
         && !ExeFileExists(QStringLiteral("Login.Jpg"))) {
-        N7->setVisible(false);
-        MemuAbout->setVisible(false);
+        hide(N7);
+        hide(MemuAbout);
     }
     if (!hasArgument && !ExeFileExists(QStringLiteral("System.din"))) {
-        MenuNetHelp->setVisible(false);
-        MenuLinkeUs->setVisible(false);
+        hide(MenuNetHelp);
+        hide(MenuLinkeUs);
     }
     if (!IsQelorExecutableName(ExecutablePath())) {
-        MenuNetHelp->setVisible(false);
-        MenuLinkeUs->setVisible(false);
-        MemuAbout->setVisible(false);
+        hide(MenuNetHelp);
+        hide(MenuLinkeUs);
+        hide(MemuAbout);
     }
 }
 
@@ -558,7 +556,7 @@ void TMainForm::ToolBarMainFormEndDock()
 // ---------------------------------------------------------------------------
 void TMainForm::FormShow()
 {
-    // 1.-3. Input methods: the name from "Info.ini" is kept; switching is
+    // The input method named in "Info.ini" is remembered; switching to it is
     // left to the desktop's input method.
     PopupMenuImePopup();
     SystemInfo.ImeName = QStringLiteral("-默认输入法-");
@@ -566,17 +564,18 @@ void TMainForm::FormShow()
         SystemInfo.ImeName = TIniFile(ExeFile(QStringLiteral("Info.ini")))
                                  .ReadString(QStringLiteral("ImeSetup"), QStringLiteral("ImeName"), QStringLiteral("-默认输入法-"));
     SetKeyboardLayout();
-    // 4. End-user or developer mode.
+    // A splash or login picture beside the executable marks an end-user program:
+    // the library menus are hidden.
     if (ExeFileExists(QStringLiteral("Splash.Jpg")) || ExeFileExists(QStringLiteral("Login.Jpg")))
         UserUserMode();
-    // 5. The report list is the expanded node-object list.
+    // Of the node-object lists the report list starts expanded.
     ExpandReportList();
-    // 6. File associations, then the title follows the caption.
+    // File associations, then the application title follows the caption.
     applyFileAssociations();
     SetApplicationTitle(windowTitle());
-    // 7. Start library; an error of OpenLib ends FormShow here.
+    // The start library; an error while opening it ends FormShow here.
     OpenStartLibrary();
-    // 8. Tip of the day.
+    // The tip of the day, unless the user switched it off.
     {
         TRegistry registry(HKEY_LOCAL_MACHINE);
         if (registry.OpenKey(QStringLiteral("SoftWare\\Qelor\\StarDayHint"), true)) {
@@ -586,8 +585,8 @@ void TMainForm::FormShow()
             registry.CloseKey();
         }
     }
-    // 9. The grid's key-up and mouse-up handlers are attached by the Parts that need them.
-    // 10. Command panel while a library is open.
+        // While a library is open its HidePP option decides whether the command
+    // panel is shown.
     if (!SystemInfo.LibPath.isEmpty()) {
         const QVariant hidePP = ReadSysOption(QStringLiteral("HidePP"));
         if (hidePP.isNull()) {
@@ -598,12 +597,12 @@ void TMainForm::FormShow()
                 ToolButtonShowPanelClick();
         }
     }
-    // 11.-12. Keyboard layouts and the Windows frame offsets have no meaning here.
-    // 13. Tree-side buttons.
+    // Keyboard layouts and window-frame offsets are left to the desktop.
+    // The button that moves the tree shows the side it can move to.
     const bool treeRight = SplitterX->indexOf(Panel1) > 0;
     BitBtnRight->setVisible(!treeRight);
     BitBtnLeft->setVisible(treeRight);
-    // 14. Command panel at the bottom.
+    // A command panel of type 4 is docked at the bottom.
     if (SystemInfo.PPType == 4 && CommandPanelExists())
         AlignCommandPanelToBottom();
 }
@@ -667,13 +666,13 @@ void TMainForm::FormActivate()
 
 bool TMainForm::FormClose()
 {
-    // 1. The question; anything but Yes refuses the closing.
+    // Anything but Yes to the question refuses the closing.
     if (MessageBox(QStringLiteral("确定退出应用系统吗 ?"), QStringLiteral("退出系统"), MB_YESNO | MB_ICONQUESTION) != IDYES)
         return false;
-    // 2. No node change is processed while closing.
+    // No node change is processed while closing.
     TreeTemplate->blockSignals(true);
-    // 3. Pending edits. When they cannot be saved the user chooses whether
-    // to exit without saving (default: no, the window stays open).
+    // Pending edits are saved. When they cannot be saved the user chooses
+    // whether to exit without saving (default: no, the window stays open).
     try {
         DataModuleTableSave();
     } catch (const std::exception& e) {
@@ -690,10 +689,12 @@ bool TMainForm::FormClose()
             return false;
         }
     }
-    // 4. The node data page and its detail tabs.
+    // The node data page and its detail tabs go.
     Panel7->hide();
     DeleteExistDetailTable();
-    // 5. Change counter and backup, guarded as one block.
+    // A changed library advances its change counter, then a backup is offered
+    // when the library asks for one; a connection error in either is reported
+    // once and the closing goes on.
     if (!SystemInfo.LibPath.isEmpty()) {
         try {
             if (SystemInfo.LibModified)
@@ -710,13 +711,13 @@ bool TMainForm::FormClose()
             TerminateAutoHintThread();
         }
     }
-    // 6. Report preview and command panel.
+    // The report preview and the command panel are freed.
     FreeToolWindowsAtClose();
-    // 7. The default keyboard layout: left to the desktop.
-    // 8. Exit log.
+    // The keyboard layout is left to the desktop.
+    // The exit is logged when the library logs logins and exits.
     if (SystemInfo.LoginOut)
         GuardedCall([this] { AppendLog(QStringLiteral("系统退出")); });
-    // 9. The auto-task thread, always.
+    // The auto-task thread stops, whatever happened before.
     FreeAutoHintThread();
     return true;
 }

@@ -310,13 +310,43 @@ public:
     // Applies the skin again when it is on with a file (controls created since).
     void ReapplySkin();
 
+    // ---- Options, about box, tip of the day, help menu and tool launchers (core/main_window_tools.cpp; windows core/form_options.h, core/form_about.h, core/form_day_hint.h) ----
+    // Every launcher checks the user's right itself, whatever shows its command.
+    // Property of a help item that the start-up rules hid (FormCreate): the
+    // help menu's refresh leaves such an item hidden.
+    static constexpr const char* kHiddenAtStart = "HiddenAtStart";
+    // "选项": the options window, then the auto tasks restarted, the help
+    // menu refreshed and the library marked changed.
+    void MenuItemOptionsClick();
+    // The opening of "帮助(&H)": the help-file items for the files beside the
+    // executable, the web and mail items from the library's options.
+    void MenuHelpClick();
+    void MenuHelpSystemClick();       // "系统帮助(&S)": "SysHelp.CHM"
+    void MenuOperationHelpClick();    // "业务帮助(&O)": "Operation.CHM"
+    void MenuNetHelpClickEx();        // the web item: the library's web address
+    void MenuLinkeUsClick();          // the mail item: a mail to the library's address
+    void MemuAboutClick();            // "关于(&A)"
+    void MenuDayHintClick();          // "日积月累(&D)", modal
+    // The tip of the day at start-up, not blocking (FormShow has checked the
+    // registry flag and "DayHint.txt").
+    virtual void ShowDayHintAtStart();
+    // Launchers of other subsystems' tool windows.
+    void MenuTableExPortClick();
+    void MenuTableImPortClick();
+    void TableExchangeClick();
+    void MenuDataBakAndResClick();
+    void MenuGridAndExcelClick();
+    void MenuautoExchangeSetupClick();
+    void MenuautoExchangeClientSetupClick();
+    void MenuItemSystemGraphClick();
+    void MenuItemSystemInfoDocClick();
+
     // ---- Hooks the life cycle calls, stubs in core/main_window_hooks.cpp until their subsystem defines them ----
     // Virtual ones let tests stand in for subsystems that are not there. The
     // subsystem that builds one deletes its stub there and defines it in its
     // own folder (moving the declaration into its own group).
     virtual void DataModuleTableSave();                     // TDataMdl.TableSave
     // Tool windows.
-    virtual void ShowDayHintAtStart();         // TFormDayHint, not blocking
     virtual void OfferBackupAtClose();         // TFormBakAndRes with the restore buttons hidden
     virtual void ToolButtonShowPanelClick();   // the command panel TFormPP
     virtual bool CommandPanelExists() const;
@@ -326,6 +356,23 @@ public:
     void BringInputAndReportWindowsToFront();
     void ShowUpdateDatabaseWindow();           // TFormUpdateDatabase, modal
     void ShowParaInputForm();                  // TFormParaInputForm of the current node, modal
+    // The start-up procedure's parameter window TFormStartParaForm ("初始设置"),
+    // modal, owned by `owner`; it fills the ParameterTable ("(主表)") or sets
+    // SystemInfo.ParaFormCancelled. Virtual for tests.
+    virtual void ShowStartParaForm(QWidget* owner);
+    // Its designer TFormStartParaDesign ("查询窗口设计"), modal, working on the
+    // options window's SysOptions row and procedure text.
+    void ShowStartParaDesign(class TFormOptions& options);
+    // Tool windows of the launchers, each modal unless noted.
+    void ShowFormExport();                // TFormExport "信息导出", not modal
+    void ShowFormImport();                // TFormImport "信息导入", not modal
+    void ShowFormImportTable();           // TFormImportTable "信息表交换"
+    void ShowFormBakAndRes();             // TFormBakAndRes "数据备份和恢复"
+    void ShowFormGridAndExcel();          // TFormGridAndExcel "与Excel文件交换数据"
+    void ShowFormDataExchange();          // TFormDataExchange "数据交换"
+    void ShowFormDataExchangeForClient(); // TFormDataExchangeForClient "远程自动数据交换"
+    void ShowFormGraph();                 // TFormGraph "系统流程图", not modal
+    void ShowFormMadeDoc();               // TFormMadeDoc "创建系统信息文档"
     // The scanner.
     void ShutdownScanner();
 
@@ -893,7 +940,8 @@ public:
     // Entry points of windows that other subsystems build (stubs in
     // core/main_window_hooks.cpp until then).
     void ToolButtonFiltFormClick();     // the node opened again ("刷新显示")
-    void MenuGridAndExcelClick();       // the exchange of grid data with Excel files
+    // MenuGridAndExcelClick, the exchange of grid data with Excel files, is
+    // declared with the tool launchers.
 
     // ---- Editors of rules, procedures, filters and field calculators (rules/main_window_rule_editors.cpp, dataview/main_window_editors.cpp) ----
     // Windows in rules/form_sql_cv_set.h, rules/form_post_proc_setup.h,

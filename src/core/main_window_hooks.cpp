@@ -6,6 +6,7 @@
 #include "core/app_startup.h"
 #include "core/main_window.h"
 #include "core/system_info.h"
+#include "params/parameter_table.h"
 #include "platform/errors.h"
 #include "tree/node_objects.h"
 
@@ -24,7 +25,6 @@ void noteUnavailable(TMainForm& form, const QString& what)
 }  // namespace
 
 // --- Tool windows ------------------------------------------------------------
-void TMainForm::ShowDayHintAtStart() {}          // tip of the day
 void TMainForm::OfferBackupAtClose() {}          // backup window
 void TMainForm::ToolButtonShowPanelClick() {}    // command panel
 bool TMainForm::CommandPanelExists() const { return false; }
@@ -34,6 +34,30 @@ void TMainForm::FreeCommandPanel() {}            // command panel
 void TMainForm::BringInputAndReportWindowsToFront() {}
 void TMainForm::ShowUpdateDatabaseWindow() {}    // upsizing window
 void TMainForm::ShowParaInputForm() { noteUnavailable(*this, QStringLiteral("本节点的参数窗口")); }
+
+// The start-up parameter window: shown as if it had no controls and were
+// accepted, so the procedure gets no values of an earlier window and its
+// runner asks for its parameters itself.
+void TMainForm::ShowStartParaForm(QWidget* owner)
+{
+    Q_UNUSED(owner);
+    ParameterTable.Clear();
+    noteUnavailable(*this, QStringLiteral("启动存储过程的参数窗口"));
+}
+void TMainForm::ShowStartParaDesign(TFormOptions& options)
+{
+    Q_UNUSED(options);
+    noteUnavailable(*this, QStringLiteral("启动存储过程的参数窗口设计"));
+}
+void TMainForm::ShowFormExport() { noteUnavailable(*this, QStringLiteral("信息导出")); }
+void TMainForm::ShowFormImport() { noteUnavailable(*this, QStringLiteral("信息导入")); }
+void TMainForm::ShowFormImportTable() { noteUnavailable(*this, QStringLiteral("信息表交换")); }
+void TMainForm::ShowFormBakAndRes() { noteUnavailable(*this, QStringLiteral("数据备份和恢复")); }
+void TMainForm::ShowFormGridAndExcel() { noteUnavailable(*this, QStringLiteral("与Excel文件交换数据")); }
+void TMainForm::ShowFormDataExchange() { noteUnavailable(*this, QStringLiteral("数据交换设置")); }
+void TMainForm::ShowFormDataExchangeForClient() { noteUnavailable(*this, QStringLiteral("远程自动数据交换设置")); }
+void TMainForm::ShowFormGraph() { noteUnavailable(*this, QStringLiteral("系统流程图")); }
+void TMainForm::ShowFormMadeDoc() { noteUnavailable(*this, QStringLiteral("创建系统信息文档")); }
 
 // --- The scanner -------------------------------------------------------------
 void TMainForm::ShutdownScanner() {}
@@ -62,7 +86,6 @@ void TMainForm::ShowFormSaveAs() { noteUnavailable(*this, QStringLiteral("复制
 void TMainForm::MenuItemPrintAllClick() { noteUnavailable(*this, QStringLiteral("打印所有记录")); }
 void TMainForm::ToolButtonGridToRepClick() { noteUnavailable(*this, QStringLiteral("根据当前表格生成报表")); }
 void TMainForm::ToolButtonFiltFormClick() { noteUnavailable(*this, QStringLiteral("刷新显示")); }
-void TMainForm::MenuGridAndExcelClick() { noteUnavailable(*this, QStringLiteral("与Excel文件交换数据")); }
 
 // --- Groups run from menus, links and tasks ----------------------------------
 void TMainForm::RunExchangeGroup(const QString& Group, bool Remote)

@@ -92,17 +92,17 @@ void TMainForm::OpenLib(const QString& path)
     // Opening over an open library leaves it: its changes are counted first.
     RecordLibraryChanges();
     try {
-        // 1. A relative path is taken from the executable's folder.
+        // A relative path is taken from the executable's folder.
         const QString p = ResolveAgainst(ExecutableFolder(), path);
         SystemInfo.LibPath = SystemInfo.LibPath.isEmpty() ? p : ResolveAgainst(ExecutableFolder(), SystemInfo.LibPath);
-        // 2. A library file of its own has no kept server connection (an
+        // A library file of its own has no kept server connection (an
         // ".mdb" neither: a string kept from an earlier connection-file
         // library would open that library instead).
         const QString kind = LastThreeUpper(p);
         if (kind == QLatin1String("QEL") || kind == QLatin1String("MDB"))
             SystemInfo.ConnectionString.clear();
         if (LastThreeUpper(SystemInfo.LibPath) != QLatin1String("DCN")) {
-            // 3. The connection file beside the library.
+            // A connection file beside the library is opened in its place.
             const QString sibling = SiblingConnectionFile(SystemInfo.LibPath);
             if (QFileInfo::exists(sibling)) {
                 SystemInfo.LibPath = sibling;
@@ -113,7 +113,7 @@ void TMainForm::OpenLib(const QString& path)
                 SystemInfo.DcnFile.clear();
             }
         } else {
-            // 4. A connection file.
+            // A connection file names the connection; without one the user is asked.
             SystemInfo.DcnFile = p;
             SystemInfo.ConnectionString = ConnectionStringFromFile(p, ConnectionKeyName(p));
             if (SystemInfo.ConnectionString.trimmed().isEmpty()) {
@@ -124,12 +124,12 @@ void TMainForm::OpenLib(const QString& path)
             }
         }
 
-        // 6. The library's connection.
+        // The library's connection, the embedded engine's when none is named.
         TADOConnection* connection = dm.ADOConnection;
         connection->Close();
         connection->setConnectionString(SystemInfo.ConnectionString.isEmpty() ? DefaultJetConnectionString(p)
                                                                                : SystemInfo.ConnectionString);
-        // 7. A user name that is not stored is asked when the connection opens.
+        // A user name that is not stored is asked when the connection opens.
         connection->LoginPrompt = false;
         connection->OnLogin = nullptr;
         if (::ConnectionString(connection->ConnectionString()).contains(kUserId) &&
@@ -138,7 +138,7 @@ void TMainForm::OpenLib(const QString& path)
             connection->setPropertyValue(kUserId, QStringLiteral("(User ID)"));
             connection->OnLogin = askServerLogin;
         }
-        // 8. Open; the prompt is off again whatever happened.
+        // After the opening the prompt is off again, whatever happened.
         try {
             connection->Open();
         } catch (...) {
@@ -149,24 +149,24 @@ void TMainForm::OpenLib(const QString& path)
         connection->LoginPrompt = false;
         connection->OnLogin = nullptr;
 
-        // 9. System tables.
+        // Missing system tables and columns are added.
         UpdateLib();
-        // 10. Login (the options window, which would skip it, does not exist
+        // The login (the options window, which would skip it, does not exist
         // yet). A client cache opened as a library logs in like any other;
         // the login's own switch to the cache happens inside LoginOption.
         LoginOption();
-        // 11. The system data sets.
+        // The system data sets open.
         dm.TableTemplate->setTableName(QStringLiteral("Template"));
         for (TDataSet* ds : {static_cast<TDataSet*>(dm.TableTemplate), static_cast<TDataSet*>(dm.TableInputType),
                              static_cast<TDataSet*>(dm.TableQRep), static_cast<TDataSet*>(dm.TableDecision),
                              static_cast<TDataSet*>(dm.TableSQLRecCV)})
             ds->Open();
-        // 12. Caption and title; a library that can only be read says so.
+        // Caption and title; a library that can only be read says so.
         const QString sysName = ReadSysOption(QStringLiteral("SysName")).toString();
         setWindowTitle((sysName.isEmpty() ? BaseNameToFirstDot(SystemInfo.LibPath) : sysName) +
                        (connection->ReadOnly() ? QStringLiteral("（只读）") : QString()));
         SetApplicationTitle(windowTitle());
-        // 13.-14.
+        // Only a server library has a connection to set; the data pages show.
         MenuFileSetServer->setVisible(!SystemInfo.ConnectionString.isEmpty());
         PageControlPaD->show();
     } catch (...) {
@@ -381,7 +381,8 @@ void TMainForm::MenuFileOpenLibClick()
 
 void TMainForm::MenuFileCloseLibClick()
 {
-    // 1.-2.
+    // A tree shown as menus turns back into the tree; the library's changes are
+    // counted and its panels and tool-bar bands hide.
     if (MenuFileImageIndex != -1)
         ToolButtonTreeTranMenuClick();
     RecordLibraryChanges();
@@ -392,23 +393,24 @@ void TMainForm::MenuFileCloseLibClick()
     // The web band belongs to the node that was open.
     if (CoolBarBandVisible(1))
         SetCoolBarBandVisible(1, false);
-    // 3.-4.
+    // The tree's table closes and the exit is logged.
     if (DataMdl)
         DataMdl->TableTemplate->Close();
     if (SystemInfo.LoginOut && !SystemInfo.LibPath.isEmpty()) {
         // A log row that cannot be written is reported; the library still closes.
         GuardedCall([this] { AppendLog(QStringLiteral("系统退出")); });
     }
-    // 5.-6. The auto tasks' scripts stop with the library.
+    // The auto tasks' scripts and thread, the command panel and the external
+    // programs stop with the library.
     if (DataMdl && DataMdl->Script)
         DataMdl->Script->Stop();
     FreeAutoHintThread();
     FreeCommandPanel();
     FreeAutoExes();
-    // 7.
+    // Every data set and connection of the data module closes.
     if (DataMdl)
         DataMdl->CloseAll();
-    // 8.-11.
+    // The window returns to its state without a library.
     TreeTemplate->clear();
     SystemInfo.LibPath.clear();
     SetMainMenusEnabled(false);
@@ -440,12 +442,12 @@ void TMainForm::MenuDataZipClick()
         MessageBox(QStringLiteral("当前信息库不是本地信息库文件，不能压缩！"), caption, MB_OK | MB_ICONINFORMATION);
         return;
     }
-    // 1.-2.
+    // The library closes before its file is compacted.
     FreeCommandPanel();
     const QString libPath = SystemInfo.LibPath;
     MenuFileCloseLibClick();
     DataMdl->CloseAll();
-    // 3.-4. The compaction checks under its exclusive lock whether another
+    // The compaction checks under its exclusive lock whether another
     // process has the library open; the library is opened again either way.
     CompactionReport report;
     if (CompactLibraryFile(file, &report)) {

@@ -67,19 +67,21 @@ int TreePanelWidthSetting() { return g_treeWidth; }
 
 void TMainForm::IniMainForm()
 {
-    // 1.-2.
+    // The tree panel shows with the width kept in "Info.ini".
     Panel1->show();
     const TIniFile ini(infoIni());
     g_treeWidth = ini.ReadInteger(QStringLiteral("TreeTemplate"), QStringLiteral("Width"), 118) + 2;
     setTreeWidth(*this, g_treeWidth);
-    // 3.
+    // The input window's, page's and parameter window's pictures.
     SystemInfo.InputBackImage = picturePath(ini, QStringLiteral("InputForm"), QStringLiteral("backImage"), QStringLiteral("Input.jpg"));
     SystemInfo.PageImage = picturePath(ini, QStringLiteral("InputForm"), QStringLiteral("pageImage"), QStringLiteral("page.jpg"));
     SystemInfo.ParaFormImage = picturePath(ini, QStringLiteral("ParaForm"), QStringLiteral("Image"), QStringLiteral("paraform.jpg"));
-    // 4.
+    // The main tool bar shows.
     SetCoolBarBandVisible(0, true);
-    // 5. (paths are resolved against the executable's folder explicitly)
-    // 6. Navigation panel.
+    // Paths are resolved against the executable's folder; the current folder
+    // stays as it is.
+    // The navigation panel is offered when the library has a PanelPP table or a
+    // page file for it.
     const QString base = libraryBase();
     bool hasPanelTable = false;
     for (const QString& t : DataMdl->ADOConnection->TableNames())
@@ -96,9 +98,9 @@ void TMainForm::IniMainForm()
         ToolButtonShowPanel->setVisible(true);
         MenuPanels->setVisible(true);
     }
-    // 7.
+    // The information tree and the library's options.
     ReadTemplate();
-    // 8. SysOptions.
+    // The library's SysOptions.
     auto option = [this](const char* column) { return ReadSysOption(QString::fromLatin1(column)); };
     const QVariant treeHide = option("TreeHide");
     if (treeHide.isNull() || treeHide.toBool()) {
@@ -121,7 +123,7 @@ void TMainForm::IniMainForm()
         if (ToolButtonShowPanel->isVisible() && (hidePP.isNull() || !CommandPanelExists()))
             ToolButtonShowPanelClick();
     }
-    // 8.5 The skin: a file of that name in the executable's folder switches it on.
+    // The skin: a file of that name in the executable's folder switches it on.
     const QString skin = option("SkinStyle").toString();
     if (!skin.isEmpty()) {
         const QString file = SkinFileInFolder(ExecutableFolder(), skin);
@@ -133,10 +135,10 @@ void TMainForm::IniMainForm()
     SystemInfo.AutoEdit = (!autoEdit.isNull() && !autoEdit.toBool()) ? 0 : 1;
     const QVariant autoOpen = option("AutoOpen");
     SystemInfo.AutoOpen = !autoOpen.isNull() && autoOpen.toBool();
-    // 9.
+    // The user's rights decide which design commands show.
     update();
     PowerOption();
-    // 10. Icon.
+    // The library's own icon, else "Default.Ico" beside the executable.
     if (QFileInfo::exists(base + QStringLiteral(".ico")))
         AppIcon = QIcon(base + QStringLiteral(".ico"));
     else if (ExeFileExists(QStringLiteral("Default.Ico")))
@@ -145,7 +147,6 @@ void TMainForm::IniMainForm()
         QApplication::setWindowIcon(AppIcon);
         setWindowIcon(AppIcon);
     }
-    // 11.
     update();
 }
 

@@ -1,6 +1,7 @@
 // The table of subsystems that wire their commands into the main window.
 // Add one row per subsystem (declare its setup function in its own header).
 #include "core/main_window.h"
+#include "core/main_window_tools.h"
 #include "params/main_window_web.h"
 #include "rules/form_account.h"
 #include "rules/main_window_auto_tasks.h"
@@ -31,6 +32,7 @@ const QList<MainFormSetup>& MainFormSetups()
         {"auto tasks", &SetupAutoTaskCommands},
         {"data editors", &SetupDataEditorCommands},
         {"rule editors", &SetupRuleEditorCommands},
+        {"options, help and tools", &SetupToolCommands},
     };
     return table;
 }

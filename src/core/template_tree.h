@@ -6,10 +6,10 @@ class TADOTable;
 
 // Builds `tree` from the Template rows of `table` (the library's node table),
 // the way the log viewer and the users-and-rights window both show it:
-// 1. the tree is cleared; among the rows `table` shows under its filter at
-//    that moment, one whose ParentID equals its ID gets ParentID 0 and is posted;
-// 2. the rows with ParentID 0 become the top-level nodes, in the table's order;
-// 3. below each node, recursively, the rows whose ParentID is its ID.
+// the tree is cleared; among the rows `table` shows under its filter at that
+// moment, one whose ParentID equals its ID gets ParentID 0 and is posted; the
+// rows with ParentID 0 become the top-level nodes, in the table's order, and
+// below each node, recursively, come the rows whose ParentID is its ID.
 // Each node carries its name as text, its ID at Qt::UserRole (TreeItemNodeId)
 // and its image at Qt::UserRole + 1: 0 for a plain node, 3 for a template
 // with a connection, else 2. Each ID is added once, so a ParentID loop

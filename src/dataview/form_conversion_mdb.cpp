@@ -97,7 +97,7 @@ void TFormConversionMDB::ButtonSelectmdbClick()
 
 void TFormConversionMDB::ButtonFindPathClick()
 {
-    // 1.-2.
+    // The user names the new library file; ".Qel" is added when it has no extension.
     FileDialogRequest request;
     request.title = QStringLiteral("生成新信息库文件");
     request.initialDir = ExecutableFolder();
@@ -111,22 +111,21 @@ void TFormConversionMDB::ButtonFindPathClick()
     if (!FileNameHasDot(target))
         target += QStringLiteral(".Qel");
     EditDbiPath->setText(target);
-    // 3.
+    // An existing file is never overwritten.
     if (QFileInfo::exists(target)) {
         MessageBox(ConversionTargetExistsMessage(), QStringLiteral("系统提示"), MB_OK);
         return;
     }
-    // 4.
+    // The conversion runs with the button off and a note shown.
     ButtonFindPath->setEnabled(false);
     Label3->show();
     Label3->repaint();
     if (!ConversionMDB(Editdestination->text(), target))
         return;
-    // 5.
     MessageBox(QStringLiteral("已经生成新的信息库文件"), QStringLiteral("转换成功"), MB_OK);
     Label3->setText(QStringLiteral("正在打开生成的信息库，请稍候..."));
     Label3->repaint();
-    // 6. The library that was open closes; the new one opens in its place.
+    // The library that was open closes; the new one opens in its place.
     TMainForm* form = mainForm();
     form->MenuFileCloseLibClick();
     SystemInfo.LibPath = target;

@@ -175,13 +175,13 @@ void TFormTablesEdit::setStructureMode(bool on)
 
 void TFormTablesEdit::FormShow()
 {
-    // 1. The structure work table is tried once; the node's data closes, as
+    // The structure work table is tried once; the node's data closes, as
     // its table may change here.
     MainForm->SetKeyboardLayout();
     DataMdl->TableStru->Open();
     DataMdl->TableStru->Close();
     DataMdl->Tabledoc->Close();
-    // 2.-3.
+    // The library's tables without the system tables; the first one opens.
     QStringList names = library().TableNames();
     FilterTableNames(names, BackendOfConnection(library()));
     ListBoxTables->clear();
@@ -190,7 +190,7 @@ void TFormTablesEdit::FormShow()
         ListBoxTables->setCurrentRow(0);
         openTable(CurrentTable());
     }
-    // 4.
+    // The type column offers the field types a column can be changed to.
     DBGridTableStru->Columns[2]->SetPickList(EditableFieldTypeNames());
 }
 
@@ -224,7 +224,8 @@ void TFormTablesEdit::ButtonEditClick()
     if (!Tabledoc->Active())
         openTable(table);
     TADOQuery* stru = DataMdl->TableStru;
-    // 1.
+    // The structure work table is emptied with the grid detached and without
+    // new-record defaults.
     struModel_->setDataSet(nullptr);
     DBNavigatorTableStru->SetDataSource(nullptr);
     auto newRecord = stru->OnNewRecord;
@@ -233,7 +234,8 @@ void TFormTablesEdit::ButtonEditClick()
         stru->Close();
         stru->setSort(QString());
         library().Execute(QStringLiteral("DELETE  FROM DocTblStr;"));
-        // 2.
+        // One structure row per column of the table, the old name and type kept
+        // beside the editable ones.
         stru->Open();
         for (int i = 0; i < Tabledoc->FieldCount(); ++i) {
             TField* f = Tabledoc->Fields[i];
@@ -251,7 +253,7 @@ void TFormTablesEdit::ButtonEditClick()
             stru->FieldByName(QStringLiteral("OldField"))->setAsBoolean(true);
             stru->Post();
         }
-        // 3.
+        // The rows are stored and read back in column order.
         stru->UpdateBatch();
         stru->Close();
         stru->Open();
@@ -263,7 +265,6 @@ void TFormTablesEdit::ButtonEditClick()
     stru->OnNewRecord = newRecord;
     struModel_->setDataSource(DataMdl->TblStruSource);
     DBNavigatorTableStru->SetDataSource(DataMdl->TblStruSource);
-    // 4.
     setStructureMode(true);
 }
 
@@ -291,7 +292,7 @@ void TFormTablesEdit::ButtonOKClick()
     if (table.isEmpty())
         return;
     TADOQuery* stru = DataMdl->TableStru;
-    // 1. A work table left from an earlier run may hold the only copy of a
+    // A work table left from an earlier run may hold the only copy of a
     // table: it is dropped only when the developer agrees.
     bool dropWorkTable = false;
     if (WorkTableExists(library())) {
@@ -301,14 +302,15 @@ void TFormTablesEdit::ButtonOKClick()
             return;
         dropWorkTable = true;
     }
-    // 2.
+    // The edited structure is stored and read back in column order.
     if (stru->State() == dsEdit || stru->State() == dsInsert)
         stru->Post();
     stru->UpdateBatch();
     stru->Close();
     stru->setSort(QStringLiteral("SortID ASC"));
     stru->Open();
-    // 3.-5.
+    // The table is rebuilt with the edited columns, its rows kept; on an error
+    // it stays as it was.
     QList<StructureColumn> columns;
     for (stru->First(); !stru->Eof(); stru->Next()) {
         StructureColumn c;
@@ -328,7 +330,6 @@ void TFormTablesEdit::ButtonOKClick()
         openTable(table);
         throw;
     }
-    // 6.
     stru->Close();
     stru->Open();
     MessageBox(QStringLiteral("结构修改成功"), QStringLiteral("结构修改"), MB_OK);

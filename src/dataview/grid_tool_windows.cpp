@@ -222,7 +222,7 @@ void TFormSequence::ButtonRemoveClick()
 
 void TFormSequence::ButtonOKClick()
 {
-    // 1.
+    // Nothing happens without a data set and one of its fields.
     TDataSet* ds = ChosenDataSet();
     const QString field = ComboBoxField->currentText();
     if (!ds || field.isEmpty() || !ds->FindField(field))
@@ -242,7 +242,7 @@ void TFormSequence::ButtonOKClick()
         if (position % 200 == 0)
             QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     });
-    // 6. Stopped at the end value: the window stays for another try.
+    // Stopped at the end value: the window stays for another try.
     if (!r.stoppedAtEnd)
         done(mrOk);
 }

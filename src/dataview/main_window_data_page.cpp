@@ -216,17 +216,17 @@ void TMainForm::UpdateDocTable()
         dataViewState->DocGridModel->setDataSource(dm.DocSource);
     if (DBNavigatorDoc->DataSource() != dm.DocSource)
         DBNavigatorDoc->SetDataSource(dm.DocSource);
-    // 1.
+    // The memo leaves its field and the node's data set closes.
     DBMemo->SetDataField(QString());
     doc->Close();
-    // 2.-3. Cursor and lock type.
+    // Cursor and lock type, from the node's settings and the user's rights.
     doc->CursorLocation = templateBool(QStringLiteral("ServerSide")) ? clUseServer : clUseClient;
     bool lockReadOnly = templateBool(QStringLiteral("ReadOnly"));
     if (!lockReadOnly)
         lockReadOnly = powerRow ? CurrentUserNodePowers().value(id)[NodeRight::GridReadOnly]
                                 : templateBool(QStringLiteral("GridReadOnly"));
     doc->setLockType(lockReadOnly ? ltReadOnly : ltOptimistic);
-    // 4. The grid's read-only state; the model refuses edits as well, and the
+    // The grid's read-only state; the model refuses edits as well, and the
     // data set checks the right before every change (keyboard, navigator, script).
     const bool gridReadOnly = MasterGridReadOnly();
     DBGridDocs->SetReadOnly(gridReadOnly);
@@ -234,30 +234,30 @@ void TMainForm::UpdateDocTable()
     DBNavigatorDoc->SetReadOnly(gridReadOnly || lockReadOnly);
     InstallNodeRightGuards();  // once per data module
     followRecordCount(*doc);
-    // 5.
+    // Nodes that forbid deleting or adding records hide those buttons.
     if (templateBool(QStringLiteral("NoDelete")))
         DBNavigatorDoc->SetButtonVisible(TDBNavigator::nbDelete, false);
     if (templateBool(QStringLiteral("NoAppend")))
         DBNavigatorDoc->SetButtonVisible(TDBNavigator::nbInsert, false);
-    // 6. The node's connection.
+    // The node's connection, the library's when the node names none.
     const QString connection = CurrentTemplateText(QStringLiteral("Connection")).trimmed();
     dm.ADOConnectionOut->Close();
     dm.ADOConnectionOut->setConnectionString(connection.isEmpty() ? dm.ADOConnection->ConnectionString() : connection);
     dm.ADOConnectionOut->Open();
-    // 7.
+    // A node without a table shows no data.
     const QString tableName = CurrentTemplateText(QStringLiteral("TableName"));
     if (tableName.trimmed().isEmpty()) {
         doc->Close();
         return;
     }
-    // 8.
     DBGridDocs->Columns.Clear();
-    // 9. The parameter window.
+    // The node's parameter window.
     if (CurrentTemplateValue(QStringLiteral("ParaForm")).isValid()) {
         SystemInfo.ParaFormCancelled = false;
         ShowParaInputForm();
     }
-    // 10.-11.
+    // A table node selects its table; a statement node's statement gets its
+    // constants and parameter values, and a cancelled question ends the opening.
     BoundSql statement;
     const int reType = CurrentTemplateValue(QStringLiteral("ReType")).toInt();
     if (reType == 0) {
@@ -275,16 +275,15 @@ void TMainForm::UpdateDocTable()
             return;
         }
     }
-    // 12.
     RunTabledocStatements(statement);
-    // 13.
+    // A statement list that only runs commands leaves no data to show.
     if (!doc->Active()) {
         MessageBox(QStringLiteral("处理完毕！"), QStringLiteral("处理操作"), MB_OK | MB_ICONINFORMATION);
         return;
     }
-    // 14.
+    // The computed-field choice shows only when the node has computed fields.
     ComboBoxFieldsoOption->setVisible(!CurrentTemplateText(QStringLiteral("CompFieldExp")).trimmed().isEmpty());
-    // 15.-16. The first field filter and the first record filter are applied.
+    // The first field filter and the first record filter are applied.
     ComboBoxFieldFiltDropDown();
     if (ComboBoxFieldFilt->count() == 0) {
         ComboBoxFieldFilt->hide();
@@ -301,7 +300,7 @@ void TMainForm::UpdateDocTable()
         ComboBoxRecordFiltClick();
         ComboBoxRecordFilt->show();
     }
-    // 17.-18.
+    // Column masks and widths; the memo shows when the data has a memo column.
     const bool memo = limitColumns(DBGridDocs, doc);
     DBMemo->setVisible(memo);
 }
@@ -392,7 +391,7 @@ void TMainForm::ShowDetaliTable(const QString& T)
 void TMainForm::AddSheet(const QString& T)
 {
     TDataSet* ds = FindDetailDataSet(T);
-    // 1. The page.
+    // The detail table's page, hidden when the detail table is set invisible.
     auto* page = new QWidget;
     page->setObjectName(GetControlName(QStringLiteral("TTabSheet"), PageControlDetailTable));
     page->setProperty("detailTable", T);
@@ -402,7 +401,7 @@ void TMainForm::AddSheet(const QString& T)
     const int index = PageControlDetailTable->addTab(page, GetCurDetailTablesPageCaption(T));
     const bool visible = GetCurDetailTablesVisible(T);
     PageControlDetailTable->setTabVisible(index, visible);
-    // 2. The grid.
+    // The grid, read-only when the master grid or the detail table is.
     // The model is freed before the grid (created first on the page).
     auto* model = new DataSetGridModel(page);
     auto* grid = new TDBGridEh(page);
@@ -418,12 +417,12 @@ void TMainForm::AddSheet(const QString& T)
         InstallNodeWriteGuard(*ds, [] { return MainForm ? MainForm->CurrentNodeId() : 0; });
     }
     layout->addWidget(grid, 1);
-    // 3. Stored fields.
+    // The stored columns of the detail table.
     grid->Columns.Clear();
     const int fields = GetCurDetailTablesFieldsCount(T);
     for (int i = 0; i < fields; ++i)
         grid->Columns.Add()->SetFieldName(GetCurDetailTablesFieldName(T, i));
-    // 4.
+    // Columns with stored choices get them as a pick list.
     for (int i = 0; i < grid->Columns.Count(); ++i) {
         TColumnEh* c = grid->Columns[i];
         const int items = GetCurDetailTablesSelectHelpFieldSelectItemsCount(T, c->FieldName());
@@ -437,7 +436,7 @@ void TMainForm::AddSheet(const QString& T)
     limitColumns(grid, ds);
     grid->OnEnter = [this, grid] { DetailGridEnterByFocus(grid); };
     grid->OnDrawColumnCell = [this](TDrawColumnCellInfo& info) { DBGridDrawColumnCell(info); };
-    // 5. The navigator.
+    // The navigator with the buttons the detail table keeps visible.
     auto* nav = new TDBNavigator(page);
     nav->setObjectName(GetControlName(QStringLiteral("TDBNavigator"), page));
     nav->SetDataSource(DetailDataSourceOf(T));

@@ -49,25 +49,25 @@ Qt::Alignment footerAlignment(int stored)
 
 void TMainForm::DBGridReset()
 {
-    // 1.
+    // The master grid goes back to no columns, no frozen columns and plain lines.
     DBGridDocs->Columns.Clear();
     DBGridDocs->SetFrozenCols(0);
     DBGridDocs->SetBorderStyle(false);
     DBGridDocs->SetOptions(DBGridDocs->Options() | dgColLines | dgRowLines);
-    // 2.
+    // The navigator's default buttons, asking before a delete.
     DBNavigatorDoc->ConfirmDelete = true;
     DBNavigatorDoc->SetVisibleButtons((1u << TDBNavigator::nbFirst) | (1u << TDBNavigator::nbLast) |
                                       (1u << TDBNavigator::nbInsert) | (1u << TDBNavigator::nbDelete) |
                                       (1u << TDBNavigator::nbEdit) | (1u << TDBNavigator::nbPost) |
                                       (1u << TDBNavigator::nbCancel));
-    // 3.
+    // Editable, visible and in the default fonts.
     DBGridDocs->SetReadOnly(false);
     dataViewState->DocGridModel->setReadOnly(false);
     DBGridDocs->setVisible(true);
     DBGridDocs->SetGridFont(makeFont(DBGridDocs->GridFont(), QString(), 0, 0));
     DBGridDocs->SetTitleFontColor(TColorToQColor(0));
     DBGridDocs->SetTitleFont(makeFont(DBGridDocs->TitleFont(), QStringLiteral("宋体"), 9, 0));
-    // 4.
+    // An active skin is applied again.
     ReapplySkin();
 }
 
@@ -94,7 +94,7 @@ void TMainForm::SetDBGridProList()
 
 void TMainForm::SetDBGridPro(const QString& T)
 {
-    // 1.
+    // The grid and data set of the master ("(主表)") or of a detail table.
     const bool master = T == QStringLiteral("(主表)");
     TDBGridEh* grid = master ? DBGridDocs : GetCurDetailTablesDBGrid(T);
     TDBNavigator* nav = master ? DBNavigatorDoc : GetCurDetailTablesDBNavigator(T);
@@ -104,9 +104,9 @@ void TMainForm::SetDBGridPro(const QString& T)
     if (!ds || !ds->Active())
         return;
     auto* model = qobject_cast<DataSetGridModel*>(grid->model());
-    // 2.
+    // The settings are kept per view: the chosen field filter's name or "Default".
     const QString F = GridViewName();
-    // 3. Grid-level settings.
+    // Grid-level settings.
     grid->SetBorderStyle(GetMainDBGridBorderStyle(T, F));
     TGridOptionsEh eh = grid->OptionsEh();
     eh = GetMainDBGridShowNo(T, F) ? (eh | dghShowRecNo) : (eh & ~TGridOptionsEh(dghShowRecNo));
@@ -124,7 +124,7 @@ void TMainForm::SetDBGridPro(const QString& T)
     grid->SetOptions(options);
     if (nav)
         nav->ConfirmDelete = GetMainDBGridConfirmDelete(T, F);
-    // 4. Read-only: the node's settings and rights, or the stored switch.
+    // Read-only: the node's settings and rights, or the stored switch.
     bool readOnly = GetMainDBGridReadOnly(T, F) || MasterGridReadOnly();
     if (!master)
         readOnly = readOnly || GetCurDetailTablesReadOnly(T);
@@ -133,7 +133,7 @@ void TMainForm::SetDBGridPro(const QString& T)
         model->setReadOnly(readOnly);
     if (nav)
         nav->SetReadOnly(readOnly);
-    // 5. Visibility.
+    // Visibility; the master grid shows only when the node has a table.
     const bool visible = GetMainDBGridVisible(T, F);
     if (master) {
         const bool hasTable = !DataMdl->TableTemplate->FieldByName(QStringLiteral("TableName"))->AsString().trimmed().isEmpty();
@@ -141,7 +141,7 @@ void TMainForm::SetDBGridPro(const QString& T)
     } else {
         grid->setVisible(visible);
     }
-    // 6. Fonts and colours.
+    // Fonts and colours.
     grid->SetFontColor(TColorToQColor(GetMainDBGridFontColor(T, F)));
     grid->SetGridFont(makeFont(grid->GridFont(), GetMainDBGridFontName(T, F), GetMainDBGridFontSize(T, F),
                                GetMainDBGridFontStyle(T, F)));
@@ -154,7 +154,7 @@ void TMainForm::SetDBGridPro(const QString& T)
     grid->SetFooterFontColor(TColorToQColor(GetMainDBGridFooterFontColor(T, F)));
     grid->SetFooterFont(makeFont(grid->FooterFont(), GetMainDBGridFooterFontName(T, F),
                                  GetMainDBGridFooterFontSize(T, F), GetMainDBGridFooterFontStyle(T, F)));
-    // 7. Columns (a detail table's always under "Default").
+    // Column settings (a detail table's always under "Default").
     const QString CF = master ? F : QStringLiteral("Default");
     auto stored = [&](const QString& field, const char* key) {
         return GetMainDBGridColsProNodeForRead(T, CF, field, QString::fromLatin1(key)) != nullptr;
@@ -208,11 +208,11 @@ void TMainForm::SetDBGridPro(const QString& T)
                 c->SetDisplayFormat(GetMainDBGridColsDispMask(T, CF, field));
         }
     }
-    // 8. Editable grids edit in cells.
+    // Editable grids edit in cells.
     auto* ado = qobject_cast<TCustomADODataSet*>(ds);
     if ((!ado || ado->LockType() != ltReadOnly) && !readOnly)
         grid->SetOptions((grid->Options() & ~TGridOptions(dgRowSelect)) | dgEditing | dgAlwaysShowEditor);
-    // 9.
+    // The footers.
     DBGridFooterSet(grid, T, F);
 }
 

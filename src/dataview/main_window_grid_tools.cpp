@@ -108,7 +108,7 @@ void TMainForm::MenuDBGridEhExportClick()
     auto* grid = qobject_cast<TDBGridEh*>(dataViewState->PopupMenuGrid.data());
     if (!grid)
         return;
-    // 1.
+    // The user names the file and picks its format.
     FileDialogRequest request;
     request.title = QStringLiteral("当前表格信息另存为");
     request.initialDir = ExecutableFolder();
@@ -116,12 +116,12 @@ void TMainForm::MenuDBGridEhExportClick()
     request.fileName = QStringLiteral("未命名文件");
     if (!Dialogs().saveFile(request) || request.fileName.isEmpty())
         return;
-    // 2.-3.
+    // The chosen format decides the file's extension.
     const GridExportFormat format = GridExportFormatOfFilter(request.filterIndex);
     if (format == GridExportFormat::None)
         return;
     const QString path = GridExportFileName(ResolveAgainst(ExecutableFolder(), request.fileName), format);
-    // 4.
+    // The grid's content as it is shown, written in that format.
     ExportGridContent(ReadGridContent(*grid), format, path);
     if (StatusBar)
         StatusBar->showMessage(QStringLiteral("表格信息已保存到 ") + path);

@@ -54,14 +54,18 @@ SequenceFillResult FillSequence(TDataSet& ds, const QString& fieldName, const Se
     for (const QString& name : s.compareFields)
         if (TField* f = ds.FindField(name))
             compare << f;
-    // 2.-4.
+    // The records are counted for the progress and filled from the first one.
     ds.Last();
     const int count = ds.RecordCount();
     ds.First();
     QStringList remembered = currentTexts(compare);
     const bool content = s.cyclic && s.contentMode;
     qint64 v = s.initial;
-    // 5.
+    // Each record takes the next number. Normally it counts on within a group
+    // of equal compared fields and starts again at the initial value with a new
+    // group; in content mode (cyclic only) a group shares one number and the
+    // next group takes the next. Past the end value the fill stops, or starts
+    // again at the initial value when cyclic.
     for (int position = 0; !ds.Eof(); ++position) {
         if (position > 0) {
             const QStringList now = currentTexts(compare);

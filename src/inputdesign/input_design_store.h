@@ -22,8 +22,9 @@ public:
     explicit InputDesignStore(const InputDesignParts& parts) : Parts(parts) {}
     InputDesignParts Parts;
 
-    // Load step 1 (put the panel into the scroll box, hide it, grips) and the
-    // window's part of step 8 (nothing selected, grips hidden, page handlers).
+    // Hooks for the designer window's own work around loading a design:
+    // before it the panel goes into the scroll box, hidden, with its grips;
+    // after it nothing is selected, the grips hide and the page handlers attach.
     std::function<void()> BeforeLoad;
     std::function<void()> AfterLoad;
     // Shows the web page of the panel's caption in the browser control.

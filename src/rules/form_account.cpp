@@ -862,7 +862,7 @@ void TFormAccount::OptionChildNode(QTreeWidgetItem* Node)
 
 void TFormAccount::OptionCurNode(QTreeWidgetItem* Node)
 {
-    // 1. The node's row becomes current.
+    // The node's row becomes current.
     if (TreeViewOptionGroup->currentItem() != Node) {
         TreeViewOptionGroup->blockSignals(true);
         TreeViewOptionGroup->setCurrentItem(Node);
@@ -874,7 +874,7 @@ void TFormAccount::OptionCurNode(QTreeWidgetItem* Node)
     const QString kind = fieldText(options, "OptionType");
     const int id = Node->data(0, OptionIdRole).toInt();
     if (kind == kOptionTypeSQL) {
-        // 2. Statements on the node's connection.
+        // Statements on the node's connection.
         const QString text = fieldText(options, "SQL");
         if (text.trimmed().isEmpty())
             return;
@@ -882,7 +882,7 @@ void TFormAccount::OptionCurNode(QTreeWidgetItem* Node)
         for (const QString& batch : SplitOperationBatches(text))
             ExeSQLProc(Node, batch);
     } else if (kind == kOptionTypeExtract) {
-        // 3. Value moves from the source connection into the target connection.
+        // Value moves from the source connection into the target connection.
         reconnect(*dm.ADOConnectionOut, fieldText(options, "ResourceConn"));
         reconnect(*dm.ADOConnectionOther, fieldText(options, "TargetConn"));
         for (const OperationValueMove& move : ReadOperationValueMoves(library(), id))

@@ -313,9 +313,9 @@ void reopenTemplate(TADOTable* t, TCursorLocation cursor)
 void TMainForm::ReadTemplate()
 {
     TDataMdl& dm = *DataMdl;
-    // 1. The auto tasks of the library, with their thread.
+    // The library's auto tasks start again, with their thread.
     RestartAutoTasks();
-    // 2. Options.
+    // The library's options.
     TADOQuery* q = dm.ADOQueryTemp;
     q->Close();
     q->SQL.setText(QStringLiteral("Select * from SysOptions"));
@@ -329,17 +329,16 @@ void TMainForm::ReadTemplate()
     SystemInfo.SQLAccount = option("SQLAccount");
     SystemInfo.SQLWnd = option("SQLWnd");
     SystemInfo.PPType = q->IsEmpty() ? 0 : q->FieldByName(QStringLiteral("PPType"))->AsInteger();
-    // 3. The start-up procedure.
+    // The library's start-up procedure runs; an error in it is shown and the
+    // library still opens.
     if (!q->IsEmpty()) {
         TField* root = q->FieldByName(QStringLiteral("RootProc"));
         const QString text = root->IsNull() ? QString() : root->AsString();
         if (!text.trimmed().isEmpty()) {
             BoundSql statement(text);
             if (!q->FieldByName(QStringLiteral("RootProcParaForm"))->IsNull()) {
-                // The start-up parameter window is not part of this build.
                 SystemInfo.ParaFormCancelled = false;
-                if (StatusBar)
-                    StatusBar->showMessage(QStringLiteral("启动存储过程的参数窗口在此版本中不可用，已跳过。"));
+                ShowStartParaForm(this);
             }
             if (!SystemInfo.ParaFormCancelled)
                 RepSQLPara(QStringLiteral("(主表)"), statement);
@@ -353,16 +352,16 @@ void TMainForm::ReadTemplate()
             }
         }
     }
-    // 4.
+    // Node changes are not processed while the tree is rebuilt.
     q->Close();
     treeState->TreeTemplateEventsAttached = false;
-    // 5.
+    // The Template table is read with a client cursor while the tree is built.
     TADOTable* t = dm.TableTemplate;
     reopenTemplate(t, clUseClient);
     TreeTemplate->clear();
     // No node is open in the new tree: the data tab loses the name of the one that was.
     PageControlPaD->setTabText(PageControlPaD->indexOf(TabSheetData), QStringLiteral("信息操作"));
-    // 6. Repair pass: a NULL or self-referencing ParentID becomes 0. A row
+    // Repair pass: a NULL or self-referencing ParentID becomes 0. A row
     // with a cell that cannot be read is left as it is (and listed below);
     // a library that can only be read is not repaired (the tree reads such
     // a ParentID as 0 anyway).
@@ -384,15 +383,14 @@ void TMainForm::ReadTemplate()
             bad.add(QStringLiteral("Template"), idText(*t), c.column);
         }
     }
-    // 7.-8.
+    // The nodes are built from the rows; rows that could not be read are listed.
     const TreeBuild build = readTree(&bad);
     QSet<int> path;
     addLevel(TreeTemplate, nullptr, 0, build, path);
     if (!bad.isEmpty())
         MessageBox(bad.message(), QStringLiteral("信息树"), MB_OK | MB_ICONWARNING);
-    // 9.
     treeState->TreeTemplateEventsAttached = true;
-    // 10.
+    // Back to a server cursor; the other system data sets open if they are closed.
     reopenTemplate(t, clUseServer);
     for (TDataSet* ds : {static_cast<TDataSet*>(dm.TableInputType), static_cast<TDataSet*>(dm.TableQRep),
                          static_cast<TDataSet*>(dm.TableDecision), static_cast<TDataSet*>(dm.TableSQLRecCV)})

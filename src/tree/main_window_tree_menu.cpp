@@ -381,6 +381,8 @@ void TMainForm::ToolButtonTreeTranMenuClick()
         convertToMenus(*this);
     else
         undoMenus(*this);
+    // The help menu's items follow the library's options again.
+    MenuHelpClick();
     activateWindow();
     raise();
     update();

@@ -56,16 +56,17 @@ void TMainForm::TreeTemplateChanging(QTreeWidgetItem* Node, bool& AllowChange)
     if (!DataMdl)
         return;
     TDataMdl& dm = *DataMdl;
-    // 1.
+    // The node data page shows.
     Panel7->show();
-    // 2. Unsaved data.
+    // Are the master or a detail record still being edited?
     QList<TDataSet*> details;
     bool unsaved = editing(dm.Tabledoc);
     for (TDataSet* ds : DetailDataSets()) {
         details << ds;
         unsaved = unsaved || editing(ds);
     }
-    // 3. A failed save refuses the change: the user stays on the node with the edit.
+    // The user saves or drops the edits. A failed save refuses the change: the
+    // user stays on the node with the edit.
     if (unsaved) {
         if (MessageBox(QStringLiteral("尚有数据还未保存，是否保存？"), QStringLiteral("保存数据提示"),
                        MB_YESNO | MB_ICONQUESTION) == IDYES) {
@@ -82,16 +83,15 @@ void TMainForm::TreeTemplateChanging(QTreeWidgetItem* Node, bool& AllowChange)
                 dm.Tabledoc->Cancel();
         }
     }
-    // 4. (paths are resolved explicitly; no current folder)
-    // 5.
+    // Paths are resolved explicitly; the current folder is not changed.
+    // The old node's data set closes without filters or frozen columns.
     if (editing(dm.Tabledoc))
         dm.Tabledoc->Post();
     DBGridDocs->SetFrozenCols(0);
     dm.Tabledoc->setFilter(QString());
     dm.Tabledoc->setFiltered(false);
     dm.Tabledoc->Close();
-    // 6. The node's parameter window belongs to its own subsystem.
-    // 7.
+    // Freeing the node's parameter window belongs to the parameter window's own code.
     AllowChange = true;
 }
 

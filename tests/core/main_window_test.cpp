@@ -54,7 +54,7 @@ TEST_F(MainWindow, CreatedWithItsNamedControlsAndMenus)
     EXPECT_EQ(form.MenuFileOpenDcn->text(), QStringLiteral("打开连接配置文件(&N)"));
     EXPECT_EQ(form.MenuOutApp->title(), QStringLiteral("调用(&A)"));
     // Commands of later subsystems are present and disabled.
-    EXPECT_FALSE(form.MenuItemSystemGraph->isEnabled());
+    EXPECT_FALSE(form.MenuPanelD->isEnabled());
     EXPECT_TRUE(form.MenuFileQuit->isEnabled());
     // Navigator hints.
     const QList<QAction*> nav = form.DBNavigatorDoc->actions();

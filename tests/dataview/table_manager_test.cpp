@@ -1,6 +1,6 @@
-// The table manager: a structure change of 120 columns built in the
-// documented steps keeps the rows of renamed columns, the auto-number and
-// the defaults, on both engines; a failure halfway leaves the table as it
+// The table manager: a structure change of 120 columns, rebuilt through the
+// work table, keeps the rows of renamed columns, the auto-number and the
+// defaults, on both engines; a failure halfway leaves the table as it
 // was. The table commands refuse duplicate and reserved names.
 #include "dataview/form_tables_edit.h"
 #include "dataview/table_structure.h"

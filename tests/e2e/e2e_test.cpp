@@ -4,6 +4,7 @@
 // database.
 #include "../core/core_fixture.h"
 #include "core/data_module.h"
+#include "core/form_options.h"
 #include "core/main_window.h"
 #include "core/system_info.h"
 #include "dataview/data_view_state.h"
@@ -27,6 +28,8 @@
 #include "rules/form_auto_hints.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QPushButton>
 #include <QApplication>
 #include <QLineEdit>
 #include <QElapsedTimer>
@@ -206,6 +209,36 @@ TEST_F(EndToEnd, OpenClickEditSaveReopen)
     q.SQL.setText("SELECT Name FROM Goods WHERE ID=2");
     q.Open();
     EXPECT_EQ(q.Fields[0]->AsString(), QStringLiteral("Kiwi"));
+}
+
+// The options from the Tools menu: "确定" hides the tree and renames the
+// application at once, and the library opens that way next time.
+TEST_F(EndToEnd, OptionsFromTheToolsMenuAreKeptInTheLibrary)
+{
+    showWindow();
+    openFromFileMenu();
+    ASSERT_FALSE(form->Panel1->isHidden());
+    ASSERT_TRUE(form->MenuItemOptions->isVisible());
+    {
+        ScriptedDialogs d;
+        d.expectModal("FormOptions", [](QDialog& dialog) {
+            auto& w = static_cast<TFormOptions&>(dialog);
+            w.DBEditSysName->setText(QStringLiteral("商店管理"));
+            emit w.DBEditSysName->textEdited(w.DBEditSysName->text());
+            w.DBCheckBoxTreeHide->click();
+            w.ButtonOK->click();
+            return w.result();
+        });
+        form->MenuItemOptions->trigger();
+    }
+    EXPECT_TRUE(form->Panel1->isHidden());
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("商店管理"));
+    form->MenuFileCloseLib->trigger();
+    openFromFileMenu();
+    EXPECT_TRUE(form->Panel1->isHidden());
+    EXPECT_FALSE(form->MenuLeftVisible->isVisible());
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("商店管理"));
+    form->hide();
 }
 
 TEST_F(EndToEnd, EditingAMasterRecordRunsTheNodesRules)

@@ -165,16 +165,16 @@ TEST_P(OperationTreeTest, ThreeNodeGroupUpdatesAndMovesValuesAcrossDatabases)
         other.Execute(QStringLiteral("INSERT INTO [Archive] ([ID],[Qty]) VALUES (1,0)"));
     }
     const QString group = QStringLiteral("月末处理");
-    // 1. An update whose increment comes from a table and whose filter is typed.
+    // An update whose increment comes from a table and whose filter is typed.
     const int update = node(group, 0, QStringLiteral("加库存"), kOptionTypeSQL,
                             QStringLiteral("UPDATE [Stock] SET [Qty] = [Qty] + :Inc WHERE [Name] = :Who"));
     paramSource(update, QStringLiteral("Inc"), QStringLiteral("Settings"), QStringLiteral("SetVal"),
                 QStringLiteral("SetName='inc'"));
-    // 2. A value move between two tables of the library.
+    // A value move between two tables of the library.
     const int move = node(group, 0, QStringLiteral("汇总"), kOptionTypeExtract);
     valueMove(move, {QStringLiteral("Stock"), QStringLiteral("Qty"), QStringLiteral("Name='bolt'"),
                      QStringLiteral("Summary"), QStringLiteral("Total"), QStringLiteral("ID=1")});
-    // 3. A move into a second SQLite database, below the second node.
+    // A move into a second SQLite database, below the second node.
     const int archive = node(group, move, QStringLiteral("归档"), kOptionTypeExtract);
     setColumn(archive, "TargetConn", otherConnection);
     valueMove(archive, {QStringLiteral("Stock"), QStringLiteral("Qty"), QStringLiteral("Name='bolt'"),

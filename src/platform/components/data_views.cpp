@@ -717,7 +717,7 @@ class DBEditImageView : public QFrame, public TRunView {
 public:
     DBEditImageView(TControl* c, QWidget* parent) : QFrame(parent), control_(c)
     {
-        // Parts in the order path edit, bottom panel, button, picture.
+        // Made in this order: path edit, bottom panel, button, picture.
         edit_ = new DBEditView(c, this);
         bottom_ = new QFrame(this);
         bottom_->installEventFilter(this);

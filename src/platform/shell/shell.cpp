@@ -20,6 +20,11 @@ bool ShellOpen(const QString& documentOrUrl)
     return QDesktopServices::openUrl(url);
 }
 
+bool ShellOpenUrl(const QUrl& url)
+{
+    return url.isValid() && QDesktopServices::openUrl(url);
+}
+
 QStringList SplitCommandLine(const QString& command)
 {
     QStringList out;

@@ -5,9 +5,13 @@
 #include <QString>
 #include <QStringList>
 
+class QUrl;
+
 // Opens a file (path) or an address (URL with a scheme) with the desktop's
 // handler. Returns false when nothing could open it.
 bool ShellOpen(const QString& documentOrUrl);
+// Opens an address built by the caller (QUrl) with the desktop's handler.
+bool ShellOpenUrl(const QUrl& url);
 
 // Splits a command line into program and arguments: blanks separate; text
 // between double quotes or between single quotes is one piece (the quotes
