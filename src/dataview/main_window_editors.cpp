@@ -9,6 +9,7 @@
 #include "core/system_info.h"
 #include "dataview/form_cv.h"
 #include "dataview/form_filter_editors.h"
+#include "dataview/node_filters.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -16,23 +17,49 @@
 #include <QToolBar>
 #include <QToolButton>
 
+namespace {
+// The data page hides a combo whose memo column held no entry when the node
+// was opened; once an editor has closed, a combo shows exactly when its
+// column holds entries, so what was just made can be chosen at once. The
+// combos still read their column afresh when dropped down.
+void showEditedCombos(TMainForm& form)
+{
+    if (!DataMdl || !DataMdl->Tabledoc->Active())
+        return;
+    form.ComboBoxRecordFilt->setVisible(!NamedLineNames(CurrentTemplateText(QStringLiteral("RecordFilt"))).isEmpty());
+    form.ComboBoxFieldFilt->setVisible(!NamedLineNamesWithValue(CurrentTemplateText(QStringLiteral("FieldFilt"))).isEmpty());
+    form.ComboBoxFieldsoOption->setVisible(!CurrentTemplateText(QStringLiteral("CompFieldExp")).trimmed().isEmpty());
+}
+
+// Shows an editor of the data page's named lists and updates the combos after.
+template <class Form>
+void showListEditor(TMainForm& form, Form*& global)
+{
+    struct After {
+        TMainForm& form;
+        ~After() { showEditedCombos(form); }
+    } after{form};
+    ShowReleasedModal(global, &form);
+}
+}  // namespace
+
 void TMainForm::MenuInfoTableFiltClick()
 {
     if (MayEditNodeSettings(*this))
-        ShowReleasedModal(FormRecFilt, this);
+        showListEditor(*this, FormRecFilt);
 }
 
 void TMainForm::MenuInfoTableFieldFieltClick()
 {
     if (MayEditNodeSettings(*this))
-        ShowReleasedModal(FormFieldFilt, this);
+        showListEditor(*this, FormFieldFilt);
 }
 
 void TMainForm::MenuInfoTableFieldOptionClick()
 {
     if (!MayEditNodeSettings(*this))
         return;
-    ShowReleasedModal(FormFieldOption, this);
+    showListEditor(*this, FormFieldOption);
     SystemInfo.LibModified = true;
 }
 

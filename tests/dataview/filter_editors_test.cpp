@@ -134,6 +134,8 @@ protected:
 
 TEST_P(DataEditors, ARecordFilterMadeInItsEditorIsListedAndAppliedByTheDataPage)
 {
+    // A node without filters opens with the combo hidden.
+    EXPECT_TRUE(form->ComboBoxRecordFilt->isHidden());
     in<TFormRecFilt>(form->SpeedButtonDocRecFilt, "FormRecFilt", [&](TFormRecFilt& w) {
         EXPECT_EQ(w.windowTitle(), QStringLiteral("记录筛选设置"));
         EXPECT_EQ(w.ListBoxRecordFilt->count(), 0);
@@ -158,6 +160,7 @@ TEST_P(DataEditors, ARecordFilterMadeInItsEditorIsListedAndAppliedByTheDataPage)
     });
     EXPECT_EQ(templateText("RecordFilt"), QStringLiteral("多或奥- name = 'O''Hara' or qty > 10"));
     EXPECT_TRUE(SystemInfo.LibModified);
+    EXPECT_FALSE(form->ComboBoxRecordFilt->isHidden());  // the new filter can be chosen at once
 
     form->BitBtnFiltCancelClick();
     form->ComboBoxRecordFiltDropDown();
@@ -231,6 +234,7 @@ TEST_P(DataEditors, AFieldFilterMadeInItsEditorChoosesTheGridColumns)
 TEST_P(DataEditors, ACalculatorMadeInItsEditorRunsFromTheDataPage)
 {
     ApplyFilterText(doc(), QStringLiteral("qty > 4"));
+    EXPECT_TRUE(form->ComboBoxFieldsoOption->isHidden());
     in<TFormFieldOption>(form->SpeedButtonFieldOption, "FormFieldOption", [&](TFormFieldOption& w) {
         EXPECT_EQ(w.windowTitle(), QStringLiteral("字段批量赋值设置"));
         EXPECT_EQ(texts(w.ListBoxOption), (QStringList{"+", "-", "*", "/", "(", ")", "&", "%"}));
@@ -261,6 +265,7 @@ TEST_P(DataEditors, ACalculatorMadeInItsEditorRunsFromTheDataPage)
     });
     EXPECT_EQ(templateText("CompFieldExp"), QStringLiteral("total=qty*price"));
     EXPECT_TRUE(SystemInfo.LibModified);
+    EXPECT_FALSE(form->ComboBoxFieldsoOption->isHidden());
 
     // The data page lists it and runs it on the rows its filter admits.
     library().Execute("UPDATE goods SET price = 3");
@@ -277,6 +282,7 @@ TEST_P(DataEditors, ACalculatorMadeInItsEditorRunsFromTheDataPage)
         w.ButtonDelExpClick();
     });
     EXPECT_EQ(templateText("CompFieldExp"), QString());
+    EXPECT_TRUE(form->ComboBoxFieldsoOption->isHidden());
 }
 
 TEST_P(DataEditors, TheCompoundFilterPutsItsConditionsOnTheGrid)
