@@ -26,8 +26,14 @@
 #include "rules/auto_tasks.h"
 #include "rules/form_account.h"
 #include "rules/form_auto_hints.h"
+#include "rules/form_post_proc_setup.h"
 
 #include <QAction>
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QListWidget>
+#include <Qsci/qsciscintilla.h>
 #include <QCheckBox>
 #include <QPushButton>
 #include <QApplication>
@@ -596,5 +602,80 @@ TEST_F(EndToEnd, TheNodeEditorsOpenFromTheirMenusAndButtons)
     d.expectModal(QStringLiteral("FormRecFiltTemp"), [](QDialog&) { return int(mrCancel); });
     ASSERT_TRUE(form->ToolButtonExeTempFilt->isVisible());
     form->ToolButtonExeTempFilt->click();
+    form->hide();
+}
+
+// A detail table's procedure typed in "触发器设置" reaches the library with
+// "确  定" only: it is there after the library is opened again and runs on a
+// detail post; a later change closed without "确  定" is not kept.
+TEST_F(EndToEnd, ADetailProcedureKeptWithOKSurvivesReopeningTheLibrary)
+{
+    {
+        TADOConnection db;
+        db.setConnectionString("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + lib);
+        db.Open();
+        db.Execute("CREATE TABLE Orders (ID INTEGER PRIMARY KEY, GoodsID int, Amount int)");
+        db.Execute("INSERT INTO Orders VALUES (1,1,10),(2,2,30)");
+        TTreeView* tree = form->TreeViewDetailTable;
+        tree->Items()->Clear();
+        form->AddDetailTables("Orders");
+        form->SetCurDetailTablesMasterFields("Orders", "ID");
+        form->SetCurDetailTablesIndexFieldNames("Orders", "GoodsID");
+        db.Execute("UPDATE Template SET DetailTable = :T WHERE ID = 1", {{"T", WriteComponentStream(tree)}});
+        tree->Items()->Clear();
+    }
+    const QString kept = QStringLiteral("UPDATE Goods SET Qty=Qty+1 WHERE ID=:GoodsID");
+    auto inProcedureEditor = [&](const QString& text, bool ok) {
+        ScriptedDialogs d;
+        d.expectModal("FormPostProcSetup", [&](QDialog& dialog) {
+            auto& w = static_cast<TFormPostProcSetup&>(dialog);
+            w.show();
+            w.ComboBoxDataSet->setFocus();
+            QApplication::processEvents();
+            const int orders = w.ComboBoxDataSet->findText("Orders");
+            EXPECT_EQ(orders, 1);
+            w.ComboBoxDataSet->setCurrentIndex(orders);
+            emit w.ComboBoxDataSet->activated(orders);
+            QAbstractButton* afterPost = w.Moments->button(int(DataSetProcMoment::AfterPost));
+            QTest::mouseClick(afterPost, Qt::LeftButton);
+            EXPECT_TRUE(afterPost->isChecked());
+            const QList<QListWidgetItem*> amount = w.CheckListBoxTouchFields->findItems("Amount", Qt::MatchExactly);
+            EXPECT_EQ(amount.size(), 1);
+            if (!amount.isEmpty())
+                amount[0]->setCheckState(Qt::Checked);
+            w.MemoProc->setFocus();
+            w.MemoProc->selectAll();
+            QTest::keyClicks(w.MemoProc, text);
+            if (ok)
+                QTest::mouseClick(w.ButtonOK, Qt::LeftButton);
+            return ok ? w.result() : int(mrCancel);
+        });
+        emit form->MenuInfoMg->aboutToShow();
+        form->MenuItemProcSetup->trigger();
+        EXPECT_EQ(d.asked.size(), 1);
+    };
+    auto reopen = [&] {
+        form->MenuFileCloseLib->trigger();
+        openFromFileMenu();
+        clickNode(QStringLiteral("商品"));
+        ASSERT_NE(DataMdl->FindDetailAdoTable("Orders"), nullptr);
+    };
+
+    showWindow();
+    openFromFileMenu();
+    clickNode(QStringLiteral("商品"));
+    inProcedureEditor(kept, true);
+    reopen();
+    EXPECT_EQ(form->GetCurDetailTablesAfterPostProc("Orders"), kept);
+    EXPECT_EQ(form->GetCurDetailTablesAfterPostFields("Orders"), QStringLiteral("Amount\r\n"));
+    TDataSet* orders = DataMdl->FindDetailAdoTable("Orders");
+    orders->Edit();
+    orders->FieldByName("Amount")->setAsInteger(11);
+    orders->Post();
+    EXPECT_EQ(fileValue("SELECT Qty FROM Goods WHERE ID=1").toInt(), 4);
+
+    inProcedureEditor(QStringLiteral("UPDATE Goods SET Qty=0"), false);
+    reopen();
+    EXPECT_EQ(form->GetCurDetailTablesAfterPostProc("Orders"), kept);
     form->hide();
 }
