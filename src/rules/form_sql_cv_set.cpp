@@ -322,10 +322,22 @@ void TFormSQLCVSet::bindControls()
             if (e->text() != text(f))
                 e->setText(text(f));
         });
+        if (e == DBEditExeSort) {
+            sortLink_ = link;
+            continue;
+        }
         connect(e, &QLineEdit::textEdited, this, [write, link](const QString& t) {
             write(link, t.isEmpty() ? QVariant() : QVariant(t));
         });
     }
+    // The execution order is a number: typing "2.5" passes through texts that
+    // are none, so the edit only starts the change and the number is written
+    // when the edit is left or the rule is saved.
+    connect(DBEditExeSort, &QLineEdit::textEdited, this, [this] {
+        if (!loading_)
+            GuardedCall([this] { editRule(); });
+    });
+    connect(DBEditExeSort, &QLineEdit::editingFinished, this, [this] { GuardedCall([this] { commitExeSort(); }); });
     for (auto [combo, column] : {std::pair{DBComboBoxCVType, "CVType"}, std::pair{DBComboBoxTouchTime, "ExeTache"}}) {
         QComboBox* c = combo;
         TFieldDataLink* link = bind(column, [c, text](TField* f) { chooseItem(c, text(f)); });
@@ -365,6 +377,22 @@ void TFormSQLCVSet::bindControls()
         }
     });
     connect(HintModes, &QButtonGroup::idClicked, this, [write, mode](int id) { write(mode, id); });
+}
+
+void TFormSQLCVSet::commitExeSort()
+{
+    TField* f = sortLink_ ? sortLink_->Field() : nullptr;
+    if (loading_ || !f)
+        return;
+    const QString typed = DBEditExeSort->text().trimmed();
+    if (typed == (f->IsNull() ? QString() : f->AsString()))
+        return;
+    if (!editRule()) {
+        sortLink_->OnDataChange();  // no rule to change: the edit shows the row again
+        return;
+    }
+    // A text that is no number stays in the edit for the user to mend.
+    f->setAsVariant(typed.isEmpty() ? QVariant() : QVariant(typed));
 }
 
 void TFormSQLCVSet::chooseItem(QComboBox* combo, const QString& text)
@@ -567,6 +595,8 @@ void TFormSQLCVSet::ButtonSaveSetClick()
     TDataSet& t = rules();
     if (!t.Active() || (t.IsEmpty() && t.State() != dsInsert))
         return;
+    // An order still being typed is part of the rule (a wrong one stops the save).
+    commitExeSort();
     auto setWhenChanged = [&](const char* column, const QString& value) {
         if (ruleText(column) == value)
             return;

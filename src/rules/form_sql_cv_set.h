@@ -102,7 +102,10 @@ private:
     static void chooseItem(QComboBox* combo, const QString& text);
     // Puts the rule row into edit (as a data-aware control does); false when it cannot be.
     bool editRule();
+    // Writes the typed execution order into the rule when it differs.
+    void commitExeSort();
     QList<TFieldDataLink*> links_;
+    TFieldDataLink* sortLink_ = nullptr;
     int mapCol_ = -1;
     int mapRow_ = -1;
     bool loading_ = false;

@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTest>
 
 namespace {
 
@@ -194,6 +195,9 @@ TEST_P(RuleEditors, ACalculationMadeInTheEditorIsStoredReadBackAndFiredByAPost)
         EXPECT_FALSE(w.ButtonLoadSet->isEnabled());
         EXPECT_EQ(w.PageControlCV->currentWidget(), w.TabSheetC);
         edit(w.DBEditExplain, QStringLiteral("数量的两倍"));
+        // The order typed key by key keeps its decimal point.
+        w.show();
+        QTest::keyClicks(w.DBEditExeSort, QStringLiteral("2.5"));
         w.DBCheckBoxAutoPost->click();
         // The test run offers the result's columns; the grid lists the write
         // data set's fields.
@@ -217,6 +221,18 @@ TEST_P(RuleEditors, ACalculationMadeInTheEditorIsStoredReadBackAndFiredByAPost)
     EXPECT_EQ(rule("ExeTache"), QStringLiteral("记录保存后"));
     EXPECT_EQ(rule("CSQLRepFieldList"), QStringLiteral("total-dbl"));
     EXPECT_EQ(rule("SQLList"), QStringLiteral("SELECT qty*2 AS dbl FROM goods WHERE id=:id"));
+    EXPECT_EQ(scalar("SELECT ExeSort FROM RecSQLListCV").toDouble(), 2.5);
+
+    // An order that is no number stops the save; the stored rule stays.
+    inSQLRuleEditor([&](TFormSQLCVSet& w) {
+        w.show();
+        w.DBEditExeSort->selectAll();
+        QTest::keyClicks(w.DBEditExeSort, QStringLiteral("x"));
+        dialogs.expectMessage(QStringLiteral("'x'"));
+        QTest::mouseClick(w.ButtonSaveSet, Qt::LeftButton);
+        dialogs.expectMessage(QStringLiteral("是否保存"), IDNO);
+    });
+    EXPECT_EQ(scalar("SELECT ExeSort FROM RecSQLListCV").toDouble(), 2.5);
 
     // Read back from the library: the window shows the rule as stored.
     dm->TableSQLRecCV->Close();
