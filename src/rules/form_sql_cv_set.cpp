@@ -101,12 +101,17 @@ TFormSQLCVSet::TFormSQLCVSet(QWidget* owner) : QDialog(owner)
     DBGridSQLCV->SetReadOnly(true);
     DBGridSQLCV->SetOptions(dgTitles | dgColLines | dgRowLines | dgRowSelect | dgAlwaysShowSelection | dgColumnResize);
     DBGridSQLCV->SetOptionsEh(0);
-    const std::pair<const char*, const char*> columns[] = {
-        {"CVName", "名称"}, {"CVType", "类型"}, {"ExeTache", "执行点"}, {"CRecAutoPost", "替换后自动保存"}, {"Explain", "说明"}};
-    for (const auto& [field, title] : columns) {
+    const struct {
+        const char* field;
+        const char* title;
+        int width;
+    } columns[] = {{"CVName", "名称", 160}, {"CVType", "类型", 60}, {"ExeTache", "执行点", 130},
+                   {"CRecAutoPost", "替换后自动保存", 110}, {"Explain", "说明", 300}};
+    for (const auto& col : columns) {
         TColumnEh* c = DBGridSQLCV->Columns.Add();
-        c->SetFieldName(QString::fromLatin1(field));
-        c->SetTitleCaption(QString::fromUtf8(title));
+        c->SetFieldName(QString::fromLatin1(col.field));
+        c->SetTitleCaption(QString::fromUtf8(col.title));
+        c->SetWidth(col.width);
     }
 
     // The rule's settings.
