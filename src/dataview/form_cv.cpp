@@ -3,6 +3,7 @@
 #include "core/data_module.h"
 #include "core/form_helpers.h"
 #include "core/main_window.h"
+#include "dataview/form_filter_editors.h"
 #include "dataview/node_filters.h"
 #include "platform/dialogs/dialog_service.h"
 
@@ -56,7 +57,7 @@ TFormCV::TFormCV(QWidget* owner) : QDialog(owner)
     MemoCompExp = Named(new QPlainTextEdit(calc), "MemoCompExp");
     ListBoxFields = Named(new QListWidget(calc), "ListBoxFields");
     ListBoxOption = Named(new QListWidget(calc), "ListBoxOption");
-    ListBoxOption->addItems({"+", "-", "*", "/", "(", ")", "&", "%"});
+    ListBoxOption->addItems(ExpressionOperators());
     ButtonSaveExp = Named(new QPushButton(QStringLiteral("保存公式"), calc), "ButtonSaveExp");
     ButtonDelExp = Named(new QPushButton(QStringLiteral("删除公式"), calc), "ButtonDelExp");
     auto* c = new QGridLayout(calc);
@@ -180,14 +181,12 @@ void TFormCV::ComboBoxFieldsClick()
 
 void TFormCV::ListBoxFieldsDblClick()
 {
-    if (QListWidgetItem* item = ListBoxFields->currentItem())
-        MemoCompExp->setPlainText(MemoCompExp->toPlainText() + item->text());
+    AppendChosenItem(ListBoxFields, MemoCompExp);
 }
 
 void TFormCV::ListBoxOptionDblClick()
 {
-    if (QListWidgetItem* item = ListBoxOption->currentItem())
-        MemoCompExp->setPlainText(MemoCompExp->toPlainText() + item->text());
+    AppendChosenItem(ListBoxOption, MemoCompExp);
 }
 
 void TFormCV::ButtonSaveExpClick()

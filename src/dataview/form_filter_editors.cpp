@@ -51,13 +51,6 @@ void showStatus(const QString& text)
         MainForm->StatusBar->showMessage(text);
 }
 
-// The operators of the field calculators' expressions.
-const QStringList& expressionOperators()
-{
-    static const QStringList ops = {"+", "-", "*", "/", "(", ")", "&", "%"};
-    return ops;
-}
-
 // "增加筛选": a non-empty name typed is added to the list, chosen.
 bool askFilterName(QListWidget* names)
 {
@@ -75,13 +68,19 @@ QString chosenText(const QListWidget* list)
     return item ? item->text() : QString();
 }
 
-// Appends a symbol or a field name to an expression.
-void appendText(QPlainTextEdit* memo, const QString& text)
+}  // namespace
+
+const QStringList& ExpressionOperators()
 {
-    memo->setPlainText(memo->toPlainText() + text);
+    static const QStringList ops = {"+", "-", "*", "/", "(", ")", "&", "%"};
+    return ops;
 }
 
-}  // namespace
+void AppendChosenItem(QListWidget* list, QPlainTextEdit* expression)
+{
+    if (QListWidgetItem* item = list->currentItem())
+        expression->setPlainText(expression->toPlainText() + item->text());
+}
 
 // ---------------------------------------------------------------------------
 // TFormFieldOption
@@ -95,7 +94,7 @@ TFormFieldOption::TFormFieldOption(QWidget* owner) : QDialog(owner)
     MemoCompExp = Named(new QPlainTextEdit(this), "MemoCompExp");
     ListBoxFields = Named(new QListWidget(this), "ListBoxFields");
     ListBoxOption = Named(new QListWidget(this), "ListBoxOption");
-    ListBoxOption->addItems(expressionOperators());
+    ListBoxOption->addItems(ExpressionOperators());
     ButtonFieldOptionTest = Named(new QPushButton(QStringLiteral("公式测试"), this), "ButtonFieldOptionTest");
     ButtonSaveExp = Named(new QPushButton(QStringLiteral("保存公式"), this), "ButtonSaveExp");
     ButtonSaveExp->setEnabled(false);
@@ -161,14 +160,12 @@ void TFormFieldOption::ComboBoxFieldsClick()
 
 void TFormFieldOption::ListBoxFieldsDblClick()
 {
-    if (QListWidgetItem* item = ListBoxFields->currentItem())
-        appendText(MemoCompExp, item->text());
+    AppendChosenItem(ListBoxFields, MemoCompExp);
 }
 
 void TFormFieldOption::ListBoxOptionDblClick()
 {
-    if (QListWidgetItem* item = ListBoxOption->currentItem())
-        appendText(MemoCompExp, item->text());
+    AppendChosenItem(ListBoxOption, MemoCompExp);
 }
 
 void TFormFieldOption::ButtonFieldOptionTestClick()

@@ -13,6 +13,7 @@
 // window's combos read the columns afresh when they drop down. Each window is
 // modal and released when it closes.
 #include <QDialog>
+#include <QStringList>
 
 class DropDownComboBox;
 class QComboBox;
@@ -20,6 +21,12 @@ class QListWidget;
 class QListWidgetItem;
 class QPlainTextEdit;
 class QPushButton;
+
+// The operators a double click adds to a field expression, in their order.
+const QStringList& ExpressionOperators();
+// A double click on a list of fields or operators: its current item's text
+// is appended to the expression.
+void AppendChosenItem(QListWidget* list, QPlainTextEdit* expression);
 
 class TFormFieldOption : public QDialog {
     Q_OBJECT
