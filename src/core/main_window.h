@@ -950,6 +950,7 @@ public:
     // editors are design commands, the compound filter needs open data.
     QMenu* MenuInfoCalc = nullptr;                 // "信息计算" in "信息(&M)"
     QMenu* PopMenuInfoCalc = nullptr;              // "信息计算" in the tree's popup menu
+    QMenu* PopMenuGridView = nullptr;              // "表格界面" in the tree's popup menu
     QAction* MenuItemSQLCVSet = nullptr;           // "SQL方式计算与验证设置"
     QAction* PopMenuSQLCVSet = nullptr;            // the same in the tree's popup menu
     QAction* MenuItemCV = nullptr;                 // "信息计算与验证(记录级)(&V)"

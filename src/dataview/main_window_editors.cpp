@@ -14,6 +14,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QMenu>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -98,6 +99,23 @@ void SetupDataEditorCommands(TMainForm& form)
     form.SpeedButtonDocRecFilt = action("SpeedButtonDocRecFilt", QStringLiteral("筛选设置"), &TMainForm::MenuInfoTableFiltClick);
     form.SpeedButtonDocFieldFilt = action("SpeedButtonDocFieldFilt", QStringLiteral("字段显示"), &TMainForm::MenuInfoTableFieldFieltClick);
     form.SpeedButtonFieldOption = action("SpeedButtonFieldOption", QStringLiteral("字段计算"), &TMainForm::MenuInfoTableFieldOptionClick);
+    // The tree's popup menu gathers the grid commands in "表格界面", after
+    // "信息关联设置"; its items are the main menu's own, so they show and hide
+    // with them.
+    form.PopMenuGridView = new QMenu(QStringLiteral("表格界面"), f);
+    form.PopMenuGridView->setObjectName(QStringLiteral("PopMenuGridView"));
+    form.PopMenuGridView->menuAction()->setObjectName(QStringLiteral("PopMenuGridView"));
+    for (QAction* a : {form.MenuItemRecordGroup, form.findChild<QAction*>(QStringLiteral("MenuItemGridColSelect")),
+                       form.MenuInfoTableFilt, form.MenuInfoTableFieldFielt, form.MenuItemGridSet, form.MenuInputHelp,
+                       form.MenuGridAndExcel})
+        if (a)
+            form.PopMenuGridView->addAction(a);
+    if (QMenu* popup = form.PopupMenuTreeTemplate) {
+        const QList<QAction*> items = popup->actions();
+        const int at = int(items.indexOf(form.MenuDataSource));
+        popup->insertMenu(at >= 0 && at + 1 < items.size() ? items[at + 1] : nullptr, form.PopMenuGridView);
+    }
+
     auto* bar = qobject_cast<QHBoxLayout*>(form.Panel10->layout());
     const std::pair<QComboBox*, QAction*> buttons[] = {{form.ComboBoxRecordFilt, form.SpeedButtonDocRecFilt},
                                                        {form.ComboBoxFieldFilt, form.SpeedButtonDocFieldFilt},

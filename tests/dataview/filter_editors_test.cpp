@@ -382,7 +382,17 @@ TEST_P(DataEditors, TheEditorsStandInTheirMenusAndNeedTheDesignMode)
     EXPECT_EQ(names(form->PopMenuInfoCalc), (QStringList{"PopMenuSQLCVSet", "MenuItemCV", "MenuInfoTableFieldOption",
                                                           "MenuInfoTableSequence", "PopMenuPostProcSetup"}));
     EXPECT_TRUE(form->MenuInfoMg->actions().contains(form->MenuInfoCalc->menuAction()));
-    EXPECT_TRUE(form->PopupMenuTreeTemplate->actions().contains(form->PopMenuInfoCalc->menuAction()));
+    // The tree's popup menu: "信息计算" and then "表格界面" follow "信息关联设置".
+    const QList<QAction*> popup = form->PopupMenuTreeTemplate->actions();
+    const qsizetype links = popup.indexOf(form->MenuDataSource);
+    ASSERT_GE(links, 0);
+    ASSERT_LT(links + 2, popup.size());
+    EXPECT_EQ(popup[links + 1], form->PopMenuInfoCalc->menuAction());
+    EXPECT_EQ(popup[links + 2], form->PopMenuGridView->menuAction());
+    EXPECT_EQ(form->PopMenuGridView->title(), QStringLiteral("表格界面"));
+    EXPECT_EQ(names(form->PopMenuGridView), (QStringList{"MenuItemRecordGroup", "MenuItemGridColSelect", "MenuInfoTableFilt",
+                                                          "MenuInfoTableFieldFielt", "MenuItemGridSet", "MenuInputHelp",
+                                                          "MenuGridAndExcel"}));
     EXPECT_EQ(form->MenuItemCV->text(), QStringLiteral("信息计算与验证(记录级)(&V)"));
     EXPECT_EQ(form->ToolButtonCV->text(), QStringLiteral("触发设定"));
 
