@@ -74,7 +74,6 @@ void TMainForm::MenuCurInfoDecClick()
 }
 
 void TMainForm::ShowFormQRDesign() { noteUnavailable(*this, QStringLiteral("报表设计")); }
-void TMainForm::ToolButtonExeTempFiltClick() { noteUnavailable(*this, QStringLiteral("复合筛选")); }
 
 // --- Groups run from menus, links and tasks ----------------------------------
 void TMainForm::RunExchangeGroup(const QString& Group, bool Remote)

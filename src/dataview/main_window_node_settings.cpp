@@ -238,38 +238,18 @@ void SetupNodeSettingsCommands(TMainForm& form)
     if (form.MainMenuSaveSortID)
         links->insertSeparator(form.MainMenuSaveSortID);
 
-    // The tree popup's "表格界面": the grid commands of the node.
-    form.PopMenuGridLook = new QMenu(QStringLiteral("表格界面"), f);
-    form.PopMenuGridLook->setObjectName(QStringLiteral("PopMenuGridLook"));
-    form.PopMenuItemGridSet = new QAction(QStringLiteral("表格界面设置"), f);
-    form.PopMenuItemGridSet->setObjectName(QStringLiteral("PopMenuItemGridSet"));
-    form.PopMenuItemInputHelp = new QAction(QStringLiteral("表格辅助录入设置"), f);
-    form.PopMenuItemInputHelp->setObjectName(QStringLiteral("PopMenuItemInputHelp"));
-    for (QAction* a : {form.MenuItemRecordGroup, form.MenuPopItemGridColSelect, form.MenuInfoTableFilt,
-                       form.MenuInfoTableFieldFielt, form.PopMenuItemGridSet, form.PopMenuItemInputHelp,
-                       form.MenuGridAndExcel})
-        if (a)
-            form.PopMenuGridLook->addAction(a);
-    if (QMenu* popup = form.PopupMenuTreeTemplate) {
-        const QList<QAction*> actions = popup->actions();
-        const qsizetype at = actions.indexOf(form.MenuDataSource);
-        QAction* before = at >= 0 && at + 1 < actions.size() ? actions.at(at + 1) : nullptr;
-        popup->insertMenu(before, form.PopMenuGridLook);
-        // The popup's own rules disable everything on an object node; the
-        // submenu follows them and shows its design items to the developer.
+    // The tree popup's "表格界面" (built with the data editors) follows the
+    // popup's own rules, which disable everything on an object node.
+    if (QMenu* popup = form.PopupMenuTreeTemplate; popup && form.PopMenuGridView)
         QObject::connect(popup, &QMenu::aboutToShow, f, [f] {
             QTreeWidgetItem* current = f->TreeTemplate->currentItem();
-            f->PopMenuGridLook->menuAction()->setEnabled(!current || current->data(0, TreeItemImageRole).toInt() < 8);
-            const bool design = HasDesignMode();
-            f->PopMenuItemGridSet->setVisible(design);
-            f->PopMenuItemInputHelp->setVisible(design);
+            f->PopMenuGridView->menuAction()->setEnabled(!current || current->data(0, TreeItemImageRole).toInt() < 8);
         });
-    }
 
     form.ConnectCommand(form.ToolButtonFiltForm, [f] { f->ToolButtonFiltFormClick(); });
-    for (QAction* a : {form.ToolButtonGridSet, form.MenuItemGridSet, form.PopMenuItemGridSet})
+    for (QAction* a : {form.ToolButtonGridSet, form.MenuItemGridSet})
         form.ConnectCommand(a, [f] { f->ToolButtonGridSetClick(); });
-    for (QAction* a : {form.BitBtnInputHelp, form.MenuInputHelp, form.PopMenuItemInputHelp})
+    for (QAction* a : {form.BitBtnInputHelp, form.MenuInputHelp})
         form.ConnectCommand(a, [f] { f->BitBtnInputHelpClick(); });
     for (QAction* a : {form.MenuDetailTable, form.PopMenuDetailTable})
         form.ConnectCommand(a, [f] { f->MenuDetailTableClick(); });

@@ -235,11 +235,6 @@ QsciScintilla* CreateSqlEditor(QWidget* parent, const char* name, bool scripts, 
     return editor;
 }
 
-QString EditorText(const QsciScintilla* editor)
-{
-    return editor->text();
-}
-
 void ReopenSelectedNode(TMainForm& form)
 {
     QTreeWidgetItem* node = form.TreeTemplate->currentItem();

@@ -3,6 +3,7 @@
 // information tree, moving the current node row, table lists without the
 // system tables, list and combo helpers.
 #include "core/app_startup.h"
+#include "rules/sql_script_editor.h"
 
 #include <QHash>
 #include <QLineEdit>
@@ -88,7 +89,7 @@ class ScriptEditorCompletion;
 // lists; with `scripts` the highlighting and lists switch to the script's
 // inside "<SCRIPT>" blocks.
 QsciScintilla* CreateSqlEditor(QWidget* parent, const char* name, bool scripts, ScriptEditorCompletion** completion = nullptr);
-QString EditorText(const QsciScintilla* editor);
+// EditorText, an editor's text, comes from rules/sql_script_editor.h.
 
 class TMainForm;
 // Opens the main window's selected node again (after settling unsaved

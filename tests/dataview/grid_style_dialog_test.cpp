@@ -18,7 +18,7 @@ class GridStyleDialog : public NodeSettings {
 protected:
     void showDialog(const std::function<int(TFormGridStyleSet&)>& drive)
     {
-        withWindow<TFormGridStyleSet>("FormGridStyleSet", [this] { form->PopMenuItemGridSet->trigger(); }, drive);
+        withWindow<TFormGridStyleSet>("FormGridStyleSet", [this] { form->MenuItemGridSet->trigger(); }, drive);
     }
     static void chooseGrid(TFormGridStyleSet& d, const QString& name)
     {

@@ -32,13 +32,17 @@
 #include "reports/report_temp.h"
 #include "dataview/db_memo.h"
 #include "core/node_power.h"
-#include "dataview/form_cur_node_info.h"
-#include "dataview/form_detail_table.h"
 #include "rules/auto_tasks.h"
 #include "rules/form_account.h"
 #include "rules/form_auto_hints.h"
+#include "rules/form_post_proc_setup.h"
 
 #include <QAction>
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QListWidget>
+#include <Qsci/qsciscintilla.h>
 #include <QCheckBox>
 #include <QPushButton>
 #include <QApplication>
@@ -48,11 +52,7 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QElapsedTimer>
-#include <QLabel>
-#include <QListWidget>
 #include <QMenu>
-#include <QMenuBar>
-#include <QTextEdit>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTableWidget>
@@ -64,6 +64,11 @@
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 #include <memory>
+#include "dataview/form_cur_node_info.h"
+#include "dataview/form_detail_table.h"
+#include <QLabel>
+#include <QMenuBar>
+#include <QTextEdit>
 
 namespace {
 class EndToEnd : public CoreSandbox {
@@ -502,113 +507,156 @@ TEST_F(EndToEnd, AutoTaskHintAndProcessingGroupThroughTheMenus)
               QStringLiteral("UPDATE Goods SET Qty = 0 WHERE Qty > :Limit"));
 }
 
-// The node settings windows through the menu bar, found by their captions as
-// a user finds them: a detail table added in "当前信息从表设置" and a hint
-// written in "功能说明(&I)" are in the library file and come back after the
-// library is opened again; the other windows open from their items.
-namespace {
-QAction* menuPath(QWidget* bar, const QStringList& path)
+// The editors of a node's rules, procedures, filters and calculators are
+// reached through the menus and buttons of the real main window.
+TEST_F(EndToEnd, TheNodeEditorsOpenFromTheirMenusAndButtons)
 {
-    QList<QAction*> actions = bar->actions();
-    QAction* found = nullptr;
-    for (const QString& caption : path) {
-        found = nullptr;
-        for (QAction* a : actions)
-            if (a->text() == caption && a->isVisible())
-                found = a;
-        if (!found)
-            return nullptr;
-        if (QMenu* m = found->menu()) {
-            emit m->aboutToShow();  // menus set their items' states when they open
-            actions = m->actions();
-        }
-    }
-    return found;
-}
-}  // namespace
+    showWindow();
+    openFromFileMenu();
+    clickNode(QStringLiteral("商品"));
+    ASSERT_TRUE(DataMdl->Tabledoc->Active());
 
-TEST_F(EndToEnd, NodeSettingsWindowsFromTheMenuBar)
+    auto subMenu = [](QMenu* menu, const QString& title) -> QMenu* {
+        for (QAction* a : menu->actions())
+            if (a->menu() && a->text() == title)
+                return a->menu();
+        return nullptr;
+    };
+    auto item = [](QMenu* menu, const QString& text) -> QAction* {
+        for (QAction* a : menu->actions())
+            if (a->text() == text)
+                return a;
+        return nullptr;
+    };
+    emit form->MenuInfoMg->aboutToShow();
+    QMenu* calc = subMenu(form->MenuInfoMg, QStringLiteral("信息计算"));
+    ASSERT_NE(calc, nullptr);
+    EXPECT_TRUE(calc->menuAction()->isVisible());
+    struct Case {
+        QMenu* menu;
+        const char* item;
+        const char* window;
+    };
+    const Case cases[] = {
+        {calc, "SQL方式计算与验证设置", "FormSQLCVSet"},
+        {calc, "信息计算与验证(记录级)(&V)", "FormCV"},
+        {calc, "信息批量计算(&O)", "FormFieldOption"},
+        {calc, "触发器设置", "FormPostProcSetup"},
+        {form->MenuInfoMg, "纵向(记录)筛选(&R)", "FormRecFilt"},
+        {form->MenuInfoMg, "横向(字段)筛选(&F)", "FormFieldFilt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.item);
+        QAction* a = item(c.menu, QString::fromUtf8(c.item));
+        ASSERT_NE(a, nullptr);
+        EXPECT_TRUE(a->isEnabled());
+        ScriptedDialogs d;
+        d.expectModal(QString::fromLatin1(c.window), [](QDialog& w) {
+            w.show();
+            QApplication::processEvents();
+            EXPECT_TRUE(w.isVisible());
+            return int(mrCancel);
+        });
+        a->trigger();
+    }
+    // The tree's popup menu holds the same menu.
+    QMenu* popupCalc = subMenu(form->PopupMenuTreeTemplate, QStringLiteral("信息计算"));
+    ASSERT_NE(popupCalc, nullptr);
+    EXPECT_NE(item(popupCalc, QStringLiteral("SQL方式计算与验证设置")), nullptr);
+
+    // The data page's buttons.
+    const std::pair<const char*, const char*> buttons[] = {
+        {"SpeedButtonDocRecFiltButton", "FormRecFilt"},
+        {"SpeedButtonDocFieldFiltButton", "FormFieldFilt"},
+        {"SpeedButtonFieldOptionButton", "FormFieldOption"},
+    };
+    for (const auto& [button, window] : buttons) {
+        auto* b = form->findChild<QToolButton*>(QString::fromLatin1(button));
+        ASSERT_NE(b, nullptr) << button;
+        EXPECT_TRUE(b->isVisible()) << button;
+        ScriptedDialogs d;
+        d.expectModal(QString::fromLatin1(window), [](QDialog&) { return int(mrCancel); });
+        b->click();
+    }
+    ScriptedDialogs d;
+    d.expectModal(QStringLiteral("FormRecFiltTemp"), [](QDialog&) { return int(mrCancel); });
+    ASSERT_TRUE(form->ToolButtonExeTempFilt->isVisible());
+    form->ToolButtonExeTempFilt->click();
+    form->hide();
+}
+
+// A detail table's procedure typed in "触发器设置" reaches the library with
+// "确  定" only: it is there after the library is opened again and runs on a
+// detail post; a later change closed without "确  定" is not kept.
+TEST_F(EndToEnd, ADetailProcedureKeptWithOKSurvivesReopeningTheLibrary)
 {
     {
         TADOConnection db;
         db.setConnectionString("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + lib);
         db.Open();
         db.Execute("CREATE TABLE Orders (ID INTEGER PRIMARY KEY, GoodsID int, Amount int)");
-        db.Execute("INSERT INTO Orders VALUES (1,1,5),(2,1,7),(3,2,9)");
+        db.Execute("INSERT INTO Orders VALUES (1,1,10),(2,2,30)");
+        TTreeView* tree = form->TreeViewDetailTable;
+        tree->Items()->Clear();
+        form->AddDetailTables("Orders");
+        form->SetCurDetailTablesMasterFields("Orders", "ID");
+        form->SetCurDetailTablesIndexFieldNames("Orders", "GoodsID");
+        db.Execute("UPDATE Template SET DetailTable = :T WHERE ID = 1", {{"T", WriteComponentStream(tree)}});
+        tree->Items()->Clear();
     }
+    const QString kept = QStringLiteral("UPDATE Goods SET Qty=Qty+1 WHERE ID=:GoodsID");
+    auto inProcedureEditor = [&](const QString& text, bool ok) {
+        ScriptedDialogs d;
+        d.expectModal("FormPostProcSetup", [&](QDialog& dialog) {
+            auto& w = static_cast<TFormPostProcSetup&>(dialog);
+            w.show();
+            w.ComboBoxDataSet->setFocus();
+            QApplication::processEvents();
+            const int orders = w.ComboBoxDataSet->findText("Orders");
+            EXPECT_EQ(orders, 1);
+            w.ComboBoxDataSet->setCurrentIndex(orders);
+            emit w.ComboBoxDataSet->activated(orders);
+            QAbstractButton* afterPost = w.Moments->button(int(DataSetProcMoment::AfterPost));
+            QTest::mouseClick(afterPost, Qt::LeftButton);
+            EXPECT_TRUE(afterPost->isChecked());
+            const QList<QListWidgetItem*> amount = w.CheckListBoxTouchFields->findItems("Amount", Qt::MatchExactly);
+            EXPECT_EQ(amount.size(), 1);
+            if (!amount.isEmpty())
+                amount[0]->setCheckState(Qt::Checked);
+            w.MemoProc->setFocus();
+            w.MemoProc->selectAll();
+            QTest::keyClicks(w.MemoProc, text);
+            if (ok)
+                QTest::mouseClick(w.ButtonOK, Qt::LeftButton);
+            return ok ? w.result() : int(mrCancel);
+        });
+        emit form->MenuInfoMg->aboutToShow();
+        form->MenuItemProcSetup->trigger();
+        EXPECT_EQ(d.asked.size(), 1);
+    };
+    auto reopen = [&] {
+        form->MenuFileCloseLib->trigger();
+        openFromFileMenu();
+        clickNode(QStringLiteral("商品"));
+        ASSERT_NE(DataMdl->FindDetailAdoTable("Orders"), nullptr);
+    };
+
     showWindow();
     openFromFileMenu();
     clickNode(QStringLiteral("商品"));
-    QMenuBar* bar = form->menuBar();
-    const QString info = QStringLiteral("信息(&M)");
-    const QString links = QStringLiteral("信息关联设置");
+    inProcedureEditor(kept, true);
+    reopen();
+    EXPECT_EQ(form->GetCurDetailTablesAfterPostProc("Orders"), kept);
+    EXPECT_EQ(form->GetCurDetailTablesAfterPostFields("Orders"), QStringLiteral("Amount\r\n"));
+    TDataSet* orders = DataMdl->FindDetailAdoTable("Orders");
+    orders->Edit();
+    orders->FieldByName("Amount")->setAsInteger(11);
+    orders->Post();
+    EXPECT_EQ(fileValue("SELECT Qty FROM Goods WHERE ID=1").toInt(), 4);
 
-    struct Window {
-        QStringList path;
-        const char* name;
-    };
-    const Window windows[] = {
-        {{info, links, QStringLiteral("设定/改变信息(表/源)(&S)")}, "DlgSelTable"},
-        {{info, QStringLiteral("表格界面设置")}, "FormGridStyleSet"},
-        {{info, QStringLiteral("表格辅助录入设置")}, "FormGridInputHlpSet"},
-        {{QStringLiteral("工具(&O)"), QStringLiteral("批量调整数据源联接(&C)")}, "FormChangeDataSource"},
-    };
-    for (const Window& w : windows) {
-        QAction* item = menuPath(bar, w.path);
-        ASSERT_NE(item, nullptr) << w.path.join(" > ").toStdString();
-        EXPECT_TRUE(item->isEnabled()) << w.name;
-        ScriptedDialogs d;
-        d.allowUnexpected = true;
-        bool shown = false;
-        d.expectModal(QString::fromLatin1(w.name), [&](QDialog&) {
-            shown = true;
-            return int(mrCancel);
-        });
-        item->trigger();
-        EXPECT_TRUE(shown) << w.name;
-    }
-
-    QAction* detail = menuPath(bar, {info, QStringLiteral("当前信息从表设置")});
-    ASSERT_NE(detail, nullptr);
-    {
-        ScriptedDialogs d;
-        d.allowUnexpected = true;
-        d.expectModal("FormDetailTable", [&](QDialog& dialog) {
-            auto& w = static_cast<TFormDetailTable&>(dialog);
-            const QList<QListWidgetItem*> orders = w.ListBoxTables->findItems("Orders", Qt::MatchExactly);
-            EXPECT_EQ(orders.size(), 1);
-            if (!orders.isEmpty())
-                w.ListBoxTables->setCurrentItem(orders.first());
-            QTest::mouseClick(w.ButtonToRight, Qt::LeftButton);
-            QTest::mouseClick(w.ButtonSave, Qt::LeftButton);
-            return w.result();
-        });
-        detail->trigger();
-    }
-    QAction* hint = menuPath(bar, {info, links, QStringLiteral("功能说明(&I)")});
-    ASSERT_NE(hint, nullptr);
-    {
-        ScriptedDialogs d;
-        d.allowUnexpected = true;
-        d.expectModal("FormCurNodeInfo", [&](QDialog& dialog) {
-            auto& w = static_cast<TFormCurNodeInfo&>(dialog);
-            w.Editor->setFocus();
-            QTest::keyClicks(w.Editor, "Apples first");
-            QTest::mouseClick(w.Button1, Qt::LeftButton);
-            return w.result();
-        });
-        hint->trigger();
-    }
-
-    form->MenuFileCloseLib->trigger();
-    EXPECT_FALSE(fileValue("SELECT DetailTable FROM Template WHERE ID=1").isNull());
-    EXPECT_TRUE(fileValue("SELECT CurNodeInfo FROM Template WHERE ID=1").toString().startsWith("{\\rtf1"));
-    openFromFileMenu();
-    clickNode(QStringLiteral("商品"));
-    QTabWidget* pages = form->PageControlDetailTable;
-    ASSERT_EQ(pages->count(), 1);
-    EXPECT_EQ(pages->tabText(0), "Orders");
-    EXPECT_TRUE(form->PanelCurNodeInfo->text().contains("Apples first"));
+    inProcedureEditor(QStringLiteral("UPDATE Goods SET Qty=0"), false);
+    reopen();
+    EXPECT_EQ(form->GetCurDetailTablesAfterPostProc("Orders"), kept);
     form->hide();
 }
 
@@ -813,5 +861,115 @@ TEST_F(EndToEnd, GridReportStoredOpenedAndPrinted)
         TQuickRep().PrinterSetup();
     }
     form->MenuFileCloseLib->trigger();
+    form->hide();
+}
+
+// The node settings windows through the menu bar, found by their captions as
+// a user finds them: a detail table added in "当前信息从表设置" and a hint
+// written in "功能说明(&I)" are in the library file and come back after the
+// library is opened again; the other windows open from their items.
+namespace {
+QAction* menuPath(QWidget* bar, const QStringList& path)
+{
+    QList<QAction*> actions = bar->actions();
+    QAction* found = nullptr;
+    for (const QString& caption : path) {
+        found = nullptr;
+        for (QAction* a : actions)
+            if (a->text() == caption && a->isVisible())
+                found = a;
+        if (!found)
+            return nullptr;
+        if (QMenu* m = found->menu()) {
+            emit m->aboutToShow();  // menus set their items' states when they open
+            actions = m->actions();
+        }
+    }
+    return found;
+}
+}  // namespace
+
+TEST_F(EndToEnd, NodeSettingsWindowsFromTheMenuBar)
+{
+    {
+        TADOConnection db;
+        db.setConnectionString("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + lib);
+        db.Open();
+        db.Execute("CREATE TABLE Orders (ID INTEGER PRIMARY KEY, GoodsID int, Amount int)");
+        db.Execute("INSERT INTO Orders VALUES (1,1,5),(2,1,7),(3,2,9)");
+    }
+    showWindow();
+    openFromFileMenu();
+    clickNode(QStringLiteral("商品"));
+    QMenuBar* bar = form->menuBar();
+    const QString info = QStringLiteral("信息(&M)");
+    const QString links = QStringLiteral("信息关联设置");
+
+    struct Window {
+        QStringList path;
+        const char* name;
+    };
+    const Window windows[] = {
+        {{info, links, QStringLiteral("设定/改变信息(表/源)(&S)")}, "DlgSelTable"},
+        {{info, QStringLiteral("表格界面设置")}, "FormGridStyleSet"},
+        {{info, QStringLiteral("表格辅助录入设置")}, "FormGridInputHlpSet"},
+        {{QStringLiteral("工具(&O)"), QStringLiteral("批量调整数据源联接(&C)")}, "FormChangeDataSource"},
+    };
+    for (const Window& w : windows) {
+        QAction* item = menuPath(bar, w.path);
+        ASSERT_NE(item, nullptr) << w.path.join(" > ").toStdString();
+        EXPECT_TRUE(item->isEnabled()) << w.name;
+        ScriptedDialogs d;
+        d.allowUnexpected = true;
+        bool shown = false;
+        d.expectModal(QString::fromLatin1(w.name), [&](QDialog&) {
+            shown = true;
+            return int(mrCancel);
+        });
+        item->trigger();
+        EXPECT_TRUE(shown) << w.name;
+    }
+
+    QAction* detail = menuPath(bar, {info, QStringLiteral("当前信息从表设置")});
+    ASSERT_NE(detail, nullptr);
+    {
+        ScriptedDialogs d;
+        d.allowUnexpected = true;
+        d.expectModal("FormDetailTable", [&](QDialog& dialog) {
+            auto& w = static_cast<TFormDetailTable&>(dialog);
+            const QList<QListWidgetItem*> orders = w.ListBoxTables->findItems("Orders", Qt::MatchExactly);
+            EXPECT_EQ(orders.size(), 1);
+            if (!orders.isEmpty())
+                w.ListBoxTables->setCurrentItem(orders.first());
+            QTest::mouseClick(w.ButtonToRight, Qt::LeftButton);
+            QTest::mouseClick(w.ButtonSave, Qt::LeftButton);
+            return w.result();
+        });
+        detail->trigger();
+    }
+    QAction* hint = menuPath(bar, {info, links, QStringLiteral("功能说明(&I)")});
+    ASSERT_NE(hint, nullptr);
+    {
+        ScriptedDialogs d;
+        d.allowUnexpected = true;
+        d.expectModal("FormCurNodeInfo", [&](QDialog& dialog) {
+            auto& w = static_cast<TFormCurNodeInfo&>(dialog);
+            w.Editor->setFocus();
+            QTest::keyClicks(w.Editor, "Apples first");
+            QTest::mouseClick(w.Button1, Qt::LeftButton);
+            return w.result();
+        });
+        hint->trigger();
+    }
+
+    form->MenuFileCloseLib->trigger();
+    EXPECT_FALSE(fileValue("SELECT DetailTable FROM Template WHERE ID=1").isNull());
+    EXPECT_TRUE(fileValue("SELECT CurNodeInfo FROM Template WHERE ID=1").toString().startsWith("{\\rtf1"));
+    openFromFileMenu();
+    clickNode(QStringLiteral("商品"));
+    QTabWidget* pages = form->PageControlDetailTable;
+    ASSERT_EQ(pages->count(), 1);
+    EXPECT_EQ(pages->tabText(0), "Orders");
+    EXPECT_TRUE(form->PanelCurNodeInfo->text().contains("Apples first"));
     form->hide();
 }
