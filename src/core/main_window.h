@@ -864,6 +864,9 @@ public:
     // "@", once the library's folder is taken out of it); 0 for an ordinary
     // address, which is left alone.
     int URLOptions(const QString& Text);
+    // The same for a link whose fields were filled from a record: "@O" asks
+    // before it opens anything.
+    int URLOptionsOfRecord(const QString& Text);
 
     // The web tool bar ToolBarWeb (params/main_window_web_bar.cpp).
     QAction* ToolButtonBack = nullptr;       // "返回上页"

@@ -424,10 +424,10 @@ TEST_F(NodeObjectsFixture, OnlyTheLastQueuedLinkRunsAfterTheInputWindow)
     }
     EXPECT_TRUE(SystemInfo.PendingCommands.isEmpty());
     // Not yet: it runs from the event loop, after the window is gone.
-    EXPECT_FALSE(status().contains(QStringLiteral("@T")));
+    EXPECT_EQ(form->CurrentNodeId(), int(kGoods));
     releaseClosedWindows();
     QCoreApplication::processEvents();
-    EXPECT_EQ(status(), QStringLiteral("命令链接在此版本中不可用: @T:6"));
+    EXPECT_EQ(form->CurrentNodeId(), int(kWeb));
 }
 
 TEST_F(NodeObjectsFixture, DoubleClicksOpenTheCurrentInputWindow)

@@ -89,11 +89,10 @@ public:
 protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override
     {
-        Q_UNUSED(type);
         // This runs inside the engine, where no exception may pass: a handler
         // that fails stops the navigation.
         try {
-            return pane_->acceptNavigation(url, isMainFrame);
+            return pane_->acceptNavigation(url, isMainFrame, type == NavigationTypeLinkClicked);
         } catch (const std::exception& e) {
             qWarning("web pane: the before-navigate handler failed for %s: %s", qPrintable(url.toDisplayString()),
                      e.what());
@@ -154,8 +153,12 @@ bool TWebBrowser::askBeforeNavigate(const QString& address)
     return cancel;
 }
 
-bool TWebBrowser::acceptNavigation(const QUrl& url, bool isMainFrame)
+bool TWebBrowser::acceptNavigation(const QUrl& url, bool isMainFrame, bool linkClicked)
 {
+    // Only a click in the pane's own page counts as the user's: a frame's
+    // page is not known here, so whatever happens inside a frame is the page's.
+    origin_.kind = linkClicked && isMainFrame ? WebNavigationOrigin::LinkClicked : WebNavigationOrigin::Page;
+    origin_.page = view_ ? view_->url() : QUrl();
     WebNavigation navigation(url);
     if (isMainFrame && !askedUrl_.isEmpty()) {
         navigation.alreadyAsked = sameTarget(url, askedUrl_);
@@ -178,6 +181,7 @@ void TWebBrowser::Navigate(const QString& address)
         return;
     }
     const QUrl url = WebAddressUrl(address);
+    origin_ = WebNavigationOrigin{WebNavigationOrigin::Program, view_ ? view_->url() : QUrl()};
     const WebNavigation navigation(url, false, address);
     if (!AllowWebNavigation(navigation, [this](const QString& text) { return askBeforeNavigate(text); }))
         return;
