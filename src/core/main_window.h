@@ -355,11 +355,6 @@ public:
     void FreeCommandPanel();                 // TFormPP freed, its global cleared, ToolButtonShowPanel released
     void BringInputAndReportWindowsToFront();
     void ShowUpdateDatabaseWindow();           // TFormUpdateDatabase, modal
-    void ShowParaInputForm();                  // TFormParaInputForm of the current node, modal
-    // The start-up procedure's parameter window TFormStartParaForm ("初始设置"),
-    // modal, owned by `owner`; it fills the ParameterTable ("(主表)") or sets
-    // SystemInfo.ParaFormCancelled. Virtual for tests.
-    virtual void ShowStartParaForm(QWidget* owner);
     // Its designer TFormStartParaDesign ("查询窗口设计"), modal, working on the
     // options window's SysOptions row and procedure text.
     void ShowStartParaDesign(class TFormOptions& options);
@@ -848,6 +843,18 @@ public:
     // Node opening: with input help the master grid's mouse-up is hooked,
     // without it its typing help is detached as well.
     void HookMasterGridInputHelp(bool hasHelp);
+
+    // ---- Parameter windows (params/main_window_params.cpp; windows params/para_form.h, params/form_start_para.h) ----
+    // The current node's parameter window TFormParaInputForm, modal; built on
+    // its first showing and kept until the selected node changes, so a
+    // refresh asks again with the values typed last. OK fills the
+    // ParameterTable, Cancel sets SystemInfo.ParaFormCancelled.
+    void ShowParaInputForm();
+    void FreeParaInputForm();
+    // The start-up procedure's parameter window TFormStartParaForm ("初始设置"),
+    // modal, owned by `owner`; it fills the ParameterTable ("(主表)") or sets
+    // SystemInfo.ParaFormCancelled. Virtual for tests.
+    virtual void ShowStartParaForm(QWidget* owner);
 
     // ---- Web panes and the web tool bar (params/main_window_web.cpp, params/main_window_web_bar.cpp) ----
     void NavigateServersPage(const QString& file);

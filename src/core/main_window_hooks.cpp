@@ -33,17 +33,6 @@ void TMainForm::FreeToolWindowsAtClose() {}      // report preview and command p
 void TMainForm::FreeCommandPanel() {}            // command panel
 void TMainForm::BringInputAndReportWindowsToFront() {}
 void TMainForm::ShowUpdateDatabaseWindow() {}    // upsizing window
-void TMainForm::ShowParaInputForm() { noteUnavailable(*this, QStringLiteral("本节点的参数窗口")); }
-
-// The start-up parameter window: shown as if it had no controls and were
-// accepted, so the procedure gets no values of an earlier window and its
-// runner asks for its parameters itself.
-void TMainForm::ShowStartParaForm(QWidget* owner)
-{
-    Q_UNUSED(owner);
-    ParameterTable.Clear();
-    noteUnavailable(*this, QStringLiteral("启动存储过程的参数窗口"));
-}
 void TMainForm::ShowStartParaDesign(TFormOptions& options)
 {
     Q_UNUSED(options);
@@ -86,7 +75,6 @@ void TMainForm::ShowFormSaveAs() { noteUnavailable(*this, QStringLiteral("复制
 void TMainForm::MenuItemPrintAllClick() { noteUnavailable(*this, QStringLiteral("打印所有记录")); }
 void TMainForm::ToolButtonGridToRepClick() { noteUnavailable(*this, QStringLiteral("根据当前表格生成报表")); }
 void TMainForm::ToolButtonExeTempFiltClick() { noteUnavailable(*this, QStringLiteral("复合筛选")); }
-void TMainForm::ToolButtonFiltFormClick() { noteUnavailable(*this, QStringLiteral("刷新显示")); }
 
 // --- Groups run from menus, links and tasks ----------------------------------
 void TMainForm::RunExchangeGroup(const QString& Group, bool Remote)
