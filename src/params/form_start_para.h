@@ -8,8 +8,9 @@
 #include "params/para_form.h"
 
 class QSplitter;
-class QTableView;
+class DataSetGridModel;
 class TADOTable;
+class TDBGridEh;
 
 class TFormStartParaForm : public TParaWindow {
     Q_OBJECT
@@ -18,11 +19,26 @@ public:
     ~TFormStartParaForm() override;
 
     TADOTable* ADOTableSysOptions = nullptr;  // the library's own SysOptions row
+    // The help grid under the design: the rows of the current control's help
+    // root (DataMdl.ADODataSetother). Shown only for designs with help roots.
+    QSplitter* Splitter11 = nullptr;
+    TDBGridEh* DBGridSel = nullptr;
+    TControl* CurEditControl = nullptr;  // the control whose help rows the grid shows
 
     // Builds the window from the stored design; false when none is stored.
     bool FormShow();
     void ButtonOkClick();
     void ButtonCancelClick();
+    // "=" followed by an arithmetic expression becomes its value on leaving
+    // a control with an expression root.
+    void ExpTran(TControl* Sender);
+    // Entering a control with a help root shows that root's help rows.
+    void CurEditControlEnter(TControl* Sender);
+
+private:
+    void hookHelpTree();
+    bool designHasHelp() const;
+    DataSetGridModel* helpModel_ = nullptr;
 };
 
 extern TFormStartParaForm* FormStartParaForm;

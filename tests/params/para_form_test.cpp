@@ -231,3 +231,42 @@ TEST_F(ParaWindowPage, TheStartUpWindowFeedsTheStartProcedureOnlyWhenAccepted)
         EXPECT_EQ(FormStartParaForm, nullptr);
     }
 }
+
+TEST_F(ParaWindowPage, StartUpHelpRootsShowRowsAndExpressionRootsCompute)
+{
+    db().Execute("CREATE TABLE Visitors (ID INTEGER PRIMARY KEY, Name varchar(50), Note varchar(50))");
+    DesignBuilder d;
+    TControl* name = d.add("TEdit", QStringLiteral("Name"));
+    TControl* note = d.add("TEdit", QStringLiteral("Note"));
+    TTreeNodes* items = d.parts.TreeInputHelp->Items();
+    TTreeNode* help = items->Add(nullptr, name->Name());
+    items->AddChild(help, QStringLiteral("Goods"));
+    items->AddChild(help, QStringLiteral("Name"));
+    TTreeNode* shown = items->AddChild(help, QStringLiteral("ShowFields"));
+    items->AddChild(shown, QStringLiteral("Name"));
+    items->AddChild(shown, QStringLiteral("Qty"));
+    items->Add(nullptr, note->Name())->ImageIndex = 1;
+    db().Execute("UPDATE SysOptions SET RootProc = :P, RootProcParaForm = :B",
+                 {{"P", QStringLiteral("INSERT INTO Visitors (Name, Note) VALUES (:Name, :Note)")}, {"B", d.blob()}});
+    open(kGoods);  // the node data's connection gives the help rows
+    ScriptedDialogs dialogs;
+    dialogs.expectModal(QStringLiteral("FormStartParaForm"), [&](QDialog& dialog) {
+        auto& w = dynamic_cast<TFormStartParaForm&>(dialog);
+        EXPECT_FALSE(w.DBGridSel->isHidden());
+        auto* built = dynamic_cast<TControl*>(w.PanelInputDesign->FindComponent(name->Name()));
+        EXPECT_TRUE(built->Events().OnEnter);
+        built->Events().OnEnter(built);
+        EXPECT_EQ(w.CurEditControl, built);
+        EXPECT_EQ(DataMdl->ADODataSetother->RecordCount(), 3);
+        EXPECT_EQ(w.DBGridSel->Columns.Count(), 2);
+        auto* formula = dynamic_cast<TControl*>(w.PanelInputDesign->FindComponent(note->Name()));
+        viewOf<QLineEdit>(w, note->Name())->setText(QStringLiteral(" =2*(3+4.5) "));
+        formula->Events().OnExit(formula);
+        EXPECT_EQ(viewOf<QLineEdit>(w, note->Name())->text(), QStringLiteral("15"));
+        viewOf<QLineEdit>(w, name->Name())->setText(QStringLiteral("Pear"));
+        w.ButtonOK->click();
+        return w.result();
+    });
+    form->ReadTemplate();
+    EXPECT_EQ(dbValue(QStringLiteral("SELECT Name || '/' || Note FROM Visitors")).toString(), QStringLiteral("Pear/15"));
+}
