@@ -76,7 +76,10 @@ QString LinkBaseFolder()
     return ExecutableFolder();
 }
 
-MainWindowLinkHost::MainWindowLinkHost(TMainForm& form, QWidget* stripOwner) : form_(form), stripOwner_(stripOwner) {}
+MainWindowLinkHost::MainWindowLinkHost(TMainForm& form, QWidget* stripOwner, const QString& baseFolder)
+    : form_(form), stripOwner_(stripOwner), baseFolder_(baseFolder)
+{
+}
 
 int MainWindowLinkHost::CurrentNodeId()
 {
@@ -147,7 +150,7 @@ void MainWindowLinkHost::RunExchangeGroup(const QString& group)
 
 void MainWindowLinkHost::OpenTarget(const QString& target, CommandLinkOrigin origin)
 {
-    const OpenTargetPlan plan = PlanOpenTarget(target, LinkBaseFolder());
+    const OpenTargetPlan plan = PlanOpenTarget(target, baseFolder_.isEmpty() ? LinkBaseFolder() : baseFolder_);
     switch (plan.kind) {
     case OpenTargetPlan::Nothing:
         return;

@@ -11,8 +11,9 @@ class TMainForm;
 class MainWindowLinkHost : public CommandLinkHost {
 public:
     // `stripOwner` owns the progress strips of "@F" (the main window, or the
-    // auto tasks' hint window).
-    MainWindowLinkHost(TMainForm& form, QWidget* stripOwner);
+    // auto tasks' hint window); relative "@O" targets are taken from
+    // `baseFolder` (empty: LinkBaseFolder()).
+    MainWindowLinkHost(TMainForm& form, QWidget* stripOwner, const QString& baseFolder = QString());
 
     int CurrentNodeId() override;
     void FindNode(int id) override;
@@ -32,6 +33,7 @@ public:
 private:
     TMainForm& form_;
     QWidget* stripOwner_;
+    QString baseFolder_;
 };
 
 // The folder relative "@O" targets are taken from: the open library's
