@@ -851,6 +851,15 @@ public:
     // ParameterTable, Cancel sets SystemInfo.ParaFormCancelled.
     void ShowParaInputForm();
     void FreeParaInputForm();
+    // "创建/编辑查询窗口": the node's parameter-window designer, after the
+    // run-time window is freed; "清除查询窗口": clears the node's ParaForm
+    // after a question. Both mark the library changed.
+    QAction* PopMenuParaForm = nullptr;
+    QAction* PopMenuParaFormDelete = nullptr;
+    void PopMenuParaFormClick();
+    void PopMenuParaFormDeleteClick();
+    // The designer window TFormParaInputDesign ("查询窗口设计"), modal.
+    void ShowFormParaInputDesign();
     // The start-up procedure's parameter window TFormStartParaForm ("初始设置"),
     // modal, owned by `owner`; it fills the ParameterTable ("(主表)") or sets
     // SystemInfo.ParaFormCancelled. Virtual for tests.

@@ -150,3 +150,7 @@ private:
 };
 
 extern TFormParaInputForm* FormParaInputForm;
+
+class TMainForm;
+// Adds "创建/编辑查询窗口" and "清除查询窗口" to the node menu "信息关联设置".
+void SetupParameterWindowCommands(TMainForm& form);

@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 
@@ -269,4 +270,31 @@ TEST_F(ParaWindowPage, StartUpHelpRootsShowRowsAndExpressionRootsCompute)
     });
     form->ReadTemplate();
     EXPECT_EQ(dbValue(QStringLiteral("SELECT Name || '/' || Note FROM Visitors")).toString(), QStringLiteral("Pear/15"));
+}
+
+TEST_F(ParaWindowPage, ClearingTheNodesWindowAsksFirst)
+{
+    {
+        ScriptedDialogs d;
+        d.expectModal(QStringLiteral("FormParaInputForm"), [](QDialog&) { return int(mrCancel); });
+        open(kVisits);
+    }
+    ASSERT_NE(form->PopMenuParaFormDelete, nullptr);
+    EXPECT_EQ(form->PopMenuParaFormDelete->parent(), form->MenuDataSource->menu());
+    for (const int answer : {IDNO, IDYES}) {
+        SCOPED_TRACE(answer == IDYES ? "yes" : "no");
+        SystemInfo.LibModified = false;
+        ScriptedDialogs d;
+        d.expectMessage(QStringLiteral("真的清除当前查询窗口吗?"), answer, QStringLiteral("清除当前查询窗口"));
+        form->PopMenuParaFormDelete->trigger();
+        EXPECT_EQ(dbValue(QStringLiteral("SELECT ParaForm FROM Template WHERE ID = %1").arg(int(kVisits))).isNull(),
+                  answer == IDYES);
+        EXPECT_EQ(SystemInfo.LibModified, answer == IDYES);
+    }
+    // Without a window the node opens with its statement asking for itself.
+    ScriptedDialogs d;
+    d.expectInput(QStringLiteral("Who"), QStringLiteral("Smith"));
+    d.expectInput(QStringLiteral("Since"), QStringLiteral("2024-01-01"));
+    form->ToolButtonFiltFormClick();
+    EXPECT_EQ(shownIds(), QList<int>{3});
 }
