@@ -405,8 +405,6 @@ void TParaWindow::showEvent(QShowEvent* e)
 TFormParaInputForm::TFormParaInputForm(QWidget* owner) : TParaWindow(owner, QStringLiteral("FormParaInputForm"))
 {
     setWindowTitle(QStringLiteral("查询参数设置窗口"));
-    auto* picture = SubObject<TPicture>(InputBackGround, QStringLiteral("Picture"));
-    Q_UNUSED(picture);
     for (const char* p : {"AutoSize", "Center", "Stretch", "Transparent"})
         SetPropValue(InputBackGround, QLatin1String(p), true);
     ADOQueryOut = new TADOQuery(this);
