@@ -318,6 +318,10 @@ void TParaWindow::buildDesign(const QByteArray& blob)
             };
         if (auto* combo = qobject_cast<QComboBox*>(ViewOf(c)))
             combo->setCompleter(nullptr);
+        // A date picker asks a date: it shows the short date only.
+        if (auto* picker = qobject_cast<QDateTimeEdit*>(ViewOf(c));
+            picker && GetPropValue(c, QStringLiteral("Kind")).toInt() == 0)
+            picker->setDisplayFormat(QLocale::system().dateFormat(QLocale::ShortFormat));
     }
 }
 
