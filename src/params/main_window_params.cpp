@@ -3,6 +3,7 @@
 #include "core/node_power.h"
 #include "core/system_info.h"
 #include "core/main_window.h"
+#include "params/form_para_input_design.h"
 #include "params/form_start_para.h"
 #include "params/para_form.h"
 #include "platform/dialogs/dialog_service.h"
@@ -59,8 +60,18 @@ void TMainForm::PopMenuParaFormClick()
 
 void TMainForm::ShowFormParaInputDesign()
 {
-    if (StatusBar)
-        StatusBar->showMessage(QStringLiteral("查询窗口设计在此版本中不可用。"));
+    QPointer<TFormParaInputDesign> window = FormParaInputDesign ? FormParaInputDesign : new TFormParaInputDesign(this);
+    try {
+        window->FormShow();
+        Dialogs().showModal(*window);
+        if (window)
+            window->FormClose();
+    } catch (...) {
+        delete window.data();
+        throw;
+    }
+    // Closing releases the designer; the next opening loads the stored design again.
+    delete window.data();
 }
 
 void TMainForm::PopMenuParaFormDeleteClick()
