@@ -33,11 +33,6 @@ void TMainForm::FreeToolWindowsAtClose() {}      // report preview and command p
 void TMainForm::FreeCommandPanel() {}            // command panel
 void TMainForm::BringInputAndReportWindowsToFront() {}
 void TMainForm::ShowUpdateDatabaseWindow() {}    // upsizing window
-void TMainForm::ShowStartParaDesign(TFormOptions& options)
-{
-    Q_UNUSED(options);
-    noteUnavailable(*this, QStringLiteral("启动存储过程的参数窗口设计"));
-}
 void TMainForm::ShowFormExport() { noteUnavailable(*this, QStringLiteral("信息导出")); }
 void TMainForm::ShowFormImport() { noteUnavailable(*this, QStringLiteral("信息导入")); }
 void TMainForm::ShowFormImportTable() { noteUnavailable(*this, QStringLiteral("信息表交换")); }

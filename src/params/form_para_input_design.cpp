@@ -2,6 +2,7 @@
 
 #include "core/app_startup.h"
 #include "core/data_module.h"
+#include "core/form_options.h"
 #include "core/main_window.h"
 #include "core/system_info.h"
 #include "inputdesign/design_surface_view.h"
@@ -10,6 +11,8 @@
 #include "platform/dialogs/dialog_service.h"
 #include "platform/errors.h"
 #include "rules/sql_text.h"
+
+#include <Qsci/qsciscintilla.h>
 
 #include <QButtonGroup>
 #include <QCloseEvent>
@@ -26,6 +29,7 @@
 #include <QVBoxLayout>
 
 TFormParaInputDesign* FormParaInputDesign = nullptr;
+TFormParaInputDesign* FormStartParaDesign = nullptr;
 
 namespace {
 
@@ -75,11 +79,11 @@ int numberOr(const QString& text, int fallback, bool* ok = nullptr)
 
 }  // namespace
 
-TFormParaInputDesign::TFormParaInputDesign(QWidget* owner)
-    : QDialog(owner), modified_(SystemInfo.DesignModified, &SystemInfo.LibModified)
+TFormParaInputDesign::TFormParaInputDesign(QWidget* owner, TFormOptions* startOptions)
+    : QDialog(owner), options_(startOptions), modified_(SystemInfo.DesignModified, &SystemInfo.LibModified)
 {
-    FormParaInputDesign = this;
-    setObjectName(QStringLiteral("FormParaInputDesign"));
+    (StartUp() ? FormStartParaDesign : FormParaInputDesign) = this;
+    setObjectName(StartUp() ? QStringLiteral("FormStartParaDesign") : QStringLiteral("FormParaInputDesign"));
     setWindowTitle(QStringLiteral("查询窗口设计"));
     setWindowFlags(Qt::Dialog | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
     QFont f(QStringLiteral("宋体"));
@@ -119,11 +123,19 @@ TFormParaInputDesign::TFormParaInputDesign(QWidget* owner)
     PanelInputDesign->SetBounds(0, 0, 489, 273);
     SetPropValue(PanelInputDesign, QStringLiteral("BorderStyle"), QStringLiteral("bsSingle"));
     SetPropValue(PanelInputDesign, QStringLiteral("BevelOuter"), QStringLiteral("bvNone"));
-    SetPropValue(PanelInputDesign, QStringLiteral("Font.Name"), QStringLiteral("宋体"));
-    SetPropValue(PanelInputDesign, QStringLiteral("Font.Height"), -14);
-    for (const char* p : {"AutoSize", "Center", "Stretch"})
-        SetPropValue(InputBackGround, QLatin1String(p), true);
-    SetPropValue(InputBackGround, QStringLiteral("Align"), QStringLiteral("alClient"));
+    if (StartUp()) {
+        // The start-up design takes the window's font; its background keeps
+        // its own size in the panel's top-left corner.
+        InputBackGround->SetBounds(0, 0, 136, 89);
+        for (const char* p : {"AutoSize", "Center"})
+            SetPropValue(InputBackGround, QLatin1String(p), true);
+    } else {
+        SetPropValue(PanelInputDesign, QStringLiteral("Font.Name"), QStringLiteral("宋体"));
+        SetPropValue(PanelInputDesign, QStringLiteral("Font.Height"), -14);
+        for (const char* p : {"AutoSize", "Center", "Stretch"})
+            SetPropValue(InputBackGround, QLatin1String(p), true);
+        SetPropValue(InputBackGround, QStringLiteral("Align"), QStringLiteral("alClient"));
+    }
     InputBackGround->SetEnabled(false);
 
     Surface = new DesignSurfaceView(PanelInputDesign, ScrollBoxContent);
@@ -154,6 +166,8 @@ TFormParaInputDesign::~TFormParaInputDesign()
 {
     if (FormParaInputDesign == this)
         FormParaInputDesign = nullptr;
+    if (FormStartParaDesign == this)
+        FormStartParaDesign = nullptr;
     // The views go before the components they show.
     QWidget* view = Surface->RootView();
     delete Surface;
@@ -229,7 +243,7 @@ void TFormParaInputDesign::buildPropertyPanel()
     ComboBoxSelectObject = new QComboBox(content);
     ComboBoxSelectObject->setObjectName(QStringLiteral("ComboBoxSelectObject"));
     column->addWidget(ComboBoxSelectObject);
-    auto* rows = new QFormLayout;
+    auto* rows = rows_ = new QFormLayout;
     rows->setRowWrapPolicy(QFormLayout::DontWrapRows);
     column->addLayout(rows);
     column->addStretch(1);
@@ -268,6 +282,16 @@ void TFormParaInputDesign::buildPropertyPanel()
     line(EditPasswordchar, "EditPasswordchar", "口令字符");
     for (QWidget* w : rowEditors_)
         w->hide();
+    if (StartUp()) {
+        // A start-up parameter has no data set and a combo box no list statement.
+        rows->removeRow(MemoSQL);
+        rows->removeRow(ComboBoxDataSet);
+        rowEditors_.removeAll(MemoSQL);
+        rowEditors_.removeAll(ComboBoxDataSet);
+        MemoSQL = nullptr;
+        ComboBoxDataSet = nullptr;
+        MemoComboBoxItems->setFixedHeight(97);
+    }
 
     connect(ComboBoxSelectObject, &QComboBox::activated, this, [this](int index) {
         const QString entry = ComboBoxSelectObject->itemText(index);
@@ -284,7 +308,8 @@ void TFormParaInputDesign::buildPropertyPanel()
     connect(MaskEditWidth, &QLineEdit::editingFinished, this, [this] { applyBounds(MaskEditWidth, "Width", 50); });
     connect(MaskEditHeight, &QLineEdit::editingFinished, this, [this] { applyBounds(MaskEditHeight, "Height", 50); });
     connect(MaskEditTabOrder, &QLineEdit::editingFinished, this, [this] { GuardedCall([this] { applyTabOrder(); }); });
-    connect(ComboBoxDataSet, &QComboBox::activated, this, [this](int) {
+    if (ComboBoxDataSet)
+        connect(ComboBoxDataSet, &QComboBox::activated, this, [this](int) {
         TControl* c = SelectedControl();
         if (!c || filling_)
             return;
@@ -311,7 +336,7 @@ void TFormParaInputDesign::buildPropertyPanel()
 bool TFormParaInputDesign::eventFilter(QObject* watched, QEvent* e)
 {
     // The fixed list and the list statement apply when their memo is left.
-    if (e->type() == QEvent::FocusOut && (watched == MemoComboBoxItems || watched == MemoSQL))
+    if (e->type() == QEvent::FocusOut && watched && (watched == MemoComboBoxItems || watched == MemoSQL))
         if (TControl* c = SelectedControl(); c && IsDesignClass(c, "TComboBox") && !filling_) {
             markModified();
             if (watched == MemoComboBoxItems)
@@ -344,10 +369,10 @@ void TFormParaInputDesign::PanelInputDesignMouseDown(int X, int Y)
 {
     markModified();
     if (tool_ != Select) {
-        const QString cls = QLatin1String(kToolClasses[tool_]);
+        const QString cls = StartUp() && tool_ == Label ? QStringLiteral("TStaticText") : QLatin1String(kToolClasses[tool_]);
         auto* made = dynamic_cast<TControl*>(CreateComponent(cls, PanelInputDesign));
         made->SetName(GetContolName(cls));
-        if (isOneOf(made, {"TLabel", "TEdit", "TMemo", "TComboBox"}))
+        if (isOneOf(made, {"TLabel", "TStaticText", "TEdit", "TMemo", "TComboBox"}))
             made->SetCaption(made->Name());
         if (IsDesignClass(made, "TEdit"))
             SetPropValue(made, QStringLiteral("AutoSelect"), true);
@@ -412,21 +437,27 @@ void TFormParaInputDesign::InputStringGridObjPropUpdate()
     if (IsDesignClass(c, "TComboBox")) {
         auto* items = SubObject<TStrings>(c, QStringLiteral("Items"));
         MemoComboBoxItems->setPlainText(items ? items->Lines().join(QLatin1Char('\n')) : QString());
-        MemoSQL->setPlainText(c->Hint());
         MemoComboBoxItems->show();
-        MemoSQL->show();
+        if (MemoSQL) {
+            MemoSQL->setPlainText(c->Hint());
+            MemoSQL->show();
+        }
     }
     if (IsParameterControl(c)) {
-        const QString dataSet = GetCurCeditcontrolParaDataSetNode(TreeInputHelp, c->Name());
-        ComboBoxDataSet->setCurrentIndex(ComboBoxDataSet->findText(dataSet, Qt::MatchExactly));
+        if (ComboBoxDataSet) {
+            const QString dataSet = GetCurCeditcontrolParaDataSetNode(TreeInputHelp, c->Name());
+            ComboBoxDataSet->setCurrentIndex(ComboBoxDataSet->findText(dataSet, Qt::MatchExactly));
+            ComboBoxDataSet->show();
+        }
         ComboBoxDataFieldDropDown();
+        // The start-up designer matches the stored name exactly, the node's without regard to case.
         const QString name = GetCurCeditcontrolParaNameNode(TreeInputHelp, c->Name());
+        const Qt::CaseSensitivity cs = StartUp() ? Qt::CaseSensitive : Qt::CaseInsensitive;
         int found = -1;
         for (int i = 0; i < ComboBoxDataField->count() && found < 0; ++i)
-            if (ComboBoxDataField->itemText(i).compare(name, Qt::CaseInsensitive) == 0)
+            if (ComboBoxDataField->itemText(i).compare(name, cs) == 0)
                 found = i;
         ComboBoxDataField->setCurrentIndex(found);
-        ComboBoxDataSet->show();
         ComboBoxDataField->show();
     }
     filling_ = false;
@@ -434,10 +465,16 @@ void TFormParaInputDesign::InputStringGridObjPropUpdate()
 
 void TFormParaInputDesign::ComboBoxDataFieldDropDown()
 {
-    if (ComboBoxDataSet->currentIndex() < 0)
-        return;
-    const QString text = ComboBoxDataSet->currentIndex() == 0 ? CurrentTemplateText(QStringLiteral("TableName"))
-                                                              : ComboBoxDataSet->currentText();
+    QString text;
+    if (StartUp()) {
+        // The procedure as it stands in the options window, saved or not.
+        text = options_->DBMemoRootProc->text();
+    } else {
+        if (ComboBoxDataSet->currentIndex() < 0)
+            return;
+        text = ComboBoxDataSet->currentIndex() == 0 ? CurrentTemplateText(QStringLiteral("TableName"))
+                                                    : ComboBoxDataSet->currentText();
+    }
     QStringList names;
     for (int i = 0;; ++i) {
         const QString name = FindParam(text, i);
@@ -488,15 +525,17 @@ void TFormParaInputDesign::applyTabOrder()
 
 void TFormParaInputDesign::FormShow()
 {
-    SetPropValue(PanelInputDesign, QStringLiteral("Color"), 16119285);
-    if (CurrentTemplateValue(QStringLiteral("ParaForm")).isValid())
-        BitBtnLoadDesignClick();
+    if (!StartUp())
+        SetPropValue(PanelInputDesign, QStringLiteral("Color"), 16119285);
+    BitBtnLoadDesignClick();
     modified_.Clear();
-    ComboBoxDataSet->clear();
-    ComboBoxDataSet->addItem(TParameterTable::MasterDataSet());
-    if (MainForm)
-        for (int i = 0; i < MainForm->GetCurDetailTablesCount(); ++i)
-            ComboBoxDataSet->addItem(MainForm->GetCurDetailTablesName(i));
+    if (ComboBoxDataSet) {
+        ComboBoxDataSet->clear();
+        ComboBoxDataSet->addItem(TParameterTable::MasterDataSet());
+        if (MainForm)
+            for (int i = 0; i < MainForm->GetCurDetailTablesCount(); ++i)
+                ComboBoxDataSet->addItem(MainForm->GetCurDetailTablesName(i));
+    }
     ComboBoxDataField->clear();
     if (DataMdl && DataMdl->Tabledoc->Active())
         for (int i = 0; i < DataMdl->Tabledoc->FieldCount(); ++i)
@@ -504,9 +543,30 @@ void TFormParaInputDesign::FormShow()
     ComboBoxSelectObject->clear();
 }
 
+QVariant TFormParaInputDesign::storedDesign() const
+{
+    if (!StartUp())
+        return CurrentTemplateValue(QStringLiteral("ParaForm"));
+    TADOTable* options = options_->ADOTableSysOptions;
+    TField* f = options->Active() && !options->IsEmpty() ? options->FindField(QStringLiteral("RootProcParaForm")) : nullptr;
+    return f && !f->IsNull() ? QVariant(f->AsBytes()) : QVariant();
+}
+
+void TFormParaInputDesign::storeDesign(const QByteArray& blob)
+{
+    TDataSet* row = StartUp() ? static_cast<TDataSet*>(options_->ADOTableSysOptions)
+                              : static_cast<TDataSet*>(DataMdl->TableTemplate);
+    if (row->State() != dsEdit && row->State() != dsInsert)
+        row->Edit();
+    row->FieldByName(StartUp() ? QStringLiteral("RootProcParaForm") : QStringLiteral("ParaForm"))->setAsBytes(blob);
+    row->Post();
+    if (StartUp())
+        SystemInfo.LibModified = true;
+}
+
 void TFormParaInputDesign::BitBtnLoadDesignClick()
 {
-    const QVariant blob = CurrentTemplateValue(QStringLiteral("ParaForm"));
+    const QVariant blob = storedDesign();
     if (!blob.isValid() || blob.isNull())
         return;
     Surface->SelectBoxPark(ScrollBoxContent);
@@ -522,11 +582,7 @@ void TFormParaInputDesign::BitBtnSaveDesignClick()
 {
     if (!DataMdl)
         return;
-    const QByteArray blob = WriteParaFormBlob(Parts);
-    TDataSet* row = DataMdl->TableTemplate;
-    row->Edit();
-    row->FieldByName(QStringLiteral("ParaForm"))->setAsBytes(blob);
-    row->Post();
+    storeDesign(WriteParaFormBlob(Parts));
     modified_.Clear();
     BitBtnLoadDesignClick();
 }
@@ -534,6 +590,10 @@ void TFormParaInputDesign::BitBtnSaveDesignClick()
 void TFormParaInputDesign::BitBtnShowInputClick()
 {
     BitBtnSaveDesignClick();
+    if (StartUp()) {
+        options_->ButtonExeProcClick();
+        return;
+    }
     if (MainForm && MainForm->TreeTemplate->currentItem()) {
         MainForm->FreeParaInputForm();
         MainForm->TreeTemplateChange(MainForm->TreeTemplate->currentItem());

@@ -8,6 +8,13 @@
 // node with it; the property panel on the right sets the selected control's
 // text, place, tab order, fixed list, list statement and password character
 // and binds it to a parameter of the node's statement or of a detail table.
+//
+// Opened for the options window (TFormStartParaDesign, global
+// FormStartParaDesign) it designs the start-up parameter window instead: the
+// design goes to the options window's SysOptions.RootProcParaForm, the text
+// tool places static texts, a parameter has no data set and a combo box no
+// list statement, and the parameters offered are those of the start
+// procedure being edited.
 #include "inputdesign/design_surface.h"
 #include "params/para_form.h"
 
@@ -16,6 +23,8 @@
 #include <memory>
 
 class DesignSurfaceView;
+class QFormLayout;
+class TFormOptions;
 class QButtonGroup;
 class QComboBox;
 class QLabel;
@@ -29,7 +38,7 @@ class QToolButton;
 class TFormParaInputDesign : public QDialog {
     Q_OBJECT
 public:
-    explicit TFormParaInputDesign(QWidget* owner = nullptr);
+    explicit TFormParaInputDesign(QWidget* owner = nullptr, TFormOptions* startOptions = nullptr);
     ~TFormParaInputDesign() override;
 
     enum Tool { Select, Label, Shape, Edit, Memo, ComboBox, DateTimePicker, ToolCount };
@@ -71,6 +80,9 @@ public:
     QPlainTextEdit* MemoSQL = nullptr;            // "SQL语句:"
     QLineEdit* EditPasswordchar = nullptr;        // "口令字符"
 
+    // Designing the start-up window of the options window.
+    bool StartUp() const { return options_ != nullptr; }
+
     void FormShow();
     void setTool(Tool tool);
     Tool CurrentTool() const { return tool_; }
@@ -109,6 +121,12 @@ private:
     void applyTabOrder();
     void fitScrollContent();
 
+    // The stored design: the node's ParaForm, or the options' RootProcParaForm.
+    QVariant storedDesign() const;
+    void storeDesign(const QByteArray& blob);
+
+    TFormOptions* options_ = nullptr;
+    QFormLayout* rows_ = nullptr;
     Tool tool_ = Select;
     DesignSelection selection_;
     DesignModifiedFlag modified_;
@@ -119,3 +137,4 @@ private:
 };
 
 extern TFormParaInputDesign* FormParaInputDesign;
+extern TFormParaInputDesign* FormStartParaDesign;

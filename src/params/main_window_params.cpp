@@ -1,5 +1,6 @@
 // The main window's entry points of the parameter windows.
 #include "core/data_module.h"
+#include "core/form_options.h"
 #include "core/node_power.h"
 #include "core/system_info.h"
 #include "core/main_window.h"
@@ -58,9 +59,11 @@ void TMainForm::PopMenuParaFormClick()
     SystemInfo.LibModified = true;
 }
 
-void TMainForm::ShowFormParaInputDesign()
+namespace {
+// Shows a designer modally; closing asks about unsaved changes and releases it.
+void runDesigner(TFormParaInputDesign* designer)
 {
-    QPointer<TFormParaInputDesign> window = FormParaInputDesign ? FormParaInputDesign : new TFormParaInputDesign(this);
+    QPointer<TFormParaInputDesign> window = designer;
     try {
         window->FormShow();
         Dialogs().showModal(*window);
@@ -70,8 +73,19 @@ void TMainForm::ShowFormParaInputDesign()
         delete window.data();
         throw;
     }
-    // Closing releases the designer; the next opening loads the stored design again.
+    // The next opening loads the stored design again.
     delete window.data();
+}
+}  // namespace
+
+void TMainForm::ShowFormParaInputDesign()
+{
+    runDesigner(FormParaInputDesign ? FormParaInputDesign : new TFormParaInputDesign(this));
+}
+
+void TMainForm::ShowStartParaDesign(TFormOptions& options)
+{
+    runDesigner(FormStartParaDesign ? FormStartParaDesign : new TFormParaInputDesign(&options, &options));
 }
 
 void TMainForm::PopMenuParaFormDeleteClick()

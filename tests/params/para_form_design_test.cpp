@@ -2,6 +2,7 @@
 // node menu: each tool places its control, the property panel binds a
 // parameter, saving stores the design, and the node then asks with it.
 #include "../dataview/node_page_fixture.h"
+#include "core/form_options.h"
 #include "params/form_para_input_design.h"
 #include "params/para_form.h"
 #include "params/parameter_table.h"
@@ -12,6 +13,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <Qsci/qsciscintilla.h>
 #include <QToolButton>
 
 namespace {
@@ -167,4 +169,47 @@ TEST_F(ParaDesignPage, ClosingAfterAChangeAsksAndNoKeepsTheStoredDesign)
         return int(mrCancel);
     });
     form->PopMenuParaForm->trigger();
+}
+
+TEST_F(ParaDesignPage, TheStartUpDesignerStoresTheWindowTheOptionsTestShows)
+{
+    db().Execute("CREATE TABLE Visitors (ID INTEGER PRIMARY KEY, Name varchar(50))");
+    ScriptedDialogs d;
+    d.expectModal(QStringLiteral("FormOptions"), [](QDialog& dialog) -> int {
+        auto& options = static_cast<TFormOptions&>(dialog);
+        // The procedure as edited, not yet saved, gives the parameters.
+        options.DBMemoRootProc->setText(QStringLiteral("INSERT INTO Visitors (Name) VALUES (:Name)"));
+        options.ButtonCreateParaForm->click();
+        options.ButtonExeProc->click();
+        options.ButtonCancel->click();
+        return dialog.result();
+    });
+    d.expectModal(QStringLiteral("FormStartParaDesign"), [](QDialog& dialog) -> int {
+        auto& w = dynamic_cast<TFormParaInputDesign&>(dialog);
+        EXPECT_TRUE(w.StartUp());
+        EXPECT_EQ(w.ComboBoxDataSet, nullptr);
+        EXPECT_EQ(w.MemoSQL, nullptr);
+        w.ToolButtons[TFormParaInputDesign::Label]->click();
+        w.PanelInputDesignMouseDown(10, 10);
+        EXPECT_NE(control(w, QStringLiteral("DPanelInputDesignTStaticText0")), nullptr);
+        w.ToolButtons[TFormParaInputDesign::Edit]->click();
+        w.PanelInputDesignMouseDown(10, 40);
+        w.SelectControl(control(w, QStringLiteral("DPanelInputDesignTEdit0")));
+        EXPECT_EQ(w.ComboBoxDataField->count(), 1);
+        w.ComboBoxDataField->setCurrentIndex(0);
+        emit w.ComboBoxDataField->activated(0);
+        SystemInfo.LibModified = false;
+        w.BitBtnSaveDesign->click();
+        EXPECT_TRUE(SystemInfo.LibModified);
+        return int(mrOk);
+    });
+    d.expectModal(QStringLiteral("FormStartParaForm"), [](QDialog& w) -> int {
+        w.findChild<QLineEdit*>(QStringLiteral("DPanelInputDesignTEdit0"))->setText(QStringLiteral("D'Arcy"));
+        w.findChild<QPushButton*>(QStringLiteral("ButtonOK"))->click();
+        return w.result();
+    });
+    d.expectMessage(QStringLiteral("存储过程测试完毕，执行通过"), IDOK, QStringLiteral("测试存储过程"));
+    form->MenuItemOptions->trigger();
+    EXPECT_EQ(dbValue(QStringLiteral("SELECT Name FROM Visitors")).toString(), QStringLiteral("D'Arcy"));
+    EXPECT_FALSE(dbValue(QStringLiteral("SELECT RootProcParaForm FROM SysOptions")).isNull());
 }
