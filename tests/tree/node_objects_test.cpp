@@ -433,7 +433,7 @@ TEST_F(NodeObjectsFixture, OnlyTheLastQueuedLinkRunsAfterTheInputWindow)
         // The window's buttons queue two links.
         ScriptedDialogs d;
         expectInputWindow(d, QStringLiteral("录入二"), [] {
-            SystemInfo.PendingCommands = {QStringLiteral("@T:3"), QStringLiteral("@T:6")};
+            SystemInfo.PendingCommands = {QStringLiteral("@T:6"), QStringLiteral("@T:4")};
         });
         form->MenuModeInputClick();
     }
@@ -442,7 +442,7 @@ TEST_F(NodeObjectsFixture, OnlyTheLastQueuedLinkRunsAfterTheInputWindow)
     EXPECT_EQ(form->CurrentNodeId(), int(kGoods));
     releaseClosedWindows();
     QCoreApplication::processEvents();
-    EXPECT_EQ(form->CurrentNodeId(), int(kWeb));
+    EXPECT_EQ(form->CurrentNodeId(), int(kMasterDetail));
 }
 
 TEST_F(NodeObjectsFixture, DoubleClicksOpenTheCurrentInputWindow)
