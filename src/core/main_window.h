@@ -354,13 +354,6 @@ public:
     virtual void FreeToolWindowsAtClose();     // TQuickReportPrv and TFormPP
     void FreeCommandPanel();                 // TFormPP freed, its global cleared, ToolButtonShowPanel released
     void ShowUpdateDatabaseWindow();           // TFormUpdateDatabase, modal
-    void ShowParaInputForm();                  // TFormParaInputForm of the current node, modal
-    void ShowFormParaInputDesign();            // the parameter-window designer of the current node, modal
-    void FreeNodeParaForm();                   // frees the node's run-time parameter window
-    // The start-up procedure's parameter window TFormStartParaForm ("初始设置"),
-    // modal, owned by `owner`; it fills the ParameterTable ("(主表)") or sets
-    // SystemInfo.ParaFormCancelled. Virtual for tests.
-    virtual void ShowStartParaForm(QWidget* owner);
     // Its designer TFormStartParaDesign ("查询窗口设计"), modal, working on the
     // options window's SysOptions row and procedure text.
     void ShowStartParaDesign(class TFormOptions& options);
@@ -893,6 +886,20 @@ public:
     // the question; true when it was cleared.
     bool ClearCurrentParaForm();
 
+    // ---- Parameter windows (params/main_window_params.cpp; windows params/para_form.h, params/form_start_para.h) ----
+    // The current node's parameter window TFormParaInputForm, modal; built on
+    // its first showing and kept until the selected node changes, so a
+    // refresh asks again with the values typed last. OK fills the
+    // ParameterTable, Cancel sets SystemInfo.ParaFormCancelled.
+    void ShowParaInputForm();
+    void FreeParaInputForm();
+    // The designer window TFormParaInputDesign ("查询窗口设计"), modal.
+    void ShowFormParaInputDesign();
+    // The start-up procedure's parameter window TFormStartParaForm ("初始设置"),
+    // modal, owned by `owner`; it fills the ParameterTable ("(主表)") or sets
+    // SystemInfo.ParaFormCancelled. Virtual for tests.
+    virtual void ShowStartParaForm(QWidget* owner);
+
     // ---- Web panes and the web tool bar (params/main_window_web.cpp, params/main_window_web_bar.cpp) ----
     void NavigateServersPage(const QString& file);
     // WebBrowser lies beneath Panel7 on TabSheetData and shows web nodes and
@@ -908,6 +915,9 @@ public:
     // "@", once the library's folder is taken out of it); 0 for an ordinary
     // address, which is left alone.
     int URLOptions(const QString& Text);
+    // The same for a link whose fields were filled from a record: "@O" asks
+    // before it opens anything.
+    int URLOptionsOfRecord(const QString& Text);
 
     // The web tool bar ToolBarWeb (params/main_window_web_bar.cpp).
     QAction* ToolButtonBack = nullptr;       // "返回上页"

@@ -31,24 +31,6 @@ bool TMainForm::CommandPanelExists() const { return false; }
 void TMainForm::AlignCommandPanelToBottom() {}
 void TMainForm::FreeCommandPanel() {}            // command panel
 void TMainForm::ShowUpdateDatabaseWindow() {}    // upsizing window
-void TMainForm::ShowParaInputForm() { noteUnavailable(*this, QStringLiteral("本节点的参数窗口")); }
-void TMainForm::ShowFormParaInputDesign() { noteUnavailable(*this, QStringLiteral("参数窗口设计")); }
-void TMainForm::FreeNodeParaForm() {}            // no run-time parameter window is kept yet
-
-// The start-up parameter window: shown as if it had no controls and were
-// accepted, so the procedure gets no values of an earlier window and its
-// runner asks for its parameters itself.
-void TMainForm::ShowStartParaForm(QWidget* owner)
-{
-    Q_UNUSED(owner);
-    ParameterTable.Clear();
-    noteUnavailable(*this, QStringLiteral("启动存储过程的参数窗口"));
-}
-void TMainForm::ShowStartParaDesign(TFormOptions& options)
-{
-    Q_UNUSED(options);
-    noteUnavailable(*this, QStringLiteral("启动存储过程的参数窗口设计"));
-}
 void TMainForm::ShowFormExport() { noteUnavailable(*this, QStringLiteral("信息导出")); }
 void TMainForm::ShowFormImport() { noteUnavailable(*this, QStringLiteral("信息导入")); }
 void TMainForm::ShowFormImportTable() { noteUnavailable(*this, QStringLiteral("信息表交换")); }

@@ -3,6 +3,7 @@
 #include "core/main_window.h"
 #include "core/main_window_tools.h"
 #include "params/main_window_web.h"
+#include "params/para_form.h"
 #include "rules/form_account.h"
 #include "rules/main_window_auto_tasks.h"
 #include "dataview/form_tree_group.h"

@@ -391,7 +391,7 @@ void TDlgSelTable::ButtonAppWebClick()
 
 void TDlgSelTable::ButtonParaFormClick()
 {
-    MainForm->FreeNodeParaForm();
+    MainForm->FreeParaInputForm();
     MainForm->ShowFormParaInputDesign();
 }
 

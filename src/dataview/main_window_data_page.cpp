@@ -257,6 +257,11 @@ void TMainForm::UpdateDocTable()
     if (CurrentTemplateValue(QStringLiteral("ParaForm")).isValid()) {
         SystemInfo.ParaFormCancelled = false;
         ShowParaInputForm();
+        // A cancelled parameter window ends the opening: the node shows no data.
+        if (SystemInfo.ParaFormCancelled) {
+            doc->Close();
+            return;
+        }
     }
     // A table node selects its table; a statement node's statement gets its
     // constants and parameter values, and a cancelled question ends the opening.

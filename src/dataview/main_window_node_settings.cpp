@@ -17,6 +17,7 @@
 #include "dataview/form_grid_input_hlp_set.h"
 #include "dataview/form_grid_style_set.h"
 #include "dataview/form_save_as.h"
+#include "params/para_form.h"
 #include "params/parameter_table.h"
 #include "platform/dialogs/dialog_service.h"
 #include "platform/rtf/rtf.h"
@@ -27,6 +28,7 @@
 #include <QMenu>
 #include <QToolBar>
 #include <QTreeWidget>
+#include <utility>
 
 namespace {
 
@@ -82,7 +84,7 @@ void TMainForm::PopMenuParaFormClick()
 {
     if (!mayDesignCurrentNode(*this))
         return;
-    FreeNodeParaForm();
+    FreeParaInputForm();
     ShowFormParaInputDesign();
     SystemInfo.LibModified = true;
 }
@@ -92,6 +94,7 @@ bool TMainForm::ClearCurrentParaForm()
     if (MessageBox(QStringLiteral("真的清除当前查询窗口吗?"), QStringLiteral("清除当前查询窗口"),
                    MB_YESNO | MB_ICONQUESTION) != IDYES)
         return false;
+    FreeParaInputForm();
     TDataSet* t = DataMdl->TableTemplate;
     if (t->State() != dsEdit && t->State() != dsInsert)
         t->Edit();
@@ -104,8 +107,8 @@ void TMainForm::PopMenuParaFormDeleteClick()
 {
     if (!mayDesignCurrentNode(*this))
         return;
-    ClearCurrentParaForm();
-    SystemInfo.LibModified = true;
+    if (ClearCurrentParaForm())
+        SystemInfo.LibModified = true;
 }
 
 void TMainForm::ToolButtonFiltFormClick()
@@ -116,9 +119,14 @@ void TMainForm::ToolButtonFiltFormClick()
     // The parameter window asks again.
     ParameterTable.Clear();
     const int bookmark = DataMdl->MyGetBookmark(DataMdl->Tabledoc);
-    // Unsaved edits are settled as on any change of node.
+    // Unsaved edits are settled as on any change of node. The node stays the
+    // same, so its parameter window is kept and asks again with the values
+    // typed last.
+    TFormParaInputForm* kept = std::exchange(FormParaInputForm, nullptr);
     bool allow = true;
     TreeTemplateChanging(node, allow);
+    if (!FormParaInputForm)
+        FormParaInputForm = kept;
     if (!allow)
         return;
     TreeTemplateChange(node);

@@ -11,6 +11,7 @@
 #include "dataview/grid_input_help.h"
 #include "inputdesign/input_design_store.h"
 #include "inputwindow/help_grid_form.h"
+#include "params/main_window_links.h"
 #include "platform/components/data_views.h"
 #include "platform/components/views.h"
 #include "platform/db/ado.h"
@@ -395,8 +396,9 @@ void TFormInput::buildWebPage()
     browser->SendToBack();
     setProp(browser, "Align", QStringLiteral("alClient"));
     if (auto* view = qobject_cast<TWebBrowser*>(ViewOf(browser))) {
-        view->OnBeforeNavigate2 = [](TWebBrowser*, const QString& url, bool& cancel) {
-            cancel = MainForm && MainForm->URLOptions(url) != 0;
+        view->OnBeforeNavigate2 = [](TWebBrowser* pane, const QString& url, bool& cancel) {
+            if (MainForm)
+                RunWebPaneLink(*MainForm, pane->NavigationOrigin(), url, cancel);
         };
         view->Navigate(address);
     }

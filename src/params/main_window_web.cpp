@@ -5,6 +5,7 @@
 #include "core/main_window.h"
 #include "core/system_info.h"
 #include "params/command_link.h"
+#include "params/main_window_links.h"
 #include "platform/web/web_browser.h"
 
 #include <QStatusBar>
@@ -21,38 +22,26 @@ void SetupWebPanes(TMainForm& form)
     SetupWebToolBar(form);
 }
 
-namespace {
-// A failing link stops the navigation too: the failure is reported, and the
-// browser never follows an address the interpreter could not settle.
-void runLinkOf(TMainForm& form, const QString& url, bool& cancel)
-{
-    cancel = true;
-    GuardedCall([&] { cancel = form.URLOptions(url) != 0; });
-}
-}  // namespace
-
 void TMainForm::WebBrowserBeforeNavigate2(TWebBrowser* Sender, const QString& URL, bool& Cancel)
 {
-    Q_UNUSED(Sender);
-    runLinkOf(*this, URL, Cancel);
+    RunWebPaneLink(*this, Sender->NavigationOrigin(), URL, Cancel);
 }
 
 void TMainForm::WebBrowserServersBeforeNavigate2(TWebBrowser* Sender, const QString& URL, bool& Cancel)
 {
-    Q_UNUSED(Sender);
-    runLinkOf(*this, URL, Cancel);
+    RunWebPaneLink(*this, Sender->NavigationOrigin(), URL, Cancel);
 }
 
 int TMainForm::URLOptions(const QString& Text)
 {
-    const QString link = CommandLinkPart(Text, SystemInfo.LibPath);
-    if (link.isNull())
-        return 0;
-    // The commands themselves are run by the command-link interpreter; until
-    // it is part of the program a link is recognised and noted.
-    if (StatusBar)
-        StatusBar->showMessage(QStringLiteral("命令链接在此版本中不可用: %1").arg(link));
-    return 1;
+    MainWindowLinkHost host(*this, this);
+    return RunCommandLink(Text, SystemInfo.LibPath, host, MainWindowLinkDialect());
+}
+
+int TMainForm::URLOptionsOfRecord(const QString& Text)
+{
+    MainWindowLinkHost host(*this, this);
+    return RunCommandLink(Text, SystemInfo.LibPath, host, MainWindowLinkDialect(), CommandLinkOrigin::Record);
 }
 
 void TMainForm::NavigateServersPage(const QString& file)

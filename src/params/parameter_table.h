@@ -10,11 +10,17 @@
 // another node leaves it as it is.
 #include <QList>
 #include <QString>
+#include <QVariant>
 
 struct ParameterEntry {
     QString DataSet;
     QString Name;
     QString Value;
+    // The value as its control typed it (a date picker's QDate); invalid: the
+    // text Value is the value. Statements bind this one.
+    QVariant Typed = {};
+    // A masked control's value: a secret, never put into a web address.
+    bool Secret = false;
 };
 
 class TParameterTable {

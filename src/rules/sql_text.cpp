@@ -2,6 +2,7 @@
 
 #include "params/parameter_table.h"
 
+#include <QDate>
 #include <QHash>
 #include <QSet>
 #include <QUrl>
@@ -145,6 +146,9 @@ QVariant asText(const QVariant& v)
 {
     if (v.isNull())
         return QVariant(QMetaType::fromType<QString>());
+    // A date inside a quoted literal is written as the database reads dates.
+    if (v.typeId() == QMetaType::QDate)
+        return QVariant(v.toDate().toString(Qt::ISODate));
     return QVariant(v.toString());
 }
 
@@ -372,7 +376,7 @@ int bindMarker(BoundSql& stmt, const QString& name, const QVariant& value)
 void RepSQLPara(const TParameterTable& table, const QString& dataSetName, BoundSql& stmt)
 {
     for (const ParameterEntry& e : table.EntriesOf(dataSetName))
-        bindMarker(stmt, e.Name, QVariant(e.Value));
+        bindMarker(stmt, e.Name, e.Typed.isValid() ? e.Typed : QVariant(e.Value));
 }
 
 BoundSql RepSQLPara(const TParameterTable& table, const QString& dataSetName, const QString& text)
@@ -386,6 +390,8 @@ QString RepSQLParaUrl(const TParameterTable& table, const QString& dataSetName, 
 {
     QString s = address;
     for (const ParameterEntry& e : table.EntriesOf(dataSetName)) {
+        if (e.Secret)
+            continue;  // a masked value stays out of addresses and their history
         const QString marker = u':' + e.Name.trimmed();
         const QString value = QString::fromLatin1(QUrl::toPercentEncoding(e.Value));
         QString out;

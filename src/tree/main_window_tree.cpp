@@ -336,13 +336,17 @@ void TMainForm::ReadTemplate()
         const QString text = root->IsNull() ? QString() : root->AsString();
         if (!text.trimmed().isEmpty()) {
             BoundSql statement(text);
-            if (!q->FieldByName(QStringLiteral("RootProcParaForm"))->IsNull()) {
-                SystemInfo.ParaFormCancelled = false;
-                ShowStartParaForm(this);
-            }
-            if (!SystemInfo.ParaFormCancelled)
-                RepSQLPara(QStringLiteral("(主表)"), statement);
+            const bool hasWindow = !q->FieldByName(QStringLiteral("RootProcParaForm"))->IsNull();
             try {
+                // Only values this library's start-up window accepted are put
+                // into the procedure; after Cancel (or without a window) the
+                // procedure asks its parameters itself.
+                if (hasWindow) {
+                    SystemInfo.ParaFormCancelled = false;
+                    ShowStartParaForm(this);
+                    if (!SystemInfo.ParaFormCancelled)
+                        RepSQLPara(QStringLiteral("(主表)"), statement);
+                }
                 UpdateSQLConstValue(statement);
                 RunLibraryStatements(statement);
             } catch (const EAbort&) {

@@ -91,7 +91,8 @@ void TMainForm::TreeTemplateChanging(QTreeWidgetItem* Node, bool& AllowChange)
     dm.Tabledoc->setFilter(QString());
     dm.Tabledoc->setFiltered(false);
     dm.Tabledoc->Close();
-    // Freeing the node's parameter window belongs to the parameter window's own code.
+    // The next node builds its own parameter window.
+    FreeParaInputForm();
     AllowChange = true;
 }
 

@@ -3,6 +3,8 @@
 #include "dataview/form_cur_node_info.h"
 #include "dataview/form_save_as.h"
 #include "node_settings_fixture.h"
+#include "params/para_form.h"
+#include "platform/components/components.h"
 
 #include <QAction>
 #include "platform/errors.h"
@@ -10,6 +12,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextEdit>
@@ -198,27 +201,48 @@ TEST_P(NodeHintAndCopy, InputWindowsReportsAndChartsAreCopiedByteForByte)
     }
 }
 
+// A stored parameter window without controls; the width tells two apart.
+static QByteArray emptyParaWindow(int width)
+{
+    std::unique_ptr<TComponent> root(CreateComponent(QStringLiteral("TForm"), nullptr));
+    root->SetName(QStringLiteral("Designer"));
+    const ParaFormParts parts = CreateParaFormParts(root.get());
+    parts.PanelInputDesign->SetBounds(0, 0, width, 200);
+    return WriteParaFormBlob(parts);
+}
+
 TEST_P(NodeHintAndCopy, AParameterWindowReplacesTheTargetsAfterAQuestion)
 {
-    updateTemplate("UPDATE Template SET [ParaForm]=:P WHERE ID=2", {{"P", QByteArray("form-2")}});
-    updateTemplate("UPDATE Template SET [ParaForm]=:P WHERE ID=4", {{"P", QByteArray("form-4")}});
+    const QByteArray form2 = emptyParaWindow(302), form4 = emptyParaWindow(304);
+    updateTemplate("UPDATE Template SET [ParaForm]=:P WHERE ID=2", {{"P", form2}});
+    updateTemplate("UPDATE Template SET [ParaForm]=:P WHERE ID=4", {{"P", form4}});
     struct Case {
         int target;
         int answer;  // 0: no question
-        const char* result;
+        const QByteArray& result;
     };
-    const Case cases[] = {{kQuery, 0, "form-2"}, {kMasterDetail, IDNO, "form-4"}, {kMasterDetail, IDYES, "form-2"}};
+    const Case cases[] = {{kQuery, 0, form2}, {kMasterDetail, IDNO, form4}, {kMasterDetail, IDYES, form2}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.target);
+        // The node asks its (empty) parameter window whenever it opens: when it
+        // is first chosen, and again when the main window returns to it after
+        // the copy.
+        const auto accept = [](QDialog& w) {
+            w.findChild<QPushButton*>(QStringLiteral("ButtonOK"))->click();
+            return w.result();
+        };
+        if (form->CurrentNodeId() != int(kGoods))
+            dialogs->expectModal(QStringLiteral("FormParaInputForm"), accept);
         open(kGoods);
         withWindow<TFormSaveAs>("FormSaveAs", [this] { form->PopMainMenuSaveParaTo->trigger(); }, [&](TFormSaveAs& w) {
             w.TreeTemplate->setCurrentItem(windowItem(w.TreeTemplate, c.target));
             if (c.answer)
                 dialogs->expectMessage("参数窗口已存在，要覆盖么？", c.answer, QStringLiteral("参数窗口复制"));
             w.ButtonSaveToSelNodeClick();
+            dialogs->expectModal(QStringLiteral("FormParaInputForm"), accept);
             return int(mrOk);
         });
-        EXPECT_EQ(templateColumn(c.target, "ParaForm").toByteArray(), QByteArray(c.result));
+        EXPECT_EQ(templateColumn(c.target, "ParaForm").toByteArray(), c.result);
         EXPECT_EQ(form->CurrentNodeId(), int(kGoods));
     }
 }

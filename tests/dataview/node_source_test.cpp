@@ -251,9 +251,6 @@ TEST_P(NodeSources, ParameterWindowCommands)
     dialogs->expectMessage("当前没有参数窗口！");
     form->PopMainMenuSaveParaToClick();
     updateTemplate("UPDATE Template SET [ParaForm]=:P WHERE ID=2", {{"P", QByteArray("design")}});
-    // The designer comes with its own window; the command says so.
-    form->PopMenuParaFormClick();
-    EXPECT_FALSE(statusText().isEmpty());
     for (const int answer : {IDNO, IDYES}) {
         dialogs->expectMessage("真的清除当前查询窗口吗?", answer, QStringLiteral("清除当前查询窗口"));
         form->PopMenuParaFormDeleteClick();

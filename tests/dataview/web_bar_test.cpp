@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QStatusBar>
 #include <QToolBar>
 
@@ -256,8 +257,13 @@ TEST_F(NodePageFixture, AddressBoxListsAndGoes)
 {
     open(kGoods);
     QComboBox* box = form->ComboBoxURL;
+    // A menu item the typed links run.
+    QAction* probe = form->menuBar()->addMenu(QStringLiteral("测试"))->addAction(QStringLiteral("探针"));
+    probe->setObjectName(QStringLiteral("MenuProbe"));
+    int runs = 0;
+    QObject::connect(probe, &QAction::triggered, [&runs] { ++runs; });
+    SystemInfo.UserOption = false;  // "@F" is then listed but runs nothing
     auto type = [&](const QString& text, bool enter) {
-        form->StatusBar->clearMessage();
         box->setEditText(text);
         if (enter) {
             QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
@@ -270,22 +276,22 @@ TEST_F(NodePageFixture, AddressBoxListsAndGoes)
         QString text;
         bool enter;
         int listed;
-        bool runs;
+        int runs;
     } cases[] = {
-        {" @M:MenuUser ", false, 1, true},
-        {"@M:MenuUser", false, 1, true},
-        {"@M:MenuUser  ", true, 1, true},
-        {"@F:日结", true, 2, true},
-        {"   ", false, 2, false},
+        {" @M:MenuProbe ", false, 1, 1},
+        {"@M:MenuProbe", false, 1, 1},
+        {"@M:MenuProbe  ", true, 1, 1},
+        {"@F:日结", true, 2, 0},
+        {"   ", false, 2, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text.toStdString());
+        runs = 0;
         type(c.text, c.enter);
         EXPECT_EQ(box->count(), c.listed);
-        EXPECT_EQ(form->StatusBar->currentMessage().contains(c.text.trimmed()) && !c.text.trimmed().isEmpty(), c.runs)
-            << form->StatusBar->currentMessage().toStdString();
+        EXPECT_EQ(runs, c.runs);
     }
-    EXPECT_EQ(box->itemText(0), QStringLiteral(" @M:MenuUser "));
+    EXPECT_EQ(box->itemText(0), QStringLiteral(" @M:MenuProbe "));
     EXPECT_TRUE(form->WebBrowser->LocationURL().isEmpty());
     EXPECT_FALSE(form->WebBrowser->EngineStarted());
 }

@@ -7,6 +7,8 @@
 #include "web_engine_asan_options.h"
 
 #include <QFileInfo>
+#include <QMenu>
+#include <QMenuBar>
 #include <QStatusBar>
 
 namespace {
@@ -30,16 +32,17 @@ TEST_F(NodePageFixture, CommandLinkNodeRunsTheLinkInsteadOfShowingAPage)
     open(kGoods);
     form->StatusBar->clearMessage();
     open(kCommandLink);
-    EXPECT_TRUE(form->Panel7->isHidden());
-    EXPECT_TRUE(form->WebBrowser->isHidden());
+    // The link selects node 2, which opens its grid; no page is shown.
+    EXPECT_EQ(form->CurrentNodeId(), int(kGoods));
+    EXPECT_EQ(form->TreeTemplate->currentItem(), item(kGoods));
+    EXPECT_TRUE(doc().Active());
     EXPECT_FALSE(form->WebBrowser->EngineStarted());
-    EXPECT_TRUE(form->StatusBar->currentMessage().contains(QStringLiteral("@T:2:G")))
-        << form->StatusBar->currentMessage().toStdString();
 }
 
 TEST_F(NodePageFixture, BeforeNavigateCancelsExactlyTheCommandLinks)
 {
     const QString folder = QUrl::fromLocalFile(QFileInfo(lib).absolutePath()).toString();
+    SystemInfo.UserOption = false;  // "@F" is a link, but runs nothing here
     const struct {
         QString url;
         bool cancel;
@@ -61,9 +64,13 @@ TEST_F(NodePageFixture, BeforeNavigateCancelsExactlyTheCommandLinks)
     }
     // Both panes reach the window's handlers; a link typed into a pane never
     // starts its engine.
-    form->WebBrowserServers->Navigate(QStringLiteral("@M:MenuUser"));
+    QAction* probe = form->menuBar()->addMenu(QStringLiteral("测试"))->addAction(QStringLiteral("探针"));
+    probe->setObjectName(QStringLiteral("MenuProbe"));
+    int runs = 0;
+    QObject::connect(probe, &QAction::triggered, [&runs] { ++runs; });
+    form->WebBrowserServers->Navigate(QStringLiteral("@M:MenuProbe"));
     EXPECT_FALSE(form->WebBrowserServers->EngineStarted());
-    EXPECT_TRUE(form->StatusBar->currentMessage().contains(QStringLiteral("@M:MenuUser")));
+    EXPECT_EQ(runs, 1);
 }
 
 class ServersPage : public CoreSandbox {};

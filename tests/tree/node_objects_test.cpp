@@ -444,16 +444,16 @@ TEST_F(NodeObjectsFixture, OnlyTheLastQueuedLinkRunsAfterTheInputWindow)
         // The window's buttons queue two links.
         ScriptedDialogs d;
         expectInputWindow(d, QStringLiteral("录入二"), [] {
-            SystemInfo.PendingCommands = {QStringLiteral("@T:3"), QStringLiteral("@T:6")};
+            SystemInfo.PendingCommands = {QStringLiteral("@T:6"), QStringLiteral("@T:4")};
         });
         form->MenuModeInputClick();
     }
     EXPECT_TRUE(SystemInfo.PendingCommands.isEmpty());
     // Not yet: it runs from the event loop, after the window is gone.
-    EXPECT_FALSE(status().contains(QStringLiteral("@T")));
+    EXPECT_EQ(form->CurrentNodeId(), int(kGoods));
     releaseClosedWindows();
     QCoreApplication::processEvents();
-    EXPECT_EQ(status(), QStringLiteral("命令链接在此版本中不可用: @T:6"));
+    EXPECT_EQ(form->CurrentNodeId(), int(kMasterDetail));
 }
 
 TEST_F(NodeObjectsFixture, DoubleClicksOpenTheCurrentInputWindow)

@@ -144,7 +144,9 @@ bool TWebBrowser::ensureView()
     QWidget* w = view_->widget();
     w->setObjectName(objectName() + QStringLiteral("View"));
     layout_->addWidget(w);
-    view_->acceptNavigation = [this](const QUrl& url, bool isMainFrame) { return acceptNavigation(url, isMainFrame); };
+    view_->acceptNavigation = [this](const QUrl& url, bool isMainFrame, bool linkClicked) {
+        return acceptNavigation(url, isMainFrame, linkClicked);
+    };
     view_->urlChanged = [this](const QUrl& url) {
         if (!cleared_ && !url.isEmpty() && !isEngineInternal(url))
             location_ = url.toString();
@@ -180,8 +182,12 @@ bool TWebBrowser::askBeforeNavigate(const QString& address)
     return cancel;
 }
 
-bool TWebBrowser::acceptNavigation(const QUrl& url, bool isMainFrame)
+bool TWebBrowser::acceptNavigation(const QUrl& url, bool isMainFrame, bool linkClicked)
 {
+    // Only a click in the pane's own page counts as the user's: a frame's
+    // page is not known here, so whatever happens inside a frame is the page's.
+    origin_.kind = linkClicked && isMainFrame ? WebNavigationOrigin::LinkClicked : WebNavigationOrigin::Page;
+    origin_.page = view_ ? view_->url() : QUrl();
     WebNavigation navigation(url);
     if (isMainFrame && !askedUrl_.isEmpty()) {
         navigation.alreadyAsked = sameTarget(url, askedUrl_);
@@ -204,6 +210,7 @@ void TWebBrowser::Navigate(const QString& address)
         return;
     }
     const QUrl url = WebAddressUrl(address);
+    origin_ = WebNavigationOrigin{WebNavigationOrigin::Program, view_ ? view_->url() : QUrl()};
     const WebNavigation navigation(url, false, address);
     if (!AllowWebNavigation(navigation, [this](const QString& text) { return askBeforeNavigate(text); }))
         return;

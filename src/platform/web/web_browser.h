@@ -65,6 +65,17 @@ struct WebNavigation {
 bool AllowWebNavigation(const WebNavigation& navigation,
                         const std::function<bool(const QString& address)>& beforeNavigate);
 
+// Where the navigation the before-navigate handler is asked about comes from.
+struct WebNavigationOrigin {
+    enum Kind {
+        Program,      // Navigate: the program (a node's address, the address box)
+        LinkClicked,  // the user clicked a link of the page shown in the pane
+        Page,         // the page itself: a script, a redirect, a form, a frame
+    };
+    Kind kind = Program;
+    QUrl page;  // the page shown when the navigation started; empty: none
+};
+
 class TWebBrowser : public QWidget {
     Q_OBJECT
 
@@ -92,6 +103,9 @@ public:
     QString LocationURL() const;
     // The title of the page shown; empty when none.
     QString LocationName() const;
+    // The origin of the navigation being asked about; read it inside
+    // OnBeforeNavigate2.
+    const WebNavigationOrigin& NavigationOrigin() const { return origin_; }
 
     // History and loading. Each does nothing while the engine has not
     // started; GoBack/GoForward return false when there is no page to go to.
@@ -112,7 +126,7 @@ private:
     bool ensureView();
     void showUnavailable(const QString& text);
     // The page's navigation request, answered through AllowWebNavigation.
-    bool acceptNavigation(const QUrl& url, bool isMainFrame);
+    bool acceptNavigation(const QUrl& url, bool isMainFrame, bool linkClicked);
     bool askBeforeNavigate(const QString& address);
 
     QVBoxLayout* layout_ = nullptr;
@@ -124,4 +138,5 @@ private:
     // The URL that Navigate has already put to the handler; its load is not
     // asked about again.
     QUrl askedUrl_;
+    WebNavigationOrigin origin_;
 };

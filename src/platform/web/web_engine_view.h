@@ -30,8 +30,9 @@ public:
     virtual void print(QPrinter* printer, std::function<void(bool ok)> done) = 0;
 
     // Set by the pane. Every navigation request of the page (links, forms,
-    // redirects, loads) is put to `acceptNavigation`; false stops it.
-    std::function<bool(const QUrl& url, bool isMainFrame)> acceptNavigation;
+    // redirects, loads) is put to `acceptNavigation`, saying whether it is
+    // the main frame's and whether the user clicked a link; false stops it.
+    std::function<bool(const QUrl& url, bool isMainFrame, bool linkClicked)> acceptNavigation;
     std::function<void(const QUrl& url)> urlChanged;
     // A load ended: loaded, or the engine shows its error page for it.
     std::function<void()> loadCompleted;

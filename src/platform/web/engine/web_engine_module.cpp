@@ -16,12 +16,13 @@ public:
     Page(WebEngineView& owner, QObject* parent) : QWebEnginePage(parent), owner_(owner) {}
 
 protected:
-    bool acceptNavigationRequest(const QUrl& url, NavigationType, bool isMainFrame) override
+    bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override
     {
         // This runs inside the engine, where no exception may pass: a
         // handler that fails stops the navigation.
         try {
-            return !owner_.acceptNavigation || owner_.acceptNavigation(url, isMainFrame);
+            return !owner_.acceptNavigation ||
+                   owner_.acceptNavigation(url, isMainFrame, type == NavigationTypeLinkClicked);
         } catch (const std::exception& e) {
             qWarning("web pane: the before-navigate handler failed for %s: %s", qPrintable(url.toDisplayString()),
                      e.what());

@@ -1,0 +1,690 @@
+#include "params/form_para_input_design.h"
+
+#include "core/app_startup.h"
+#include "core/data_module.h"
+#include "core/form_options.h"
+#include "core/main_window.h"
+#include "core/system_info.h"
+#include "inputdesign/design_surface_view.h"
+#include "platform/components/persistent_types.h"
+#include "platform/db/ado.h"
+#include "platform/dialogs/dialog_service.h"
+#include "platform/errors.h"
+#include "rules/sql_text.h"
+
+#include <Qsci/qsciscintilla.h>
+
+#include <QButtonGroup>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QSplitter>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+TFormParaInputDesign* FormParaInputDesign = nullptr;
+TFormParaInputDesign* FormStartParaDesign = nullptr;
+
+namespace {
+
+const char* const kToolClasses[] = {"", "TLabel", "TShape", "TEdit", "TMemo", "TComboBox", "TDateTimePicker"};
+const char* const kToolHints[] = {"", "标签", "形状", "编辑框", "备注文本", "列表框", "日期输入框"};
+
+bool isOneOf(const TComponent* c, std::initializer_list<const char*> classes)
+{
+    for (const char* cls : classes)
+        if (IsDesignClass(c, cls))
+            return true;
+    return false;
+}
+
+// How a control is copied; a date picker is not.
+std::optional<DesignCopyRule> copyRule(const TControl* c)
+{
+    DesignCopyRule r;
+    r.CopyClass = c->ClassName();
+    if (isOneOf(c, {"TLabel", "TStaticText"})) {
+        r.CopyClass = QStringLiteral("TLabel");
+        r.Properties = {"Caption", "AutoSize", "Transparent", "Alignment", "WordWrap"};
+    } else if (IsDesignClass(c, "TEdit")) {
+        r.Properties = {"AutoSize", "BorderStyle"};
+    } else if (IsDesignClass(c, "TComboBox")) {
+        r.Properties = {"Items", "Style"};
+    } else if (IsDesignClass(c, "TShape")) {
+        r.Properties = {"Brush", "Pen", "Shape"};
+        r.CopyColor = false;
+    } else if (IsDesignClass(c, "TMemo")) {
+        r.Offset = 5;
+        r.Properties = {"BorderStyle", "ScrollBars", "MaxLength", "Alignment", "WordWrap"};
+    } else {
+        return std::nullopt;
+    }
+    return r;
+}
+
+int numberOr(const QString& text, int fallback, bool* ok = nullptr)
+{
+    bool valid = false;
+    const int v = text.trimmed().toInt(&valid);
+    if (ok)
+        *ok = valid;
+    return valid ? v : fallback;
+}
+
+}  // namespace
+
+TFormParaInputDesign::TFormParaInputDesign(QWidget* owner, TFormOptions* startOptions)
+    : QDialog(owner), options_(startOptions), modified_(SystemInfo.DesignModified, &SystemInfo.LibModified)
+{
+    (StartUp() ? FormStartParaDesign : FormParaInputDesign) = this;
+    setObjectName(StartUp() ? QStringLiteral("FormStartParaDesign") : QStringLiteral("FormParaInputDesign"));
+    setWindowTitle(QStringLiteral("查询窗口设计"));
+    setWindowFlags(Qt::Dialog | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
+    QFont f(QStringLiteral("宋体"));
+    f.setPixelSize(12);
+    setFont(f);
+    resize(838, 460);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    ToolBar1 = new QToolBar(QStringLiteral("控件/功能面板"), this);
+    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+    outer->addWidget(ToolBar1);
+    Splitter5 = new QSplitter(Qt::Horizontal, this);
+    Splitter5->setObjectName(QStringLiteral("Splitter5"));
+    Splitter5->setHandleWidth(1);
+    Splitter5->setStyleSheet(QStringLiteral("QSplitter::handle { background: yellow; }"));
+    outer->addWidget(Splitter5, 1);
+
+    ScrollBoxInputDesign = new QScrollArea(Splitter5);
+    ScrollBoxInputDesign->setObjectName(QStringLiteral("ScrollBoxInputDesign"));
+    ScrollBoxInputDesign->setWidgetResizable(false);
+    ScrollBoxContent = new QWidget;
+    ScrollBoxContent->setObjectName(QStringLiteral("ScrollBoxContent"));
+    ScrollBoxContent->setAutoFillBackground(true);
+    QPalette cream = ScrollBoxContent->palette();
+    cream.setColor(QPalette::Window, QColor(0xFF, 0xFB, 0xF0));
+    ScrollBoxContent->setPalette(cream);
+    ScrollBoxInputDesign->setWidget(ScrollBoxContent);
+    Splitter5->addWidget(ScrollBoxInputDesign);
+
+    root_.reset(CreateComponent(QStringLiteral("TForm"), nullptr));
+    root_->SetName(QStringLiteral("FormParaInputDesign"));
+    Parts = CreateParaFormParts(root_.get());
+    PanelInputDesign = Parts.PanelInputDesign;
+    InputBackGround = Parts.InputBackGround;
+    TreeInputHelp = Parts.TreeInputHelp;
+    PanelInputDesign->SetBounds(0, 0, 489, 273);
+    SetPropValue(PanelInputDesign, QStringLiteral("BorderStyle"), QStringLiteral("bsSingle"));
+    SetPropValue(PanelInputDesign, QStringLiteral("BevelOuter"), QStringLiteral("bvNone"));
+    if (StartUp()) {
+        // The start-up design takes the window's font; its background keeps
+        // its own size in the panel's top-left corner.
+        InputBackGround->SetBounds(0, 0, 136, 89);
+        for (const char* p : {"AutoSize", "Center"})
+            SetPropValue(InputBackGround, QLatin1String(p), true);
+    } else {
+        SetPropValue(PanelInputDesign, QStringLiteral("Font.Name"), QStringLiteral("宋体"));
+        SetPropValue(PanelInputDesign, QStringLiteral("Font.Height"), -14);
+        for (const char* p : {"AutoSize", "Center", "Stretch"})
+            SetPropValue(InputBackGround, QLatin1String(p), true);
+        SetPropValue(InputBackGround, QStringLiteral("Align"), QStringLiteral("alClient"));
+    }
+    InputBackGround->SetEnabled(false);
+
+    Surface = new DesignSurfaceView(PanelInputDesign, ScrollBoxContent);
+    Surface->ContainerOf = [this](TControl*) { return PanelInputDesign; };
+    Surface->OnContainerMouseDown = [this](TControl*, Qt::MouseButton, const QPoint& p) {
+        GuardedCall([&] { PanelInputDesignMouseDown(p.x(), p.y()); });
+    };
+    Surface->Selected = [this] { return SelectedControl(); };
+    Surface->OnOutlineDragEnd = [this](TControl* c) {
+        if (c == SelectedControl())
+            SelectControl(c);
+    };
+    Surface->OnGripResize = [this](TControl*) {
+        markModified();
+        InputStringGridObjPropUpdate();
+    };
+    connect(PanelInputDesign, &TPersistent::PropertyChanged, this, [this](const QString&) { fitScrollContent(); });
+    fitScrollContent();
+
+    buildToolBar();
+    buildPropertyPanel();
+    Splitter5->setStretchFactor(0, 1);
+    Splitter5->setStretchFactor(1, 0);
+    Splitter5->setSizes({width() - 217, 217});
+}
+
+TFormParaInputDesign::~TFormParaInputDesign()
+{
+    if (FormParaInputDesign == this)
+        FormParaInputDesign = nullptr;
+    if (FormStartParaDesign == this)
+        FormStartParaDesign = nullptr;
+    // The views go before the components they show.
+    QWidget* view = Surface->RootView();
+    delete Surface;
+    Surface = nullptr;
+    delete view;
+}
+
+void TFormParaInputDesign::fitScrollContent()
+{
+    ScrollBoxContent->resize(PanelInputDesign->Left() + PanelInputDesign->Width() + 8,
+                             PanelInputDesign->Top() + PanelInputDesign->Height() + 8);
+}
+
+void TFormParaInputDesign::buildToolBar()
+{
+    PaletteGroup = new QButtonGroup(this);
+    PaletteGroup->setExclusive(true);
+    static const char* const names[] = {"ButtonSelect",     "SpeedButtonLabel",    "SpeedButtonInputShape",
+                                        "SpeedButtonEdit",  "SpeedButtonMemo",     "SpeedButtonComBox",
+                                        "SpeedButtonDateTimePicker"};
+    static const char* const glyphs[] = {"↖", "A", "□", "ab", "≡", "▾", "📅"};
+    for (int t = 0; t < ToolCount; ++t) {
+        auto* b = new QToolButton(ToolBar1);
+        b->setObjectName(QLatin1String(names[t]));
+        b->setText(QString::fromUtf8(glyphs[t]));
+        b->setToolTip(QString::fromUtf8(kToolHints[t]));
+        b->setCheckable(true);
+        ToolBar1->addWidget(b);
+        PaletteGroup->addButton(b, t);
+        ToolButtons[size_t(t)] = b;
+    }
+    ToolButtons[Select]->setChecked(true);
+    connect(PaletteGroup, &QButtonGroup::idClicked, this, [this](int id) {
+        tool_ = Tool(id);
+        // Choosing a placing tool counts as a change, as placing follows.
+        if (tool_ != Select && tool_ != DateTimePicker)
+            markModified();
+    });
+    ToolBar1->addSeparator();
+    auto command = [this](QToolButton*& target, const char* name, const char* glyph, const char* hint,
+                          void (TFormParaInputDesign::*handler)()) {
+        target = new QToolButton(ToolBar1);
+        target->setObjectName(QLatin1String(name));
+        target->setText(QString::fromUtf8(glyph));
+        target->setToolTip(QString::fromUtf8(hint));
+        ToolBar1->addWidget(target);
+        connect(target, &QToolButton::clicked, this, [this, handler] { GuardedCall([&] { (this->*handler)(); }); });
+    };
+    command(BitBtnLoadDesign, "BitBtnLoadDesign", "打开", "打开当前查询窗口", &TFormParaInputDesign::BitBtnLoadDesignClick);
+    command(BitBtnSaveDesign, "BitBtnSaveDesign", "保存", "保存查询窗口", &TFormParaInputDesign::BitBtnSaveDesignClick);
+    command(BitBtnClearDesign, "BitBtnClearDesign", "清除", "清除版面", &TFormParaInputDesign::BitBtnClearDesignClick);
+    command(SpeedButtonControlCopy, "SpeedButtonControlCopy", "复制", "复制当前对象",
+            &TFormParaInputDesign::SpeedButtonControlCopyClick);
+    command(CurControlDel, "CurControlDel", "删除", "删除", &TFormParaInputDesign::CurControlDelClick);
+    command(BitBtnShowInput, "BitBtnShowInput", "应用", "应用查询窗口", &TFormParaInputDesign::BitBtnShowInputClick);
+    command(BitBtnFront, "BitBtnFront", "前", "前面", &TFormParaInputDesign::BitBtnFrontClick);
+    command(BitBtnBack, "BitBtnBack", "后", "后面", &TFormParaInputDesign::BitBtnBackClick);
+    command(SpeedButtonPro, "SpeedButtonPro", "属性", "属性", &TFormParaInputDesign::SpeedButtonProClick);
+    SpeedButtonPro->setCheckable(true);
+    SpeedButtonPro->setChecked(true);
+}
+
+void TFormParaInputDesign::buildPropertyPanel()
+{
+    ScrollBoxPropTable = new QScrollArea(Splitter5);
+    ScrollBoxPropTable->setObjectName(QStringLiteral("ScrollBoxPropTable"));
+    ScrollBoxPropTable->setWidgetResizable(true);
+    ScrollBoxPropTable->setFrameShape(QFrame::NoFrame);
+    Splitter5->addWidget(ScrollBoxPropTable);
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(2, 2, 2, 2);
+    ComboBoxSelectObject = new QComboBox(content);
+    ComboBoxSelectObject->setObjectName(QStringLiteral("ComboBoxSelectObject"));
+    column->addWidget(ComboBoxSelectObject);
+    auto* rows = rows_ = new QFormLayout;
+    rows->setRowWrapPolicy(QFormLayout::DontWrapRows);
+    column->addLayout(rows);
+    column->addStretch(1);
+    ScrollBoxPropTable->setWidget(content);
+
+    auto line = [&](QLineEdit*& target, const char* name, const char* caption) {
+        target = new QLineEdit(content);
+        target->setObjectName(QLatin1String(name));
+        rows->addRow(QString::fromUtf8(caption), target);
+        rowEditors_ << target;
+    };
+    auto choice = [&](QComboBox*& target, const char* name, const char* caption) {
+        target = new QComboBox(content);
+        target->setObjectName(QLatin1String(name));
+        rows->addRow(QString::fromUtf8(caption), target);
+        rowEditors_ << target;
+    };
+    auto memo = [&](QPlainTextEdit*& target, const char* name, const char* caption) {
+        target = new QPlainTextEdit(content);
+        target->setObjectName(QLatin1String(name));
+        target->setFixedHeight(60);
+        target->installEventFilter(this);
+        rows->addRow(QString::fromUtf8(caption), target);
+        rowEditors_ << target;
+    };
+    line(MaskEditCaption, "MaskEditCaption", "标题/文本");
+    line(MaskEditLeft, "MaskEditLeft", "左边距");
+    line(MaskEditTop, "MaskEditTop", "上边距");
+    line(MaskEditWidth, "MaskEditWidth", "宽度");
+    line(MaskEditHeight, "MaskEditHeight", "高度");
+    line(MaskEditTabOrder, "MaskEditTabOrder", "Tab顺序");
+    choice(ComboBoxDataSet, "ComboBoxDataSet", "绑定数据源");
+    choice(ComboBoxDataField, "ComboBoxDataField", "绑定参数");
+    memo(MemoComboBoxItems, "MemoComboBoxItems", "列表框选项");
+    memo(MemoSQL, "MemoSQL", "SQL语句:");
+    line(EditPasswordchar, "EditPasswordchar", "口令字符");
+    for (QWidget* w : rowEditors_)
+        w->hide();
+    if (StartUp()) {
+        // A start-up parameter has no data set and a combo box no list statement.
+        rows->removeRow(MemoSQL);
+        rows->removeRow(ComboBoxDataSet);
+        rowEditors_.removeAll(MemoSQL);
+        rowEditors_.removeAll(ComboBoxDataSet);
+        MemoSQL = nullptr;
+        ComboBoxDataSet = nullptr;
+        MemoComboBoxItems->setFixedHeight(97);
+    }
+
+    connect(ComboBoxSelectObject, &QComboBox::activated, this, [this](int index) {
+        const QString entry = ComboBoxSelectObject->itemText(index);
+        const QString name = entry.mid(entry.indexOf(QLatin1Char('-')) + 1);
+        if (auto* c = dynamic_cast<TControl*>(PanelInputDesign->FindComponent(name)))
+            SelectControl(c);
+    });
+    connect(MaskEditCaption, &QLineEdit::textEdited, this, [this](const QString& text) {
+        if (TControl* c = SelectedControl(); c && !filling_)
+            c->SetCaption(text);
+    });
+    connect(MaskEditLeft, &QLineEdit::editingFinished, this, [this] { applyBounds(MaskEditLeft, "Left", 0); });
+    connect(MaskEditTop, &QLineEdit::editingFinished, this, [this] { applyBounds(MaskEditTop, "Top", 0); });
+    connect(MaskEditWidth, &QLineEdit::editingFinished, this, [this] { applyBounds(MaskEditWidth, "Width", 50); });
+    connect(MaskEditHeight, &QLineEdit::editingFinished, this, [this] { applyBounds(MaskEditHeight, "Height", 50); });
+    connect(MaskEditTabOrder, &QLineEdit::editingFinished, this, [this] { GuardedCall([this] { applyTabOrder(); }); });
+    if (ComboBoxDataSet)
+        connect(ComboBoxDataSet, &QComboBox::activated, this, [this](int) {
+        TControl* c = SelectedControl();
+        if (!c || filling_)
+            return;
+        markModified();
+        SetCurCeditcontrolParaDataSetNode(TreeInputHelp, c->Name(), ComboBoxDataSet->currentText());
+        ComboBoxDataFieldDropDown();
+    });
+    connect(ComboBoxDataField, &QComboBox::activated, this, [this](int) {
+        TControl* c = SelectedControl();
+        if (!c || filling_)
+            return;
+        markModified();
+        SetCurCeditcontrolParaNameNode(TreeInputHelp, c->Name(), ComboBoxDataField->currentText());
+    });
+    connect(EditPasswordchar, &QLineEdit::textEdited, this, [this](const QString& text) {
+        TControl* c = SelectedControl();
+        if (!c || !IsDesignClass(c, "TEdit"))
+            return;
+        const QString t = text.trimmed();
+        SetPropValue(c, QStringLiteral("PasswordChar"), t.isEmpty() || t == QLatin1String("#0") ? QString() : text.left(1));
+    });
+}
+
+bool TFormParaInputDesign::eventFilter(QObject* watched, QEvent* e)
+{
+    // The fixed list and the list statement apply when their memo is left.
+    if (e->type() == QEvent::FocusOut && watched && (watched == MemoComboBoxItems || watched == MemoSQL))
+        if (TControl* c = SelectedControl(); c && IsDesignClass(c, "TComboBox") && !filling_) {
+            markModified();
+            if (watched == MemoComboBoxItems)
+                SetPropValue(c, QStringLiteral("Items.Strings"),
+                             MemoComboBoxItems->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts));
+            else
+                c->SetHint(MemoSQL->toPlainText());
+        }
+    return QDialog::eventFilter(watched, e);
+}
+
+void TFormParaInputDesign::markModified()
+{
+    modified_.Mark();
+}
+
+void TFormParaInputDesign::setTool(Tool tool)
+{
+    tool_ = tool;
+    ToolButtons[size_t(tool)]->setChecked(true);
+}
+
+QString TFormParaInputDesign::GetContolName(const QString& className) const
+{
+    return FirstFreeDesignName(QStringLiteral("D") + PanelInputDesign->Name() + className,
+                               [this](const QString& n) { return OwnsComponentNamed(PanelInputDesign, n); });
+}
+
+void TFormParaInputDesign::PanelInputDesignMouseDown(int X, int Y)
+{
+    markModified();
+    if (tool_ != Select) {
+        const QString cls = StartUp() && tool_ == Label ? QStringLiteral("TStaticText") : QLatin1String(kToolClasses[tool_]);
+        auto* made = dynamic_cast<TControl*>(CreateComponent(cls, PanelInputDesign));
+        made->SetName(GetContolName(cls));
+        if (isOneOf(made, {"TLabel", "TStaticText", "TEdit", "TMemo", "TComboBox"}))
+            made->SetCaption(made->Name());
+        if (IsDesignClass(made, "TEdit"))
+            SetPropValue(made, QStringLiteral("AutoSelect"), true);
+        made->SetBounds(X, Y, made->Width(), made->Height());
+        made->SetEnabled(false);
+        made->SetParent(PanelInputDesign);
+        Surface->FitAutoSize(made);
+        setTool(Select);
+        return;
+    }
+    DesignHitRule rule;
+    rule.NeverClasses = {QStringLiteral("TImage"), QStringLiteral("TPanel")};
+    TControl* hit = DesignHitTest(OwnedControls(PanelInputDesign), {X, Y}, rule);
+    if (!hit)
+        return;  // the selection stays as it was
+    selection_.Select(hit);
+    const QWidget* view = Surface->ContainerView(PanelInputDesign);
+    Surface->BeginOutlineDrag(hit, view ? view->mapToGlobal(QPoint(X, Y)) : QPoint(X, Y));
+}
+
+void TFormParaInputDesign::SelectControl(TControl* control)
+{
+    selection_.Select(control);
+    Surface->SelectBoxSetParent(control);
+    Surface->SelectBoxMove(control);
+    Surface->SelectBoxShow();
+    InputStringGridObjPropUpdate();
+}
+
+void TFormParaInputDesign::clearSelection()
+{
+    selection_.Clear();
+    Surface->SelectBoxHide();
+    for (QWidget* w : rowEditors_)
+        w->hide();
+}
+
+void TFormParaInputDesign::InputStringGridObjPropUpdate()
+{
+    TControl* c = SelectedControl();
+    if (!c)
+        return;
+    filling_ = true;
+    for (QWidget* w : rowEditors_)
+        w->hide();
+    MaskEditLeft->setText(QString::number(c->Left()));
+    MaskEditTop->setText(QString::number(c->Top()));
+    MaskEditWidth->setText(QString::number(c->Width()));
+    MaskEditHeight->setText(QString::number(c->Height()));
+    MaskEditTabOrder->setText(QString::number(isOneOf(c, {"TLabel", "TShape"}) ? -1 : c->TabOrder()));
+    for (QWidget* w : {MaskEditLeft, MaskEditTop, MaskEditWidth, MaskEditHeight, MaskEditTabOrder})
+        w->show();
+    if (isOneOf(c, {"TLabel", "TStaticText", "TEdit", "TMemo", "TComboBox"})) {
+        MaskEditCaption->setText(c->Caption());
+        MaskEditCaption->show();
+    }
+    if (IsDesignClass(c, "TEdit")) {
+        const QString p = GetPropValue(c, QStringLiteral("PasswordChar")).toString();
+        EditPasswordchar->setText(p.isEmpty() || p == QString(QChar(0)) ? QStringLiteral("#0") : p);
+        EditPasswordchar->show();
+    }
+    if (IsDesignClass(c, "TComboBox")) {
+        auto* items = SubObject<TStrings>(c, QStringLiteral("Items"));
+        MemoComboBoxItems->setPlainText(items ? items->Lines().join(QLatin1Char('\n')) : QString());
+        MemoComboBoxItems->show();
+        if (MemoSQL) {
+            MemoSQL->setPlainText(c->Hint());
+            MemoSQL->show();
+        }
+    }
+    if (IsParameterControl(c)) {
+        if (ComboBoxDataSet) {
+            const QString dataSet = GetCurCeditcontrolParaDataSetNode(TreeInputHelp, c->Name());
+            ComboBoxDataSet->setCurrentIndex(ComboBoxDataSet->findText(dataSet, Qt::MatchExactly));
+            ComboBoxDataSet->show();
+        }
+        ComboBoxDataFieldDropDown();
+        // The start-up designer matches the stored name exactly, the node's without regard to case.
+        const QString name = GetCurCeditcontrolParaNameNode(TreeInputHelp, c->Name());
+        const Qt::CaseSensitivity cs = StartUp() ? Qt::CaseSensitive : Qt::CaseInsensitive;
+        int found = -1;
+        for (int i = 0; i < ComboBoxDataField->count() && found < 0; ++i)
+            if (ComboBoxDataField->itemText(i).compare(name, cs) == 0)
+                found = i;
+        ComboBoxDataField->setCurrentIndex(found);
+        ComboBoxDataField->show();
+    }
+    filling_ = false;
+}
+
+void TFormParaInputDesign::ComboBoxDataFieldDropDown()
+{
+    QString text;
+    if (StartUp()) {
+        // The procedure as it stands in the options window, saved or not.
+        text = options_->DBMemoRootProc->text();
+    } else {
+        if (ComboBoxDataSet->currentIndex() < 0)
+            return;
+        text = ComboBoxDataSet->currentIndex() == 0 ? CurrentTemplateText(QStringLiteral("TableName"))
+                                                    : ComboBoxDataSet->currentText();
+    }
+    QStringList names;
+    for (int i = 0;; ++i) {
+        const QString name = FindParam(text, i);
+        if (name.isEmpty())
+            break;
+        if (!names.contains(name))
+            names << name;
+    }
+    const bool was = filling_;
+    filling_ = true;
+    ComboBoxDataField->clear();
+    ComboBoxDataField->addItems(names);
+    ComboBoxDataField->setCurrentIndex(-1);
+    filling_ = was;
+}
+
+void TFormParaInputDesign::applyBounds(QLineEdit* field, const char* property, int fallback)
+{
+    TControl* c = SelectedControl();
+    if (!c || filling_ || !field->isModified())
+        return;
+    field->setModified(false);
+    markModified();
+    bool ok = false;
+    const int v = numberOr(field->text(), fallback, &ok);
+    if (!ok)
+        field->setText(QString::number(fallback));
+    SetPropValue(c, QLatin1String(property), v);
+    Surface->SelectBoxMove(c);
+}
+
+void TFormParaInputDesign::applyTabOrder()
+{
+    TControl* c = SelectedControl();
+    if (!c || filling_ || !MaskEditTabOrder->isModified())
+        return;
+    MaskEditTabOrder->setModified(false);
+    markModified();
+    bool ok = false;
+    const int v = numberOr(MaskEditTabOrder->text(), 0, &ok);
+    if (!ok)
+        throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(MaskEditTabOrder->text()));
+    if (!isOneOf(c, {"TLabel", "TShape"}))
+        c->SetTabOrder(v);
+}
+
+// ---------------------------------------------------------------- opening, saving
+
+void TFormParaInputDesign::FormShow()
+{
+    if (!StartUp())
+        SetPropValue(PanelInputDesign, QStringLiteral("Color"), 16119285);
+    BitBtnLoadDesignClick();
+    modified_.Clear();
+    if (ComboBoxDataSet) {
+        ComboBoxDataSet->clear();
+        ComboBoxDataSet->addItem(TParameterTable::MasterDataSet());
+        if (MainForm)
+            for (int i = 0; i < MainForm->GetCurDetailTablesCount(); ++i)
+                ComboBoxDataSet->addItem(MainForm->GetCurDetailTablesName(i));
+    }
+    ComboBoxDataField->clear();
+    if (DataMdl && DataMdl->Tabledoc->Active())
+        for (int i = 0; i < DataMdl->Tabledoc->FieldCount(); ++i)
+            ComboBoxDataField->addItem(DataMdl->Tabledoc->Fields[i]->FieldName());
+    ComboBoxSelectObject->clear();
+}
+
+QVariant TFormParaInputDesign::storedDesign() const
+{
+    if (!StartUp())
+        return CurrentTemplateValue(QStringLiteral("ParaForm"));
+    TADOTable* options = options_->ADOTableSysOptions;
+    TField* f = options->Active() && !options->IsEmpty() ? options->FindField(QStringLiteral("RootProcParaForm")) : nullptr;
+    return f && !f->IsNull() ? QVariant(f->AsBytes()) : QVariant();
+}
+
+void TFormParaInputDesign::storeDesign(const QByteArray& blob)
+{
+    TDataSet* row = StartUp() ? static_cast<TDataSet*>(options_->ADOTableSysOptions)
+                              : static_cast<TDataSet*>(DataMdl->TableTemplate);
+    if (row->State() != dsEdit && row->State() != dsInsert)
+        row->Edit();
+    row->FieldByName(StartUp() ? QStringLiteral("RootProcParaForm") : QStringLiteral("ParaForm"))->setAsBytes(blob);
+    row->Post();
+    if (StartUp())
+        SystemInfo.LibModified = true;
+}
+
+void TFormParaInputDesign::BitBtnLoadDesignClick()
+{
+    const QVariant blob = storedDesign();
+    if (!blob.isValid() || blob.isNull())
+        return;
+    Surface->SelectBoxPark(ScrollBoxContent);
+    clearSelection();
+    ClearParaFormDesign(Parts);
+    ReadParaFormBlob(blob.toByteArray(), Parts);
+    PanelInputDesign->SetBounds(0, 0, PanelInputDesign->Width(), PanelInputDesign->Height());
+    InputBackGround->SetEnabled(false);
+    modified_.Clear();
+}
+
+void TFormParaInputDesign::BitBtnSaveDesignClick()
+{
+    if (!DataMdl)
+        return;
+    storeDesign(WriteParaFormBlob(Parts));
+    modified_.Clear();
+    BitBtnLoadDesignClick();
+}
+
+void TFormParaInputDesign::BitBtnShowInputClick()
+{
+    BitBtnSaveDesignClick();
+    if (StartUp()) {
+        options_->ButtonExeProcClick();
+        return;
+    }
+    if (MainForm && MainForm->TreeTemplate->currentItem()) {
+        MainForm->FreeParaInputForm();
+        MainForm->TreeTemplateChange(MainForm->TreeTemplate->currentItem());
+    }
+}
+
+void TFormParaInputDesign::BitBtnClearDesignClick()
+{
+    if (MessageBox(QStringLiteral("请确定是否真的清空当前版面?"), QStringLiteral("确认"), MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return;
+    Surface->SelectBoxPark(ScrollBoxContent);
+    clearSelection();
+    TComponent* panel = PanelInputDesign;
+    for (int i = panel->ComponentCount() - 1; i >= 0; --i)
+        if (i < panel->ComponentCount())
+            delete panel->Components(i);
+    TreeInputHelp->Items()->Clear();
+}
+
+void TFormParaInputDesign::SpeedButtonControlCopyClick()
+{
+    TControl* source = SelectedControl();
+    if (!source)
+        return;
+    markModified();
+    const std::optional<DesignCopyRule> rule = copyRule(source);
+    if (!rule)
+        return;
+    CopyDesignControl(source, *rule, PanelInputDesign, source->Parent(), GetContolName(rule->CopyClass));
+}
+
+void TFormParaInputDesign::CurControlDelClick()
+{
+    TControl* c = SelectedControl();
+    if (!c)
+        return;
+    markModified();
+    Surface->SelectBoxPark(ScrollBoxContent);
+    // The control's binding goes with it.
+    TTreeNodes* items = TreeInputHelp->Items();
+    for (int i = 0; i < items->TopCount(); ++i)
+        if (TTreeNode* root = items->TopItem(i); root->Text == QLatin1String("ParaNode"))
+            for (int j = 0; j < root->Count(); ++j)
+                if (root->Item(j)->Text == c->Name()) {
+                    items->Delete(root->Item(j));
+                    break;
+                }
+    delete c;
+    clearSelection();
+}
+
+void TFormParaInputDesign::BitBtnFrontClick()
+{
+    if (TControl* c = SelectedControl()) {
+        markModified();
+        c->BringToFront();
+        Surface->SelectBoxShow();
+    }
+}
+
+void TFormParaInputDesign::BitBtnBackClick()
+{
+    if (TControl* c = SelectedControl()) {
+        markModified();
+        c->SendToBack();
+        // The background picture stays behind every control.
+        InputBackGround->SendToBack();
+        Surface->SelectBoxShow();
+    }
+}
+
+void TFormParaInputDesign::SpeedButtonProClick()
+{
+    const bool show = ScrollBoxPropTable->isHidden();
+    ScrollBoxPropTable->setVisible(show);
+    SpeedButtonPro->setChecked(show);
+}
+
+void TFormParaInputDesign::FormClose()
+{
+    if (closed_)
+        return;
+    closed_ = true;
+    if (SystemInfo.DesignModified &&
+        MessageBox(QStringLiteral("最新变动尚未保存,是否保存?"), QStringLiteral("确认"), MB_YESNO | MB_ICONQUESTION) == IDYES)
+        BitBtnSaveDesignClick();
+    modified_.Clear();
+}
+
+void TFormParaInputDesign::closeEvent(QCloseEvent* e)
+{
+    GuardedCall([this] { FormClose(); });
+    QDialog::closeEvent(e);
+}

@@ -1,0 +1,140 @@
+#pragma once
+// TFormParaInputDesign ("查询窗口设计", global FormParaInputDesign): the
+// designer of the current node's parameter window, stored in
+// Template.ParaForm. The palette places labels, shapes, edits, memos, combo
+// boxes and date pickers on the design panel; a press selects a control and
+// drags its outline; eight grips resize it; the tool bar copies, deletes,
+// stacks and clears controls, saves and reloads the design and opens the
+// node with it; the property panel on the right sets the selected control's
+// text, place, tab order, fixed list, list statement and password character
+// and binds it to a parameter of the node's statement or of a detail table.
+//
+// Opened for the options window (TFormStartParaDesign, global
+// FormStartParaDesign) it designs the start-up parameter window instead: the
+// design goes to the options window's SysOptions.RootProcParaForm, the text
+// tool places static texts, a parameter has no data set and a combo box no
+// list statement, and the parameters offered are those of the start
+// procedure being edited.
+#include "inputdesign/design_surface.h"
+#include "params/para_form.h"
+
+#include <QDialog>
+#include <array>
+#include <memory>
+
+class DesignSurfaceView;
+class QFormLayout;
+class TFormOptions;
+class QButtonGroup;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QScrollArea;
+class QSplitter;
+class QToolBar;
+class QToolButton;
+
+class TFormParaInputDesign : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFormParaInputDesign(QWidget* owner = nullptr, TFormOptions* startOptions = nullptr);
+    ~TFormParaInputDesign() override;
+
+    enum Tool { Select, Label, Shape, Edit, Memo, ComboBox, DateTimePicker, ToolCount };
+
+    QToolBar* ToolBar1 = nullptr;  // "控件/功能面板"
+    QSplitter* Splitter5 = nullptr;
+    QScrollArea* ScrollBoxInputDesign = nullptr;
+    QWidget* ScrollBoxContent = nullptr;
+    std::array<QToolButton*, ToolCount> ToolButtons{};
+    QButtonGroup* PaletteGroup = nullptr;
+    QToolButton* BitBtnLoadDesign = nullptr;        // "打开当前查询窗口"
+    QToolButton* BitBtnSaveDesign = nullptr;        // "保存查询窗口"
+    QToolButton* BitBtnClearDesign = nullptr;       // "清除版面"
+    QToolButton* SpeedButtonControlCopy = nullptr;  // "复制当前对象"
+    QToolButton* CurControlDel = nullptr;           // "删除"
+    QToolButton* BitBtnShowInput = nullptr;         // "应用查询窗口"
+    QToolButton* BitBtnFront = nullptr;             // "前面"
+    QToolButton* BitBtnBack = nullptr;              // "后面"
+    QToolButton* SpeedButtonPro = nullptr;          // "属性"
+
+    ParaFormParts Parts;
+    TControl* PanelInputDesign = nullptr;
+    TControl* InputBackGround = nullptr;
+    TTreeView* TreeInputHelp = nullptr;
+    DesignSurfaceView* Surface = nullptr;
+
+    // The property panel.
+    QScrollArea* ScrollBoxPropTable = nullptr;
+    QComboBox* ComboBoxSelectObject = nullptr;
+    QLineEdit* MaskEditCaption = nullptr;   // "标题/文本"
+    QLineEdit* MaskEditLeft = nullptr;      // "左边距"
+    QLineEdit* MaskEditTop = nullptr;       // "上边距"
+    QLineEdit* MaskEditWidth = nullptr;     // "宽度"
+    QLineEdit* MaskEditHeight = nullptr;    // "高度"
+    QLineEdit* MaskEditTabOrder = nullptr;  // "Tab顺序"
+    QComboBox* ComboBoxDataSet = nullptr;   // "绑定数据源"
+    QComboBox* ComboBoxDataField = nullptr; // "绑定参数"
+    QPlainTextEdit* MemoComboBoxItems = nullptr;  // "列表框选项"
+    QPlainTextEdit* MemoSQL = nullptr;            // "SQL语句:"
+    QLineEdit* EditPasswordchar = nullptr;        // "口令字符"
+
+    // Designing the start-up window of the options window.
+    bool StartUp() const { return options_ != nullptr; }
+
+    void FormShow();
+    void setTool(Tool tool);
+    Tool CurrentTool() const { return tool_; }
+    // A press on the design panel at (X, Y): places the tool's control, or
+    // selects the control there and drags its outline.
+    void PanelInputDesignMouseDown(int X, int Y);
+    // "D" + the owner's name + the class name + the first free number.
+    QString GetContolName(const QString& className) const;
+    TControl* SelectedControl() const { return selection_.Control(); }
+    void SelectControl(TControl* control);
+    void InputStringGridObjPropUpdate();
+    void ComboBoxDataFieldDropDown();
+
+    void BitBtnLoadDesignClick();
+    void BitBtnSaveDesignClick();
+    void BitBtnClearDesignClick();
+    void SpeedButtonControlCopyClick();
+    void CurControlDelClick();
+    void BitBtnShowInputClick();
+    void BitBtnFrontClick();
+    void BitBtnBackClick();
+    void SpeedButtonProClick();
+    // Asks "最新变动尚未保存,是否保存?" when the design changed (once per window).
+    void FormClose();
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    void buildToolBar();
+    void buildPropertyPanel();
+    void markModified();
+    void clearSelection();
+    void applyBounds(QLineEdit* field, const char* property, int fallback);
+    void applyTabOrder();
+    void fitScrollContent();
+
+    // The stored design: the node's ParaForm, or the options' RootProcParaForm.
+    QVariant storedDesign() const;
+    void storeDesign(const QByteArray& blob);
+
+    TFormOptions* options_ = nullptr;
+    QFormLayout* rows_ = nullptr;
+    Tool tool_ = Select;
+    DesignSelection selection_;
+    DesignModifiedFlag modified_;
+    std::unique_ptr<TComponent> root_;
+    QList<QWidget*> rowEditors_;
+    bool filling_ = false;  // the panel is being filled from the control
+    bool closed_ = false;
+};
+
+extern TFormParaInputDesign* FormParaInputDesign;
+extern TFormParaInputDesign* FormStartParaDesign;

@@ -1,0 +1,66 @@
+// The main window's entry points of the parameter windows.
+#include "core/data_module.h"
+#include "core/form_options.h"
+#include "core/node_power.h"
+#include "core/system_info.h"
+#include "core/main_window.h"
+#include "params/form_para_input_design.h"
+#include "params/form_start_para.h"
+#include "params/para_form.h"
+#include "platform/dialogs/dialog_service.h"
+
+#include <QMenu>
+#include <QPointer>
+#include <QStatusBar>
+#include <QTreeWidget>
+
+void TMainForm::ShowParaInputForm()
+{
+    if (!FormParaInputForm)
+        new TFormParaInputForm(this);
+    QPointer<TFormParaInputForm> window = FormParaInputForm;
+    window->FormShow();
+    Dialogs().showModal(*window);
+    // Closing only hides the window; it keeps what was typed for the next showing.
+    if (window && window->isVisible())
+        window->hide();
+}
+
+void TMainForm::FreeParaInputForm()
+{
+    delete FormParaInputForm;
+}
+
+void TMainForm::ShowStartParaForm(QWidget* owner)
+{
+    ShowStartParaFormOver(owner);
+}
+
+namespace {
+// Shows a designer modally; closing asks about unsaved changes and releases it.
+void runDesigner(TFormParaInputDesign* designer)
+{
+    QPointer<TFormParaInputDesign> window = designer;
+    try {
+        window->FormShow();
+        Dialogs().showModal(*window);
+        if (window)
+            window->FormClose();
+    } catch (...) {
+        delete window.data();
+        throw;
+    }
+    // The next opening loads the stored design again.
+    delete window.data();
+}
+}  // namespace
+
+void TMainForm::ShowFormParaInputDesign()
+{
+    runDesigner(FormParaInputDesign ? FormParaInputDesign : new TFormParaInputDesign(this));
+}
+
+void TMainForm::ShowStartParaDesign(TFormOptions& options)
+{
+    runDesigner(FormStartParaDesign ? FormStartParaDesign : new TFormParaInputDesign(&options, &options));
+}
