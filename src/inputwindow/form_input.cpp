@@ -22,6 +22,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QFileInfo>
+#include <QFocusEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QMenu>
@@ -254,6 +255,7 @@ void TFormInput::FormCreate()
         HelpGridForm = new THelpGridForm(this);
         HelpGridForm->TakeGrid(DBGridSel);
     }
+    setupHelpList();
     static const char* const hints[] = {"第一条记录", "前一条记录", "下一条记录", "最后一条记录", "插入记录",
                                         "删除记录",   "编辑记录",   "确认更新",   "取消更新",     "刷新数据"};
     for (int i = 0; i < TDBNavigator::ButtonCount; ++i)
@@ -698,6 +700,12 @@ void TFormInput::hookHelpTree(bool pagesToo)
                 continue;
             if (node->ImageIndex == 1) {
                 c->Events().OnExit = [this](TControl* s) { guarded([&] { ExpTran(s); }); };
+                // The entry is computed before the view writes it to its
+                // field: "=12*3" is no number, its result is.
+                if (QWidget* v = ViewOf(c)) {
+                    v->setProperty("formulaEdit", true);
+                    v->installEventFilter(this);
+                }
             } else {
                 c->Events().OnEnter = [this](TControl* s) { guarded([&] { CurEditControlEnter(s); }); };
                 c->Events().OnChange = [this](TControl* s) { CurEditControlChange(s); };
@@ -819,5 +827,11 @@ bool TFormInput::eventFilter(QObject* watched, QEvent* e)
         ScrollBoxModeInputResize();
     if (watched == PanelView && e->type() == QEvent::FocusIn)
         PanelInputDesignEnter();
+    if (e->type() == QEvent::FocusOut && watched->property("formulaEdit").toBool()) {
+        const auto reason = static_cast<QFocusEvent*>(e)->reason();
+        TControl* c = ControlOfView(static_cast<QWidget*>(watched));
+        if (c && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+            guarded([&] { ExpTran(c); });
+    }
     return QDialog::eventFilter(watched, e);
 }

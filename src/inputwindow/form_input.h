@@ -10,6 +10,7 @@
 
 #include <QDialog>
 #include <QPointer>
+#include <functional>
 #include <memory>
 
 class QAction;
@@ -23,6 +24,9 @@ class TDataSet;
 class TDataSource;
 class TDBGridEh;
 class TDBNavigator;
+class TColumnEh;
+class TTreeNode;
+class DataSetGridModel;
 
 class TFormInput : public QDialog {
     Q_OBJECT
@@ -142,6 +146,39 @@ public:
     void OleContainerMouseDown(TControl* Sender);
     void RunPendingQuery();
 
+    // ------------------------------------------------------------------
+    // Input help of edit boxes and combo boxes (form_input_help.cpp)
+    // ------------------------------------------------------------------
+    void CurEditControlExit(TControl* Sender);
+    void GridSelDataChange();
+    void DBGridSelCellClick();
+    void DBGridSelKeyUp();
+    void DBGridSelKeyDown(int& Key);
+    void DBGridSelEnter();
+    void DBGridSelColEnter();
+    void DBGridSelDrawColumnCell(const QRect& Rect, TColumnEh* Column, const QString& Text);
+    void ShowHelpGrid();
+    void PlaceHelpGrid(const QPoint& ScreenPoint, int ControlHeight);
+    // The per-column help of the design's grids (by grid key and field).
+    TTreeNode* GetNodeOfTableORSQL(const QString& Key) const;
+    int GetCurDetailTablesInputHelpFieldsCount(const QString& Key) const;
+    QString GetCurDetailTablesInputHelpFieldName(const QString& Key, int Index) const;
+    QString GetCurDetailTablesInputHelpFieldHelpTableName(const QString& Key, const QString& Field) const;
+    QString GetCurDetailTablesInputHelpFieldHelpFieldName(const QString& Key, const QString& Field) const;
+    int GetCurDetailTablesInputHelpFieldShowHelpTableFieldsCount(const QString& Key, const QString& Field) const;
+    QString GetCurDetailTablesInputHelpFieldShowHelpTableFieldName(const QString& Key, const QString& Field,
+                                                                   int Index) const;
+    int GetCurDetailTablesInputHelpFieldReplaceFieldsCount(const QString& Key, const QString& Field) const;
+    QString GetCurDetailTablesInputHelpFieldReplaceFieldName(const QString& Key, const QString& Field,
+                                                             int Index) const;
+    QString GetCurDetailTablesInputHelpFieldReplaceByFieldName(const QString& Key, const QString& Field,
+                                                               const QString& ReplaceField) const;
+    bool GetCurDetailTablesShowHorizontal(const QString& Key) const;
+    // What a pick in the help list and a key released in it do: the edit
+    // boxes' handlers, or a detail grid's while one is entered.
+    std::function<void()> HelpListCellClick;
+    std::function<void()> HelpListKeyUp;
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void reject() override;
@@ -160,6 +197,10 @@ private:
     void addSubmitButton(TControl* edit, TComponent* container);
     void addSumFooter(TControl* grid);
     void applyStatementList(TControl* combo);
+    void setupHelpList();
+    QWidget* helpFocusView() const;
+    bool ownsFocus(const QWidget* view) const;
+    DataSetGridModel* helpModel_ = nullptr;
     TControl* firstFocusControl() const;
     void focusFirstControl();
     void postPending(bool cancelInstead);

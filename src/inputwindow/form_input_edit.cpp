@@ -332,12 +332,6 @@ void TFormInput::DBTextMouseMove(TControl*) {}
 void TFormInput::FileTextClick(TControl*) { laterNote(QStringLiteral("打开文件")); }
 void TFormInput::DetailGridEnter(TControl*) {}
 void TFormInput::DBRichEditDblClick(TControl*) { laterNote(QStringLiteral("Rich编辑器")); }
-void TFormInput::DBComboBoxEnter(TControl*) {}
-void TFormInput::DBComboBoxExit(TControl*) {}
-void TFormInput::CurEditControlEnter(TControl*) {}
-void TFormInput::CurEditControlChange(TControl*) {}
-void TFormInput::CurEditControlKeyDown(TControl*, int&) {}
-void TFormInput::ExpTran(TControl*) {}
 void TFormInput::DBImageDblClick(TControl* Sender)
 {
     PopupComponent = Sender;
