@@ -157,10 +157,10 @@ TFormInput::TFormInput(QWidget* owner) : QDialog(owner)
     };
     SpeedButtonPreview = speed("SpeedButtonPreview", "打印预览(Ctrl+Q)");
     SpeedButtonPrint = speed("SpeedButtonPrint", "开始打印(Ctrl+P)");
-    SpeedButtonQuery = speed("SpeedButtonQuery", "查询状态(Ctrl+F)");
-    SpeedButtonExeQuery = speed("SpeedButtonExeQuery", "执行查询(Ctrl+E)");
-    SpeedButtonExeQuery->setEnabled(false);
-    SpeedButtonRefresh = speed("SpeedButtonRefresh", "刷新/重新查询(Ctrl+R)");
+    SpeedButtonFiltSet = speed("SpeedButtonFiltSet", "查询状态(Ctrl+F)");
+    SpeedButtonExeFilt = speed("SpeedButtonExeFilt", "执行查询(Ctrl+E)");
+    SpeedButtonExeFilt->setEnabled(false);
+    SpeedButtonFiltForm = speed("SpeedButtonFiltForm", "刷新/重新查询(Ctrl+R)");
     bar->addStretch(1);
     input->addWidget(PanelInput);
 
@@ -174,17 +174,21 @@ TFormInput::TFormInput(QWidget* owner) : QDialog(owner)
         return a;
     };
     ActionSaveAndAdd = shortcut(QKeySequence(Qt::CTRL | Qt::Key_A), [this] { ButtonSaveAndAddClick(); });
-    for (auto [key, button] : {std::pair{Qt::Key_Q, SpeedButtonPreview}, std::pair{Qt::Key_P, SpeedButtonPrint},
-                               std::pair{Qt::Key_F, SpeedButtonQuery}, std::pair{Qt::Key_E, SpeedButtonExeQuery},
-                               std::pair{Qt::Key_R, SpeedButtonRefresh}})
+    for (auto [key, button] : {std::pair{Qt::Key_Q, SpeedButtonPreview}, std::pair{Qt::Key_P, SpeedButtonPrint}})
         shortcut(QKeySequence(Qt::CTRL | key), [b = button] {
             if (b->isEnabled())
                 b->click();
         });
+    // The query actions call their handlers whatever the buttons' state.
+    ActionF = shortcut(QKeySequence(Qt::CTRL | Qt::Key_F), [this] { SpeedButtonFiltSetClick(); });
+    ActionE = shortcut(QKeySequence(Qt::CTRL | Qt::Key_E), [this] { SpeedButtonExeFiltClick(); });
+    ActionR = shortcut(QKeySequence(Qt::CTRL | Qt::Key_R), [this] { SpeedButtonFiltFormClick(); });
     connect(ButtonSaveAndAdd, &QPushButton::clicked, this, [this] { guarded([this] { ButtonSaveAndAddClick(); }); });
-    for (QToolButton* b : {SpeedButtonPreview, SpeedButtonPrint, SpeedButtonQuery, SpeedButtonRefresh})
+    for (QToolButton* b : {SpeedButtonPreview, SpeedButtonPrint})
         connect(b, &QToolButton::clicked, this, [b] { note(b->toolTip() + QStringLiteral(" 将在以后的版本中提供。")); });
-    connect(SpeedButtonExeQuery, &QToolButton::clicked, this, [this] { guarded([this] { RunPendingQuery(); }); });
+    connect(SpeedButtonFiltSet, &QToolButton::clicked, this, [this] { guarded([this] { SpeedButtonFiltSetClick(); }); });
+    connect(SpeedButtonExeFilt, &QToolButton::clicked, this, [this] { guarded([this] { SpeedButtonExeFiltClick(); }); });
+    connect(SpeedButtonFiltForm, &QToolButton::clicked, this, [this] { guarded([this] { SpeedButtonFiltFormClick(); }); });
 
     // Popup menus.
     PopupMenuPic = new QMenu(this);

@@ -7,6 +7,7 @@
 // navigator handlers, the date pickers, the rule check on leaving an edit and
 // the closing sequence.
 #include "inputdesign/design_blob.h"
+#include "rules/sql_text.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -49,9 +50,9 @@ public:
     QPushButton* ButtonSaveAndAdd = nullptr;  // "增加"
     QToolButton* SpeedButtonPreview = nullptr;   // "打印预览(Ctrl+Q)"
     QToolButton* SpeedButtonPrint = nullptr;     // "开始打印(Ctrl+P)"
-    QToolButton* SpeedButtonQuery = nullptr;     // "查询状态(Ctrl+F)"
-    QToolButton* SpeedButtonExeQuery = nullptr;  // "执行查询(Ctrl+E)"
-    QToolButton* SpeedButtonRefresh = nullptr;   // "刷新/重新查询(Ctrl+R)"
+    QToolButton* SpeedButtonFiltSet = nullptr;     // "查询状态(Ctrl+F)"
+    QToolButton* SpeedButtonExeFilt = nullptr;  // "执行查询(Ctrl+E)"
+    QToolButton* SpeedButtonFiltForm = nullptr;   // "刷新/重新查询(Ctrl+R)"
     QAction* ActionSaveAndAdd = nullptr;         // Ctrl+A
     // The picture menu of data-bound picture boxes ("导入图像", "导出图像",
     // "清空图像", "图像处理") and the help list's menu ("选定内容以增加记录方式填充").
@@ -144,7 +145,18 @@ public:
     void OleContainerRead(TControl* Container, const QString& Field);
     void OleContainerDeactivate(TControl* Sender);
     void OleContainerMouseDown(TControl* Sender);
-    void RunPendingQuery();
+
+    // ------------------------------------------------------------------
+    // Query by form (form_input_query.cpp)
+    // ------------------------------------------------------------------
+    QAction* ActionF = nullptr;  // Ctrl+F
+    QAction* ActionE = nullptr;  // Ctrl+E
+    QAction* ActionR = nullptr;  // Ctrl+R
+    void SpeedButtonFiltSetClick();
+    void SpeedButtonExeFiltClick();
+    void SpeedButtonFiltFormClick();
+    // The rows of a detail data set that belong to the master's current row.
+    BoundSql GetMasterFiltStr(const TDataSet* DataSet) const;
 
     // ------------------------------------------------------------------
     // Input help of edit boxes and combo boxes (form_input_help.cpp)

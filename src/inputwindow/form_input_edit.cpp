@@ -230,8 +230,8 @@ bool TFormInput::FormClose()
         } catch (const EAbort&) {
         }
     }
-    if (SpeedButtonExeQuery->isEnabled())
-        RunPendingQuery();
+    if (SpeedButtonExeFilt->isEnabled() && !GuardedCall([this] { SpeedButtonExeFiltClick(); }))
+        return false;  // a query the data cannot take: the window stays in the query state
     for (TComponent* container : {static_cast<TComponent*>(PanelInputDesign), static_cast<TComponent*>(DBCtrlGridDocTable)})
         for (int i = 0; i < container->ComponentCount(); ++i)
             if (is(container->Components(i), "TOleContainer"))
@@ -351,7 +351,6 @@ void TFormInput::OleContainerRead(TControl*, const QString&) {}
 void TFormInput::OleContainerDeactivate(TControl*) {}
 void TFormInput::OleContainerMouseDown(TControl*) {}
 void TFormInput::DBEditImageDblClick(TControl*) { laterNote(QStringLiteral("图像处理")); }
-void TFormInput::RunPendingQuery() { SpeedButtonExeQuery->setEnabled(false); }
 
 // ---------------------------------------------------------------- opening
 

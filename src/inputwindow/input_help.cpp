@@ -2,6 +2,8 @@
 // help statements, the narrowing filter and the "=" formulas.
 #include "inputwindow/input_help.h"
 
+#include "inputwindow/query_by_form.h"
+
 #include "platform/components/persistent_types.h"
 #include "platform/db/dataset.h"
 #include "platform/expr/parser.h"
@@ -89,22 +91,6 @@ BoundHelpStatement bindFrom(const QString& text, TDataSet* own, const QList<TDat
             ++index;
     }
     return result;
-}
-
-std::optional<QDateTime> typedDate(const QString& t)
-{
-    static const char* const formats[] = {"yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd HH:mm", "yyyy-MM-dd",
-                                          "yyyy/M/d HH:mm:ss",   "yyyy/M/d H:mm",    "yyyy/M/d",
-                                          "M/d/yyyy",            "yyyy-M-d",         "yyyy.M.d"};
-    for (const char* f : formats) {
-        const QDateTime dt = QDateTime::fromString(t, QLatin1String(f));
-        if (dt.isValid())
-            return dt;
-        const QDate d = QDate::fromString(t, QLatin1String(f));
-        if (d.isValid())
-            return QDateTime(d, QTime(0, 0));
-    }
-    return std::nullopt;
 }
 
 }  // namespace
@@ -203,7 +189,7 @@ EditHelpFilter BuildEditHelpFilter(const QString& keyField, TFieldType editField
             out.kind = EditHelpFilter::Off;
             return out;
         }
-        if (const auto dt = typedDate(t)) {
+        if (const auto dt = ParseTypedDateTime(t)) {
             out.kind = EditHelpFilter::Set;
             out.node = FilterNode::cond(keyField, FilterOp::Eq, *dt);
         }
