@@ -478,13 +478,7 @@ void TFormInput::addSumFooter(TControl* grid)
         return;
     const auto* ado = dynamic_cast<const TCustomADODataSet*>(ds);
     const QString key = ds == DataMdl->Tabledoc ? QStringLiteral("(主表)") : (ado ? ado->DesignerData : QString());
-    // The grid's "GridShowHorizontal" setting under its key in the design's help tree.
-    bool horizontal = false;
-    for (int i = 0; i < TreeInputHelp->Items()->TopCount(); ++i)
-        if (TTreeNode* root = TreeInputHelp->Items()->TopItem(i); root->Text == key)
-            for (TTreeNode* n = root->getFirstChild(); n && n != root->getNextSibling(); n = n->GetNext())
-                if (n->Text == QLatin1String("GridShowHorizontal") && n->getFirstChild())
-                    horizontal = horizontal || n->getFirstChild()->Text == QLatin1String("True");
+    const bool horizontal = GetCurDetailTablesShowHorizontal(key);
     if (!horizontal && prop(grid, "FooterRowCount").toInt() == 0) {
         setProp(grid, "FooterRowCount", 1);
         const TPropInfo* o = grid->FindProp(QStringLiteral("OptionsEh"));

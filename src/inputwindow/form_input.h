@@ -186,6 +186,20 @@ public:
     QString GetCurDetailTablesInputHelpFieldReplaceByFieldName(const QString& Key, const QString& Field,
                                                                const QString& ReplaceField) const;
     bool GetCurDetailTablesShowHorizontal(const QString& Key) const;
+    // ------------------------------------------------------------------
+    // Detail grids (form_input_grids.cpp)
+    // ------------------------------------------------------------------
+    void SetProcAndEvent(TControl* Grid);
+    void DetailDBGridDocsColEnter(TControl* Grid);
+    void DetailDBGridDocsColHelpSet(TControl* Grid);
+    void DetailGridDocsKeyDown(TControl* Grid, int& Key);
+    void DetailGridKeyUp(TControl* Grid, int& Key);
+    void DetailGridDocsMouseUp(TControl* Grid);
+    void DetailGridSelFilt(const QString& Text);
+    void DetailGridSelDataChange();
+    void DetailCurEditControlExit();
+    // The grid key of a data set: "(主表)" for the master, else its detail-table key.
+    QString GridKeyOf(const TDataSet* DataSet) const;
     // What a pick in the help list and a key released in it do: the edit
     // boxes' handlers, or a detail grid's while one is entered.
     std::function<void()> HelpListCellClick;
@@ -212,6 +226,9 @@ private:
     void setupHelpList();
     QWidget* helpFocusView() const;
     bool ownsFocus(const QWidget* view) const;
+    void refreshStaleSums(TControl* grid);
+    bool gridHasProcedures(const TDataSet* ds) const;
+    bool mayAppendTo(const TDataSet* ds) const;
     DataSetGridModel* helpModel_ = nullptr;
     TControl* firstFocusControl() const;
     void focusFirstControl();

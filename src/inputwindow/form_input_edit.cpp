@@ -330,7 +330,6 @@ void TFormInput::SubmitFileClick(TControl*) { laterNote(QStringLiteral("提交�
 void TFormInput::DBTextClick(TControl*) {}
 void TFormInput::DBTextMouseMove(TControl*) {}
 void TFormInput::FileTextClick(TControl*) { laterNote(QStringLiteral("打开文件")); }
-void TFormInput::DetailGridEnter(TControl*) {}
 void TFormInput::DBRichEditDblClick(TControl*) { laterNote(QStringLiteral("Rich编辑器")); }
 void TFormInput::DBImageDblClick(TControl* Sender)
 {
