@@ -77,12 +77,6 @@ QList<TControl*> ownedControls(const TComponent* container)
     return out;
 }
 
-void note(const QString& text)
-{
-    if (MainForm && MainForm->StatusBar)
-        MainForm->StatusBar->showMessage(text, 5000);
-}
-
 const QString kStage = QStringLiteral("录入窗口光标转移时");
 
 }  // namespace
@@ -184,8 +178,8 @@ TFormInput::TFormInput(QWidget* owner) : QDialog(owner)
     ActionE = shortcut(QKeySequence(Qt::CTRL | Qt::Key_E), [this] { SpeedButtonExeFiltClick(); });
     ActionR = shortcut(QKeySequence(Qt::CTRL | Qt::Key_R), [this] { SpeedButtonFiltFormClick(); });
     connect(ButtonSaveAndAdd, &QPushButton::clicked, this, [this] { guarded([this] { ButtonSaveAndAddClick(); }); });
-    for (QToolButton* b : {SpeedButtonPreview, SpeedButtonPrint})
-        connect(b, &QToolButton::clicked, this, [b] { note(b->toolTip() + QStringLiteral(" 将在以后的版本中提供。")); });
+    connect(SpeedButtonPreview, &QToolButton::clicked, this, [this] { guarded([this] { SpeedButtonPrintRptClick(); }); });
+    connect(SpeedButtonPrint, &QToolButton::clicked, this, [this] { guarded([this] { SpeedButtonPrintClick(); }); });
     connect(SpeedButtonFiltSet, &QToolButton::clicked, this, [this] { guarded([this] { SpeedButtonFiltSetClick(); }); });
     connect(SpeedButtonExeFilt, &QToolButton::clicked, this, [this] { guarded([this] { SpeedButtonExeFiltClick(); }); });
     connect(SpeedButtonFiltForm, &QToolButton::clicked, this, [this] { guarded([this] { SpeedButtonFiltFormClick(); }); });
