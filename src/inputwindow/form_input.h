@@ -12,6 +12,7 @@
 #include <QDialog>
 #include <QPointer>
 #include <functional>
+#include <optional>
 #include <memory>
 
 class QAction;
@@ -28,6 +29,8 @@ class TDBNavigator;
 class TColumnEh;
 class TTreeNode;
 class DataSetGridModel;
+class TField;
+struct GridInputHelp;
 
 class TFormInput : public QDialog {
     Q_OBJECT
@@ -237,6 +240,12 @@ private:
     void setupHelpList();
     QWidget* helpFocusView() const;
     bool ownsFocus(const QWidget* view) const;
+    // Binds and opens a help statement (the parameter message when one is
+    // missing: false); the list's columns are cleared.
+    bool openHelpList(const QString& command, TDataSet* own);
+    void addHelpColumns(const QStringList& fields);
+    // The help of the current grid's selected column, with a help row to copy from.
+    std::optional<GridInputHelp> currentColumnHelp(TField*& field) const;
     void refreshStaleSums(TControl* grid);
     bool gridHasProcedures(const TDataSet* ds) const;
     bool mayAppendTo(const TDataSet* ds) const;

@@ -172,29 +172,9 @@ void TFormInput::DetailDBGridDocsColHelpSet(TControl* Grid)
     const auto* ado = dynamic_cast<const TCustomADODataSet*>(ds);
     const QString own = ado && ds != DataMdl->Tabledoc ? ado->ConnectionString() : QString();
     other.setConnectionString(own.isEmpty() ? DataMdl->ADOConnectionOut->ConnectionString() : own);
-    QList<TDataSet*> others{DataMdl->Tabledoc};
-    for (int i = 0, n = MainForm ? MainForm->GetCurDetailTablesCount() : 0; i < n; ++i)
-        if (TADODataSet* d = DataMdl->FindDetailAdoTable(MainForm->GetCurDetailTablesName(i)))
-            others << d;
-    const BoundHelpStatement bound = BindEditHelpStatement(help->source.trimmed(), ds, others);
-    if (!bound.ok()) {
-        MessageBox(MissingHelpParameterMessage(bound.missingName), MissingHelpParameterCaption(),
-                   MB_OK | MB_ICONINFORMATION);
+    if (!openHelpList(help->source.trimmed(), ds))
         return;
-    }
-    DBGridSel->Columns.Clear();
-    rows.setFiltered(false);
-    BoundSql statement = bound.statement;
-    if (MainForm)
-        MainForm->UpdateSQLConstValue(statement);
-    rows.setCommandText(statement.sql);
-    ApplyBoundValues(rows.Parameters, statement);
-    rows.Open();
-    for (const QString& name : help->showFields) {
-        TColumnEh* col = DBGridSel->Columns.Add();
-        col->SetFieldName(name);
-        col->SetWidth(DBGridSel->fontMetrics().horizontalAdvance(name) + 5);
-    }
+    addHelpColumns(help->showFields);
     if (!field->ReadOnly && ds->CanModify() && !view->ReadOnly()) {
         ShowHelpGrid();
         PlaceHelpGrid(view->mapToGlobal(QPoint(0, view->height())), view->height());
@@ -278,24 +258,33 @@ void copyHelpRow(TDataSet& record, TField* selected, const GridInputHelp& help, 
 }
 }  // namespace
 
+std::optional<GridInputHelp> TFormInput::currentColumnHelp(TField*& field) const
+{
+    field = nullptr;
+    TDataSet* ds = SystemInfo.CurDataSet;
+    auto* view = qobject_cast<TDBGridEh*>(SystemInfo.CurGrid);
+    TADODataSet& rows = helpRows();
+    if (!ds || !view || !ds->Active() || !rows.Active() || rows.IsEmpty())
+        return std::nullopt;
+    field = ds->FindField(view->SelectedFieldName());
+    if (!field)
+        return std::nullopt;
+    return GridHelpReader(*TreeInputHelp->Items(), nodeSqlReader()).Help(SystemInfo.CurDetailTable, field->FieldName());
+}
+
 void TFormInput::DetailGridSelDataChange()
 {
     TDataSet* ds = SystemInfo.CurDataSet;
-    auto* view = qobject_cast<TDBGridEh*>(SystemInfo.CurGrid);
-    if (!ds || !view || !(SystemInfo.AutoEdit != 0 || editing(ds)))
+    if (!ds || !(SystemInfo.AutoEdit != 0 || editing(ds)))
         return;
-    TADODataSet& rows = helpRows();
-    if (!rows.Active() || rows.IsEmpty())
-        return;
-    TField* field = ds->Active() ? ds->FindField(view->SelectedFieldName()) : nullptr;
-    const GridHelpReader reader(*TreeInputHelp->Items(), nodeSqlReader());
-    const std::optional<GridInputHelp> help =
-        field ? reader.Help(SystemInfo.CurDetailTable, field->FieldName()) : std::nullopt;
+    TField* field = nullptr;
+    const std::optional<GridInputHelp> help = currentColumnHelp(field);
     if (!help)
         return;
     if (!editing(ds))
         ds->Edit();
     // The grid's key-up is detached while the values are copied.
+    auto* view = qobject_cast<TDBGridEh*>(SystemInfo.CurGrid);
     struct Restore {
         TDBGridEh* view;
         std::function<void(int&, Qt::KeyboardModifiers)> saved;
@@ -308,17 +297,11 @@ void TFormInput::DetailGridSelDataChange()
 
 void TFormInput::DetailCurEditControlExit()
 {
-    TDataSet* ds = SystemInfo.CurDataSet;
-    auto* view = qobject_cast<TDBGridEh*>(SystemInfo.CurGrid);
-    TADODataSet& rows = helpRows();
-    if (!ds || !view || !rows.Active() || rows.IsEmpty())
-        return;
-    TField* field = ds->Active() ? ds->FindField(view->SelectedFieldName()) : nullptr;
-    const GridHelpReader reader(*TreeInputHelp->Items(), nodeSqlReader());
-    const std::optional<GridInputHelp> help =
-        field ? reader.Help(SystemInfo.CurDetailTable, field->FieldName()) : std::nullopt;
+    TField* field = nullptr;
+    const std::optional<GridInputHelp> help = currentColumnHelp(field);
     if (!help)
         return;
+    TDataSet* ds = SystemInfo.CurDataSet;
     if (!editing(ds))
         ds->Edit();
     copyHelpRow(*ds, field, *help, false);

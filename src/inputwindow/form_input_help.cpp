@@ -226,6 +226,33 @@ void TFormInput::DBGridSelKeyUp()
         GridSelDataChange();
 }
 
+bool TFormInput::openHelpList(const QString& command, TDataSet* own)
+{
+    QList<TDataSet*> others{DataMdl->Tabledoc};
+    for (int i = 0, n = MainForm ? MainForm->GetCurDetailTablesCount() : 0; i < n; ++i)
+        if (TADODataSet* d = DataMdl->FindDetailAdoTable(MainForm->GetCurDetailTablesName(i)))
+            others << d;
+    const BoundHelpStatement bound = BindEditHelpStatement(command, own, others);
+    if (!bound.ok()) {
+        MessageBox(MissingHelpParameterMessage(bound.missingName), MissingHelpParameterCaption(),
+                   MB_OK | MB_ICONINFORMATION);
+        return false;
+    }
+    DBGridSel->Columns.Clear();
+    helpRows().setFiltered(false);
+    openHelpRows(bound.statement);
+    return true;
+}
+
+void TFormInput::addHelpColumns(const QStringList& fields)
+{
+    for (const QString& name : fields) {
+        TColumnEh* col = DBGridSel->Columns.Add();
+        col->SetFieldName(name);
+        col->SetWidth(DBGridSel->fontMetrics().horizontalAdvance(name) + 5);
+    }
+}
+
 // ---------------------------------------------------------------- edit boxes
 
 void TFormInput::CurEditControlEnter(TControl* Sender)
@@ -256,19 +283,8 @@ void TFormInput::CurEditControlEnter(TControl* Sender)
     }
     if (command.isEmpty())
         return;
-    QList<TDataSet*> others{DataMdl->Tabledoc};
-    for (int i = 0, n = MainForm ? MainForm->GetCurDetailTablesCount() : 0; i < n; ++i)
-        if (TADODataSet* d = DataMdl->FindDetailAdoTable(MainForm->GetCurDetailTablesName(i)))
-            others << d;
-    const BoundHelpStatement bound = BindEditHelpStatement(command, own, others);
-    if (!bound.ok()) {
-        MessageBox(MissingHelpParameterMessage(bound.missingName), MissingHelpParameterCaption(),
-                   MB_OK | MB_ICONINFORMATION);
+    if (!openHelpList(command, own))
         return;
-    }
-    DBGridSel->Columns.Clear();
-    rows.setFiltered(false);
-    openHelpRows(bound.statement);
     auto* view = qobject_cast<QLineEdit*>(ViewOf(Sender));
     TField* field = fieldOf(Sender);
     const QString typed = view ? view->text().trimmed() : QString();
@@ -277,11 +293,7 @@ void TFormInput::CurEditControlEnter(TControl* Sender)
 
     if (help->showFields.isEmpty())
         return;
-    for (const QString& name : help->showFields) {
-        TColumnEh* col = DBGridSel->Columns.Add();
-        col->SetFieldName(name);
-        col->SetWidth(DBGridSel->fontMetrics().horizontalAdvance(name) + 5);
-    }
+    addHelpColumns(help->showFields);
     if (field && view && !field->ReadOnly && own && own->CanModify() &&
         !GetPropValue(Sender, QStringLiteral("ReadOnly")).toBool()) {
         const QPoint at = view->mapToGlobal(QPoint(0, view->height()));
