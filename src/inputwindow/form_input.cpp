@@ -23,6 +23,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QFileInfo>
+#include <QFocusEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QMenu>
@@ -75,12 +76,6 @@ QList<TControl*> ownedControls(const TComponent* container)
         if (auto* c = dynamic_cast<TControl*>(container->Components(i)))
             out << c;
     return out;
-}
-
-void note(const QString& text)
-{
-    if (MainForm && MainForm->StatusBar)
-        MainForm->StatusBar->showMessage(text, 5000);
 }
 
 const QString kStage = QStringLiteral("录入窗口光标转移时");
@@ -157,10 +152,10 @@ TFormInput::TFormInput(QWidget* owner) : QDialog(owner)
     };
     SpeedButtonPreview = speed("SpeedButtonPreview", "打印预览(Ctrl+Q)");
     SpeedButtonPrint = speed("SpeedButtonPrint", "开始打印(Ctrl+P)");
-    SpeedButtonQuery = speed("SpeedButtonQuery", "查询状态(Ctrl+F)");
-    SpeedButtonExeQuery = speed("SpeedButtonExeQuery", "执行查询(Ctrl+E)");
-    SpeedButtonExeQuery->setEnabled(false);
-    SpeedButtonRefresh = speed("SpeedButtonRefresh", "刷新/重新查询(Ctrl+R)");
+    SpeedButtonFiltSet = speed("SpeedButtonFiltSet", "查询状态(Ctrl+F)");
+    SpeedButtonExeFilt = speed("SpeedButtonExeFilt", "执行查询(Ctrl+E)");
+    SpeedButtonExeFilt->setEnabled(false);
+    SpeedButtonFiltForm = speed("SpeedButtonFiltForm", "刷新/重新查询(Ctrl+R)");
     bar->addStretch(1);
     input->addWidget(PanelInput);
 
@@ -174,19 +169,21 @@ TFormInput::TFormInput(QWidget* owner) : QDialog(owner)
         return a;
     };
     ActionSaveAndAdd = shortcut(QKeySequence(Qt::CTRL | Qt::Key_A), [this] { ButtonSaveAndAddClick(); });
-    for (auto [key, button] : {std::pair{Qt::Key_Q, SpeedButtonPreview}, std::pair{Qt::Key_P, SpeedButtonPrint},
-                               std::pair{Qt::Key_F, SpeedButtonQuery}, std::pair{Qt::Key_E, SpeedButtonExeQuery},
-                               std::pair{Qt::Key_R, SpeedButtonRefresh}})
+    for (auto [key, button] : {std::pair{Qt::Key_Q, SpeedButtonPreview}, std::pair{Qt::Key_P, SpeedButtonPrint}})
         shortcut(QKeySequence(Qt::CTRL | key), [b = button] {
             if (b->isEnabled())
                 b->click();
         });
+    // The query actions call their handlers whatever the buttons' state.
+    ActionF = shortcut(QKeySequence(Qt::CTRL | Qt::Key_F), [this] { SpeedButtonFiltSetClick(); });
+    ActionE = shortcut(QKeySequence(Qt::CTRL | Qt::Key_E), [this] { SpeedButtonExeFiltClick(); });
+    ActionR = shortcut(QKeySequence(Qt::CTRL | Qt::Key_R), [this] { SpeedButtonFiltFormClick(); });
     connect(ButtonSaveAndAdd, &QPushButton::clicked, this, [this] { guarded([this] { ButtonSaveAndAddClick(); }); });
     connect(SpeedButtonPreview, &QToolButton::clicked, this, [this] { guarded([this] { SpeedButtonPrintRptClick(); }); });
     connect(SpeedButtonPrint, &QToolButton::clicked, this, [this] { guarded([this] { SpeedButtonPrintClick(); }); });
-    for (QToolButton* b : {SpeedButtonQuery, SpeedButtonRefresh})
-        connect(b, &QToolButton::clicked, this, [b] { note(b->toolTip() + QStringLiteral(" 将在以后的版本中提供。")); });
-    connect(SpeedButtonExeQuery, &QToolButton::clicked, this, [this] { guarded([this] { RunPendingQuery(); }); });
+    connect(SpeedButtonFiltSet, &QToolButton::clicked, this, [this] { guarded([this] { SpeedButtonFiltSetClick(); }); });
+    connect(SpeedButtonExeFilt, &QToolButton::clicked, this, [this] { guarded([this] { SpeedButtonExeFiltClick(); }); });
+    connect(SpeedButtonFiltForm, &QToolButton::clicked, this, [this] { guarded([this] { SpeedButtonFiltFormClick(); }); });
 
     // Popup menus.
     PopupMenuPic = new QMenu(this);
@@ -257,6 +254,7 @@ void TFormInput::FormCreate()
         HelpGridForm = new THelpGridForm(this);
         HelpGridForm->TakeGrid(DBGridSel);
     }
+    setupHelpList();
     static const char* const hints[] = {"第一条记录", "前一条记录", "下一条记录", "最后一条记录", "插入记录",
                                         "删除记录",   "编辑记录",   "确认更新",   "取消更新",     "刷新数据"};
     for (int i = 0; i < TDBNavigator::ButtonCount; ++i)
@@ -476,13 +474,7 @@ void TFormInput::addSumFooter(TControl* grid)
         return;
     const auto* ado = dynamic_cast<const TCustomADODataSet*>(ds);
     const QString key = ds == DataMdl->Tabledoc ? QStringLiteral("(主表)") : (ado ? ado->DesignerData : QString());
-    // The grid's "GridShowHorizontal" setting under its key in the design's help tree.
-    bool horizontal = false;
-    for (int i = 0; i < TreeInputHelp->Items()->TopCount(); ++i)
-        if (TTreeNode* root = TreeInputHelp->Items()->TopItem(i); root->Text == key)
-            for (TTreeNode* n = root->getFirstChild(); n && n != root->getNextSibling(); n = n->GetNext())
-                if (n->Text == QLatin1String("GridShowHorizontal") && n->getFirstChild())
-                    horizontal = horizontal || n->getFirstChild()->Text == QLatin1String("True");
+    const bool horizontal = GetCurDetailTablesShowHorizontal(key);
     if (!horizontal && prop(grid, "FooterRowCount").toInt() == 0) {
         setProp(grid, "FooterRowCount", 1);
         const TPropInfo* o = grid->FindProp(QStringLiteral("OptionsEh"));
@@ -702,6 +694,12 @@ void TFormInput::hookHelpTree(bool pagesToo)
                 continue;
             if (node->ImageIndex == 1) {
                 c->Events().OnExit = [this](TControl* s) { guarded([&] { ExpTran(s); }); };
+                // The entry is computed before the view writes it to its
+                // field: "=12*3" is no number, its result is.
+                if (QWidget* v = ViewOf(c)) {
+                    v->setProperty("formulaEdit", true);
+                    v->installEventFilter(this);
+                }
             } else {
                 c->Events().OnEnter = [this](TControl* s) { guarded([&] { CurEditControlEnter(s); }); };
                 c->Events().OnChange = [this](TControl* s) { CurEditControlChange(s); };
@@ -823,5 +821,11 @@ bool TFormInput::eventFilter(QObject* watched, QEvent* e)
         ScrollBoxModeInputResize();
     if (watched == PanelView && e->type() == QEvent::FocusIn)
         PanelInputDesignEnter();
+    if (e->type() == QEvent::FocusOut && watched->property("formulaEdit").toBool()) {
+        const auto reason = static_cast<QFocusEvent*>(e)->reason();
+        TControl* c = ControlOfView(static_cast<QWidget*>(watched));
+        if (c && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+            guarded([&] { ExpTran(c); });
+    }
     return QDialog::eventFilter(watched, e);
 }

@@ -7,9 +7,12 @@
 // navigator handlers, the date pickers, the rule check on leaving an edit and
 // the closing sequence.
 #include "inputdesign/design_blob.h"
+#include "rules/sql_text.h"
 
 #include <QDialog>
 #include <QPointer>
+#include <functional>
+#include <optional>
 #include <memory>
 
 class QAction;
@@ -23,6 +26,11 @@ class TDataSet;
 class TDataSource;
 class TDBGridEh;
 class TDBNavigator;
+class TColumnEh;
+class TTreeNode;
+class DataSetGridModel;
+class TField;
+struct GridInputHelp;
 
 class TFormInput : public QDialog {
     Q_OBJECT
@@ -45,9 +53,9 @@ public:
     QPushButton* ButtonSaveAndAdd = nullptr;  // "增加"
     QToolButton* SpeedButtonPreview = nullptr;   // "打印预览(Ctrl+Q)"
     QToolButton* SpeedButtonPrint = nullptr;     // "开始打印(Ctrl+P)"
-    QToolButton* SpeedButtonQuery = nullptr;     // "查询状态(Ctrl+F)"
-    QToolButton* SpeedButtonExeQuery = nullptr;  // "执行查询(Ctrl+E)"
-    QToolButton* SpeedButtonRefresh = nullptr;   // "刷新/重新查询(Ctrl+R)"
+    QToolButton* SpeedButtonFiltSet = nullptr;     // "查询状态(Ctrl+F)"
+    QToolButton* SpeedButtonExeFilt = nullptr;  // "执行查询(Ctrl+E)"
+    QToolButton* SpeedButtonFiltForm = nullptr;   // "刷新/重新查询(Ctrl+R)"
     QAction* ActionSaveAndAdd = nullptr;         // Ctrl+A
     // The picture menu of data-bound picture boxes ("导入图像", "导出图像",
     // "清空图像", "图像处理") and the help list's menu ("选定内容以增加记录方式填充").
@@ -151,7 +159,65 @@ public:
     void OleContainerRead(TControl* Container, const QString& Field);
     void OleContainerDeactivate(TControl* Sender);
     void OleContainerMouseDown(TControl* Sender);
-    void RunPendingQuery();
+
+    // ------------------------------------------------------------------
+    // Query by form (form_input_query.cpp)
+    // ------------------------------------------------------------------
+    QAction* ActionF = nullptr;  // Ctrl+F
+    QAction* ActionE = nullptr;  // Ctrl+E
+    QAction* ActionR = nullptr;  // Ctrl+R
+    void SpeedButtonFiltSetClick();
+    void SpeedButtonExeFiltClick();
+    void SpeedButtonFiltFormClick();
+    // The rows of a detail data set that belong to the master's current row.
+    BoundSql GetMasterFiltStr(const TDataSet* DataSet) const;
+
+    // ------------------------------------------------------------------
+    // Input help of edit boxes and combo boxes (form_input_help.cpp)
+    // ------------------------------------------------------------------
+    void CurEditControlExit(TControl* Sender);
+    void GridSelDataChange();
+    void DBGridSelCellClick();
+    void DBGridSelKeyUp();
+    void DBGridSelKeyDown(int& Key);
+    void DBGridSelEnter();
+    void DBGridSelColEnter();
+    void DBGridSelDrawColumnCell(const QRect& Rect, TColumnEh* Column, const QString& Text);
+    void ShowHelpGrid();
+    void PlaceHelpGrid(const QPoint& ScreenPoint, int ControlHeight);
+    // The per-column help of the design's grids (by grid key and field).
+    TTreeNode* GetNodeOfTableORSQL(const QString& Key) const;
+    int GetCurDetailTablesInputHelpFieldsCount(const QString& Key) const;
+    QString GetCurDetailTablesInputHelpFieldName(const QString& Key, int Index) const;
+    QString GetCurDetailTablesInputHelpFieldHelpTableName(const QString& Key, const QString& Field) const;
+    QString GetCurDetailTablesInputHelpFieldHelpFieldName(const QString& Key, const QString& Field) const;
+    int GetCurDetailTablesInputHelpFieldShowHelpTableFieldsCount(const QString& Key, const QString& Field) const;
+    QString GetCurDetailTablesInputHelpFieldShowHelpTableFieldName(const QString& Key, const QString& Field,
+                                                                   int Index) const;
+    int GetCurDetailTablesInputHelpFieldReplaceFieldsCount(const QString& Key, const QString& Field) const;
+    QString GetCurDetailTablesInputHelpFieldReplaceFieldName(const QString& Key, const QString& Field,
+                                                             int Index) const;
+    QString GetCurDetailTablesInputHelpFieldReplaceByFieldName(const QString& Key, const QString& Field,
+                                                               const QString& ReplaceField) const;
+    bool GetCurDetailTablesShowHorizontal(const QString& Key) const;
+    // ------------------------------------------------------------------
+    // Detail grids (form_input_grids.cpp)
+    // ------------------------------------------------------------------
+    void SetProcAndEvent(TControl* Grid);
+    void DetailDBGridDocsColEnter(TControl* Grid);
+    void DetailDBGridDocsColHelpSet(TControl* Grid);
+    void DetailGridDocsKeyDown(TControl* Grid, int& Key);
+    void DetailGridKeyUp(TControl* Grid, int& Key);
+    void DetailGridDocsMouseUp(TControl* Grid);
+    void DetailGridSelFilt(const QString& Text);
+    void DetailGridSelDataChange();
+    void DetailCurEditControlExit();
+    // The grid key of a data set: "(主表)" for the master, else its detail-table key.
+    QString GridKeyOf(const TDataSet* DataSet) const;
+    // What a pick in the help list and a key released in it do: the edit
+    // boxes' handlers, or a detail grid's while one is entered.
+    std::function<void()> HelpListCellClick;
+    std::function<void()> HelpListKeyUp;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -171,6 +237,19 @@ private:
     void addSubmitButton(TControl* edit, TComponent* container);
     void addSumFooter(TControl* grid);
     void applyStatementList(TControl* combo);
+    void setupHelpList();
+    QWidget* helpFocusView() const;
+    bool ownsFocus(const QWidget* view) const;
+    // Binds and opens a help statement (the parameter message when one is
+    // missing: false); the list's columns are cleared.
+    bool openHelpList(const QString& command, TDataSet* own);
+    void addHelpColumns(const QStringList& fields);
+    // The help of the current grid's selected column, with a help row to copy from.
+    std::optional<GridInputHelp> currentColumnHelp(TField*& field) const;
+    void refreshStaleSums(TControl* grid);
+    bool gridHasProcedures(const TDataSet* ds) const;
+    bool mayAppendTo(const TDataSet* ds) const;
+    DataSetGridModel* helpModel_ = nullptr;
     TControl* firstFocusControl() const;
     void focusFirstControl();
     void postPending(bool cancelInstead);

@@ -230,8 +230,8 @@ bool TFormInput::FormClose()
         } catch (const EAbort&) {
         }
     }
-    if (SpeedButtonExeQuery->isEnabled())
-        RunPendingQuery();
+    if (SpeedButtonExeFilt->isEnabled() && !GuardedCall([this] { SpeedButtonExeFiltClick(); }))
+        return false;  // a query the data cannot take: the window stays in the query state
     for (TComponent* container : {static_cast<TComponent*>(PanelInputDesign), static_cast<TComponent*>(DBCtrlGridDocTable)})
         for (int i = 0; i < container->ComponentCount(); ++i)
             if (is(container->Components(i), "TOleContainer"))
@@ -330,14 +330,7 @@ void TFormInput::SubmitFileClick(TControl*) { laterNote(QStringLiteral("提交�
 void TFormInput::DBTextClick(TControl*) {}
 void TFormInput::DBTextMouseMove(TControl*) {}
 void TFormInput::FileTextClick(TControl*) { laterNote(QStringLiteral("打开文件")); }
-void TFormInput::DetailGridEnter(TControl*) {}
 void TFormInput::DBRichEditDblClick(TControl*) { laterNote(QStringLiteral("Rich编辑器")); }
-void TFormInput::DBComboBoxEnter(TControl*) {}
-void TFormInput::DBComboBoxExit(TControl*) {}
-void TFormInput::CurEditControlEnter(TControl*) {}
-void TFormInput::CurEditControlChange(TControl*) {}
-void TFormInput::CurEditControlKeyDown(TControl*, int&) {}
-void TFormInput::ExpTran(TControl*) {}
 void TFormInput::DBImageDblClick(TControl* Sender)
 {
     PopupComponent = Sender;
@@ -357,7 +350,6 @@ void TFormInput::OleContainerRead(TControl*, const QString&) {}
 void TFormInput::OleContainerDeactivate(TControl*) {}
 void TFormInput::OleContainerMouseDown(TControl*) {}
 void TFormInput::DBEditImageDblClick(TControl*) { laterNote(QStringLiteral("图像处理")); }
-void TFormInput::RunPendingQuery() { SpeedButtonExeQuery->setEnabled(false); }
 
 // ---------------------------------------------------------------- opening
 

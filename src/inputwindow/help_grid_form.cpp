@@ -10,6 +10,8 @@ THelpGridForm::THelpGridForm(QWidget* owner) : QWidget(owner, Qt::Tool | Qt::Win
 {
     setObjectName(QStringLiteral("HelpGridForm"));
     setWindowTitle(QStringLiteral("辅助信息(请使用↓选择):"));
+    // Shown while the user types: the typing stays in the edit.
+    setAttribute(Qt::WA_ShowWithoutActivating);
     auto* lay = new QVBoxLayout(this);
     lay->setContentsMargins(0, 0, 0, 0);
     hide();
