@@ -1,8 +1,11 @@
-// Entry points of the windows the designer opens whose own pieces are not
-// built yet: each leaves a note in the main window's status bar.
+// Entry points of the windows the designer opens. Those whose own pieces are
+// not built yet leave a note in the main window's status bar.
 #include "inputdesign/input_design_dialogs.h"
 
 #include "core/main_window.h"
+#include "inputdesign/form_edit_contro_setup.h"
+#include "inputdesign/form_input_design.h"
+#include "platform/dialogs/dialog_service.h"
 
 #include <QStatusBar>
 
@@ -14,9 +17,16 @@ void noteUnavailable(const char* what)
 }
 }  // namespace
 
-void ShowFormEditControSetup(TFormInputDesign*)
+void ShowFormEditControSetup(TFormInputDesign* designer)
 {
-    noteUnavailable("录入面板设置");
+    if (!FormEditControSetup)
+        FormEditControSetup = new TFormEditControSetup(designer);
+    TFormEditControSetup* dialog = FormEditControSetup;
+    dialog->FormShow();
+    Dialogs().showModal(*dialog);
+    // Each opening builds the dialog anew.
+    FormEditControSetup = nullptr;
+    delete dialog;
 }
 
 void ShowFormInputHlpSet(TFormInputDesign*)
