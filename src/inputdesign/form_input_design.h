@@ -261,6 +261,7 @@ public:
 
 protected:
     friend class TFormEditControSetup;
+    friend class TFormInputHlpSet;
     void reject() override;
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -5,6 +5,7 @@
 #include "core/main_window.h"
 #include "inputdesign/form_edit_contro_setup.h"
 #include "inputdesign/form_input_design.h"
+#include "inputdesign/form_input_hlp_set.h"
 #include "platform/dialogs/dialog_service.h"
 
 #include <QStatusBar>
@@ -29,9 +30,18 @@ void ShowFormEditControSetup(TFormInputDesign* designer)
     delete dialog;
 }
 
-void ShowFormInputHlpSet(TFormInputDesign*)
+void ShowFormInputHlpSet(TFormInputDesign* designer)
 {
-    noteUnavailable("辅助录入设置");
+    if (!FormInputHlpSet)
+        FormInputHlpSet = new TFormInputHlpSet(designer);
+    TFormInputHlpSet* dialog = FormInputHlpSet;
+    dialog->FormShow();
+    if (MainForm)
+        dialog->move(MainForm->geometry().center() - dialog->rect().center());
+    Dialogs().showModal(*dialog);
+    // Each opening builds the dialog anew.
+    FormInputHlpSet = nullptr;
+    delete dialog;
 }
 
 void ShowFormGridStyleSetForInput(TFormInputDesign*)

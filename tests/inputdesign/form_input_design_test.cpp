@@ -814,8 +814,11 @@ TEST_F(DesignerFixture, TheDialogsCommandsNeedTheirKindOfControl)
                 w.BitBtnInputHelp->click();
             }
             select(w, edit);
-            w.BitBtnInputHelp->click();
-            EXPECT_EQ(form->StatusBar->currentMessage(), QStringLiteral("辅助录入设置在此版本中不可用。"));
+            {
+                ScriptedDialogs d;
+                d.expectModal("FormInputHlpSet", [](QDialog&) { return int(mrOk); });
+                w.BitBtnInputHelp->click();
+            }
             {
                 // The panel settings need no selected control.
                 ScriptedDialogs d;
