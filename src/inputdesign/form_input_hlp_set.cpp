@@ -6,15 +6,14 @@
 #include "core/main_window.h"
 #include "core/schema.h"
 #include "core/system_info.h"
-#include "dataview/grid_input_help.h"
 #include "inputdesign/design_blob.h"
 #include "inputdesign/design_surface.h"
 #include "inputdesign/form_input_design.h"
+#include "inputdesign/help_source.h"
 #include "platform/components/persistent_types.h"
 #include "platform/db/ado.h"
 #include "platform/dialogs/dialog_service.h"
 #include "rules/script_completion.h"
-#include "rules/sql_text.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -25,17 +24,11 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QTableWidget>
 #include <Qsci/qscilexersql.h>
 #include <Qsci/qsciscintilla.h>
 
 TFormInputHlpSet* FormInputHlpSet = nullptr;
-
-bool IsSelectSource(const QString& text)
-{
-    return text.trimmed().left(7).toUpper() == QLatin1String("SELECT ");
-}
 
 namespace {
 
@@ -272,9 +265,8 @@ void TFormInputHlpSet::ComboBoxSelTableDropDown()
     filling_ = wasFilling;
 }
 
-void TFormInputHlpSet::fillFields()
+void TFormInputHlpSet::fillFields(const QStringList& names)
 {
-    const QStringList names = fieldNamesOf(*DataMdl->ADODataSetother);
     ComboBoxSelField->clear();
     ComboBoxSelField->addItems(names);
     ComboBoxSelField->setCurrentIndex(-1);
@@ -292,27 +284,7 @@ void TFormInputHlpSet::ComboBoxSelTableChange()
     if (table.isEmpty() || !DataMdl)
         return;
     EditSQL->clear();
-    // The node row of that table says which connection holds it (an exact name, bound).
-    QString connection;
-    TADOQuery& q = *DataMdl->ADOQuery;
-    q.Close();
-    q.SQL.setText(QStringLiteral("SELECT Connection FROM Template WHERE TableName = :T"));
-    q.Parameters.ParamByName(QStringLiteral("T"))->setValue(table);
-    q.Open();
-    if (!q.IsEmpty())
-        connection = q.FieldByName(QStringLiteral("Connection"))->AsString();
-    q.Close();
-    TADOConnection& other = *DataMdl->ADOConnectionOther;
-    if (other.Connected())
-        other.Close();
-    other.setConnectionString(connection.isEmpty() ? DataMdl->ADOConnectionOut->ConnectionString() : connection);
-    TADODataSet& rows = *DataMdl->ADODataSetother;
-    rows.Close();
-    rows.setFiltered(false);
-    rows.setFilter(QString());
-    rows.setCommandText(QStringLiteral("SELECT * FROM ") + BracketName(table));
-    rows.Open();
-    fillFields();
+    fillFields(OpenHelpSourceTable(table));
 }
 
 void TFormInputHlpSet::ButtonUseSQLClick()
@@ -320,50 +292,9 @@ void TFormInputHlpSet::ButtonUseSQLClick()
     if (!DataMdl)
         return;
     ComboBoxSelTable->setCurrentIndex(-1);
-    TADOConnection& other = *DataMdl->ADOConnectionOther;
-    if (other.Connected())
-        other.Close();
-    other.setConnectionString(DataMdl->ADOConnectionOut->ConnectionString());
-    TADODataSet& rows = *DataMdl->ADODataSetother;
-    rows.Close();
-    rows.setFiltered(false);
-    rows.setFilter(QString());
-    rows.setCommandText(QString());
-    const QString text = EditSQL->text().trimmed();
-    QStringList lines = text.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")));
-    if (!lines.isEmpty() && lines.first().trimmed().toUpper() == QLatin1String("<SCRIPT>")) {
-        QStringList body;
-        for (int i = 1; i < lines.size(); ++i)
-            if (lines[i].trimmed().toUpper() != QLatin1String("</SCRIPT>"))
-                body << lines[i];
-        // The script gives the help data set its statement.
-        DataMdl->RunScript(body.join(QStringLiteral("\r\n")).trimmed());
-    } else {
-        rows.setCommandText(text);
-    }
-    const QString command = rows.CommandText();
-    if (command.isEmpty())
-        return;
-    // Parameters come from the open records: the edit's own data set first,
-    // then the master, then the details; every value is bound, never written
-    // into the statement.
-    QList<TDataSet*> lookup{TargetDataSet(), DataMdl->Tabledoc};
-    if (MainForm)
-        for (int i = 0, n = MainForm->GetCurDetailTablesCount(); i < n; ++i)
-            lookup << DataMdl->FindDetailAdoTable(MainForm->GetCurDetailTablesName(i));
-    BoundHelpStatement bound = BindHelpStatement(command, lookup);
-    if (!bound.ok()) {
-        rows.setCommandText(QString());
-        MessageBox(MissingHelpParameterMessage(bound.missingName), MissingHelpParameterCaption(),
-                   MB_OK | MB_ICONINFORMATION);
-        return;
-    }
-    if (MainForm)
-        MainForm->UpdateSQLConstValue(bound.statement);
-    rows.setCommandText(bound.statement.sql);
-    ApplyBoundValues(rows.Parameters, bound.statement);
-    rows.Open();
-    fillFields();
+    QStringList fields;
+    if (OpenHelpSourceStatement(EditSQL->text(), TargetDataSet(), fields))
+        fillFields(fields);
 }
 
 void TFormInputHlpSet::ComboBoxSelFieldChange()

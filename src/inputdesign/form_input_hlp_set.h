@@ -9,6 +9,8 @@
 // ("支持计算公式", image index 1, no children) or the help-list form with
 // its four positional children (source, key field, "ShowFields",
 // "RepFields"); a statement source is always kept as a ":SQL" node.
+#include "inputdesign/help_source.h"
+
 #include <QDialog>
 
 class QCheckBox;
@@ -62,7 +64,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void fillFields();
+    void fillFields(const QStringList& names);
     void placeRepCombo();
     QStringList checkedFields() const;
 
@@ -74,7 +76,3 @@ private:
 
 // The open dialog, nullptr when none is open.
 extern TFormInputHlpSet* FormInputHlpSet;
-
-// Whether a help source text is a statement: its first seven characters,
-// after trimming and in upper case, are "SELECT ".
-bool IsSelectSource(const QString& text);
