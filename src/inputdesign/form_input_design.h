@@ -262,6 +262,7 @@ public:
 protected:
     friend class TFormEditControSetup;
     friend class TFormInputHlpSet;
+    friend class GridStyleSetForInput;
     void reject() override;
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -32,14 +32,6 @@ TFormInputHlpSet* FormInputHlpSet = nullptr;
 
 namespace {
 
-QStringList fieldNamesOf(const TDataSet& ds)
-{
-    QStringList names;
-    for (int i = 0; i < ds.FieldCount(); ++i)
-        names << ds.Fields[i]->FieldName();
-    return names;
-}
-
 TTreeNode* rootNamed(TTreeNodes* items, const QString& name)
 {
     for (int i = 0; i < items->TopCount(); ++i)
@@ -199,19 +191,7 @@ void TFormInputHlpSet::FormShow()
     ComboBoxSelTable->setCurrentIndex(-1);
 
     TDataSet* ds = TargetDataSet();
-    const QStringList fields = ds ? fieldNamesOf(*ds) : QStringList();
-    StringGridFieldsRep->clearContents();
-    StringGridFieldsRep->setRowCount(fields.size() + 1);
-    StringGridFieldsRep->setItem(0, 0, new QTableWidgetItem(QStringLiteral("被替换字段")));
-    StringGridFieldsRep->setItem(0, 1, new QTableWidgetItem(QStringLiteral("替换字段")));
-    for (int i = 0; i < fields.size(); ++i) {
-        StringGridFieldsRep->setItem(i + 1, 0, new QTableWidgetItem(fields[i]));
-        StringGridFieldsRep->setItem(i + 1, 1, new QTableWidgetItem());
-    }
-    for (int col : {0, 1})
-        StringGridFieldsRep->item(0, col)->setBackground(palette().button());
-    for (int i = 1; i <= fields.size(); ++i)
-        StringGridFieldsRep->item(i, 0)->setBackground(palette().button());
+    FillReplacementGrid(StringGridFieldsRep, ds ? HelpFieldNames(*ds) : QStringList());
     filling_ = false;
 
     TTreeNode* root = rootNamed(designer_->TreeInputHelp->Items(), c->Name());
@@ -234,9 +214,7 @@ void TFormInputHlpSet::FormShow()
             ComboBoxSelFieldChange();
         const TTreeNode* shown = root->Item(2);
         for (int i = 0; i < shown->Count(); ++i)
-            for (int j = 0; j < CheckListBoxFields->count(); ++j)
-                if (CheckListBoxFields->item(j)->text() == shown->Item(i)->Text)
-                    CheckListBoxFields->item(j)->setCheckState(Qt::Checked);
+            CheckHelpField(CheckListBoxFields, shown->Item(i)->Text);
         const TTreeNode* reps = root->Item(3);
         for (int i = 0; i < reps->Count(); ++i) {
             const TTreeNode* pair = reps->Item(i);
@@ -267,15 +245,7 @@ void TFormInputHlpSet::ComboBoxSelTableDropDown()
 
 void TFormInputHlpSet::fillFields(const QStringList& names)
 {
-    ComboBoxSelField->clear();
-    ComboBoxSelField->addItems(names);
-    ComboBoxSelField->setCurrentIndex(-1);
-    CheckListBoxFields->clear();
-    for (const QString& n : names) {
-        auto* item = new QListWidgetItem(n, CheckListBoxFields);
-        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-        item->setCheckState(Qt::Unchecked);
-    }
+    FillHelpFieldLists(ComboBoxSelField, CheckListBoxFields, names);
 }
 
 void TFormInputHlpSet::ComboBoxSelTableChange()
@@ -299,19 +269,12 @@ void TFormInputHlpSet::ButtonUseSQLClick()
 
 void TFormInputHlpSet::ComboBoxSelFieldChange()
 {
-    const QString key = ComboBoxSelField->currentText();
-    for (int i = 0; i < CheckListBoxFields->count(); ++i)
-        if (CheckListBoxFields->item(i)->text() == key)
-            CheckListBoxFields->item(i)->setCheckState(Qt::Checked);
+    CheckHelpField(CheckListBoxFields, ComboBoxSelField->currentText());
 }
 
 QStringList TFormInputHlpSet::checkedFields() const
 {
-    QStringList out;
-    for (int i = 0; i < CheckListBoxFields->count(); ++i)
-        if (CheckListBoxFields->item(i)->checkState() == Qt::Checked)
-            out << CheckListBoxFields->item(i)->text();
-    return out;
+    return CheckedHelpFields(CheckListBoxFields);
 }
 
 void TFormInputHlpSet::StringGridFieldsRepSelectCell(int Col, int Row)
@@ -324,17 +287,7 @@ void TFormInputHlpSet::StringGridFieldsRepSelectCell(int Col, int Row)
 void TFormInputHlpSet::placeRepCombo()
 {
     // The chooser lies over the selected cell of the replacing column.
-    QTableWidgetItem* cell = StringGridFieldsRep->item(repRow_, repCol_);
-    if (repCol_ != 1 || repRow_ < 1 || !cell) {
-        ComboBoxFieldsRep->hide();
-        return;
-    }
-    const bool wasFilling = std::exchange(filling_, true);
-    ComboBoxFieldsRep->setGeometry(StringGridFieldsRep->visualItemRect(cell));
-    ComboBoxFieldsRep->setCurrentIndex(ComboBoxFieldsRep->findText(cell->text(), Qt::MatchExactly | Qt::MatchCaseSensitive));
-    ComboBoxFieldsRep->setEditText(cell->text());
-    ComboBoxFieldsRep->show();
-    filling_ = wasFilling;
+    PlaceReplacementChooser(StringGridFieldsRep, ComboBoxFieldsRep, repCol_, repRow_);
 }
 
 void TFormInputHlpSet::ComboBoxFieldsRepDropDown()

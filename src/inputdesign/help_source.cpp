@@ -8,17 +8,12 @@
 #include "platform/dialogs/dialog_service.h"
 #include "rules/sql_text.h"
 
+#include <QComboBox>
+#include <QListWidget>
 #include <QRegularExpression>
+#include <QTableWidget>
 
 namespace {
-
-QStringList fieldNamesOf(const TDataSet& ds)
-{
-    QStringList names;
-    for (int i = 0; i < ds.FieldCount(); ++i)
-        names << ds.Fields[i]->FieldName();
-    return names;
-}
 
 TADODataSet& resetHelpRows(const QString& connection)
 {
@@ -56,7 +51,7 @@ QStringList OpenHelpSourceTable(const QString& table)
     TADODataSet& rows = resetHelpRows(connection);
     rows.setCommandText(QStringLiteral("SELECT * FROM ") + BracketName(table));
     rows.Open();
-    return fieldNamesOf(rows);
+    return HelpFieldNames(rows);
 }
 
 bool OpenHelpSourceStatement(const QString& text, TDataSet* own, QStringList& fields)
@@ -94,6 +89,87 @@ bool OpenHelpSourceStatement(const QString& text, TDataSet* own, QStringList& fi
     rows.setCommandText(bound.statement.sql);
     ApplyBoundValues(rows.Parameters, bound.statement);
     rows.Open();
-    fields = fieldNamesOf(rows);
+    fields = HelpFieldNames(rows);
     return true;
+}
+
+QStringList HelpFieldNames(const TDataSet& ds)
+{
+    QStringList names;
+    for (int i = 0; i < ds.FieldCount(); ++i)
+        names << ds.Fields[i]->FieldName();
+    return names;
+}
+
+void FillHelpFieldLists(QComboBox* keyField, QListWidget* shownFields, const QStringList& names)
+{
+    keyField->clear();
+    keyField->addItems(names);
+    keyField->setCurrentIndex(-1);
+    shownFields->clear();
+    for (const QString& n : names) {
+        auto* item = new QListWidgetItem(n, shownFields);
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(Qt::Unchecked);
+    }
+}
+
+QStringList CheckedHelpFields(const QListWidget* list)
+{
+    QStringList out;
+    for (int i = 0; i < list->count(); ++i)
+        if (list->item(i)->checkState() == Qt::Checked)
+            out << list->item(i)->text();
+    return out;
+}
+
+void CheckHelpField(QListWidget* list, const QString& text)
+{
+    for (int i = 0; i < list->count(); ++i)
+        if (list->item(i)->text() == text)
+            list->item(i)->setCheckState(Qt::Checked);
+}
+
+void FillReplacementGrid(QTableWidget* grid, const QStringList& fields)
+{
+    grid->clearContents();
+    grid->setRowCount(fields.size() + 1);
+    const QBrush fixed = grid->palette().button();
+    auto fixedCell = [&](int row, int col, const QString& text) {
+        auto* item = new QTableWidgetItem(text);
+        item->setBackground(fixed);
+        item->setFlags(Qt::ItemIsEnabled);
+        grid->setItem(row, col, item);
+    };
+    fixedCell(0, 0, QStringLiteral("被替换字段"));
+    fixedCell(0, 1, QStringLiteral("替换字段"));
+    for (int i = 0; i < fields.size(); ++i) {
+        fixedCell(i + 1, 0, fields[i]);
+        grid->setItem(i + 1, 1, new QTableWidgetItem());
+    }
+}
+
+void PlaceReplacementChooser(QTableWidget* grid, QComboBox* chooser, int col, int row)
+{
+    QTableWidgetItem* cell = grid->item(row, col);
+    if (col != 1 || row < 1 || !cell) {
+        chooser->hide();
+        return;
+    }
+    const QSignalBlocker quiet(chooser);
+    chooser->setGeometry(grid->visualItemRect(cell));
+    chooser->setCurrentIndex(chooser->findText(cell->text(), Qt::MatchExactly | Qt::MatchCaseSensitive));
+    chooser->setEditText(cell->text());
+    chooser->show();
+}
+
+QString HelpDataSetKey(const TDataSet* ds)
+{
+    if (!ds)
+        return QString();
+    if (DataMdl && ds == DataMdl->Tabledoc)
+        return QStringLiteral("(主表)");
+    if (const auto* ado = dynamic_cast<const TCustomADODataSet*>(ds))
+        return ado->DesignerData;
+    return QString();
 }

@@ -19,3 +19,28 @@ bool OpenHelpSourceStatement(const QString& text, TDataSet* own, QStringList& fi
 // Whether a help source text is a statement: its first seven characters,
 // after trimming and in upper case, are "SELECT ".
 bool IsSelectSource(const QString& text);
+
+// ---------------------------------------------------------------- the dialogs' lists
+
+class QComboBox;
+class QListWidget;
+class QTableWidget;
+class TDataSet;
+
+// The field names of a data set, in order.
+QStringList HelpFieldNames(const TDataSet& ds);
+// The key-field list and the shown-fields check list get the source's fields, none chosen.
+void FillHelpFieldLists(QComboBox* keyField, QListWidget* shownFields, const QStringList& names);
+// The checked entries of a check list, in list order.
+QStringList CheckedHelpFields(const QListWidget* list);
+// Checks the entry of that text (exact), if any.
+void CheckHelpField(QListWidget* list, const QString& text);
+// The replacement grid: the title row, then one row per field in column 0
+// and an empty column 1.
+void FillReplacementGrid(QTableWidget* grid, const QStringList& fields);
+// Puts the replacing-field chooser over the cell (column 1 below the titles)
+// showing its text; hides it for any other cell.
+void PlaceReplacementChooser(QTableWidget* grid, QComboBox* chooser, int col, int row);
+// The key of a data set in the input-help tree: "(主表)" for the master,
+// else the detail name the run-time data set carries; empty without one.
+QString HelpDataSetKey(const TDataSet* ds);

@@ -4,6 +4,7 @@
 
 #include "core/main_window.h"
 #include "inputdesign/form_edit_contro_setup.h"
+#include "inputdesign/form_grid_style_set_for_input.h"
 #include "inputdesign/form_input_design.h"
 #include "inputdesign/form_input_hlp_set.h"
 #include "platform/dialogs/dialog_service.h"
@@ -18,40 +19,42 @@ void noteUnavailable(const char* what)
 }
 }  // namespace
 
+namespace {
+// One dialog per opening: created with the designer as owner, held in its
+// global while it is shown, released when it closes.
+template <class Dialog>
+void showOnce(Dialog*& global, TFormInputDesign* designer, bool centreOnMainWindow)
+{
+    if (!global)
+        global = new Dialog(designer);
+    Dialog* dialog = global;
+    dialog->FormShow();
+    if (centreOnMainWindow && MainForm)
+        dialog->move(MainForm->geometry().center() - dialog->rect().center());
+    Dialogs().showModal(*dialog);
+    global = nullptr;
+    delete dialog;
+}
+}  // namespace
+
 void ShowFormEditControSetup(TFormInputDesign* designer)
 {
-    if (!FormEditControSetup)
-        FormEditControSetup = new TFormEditControSetup(designer);
-    TFormEditControSetup* dialog = FormEditControSetup;
-    dialog->FormShow();
-    Dialogs().showModal(*dialog);
-    // Each opening builds the dialog anew.
-    FormEditControSetup = nullptr;
-    delete dialog;
+    showOnce(FormEditControSetup, designer, false);  // centred on the screen by itself
 }
 
 void ShowFormInputHlpSet(TFormInputDesign* designer)
 {
-    if (!FormInputHlpSet)
-        FormInputHlpSet = new TFormInputHlpSet(designer);
-    TFormInputHlpSet* dialog = FormInputHlpSet;
-    dialog->FormShow();
-    if (MainForm)
-        dialog->move(MainForm->geometry().center() - dialog->rect().center());
-    Dialogs().showModal(*dialog);
-    // Each opening builds the dialog anew.
-    FormInputHlpSet = nullptr;
-    delete dialog;
+    showOnce(FormInputHlpSet, designer, true);
 }
 
-void ShowFormGridStyleSetForInput(TFormInputDesign*)
+void ShowFormGridStyleSetForInput(TFormInputDesign* designer)
 {
-    noteUnavailable("当前表格界面设置");
+    showOnce(FormGridStyleSetForInput, designer, true);
 }
 
-void ShowFormGridEHStyleSetForInput(TFormInputDesign*)
+void ShowFormGridEHStyleSetForInput(TFormInputDesign* designer)
 {
-    noteUnavailable("当前表格界面设置");
+    showOnce(FormGridEHStyleSetForInput, designer, true);
 }
 
 void MakeReportFromInputDesign(TFormInputDesign*)
