@@ -278,6 +278,8 @@ void TFormEditControSetup::buildWindow()
     cg->addWidget(ButtonApplyCurControl, r, 0, 1, 2), cg->addWidget(ButtonApplyAllControls, r++, 2, 1, 2);
     cg->setRowStretch(r, 1);
 
+    buildImportPage(tabs);
+
     OKBtn = new QPushButton(QStringLiteral("确定"), this);
     OKBtn->setObjectName(QStringLiteral("OKBtn"));
     OKBtn->setDefault(true);
@@ -405,6 +407,7 @@ void TFormEditControSetup::FormShow()
                 break;
             }
     showWebState();
+    fillImportLists();
     for (QLineEdit* e : findChildren<QLineEdit*>())
         e->setModified(false);
     filling_ = false;

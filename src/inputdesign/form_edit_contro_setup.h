@@ -14,6 +14,10 @@ class QGroupBox;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
+class QSpinBox;
+class TDBGridEh;
+class TDataSet;
+class TDataSource;
 class TComponent;
 class TControl;
 class TFormInputDesign;
@@ -82,6 +86,22 @@ public:
     QPushButton* ButtonApplyCurControl = nullptr;   // "应用选定控件"
     QPushButton* ButtonApplyAllControls = nullptr;  // "应用全部控件"
 
+    // Field import ("自动导入表格字段")
+    QComboBox* ComboBoxDataSet = nullptr;  // "数据源："
+    QListWidget* CheckListBoxFieldsSelect = nullptr;  // "待选字段列表："
+    QCheckBox* CheckBoxHasLabel = nullptr;   // "包含字段名标签"
+    QCheckBox* CheckBoxHasBorder = nullptr;  // "控制带边框"
+    QCheckBox* CheckBoxHasShape = nullptr;   // "控制表格环绕"
+    QCheckBox* CheckBoxFromGrid = nullptr;   // "表格顺序"
+    QComboBox* ComboBoxPostion = nullptr;    // "(主面板)" or a page caption
+    QLineEdit* MaskEditControlTop = nullptr;
+    QLineEdit* MaskEditControlLeft = nullptr;
+    QLineEdit* MaskEditControlCol = nullptr;
+    QLineEdit* MaskEditControlRow = nullptr;
+    QCheckBox* CheckBoxCols = nullptr;  // "指定列数"
+    QSpinBox* SpinEditCols = nullptr;
+    QPushButton* ButtonFieldsImport = nullptr;  // "开始导入"
+
     QPushButton* OKBtn = nullptr;
 
     void FormShow();
@@ -119,6 +139,13 @@ public:
     void ButtonApplyCurControlClick();
     void ButtonApplyAllControlsClick();
 
+    // Field import.
+    void CheckBoxFromGridClick();
+    void ComboBoxPostionChange();
+    void ButtonFieldsImportClick();
+    // The main window's grid over the chosen data set, or nullptr.
+    TDBGridEh* ReferenceGrid() const;
+
     // Applies a number edit's value when it was changed since the dialog opened.
     void NumberEditExit(QLineEdit* edit);
 
@@ -134,6 +161,10 @@ private:
     void movePage(int by);
     void loadPicture(TControl* image);
     void styleOne(TControl* control);
+    void buildImportPage(class QTabWidget* tabs);
+    void fillImportLists();
+    TDataSet* importDataSet() const;
+    TDataSource* importDataSource() const;
 
     TFormInputDesign* designer_;
     bool filling_ = false;

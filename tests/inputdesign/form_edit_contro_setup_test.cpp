@@ -312,3 +312,95 @@ TEST_F(PanelSettingsTest, ControlStyleAppliesToDataControlsOnly)
         },
         {});
 }
+
+TEST_F(PanelSettingsTest, FieldImportLaysOutBoundControls)
+{
+    auto checkFields = [](TFormEditControSetup& s, const QStringList& fields) {
+        for (int i = 0; i < s.CheckListBoxFieldsSelect->count(); ++i) {
+            QListWidgetItem* item = s.CheckListBoxFieldsSelect->item(i);
+            item->setCheckState(fields.contains(item->text()) ? Qt::Checked : Qt::Unchecked);
+        }
+    };
+    auto imported = [](TComponent* owner, const char* cls) {
+        QList<TControl*> out;
+        for (int i = 0; i < owner->ComponentCount(); ++i)
+            if (owner->Components(i)->ClassName() == QLatin1String(cls))
+                out << static_cast<TControl*>(owner->Components(i));
+        return out;
+    };
+    withDesigner(
+        [&](TFormInputDesign& w) {
+            // Flow layout with labels: the label, then the edit after it.
+            withSettings(w, [&](TFormEditControSetup& s) {
+                EXPECT_EQ(s.ComboBoxPostion->currentText(), QStringLiteral("(主面板)"));
+                ASSERT_EQ(s.CheckListBoxFieldsSelect->count(), 4);
+                checkFields(s, {field("Name")});
+                ScriptedDialogs d;
+                d.expectMessage(QStringLiteral("导入成功"), IDOK, QStringLiteral("导入字段"));
+                s.ButtonFieldsImport->click();
+            });
+            const QList<TControl*> labels = imported(w.PanelInputDesign, "TLabel");
+            const QList<TControl*> edits = imported(w.PanelInputDesign, "TDBEdit");
+            ASSERT_EQ(labels.size(), 1);
+            ASSERT_EQ(edits.size(), 1);
+            EXPECT_EQ(labels[0]->Caption(), field("Name"));
+            EXPECT_EQ(QPoint(labels[0]->Left(), labels[0]->Top()), QPoint(0, 3));
+            EXPECT_EQ(QPoint(edits[0]->Left(), edits[0]->Top()), QPoint(labels[0]->Width() + 5, 0));
+            EXPECT_EQ(DesignControlDataField(edits[0]), field("Name"));
+            EXPECT_EQ(DesignControlDataSource(edits[0]), DataMdl->DocSource);
+            EXPECT_FALSE(edits[0]->Enabled());
+            EXPECT_EQ(w.SelectedControl(), nullptr);
+
+            // Column layout, three columns over 489 pixels from x0 9: columns at 9, 169, 329.
+            w.PanelInputDesign->SetBounds(0, 0, 489, 400);
+            withSettings(w, [&](TFormEditControSetup& s) {
+                s.CheckBoxHasLabel->setChecked(false);
+                s.CheckBoxCols->setChecked(true);
+                s.MaskEditControlLeft->setText("9");
+                s.MaskEditControlTop->setText("100");
+                checkFields(s, {field("ID"), field("Name"), field("Qty"), field("Price")});
+                ScriptedDialogs d;
+                d.expectMessage(QStringLiteral("导入成功"));
+                s.ButtonFieldsImport->click();
+            });
+            QList<TControl*> placed = imported(w.PanelInputDesign, "TDBEdit").mid(1);
+            ASSERT_EQ(placed.size(), 4);
+            QList<QPoint> at;
+            for (TControl* c : placed)
+                at << QPoint(c->Left(), c->Top());
+            const int h = placed[0]->Height();
+            EXPECT_EQ(at, (QList<QPoint>{{9, 100}, {169, 100}, {329, 100}, {9, 100 + 10 + h}}));
+
+            // Control grid mode with a page chosen: each field on the page and in the row.
+            withSettings(w, [&](TFormEditControSetup& s) {
+                s.CheckBoxUsePageControl->click();
+                s.ButtonAdd->click();
+                s.CheckBoxSHowDBCtrlGrid->click();
+            });
+            withSettings(w, [&](TFormEditControSetup& s) {
+                EXPECT_TRUE(s.CheckBoxSHowDBCtrlGrid->isChecked());
+                choose(s.ComboBoxPostion, QStringLiteral("InputFormTTabSheet0"));
+                checkFields(s, {field("Qty")});
+                ScriptedDialogs d;
+                d.expectMessage(QStringLiteral("导入成功"));
+                s.ButtonFieldsImport->click();
+                // A bad number creates nothing.
+                s.MaskEditControlRow->setText("x");
+                d.expectMessage(QStringLiteral("'x' is not a valid integer value"));
+                s.ButtonFieldsImport->click();
+            });
+            const QList<TControl*> onPage = imported(w.PageControlInput, "TDBEdit");
+            ASSERT_EQ(onPage.size(), 1);
+            EXPECT_EQ(onPage[0]->Parent()->Caption(), QStringLiteral("InputFormTTabSheet0"));
+            const QList<TControl*> inRow = imported(w.DBCtrlGridDocTable, "TDBEdit");
+            ASSERT_EQ(inRow.size(), 1);
+            EXPECT_EQ(QPoint(inRow[0]->Left(), inRow[0]->Top()), QPoint(5, 2));
+            EXPECT_EQ(imported(w.PanelInputDesign, "TLabel").size(), 2);  // the row's label lies on the surface
+            // The imported controls are stored bound.
+            w.BitBtnSaveDesign->click();
+            auto* saved = dynamic_cast<TControl*>(w.PanelInputDesign->FindComponent(QStringLiteral("DPanelInputDesignTDBEdit0")));
+            ASSERT_NE(saved, nullptr);
+            EXPECT_EQ(DesignControlDataField(saved), field("Name"));
+        },
+        {});
+}
