@@ -74,15 +74,6 @@ void setProp(TPersistent* o, const char* name, const QVariant& v)
     SetPropValue(o, QLatin1String(name), v);
 }
 
-int strictInt(const QString& text)
-{
-    bool ok = false;
-    const int v = text.trimmed().toInt(&ok);
-    if (!ok)
-        throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(text));
-    return v;
-}
-
 bool isPage(const TControl* c)
 {
     return c->InheritsFrom(QStringLiteral("TTabSheet"));
@@ -452,7 +443,7 @@ void TFormEditControSetup::NumberEditExit(QLineEdit* edit)
 {
     if (!edit->isModified())
         return;
-    const int v = strictInt(edit->text());  // a text that is no integer leaves the design as it was
+    const int v = DesignStrictInt(edit->text());  // a text that is no integer leaves the design as it was
     edit->setModified(false);
     TControl* panel = designer_->PanelInputDesign;
     TControl* grid = designer_->DBCtrlGridDocTable;
@@ -786,7 +777,7 @@ void TFormEditControSetup::WinControlSet(TControl* Control)
     setProp(Control, "BevelOuter", ComboBoxControlsBevelOuter->currentIndex());
     setProp(Control, "BevelKind", ComboBoxControlsBevelKinde->currentIndex());
     if (!LabeledEditControlsBevelWidth->text().trimmed().isEmpty())
-        setProp(Control, "BevelWidth", strictInt(LabeledEditControlsBevelWidth->text()));
+        setProp(Control, "BevelWidth", DesignStrictInt(LabeledEditControlsBevelWidth->text()));
     if (IsDesignClass(Control, "TDBEdit") || IsDesignClass(Control, "TDBMemo") || IsDesignClass(Control, "TDBRichEdit"))
         setProp(Control, "BorderStyle", ComboBoxControlsBorderType->currentIndex());
 }

@@ -27,18 +27,6 @@
 #include <QTabWidget>
 #include <cmath>
 
-namespace {
-
-int importInt(const QLineEdit* edit)
-{
-    bool ok = false;
-    const int v = edit->text().trimmed().toInt(&ok);
-    if (!ok)
-        throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(edit->text()));
-    return v;
-}
-
-}  // namespace
 
 void TFormEditControSetup::buildImportPage(QTabWidget* tabs)
 {
@@ -190,10 +178,10 @@ void TFormEditControSetup::ComboBoxPostionChange()
 
 void TFormEditControSetup::ButtonFieldsImportClick()
 {
-    const int y0 = importInt(MaskEditControlTop);
-    const int x0 = importInt(MaskEditControlLeft);
-    const int cs = importInt(MaskEditControlCol);
-    const int rs = importInt(MaskEditControlRow);
+    const int y0 = DesignStrictInt(MaskEditControlTop->text());
+    const int x0 = DesignStrictInt(MaskEditControlLeft->text());
+    const int cs = DesignStrictInt(MaskEditControlCol->text());
+    const int rs = DesignStrictInt(MaskEditControlRow->text());
     TDataSource* source = importDataSource();
     TDataSet* ds = importDataSet();
     if (!source || !ds)

@@ -255,18 +255,7 @@ void GridStyleSetForInput::buildHelpPage()
     ComboBoxSelField->setObjectName(QStringLiteral("ComboBoxSelField"));
     CheckListBoxFields = new QListWidget(page);
     CheckListBoxFields->setObjectName(QStringLiteral("CheckListBoxFields"));
-    StringGridFieldsRep = new QTableWidget(page);
-    StringGridFieldsRep->setObjectName(QStringLiteral("StringGridFieldsRep"));
-    StringGridFieldsRep->setColumnCount(2);
-    StringGridFieldsRep->horizontalHeader()->hide();
-    StringGridFieldsRep->verticalHeader()->hide();
-    StringGridFieldsRep->horizontalHeader()->setDefaultSectionSize(240);
-    StringGridFieldsRep->verticalHeader()->setDefaultSectionSize(20);
-    StringGridFieldsRep->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    ComboBoxFieldsRep = new QComboBox(StringGridFieldsRep->viewport());
-    ComboBoxFieldsRep->setObjectName(QStringLiteral("ComboBoxFieldsRep"));
-    ComboBoxFieldsRep->setEditable(true);
-    ComboBoxFieldsRep->hide();
+    StringGridFieldsRep = CreateReplacementGrid(page, 240, ComboBoxFieldsRep);
     ButtonSaveCurFieldHlp = pushButton(page, "ButtonSaveCurFieldHlp", "保存当前辅助");
     ButtonRemoveHlp = pushButton(page, "ButtonRemoveHlp", "撤销当前辅助");
     g->addWidget(new QLabel(QStringLiteral("辅助字段:"), page), 0, 0);
@@ -367,10 +356,8 @@ void GridStyleSetForInput::FieldCombChange()
     TPersistent* col = FindMainGridCurCol(FieldComb->currentText());
     if (!col)
         return;
+    showColumn(col);
     const bool wasFilling = std::exchange(filling_, true);
-    CheckBoxColReadOnly->setChecked(prop(col, "ReadOnly").toBool());
-    EditColWidth->setText(QString::number(prop(col, "Width").toInt()));
-    EditColCaption->setText(prop(col, "Title.Caption").toString());
     MemoPickList->setPlainText(prop(col, "PickList.Strings").toStringList().join(QLatin1Char('\n')));
     filling_ = wasFilling;
     columnChosen(col);
@@ -435,6 +422,12 @@ void GridStyleSetForInput::ButtonColProResetClick()
         font->Assign(SubObject<TPersistent>(grid_, QStringLiteral("Font")));
     if (auto* font = SubObject<TPersistent>(col, QStringLiteral("Title.Font")))
         font->Assign(SubObject<TPersistent>(grid_, QStringLiteral("TitleFont")));
+    showColumn(col);
+}
+
+void GridStyleSetForInput::showColumn(const TPersistent* col)
+{
+    // Shown without their change handlers, so nothing is written.
     const bool wasFilling = std::exchange(filling_, true);
     CheckBoxColReadOnly->setChecked(prop(col, "ReadOnly").toBool());
     EditColWidth->setText(QString::number(prop(col, "Width").toInt()));
@@ -705,18 +698,7 @@ void GridStyleSetForInput::ComboBoxHlpFieldChange()
 
 void GridStyleSetForInput::ComboBoxSelTableDropDown()
 {
-    QStringList names;
-    for (int i = 0; i < ComboBoxSelTable->count(); ++i)
-        names << ComboBoxSelTable->itemText(i);
-    const QString current = ComboBoxSelTable->currentText();
-    FilterTableNames(names);
-    if (names.size() == ComboBoxSelTable->count())
-        return;
-    const bool wasFilling = std::exchange(filling_, true);
-    ComboBoxSelTable->clear();
-    ComboBoxSelTable->addItems(names);
-    ComboBoxSelTable->setCurrentIndex(current.isEmpty() ? -1 : names.indexOf(current));
-    filling_ = wasFilling;
+    DropSystemTables(ComboBoxSelTable);
 }
 
 void GridStyleSetForInput::ComboBoxSelTableChange()
@@ -752,11 +734,7 @@ void GridStyleSetForInput::StringGridFieldsRepSelectCell(int Col, int Row)
 
 void GridStyleSetForInput::ComboBoxFieldsRepDropDown()
 {
-    const QString text = ComboBoxFieldsRep->currentText();
-    const QSignalBlocker quiet(ComboBoxFieldsRep);
-    ComboBoxFieldsRep->clear();
-    ComboBoxFieldsRep->addItems(CheckedHelpFields(CheckListBoxFields));
-    ComboBoxFieldsRep->setEditText(text);
+    FillReplacementChooser(ComboBoxFieldsRep, CheckListBoxFields);
 }
 
 void GridStyleSetForInput::ComboBoxFieldsRepChange()

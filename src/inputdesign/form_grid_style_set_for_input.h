@@ -134,6 +134,7 @@ protected:
 
 private:
     void buildColumnPage();
+    void showColumn(const TPersistent* col);
     void buildHelpPage();
     TTreeNode* helpFieldNode(const QString& Name, const QString& Field);
     TTreeNode* helpFieldKey(const QString& Name, const QString& Field, const char* key);

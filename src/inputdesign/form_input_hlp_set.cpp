@@ -64,17 +64,7 @@ TFormInputHlpSet::TFormInputHlpSet(TFormInputDesign* designer) : QDialog(designe
     ComboBoxSelField->setObjectName(QStringLiteral("ComboBoxSelField"));
     CheckListBoxFields = new QListWidget(this);
     CheckListBoxFields->setObjectName(QStringLiteral("CheckListBoxFields"));
-    StringGridFieldsRep = new QTableWidget(this);
-    StringGridFieldsRep->setObjectName(QStringLiteral("StringGridFieldsRep"));
-    StringGridFieldsRep->setColumnCount(2);
-    StringGridFieldsRep->horizontalHeader()->hide();
-    StringGridFieldsRep->verticalHeader()->hide();
-    StringGridFieldsRep->horizontalHeader()->setDefaultSectionSize(200);
-    StringGridFieldsRep->verticalHeader()->setDefaultSectionSize(20);
-    StringGridFieldsRep->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    ComboBoxFieldsRep = new QComboBox(StringGridFieldsRep->viewport());
-    ComboBoxFieldsRep->setObjectName(QStringLiteral("ComboBoxFieldsRep"));
-    ComboBoxFieldsRep->setEditable(true);
+    StringGridFieldsRep = CreateReplacementGrid(this, 200, ComboBoxFieldsRep);
     CheckBoxExpTran = new QCheckBox(QStringLiteral("支持计算公式"), this);
     CheckBoxExpTran->setObjectName(QStringLiteral("CheckBoxExpTran"));
     ButtonRemoveHlp = new QPushButton(QStringLiteral("撤销辅助"), this);
@@ -229,18 +219,7 @@ void TFormInputHlpSet::FormShow()
 
 void TFormInputHlpSet::ComboBoxSelTableDropDown()
 {
-    QStringList names;
-    for (int i = 0; i < ComboBoxSelTable->count(); ++i)
-        names << ComboBoxSelTable->itemText(i);
-    const QString current = ComboBoxSelTable->currentText();
-    FilterTableNames(names);
-    if (names.size() == ComboBoxSelTable->count())
-        return;
-    const bool wasFilling = std::exchange(filling_, true);
-    ComboBoxSelTable->clear();
-    ComboBoxSelTable->addItems(names);
-    ComboBoxSelTable->setCurrentIndex(current.isEmpty() ? -1 : names.indexOf(current));
-    filling_ = wasFilling;
+    DropSystemTables(ComboBoxSelTable);
 }
 
 void TFormInputHlpSet::fillFields(const QStringList& names)
@@ -292,12 +271,7 @@ void TFormInputHlpSet::placeRepCombo()
 
 void TFormInputHlpSet::ComboBoxFieldsRepDropDown()
 {
-    const QString text = ComboBoxFieldsRep->currentText();
-    const bool wasFilling = std::exchange(filling_, true);
-    ComboBoxFieldsRep->clear();
-    ComboBoxFieldsRep->addItems(checkedFields());
-    ComboBoxFieldsRep->setEditText(text);
-    filling_ = wasFilling;
+    FillReplacementChooser(ComboBoxFieldsRep, CheckListBoxFields);
 }
 
 void TFormInputHlpSet::ComboBoxFieldsRepChange()

@@ -9,6 +9,7 @@
 #include "rules/sql_text.h"
 
 #include <QComboBox>
+#include <QHeaderView>
 #include <QListWidget>
 #include <QRegularExpression>
 #include <QTableWidget>
@@ -172,4 +173,45 @@ QString HelpDataSetKey(const TDataSet* ds)
     if (const auto* ado = dynamic_cast<const TCustomADODataSet*>(ds))
         return ado->DesignerData;
     return QString();
+}
+
+QTableWidget* CreateReplacementGrid(QWidget* parent, int columnWidth, QComboBox*& chooser)
+{
+    auto* grid = new QTableWidget(parent);
+    grid->setObjectName(QStringLiteral("StringGridFieldsRep"));
+    grid->setColumnCount(2);
+    grid->horizontalHeader()->hide();
+    grid->verticalHeader()->hide();
+    grid->horizontalHeader()->setDefaultSectionSize(columnWidth);
+    grid->verticalHeader()->setDefaultSectionSize(20);
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    chooser = new QComboBox(grid->viewport());
+    chooser->setObjectName(QStringLiteral("ComboBoxFieldsRep"));
+    chooser->setEditable(true);
+    chooser->hide();
+    return grid;
+}
+
+void FillReplacementChooser(QComboBox* chooser, const QListWidget* shownFields)
+{
+    const QString text = chooser->currentText();
+    const QSignalBlocker quiet(chooser);
+    chooser->clear();
+    chooser->addItems(CheckedHelpFields(shownFields));
+    chooser->setEditText(text);
+}
+
+void DropSystemTables(QComboBox* tables)
+{
+    QStringList names;
+    for (int i = 0; i < tables->count(); ++i)
+        names << tables->itemText(i);
+    const QString current = tables->currentText();
+    FilterTableNames(names);
+    if (names.size() == tables->count())
+        return;
+    const QSignalBlocker quiet(tables);
+    tables->clear();
+    tables->addItems(names);
+    tables->setCurrentIndex(current.isEmpty() ? -1 : names.indexOf(current));
 }

@@ -25,6 +25,7 @@ bool IsSelectSource(const QString& text);
 class QComboBox;
 class QListWidget;
 class QTableWidget;
+class QWidget;
 class TDataSet;
 
 // The field names of a data set, in order.
@@ -41,6 +42,13 @@ void FillReplacementGrid(QTableWidget* grid, const QStringList& fields);
 // Puts the replacing-field chooser over the cell (column 1 below the titles)
 // showing its text; hides it for any other cell.
 void PlaceReplacementChooser(QTableWidget* grid, QComboBox* chooser, int col, int row);
+// The replacement grid (two columns of `columnWidth`, rows 20 high, titles
+// and field names fixed) with its replacing-field chooser, hidden.
+QTableWidget* CreateReplacementGrid(QWidget* parent, int columnWidth, QComboBox*& chooser);
+// The chooser's entries become the checked shown fields; its text stays.
+void FillReplacementChooser(QComboBox* chooser, const QListWidget* shownFields);
+// Removes from a table list the first entry of each system table name.
+void DropSystemTables(QComboBox* tables);
 // The key of a data set in the input-help tree: "(主表)" for the master,
 // else the detail name the run-time data set carries; empty without one.
 QString HelpDataSetKey(const TDataSet* ds);
