@@ -259,10 +259,10 @@ void GridStyleSetForInput::buildHelpPage()
     ButtonSaveCurFieldHlp = pushButton(page, "ButtonSaveCurFieldHlp", "保存当前辅助");
     ButtonRemoveHlp = pushButton(page, "ButtonRemoveHlp", "撤销当前辅助");
     g->addWidget(new QLabel(QStringLiteral("辅助字段:"), page), 0, 0);
-    g->addWidget(ComboBoxHlpField, 0, 1);
+    g->addWidget(ComboBoxHlpField, 0, 1, 1, 2);
     g->addWidget(source, 1, 0, 1, 3);
     g->addWidget(new QLabel(QStringLiteral("推测字段："), page), 2, 0);
-    g->addWidget(ComboBoxSelField, 2, 1);
+    g->addWidget(ComboBoxSelField, 2, 1, 1, 2);
     g->addWidget(new QLabel(QStringLiteral("附带字段："), page), 3, 0);
     g->addWidget(new QLabel(QStringLiteral("字段替换关系："), page), 3, 1);
     g->addWidget(CheckListBoxFields, 4, 0);
@@ -273,6 +273,7 @@ void GridStyleSetForInput::buildHelpPage()
     buttons->addWidget(ButtonRemoveHlp);
     g->addLayout(buttons, 5, 0, 1, 3);
     g->setRowStretch(4, 1);
+    g->setColumnStretch(1, 1);
 
     connect(ComboBoxHlpField, &QComboBox::activated, this, handler([this] { ComboBoxHlpFieldChange(); }));
     connect(ComboBoxSelTable, &QComboBox::activated, this, handler([this] { ComboBoxSelTableChange(); }));
