@@ -294,3 +294,23 @@ QString CurrentTemplateText(const QString& column)
     return f && !f->IsNull() ? f->AsString() : QString();
 }
 
+void WriteCurrentTemplateColumns(const QList<QPair<QString, QVariant>>& columns)
+{
+    if (!DataMdl || !DataMdl->TableTemplate->Active() || DataMdl->TableTemplate->IsEmpty())
+        throw EDatabaseError(QStringLiteral("没有当前节点，设置未保存"));
+    TADOTable& t = *DataMdl->TableTemplate;
+    const bool started = t.State() != dsEdit && t.State() != dsInsert;
+    if (started)
+        t.Edit();
+    try {
+        for (const auto& c : columns)
+            t.FieldByName(c.first)->setAsVariant(c.second);
+        t.Post();
+    } catch (...) {
+        // An edit begun here is not left open.
+        if (started && (t.State() == dsEdit || t.State() == dsInsert))
+            t.Cancel();
+        throw;
+    }
+}
+

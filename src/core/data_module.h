@@ -396,6 +396,10 @@ void CopyHighlighting(const QsciLexer& from, QsciLexer& to);
 QVariant CurrentTemplateValue(const QString& column);
 // The same as text (empty for NULL).
 QString CurrentTemplateText(const QString& column);
+// Writes columns of the current node's row (an edit and post of that row; a
+// null value writes NULL). A refused post leaves the row as it was and
+// reaches the caller; EDatabaseError when no node row is current.
+void WriteCurrentTemplateColumns(const QList<QPair<QString, QVariant>>& columns);
 
 // The text with the value of every credential property ("User ID", "UID",
 // "Password", "PWD", "Jet OLEDB:Database Password") replaced by "***".

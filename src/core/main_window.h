@@ -353,7 +353,6 @@ public:
     void AlignCommandPanelToBottom();          // PPType 4
     virtual void FreeToolWindowsAtClose();     // TQuickReportPrv and TFormPP
     void FreeCommandPanel();                 // TFormPP freed, its global cleared, ToolButtonShowPanel released
-    void BringInputAndReportWindowsToFront();
     void ShowUpdateDatabaseWindow();           // TFormUpdateDatabase, modal
     void ShowParaInputForm();                  // TFormParaInputForm of the current node, modal
     // The start-up procedure's parameter window TFormStartParaForm ("初始设置"),
@@ -380,6 +379,20 @@ public:
     // The one command that opens the current InputType row of the node in the
     // input window (menu, object lists, grid double clicks, command panels).
     void MenuModeInputClick(QObject* Sender = nullptr);
+
+    // ---- Reports (reports/main_window_reports.cpp; the run-time reports in reports/report_runner.h, the temporary grid report in reports/report_temp.h) ----
+    // The one command that opens the current report row of the node in the
+    // preview window (menus, the report list, tool buttons, command links):
+    // checks the right and the stored report, then shows it; returns when
+    // the preview window has closed.
+    void MenuInfoDocShowClick();
+    // "打印所有记录": the current report printed once for every master record.
+    void MenuItemPrintAllClick();
+    // "表格打印" / "根据当前表格生成报表": the temporary report of the master grid.
+    void ToolButtonGridToRepClick();
+    // The main window's activation brings an open input window and then an
+    // open report preview to the front.
+    void BringInputAndReportWindowsToFront();
 
     // ---- Operation trees (rules/form_account.h) ----
     // "运算树信息增强处理(&H)" and "信息处理": the operation-tree window, modal.
@@ -480,9 +493,9 @@ public:
     QMenu* PopupMenuPrintRpt = nullptr;
     QMenu* PopupMenuChartForm = nullptr;
 
-    // Open the current report or chart (the input window's command is
-    // MenuModeInputClick, declared with the input window).
-    void MenuInfoDocShowClick();
+    // Open the current chart (the input window's and the report's commands,
+    // MenuModeInputClick and MenuInfoDocShowClick, are declared with their
+    // subsystems).
     void MenuCurInfoDecClick();
     // Design the current object (a node without one gets a new one).
     void SpeedButtonInputDesignClick();
@@ -533,8 +546,6 @@ public:
     void ShowFormInputDesign();      // TFormInputDesign for the current TableInputType row
     void ShowFormQRDesign();         // TFormQRDesign for the current TableQRep row
     void ShowFormSaveAs();           // TFormSaveAs with SystemInfo.SaveAsKind set
-    void MenuItemPrintAllClick();    // "打印所有记录": every record with the current report
-    void ToolButtonGridToRepClick(); // the temporary report of the grid
 
     // ---- The tree as the main menu (tree/main_window_tree_menu.cpp) ----
     // Converts the tree into menus, or undoes it while MenuFile has an image.
@@ -939,10 +950,35 @@ public:
     void MenuConversionMDBClick();
     // Entry points of windows that other subsystems build (stubs in
     // core/main_window_hooks.cpp until then).
-    void ToolButtonExeTempFiltClick();  // the compound filter window
     void ToolButtonFiltFormClick();     // the node opened again ("刷新显示")
     // MenuGridAndExcelClick, the exchange of grid data with Excel files, is
     // declared with the tool launchers.
+
+    // ---- Editors of rules, procedures, filters and field calculators (rules/main_window_rule_editors.cpp, dataview/main_window_editors.cpp) ----
+    // Windows in rules/form_sql_cv_set.h, rules/form_post_proc_setup.h,
+    // dataview/form_filter_editors.h and dataview/form_cv.h. Every launcher
+    // checks the user's right itself, as its menu or button does: the
+    // editors are design commands, the compound filter needs open data.
+    QMenu* MenuInfoCalc = nullptr;                 // "信息计算" in "信息(&M)"
+    QMenu* PopMenuInfoCalc = nullptr;              // "信息计算" in the tree's popup menu
+    QMenu* PopMenuGridView = nullptr;              // "表格界面" in the tree's popup menu
+    QAction* MenuItemSQLCVSet = nullptr;           // "SQL方式计算与验证设置"
+    QAction* PopMenuSQLCVSet = nullptr;            // the same in the tree's popup menu
+    QAction* MenuItemCV = nullptr;                 // "信息计算与验证(记录级)(&V)"
+    QAction* MenuItemProcSetup = nullptr;          // "触发器设置"
+    QAction* PopMenuPostProcSetup = nullptr;       // the same in the tree's popup menu
+    QAction* ToolButtonCV = nullptr;               // "触发设定" of ToolBarMainForm
+    QAction* SpeedButtonDocRecFilt = nullptr;      // "筛选设置" beside ComboBoxRecordFilt
+    QAction* SpeedButtonDocFieldFilt = nullptr;    // "字段显示" beside ComboBoxFieldFilt
+    QAction* SpeedButtonFieldOption = nullptr;     // "字段计算" beside ComboBoxFieldsoOption
+    class QPushButton* ToolButtonExeTempFilt = nullptr;  // "复合筛选" of the quick filter bar
+    void MenuItemSQLCVSetClick();       // TFormSQLCVSet
+    void PopMenuPostProcSetupClick();   // TFormPostProcSetup
+    void MenuInfoTableFiltClick();      // TFormRecFilt
+    void MenuInfoTableFieldFieltClick();  // TFormFieldFilt
+    void MenuInfoTableFieldOptionClick(); // TFormFieldOption
+    void ToolButtonExeTempFiltClick();  // TFormRecFiltTemp
+    void ToolButtonCVClick();           // TFormCV
 
 protected:
     void showEvent(QShowEvent* event) override;

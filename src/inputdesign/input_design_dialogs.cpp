@@ -57,11 +57,6 @@ void ShowFormGridEHStyleSetForInput(TFormInputDesign* designer)
     showOnce(FormGridEHStyleSetForInput, designer, true);
 }
 
-void MakeReportFromInputDesign(TFormInputDesign*)
-{
-    noteUnavailable("生成报表");
-}
-
 void ShowDesignOleObject(TFormInputDesign*, TControl*, const QByteArray&)
 {
     noteUnavailable("Ole文档的显示");

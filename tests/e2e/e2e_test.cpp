@@ -14,7 +14,9 @@
 #include "platform/db/ado.h"
 #include "platform/db/library_file.h"
 #include "platform/grid/db_grid_eh.h"
+#include "main_window_driver.h"
 #include "test_support.h"
+#include "../reports/print_recorder.h"
 #include "tree/component_stream.h"
 #include "tree/main_window_tree.h"
 #include "../tree/component_stream_fixture.h"
@@ -24,17 +26,31 @@
 #include "dataview/drop_down_combo.h"
 #include "inputwindow/form_input.h"
 #include "inputwindow/input_window_unit.h"
+#include "platform/report/quick_rep.h"
+#include "platform/report/printer_setup_dialog.h"
+#include "reports/form_rpt_show.h"
+#include "reports/report_temp.h"
 #include "dataview/db_memo.h"
 #include "core/node_power.h"
 #include "rules/auto_tasks.h"
 #include "rules/form_account.h"
 #include "rules/form_auto_hints.h"
+#include "rules/form_post_proc_setup.h"
 
 #include <QAction>
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QListWidget>
+#include <Qsci/qsciscintilla.h>
 #include <QCheckBox>
 #include <QPushButton>
 #include <QApplication>
+#include <QComboBox>
+#include <QFile>
 #include <QLineEdit>
+#include <QTemporaryDir>
+#include <QToolButton>
 #include <QElapsedTimer>
 #include <QMenu>
 #include <QPushButton>
@@ -61,22 +77,9 @@ protected:
         CreateDataModule();
         form = std::make_unique<TMainForm>();
         lib = exeFile("Shop.Qel");
-        CreateEmptyLibrary(lib);
         // The library's system tables, one table and one node.
-        {
-            ScriptedDialogs d;
-            d.allowUnexpected = true;
-            SystemInfo.LibPath = lib;
-            form->OpenLib(lib);
-        }
-        TADOConnection& db = *DataMdl->ADOConnection;
-        db.Execute("CREATE TABLE Goods (ID INTEGER PRIMARY KEY, Name varchar(50), Qty int)");
-        db.Execute("INSERT INTO Goods VALUES (1,'Apple',3),(2,'Pear',8)");
-        db.Execute("INSERT INTO [Template] ([ID],[ParentID],[Name],[IsTemplate],[ReType],[TableName],[GridVisible],"
-                   "[NodeVisible],[SortID]) VALUES (1,0,'商品',1,0,'Goods',1,1,1)");
-        db.Execute("DELETE FROM SysOptions");
-        db.Execute("INSERT INTO SysOptions (TreeHide, HidePP) VALUES (0, 1)");
-        form->MenuFileCloseLibClick();
+        MakeShopLibrary(*form, lib, "CREATE TABLE Goods (ID INTEGER PRIMARY KEY, Name varchar(50), Qty int)",
+                        "INSERT INTO Goods VALUES (1,'Apple',3),(2,'Pear',8)");
     }
     void TearDown() override
     {
@@ -87,26 +90,8 @@ protected:
         CoreSandbox::TearDown();
     }
 
-    void openFromFileMenu()
-    {
-        ScriptedDialogs d;
-        d.expectOpenFile(lib);
-        d.allowUnexpected = true;
-        form->MenuFileOpenLib->trigger();
-        ASSERT_EQ(SystemInfo.LibPath, lib);
-    }
-    void clickNode(const QString& name)
-    {
-        QTreeWidgetItem* node = nullptr;
-        for (QTreeWidgetItemIterator it(form->TreeTemplate); *it; ++it)
-            if ((*it)->text(0) == name)
-                node = *it;
-        ASSERT_NE(node, nullptr);
-        form->TreeTemplate->scrollToItem(node);
-        const QRect r = form->TreeTemplate->visualItemRect(node);
-        QTest::mouseClick(form->TreeTemplate->viewport(), Qt::LeftButton, {}, r.center());
-        ASSERT_EQ(form->TreeTemplate->currentItem(), node);
-    }
+    void openFromFileMenu() { OpenLibraryFromFileMenu(*form, lib); }
+    void clickNode(const QString& name) { ClickTreeNode(*form, name); }
     // Types a text into a cell of the master grid with the keyboard; the
     // record is then in edit with the value, not yet saved.
     void typeIntoCell(int row, const QString& field, const QString& text)
@@ -138,14 +123,7 @@ protected:
         q.Open();
         return q.Fields[0]->AsVariant();
     }
-    void showWindow()
-    {
-        ScriptedDialogs d;  // first showing: no start library
-        d.allowUnexpected = true;
-        form->resize(1000, 700);
-        form->show();
-        QApplication::setActiveWindow(form.get());
-    }
+    void showWindow() { ShowMainWindow(*form); }
     int column(const QString& field)
     {
         for (int c = 0; c < form->dataViewState->DocGridModel->columnCount(); ++c)
@@ -524,6 +502,159 @@ TEST_F(EndToEnd, AutoTaskHintAndProcessingGroupThroughTheMenus)
               QStringLiteral("UPDATE Goods SET Qty = 0 WHERE Qty > :Limit"));
 }
 
+// The editors of a node's rules, procedures, filters and calculators are
+// reached through the menus and buttons of the real main window.
+TEST_F(EndToEnd, TheNodeEditorsOpenFromTheirMenusAndButtons)
+{
+    showWindow();
+    openFromFileMenu();
+    clickNode(QStringLiteral("商品"));
+    ASSERT_TRUE(DataMdl->Tabledoc->Active());
+
+    auto subMenu = [](QMenu* menu, const QString& title) -> QMenu* {
+        for (QAction* a : menu->actions())
+            if (a->menu() && a->text() == title)
+                return a->menu();
+        return nullptr;
+    };
+    auto item = [](QMenu* menu, const QString& text) -> QAction* {
+        for (QAction* a : menu->actions())
+            if (a->text() == text)
+                return a;
+        return nullptr;
+    };
+    emit form->MenuInfoMg->aboutToShow();
+    QMenu* calc = subMenu(form->MenuInfoMg, QStringLiteral("信息计算"));
+    ASSERT_NE(calc, nullptr);
+    EXPECT_TRUE(calc->menuAction()->isVisible());
+    struct Case {
+        QMenu* menu;
+        const char* item;
+        const char* window;
+    };
+    const Case cases[] = {
+        {calc, "SQL方式计算与验证设置", "FormSQLCVSet"},
+        {calc, "信息计算与验证(记录级)(&V)", "FormCV"},
+        {calc, "信息批量计算(&O)", "FormFieldOption"},
+        {calc, "触发器设置", "FormPostProcSetup"},
+        {form->MenuInfoMg, "纵向(记录)筛选(&R)", "FormRecFilt"},
+        {form->MenuInfoMg, "横向(字段)筛选(&F)", "FormFieldFilt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.item);
+        QAction* a = item(c.menu, QString::fromUtf8(c.item));
+        ASSERT_NE(a, nullptr);
+        EXPECT_TRUE(a->isEnabled());
+        ScriptedDialogs d;
+        d.expectModal(QString::fromLatin1(c.window), [](QDialog& w) {
+            w.show();
+            QApplication::processEvents();
+            EXPECT_TRUE(w.isVisible());
+            return int(mrCancel);
+        });
+        a->trigger();
+    }
+    // The tree's popup menu holds the same menu.
+    QMenu* popupCalc = subMenu(form->PopupMenuTreeTemplate, QStringLiteral("信息计算"));
+    ASSERT_NE(popupCalc, nullptr);
+    EXPECT_NE(item(popupCalc, QStringLiteral("SQL方式计算与验证设置")), nullptr);
+
+    // The data page's buttons.
+    const std::pair<const char*, const char*> buttons[] = {
+        {"SpeedButtonDocRecFiltButton", "FormRecFilt"},
+        {"SpeedButtonDocFieldFiltButton", "FormFieldFilt"},
+        {"SpeedButtonFieldOptionButton", "FormFieldOption"},
+    };
+    for (const auto& [button, window] : buttons) {
+        auto* b = form->findChild<QToolButton*>(QString::fromLatin1(button));
+        ASSERT_NE(b, nullptr) << button;
+        EXPECT_TRUE(b->isVisible()) << button;
+        ScriptedDialogs d;
+        d.expectModal(QString::fromLatin1(window), [](QDialog&) { return int(mrCancel); });
+        b->click();
+    }
+    ScriptedDialogs d;
+    d.expectModal(QStringLiteral("FormRecFiltTemp"), [](QDialog&) { return int(mrCancel); });
+    ASSERT_TRUE(form->ToolButtonExeTempFilt->isVisible());
+    form->ToolButtonExeTempFilt->click();
+    form->hide();
+}
+
+// A detail table's procedure typed in "触发器设置" reaches the library with
+// "确  定" only: it is there after the library is opened again and runs on a
+// detail post; a later change closed without "确  定" is not kept.
+TEST_F(EndToEnd, ADetailProcedureKeptWithOKSurvivesReopeningTheLibrary)
+{
+    {
+        TADOConnection db;
+        db.setConnectionString("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + lib);
+        db.Open();
+        db.Execute("CREATE TABLE Orders (ID INTEGER PRIMARY KEY, GoodsID int, Amount int)");
+        db.Execute("INSERT INTO Orders VALUES (1,1,10),(2,2,30)");
+        TTreeView* tree = form->TreeViewDetailTable;
+        tree->Items()->Clear();
+        form->AddDetailTables("Orders");
+        form->SetCurDetailTablesMasterFields("Orders", "ID");
+        form->SetCurDetailTablesIndexFieldNames("Orders", "GoodsID");
+        db.Execute("UPDATE Template SET DetailTable = :T WHERE ID = 1", {{"T", WriteComponentStream(tree)}});
+        tree->Items()->Clear();
+    }
+    const QString kept = QStringLiteral("UPDATE Goods SET Qty=Qty+1 WHERE ID=:GoodsID");
+    auto inProcedureEditor = [&](const QString& text, bool ok) {
+        ScriptedDialogs d;
+        d.expectModal("FormPostProcSetup", [&](QDialog& dialog) {
+            auto& w = static_cast<TFormPostProcSetup&>(dialog);
+            w.show();
+            w.ComboBoxDataSet->setFocus();
+            QApplication::processEvents();
+            const int orders = w.ComboBoxDataSet->findText("Orders");
+            EXPECT_EQ(orders, 1);
+            w.ComboBoxDataSet->setCurrentIndex(orders);
+            emit w.ComboBoxDataSet->activated(orders);
+            QAbstractButton* afterPost = w.Moments->button(int(DataSetProcMoment::AfterPost));
+            QTest::mouseClick(afterPost, Qt::LeftButton);
+            EXPECT_TRUE(afterPost->isChecked());
+            const QList<QListWidgetItem*> amount = w.CheckListBoxTouchFields->findItems("Amount", Qt::MatchExactly);
+            EXPECT_EQ(amount.size(), 1);
+            if (!amount.isEmpty())
+                amount[0]->setCheckState(Qt::Checked);
+            w.MemoProc->setFocus();
+            w.MemoProc->selectAll();
+            QTest::keyClicks(w.MemoProc, text);
+            if (ok)
+                QTest::mouseClick(w.ButtonOK, Qt::LeftButton);
+            return ok ? w.result() : int(mrCancel);
+        });
+        emit form->MenuInfoMg->aboutToShow();
+        form->MenuItemProcSetup->trigger();
+        EXPECT_EQ(d.asked.size(), 1);
+    };
+    auto reopen = [&] {
+        form->MenuFileCloseLib->trigger();
+        openFromFileMenu();
+        clickNode(QStringLiteral("商品"));
+        ASSERT_NE(DataMdl->FindDetailAdoTable("Orders"), nullptr);
+    };
+
+    showWindow();
+    openFromFileMenu();
+    clickNode(QStringLiteral("商品"));
+    inProcedureEditor(kept, true);
+    reopen();
+    EXPECT_EQ(form->GetCurDetailTablesAfterPostProc("Orders"), kept);
+    EXPECT_EQ(form->GetCurDetailTablesAfterPostFields("Orders"), QStringLiteral("Amount\r\n"));
+    TDataSet* orders = DataMdl->FindDetailAdoTable("Orders");
+    orders->Edit();
+    orders->FieldByName("Amount")->setAsInteger(11);
+    orders->Post();
+    EXPECT_EQ(fileValue("SELECT Qty FROM Goods WHERE ID=1").toInt(), 4);
+
+    inProcedureEditor(QStringLiteral("UPDATE Goods SET Qty=0"), false);
+    reopen();
+    EXPECT_EQ(form->GetCurDetailTablesAfterPostProc("Orders"), kept);
+    form->hide();
+}
+
 // A node's first input window designed through the menus: "设计录入窗口"
 // asks the new window's name, the designer places an edit and a label, the
 // edit is bound to a field through the property panel, "应用窗口" saves and
@@ -626,4 +757,104 @@ TEST_F(EndToEnd, AnInputWindowDesignedFromTheMenusOpensBoundToItsField)
     check.setConnectionString("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + lib);
     check.Open();
     EXPECT_FALSE(FirstValueOf(check, "SELECT InputType FROM InputType WHERE InputTypeName = '商品录入'").isNull());
+}
+
+// The node's grid as a temporary report from the node tool bar's "表格打印",
+// stored as a report of the node, then opened from the report menu in the
+// preview and printed. With QELOR_SCREENSHOTS set, both windows are saved as pictures there.
+TEST_F(EndToEnd, GridReportStoredOpenedAndPrinted)
+{
+    PrintRecorder printed;
+    QTemporaryDir dir;
+    const QString shots = qEnvironmentVariable("QELOR_SCREENSHOTS");
+    auto shoot = [&shots](QWidget* w, const char* name) {
+        if (!shots.isEmpty())
+            w->grab().save(shots + QLatin1Char('/') + QLatin1String(name));
+    };
+    {
+        ScriptedDialogs d;
+        d.allowUnexpected = true;
+        form->resize(1000, 700);
+        form->show();
+    }
+    QApplication::setActiveWindow(form.get());
+    openFromFileMenu();
+    DataMdl->ADOConnection->Execute("UPDATE Template SET QuickRepID = 1, Replort = 1 WHERE ID = 1");
+    DataMdl->TableTemplate->Close();
+    DataMdl->TableTemplate->Open();
+    clickNode(QStringLiteral("商品"));
+    ASSERT_TRUE(DataMdl->Tabledoc->Active());
+
+    form->ToolButtonGridToRep->trigger();
+    ASSERT_NE(FormRptShowTemp, nullptr);
+    FormRptShowTemp->resize(900, 650);
+    QApplication::processEvents();
+    shoot(FormRptShowTemp, "temporary_report.png");
+    {
+        ScriptedDialogs d;
+        d.expectInput(QStringLiteral("注意不要与其他报表同名！"), QStringLiteral("商品表"));
+        FormRptShowTemp->ToolButtonSave->click();
+    }
+    FormRptShowTemp->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(FormRptShowTemp, nullptr);
+
+    bool shown = false;
+    {
+        ScriptedDialogs d;
+        d.expectModal("FormRptShow", [&](QDialog& dialog) {
+            auto& w = static_cast<TFormRptShow&>(dialog);
+            shown = true;
+            EXPECT_FALSE(form->isEnabled());
+            w.resize(900, 650);
+            QApplication::processEvents();
+            shoot(&w, "report_preview.png");
+            w.BitBtnPrint->click();
+            // The program's own printing into a PDF file chosen in the printer set-up.
+            SetReportPrintTarget(nullptr);
+            {
+                ScriptedDialogs setup;
+                setup.expectModal("PrinterSetupDialog", [&](QDialog& dlg) {
+                    auto& s = static_cast<TQRPrinterSetupDialog&>(dlg);
+                    s.ComboBoxPrinter->setCurrentIndex(s.ComboBoxPrinter->count() - 1);
+                    s.EditFileName->setText(dir.filePath("goods.pdf"));
+                    shoot(&s, "printer_setup.png");
+                    return int(mrOk);
+                });
+                w.BitBtnPrintSetup->click();
+            }
+            w.BitBtnPrint->click();
+            // "报表另存" as comma-separated values.
+            {
+                ScriptedDialogs save;
+                save.expectSaveFile(dir.filePath("goods"), 3);
+                w.ToolButtonSaveAs->click();
+            }
+            w.close();
+            return int(mrOk);
+        });
+        form->MenuInfoDocShow->trigger();
+    }
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(form->isEnabled());
+    EXPECT_EQ(printed.allTexts(), (QStringList{"商品", "ID", "Name", "Qty", "1", "Apple", "3", "2", "Pear", "8"}));
+    QFile pdf(dir.filePath("goods.pdf"));
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(pdf.readAll().startsWith("%PDF"));
+    QFile csv(dir.filePath("goods.csv"));
+    ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+    const QString exported = QString::fromUtf8(csv.readAll());
+    EXPECT_TRUE(exported.contains(QStringLiteral("Apple"))) << exported.toStdString();
+    EXPECT_TRUE(exported.contains(QStringLiteral("Pear"))) << exported.toStdString();
+    {
+        // The PDF file stays the session's printer: back to the default one.
+        ScriptedDialogs d;
+        d.expectModal("PrinterSetupDialog", [](QDialog& dlg) {
+            static_cast<TQRPrinterSetupDialog&>(dlg).SetPrinter(QString(), QString());
+            return int(mrOk);
+        });
+        TQuickRep().PrinterSetup();
+    }
+    form->MenuFileCloseLib->trigger();
+    form->hide();
 }
