@@ -305,8 +305,9 @@ TEST_F(PanelSettingsTest, ControlStyleAppliesToDataControlsOnly)
             EXPECT_FALSE(GetPropValue(label, "Transparent").toBool());
             EXPECT_EQ(WriteComponentStream(button), buttonBefore);
             // The style survives saving and reading back.
-            w.BitBtnSaveDesign->click();
-            auto* readBack = dynamic_cast<TControl*>(w.PanelInputDesign->FindComponent(edit->Name()));
+            const QString editName = edit->Name();
+            w.BitBtnSaveDesign->click();  // the design is read back: new controls
+            auto* readBack = dynamic_cast<TControl*>(w.PanelInputDesign->FindComponent(editName));
             ASSERT_NE(readBack, nullptr);
             EXPECT_EQ(GetPropValue(readBack, "BevelKind").toInt(), 3);
         },

@@ -110,8 +110,9 @@ TEST_F(InputHelpSettingsTest, ATableSourceWritesTheFourPositionalChildrenAndRead
                 s.CheckBoxExpTran->setChecked(true);
                 s.ButtonOk->click();
             });
-            w.BitBtnSaveDesign->click();
-            EXPECT_EQ(roots(w.TreeInputHelp), (QStringList{second->Name() + QStringLiteral("[1]"), expected}));
+            const QString secondName = second->Name();
+            w.BitBtnSaveDesign->click();  // the design is read back: new controls
+            EXPECT_EQ(roots(w.TreeInputHelp), (QStringList{secondName + QStringLiteral("[1]"), expected}));
             // Reopened, the dialog shows what was written.
             auto* reread = dynamic_cast<TControl*>(w.PanelInputDesign->FindComponent(editName));
             ASSERT_NE(reread, nullptr);
@@ -161,10 +162,13 @@ TEST_F(InputHelpSettingsTest, AStatementSourceIsTriedWithBoundValuesAndKeptInThe
             EXPECT_EQ(root->Item(0)->Text, QStringLiteral(":SQL"));
             EXPECT_EQ(form->GetNodeSQL(root->Item(0)),
                       QStringLiteral("SELECT Remark, GoodsID FROM Notes WHERE GoodsID >= :ID AND Remark <> ':Name'"));
-            w.BitBtnSaveDesign->click();
+            const QString editName = edit->Name();
+            w.BitBtnSaveDesign->click();  // the design is read back: new controls
+            auto* reread = dynamic_cast<TControl*>(w.PanelInputDesign->FindComponent(editName));
+            ASSERT_NE(reread, nullptr);
             // Reopened, the statement is shown and run again; then the help is
             // removed, and its row leaves with the next save.
-            withHelp(w, edit, [&](TFormInputHlpSet& s) {
+            withHelp(w, reread, [&](TFormInputHlpSet& s) {
                 EXPECT_TRUE(s.EditSQL->text().startsWith(QStringLiteral("SELECT Remark, GoodsID")));
                 EXPECT_EQ(s.ComboBoxSelField->currentText(), field("Remark"));
                 s.ButtonRemoveHlp->click();
