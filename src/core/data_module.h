@@ -377,6 +377,8 @@ private:
     int autoPostDepth_ = 0;
 
     void createComponents();
+    // "当前记录数 n" in the status bar for the rows of Tabledoc read so far.
+    void showTabledocRecordCount();
     void createScriptEngine();
     void createHighlighters();
     void destroyScriptEngine();

@@ -30,10 +30,12 @@ void showStatus(TMainForm& form, const QString& text)
         form.StatusBar->showMessage(text);
 }
 
+// The rows read so far: while a large node is still being read, the data
+// module shows the final number at the end of the read.
 void showRecordCount(TMainForm& form, TDataSet& ds)
 {
     if (ds.Active())
-        showStatus(form, QStringLiteral("当前记录数 ") + QString::number(ds.RecordCount()));
+        showStatus(form, QStringLiteral("当前记录数 ") + QString::number(ds.fetchedRecordCount()));
 }
 
 // Sorts a data set by a clicked column. Nothing with a server-side cursor.
