@@ -1,5 +1,7 @@
 #include "inputdesign/design_surface.h"
 
+#include "platform/errors.h"
+
 DesignBounds BoundsOf(const TControl* control)
 {
     return {control->Left(), control->Top(), control->Width(), control->Height()};
@@ -278,4 +280,13 @@ void SetDesignFontFromQFont(TPersistent* font, const QFont& f)
 qint32 DesignColorOf(const QColor& color)
 {
     return qint32(quint32(color.red()) | (quint32(color.green()) << 8) | (quint32(color.blue()) << 16));
+}
+
+int DesignStrictInt(const QString& text)
+{
+    bool ok = false;
+    const int v = text.trimmed().toInt(&ok);
+    if (!ok)
+        throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(text));
+    return v;
 }

@@ -539,6 +539,13 @@ void TFormInputDesign::CurControlDelClick()
         return;
     markModified();
     Surface->SelectBoxPark(ScrollBoxContent);
+    dropHelpRoots(c);
+    delete c;
+    clearSelection();
+}
+
+void TFormInputDesign::dropHelpRoots(TControl* c)
+{
     TTreeNodes* items = TreeInputHelp->Items();
     // The edit's help root; its stored statement goes when the design is saved.
     for (int i = 0; i < items->TopCount(); ++i)
@@ -558,8 +565,6 @@ void TFormInputDesign::CurControlDelClick()
                 items->Delete(root);
             }
         }
-    delete c;
-    clearSelection();
 }
 
 void TFormInputDesign::BitBtnClearDesignClick()

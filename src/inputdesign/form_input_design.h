@@ -260,6 +260,9 @@ public:
     void OleContainerRead(TControl* Container);
 
 protected:
+    friend class TFormEditControSetup;
+    friend class TFormInputHlpSet;
+    friend class GridStyleSetForInput;
     void reject() override;
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -304,6 +307,9 @@ private:
     void bindEntryChange(int entry);
     void showBinding(TControl* control);
     void stageHelpSqlDelete(const TTreeNode* node);
+    // Removes the help roots of an edit or grid being deleted (their stored
+    // statements go when the design is saved).
+    void dropHelpRoots(TControl* c);
     void showDesignWebPage(TControl* browser, const QString& address);
     InputDesignStore makeStore();
 

@@ -69,15 +69,6 @@ QVariant yesKeyword(int position)
     return position == 1 ? QStringLiteral("Yes") : QString();
 }
 
-int strictInt(const QString& text)
-{
-    bool ok = false;
-    const int v = text.trimmed().toInt(&ok);
-    if (!ok)
-        throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(text));
-    return v;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -718,7 +709,7 @@ void TFormInputDesign::MaskEditPenWidthExit()
         return;
     MaskEditPenWidth->setModified(false);
     if (TControl* c = actingOn(InputPropRow::PenWidth))
-        setProp(c, "Pen.Width", strictInt(MaskEditPenWidth->text()));
+        setProp(c, "Pen.Width", DesignStrictInt(MaskEditPenWidth->text()));
 }
 
 void TFormInputDesign::MaskEditTabOrderExit()
@@ -727,7 +718,7 @@ void TFormInputDesign::MaskEditTabOrderExit()
         return;
     MaskEditTabOrder->setModified(false);
     if (TControl* c = SelectedControl())
-        c->SetTabOrder(strictInt(MaskEditTabOrder->text()));
+        c->SetTabOrder(DesignStrictInt(MaskEditTabOrder->text()));
 }
 
 void TFormInputDesign::ComboBoxBorderChange()
@@ -746,7 +737,7 @@ void TFormInputDesign::MaskEditMaxLengthExit()
         return;
     MaskEditMaxLength->setModified(false);
     if (TControl* c = actingOn(InputPropRow::MaxLength))
-        setProp(c, "MaxLength", strictInt(MaskEditMaxLength->text()));
+        setProp(c, "MaxLength", DesignStrictInt(MaskEditMaxLength->text()));
 }
 
 void TFormInputDesign::EditCheckStringExit()

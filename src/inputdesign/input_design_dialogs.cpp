@@ -1,8 +1,13 @@
-// Entry points of the windows the designer opens whose own pieces are not
-// built yet: each leaves a note in the main window's status bar.
+// Entry points of the windows the designer opens. Those whose own pieces are
+// not built yet leave a note in the main window's status bar.
 #include "inputdesign/input_design_dialogs.h"
 
 #include "core/main_window.h"
+#include "inputdesign/form_edit_contro_setup.h"
+#include "inputdesign/form_grid_style_set_for_input.h"
+#include "inputdesign/form_input_design.h"
+#include "inputdesign/form_input_hlp_set.h"
+#include "platform/dialogs/dialog_service.h"
 
 #include <QStatusBar>
 
@@ -14,24 +19,42 @@ void noteUnavailable(const char* what)
 }
 }  // namespace
 
-void ShowFormEditControSetup(TFormInputDesign*)
+namespace {
+// One dialog per opening: created with the designer as owner, held in its
+// global while it is shown, released when it closes.
+template <class Dialog>
+void showOnce(Dialog*& global, TFormInputDesign* designer, bool centreOnMainWindow)
 {
-    noteUnavailable("录入面板设置");
+    if (!global)
+        global = new Dialog(designer);
+    Dialog* dialog = global;
+    dialog->FormShow();
+    if (centreOnMainWindow && MainForm)
+        dialog->move(MainForm->geometry().center() - dialog->rect().center());
+    Dialogs().showModal(*dialog);
+    global = nullptr;
+    delete dialog;
+}
+}  // namespace
+
+void ShowFormEditControSetup(TFormInputDesign* designer)
+{
+    showOnce(FormEditControSetup, designer, false);  // centred on the screen by itself
 }
 
-void ShowFormInputHlpSet(TFormInputDesign*)
+void ShowFormInputHlpSet(TFormInputDesign* designer)
 {
-    noteUnavailable("辅助录入设置");
+    showOnce(FormInputHlpSet, designer, true);
 }
 
-void ShowFormGridStyleSetForInput(TFormInputDesign*)
+void ShowFormGridStyleSetForInput(TFormInputDesign* designer)
 {
-    noteUnavailable("当前表格界面设置");
+    showOnce(FormGridStyleSetForInput, designer, true);
 }
 
-void ShowFormGridEHStyleSetForInput(TFormInputDesign*)
+void ShowFormGridEHStyleSetForInput(TFormInputDesign* designer)
 {
-    noteUnavailable("当前表格界面设置");
+    showOnce(FormGridEHStyleSetForInput, designer, true);
 }
 
 void ShowDesignOleObject(TFormInputDesign*, TControl*, const QByteArray&)

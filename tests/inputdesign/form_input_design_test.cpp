@@ -851,10 +851,17 @@ TEST_F(DesignerFixture, TheDialogsCommandsNeedTheirKindOfControl)
                 w.BitBtnInputHelp->click();
             }
             select(w, edit);
-            w.BitBtnInputHelp->click();
-            EXPECT_EQ(form->StatusBar->currentMessage(), QStringLiteral("辅助录入设置在此版本中不可用。"));
-            w.BitBtnEditControlSetup->click();
-            EXPECT_EQ(form->StatusBar->currentMessage(), QStringLiteral("录入面板设置在此版本中不可用。"));
+            {
+                ScriptedDialogs d;
+                d.expectModal("FormInputHlpSet", [](QDialog&) { return int(mrOk); });
+                w.BitBtnInputHelp->click();
+            }
+            {
+                // The panel settings need no selected control.
+                ScriptedDialogs d;
+                d.expectModal("FormEditControSetup", [](QDialog&) { return int(mrOk); });
+                w.BitBtnEditControlSetup->click();
+            }
             form->StatusBar->clearMessage();
             w.ButtonDBGridSet->click();  // not a grid
             EXPECT_EQ(form->StatusBar->currentMessage(), QString());

@@ -23,6 +23,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QToolButton>
@@ -426,6 +427,7 @@ public:
             if (std::find_if(wanted.begin(), wanted.end(), [&](const auto& w) { return w.first == it.key(); }) ==
                 wanted.end())
                 delete it.value();
+        int tabIndex = 0;
         for (const auto& [c, parent] : wanted) {
             QWidget* w = existing.value(c);
             if (!w) {
@@ -441,6 +443,14 @@ public:
             }
             if (!qobject_cast<QTabWidget*>(view_))
                 w->raise();
+            else if (auto* tabs = qobject_cast<QTabWidget*>(view_); tabs && is(c, "TTabSheet")) {
+                // Tabs follow the pages' order among the page control's children.
+                if (const int at = tabs->indexOf(w); at >= 0) {
+                    if (at != tabIndex)
+                        tabs->tabBar()->moveTab(at, tabIndex);
+                    ++tabIndex;
+                }
+            }
         }
         layoutAligned();
     }
