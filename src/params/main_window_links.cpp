@@ -186,8 +186,8 @@ void MainWindowLinkHost::RefreshData()
     for (TADODataSet* detail : DataMdl->DetailDataSets())
         if (unsaved(detail))
             detail->Post();
-    if (FormInput && FormInput->SpeedButtonRefresh)
-        FormInput->SpeedButtonRefresh->click();
+    if (FormInput && FormInput->SpeedButtonFiltForm)
+        FormInput->SpeedButtonFiltForm->click();
 }
 
 void MainWindowLinkHost::RunMenuItem(const QString& name)
