@@ -198,6 +198,7 @@ TFormInput::TFormInput(QWidget* owner) : QDialog(owner)
     ExPortPic = item(PopupMenuPic, "ExPortPic", "导出图像", [this] { ExPortPicClick(); });
     ClearPic = item(PopupMenuPic, "ClearPic", "清空图像", [this] { ClearPicClick(); });
     PopupMenuPic->addSeparator();
+    connect(PopupMenuPic, &QMenu::aboutToShow, this, [this] { guarded([this] { PopupMenuPicPopup(); }); });
     PopMenuItemImageOption =
         item(PopupMenuPic, "PopMenuItemImageOption", "图像处理", [this] { PopMenuItemImageOptionClick(); });
     PopupMenuHelpInputAddRec = new QMenu(this);

@@ -135,6 +135,12 @@ public:
     void ExPortPicClick();
     void ClearPicClick();
     void PopMenuItemImageOptionClick();
+    // Pictures (form_input_pictures.cpp): the menu's enabling, import and
+    // export of a picture box, and the picture window over the pop-up component.
+    void PopupMenuPicPopup();
+    void DBImageLoad(TControl* Control);
+    void DBImageSaveAs(TControl* Control);
+    void showPictureWindow(bool viewOnly);
     // OLE containers: the object loaded from the bound field (none: emptied),
     // closed when the container is left, and the container's mouse handling.
     void OleContainerRead(TControl* Container, const QString& Field);

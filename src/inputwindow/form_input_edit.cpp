@@ -338,25 +338,6 @@ void TFormInput::CurEditControlEnter(TControl*) {}
 void TFormInput::CurEditControlChange(TControl*) {}
 void TFormInput::CurEditControlKeyDown(TControl*, int&) {}
 void TFormInput::ExpTran(TControl*) {}
-void TFormInput::DBImageDblClick(TControl* Sender)
-{
-    PopupComponent = Sender;
-    laterNote(QStringLiteral("图像处理"));
-}
-void TFormInput::DBImageExDblClick(TControl* Sender)
-{
-    PopupComponent = Sender;
-    laterNote(QStringLiteral("图像处理"));
-}
-void TFormInput::ImPortPicClick() { laterNote(QStringLiteral("导入图像")); }
-void TFormInput::ExPortPicClick() { laterNote(QStringLiteral("导出图像")); }
-void TFormInput::ClearPicClick() { laterNote(QStringLiteral("清空图像")); }
-void TFormInput::PopMenuItemImageOptionClick() { laterNote(QStringLiteral("图像处理")); }
-// The containers hold no objects until OLE fields come: nothing to load, close or show.
-void TFormInput::OleContainerRead(TControl*, const QString&) {}
-void TFormInput::OleContainerDeactivate(TControl*) {}
-void TFormInput::OleContainerMouseDown(TControl*) {}
-void TFormInput::DBEditImageDblClick(TControl*) { laterNote(QStringLiteral("图像处理")); }
 void TFormInput::RunPendingQuery() { SpeedButtonExeQuery->setEnabled(false); }
 
 // ---------------------------------------------------------------- opening
