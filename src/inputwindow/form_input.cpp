@@ -617,6 +617,7 @@ void TFormInput::bindAndHook(TComponent* container, Container kind)
     });
     rows("TDBRichEdit", [&](TControl* c) {
         events(c).OnDblClick = [this](TControl* s) { guarded([&] { DBRichEditDblClick(s); }); };
+        events(c).OnKeyUp = [this](TControl* s, int&, Qt::KeyboardModifiers) { guarded([&] { DBRichEditKeyUp(s); }); };
         bind(c);
         ime(c);
     });

@@ -141,6 +141,8 @@ public:
     void DBImageLoad(TControl* Control);
     void DBImageSaveAs(TControl* Control);
     void showPictureWindow(bool viewOnly);
+    // Rich-text boxes (form_input_rich_text.cpp): typing puts the record into edit.
+    void DBRichEditKeyUp(TControl* Sender);
     // OLE containers: the object loaded from the bound field (none: emptied),
     // closed when the container is left, and the container's mouse handling.
     void OleContainerRead(TControl* Container, const QString& Field);

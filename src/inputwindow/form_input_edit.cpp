@@ -331,7 +331,6 @@ void TFormInput::DBTextClick(TControl*) {}
 void TFormInput::DBTextMouseMove(TControl*) {}
 void TFormInput::FileTextClick(TControl*) { laterNote(QStringLiteral("打开文件")); }
 void TFormInput::DetailGridEnter(TControl*) {}
-void TFormInput::DBRichEditDblClick(TControl*) { laterNote(QStringLiteral("Rich编辑器")); }
 void TFormInput::DBComboBoxEnter(TControl*) {}
 void TFormInput::DBComboBoxExit(TControl*) {}
 void TFormInput::CurEditControlEnter(TControl*) {}
