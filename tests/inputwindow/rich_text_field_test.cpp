@@ -1,0 +1,207 @@
+// Rich-text boxes of the input window and the "Rich编辑器" editor on a library
+// file: what opens the editor, how its tool bar changes the text, what reaches
+// the record, and that the user's clipboard is never used.
+#include "../dataview/node_page_fixture.h"
+
+#include "inputdesign/design_blob.h"
+#include "inputwindow/form_input.h"
+#include "inputwindow/form_rich_text_edit.h"
+#include "inputwindow/input_window_unit.h"
+#include "platform/components/rich_edit_view.h"
+#include "platform/components/views.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QLabel>
+#include <QMimeData>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextList>
+#include <QToolButton>
+#include <QUrl>
+#include <functional>
+
+namespace {
+
+enum { kItems = 20 };
+
+class RichTextField : public NodePageFixture {
+protected:
+    void SetUp() override
+    {
+        RegisterDesignerStreamClasses();
+        InitializeInputWindowUnit();
+        NodePageFixture::SetUp();
+        if (IsSkipped())
+            return;
+        db().Execute("CREATE TABLE Items (ID INTEGER PRIMARY KEY, Name varchar(50), Notes text)");
+        db().Execute("INSERT INTO Items (Name, Notes) VALUES ('Apple', 'old notes')");
+        addNode(kItems, kClass, QStringLiteral("物品"), true, 0, "Items", 9);
+        db().Execute("INSERT INTO InputType (ID, InputTypeName, InputType) VALUES (20, :N, :B)",
+                     {{"N", QStringLiteral("物品录入")}, {"B", design()}});
+        db().Execute("UPDATE Template SET InputTypeID = ID WHERE ID = 20");
+        DataMdl->TableTemplate->Close();
+        DataMdl->TableTemplate->Open();
+        form->ReadTemplate();
+        open(kItems);
+        ASSERT_TRUE(doc().Active());
+        DataMdl->TableInputType->Close();
+        DataMdl->TableInputType->Open();
+        QApplication::clipboard()->setText(QStringLiteral("the user's clipboard"));
+    }
+    void TearDown() override
+    {
+        if (!IsSkipped()) {
+            EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("the user's clipboard"));
+        }
+        NodePageFixture::TearDown();
+    }
+
+    static QByteArray design()
+    {
+        std::unique_ptr<TComponent> root(CreateComponent(QStringLiteral("TForm"), nullptr));
+        InputDesignParts parts = CreateInputDesignParts(root.get());
+        parts.PanelInputDesign->SetBounds(0, 0, 400, 300);
+        auto* c = dynamic_cast<TControl*>(CreateComponent(QStringLiteral("TDBRichEdit"), parts.PanelInputDesign));
+        c->SetName(QStringLiteral("DTDBRichEdit0"));
+        c->SetParent(parts.PanelInputDesign);
+        c->SetBounds(10, 10, 300, 200);
+        c->SetHint(QStringLiteral("(主表);Notes"));
+        return WriteInputDesignBlob(parts);
+    }
+
+    void withWindow(const std::function<void(TFormInput&, TControl*, TDBRichEditView*, ScriptedDialogs&)>& drive)
+    {
+        ScriptedDialogs dialogs;
+        dialogs.expectModal("FormInput", [&](QDialog& d) {
+            auto& w = static_cast<TFormInput&>(d);
+            auto* c = dynamic_cast<TControl*>(w.PanelInputDesign->FindComponent("DTDBRichEdit0"));
+            auto* box = dynamic_cast<TDBRichEditView*>(w.ViewOf(c));
+            EXPECT_NE(box, nullptr);
+            if (box)
+                drive(w, c, box, dialogs);
+            return int(mrOk);
+        });
+        form->MenuModeInput->trigger();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    QString notes() { return doc().FieldByName("Notes")->AsString(); }
+};
+
+}  // namespace
+
+// The editor starts with the box's formatted content, changes it with its
+// tool bar, shows the caret and the modified mark, and its text reaches the record.
+TEST_F(RichTextField, TheEditorEditsTheBoxsFieldWithItsToolBar)
+{
+    withWindow([&](TFormInput& w, TControl* c, TDBRichEditView* box, ScriptedDialogs& d) {
+        EXPECT_EQ(box->toPlainText(), "old notes");
+        // Formatting shown in the box (not yet in the record) comes along.
+        {
+            QTextCursor cur(box->document());
+            cur.select(QTextCursor::Document);
+            QTextCharFormat bold;
+            bold.setFontWeight(QFont::Bold);
+            cur.mergeCharFormat(bold);
+        }
+        d.expectModal("FormRichTextEdit", [&](QDialog& dlg) {
+            auto& e = static_cast<TFormRichTextEdit&>(dlg);
+            EXPECT_EQ(e.windowTitle(), QStringLiteral("Rich编辑器"));
+            EXPECT_EQ(doc().State(), dsEdit);
+            EXPECT_EQ(e.Editor->toPlainText(), "old notes");
+            QTextCursor cur(e.Editor->document());
+            cur.movePosition(QTextCursor::NextCharacter);
+            EXPECT_EQ(cur.charFormat().fontWeight(), QFont::Bold);
+            // The caret stands after the content taken over.
+            EXPECT_EQ(e.StatusPanels[0]->text(), QStringLiteral("行:   1   列:  10"));
+            EXPECT_EQ(e.StatusPanels[1]->text(), QString());
+            EXPECT_EQ(e.Ruler->text(), QStringLiteral("\t|").repeated(100));
+
+            // A second paragraph, typed, centred, in italics, with a bullet.
+            QTextCursor end(e.Editor->document());
+            end.movePosition(QTextCursor::End);
+            e.Editor->setTextCursor(end);
+            QTest::keyClick(e.Editor, Qt::Key_Return);
+            QTest::keyClicks(e.Editor, "new line");
+            EXPECT_EQ(e.StatusPanels[0]->text(), QStringLiteral("行:   2   列:   9"));
+            EXPECT_EQ(e.StatusPanels[1]->text(), QStringLiteral("修改"));
+            e.CenterAlign->click();
+            e.BulletsButton->click();
+            QTextCursor sel = e.Editor->textCursor();
+            sel.movePosition(QTextCursor::StartOfBlock, QTextCursor::KeepAnchor);
+            e.Editor->setTextCursor(sel);
+            e.ItalicButton->click();
+            e.FontSize->setValue(14);
+            const int red = e.ColorBoxFont->findText(QStringLiteral("红色"));
+            e.ColorBoxFont->setCurrentIndex(red);
+            emit e.ColorBoxFont->activated(red);
+
+            const QTextBlock second = e.Editor->document()->lastBlock();
+            EXPECT_EQ(second.blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+            EXPECT_NE(second.textList(), nullptr);
+            const QTextCharFormat f = second.begin().fragment().charFormat();
+            EXPECT_TRUE(f.fontItalic());
+            EXPECT_EQ(f.fontPointSize(), 14);
+            EXPECT_EQ(f.foreground().color(), QColor(Qt::red));
+            // The tool bar follows the selection.
+            e.EditorSelectionChange();
+            EXPECT_TRUE(e.ItalicButton->isChecked());
+            EXPECT_TRUE(e.CenterAlign->isChecked());
+            EXPECT_TRUE(e.BulletsButton->isChecked());
+            EXPECT_EQ(notes(), "old notes");  // nothing written before the editor closes
+            e.Button1->click();
+            return int(mrOk);
+        });
+        QTest::mouseDClick(box->viewport(), Qt::LeftButton);
+        EXPECT_EQ(w.CurEditControl, c);
+        EXPECT_EQ(FormRichTextEdit, nullptr);
+        EXPECT_EQ(notes(), "old notes\nnew line");
+        EXPECT_EQ(box->toPlainText(), "old notes\nnew line");
+    });
+    doc().Refresh();
+    EXPECT_EQ(notes(), "old notes\nnew line");
+}
+
+// What keeps the editor from opening or from changing the record.
+TEST_F(RichTextField, ReadOnlyBoxesEmptyTextAndDroppedFilesChangeNothing)
+{
+    // A read-only box on a record in browse state opens nothing.
+    withWindow([&](TFormInput& w, TControl* c, TDBRichEditView*, ScriptedDialogs&) {
+        SetPropValue(c, "ReadOnly", true);
+        w.DBRichEditDblClick(c);
+        EXPECT_EQ(FormRichTextEdit, nullptr);
+        EXPECT_EQ(doc().State(), dsBrowse);
+    });
+    // Emptied text is not stored; a dropped file inserts nothing.
+    withWindow([&](TFormInput& w, TControl* c, TDBRichEditView*, ScriptedDialogs& d) {
+        d.expectModal("FormRichTextEdit", [&](QDialog& dlg) {
+            auto& e = static_cast<TFormRichTextEdit&>(dlg);
+            QMimeData files;
+            files.setUrls({QUrl::fromLocalFile("/tmp/some file.txt")});
+            QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(e.Editor->viewport(), &drop);
+            EXPECT_EQ(e.Editor->toPlainText(), "old notes");
+            e.Editor->selectAll();
+            QTest::keyClick(e.Editor, Qt::Key_Delete);
+            QTest::keyClicks(e.Editor, "   ");
+            e.Button1->click();
+            return int(mrOk);
+        });
+        w.DBRichEditDblClick(c);
+        EXPECT_EQ(notes(), "old notes");
+    });
+    // Typing in the box itself puts the record into edit and writes as typed.
+    withWindow([&](TFormInput&, TControl*, TDBRichEditView* box, ScriptedDialogs&) {
+        box->moveCursor(QTextCursor::End);
+        QTest::keyClicks(box, "!");
+        EXPECT_EQ(doc().State(), dsEdit);
+        EXPECT_EQ(notes(), "old notes!");
+        doc().Post();
+    });
+    doc().Refresh();
+    EXPECT_EQ(notes(), "old notes!");
+}
