@@ -29,8 +29,6 @@ bool editing(const TDataSet* ds)
     return ds && (ds->State() == dsEdit || ds->State() == dsInsert);
 }
 
-const QString kSaveCaption = QStringLiteral("保存图像到文件");
-
 }  // namespace
 
 // ---------------------------------------------------------------- picture boxes
@@ -86,6 +84,20 @@ void StorePictureBox(const TFormInput& window, const TControl* c, const QString&
         throw EDatabaseError(QStringLiteral("当前记录不能修改，图像没有保存。"));
 }
 
+QString AskPictureFile(bool save)
+{
+    FileDialogRequest r;
+    r.filter = PictureFileFilter();
+    if (!(save ? Dialogs().saveFile(r) : Dialogs().openFile(r)))
+        return {};
+    return r.fileName;
+}
+
+void SayNoPictureToSave()
+{
+    MessageBox(QStringLiteral("没有图像，无法保存！"), QStringLiteral("保存图像到文件"), MB_OK);
+}
+
 void TFormInput::PopupMenuPicPopup()
 {
     TControl* c = PopupComponent;
@@ -100,11 +112,10 @@ void TFormInput::DBImageLoad(TControl* Control)
 {
     if (!IsPictureBox(Control))
         return;
-    FileDialogRequest r;
-    r.filter = PictureFileFilter();
-    if (!Dialogs().openFile(r) || r.fileName.isEmpty())
+    const QString path = AskPictureFile(false);
+    if (path.isEmpty())
         return;
-    const QByteArray bytes = ReadPictureFile(r.fileName);
+    const QByteArray bytes = ReadPictureFile(path);
     if (IsPictureBoxEx(Control)) {
         // The file as it is: the box knows the picture by its content.
         TField* f = PictureBoxField(Control);
@@ -117,7 +128,7 @@ void TFormInput::DBImageLoad(TControl* Control)
         f->setAsBytes(plain);
         return;
     }
-    const QByteArray bitmap = PlainBoxFileOf(bytes, PictureFileExtension(r.fileName));
+    const QByteArray bitmap = PlainBoxFileOf(bytes, PictureFileExtension(path));
     if (bitmap.isNull())
         EditPictureBox(Control);  // other kinds load nothing
     else
@@ -132,16 +143,15 @@ void TFormInput::DBImageSaveAs(TControl* Control)
     view->LoadPicture();
     const TPicture* picture = view->Picture();
     if (IsPictureBoxEx(Control) && picture->IsEmpty()) {
-        MessageBox(QStringLiteral("没有图像，无法保存！"), kSaveCaption, MB_OK);
+        SayNoPictureToSave();
         return;
     }
-    FileDialogRequest r;
-    r.filter = PictureFileFilter();
-    if (!Dialogs().saveFile(r) || r.fileName.isEmpty())
+    const QString path = AskPictureFile(true);
+    if (path.isEmpty())
         return;
     // The plain box writes a bitmap whatever the name; the multi-format box
     // writes its picture in the picture's own format.
-    WritePictureFile(r.fileName, IsPictureBoxEx(Control) ? picture->FileBytes() : BitmapFileOfPicture(picture));
+    WritePictureFile(path, IsPictureBoxEx(Control) ? picture->FileBytes() : BitmapFileOfPicture(picture));
 }
 
 void TFormInput::ImPortPicClick()

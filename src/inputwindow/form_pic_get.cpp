@@ -149,41 +149,39 @@ void TFormPicGet::closeEvent(QCloseEvent* event)
 
 void TFormPicGet::ToolButtonLoadClick()
 {
-    FileDialogRequest r;
-    r.filter = PictureFileFilter();
-    if (!Dialogs().openFile(r) || r.fileName.isEmpty())
+    const QString path = AskPictureFile(false);
+    if (path.isEmpty())
         return;
-    const QString ext = PictureFileExtension(r.fileName);
+    const QString ext = PictureFileExtension(path);
     // Only bitmaps and JPEG images are shown; the file of any other kind is
     // still what "图像保存到系统中" stores into a multi-format box.
-    const QImage image = DecodeBitmapOrJpeg(ReadPictureFile(r.fileName), ext);
-    PicGetFileName = r.fileName;
+    const QImage image = DecodeBitmapOrJpeg(ReadPictureFile(path), ext);
+    PicGetFileName = path;
     SetPicture(image);
 }
 
 void TFormPicGet::ToolButtonSaveAsClick()
 {
     if (Picture.isNull()) {
-        MessageBox(QStringLiteral("没有图像，无法保存！"), QStringLiteral("保存图像到文件"), MB_OK);
+        SayNoPictureToSave();
         return;
     }
-    FileDialogRequest r;
-    r.filter = PictureFileFilter();
-    if (!Dialogs().saveFile(r) || r.fileName.isEmpty())
+    const QString path = AskPictureFile(true);
+    if (path.isEmpty())
         return;
-    const QString ext = PictureFileExtension(r.fileName);
+    const QString ext = PictureFileExtension(path);
     if (IsBitmapExtension(ext)) {
-        WritePictureFile(r.fileName, BitmapFileOfImage(Picture));
+        WritePictureFile(path, BitmapFileOfImage(Picture));
     } else if (IsJpegExtension(ext)) {
-        WritePictureFile(r.fileName, JpegFileOfImage(Picture));
+        WritePictureFile(path, JpegFileOfImage(Picture));
     } else {
         // Any other name takes the stored picture as it is.
         TField* f = component() && IsPictureBox(component()) ? PictureBoxField(component()) : nullptr;
         if (!f || f->IsNull()) {
-            MessageBox(QStringLiteral("没有图像，无法保存！"), QStringLiteral("保存图像到文件"), MB_OK);
+            SayNoPictureToSave();
             return;
         }
-        WritePictureFile(r.fileName, f->AsBytes());
+        WritePictureFile(path, f->AsBytes());
     }
 }
 

@@ -26,3 +26,8 @@ void EditPictureBox(const TControl* c);
 // picture reaches the field with the record. Throws when that cannot be done,
 // leaving the stored picture.
 void StorePictureBox(const TFormInput& window, const TControl* c, const QString& className, const QByteArray& fileBytes);
+
+// The picture open or save dialog; the chosen path, empty when cancelled.
+QString AskPictureFile(bool save);
+// Says that there is no picture to save.
+void SayNoPictureToSave();

@@ -1,15 +1,11 @@
 // Picture boxes, the picture window (with a scan from SANE's test device) and
 // OLE fields of the input window, on a library file: what reaches the record
 // and the files, and what a failure leaves in place.
-#include "../dataview/node_page_fixture.h"
+#include "designed_node_fixture.h"
 
-#include "inputdesign/design_blob.h"
-#include "inputwindow/form_input.h"
 #include "inputwindow/form_pic_get.h"
-#include "inputwindow/input_window_unit.h"
 #include "platform/components/data_views.h"
 #include "platform/components/ole_container.h"
-#include "platform/components/views.h"
 #include "platform/scan/scan_settings_dialog.h"
 
 #include <QAction>
@@ -24,8 +20,6 @@
 #include <functional>
 
 namespace {
-
-enum { kItems = 20 };
 
 QByteArray encoded(const QImage& image, const char* format)
 {
@@ -61,30 +55,21 @@ public slots:
     void open(const QUrl& url) { opened << url.toLocalFile(); }
 };
 
-class PictureFields : public NodePageFixture {
+class PictureFields : public DesignedNode {
 protected:
     void SetUp() override
     {
-        RegisterDesignerStreamClasses();
-        InitializeInputWindowUnit();
         useSaneTestDevice();
-        NodePageFixture::SetUp();
+        DesignedNode::SetUp();
         if (IsSkipped())
             return;
-        db().Execute("CREATE TABLE Items (ID INTEGER PRIMARY KEY, Name varchar(50), Pic blob, PicEx blob, "
-                     "Path varchar(250), Obj blob)");
-        db().Execute("INSERT INTO Items (Name) VALUES ('Apple'),('Pear')");
-        addNode(kItems, kClass, QStringLiteral("物品"), true, 0, "Items", 9);
-        db().Execute("INSERT INTO InputType (ID, InputTypeName, InputType) VALUES (20, :N, :B)",
-                     {{"N", QStringLiteral("物品录入")}, {"B", design()}});
-        db().Execute("UPDATE Template SET InputTypeID = ID WHERE ID = 20");
-        DataMdl->TableTemplate->Close();
-        DataMdl->TableTemplate->Open();
-        form->ReadTemplate();
-        open(kItems);
-        ASSERT_TRUE(doc().Active());
-        DataMdl->TableInputType->Close();
-        DataMdl->TableInputType->Open();
+        installNode("CREATE TABLE Items (ID INTEGER PRIMARY KEY, Name varchar(50), Pic blob, PicEx blob, "
+                    "Path varchar(250), Obj blob)",
+                    "INSERT INTO Items (Name) VALUES ('Apple'),('Pear')",
+                    {{"TDBImage", "DTDBImage0", "Pic", 10, 10, 100, 100},
+                     {"TDBImageEx", "DTDBImageEx0", "PicEx", 120, 10, 100, 100},
+                     {"TDBEditImage", "DTDBEditImage0", "Path", 230, 10, 100, 100},
+                     {"TOleContainer", "DTOleContainer0", "Obj", 340, 10, 100, 100}});
         files = exeFile("pictures");
         QDir().mkpath(files);
     }
@@ -103,43 +88,6 @@ protected:
         qputenv("SANE_CONFIG_DIR", conf.path().toLocal8Bit());
     }
 
-    // A design with one control of each kind, bound to the columns above.
-    static QByteArray design()
-    {
-        std::unique_ptr<TComponent> root(CreateComponent(QStringLiteral("TForm"), nullptr));
-        InputDesignParts parts = CreateInputDesignParts(root.get());
-        parts.PanelInputDesign->SetBounds(0, 0, 500, 300);
-        int left = 10;
-        for (const auto& [cls, field] : QList<QPair<QString, QString>>{{"TDBImage", "Pic"},
-                                                                       {"TDBImageEx", "PicEx"},
-                                                                       {"TDBEditImage", "Path"},
-                                                                       {"TOleContainer", "Obj"}}) {
-            auto* c = dynamic_cast<TControl*>(CreateComponent(cls, parts.PanelInputDesign));
-            c->SetName(QStringLiteral("D") + cls + QStringLiteral("0"));
-            c->SetParent(parts.PanelInputDesign);
-            c->SetBounds(left, 10, 100, 100);
-            c->SetHint(QStringLiteral("(主表);") + field);
-            left += 110;
-        }
-        return WriteInputDesignBlob(parts);
-    }
-
-    void withWindow(const std::function<void(TFormInput&, ScriptedDialogs&)>& drive)
-    {
-        ScriptedDialogs dialogs;
-        dialogs.expectModal("FormInput", [&](QDialog& d) {
-            drive(static_cast<TFormInput&>(d), dialogs);
-            doc().Post();
-            return int(mrOk);
-        });
-        form->MenuModeInput->trigger();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-
-    static TControl* control(TFormInput& w, const QString& name)
-    {
-        return dynamic_cast<TControl*>(w.PanelInputDesign->FindComponent(name));
-    }
     // Opens the picture menu on a box and runs one of its items.
     static void menu(TFormInput& w, TControl* box, QAction* item)
     {

@@ -1,14 +1,10 @@
 // Rich-text boxes of the input window and the "Rich编辑器" editor on a library
 // file: what opens the editor, how its tool bar changes the text, what reaches
 // the record, and that the user's clipboard is never used.
-#include "../dataview/node_page_fixture.h"
+#include "designed_node_fixture.h"
 
-#include "inputdesign/design_blob.h"
-#include "inputwindow/form_input.h"
 #include "inputwindow/form_rich_text_edit.h"
-#include "inputwindow/input_window_unit.h"
 #include "platform/components/rich_edit_view.h"
-#include "platform/components/views.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -27,30 +23,16 @@
 
 namespace {
 
-enum { kItems = 20 };
-
-class RichTextField : public NodePageFixture {
+class RichTextField : public DesignedNode {
 protected:
     void SetUp() override
     {
-        RegisterDesignerStreamClasses();
-        InitializeInputWindowUnit();
-        NodePageFixture::SetUp();
+        DesignedNode::SetUp();
         if (IsSkipped())
             return;
-        db().Execute("CREATE TABLE Items (ID INTEGER PRIMARY KEY, Name varchar(50), Notes text)");
-        db().Execute("INSERT INTO Items (Name, Notes) VALUES ('Apple', 'old notes')");
-        addNode(kItems, kClass, QStringLiteral("物品"), true, 0, "Items", 9);
-        db().Execute("INSERT INTO InputType (ID, InputTypeName, InputType) VALUES (20, :N, :B)",
-                     {{"N", QStringLiteral("物品录入")}, {"B", design()}});
-        db().Execute("UPDATE Template SET InputTypeID = ID WHERE ID = 20");
-        DataMdl->TableTemplate->Close();
-        DataMdl->TableTemplate->Open();
-        form->ReadTemplate();
-        open(kItems);
-        ASSERT_TRUE(doc().Active());
-        DataMdl->TableInputType->Close();
-        DataMdl->TableInputType->Open();
+        installNode("CREATE TABLE Items (ID INTEGER PRIMARY KEY, Name varchar(50), Notes text)",
+                    "INSERT INTO Items (Name, Notes) VALUES ('Apple', 'old notes')",
+                    {{"TDBRichEdit", "DTDBRichEdit0", "Notes", 10, 10, 300, 200}});
         QApplication::clipboard()->setText(QStringLiteral("the user's clipboard"));
     }
     void TearDown() override
@@ -61,33 +43,15 @@ protected:
         NodePageFixture::TearDown();
     }
 
-    static QByteArray design()
+    // The window with its rich-text box.
+    void withBox(const std::function<void(TFormInput&, TControl*, TDBRichEditView*, ScriptedDialogs&)>& drive)
     {
-        std::unique_ptr<TComponent> root(CreateComponent(QStringLiteral("TForm"), nullptr));
-        InputDesignParts parts = CreateInputDesignParts(root.get());
-        parts.PanelInputDesign->SetBounds(0, 0, 400, 300);
-        auto* c = dynamic_cast<TControl*>(CreateComponent(QStringLiteral("TDBRichEdit"), parts.PanelInputDesign));
-        c->SetName(QStringLiteral("DTDBRichEdit0"));
-        c->SetParent(parts.PanelInputDesign);
-        c->SetBounds(10, 10, 300, 200);
-        c->SetHint(QStringLiteral("(主表);Notes"));
-        return WriteInputDesignBlob(parts);
-    }
-
-    void withWindow(const std::function<void(TFormInput&, TControl*, TDBRichEditView*, ScriptedDialogs&)>& drive)
-    {
-        ScriptedDialogs dialogs;
-        dialogs.expectModal("FormInput", [&](QDialog& d) {
-            auto& w = static_cast<TFormInput&>(d);
-            auto* c = dynamic_cast<TControl*>(w.PanelInputDesign->FindComponent("DTDBRichEdit0"));
+        withWindow([&](TFormInput& w, ScriptedDialogs& d) {
+            TControl* c = control(w, "DTDBRichEdit0");
             auto* box = dynamic_cast<TDBRichEditView*>(w.ViewOf(c));
-            EXPECT_NE(box, nullptr);
-            if (box)
-                drive(w, c, box, dialogs);
-            return int(mrOk);
+            ASSERT_NE(box, nullptr);
+            drive(w, c, box, d);
         });
-        form->MenuModeInput->trigger();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     QString notes() { return doc().FieldByName("Notes")->AsString(); }
 };
@@ -98,7 +62,7 @@ protected:
 // tool bar, shows the caret and the modified mark, and its text reaches the record.
 TEST_F(RichTextField, TheEditorEditsTheBoxsFieldWithItsToolBar)
 {
-    withWindow([&](TFormInput& w, TControl* c, TDBRichEditView* box, ScriptedDialogs& d) {
+    withBox([&](TFormInput& w, TControl* c, TDBRichEditView* box, ScriptedDialogs& d) {
         EXPECT_EQ(box->toPlainText(), "old notes");
         // Formatting shown in the box (not yet in the record) comes along.
         {
@@ -170,14 +134,14 @@ TEST_F(RichTextField, TheEditorEditsTheBoxsFieldWithItsToolBar)
 TEST_F(RichTextField, ReadOnlyBoxesEmptyTextAndDroppedFilesChangeNothing)
 {
     // A read-only box on a record in browse state opens nothing.
-    withWindow([&](TFormInput& w, TControl* c, TDBRichEditView*, ScriptedDialogs&) {
+    withBox([&](TFormInput& w, TControl* c, TDBRichEditView*, ScriptedDialogs&) {
         SetPropValue(c, "ReadOnly", true);
         w.DBRichEditDblClick(c);
         EXPECT_EQ(FormRichTextEdit, nullptr);
         EXPECT_EQ(doc().State(), dsBrowse);
     });
     // Emptied text is not stored; a dropped file inserts nothing.
-    withWindow([&](TFormInput& w, TControl* c, TDBRichEditView*, ScriptedDialogs& d) {
+    withBox([&](TFormInput& w, TControl* c, TDBRichEditView*, ScriptedDialogs& d) {
         d.expectModal("FormRichTextEdit", [&](QDialog& dlg) {
             auto& e = static_cast<TFormRichTextEdit&>(dlg);
             QMimeData files;
@@ -195,12 +159,11 @@ TEST_F(RichTextField, ReadOnlyBoxesEmptyTextAndDroppedFilesChangeNothing)
         EXPECT_EQ(notes(), "old notes");
     });
     // Typing in the box itself puts the record into edit and writes as typed.
-    withWindow([&](TFormInput&, TControl*, TDBRichEditView* box, ScriptedDialogs&) {
+    withBox([&](TFormInput&, TControl*, TDBRichEditView* box, ScriptedDialogs&) {
         box->moveCursor(QTextCursor::End);
         QTest::keyClicks(box, "!");
         EXPECT_EQ(doc().State(), dsEdit);
         EXPECT_EQ(notes(), "old notes!");
-        doc().Post();
     });
     doc().Refresh();
     EXPECT_EQ(notes(), "old notes!");

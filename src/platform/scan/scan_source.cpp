@@ -82,6 +82,16 @@ QImage assemble(const QList<Frame>& frames, QString* error)
         *error = QStringLiteral("扫描仪送来的图像是空的。");
         return {};
     }
+    // Every line must hold the samples it claims (a source that says less
+    // would have the lines read past their end).
+    for (const Frame& f : frames) {
+        const qint64 channels = f.params.format == SANE_FRAME_RGB ? 3 : 1;
+        if (f.params.depth != depth || f.params.pixels_per_line != w ||
+            qint64(f.params.bytes_per_line) < (qint64(w) * channels * depth + 7) / 8) {
+            *error = QStringLiteral("不支持的图像格式。");
+            return {};
+        }
+    }
     if (frames.size() == 1 && p.format == SANE_FRAME_GRAY) {
         QImage img(w, h, QImage::Format_Grayscale8);
         for (int y = 0; y < h; ++y) {
