@@ -117,6 +117,8 @@ TFormRichTextEdit::TFormRichTextEdit(TFormInput* owner) : QDialog(owner), input_
     Ruler = new QLabel(this);
     Ruler->setObjectName(QStringLiteral("Ruler"));
     Ruler->setFixedHeight(26);
+    // The tick marks run past any width; the ruler takes the window's.
+    Ruler->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     Ruler->setFrameStyle(QFrame::Panel | QFrame::Raised);
     Ruler->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
     Ruler->setTextFormat(Qt::PlainText);
