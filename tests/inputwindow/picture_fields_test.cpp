@@ -424,4 +424,27 @@ TEST_F(PictureFields, AnOleFieldOpensACopyAndStoresItsChange)
     EXPECT_EQ(ReadOleObjectStream(field("Obj"))->Data, QByteArray("changed text"));
 }
 
+// An embedded program, script or desktop entry opens only when the user says so.
+TEST_F(PictureFields, AnOleFieldAsksBeforeOpeningARunnableFile)
+{
+    DesktopHandler handler;
+    for (const char* name : {"start.desktop", "setup.sh"}) {
+        SCOPED_TRACE(name);
+        handler.opened.clear();
+        doc().Edit();
+        doc().FieldByName("Obj")->setAsBytes(WriteOleObjectStream({QLatin1String(name), "[Desktop Entry]"}));
+        doc().Post();
+        withWindow([&](TFormInput& w, ScriptedDialogs& d) {
+            QWidget* view = w.ViewOf(control(w, "DTOleContainer0"));
+            d.expectMessage("是可执行的程序或脚本", IDNO);
+            QTest::mousePress(view, Qt::LeftButton);
+            EXPECT_TRUE(handler.opened.isEmpty());
+            d.expectMessage("是可执行的程序或脚本", IDYES);
+            QTest::mousePress(view, Qt::LeftButton);
+            ASSERT_EQ(handler.opened.size(), 1);
+            EXPECT_EQ(QFileInfo(handler.opened.first()).fileName(), QLatin1String(name));
+        });
+    }
+}
+
 #include "picture_fields_test.moc"

@@ -182,6 +182,12 @@ bool TOleContainerView::DoVerb()
         connect(watcher_, &QFileSystemWatcher::fileChanged, settle_, qOverload<>(&QTimer::start));
         connect(watcher_, &QFileSystemWatcher::directoryChanged, settle_, qOverload<>(&QTimer::start));
     }
+    // An embedded program, script or desktop entry could run instead of
+    // opening: the user says whether it may.
+    if (IsRunnableFile(copyPath_) &&
+        MessageBox(QStringLiteral("\"%1\" 是可执行的程序或脚本，确实要打开吗？").arg(object_->FileName), kCaption,
+                   MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) != IDYES)
+        return false;
     if (!ShellOpen(copyPath_)) {
         MessageBox(QStringLiteral("没有可以打开 \"%1\" 的程序。").arg(object_->FileName), kCaption,
                    MB_OK | MB_ICONWARNING);
