@@ -80,7 +80,6 @@ void TMainForm::MenuCurInfoDecClick()
     noteUnavailable(*this, QStringLiteral("信息分析窗口"));
 }
 
-void TMainForm::ShowFormInputDesign() { noteUnavailable(*this, QStringLiteral("录入窗口设计")); }
 void TMainForm::ShowFormQRDesign() { noteUnavailable(*this, QStringLiteral("报表设计")); }
 void TMainForm::ShowFormSaveAs() { noteUnavailable(*this, QStringLiteral("复制到指定的节点")); }
 void TMainForm::MenuItemPrintAllClick() { noteUnavailable(*this, QStringLiteral("打印所有记录")); }

@@ -27,17 +27,6 @@ void stage(const QString& what, const std::function<void(const QString&)>& statu
         stageHook()(what);
 }
 
-// A user table of the Access file may not take the name of a system table
-// (the conversion creates those) nor the reserved work table.
-void checkTableName(const QString& name)
-{
-    CheckNewUserTableName(name);
-    for (const QString& system : SystemTableNames())
-        if (system.compare(name, Qt::CaseInsensitive) == 0)
-            throw EDatabaseError(
-                QStringLiteral("Access数据库中的表“%1”与信息库的系统表同名，不能转换。请先在Access中为该表改名。").arg(name));
-}
-
 void createTable(TADOConnection& db, const AccessTable& table)
 {
     QStringList columns;
@@ -107,6 +96,15 @@ void removeWorkFiles(const QString& path)
 
 }  // namespace
 
+void CheckAccessTableName(const QString& name)
+{
+    CheckNewUserTableName(name);
+    for (const QString& system : SystemTableNames())
+        if (system.compare(name.trimmed(), Qt::CaseInsensitive) == 0)
+            throw EDatabaseError(
+                QStringLiteral("Access数据库中的表“%1”与信息库的系统表同名，不能转换。请先在Access中为该表改名。").arg(name));
+}
+
 void SetConversionStageHook(ConversionStageHook hook)
 {
     stageHook() = std::move(hook);
@@ -150,7 +148,7 @@ QStringList ConvertAccessDatabase(const QString& source, const QString& target,
     AccessFile file(source);
     const QStringList tables = file.TableNames();
     for (const QString& t : tables)
-        checkTableName(t);
+        CheckAccessTableName(t);
 
     const QString work = reserveWorkFile(target);
     try {

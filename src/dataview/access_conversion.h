@@ -14,6 +14,11 @@
 // The column type (in the system's DDL) a converted Access column gets.
 QString AccessColumnSqlType(const AccessColumn& column);
 
+// Refuses (EDatabaseError naming it) an Access table that would take the
+// name of a system table or of the reserved work table "TempTable" (letter
+// case ignored, as the library's engines ignore it).
+void CheckAccessTableName(const QString& name);
+
 // Called at each step of a conversion with a short description ("表 X",
 // "系统表", "节点"); a hook that throws makes the conversion fail there (tests).
 using ConversionStageHook = std::function<void(const QString& stage)>;

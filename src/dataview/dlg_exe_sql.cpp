@@ -156,6 +156,7 @@ void TDlgExeSQL::SetDestination(const QString& connectionString)
 {
     destination_ = connectionString;
     Editdestination->setText(RedactCredentials(connectionString));
+    Editdestination->setCursorPosition(0);  // the provider first
 }
 
 void TDlgExeSQL::RadioGroupDataSourscClick()
@@ -220,17 +221,30 @@ void TDlgExeSQL::ButtonExeClick()
     // A developer's tool: only the user the menu shows it to may run it.
     if (!DataMdl || !form || !IsAdminUser(SystemInfo.UserName))
         return;
+    // With "系统外部" chosen and no other database given, the statements
+    // would run on the library: nothing runs.
+    if (ItemIndex() == 1 && destination_.trimmed().isEmpty()) {
+        MessageBox(QStringLiteral("请先选择外部数据源。"), QStringLiteral("执行SQL语句操作"), MB_OK | MB_ICONWARNING);
+        return;
+    }
     TADOQuery* query = DataMdl->ADOQueryOther;
+    // Commands run beside the shown query on the same connection, so the
+    // result of the last query stays on display.
+    TADOQuery command;
+    command.setConnection(DataMdl->ADOConnectionOther);
+    command.CommandTimeout = query->CommandTimeout;
     try {
         for (const QString& statement : SplitSqlWindowStatements(MemoSQL->toPlainText())) {
             BoundSql bound(statement);
             form->UpdateSQLConstValue(bound);
-            query->Close();
-            ApplyBoundSql(*query, bound);
-            if (IsQueryStatement(bound.sql))
-                query->Open();
+            const bool isQuery = IsQueryStatement(bound.sql);
+            TADOQuery* target = isQuery ? query : &command;
+            target->Close();
+            ApplyBoundSql(*target, bound);
+            if (isQuery)
+                target->Open();
             else
-                query->ExecSQL();
+                target->ExecSQL();
         }
     } catch (const EAbort&) {
         throw;

@@ -76,6 +76,11 @@ TFormTablesEdit::TFormTablesEdit(QWidget* owner) : QDialog(owner)
             PopupMenuTables->popup(ListBoxTables->viewport()->mapToGlobal(pos));
     });
     connect(ListBoxTables, &QListWidget::itemClicked, this, [this] { GuardedCall([this] { ListBoxTablesClick(); }); });
+    // Moving through the list with the keys shows each table too.
+    connect(ListBoxTables, &QListWidget::currentRowChanged, this, [this] {
+        if (!structureMode_ && !isOpen(CurrentTable()))
+            GuardedCall([this] { openTable(CurrentTable()); });
+    });
 
     Tabledoc = new TADODataSet(this);
     Tabledoc->setObjectName(QStringLiteral("Tabledoc"));
@@ -105,11 +110,18 @@ TFormTablesEdit::TFormTablesEdit(QWidget* owner) : QDialog(owner)
         col->SetWidth(c.field == QLatin1String("CurFieldName") ? 160 : 80);
     }
     DBGridTableStru->hide();
+    // The table list is a short strip above the rows.
+    splitter->setStretchFactor(0, 1);
+    splitter->setStretchFactor(1, 4);
+    splitter->setStretchFactor(2, 4);
+    splitter->setSizes({110, 440, 440});
     layout->addWidget(splitter, 1);
 
     DBNavigatorTableStru = new TDBNavigator(this);
     DBNavigatorTableStru->setObjectName(QStringLiteral("DBNavigatorTableStru"));
     DBNavigatorTableStru->SetDataSource(DocSource);
+    DBNavigatorTableStru->SetVisibleButtons(TDBNavigator::AllButtons() & ~(1u << TDBNavigator::nbEdit) &
+                                           ~(1u << TDBNavigator::nbRefresh));
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(DBNavigatorTableStru);
     buttons->addStretch(1);
@@ -188,7 +200,8 @@ void TFormTablesEdit::FormShow()
     ListBoxTables->addItems(names);
     if (ListBoxTables->count() > 0) {
         ListBoxTables->setCurrentRow(0);
-        openTable(CurrentTable());
+        if (!isOpen(CurrentTable()))
+            openTable(CurrentTable());
     }
     // The type column offers the field types a column can be changed to.
     DBGridTableStru->Columns[2]->SetPickList(EditableFieldTypeNames());
@@ -204,11 +217,18 @@ void TFormTablesEdit::FormClose()
 void TFormTablesEdit::openTable(const QString& name)
 {
     Tabledoc->Close();
+    openName_.clear();
     if (name.isEmpty())
         return;
     Tabledoc->setConnection(&library());
     Tabledoc->setCommandText(QStringLiteral("SELECT * FROM ") + BracketName(name));
     Tabledoc->Open();
+    openName_ = name;
+}
+
+bool TFormTablesEdit::isOpen(const QString& name) const
+{
+    return !name.isEmpty() && Tabledoc->Active() && openName_ == name;
 }
 
 void TFormTablesEdit::ListBoxTablesClick()
@@ -221,7 +241,8 @@ void TFormTablesEdit::ButtonEditClick()
     const QString table = CurrentTable();
     if (table.isEmpty())
         return;
-    if (!Tabledoc->Active())
+    // The structure rows are read from the chosen table itself.
+    if (!isOpen(table))
         openTable(table);
     TADOQuery* stru = DataMdl->TableStru;
     // The structure work table is emptied with the grid detached and without
@@ -386,12 +407,10 @@ void TFormTablesEdit::ButtonRenameClick()
         return;
     }
     CheckNewUserTableName(name);
-    {
-        TransactionGuard transaction(library());
-        library().Execute(QStringLiteral("SELECT * INTO %1 FROM %2").arg(BracketName(name), BracketName(table)));
-        library().Execute(QStringLiteral("DROP TABLE ") + BracketName(table));
-        transaction.commit();
-    }
+    // The table takes the new name whole: its key, auto-number and defaults
+    // stay with its rows (a copy under the new name would lose them, and new
+    // records would get no number).
+    library().Execute(QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(BracketName(table), BracketName(name)));
     ListBoxTables->currentItem()->setText(name);
     MessageBox(QStringLiteral("信息表改名成功！"), QStringLiteral("信息表改名"), MB_OK);
     openTable(name);

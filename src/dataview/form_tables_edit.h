@@ -64,6 +64,8 @@ public:
 
 private:
     void openTable(const QString& name);
+    // True when the window's table shows `name`.
+    bool isOpen(const QString& name) const;
     void setStructureMode(bool on);
     QStringList listedTables() const;
     bool nameIsListed(const QString& name) const;
@@ -73,6 +75,7 @@ private:
     DataSetGridModel* docModel_ = nullptr;
     DataSetGridModel* struModel_ = nullptr;
     bool structureMode_ = false;
+    QString openName_;  // the table Tabledoc shows
 };
 
 extern TFormTablesEdit* FormTablesEdit;

@@ -281,11 +281,16 @@ int PaintGridPages(QPagedPaintDevice& device, const GridContent& content, const 
     QList<int> widths;
     for (int w : content.widths)
         widths << (total > 0 ? qMax(w, 20) * area.width() / total : 0);
+    // Sizes in millimetres and points, whatever the device's resolution.
+    const double dotsPerMm = device.logicalDpiX() / 25.4;
+    const int padding = qMax(1, int(dotsPerMm * 1.2));
+    QPen linePen(QColor(0x90, 0x90, 0x90));
+    linePen.setWidthF(qMax(1.0, dotsPerMm * 0.2));
     QFont font(QStringLiteral("Sans Serif"));
-    font.setPixelSize(qMax(8, area.height() / 70));
+    font.setPointSizeF(9);
     QFont titleFont = font;
     titleFont.setBold(true);
-    titleFont.setPixelSize(font.pixelSize() * 3 / 2);
+    titleFont.setPointSizeF(14);
     const int rowHeight = QFontMetrics(font, &device).height() * 3 / 2;
     const QColor header(0xD4, 0xD0, 0xC8), even(0xF4, 0xF8, 0xFF);
 
@@ -299,12 +304,13 @@ int PaintGridPages(QPagedPaintDevice& device, const GridContent& content, const 
                 p.fillRect(cell, header);
             else if (index % 2 == 1)
                 p.fillRect(cell, even);
-            p.setPen(Qt::gray);
+            p.setPen(linePen);
             p.drawRect(cell);
             p.setPen(Qt::black);
             const bool right = !isHeader && IsNumericFieldKind(content.kinds.value(c));
-            p.drawText(cell.adjusted(3, 0, -3, 0), Qt::AlignVCenter | (right ? Qt::AlignRight : Qt::AlignLeft),
-                       QFontMetrics(p.font()).elidedText(cells.value(c), Qt::ElideRight, qMax(0, cell.width() - 6)));
+            const int align = isHeader ? Qt::AlignHCenter : right ? Qt::AlignRight : Qt::AlignLeft;
+            p.drawText(cell.adjusted(padding, 0, -padding, 0), Qt::AlignVCenter | align,
+                       QFontMetrics(p.font(), &device).elidedText(cells.value(c), Qt::ElideRight, qMax(0, cell.width() - 2 * padding)));
             x += widths[c];
         }
         y += rowHeight;

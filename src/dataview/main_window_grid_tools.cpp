@@ -97,6 +97,7 @@ void TMainForm::PrintDBGridEh(TDBGridEh* Grid, const QString& Title)
         printer.setPageOrientation(QPageLayout::Landscape);
     QPrintPreviewDialog preview(&printer, this);
     preview.setObjectName(QStringLiteral("PrintPreviewGrid"));
+    preview.resize(size().expandedTo(QSize(900, 700)));
     preview.setWindowTitle(Title.isEmpty() ? QStringLiteral("表格打印预览") : Title);
     connect(&preview, &QPrintPreviewDialog::paintRequested, this,
             [&content, Title](QPrinter* p) { GuardedCall([&] { PaintGridPages(*p, content, Title); }); });
@@ -187,6 +188,14 @@ void SetupGridToolCommands(TMainForm& form)
     const int at = int(infoItems.indexOf(form.MenuInfoTableSequence));
     form.MenuInfoMg->insertAction(at >= 0 && at + 1 < infoItems.size() ? infoItems[at + 1] : nullptr, colSelect);
     form.ConnectCommand(colSelect, [f] { f->MenuPopItemGridColSelectClick(); });
+    // Both in the node's context menu as well; the fill (it writes rows) only
+    // in the design mode, as in the main menu.
+    if (QMenu* nodeMenu = form.PopupMenuTreeTemplate) {
+        nodeMenu->addSeparator();
+        nodeMenu->addAction(form.MenuInfoTableSequence);
+        nodeMenu->addAction(colSelect);
+        QObject::connect(nodeMenu, &QMenu::aboutToShow, f, [f] { f->MenuInfoTableSequence->setVisible(HasDesignMode()); });
+    }
 
     // "表格打印" of the grid tool bar (beside the navigator) and of the node tool bar.
     form.ToolButtonGridToPrint = new QAction(QStringLiteral("表格打印"), f);

@@ -17,6 +17,7 @@
 #include <QComboBox>
 #include <QTabWidget>
 #include <QToolBar>
+#include <QTreeWidget>
 
 void TMainForm::MenuExeSQLClick()
 {
@@ -36,6 +37,7 @@ void TMainForm::MenuTablesEditClick()
         return;
     // The editor may change the tables the node page shows: the page is
     // emptied first, whatever the editor then does.
+    const bool nodeWasOpen = DataMdl->Tabledoc->Active();
     DeleteExistDetailTable();
     TreeViewDetailTable->Items()->Clear();
     for (QComboBox* box : {ComboBoxRecordFilt, ComboBoxFieldFilt, ComboBoxFieldsoOption})
@@ -43,6 +45,10 @@ void TMainForm::MenuTablesEditClick()
     DBGridDocs->Columns.Clear();
     ShowReleasedModal(FormTablesEdit, this);
     SystemInfo.LibModified = true;
+    // The node that was open shows its data again, as the editor may have
+    // changed its table (a click on the selected node would not reopen it).
+    if (QTreeWidgetItem* node = TreeTemplate->currentItem(); node && nodeWasOpen)
+        TreeTemplateChange(node);
 }
 
 void TMainForm::MenuConversionMDBClick()

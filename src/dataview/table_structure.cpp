@@ -150,7 +150,7 @@ void ChangeTableStructure(TADOConnection& db, const QString& table, QList<Struct
 
     // Column definitions: the type of each row's type name; a column of a
     // type the editor has no name for keeps its declared type; a kept column
-    // keeps its default.
+    // of an unchanged type keeps its default and its NOT NULL.
     QStringList definitions, newNames, oldNames;
     bool hasIdentity = false;
     QHash<QString, QString> newNameOfOld;  // old name (lower case) -> new name
@@ -161,9 +161,17 @@ void ChangeTableStructure(TADOConnection& db, const QString& table, QList<Struct
             type = QLatin1Char(' ') + old->DeclaredType;
         const bool identity = c.type.trimmed() == QStringLiteral("自动编号");
         hasIdentity = hasIdentity || identity;
-        if (old && !identity && !old->AutoInc && c.type == c.oldType && !old->DefaultValue.isEmpty() &&
-            !old->DefaultValue.startsWith(QLatin1String("nextval("), Qt::CaseInsensitive))
+        const bool keepsDefault = old && !identity && !old->AutoInc && c.type == c.oldType && !old->DefaultValue.isEmpty() &&
+                                  !old->DefaultValue.startsWith(QLatin1String("nextval("), Qt::CaseInsensitive);
+        if (keepsDefault)
             type += QStringLiteral(" DEFAULT ") + old->DefaultValue;
+        // A kept column that refused empty values goes on refusing them. A
+        // column added after the CREATE statement can refuse them only with a
+        // default (SQLite adds no such column without one).
+        const bool inCreate = definitions.size() < kColumnsPerStatement;
+        if (old && !identity && !old->AutoInc && !old->PrimaryKey && old->NotNull && c.type == c.oldType &&
+            (inCreate || keepsDefault))
+            type += QStringLiteral(" NOT NULL");
         definitions << BracketName(c.name.trimmed()) + type;
         if (old) {
             newNameOfOld.insert(old->Name.toLower(), c.name.trimmed());
@@ -173,25 +181,34 @@ void ChangeTableStructure(TADOConnection& db, const QString& table, QList<Struct
             }
         }
     }
-    // The primary key of kept columns (an auto-number is a key of its own).
-    QStringList constraints;
-    if (!hasIdentity) {
-        QStringList key;
-        bool whole = true;
-        for (const TTableColumnInfo& c : existing) {
-            if (!c.PrimaryKey)
-                continue;
-            const QString n = newNameOfOld.value(c.Name.toLower());
-            const int position = int(std::find_if(columns.begin(), columns.end(),
-                                                  [&](const StructureColumn& s) { return s.name.trimmed() == n; }) -
-                                     columns.begin());
-            if (n.isEmpty() || position >= kColumnsPerStatement)
-                whole = false;
-            key << BracketName(n);
+    // The primary key of kept columns. An auto-number is the primary key of
+    // its own; a key of other columns then stays as a unique key.
+    QStringList key;
+    int lastKeyPosition = -1;
+    for (const TTableColumnInfo& c : existing) {
+        if (!c.PrimaryKey)
+            continue;
+        const QString n = newNameOfOld.value(c.Name.toLower());
+        const auto at = std::find_if(columns.begin(), columns.end(), [&](const StructureColumn& s) { return s.name.trimmed() == n; });
+        if (n.isEmpty() || at == columns.end()) {
+            // A key column was deleted: what is left is no key.
+            key.clear();
+            break;
         }
-        if (!key.isEmpty() && whole)
-            constraints << QStringLiteral("PRIMARY KEY (%1)").arg(key.join(QLatin1Char(',')));
+        if (hasIdentity && at->type.trimmed() == QStringLiteral("自动编号"))
+            continue;  // the auto-number is the key already
+        key << BracketName(n);
+        lastKeyPosition = qMax(lastKeyPosition, int(at - columns.begin()));
     }
+    QString keyConstraint;
+    if (!key.isEmpty())
+        keyConstraint = (hasIdentity ? QStringLiteral("UNIQUE (%1)") : QStringLiteral("PRIMARY KEY (%1)")).arg(key.join(QLatin1Char(',')));
+    // The key goes into the CREATE statement when its columns are there;
+    // otherwise it is added once every column exists.
+    const bool keyInCreate = lastKeyPosition < kColumnsPerStatement;
+    QStringList statements = WorkTableStatements(definitions, keyInCreate && !keyConstraint.isEmpty() ? QStringList{keyConstraint} : QStringList{});
+    if (!keyInCreate && !keyConstraint.isEmpty())
+        statements << QStringLiteral("ALTER TABLE %1 ADD %2").arg(QString::fromLatin1(kWorkTable), keyConstraint);
 
     TransactionGuard transaction(db);
     if (WorkTableExists(db)) {
@@ -199,7 +216,7 @@ void ChangeTableStructure(TADOConnection& db, const QString& table, QList<Struct
             throw EDatabaseError(QStringLiteral("信息库中已有工作表%1，结构修改没有进行。").arg(StructureWorkTableName()));
         run(db, QStringLiteral("DROP TABLE ") + BracketName(StructureWorkTableName()));
     }
-    for (const QString& statement : WorkTableStatements(definitions, constraints))
+    for (const QString& statement : statements)
         run(db, statement);
     if (!newNames.isEmpty())
         run(db, QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %4;")

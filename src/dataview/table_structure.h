@@ -6,8 +6,10 @@
 // (one CREATE with the first 51 columns, then ALTER ... ADD of 51 columns at
 // a time), copies the rows of every column that keeps an old name, drops the
 // old table and renames the work table in its place, all in one transaction:
-// a failure anywhere leaves the old table as it was. Keys, the auto-number
-// and the defaults of kept columns stay.
+// a failure anywhere leaves the old table as it was. Keys, the auto-number,
+// the defaults and NOT NULL of kept columns stay wherever their columns
+// stand: a key whose columns come after the first CREATE is added by its own
+// "ALTER TABLE TempTable ADD PRIMARY KEY (...)" once every column exists.
 #include "platform/db/db_types.h"
 
 #include <QList>

@@ -469,6 +469,8 @@ void TMainForm::SpeedButtonInputDesignClick()
         return;
     }
     ShowFormInputDesign();
+    // A new input window closed without a design has lost its row.
+    refreshObjectNodes(*this, NodeObjectKind::InputWindow);
 }
 
 void TMainForm::MenuInfoEditClick()

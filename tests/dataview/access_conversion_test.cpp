@@ -208,6 +208,82 @@ TEST_F(AccessConversion, AnExistingTargetIsRefusedAndKept)
     EXPECT_THROW(ConvertAccessDatabase(fixture(QStringLiteral("indexTestV2000.mdb")), target), EInOutError);
 }
 
+// A copy of a real Access file in which one table carries another name of the
+// same length: the catalogue row that names it is rewritten in place (Jet 4
+// keeps names as UTF-16, Jet 3 as single bytes).
+QString copyWithTableRenamed(const QString& source, const QString& from, const QString& to, bool utf16, const QString& copy)
+{
+    QFile in(source);
+    EXPECT_TRUE(in.open(QIODevice::ReadOnly));
+    QByteArray bytes = in.readAll();
+    auto encode = [utf16](const QString& s) {
+        return utf16 ? QByteArray(reinterpret_cast<const char*>(s.utf16()), s.size() * 2) : s.toLatin1();
+    };
+    const QByteArray old = encode(from), now = encode(to);
+    EXPECT_EQ(old.size(), now.size());
+    const qsizetype at = bytes.indexOf(old);
+    EXPECT_GE(at, 0);
+    bytes.replace(at, old.size(), now);
+    QFile out(copy);
+    EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(bytes);
+    return copy;
+}
+
+TEST_F(AccessConversion, ATableNamedLikeASystemTableIsRefusedBeforeAnythingIsWritten)
+{
+    const struct {
+        const char* file;
+        const char* table;
+        const char* renamed;
+        bool utf16;
+    } cases[] = {
+        {"compIndexTestV2000.mdb", "Table1", "SYSLOG", true},             // Jet 4, another letter case
+        {"test2V1997.mdb", "MSP_PROJECTS", "RecSQLListCV", false},        // Jet 3
+    };
+    const QStringList filesBefore = filesBeside(exeFile(QStringLiteral("x")));
+    QTemporaryDir work;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.renamed);
+        const QString mdb = copyWithTableRenamed(fixture(QString::fromLatin1(c.file)), QString::fromLatin1(c.table),
+                                                 QString::fromLatin1(c.renamed), c.utf16,
+                                                 work.filePath(QStringLiteral("renamed.mdb")));
+        ASSERT_TRUE(AccessFile(mdb).TableNames().contains(QString::fromLatin1(c.renamed)));
+        const QString target = exeFile(QStringLiteral("Refused.Qel"));
+        try {
+            ConvertAccessDatabase(mdb, target);
+            ADD_FAILURE() << "converted";
+        } catch (const EDatabaseError& e) {
+            EXPECT_TRUE(e.message().contains(QString::fromLatin1(c.renamed))) << e.message().toStdString();
+        }
+        // Through the window: the error, no file, the open library as it was.
+        convertThroughWindow(mdb, target, false);
+        EXPECT_FALSE(QFileInfo::exists(target));
+        EXPECT_EQ(filesBeside(target), filesBefore);
+        EXPECT_EQ(SystemInfo.LibPath, lib);
+        open(kGoods);
+        EXPECT_EQ(doc().RecordCount(), 3);
+    }
+}
+
+TEST(AccessTableNames, SystemAndWorkTableNamesAreRefused)
+{
+    const struct {
+        const char* name;
+        bool refused;
+    } cases[] = {
+        {"TempTable", true}, {"temptable", true}, {"Template", true}, {"sysoptions", true}, {"FieldValueMove", true},
+        {"Temp", false},     {"Customer", false}, {"SysLogs", false}, {"Templates", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.refused)
+            EXPECT_THROW(CheckAccessTableName(QString::fromLatin1(c.name)), EDatabaseError);
+        else
+            EXPECT_NO_THROW(CheckAccessTableName(QString::fromLatin1(c.name)));
+    }
+}
+
 TEST(AccessFileTest, AMissingOrForeignFileIsRefusedWithItsName)
 {
     EXPECT_THROW(AccessFile(QStringLiteral("/nonexistent/x.mdb")), EDatabaseError);

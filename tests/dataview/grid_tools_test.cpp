@@ -14,6 +14,10 @@
 #include <QListWidget>
 #include <QPdfWriter>
 #include <QSpinBox>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextFrame>
+#include <QTextTable>
 #include <QXmlStreamReader>
 #include <zip.h>
 
@@ -209,6 +213,92 @@ QList<QStringList> readWorkbook(const QString& path)
     return rows;
 }
 
+// The cells of a rich-text table: one row per "\row", one cell per "\cell",
+// the escapes \uN? \\ \{ \} decoded, other control words and the font
+// table dropped.
+QList<QStringList> rtfRows(const QByteArray& bytes)
+{
+    const QString rtf = QString::fromLatin1(bytes);
+    QList<QStringList> rows;
+    QStringList cells;
+    QString cell;
+    for (int i = 0; i < rtf.size(); ++i) {
+        const QChar c = rtf[i];
+        if (c == QLatin1Char('{') || c == QLatin1Char('}') || c == QLatin1Char('\n') || c == QLatin1Char('\r'))
+            continue;
+        if (c != QLatin1Char('\\')) {
+            cell += c;
+            continue;
+        }
+        const QChar next = i + 1 < rtf.size() ? rtf[i + 1] : QChar();
+        if (next == QLatin1Char('\\') || next == QLatin1Char('{') || next == QLatin1Char('}')) {
+            cell += next;
+            ++i;
+            continue;
+        }
+        int j = i + 1;
+        while (j < rtf.size() && rtf[j].isLetter())
+            ++j;
+        const QString word = rtf.mid(i + 1, j - i - 1);
+        int k = j;
+        if (k < rtf.size() && rtf[k] == QLatin1Char('-'))
+            ++k;
+        while (k < rtf.size() && rtf[k].isDigit())
+            ++k;
+        const QString number = rtf.mid(j, k - j);
+        if (k < rtf.size() && rtf[k] == QLatin1Char(' '))
+            ++k;
+        if (word == QLatin1String("u")) {
+            cell += QChar(ushort(number.toInt()));
+            if (k < rtf.size() && rtf[k] == QLatin1Char('?'))
+                ++k;  // the fallback character
+        } else if (word == QLatin1String("fonttbl")) {
+            k = int(rtf.indexOf(QLatin1String("}}"), k)) + 1;
+        } else if (word == QLatin1String("cell")) {
+            cells << cell;
+        } else if (word == QLatin1String("row")) {
+            rows << cells;
+            cells.clear();
+        }
+        if (word == QLatin1String("cell") || word == QLatin1String("row") || word == QLatin1String("pard"))
+            cell.clear();
+        i = k - 1;
+    }
+    return rows;
+}
+
+// The cells of the first table of an HTML page, as Qt's HTML reader sees them.
+QList<QStringList> htmlRows(const QByteArray& bytes)
+{
+    QTextDocument doc;
+    doc.setHtml(QString::fromUtf8(bytes));
+    QList<QStringList> rows;
+    for (QTextFrame* frame : doc.rootFrame()->childFrames()) {
+        auto* table = qobject_cast<QTextTable*>(frame);
+        if (!table)
+            continue;
+        for (int r = 0; r < table->rows(); ++r) {
+            rows << QStringList();
+            for (int c = 0; c < table->columns(); ++c) {
+                QTextCursor cursor = table->cellAt(r, c).firstCursorPosition();
+                cursor.setPosition(table->cellAt(r, c).lastCursorPosition().position(), QTextCursor::KeepAnchor);
+                rows.last() << cursor.selectedText();
+            }
+        }
+        break;
+    }
+    return rows;
+}
+
+// Tab-separated lines.
+QList<QStringList> textRows(const QByteArray& bytes)
+{
+    QList<QStringList> rows;
+    for (const QString& line : QString::fromUtf8(bytes).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
+        rows << line.split(QLatin1Char('\t'));
+    return rows;
+}
+
 TEST_F(GridTools, ExportsHoldTheWholeGrid)
 {
     open(kGoods);
@@ -239,20 +329,21 @@ TEST_F(GridTools, ExportsHoldTheWholeGrid)
         form->MenuDBGridEhExportClick();
     }
     EXPECT_EQ(readWorkbook(exeFile("b.xlsx")), expected);
-    // The other formats get their extension; "所有文件" saves nothing.
+    // The other formats get their extension and hold the same rows, read
+    // back as a reader of that format sees them.
     const struct {
         int filter;
         const char* name;
         const char* file;
-        const char* contains;
-    } others[] = {{2, "c", "c.rtf", "\\cell"}, {3, "d", "d.htm", "<td>Pear</td>"}, {5, "e", "e.txt", "Plum\t12"}};
+        QList<QStringList> (*read)(const QByteArray&);
+    } others[] = {{2, "c", "c.rtf", rtfRows}, {3, "d", "d.htm", htmlRows}, {5, "e", "e.txt", textRows}};
     for (const auto& o : others) {
         ScriptedDialogs d;
         d.expectSaveFile(exeFile(o.name), o.filter);
         form->MenuDBGridEhExportClick();
         QFile f(exeFile(o.file));
         ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << o.file;
-        EXPECT_TRUE(f.readAll().contains(o.contains)) << o.file;
+        EXPECT_EQ(o.read(f.readAll()), expected) << o.file;
     }
     ScriptedDialogs d;
     d.expectSaveFile(exeFile("f"), 6);

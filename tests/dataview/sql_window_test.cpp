@@ -80,6 +80,17 @@ TEST_F(SqlWindow, RunsOnAnotherDatabaseAndLogsTheConnectionWithoutPassword)
     }
     EXPECT_EQ(shown.RecordCount(), 3);
     EXPECT_TRUE(lastLogDetail().startsWith(QStringLiteral("连接:(内部连接)\n")));
+
+    // A command after the query runs, and the query's rows stay on display.
+    window.MemoSQL->setPlainText("SELECT * FROM Goods WHERE Qty > 0\nGO\nUPDATE Goods SET Qty = 7");
+    {
+        ScriptedDialogs d;
+        d.expectMessage(QStringLiteral("执行完毕！"));
+        window.ButtonExeClick();
+    }
+    EXPECT_TRUE(shown.Active());
+    EXPECT_EQ(shown.RecordCount(), 3);
+    EXPECT_EQ(dbValue("SELECT COUNT(*) FROM Goods WHERE Qty = 7").toInt(), 3);
 }
 
 TEST_F(SqlWindow, AFailingStatementStopsTheRunAndIsLoggedAsAnAttempt)
@@ -93,6 +104,20 @@ TEST_F(SqlWindow, AFailingStatementStopsTheRunAndIsLoggedAsAnAttempt)
     EXPECT_EQ(dbValue("SELECT COUNT(*) FROM Goods").toInt(), 3);
     EXPECT_EQ(dbValue("SELECT COUNT(*) FROM Goods WHERE Qty = 99").toInt(), 3);
     EXPECT_TRUE(lastLogDetail().contains(QStringLiteral("执行失败")));
+}
+
+TEST_F(SqlWindow, AnotherDatabaseChosenWithoutConnectionRunsNothing)
+{
+    TDlgExeSQL window(form.get());
+    window.SetItemIndex(1);  // the node has no connection of its own
+    EXPECT_TRUE(window.Editdestination->text().isEmpty());
+    window.MemoSQL->setPlainText("DELETE FROM Goods");
+    {
+        ScriptedDialogs d;
+        d.expectMessage(QStringLiteral("请先选择外部数据源"));
+        window.ButtonExeClick();
+    }
+    EXPECT_EQ(dbValue("SELECT COUNT(*) FROM Goods").toInt(), 3);
 }
 
 TEST_F(SqlWindow, OnlyTheAdminRunsIt)

@@ -14,11 +14,15 @@
 #include "platform/db/ado.h"
 #include "platform/db/library_file.h"
 #include "platform/grid/db_grid_eh.h"
+#include "main_window_driver.h"
 #include "test_support.h"
 #include "tree/component_stream.h"
 #include "tree/main_window_tree.h"
 #include "../tree/component_stream_fixture.h"
 #include "inputdesign/design_blob.h"
+#include "inputdesign/design_surface_view.h"
+#include "inputdesign/form_input_design.h"
+#include "dataview/drop_down_combo.h"
 #include "inputwindow/form_input.h"
 #include "inputwindow/input_window_unit.h"
 #include "dataview/db_memo.h"
@@ -58,22 +62,9 @@ protected:
         CreateDataModule();
         form = std::make_unique<TMainForm>();
         lib = exeFile("Shop.Qel");
-        CreateEmptyLibrary(lib);
         // The library's system tables, one table and one node.
-        {
-            ScriptedDialogs d;
-            d.allowUnexpected = true;
-            SystemInfo.LibPath = lib;
-            form->OpenLib(lib);
-        }
-        TADOConnection& db = *DataMdl->ADOConnection;
-        db.Execute("CREATE TABLE Goods (ID INTEGER PRIMARY KEY, Name varchar(50), Qty int)");
-        db.Execute("INSERT INTO Goods VALUES (1,'Apple',3),(2,'Pear',8)");
-        db.Execute("INSERT INTO [Template] ([ID],[ParentID],[Name],[IsTemplate],[ReType],[TableName],[GridVisible],"
-                   "[NodeVisible],[SortID]) VALUES (1,0,'商品',1,0,'Goods',1,1,1)");
-        db.Execute("DELETE FROM SysOptions");
-        db.Execute("INSERT INTO SysOptions (TreeHide, HidePP) VALUES (0, 1)");
-        form->MenuFileCloseLibClick();
+        MakeShopLibrary(*form, lib, "CREATE TABLE Goods (ID INTEGER PRIMARY KEY, Name varchar(50), Qty int)",
+                        "INSERT INTO Goods VALUES (1,'Apple',3),(2,'Pear',8)");
     }
     void TearDown() override
     {
@@ -84,26 +75,8 @@ protected:
         CoreSandbox::TearDown();
     }
 
-    void openFromFileMenu()
-    {
-        ScriptedDialogs d;
-        d.expectOpenFile(lib);
-        d.allowUnexpected = true;
-        form->MenuFileOpenLib->trigger();
-        ASSERT_EQ(SystemInfo.LibPath, lib);
-    }
-    void clickNode(const QString& name)
-    {
-        QTreeWidgetItem* node = nullptr;
-        for (QTreeWidgetItemIterator it(form->TreeTemplate); *it; ++it)
-            if ((*it)->text(0) == name)
-                node = *it;
-        ASSERT_NE(node, nullptr);
-        form->TreeTemplate->scrollToItem(node);
-        const QRect r = form->TreeTemplate->visualItemRect(node);
-        QTest::mouseClick(form->TreeTemplate->viewport(), Qt::LeftButton, {}, r.center());
-        ASSERT_EQ(form->TreeTemplate->currentItem(), node);
-    }
+    void openFromFileMenu() { OpenLibraryFromFileMenu(*form, lib); }
+    void clickNode(const QString& name) { ClickTreeNode(*form, name); }
     // Types a text into a cell of the master grid with the keyboard; the
     // record is then in edit with the value, not yet saved.
     void typeIntoCell(int row, const QString& field, const QString& text)
@@ -135,14 +108,7 @@ protected:
         q.Open();
         return q.Fields[0]->AsVariant();
     }
-    void showWindow()
-    {
-        ScriptedDialogs d;  // first showing: no start library
-        d.allowUnexpected = true;
-        form->resize(1000, 700);
-        form->show();
-        QApplication::setActiveWindow(form.get());
-    }
+    void showWindow() { ShowMainWindow(*form); }
     int column(const QString& field)
     {
         for (int c = 0; c < form->dataViewState->DocGridModel->columnCount(); ++c)
@@ -519,4 +485,108 @@ TEST_F(EndToEnd, AutoTaskHintAndProcessingGroupThroughTheMenus)
     EXPECT_EQ(FirstValueOf(check, "SELECT OptionGroup FROM FieldOption").toString(), QStringLiteral("清零"));
     EXPECT_EQ(FirstValueOf(check, "SELECT SQL FROM FieldOption").toString(),
               QStringLiteral("UPDATE Goods SET Qty = 0 WHERE Qty > :Limit"));
+}
+
+// A node's first input window designed through the menus: "设计录入窗口"
+// asks the new window's name, the designer places an edit and a label, the
+// edit is bound to a field through the property panel, "应用窗口" saves and
+// opens the built window on the current record, and the design is there
+// when the designer opens again from the tool button.
+TEST_F(EndToEnd, AnInputWindowDesignedFromTheMenusOpensBoundToItsField)
+{
+    RegisterDesignerStreamClasses();
+    InitializeInputWindowUnit();
+    showWindow();
+    openFromFileMenu();
+    // A node made by the program points at its objects by its own ID.
+    DataMdl->ADOConnection->Execute("UPDATE Template SET InputTypeID = 1 WHERE ID = 1");
+    DataMdl->TableTemplate->Close();
+    DataMdl->TableTemplate->Open();
+    clickNode(QStringLiteral("商品"));
+    ASSERT_TRUE(DataMdl->Tabledoc->Active());
+
+    auto surfaceClick = [](TFormInputDesign& w, InputDesignTool tool, const QPoint& at) {
+        w.ToolButton(tool)->click();
+        QWidget* view = w.Surface->ContainerView(w.PanelInputDesign);
+        QTest::mousePress(view, Qt::LeftButton, {}, at);
+        QTest::mouseRelease(view, Qt::LeftButton, {}, at);
+    };
+    QString editName;
+    bool inputShown = false;
+    {
+        ScriptedDialogs d;
+        d.expectInput(QString(), QStringLiteral("商品录入"));
+        d.expectModal("FormInputDesign", [&](QDialog& dialog) {
+            auto& w = static_cast<TFormInputDesign&>(dialog);
+            w.show();
+            QCoreApplication::processEvents();
+            surfaceClick(w, InputDesignTool::Label, QPoint(20, 60));
+            surfaceClick(w, InputDesignTool::Edit, QPoint(90, 20));
+            auto* edit = dynamic_cast<TControl*>(w.PanelInputDesign->FindComponent("DPanelInputDesignTDBEdit0"));
+            EXPECT_NE(edit, nullptr);
+            if (!edit)
+                return int(mrCancel);
+            editName = edit->Name();
+            QWidget* editView = w.Surface->ViewOf(edit);
+            QTest::mousePress(editView, Qt::LeftButton, {}, QPoint(3, 3));
+            QTest::mouseRelease(editView, Qt::LeftButton, {}, QPoint(3, 3));
+            EXPECT_EQ(w.SelectedControl(), edit);
+            const int field = w.ComboBoxDataField->findText(QStringLiteral("Name"));
+            EXPECT_GE(field, 0);
+            w.ComboBoxDataField->setCurrentIndex(field);
+            emit w.ComboBoxDataField->activated(field);
+            EXPECT_TRUE(SystemInfo.DesignModified);
+            d.expectModal("FormInput", [&](QDialog& input) {
+                auto& iw = static_cast<TFormInput&>(input);
+                iw.show();
+                QCoreApplication::processEvents();
+                auto* line = qobject_cast<QLineEdit*>(
+                    iw.ViewOf(dynamic_cast<TControl*>(iw.PanelInputDesign->FindComponent(editName))));
+                EXPECT_NE(line, nullptr);
+                EXPECT_EQ(line ? line->text() : QString(), QStringLiteral("Apple"));
+                inputShown = true;
+                iw.close();
+                return int(mrOk);
+            });
+            QTest::mouseClick(w.BitBtnShowInput, Qt::LeftButton);
+            EXPECT_FALSE(SystemInfo.DesignModified) << "应用窗口 saved the design";
+            return int(mrOk);
+        });
+        form->MemuInputDesign->trigger();
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(inputShown);
+    EXPECT_EQ(FormInputDesign, nullptr);
+    EXPECT_EQ(FormInput, nullptr);
+
+    // The tool button opens the stored design with its binding.
+    {
+        ScriptedDialogs d;
+        d.expectModal("FormInputDesign", [&](QDialog& dialog) {
+            auto& w = static_cast<TFormInputDesign&>(dialog);
+            w.show();
+            QCoreApplication::processEvents();
+            auto* edit = dynamic_cast<TControl*>(w.PanelInputDesign->FindComponent(editName));
+            EXPECT_NE(edit, nullptr);
+            if (!edit)
+                return int(mrCancel);
+            EXPECT_EQ(DesignControlDataField(edit), QStringLiteral("Name"));
+            w.ComboBoxSelectObject->showPopup();  // the list fills as it opens
+            w.ComboBoxSelectObject->hidePopup();
+            w.ComboBoxSelectObject->setCurrentIndex(w.ComboBoxSelectObject->findText(editName));
+            emit w.ComboBoxSelectObject->activated(w.ComboBoxSelectObject->currentIndex());
+            EXPECT_EQ(w.SelectedControl(), edit);
+            EXPECT_EQ(w.ComboBoxDataField->currentText(), QStringLiteral("Name"));
+            EXPECT_EQ(w.ComboBoxDataSet->currentText(), QStringLiteral("(主表)"));
+            return int(mrOk);
+        });
+        QTest::mouseClick(form->ToolBarMainForm->widgetForAction(form->SpeedButtonInputDesign), Qt::LeftButton);
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    form->MenuFileCloseLib->trigger();
+    form->hide();
+    TADOConnection check;
+    check.setConnectionString("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + lib);
+    check.Open();
+    EXPECT_FALSE(FirstValueOf(check, "SELECT InputType FROM InputType WHERE InputTypeName = '商品录入'").isNull());
 }

@@ -3,6 +3,7 @@
 // renaming, deleting and copying, and the node's rights on the commands.
 #include "node_objects_fixture.h"
 
+#include "inputdesign/form_input_design.h"
 #include "platform/grid/db_grid_eh.h"
 
 #include <QAction>
@@ -21,13 +22,13 @@ struct KindCase {
     void (TMainForm::*remove)();
     const char* createPrompt;
     const char* deleteQuestion;
-    const char* designerNote;  // the status note of the window the creation opens
+    const char* designerNote;  // the status note of the window the creation opens (none: a designer opens)
     int treeImage;
 };
 const KindCase kKinds[] = {
     {"input window", NodeObjectKind::InputWindow, "InputType", "InputTypeName", &TMainForm::MenuItemNewInputClick,
      &TMainForm::MenuItemInputRenameClick, &TMainForm::MenuItemDeleteInputClick, "注意不要与其他录入窗口同名！",
-     "真的删除选定录入窗口吗?", "录入窗口设计", 8},
+     "真的删除选定录入窗口吗?", nullptr, 8},
     {"report", NodeObjectKind::Report, "QuickRep", "QRName", &TMainForm::MenuItemNewReportClick,
      &TMainForm::MenuItemReportRenameClick, &TMainForm::MenuItemDeleteReportClick, "注意不要与其他报表同名！",
      "真的删除选定报表吗?", "报表设计", 9},
@@ -210,8 +211,17 @@ TEST_P(NodeObjectsOn, CreateRenameAndDeleteWriteTheRowsAndUpdateTheTree)
         {
             ScriptedDialogs d;
             d.expectInput(QString::fromUtf8(c.createPrompt), QStringLiteral("新的'对象"));
+            if (!c.designerNote)
+                d.expectModal("FormInputDesign", [&](QDialog& designer) {
+                    // The designer works on the new row; a saved design keeps it.
+                    EXPECT_EQ(currentName(c.kind), QStringLiteral("新的'对象"));
+                    static_cast<TFormInputDesign&>(designer).BitBtnSaveDesignClick();
+                    return int(mrOk);
+                });
             (form.get()->*c.create)();
-            EXPECT_EQ(status(), QString::fromUtf8(c.designerNote) + QStringLiteral("在此版本中不可用。"));
+            if (c.designerNote) {
+                EXPECT_EQ(status(), QString::fromUtf8(c.designerNote) + QStringLiteral("在此版本中不可用。"));
+            }
         }
         EXPECT_TRUE(SystemInfo.LibModified);
         EXPECT_EQ(dbValue(count).toInt(), before + 1);
@@ -308,10 +318,15 @@ TEST_F(NodeObjectsFixture, DesigningAnInputWindow)
     {
         ScriptedDialogs d;
         d.expectMessage(QStringLiteral("当前没有打开信息源，如果您进行录入窗口设计"), IDOK, QString());
+        d.expectModal("FormInputDesign", [&](QDialog&) {
+            EXPECT_EQ(currentName(NodeObjectKind::InputWindow), QStringLiteral("类录入二"));
+            return int(mrOk);
+        });
         form->SpeedButtonInputDesignClick();
     }
-    EXPECT_EQ(currentName(NodeObjectKind::InputWindow), QStringLiteral("类录入二"));
-    EXPECT_EQ(status(), QStringLiteral("录入窗口设计在此版本中不可用。"));
+    // Closed without a design, the new input window leaves no row.
+    EXPECT_EQ(dbValue("SELECT COUNT(*) FROM InputType WHERE InputTypeName = '类录入二'").toInt(), 0);
+    EXPECT_EQ(dbValue("SELECT COUNT(*) FROM InputType WHERE InputTypeName = '类录入一'").toInt(), 1);
 
     // A node without input windows asks for the name of a new one.
     openQuery();

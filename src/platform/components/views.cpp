@@ -170,7 +170,12 @@ public:
         view->setProperty(kControlProperty, QVariant::fromValue<QObject*>(control));
         connect(control, &TPersistent::PropertyChanged, this, [this](const QString& path) { apply(path); });
         connect(control, &TControl::ControlsChanged, this, [this] { syncChildren(); });
-        connect(control, &QObject::destroyed, view, [view] { view->deleteLater(); });
+        // The view outlives its control until the event loop deletes it: it
+        // must no longer name the freed control meanwhile.
+        connect(control, &QObject::destroyed, view, [view] {
+            view->setProperty(kControlProperty, QVariant());
+            view->deleteLater();
+        });
         if (auto* tree = dynamic_cast<TTreeView*>(control))
             connect(tree->Items(), &TTreeNodes::NodesReset, this, [this] { fillTree(); });
         if (auto* grid = dynamic_cast<TDBCtrlGrid*>(control))

@@ -278,6 +278,22 @@ qint64 sqliteAlterColumn(Driver& d, const QString& table, const QString& column,
     return 0;
 }
 
+// ALTER TABLE t ADD [CONSTRAINT n] PRIMARY KEY (...) / UNIQUE (...): SQLite
+// adds no constraint to an existing table, so the table is rebuilt with it.
+qint64 sqliteAddTableConstraint(Driver& d, const QString& table, const QString& constraint)
+{
+    const QStringList cols = sqliteColumnNames(d, table);
+    if (cols.isEmpty())
+        throw EDatabaseError(QStringLiteral("SQLite: table '%1' not found").arg(table));
+    static const QRegularExpression primary(QStringLiteral("\\bprimary\\s+key\\b"), CI);
+    if (primary.match(constraint).hasMatch())
+        for (const auto& c : d.tableColumns(table))
+            if (c.primaryKey)
+                throw EDatabaseError(QStringLiteral("SQLite: table '%1' already has a primary key").arg(table));
+    rebuildSqliteTable(d, table, [&](QStringList& defs) { defs << translateBrackets(constraint, d.dialect()); }, cols);
+    return 0;
+}
+
 qint64 sqliteAddIdentity(Driver& d, const QString& table, const QString& column, const QString& type)
 {
     const QStringList cols = sqliteColumnNames(d, table);
@@ -429,6 +445,16 @@ qint64 executeTranslated(Driver& driver, const QString& sql, const QVariantList&
                 total += qMax<qint64>(0, executeTranslated(driver, QStringLiteral("ALTER TABLE %1 ADD %2").arg(m.captured(1), def.trimmed()), params));
             return total;
         }
+    }
+
+    // ALTER TABLE t ADD [CONSTRAINT n] PRIMARY KEY (...) / UNIQUE (...)
+    static const QRegularExpression addConstraint(
+        QStringLiteral("^ALTER\\s+TABLE\\s+") + kName + QStringLiteral("\\s+ADD\\s+((?:CONSTRAINT\\s+") + kName +
+            QStringLiteral("\\s+)?(?:PRIMARY\\s+KEY|UNIQUE)\\s*\\(.+\\))\\s*;?\\s*$"),
+        CI | QRegularExpression::DotMatchesEverythingOption);
+    if (d.kind == Dialect::SQLite) {
+        if (const auto m = addConstraint.match(s); m.hasMatch())
+            return sqliteAddTableConstraint(driver, providerName(m.captured(1), d), m.captured(2));
     }
 
     // ALTER TABLE t ADD [COLUMN] c type  /  ALTER TABLE t ALTER COLUMN c type

@@ -81,6 +81,26 @@ TEST_P(DdlTest, AddedColumnsAndAddedIdentityKeepRows)
     EXPECT_EQ(r->Fields[0]->AsInteger(), 10);
 }
 
+TEST_P(DdlTest, AddedPrimaryAndUniqueKeysHoldAndKeepRows)
+{
+    conn->Execute(QStringLiteral("CREATE TABLE Keyed ([Code] varchar(10), [Part] int, [Name] varchar(20) DEFAULT 'n')"));
+    conn->Execute(QStringLiteral("INSERT INTO Keyed ([Code], [Part]) VALUES ('a', 1), ('b', 1)"));
+    conn->Execute(QStringLiteral("ALTER TABLE Keyed ADD PRIMARY KEY ([Code],[Part])"));
+    conn->Execute(QStringLiteral("ALTER TABLE Keyed ADD UNIQUE ([Name], [Code])"));
+    QStringList keys;
+    for (const TTableColumnInfo& c : conn->TableColumns(QStringLiteral("Keyed")))
+        if (c.PrimaryKey)
+            keys << c.Name.toLower();
+    EXPECT_EQ(keys, (QStringList{"code", "part"}));
+    EXPECT_EQ(query(conn.get(), QStringLiteral("SELECT COUNT(*) FROM Keyed WHERE [Name] = 'n'"))->Fields[0]->AsInteger(), 2);
+    EXPECT_THROW(conn->Execute(QStringLiteral("INSERT INTO Keyed ([Code], [Part], [Name]) VALUES ('a', 1, 'x')")), EDatabaseError);
+    EXPECT_THROW(conn->Execute(QStringLiteral("INSERT INTO Keyed ([Code], [Part]) VALUES ('a', 2)")), EDatabaseError);
+    conn->Execute(QStringLiteral("INSERT INTO Keyed ([Code], [Part], [Name]) VALUES ('a', 2, 'x')"));
+    // A second primary key is refused; the table stays as it was.
+    EXPECT_THROW(conn->Execute(QStringLiteral("ALTER TABLE Keyed ADD PRIMARY KEY ([Name])")), EDatabaseError);
+    EXPECT_EQ(query(conn.get(), QStringLiteral("SELECT COUNT(*) FROM Keyed"))->Fields[0]->AsInteger(), 3);
+}
+
 TEST_P(DdlTest, AlterColumnChangesTheTypeAndKeepsValues)
 {
     conn->Execute(QStringLiteral("CREATE TABLE PanelPP (Caption varchar(20), Main int)"));

@@ -1,0 +1,891 @@
+// The designer's property panel: one row per property, the editors of the
+// selected control's class shown and filled, every edit written through to
+// the control at once, the selected-object list and the panel's layout.
+#include "inputdesign/form_input_design.h"
+
+#include "core/app_startup.h"
+#include "core/data_module.h"
+#include "core/main_window.h"
+#include "core/system_info.h"
+#include "dataview/drop_down_combo.h"
+#include "inputdesign/design_binding.h"
+#include "inputdesign/design_surface_view.h"
+#include "inputdesign/form_exe_info.h"
+#include "platform/components/persistent_types.h"
+#include "platform/components/views.h"
+#include "platform/db/ado.h"
+#include "platform/dialogs/dialog_service.h"
+#include "rules/form_script.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QEvent>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSplitter>
+
+namespace {
+
+constexpr int kRowHeight = 22;
+constexpr int kCaptionWidth = 88;
+
+int rowHeight(InputPropRow row)
+{
+    switch (row) {
+    case InputPropRow::ComboBoxItems: return 66;
+    case InputPropRow::DBNavigator: return 10 * 17 + 4;
+    default: return kRowHeight;
+    }
+}
+
+
+QVariant prop(const TPersistent* c, const char* path)
+{
+    return GetPropValue(c, QString::fromUtf8(path));
+}
+
+void setProp(TPersistent* c, const char* path, const QVariant& v)
+{
+    SetPropValue(c, QString::fromUtf8(path), v);
+}
+
+// The "否"/"是" lists: the second entry sets the flag.
+QVariant isYes(int position)
+{
+    return QVariant(position == 1);
+}
+
+// A file field or file link is marked by the keyword "Yes".
+QVariant yesKeyword(int position)
+{
+    return position == 1 ? QStringLiteral("Yes") : QString();
+}
+
+int strictInt(const QString& text)
+{
+    bool ok = false;
+    const int v = text.trimmed().toInt(&ok);
+    if (!ok)
+        throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(text));
+    return v;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Building the panel
+// ---------------------------------------------------------------------------
+void TFormInputDesign::buildPropertyPanel()
+{
+    ScrollBoxPropTable = new QScrollArea(Splitter5);
+    ScrollBoxPropTable->setObjectName(QStringLiteral("ScrollBoxPropTable"));
+    ScrollBoxPropTable->setFrameShape(QFrame::NoFrame);
+    ScrollBoxPropTable->setWidgetResizable(false);
+    ScrollBoxPropTable->setMinimumWidth(120);
+    ScrollBoxPropTable->resize(200, ScrollBoxPropTable->height());
+    Splitter5->addWidget(ScrollBoxPropTable);
+    PropTableContent = new QWidget;
+    PropTableContent->setObjectName(QStringLiteral("PropTableContent"));
+    ScrollBoxPropTable->setWidget(PropTableContent);
+    ScrollBoxPropTable->viewport()->installEventFilter(this);
+
+    PaneSelectObject = new QWidget(PropTableContent);
+    PaneSelectObject->setObjectName(QStringLiteral("PaneSelectObject"));
+    PaneSelectObject->setGeometry(0, 0, 200, 25);
+    PaneSelectObject->installEventFilter(this);
+    ComboBoxSelectObject = new DropDownComboBox(PaneSelectObject);
+    ComboBoxSelectObject->setObjectName(QStringLiteral("ComboBoxSelectObject"));
+    ComboBoxSelectObject->setGeometry(0, 1, 199, 22);
+    ComboBoxSelectObject->OnDropDown = [this] { ComboBoxSelectObjectDropDown(); };
+    connect(ComboBoxSelectObject, &QComboBox::activated, this,
+            [this] { GuardedCall([this] { ComboBoxSelectObjectClick(); }); });
+
+    auto* captions = new QFrame(PropTableContent);
+    captions->setFrameStyle(QFrame::Box | QFrame::Plain);
+    Panel6 = captions;
+    Panel6->setObjectName(QStringLiteral("Panel6"));
+    Panel5 = new QWidget(PropTableContent);
+    Panel5->setObjectName(QStringLiteral("Panel5"));
+
+    auto guarded = [this](void (TFormInputDesign::*handler)()) {
+        return [this, handler] { GuardedCall([&] { (this->*handler)(); }); };
+    };
+    auto digits = [this](int n) {
+        return new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,%1}").arg(n)), this);
+    };
+    int top = 0;
+    for (int i = 0; i < InputPropRowCount; ++i) {
+        const auto row = InputPropRow(i);
+        const InputPropRowInfo& info = InputPropRowOf(row);
+        const int h = rowHeight(row);
+        auto* caption = new QLabel(QString::fromUtf8(info.Caption), Panel6);
+        caption->setObjectName(QStringLiteral("StaticText") + QString::number(i + 1));
+        caption->setGeometry(3, top + 1, kCaptionWidth - 6, kRowHeight - 2);
+        rowCaptions_[size_t(i)] = caption;
+
+        QWidget* editor = nullptr;
+        auto lineEdit = [&](QLineEdit*& member, QValidator* validator) {
+            member = new QLineEdit(Panel5);
+            if (validator)
+                member->setValidator(validator);
+            editor = member;
+        };
+        auto combo = [&](QComboBox*& member) {
+            member = new QComboBox(Panel5);
+            member->addItems(info.Items);
+            editor = member;
+        };
+        auto dropDown = [&](DropDownComboBox*& member) {
+            member = new DropDownComboBox(Panel5);
+            member->addItems(info.Items);
+            member->setMaxVisibleItems(row == InputPropRow::DataField ? 15 : 10);
+            editor = member;
+        };
+        auto button = [&](QPushButton*& member) {
+            member = new QPushButton(QStringLiteral("..."), Panel5);
+            member->setAutoDefault(false);
+            member->setFixedWidth(32);
+            editor = member;
+        };
+        using R = InputPropRow;
+        switch (row) {
+        case R::Caption: lineEdit(MaskEditCaption, nullptr); break;
+        case R::Left: lineEdit(MaskEditLeft, digits(4)); break;
+        case R::Top: lineEdit(MaskEditTop, digits(4)); break;
+        case R::Width: lineEdit(MaskEditWidth, digits(4)); break;
+        case R::Height: lineEdit(MaskEditHeight, digits(4)); break;
+        case R::Alignment: combo(ComboBoxAlignment); break;
+        case R::AutoSize: combo(ComboBoxAutoSIze); break;
+        case R::Font: button(ButtonFont); break;
+        case R::Transparent: combo(ComboBoxTransparent); break;
+        case R::WordWrap: combo(ComboBoxWordWrap); break;
+        case R::DataSet: dropDown(ComboBoxDataSet); break;
+        case R::DataField: dropDown(ComboBoxDataField); break;
+        case R::BrushColor: button(ButtonBrushColor); break;
+        case R::BrushStyle: combo(ComboBoxBrushStyle); break;
+        case R::PenColor: button(ButtonPenColor); break;
+        case R::PenMode: combo(ComboBoxPenMode); break;
+        case R::PenStyle: combo(ComboBoxPenStyle); break;
+        case R::PenWidth: lineEdit(MaskEditPenWidth, digits(1)); break;
+        case R::Shape: dropDown(ComboBoxShape); break;
+        case R::TabOrder: lineEdit(MaskEditTabOrder, nullptr); break;
+        case R::Border: combo(ComboBoxBorder); break;
+        case R::ScrollBar: combo(ComboBoxScrollBar); break;
+        case R::MaxLength: lineEdit(MaskEditMaxLength, nullptr); break;
+        case R::CheckString: lineEdit(EditCheckString, nullptr); break;
+        case R::UnCheckString: lineEdit(EditUnCheckString, nullptr); break;
+        case R::ComboBoxItems:
+            MemoComboBoxItems = new QPlainTextEdit(Panel5);
+            MemoComboBoxItems->setLineWrapMode(QPlainTextEdit::NoWrap);
+            MemoComboBoxItems->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+            editor = MemoComboBoxItems;
+            break;
+        case R::ComboBoxStyle: combo(ComboBoxComboBoxStyle); break;
+        case R::Color: button(ButtonColor); break;
+        case R::Stretch: combo(ComboBoxStretch); break;
+        case R::AllowInPlace: combo(ComboBoxAllowInPlace); break;
+        case R::SizeMode: combo(ComboBoxSizeMode); break;
+        case R::AutoActivate: combo(ComboBoxAutoActivate); break;
+        case R::DataSetList: dropDown(ComboBoxDataSetList); break;
+        case R::DataFieldList: dropDown(ComboBoxDataFieldList); break;
+        case R::KeyFields: dropDown(ComboBoxKeyFields); break;
+        case R::DBNavigator:
+            CheckListBoxDBNavigator = new QListWidget(Panel5);
+            for (const QString& item : info.Items) {
+                auto* it = new QListWidgetItem(item, CheckListBoxDBNavigator);
+                it->setFlags(it->flags() | Qt::ItemIsUserCheckable);
+                it->setCheckState(Qt::Unchecked);
+            }
+            editor = CheckListBoxDBNavigator;
+            break;
+        case R::ReadOnly: combo(ComboBoxReadOnly); break;
+        case R::DBGridSet: button(ButtonDBGridSet); break;
+        case R::PasswordChar: lineEdit(EditPasswordchar, nullptr); break;
+        case R::FocusControls: dropDown(ComboBoxFoucsControls); break;
+        case R::ButtonFunction: {
+            // The "..." button and the command text share the row.
+            auto* holder = new QWidget(Panel5);
+            ButtonFunction = new QPushButton(QStringLiteral("..."), holder);
+            ButtonFunction->setObjectName(QStringLiteral("ButtonFunction"));
+            ButtonFunction->setAutoDefault(false);
+            ButtonFunction->setGeometry(0, 0, 24, kRowHeight);
+            MaskEditButtonFunction = new QLineEdit(holder);
+            MaskEditButtonFunction->setObjectName(QStringLiteral("MaskEditButtonFunction"));
+            MaskEditButtonFunction->setGeometry(25, 0, 80, kRowHeight);
+            editor = holder;
+            break;
+        }
+        case R::BSUpload: combo(ComboBoxBSUpload); break;
+        case R::BSLook: combo(ComboBoxBSLook); break;
+        case R::Script: button(ButtonScript); break;
+        }
+        if (row != R::ButtonFunction)
+            editor->setObjectName(QLatin1String(info.EditorName));
+        else
+            editor->setObjectName(QStringLiteral("PanelButtonFunction"));
+        editor->setGeometry(0, top, 100, h);
+        editor->setVisible(InputPropRowAlwaysShown(row));
+        rowEditors_[size_t(i)] = editor;
+        top += h;
+    }
+    Panel6->resize(kCaptionWidth, top);
+    Panel5->resize(110, top);
+
+    // Rows that apply on leaving them (or on Enter), with the key rule.
+    for (QWidget* w : {static_cast<QWidget*>(MaskEditLeft), static_cast<QWidget*>(MaskEditTop),
+                       static_cast<QWidget*>(MaskEditWidth), static_cast<QWidget*>(MaskEditHeight),
+                       static_cast<QWidget*>(MaskEditPenWidth), static_cast<QWidget*>(MaskEditTabOrder),
+                       static_cast<QWidget*>(MaskEditMaxLength), static_cast<QWidget*>(EditCheckString),
+                       static_cast<QWidget*>(MaskEditButtonFunction), static_cast<QWidget*>(MemoComboBoxItems)})
+        w->installEventFilter(this);
+
+    connect(MaskEditCaption, &QLineEdit::textEdited, this, guarded(&TFormInputDesign::MaskEditCaptionChange));
+    connect(EditUnCheckString, &QLineEdit::textEdited, this, guarded(&TFormInputDesign::EditUnCheckStringChange));
+    connect(EditPasswordchar, &QLineEdit::textEdited, this, guarded(&TFormInputDesign::EditPasswordcharChange));
+    const std::pair<QComboBox*, void (TFormInputDesign::*)()> combos[] = {
+        {ComboBoxAlignment, &TFormInputDesign::ComboBoxAlignmentChange},
+        {ComboBoxAutoSIze, &TFormInputDesign::ComboBoxAutoSIzeChange},
+        {ComboBoxTransparent, &TFormInputDesign::ComboBoxTransparentChange},
+        {ComboBoxWordWrap, &TFormInputDesign::ComboBoxWordWrapChange},
+        {ComboBoxDataSet, &TFormInputDesign::ComboBoxDataSetChange},
+        {ComboBoxDataField, &TFormInputDesign::ComboBoxDataFieldChange},
+        {ComboBoxBrushStyle, &TFormInputDesign::ComboBoxBrushStyleChange},
+        {ComboBoxPenMode, &TFormInputDesign::ComboBoxPenModeChange},
+        {ComboBoxPenStyle, &TFormInputDesign::ComboBoxPenStyleChange},
+        {ComboBoxShape, &TFormInputDesign::ComboBoxShapeChange},
+        {ComboBoxBorder, &TFormInputDesign::ComboBoxBorderChange},
+        {ComboBoxScrollBar, &TFormInputDesign::ComboBoxScrollBarChange},
+        {ComboBoxComboBoxStyle, &TFormInputDesign::ComboBoxComboBoxStyleChange},
+        {ComboBoxStretch, &TFormInputDesign::ComboBoxStretchChange},
+        {ComboBoxAllowInPlace, &TFormInputDesign::ComboBoxAllowInPlaceChange},
+        {ComboBoxSizeMode, &TFormInputDesign::ComboBoxSizeModeChange},
+        {ComboBoxAutoActivate, &TFormInputDesign::ComboBoxAutoActivateChange},
+        {ComboBoxDataSetList, &TFormInputDesign::ComboBoxDataSetListChange},
+        {ComboBoxDataFieldList, &TFormInputDesign::ComboBoxDataFieldListChange},
+        {ComboBoxKeyFields, &TFormInputDesign::ComboBoxKeyFieldsChange},
+        {ComboBoxReadOnly, &TFormInputDesign::ComboBoxReadOnlyChange},
+        {ComboBoxFoucsControls, &TFormInputDesign::ComboBoxFoucsControlsClick},
+        {ComboBoxBSUpload, &TFormInputDesign::ComboBoxBSUploadChange},
+        {ComboBoxBSLook, &TFormInputDesign::ComboBoxBSLookChange},
+    };
+    for (const auto& [c, handler] : combos)
+        connect(c, &QComboBox::activated, this, guarded(handler));
+    ComboBoxShape->OnDropDown = [this] { ComboBoxShapeDropDown(); };
+    ComboBoxDataField->OnDropDown = [this] { ComboBoxDataFieldDropDown(); };
+    ComboBoxDataFieldList->OnDropDown = [this] { ComboBoxDataFieldListDropDown(); };
+    ComboBoxKeyFields->OnDropDown = [this] { ComboBoxKeyFieldsDropDown(); };
+    ComboBoxFoucsControls->OnDropDown = [this] { ComboBoxFoucsControlsDropDown(); };
+    const std::pair<QPushButton*, void (TFormInputDesign::*)()> buttons[] = {
+        {ButtonFont, &TFormInputDesign::ButtonFontClick},
+        {ButtonBrushColor, &TFormInputDesign::ButtonBrushColorClick},
+        {ButtonPenColor, &TFormInputDesign::ButtonPenColorClick},
+        {ButtonColor, &TFormInputDesign::ButtonColorClick},
+        {ButtonDBGridSet, &TFormInputDesign::ButtonDBGridSetClick},
+        {ButtonFunction, &TFormInputDesign::ButtonFunctionClick},
+        {ButtonScript, &TFormInputDesign::ButtonScriptClick},
+    };
+    for (const auto& [b, handler] : buttons)
+        connect(b, &QPushButton::clicked, this, guarded(handler));
+    connect(CheckListBoxDBNavigator, &QListWidget::itemChanged, this, [this] {
+        if (!filling_)
+            GuardedCall([this] { CheckListBoxDBNavigatorClick(); });
+    });
+}
+
+void TFormInputDesign::commitPendingRow()
+{
+    // A row being edited applies to the control it was filled from before
+    // another control is selected (pressing on the design takes no focus).
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus || !Panel5->isAncestorOf(focus))
+        return;
+    if (focus == MemoComboBoxItems)
+        GuardedCall([this] { MemoComboBoxItemsExit(); });
+    else
+        for (const auto& [edit, exit] : exitRows())
+            if (focus == edit)
+                GuardedCall([&] { (this->*exit)(); });
+    ScrollBoxInputDesign->setFocus();
+}
+
+QList<std::pair<QLineEdit*, void (TFormInputDesign::*)()>> TFormInputDesign::exitRows() const
+{
+    return {
+        {MaskEditLeft, &TFormInputDesign::MaskEditLeftExit},
+        {MaskEditTop, &TFormInputDesign::MaskEditTopExit},
+        {MaskEditWidth, &TFormInputDesign::MaskEditWidthExit},
+        {MaskEditHeight, &TFormInputDesign::MaskEditHeightExit},
+        {MaskEditPenWidth, &TFormInputDesign::MaskEditPenWidthExit},
+        {MaskEditTabOrder, &TFormInputDesign::MaskEditTabOrderExit},
+        {MaskEditMaxLength, &TFormInputDesign::MaskEditMaxLengthExit},
+        {EditCheckString, &TFormInputDesign::EditCheckStringExit},
+        {MaskEditButtonFunction, &TFormInputDesign::MaskEditButtonFunctionExit},
+    };
+}
+
+bool TFormInputDesign::eventFilter(QObject* watched, QEvent* e)
+{
+    if (watched == ScrollBoxPropTable->viewport() && e->type() == QEvent::Resize) {
+        ScrollBoxPropTableResize();
+        return false;
+    }
+    if (watched == PaneSelectObject && e->type() == QEvent::Resize) {
+        PaneSelectObjectResize();
+        return false;
+    }
+    if (watched == MemoComboBoxItems && e->type() == QEvent::FocusOut) {
+        GuardedCall([this] { MemoComboBoxItemsExit(); });
+        return false;
+    }
+    for (const auto& [edit, exit] : exitRows()) {
+        if (watched != edit)
+            continue;
+        if (e->type() == QEvent::FocusOut) {
+            GuardedCall([&] { (this->*exit)(); });
+        } else if (e->type() == QEvent::KeyPress) {
+            // Any key marks the design changed; Enter applies the row at once.
+            markModified();
+            const int key = static_cast<QKeyEvent*>(e)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                GuardedCall([&] { (this->*exit)(); });
+                return true;
+            }
+        }
+        return false;
+    }
+    return QDialog::eventFilter(watched, e);
+}
+
+// ---------------------------------------------------------------------------
+// Filling the panel
+// ---------------------------------------------------------------------------
+TControl* TFormInputDesign::actingOn(InputPropRow row) const
+{
+    TControl* c = SelectedControl();
+    return c && InputPropRowActsOn(row, c->ClassName()) ? c : nullptr;
+}
+
+void TFormInputDesign::setComboIndex(QComboBox* combo, int index)
+{
+    combo->setCurrentIndex(index >= 0 && index < combo->count() ? index : -1);
+}
+
+void TFormInputDesign::applyListRow(InputPropRow row, QComboBox* list, const char* property,
+                                    const std::function<QVariant(int)>& value, bool quiet)
+{
+    TControl* c = actingOn(row);
+    const int position = list->currentIndex();
+    if (!c || position < 0)
+        return;
+    markModified();
+    try {
+        setProp(c, property, value ? value(position) : QVariant(position));
+    } catch (const Exception&) {
+        if (!quiet)
+            throw;  // the shape lists ignore a failure to set their value
+    }
+}
+
+void TFormInputDesign::InputStringGridObjPropUpdate()
+{
+    TControl* c = SelectedControl();
+    if (!c)
+        return;
+    struct Filling {
+        bool& f;
+        explicit Filling(bool& flag) : f(flag) { f = true; }
+        ~Filling() { f = false; }
+    } filling(filling_);
+    using R = InputPropRow;
+    for (int i = 0; i < InputPropRowCount; ++i)
+        if (!InputPropRowAlwaysShown(R(i)))
+            rowEditors_[size_t(i)]->hide();
+    for (QComboBox* list : {static_cast<QComboBox*>(ComboBoxFoucsControls), ComboBoxBSUpload, ComboBoxBSLook})
+        list->setCurrentIndex(-1);
+
+    showBoundsRows(c);
+    MaskEditTabOrder->setText(QString::number(c->TabOrder()));
+
+    auto flag = [&](const char* p) { return c->FindProp(QLatin1String(p)) && prop(c, p).toBool() ? 1 : 0; };
+    auto ordinal = [&](const char* p) { return c->FindProp(QLatin1String(p)) ? prop(c, p).toInt() : -1; };
+    // The selected-object list first: the focus-control list offers its names.
+    ComboBoxSelectObjectDropDown();
+    for (R row : InputPropRowsOfClass(c->ClassName())) {
+        rowEditors_[size_t(row)]->show();
+        switch (row) {
+        case R::Caption: MaskEditCaption->setText(c->Caption()); break;
+        case R::Alignment: setComboIndex(ComboBoxAlignment, ordinal("Alignment")); break;
+        case R::AutoSize: setComboIndex(ComboBoxAutoSIze, flag("AutoSize")); break;
+        case R::Transparent: setComboIndex(ComboBoxTransparent, flag("Transparent")); break;
+        case R::WordWrap: setComboIndex(ComboBoxWordWrap, flag("WordWrap")); break;
+        case R::FocusControls: {
+            ComboBoxFoucsControlsDropDown();
+            const auto* focus = c->FindProp(QStringLiteral("FocusControl"))
+                                    ? dynamic_cast<const TComponent*>(prop(c, "FocusControl").value<QObject*>())
+                                    : nullptr;
+            ComboBoxFoucsControls->setCurrentIndex(focus ? ComboBoxFoucsControls->findText(focus->Name()) : -1);
+            break;
+        }
+        case R::ButtonFunction:
+            MaskEditButtonFunction->setText(c->Hint());
+            MaskEditButtonFunction->setModified(false);
+            break;
+        case R::BSLook:
+        case R::BSUpload:
+            setComboIndex(row == R::BSLook ? ComboBoxBSLook : ComboBoxBSUpload,
+                          c->HelpKeyword() == QLatin1String("Yes") ? 1 : 0);
+            break;
+        case R::Border: setComboIndex(ComboBoxBorder, ordinal("BorderStyle")); break;
+        case R::PasswordChar: EditPasswordchar->setText(RowTextOfPasswordChar(prop(c, "PasswordChar").toString())); break;
+        case R::ReadOnly: setComboIndex(ComboBoxReadOnly, flag("ReadOnly") ? 0 : 1); break;
+        case R::ScrollBar: setComboIndex(ComboBoxScrollBar, ordinal("ScrollBars")); break;
+        case R::MaxLength: MaskEditMaxLength->setText(QString::number(ordinal("MaxLength"))); break;
+        case R::CheckString: EditCheckString->setText(prop(c, "ValueChecked").toString()); break;
+        case R::UnCheckString: EditUnCheckString->setText(prop(c, "ValueUnchecked").toString()); break;
+        case R::BrushStyle: setComboIndex(ComboBoxBrushStyle, prop(c, "Brush.Style").toInt()); break;
+        case R::PenMode: setComboIndex(ComboBoxPenMode, prop(c, "Pen.Mode").toInt()); break;
+        case R::PenStyle: setComboIndex(ComboBoxPenStyle, prop(c, "Pen.Style").toInt()); break;
+        case R::Shape:
+            ComboBoxShapeDropDown();
+            setComboIndex(ComboBoxShape, ordinal("Shape"));
+            break;
+        case R::PenWidth: MaskEditPenWidth->setText(QString::number(prop(c, "Pen.Width").toInt())); break;
+        case R::ComboBoxItems: MemoComboBoxItems->setPlainText(prop(c, "Items.Strings").toStringList().join('\n')); break;
+        case R::ComboBoxStyle: setComboIndex(ComboBoxComboBoxStyle, ordinal("Style")); break;
+        case R::Stretch: setComboIndex(ComboBoxStretch, IsDesignClass(c, "TDBImageEx") ? flag("ShrinkToFit") : flag("Stretch")); break;
+        case R::AllowInPlace: setComboIndex(ComboBoxAllowInPlace, flag("AllowInPlace")); break;
+        case R::SizeMode: setComboIndex(ComboBoxSizeMode, ListPositionOfSizeMode(ordinal("SizeMode"))); break;
+        case R::AutoActivate: setComboIndex(ComboBoxAutoActivate, ordinal("AutoActivate")); break;
+        case R::DBNavigator: {
+            const quint32 visible = prop(c, "VisibleButtons").toUInt();
+            for (int i = 0; i < CheckListBoxDBNavigator->count(); ++i)
+                CheckListBoxDBNavigator->item(i)->setCheckState(visible & (1u << i) ? Qt::Checked : Qt::Unchecked);
+            break;
+        }
+        default: break;
+        }
+        for (QLineEdit* e : {MaskEditCaption, MaskEditPenWidth, MaskEditMaxLength, EditCheckString})
+            e->setModified(false);
+    }
+    if (IsDesignClass(c, "TDBText"))
+        rowEditors_[size_t(R::TabOrder)]->hide();
+    for (QLineEdit* e : {MaskEditTop, MaskEditLeft, MaskEditHeight, MaskEditWidth, MaskEditTabOrder})
+        e->setModified(false);
+    if (IsDesignDataControl(c) || IsDesignGridOrNavigator(c) || IsDesignOleContainer(c))
+        showBinding(c);
+    if (IsDesignOleContainer(c))
+        OleContainerRead(c);
+    ComboBoxSelectObject->setCurrentIndex(ComboBoxSelectObject->findText(c->Name()));
+}
+
+void TFormInputDesign::showBoundsRows(const TControl* c)
+{
+    const std::pair<QLineEdit*, int> rows[] = {
+        {MaskEditTop, c->Top()}, {MaskEditLeft, c->Left()}, {MaskEditHeight, c->Height()}, {MaskEditWidth, c->Width()}};
+    for (const auto& [edit, value] : rows) {
+        edit->setText(QString::number(value));
+        edit->setModified(false);
+    }
+}
+
+void TFormInputDesign::ScrollBoxPropTableResize()
+{
+    ScrollBoxPropTable->verticalScrollBar()->setValue(0);
+    const int width = ScrollBoxPropTable->viewport()->width();
+    PaneSelectObject->setGeometry(0, 0, width, 25);
+    Panel6->move(0, PaneSelectObject->height() + 1);
+    const int left = Panel6->x() + Panel6->width() + 1;
+    Panel5->setGeometry(left, Panel6->y(), std::max(0, width - left), Panel6->height());
+    const int editors = width - Panel6->width() - 20;
+    if (editors > 20)
+        for (QWidget* w : rowEditors_) {
+            if (qobject_cast<QPushButton*>(w))
+                continue;  // buttons keep their width
+            w->resize(editors, w->height());
+            if (w == rowEditors_[size_t(InputPropRow::ButtonFunction)])
+                MaskEditButtonFunction->resize(std::max(20, editors - 25), MaskEditButtonFunction->height());
+        }
+    PropTableContent->resize(width, Panel6->y() + Panel6->height());
+}
+
+void TFormInputDesign::PaneSelectObjectResize()
+{
+    ComboBoxSelectObject->resize(std::max(0, PaneSelectObject->width() - 1), ComboBoxSelectObject->height());
+}
+
+// ---------------------------------------------------------------------------
+// The selected-object list
+// ---------------------------------------------------------------------------
+void TFormInputDesign::ComboBoxSelectObjectDropDown()
+{
+    ComboBoxSelectObject->clear();
+    for (int i = 0; i < PanelInputDesign->ComponentCount(); ++i)
+        ComboBoxSelectObject->addItem(PanelInputDesign->Components(i)->Name());
+    for (int p = 0; p < PageControlInput->ControlCount(); ++p) {
+        TControl* page = PageControlInput->Controls(p);
+        if (!page->InheritsFrom(QStringLiteral("TTabSheet")))
+            continue;
+        for (int i = 0; i < page->ControlCount(); ++i)
+            ComboBoxSelectObject->addItem(page->Controls(i)->Name());
+    }
+}
+
+TControl* TFormInputDesign::findDesignControl(const QString& name) const
+{
+    const TComponent* owner = name.left(5) == QLatin1String("DPane") ? PanelInputDesign : PageControlInput;
+    return dynamic_cast<TControl*>(owner->FindComponent(name));
+}
+
+void TFormInputDesign::ComboBoxSelectObjectClick()
+{
+    if (TControl* c = findDesignControl(ComboBoxSelectObject->currentText()))
+        selectControl(c);
+}
+
+// ---------------------------------------------------------------------------
+// Editors
+// ---------------------------------------------------------------------------
+void TFormInputDesign::MaskEditCaptionChange()
+{
+    if (TControl* c = actingOn(InputPropRow::Caption)) {
+        c->SetCaption(MaskEditCaption->text());
+        fitAutoSize(c);
+    }
+}
+
+void TFormInputDesign::fitAutoSize(TControl* c)
+{
+    Surface->FitAutoSize(c);
+    if (c == SelectedControl()) {
+        showBoundsRows(c);
+        SelectBoxMove(c);
+    }
+}
+
+void TFormInputDesign::positionRowExit(InputPropRow row, QLineEdit* edit)
+{
+    TControl* c = SelectedControl();
+    if (edit->isModified()) {
+        edit->setModified(false);
+        bool fellBack = false;
+        const int v = PositionRowValue(row, edit->text(), &fellBack);
+        if (fellBack)
+            edit->setText(QString::number(v));
+        if (c) {
+            DesignBounds b = BoundsOf(c);
+            switch (row) {
+            case InputPropRow::Left: b.Left = v; break;
+            case InputPropRow::Top: b.Top = v; break;
+            case InputPropRow::Width: b.Width = v; break;
+            default: b.Height = v; break;
+            }
+            SetBoundsOf(c, b);
+        }
+    }
+    if (c)
+        SelectBoxMove(c);
+}
+
+void TFormInputDesign::MaskEditLeftExit()
+{
+    positionRowExit(InputPropRow::Left, MaskEditLeft);
+}
+
+void TFormInputDesign::MaskEditTopExit()
+{
+    positionRowExit(InputPropRow::Top, MaskEditTop);
+}
+
+void TFormInputDesign::MaskEditWidthExit()
+{
+    positionRowExit(InputPropRow::Width, MaskEditWidth);
+}
+
+void TFormInputDesign::MaskEditHeightExit()
+{
+    positionRowExit(InputPropRow::Height, MaskEditHeight);
+}
+
+void TFormInputDesign::ComboBoxAlignmentChange()
+{
+    TControl* c = actingOn(InputPropRow::Alignment);
+    const int i = ComboBoxAlignment->currentIndex();
+    if (!c || i < 0 || (IsDesignClass(c, "TDBCheckBox") && i > 1))
+        return;
+    markModified();
+    setProp(c, "Alignment", i);
+}
+
+void TFormInputDesign::ComboBoxAutoSIzeChange()
+{
+    applyListRow(InputPropRow::AutoSize, ComboBoxAutoSIze, "AutoSize", isYes);
+    if (TControl* c = actingOn(InputPropRow::AutoSize))
+        fitAutoSize(c);
+}
+
+void TFormInputDesign::ButtonFontClick()
+{
+    TControl* c = actingOn(InputPropRow::Font);
+    auto* font = c ? SubObject<TPersistent>(c, QStringLiteral("Font")) : nullptr;
+    if (!font)
+        return;
+    markModified();
+    QFont f = DesignFontToQFont(font);
+    if (Dialogs().chooseFont(f))
+        SetDesignFontFromQFont(font, f);
+    fitAutoSize(c);
+}
+
+void TFormInputDesign::ComboBoxTransparentChange()
+{
+    TControl* c = actingOn(InputPropRow::Transparent);
+    if (c && ComboBoxTransparent->currentIndex() >= 0)
+        setProp(c, "Transparent", ComboBoxTransparent->currentIndex() == 1);
+}
+
+void TFormInputDesign::ComboBoxWordWrapChange()
+{
+    applyListRow(InputPropRow::WordWrap, ComboBoxWordWrap, "WordWrap", isYes);
+    if (TControl* c = actingOn(InputPropRow::WordWrap))
+        fitAutoSize(c);
+}
+
+void TFormInputDesign::chooseColor(TPersistent* holder, const char* property)
+{
+    markModified();
+    QColor color = ColorToQColor(prop(holder, property).toInt());
+    if (Dialogs().chooseColor(color))
+        setProp(holder, property, DesignColorOf(color));
+}
+
+void TFormInputDesign::ButtonBrushColorClick()
+{
+    if (TControl* c = actingOn(InputPropRow::BrushColor))
+        chooseColor(c, "Brush.Color");
+}
+
+void TFormInputDesign::ButtonPenColorClick()
+{
+    if (TControl* c = actingOn(InputPropRow::PenColor))
+        chooseColor(c, "Pen.Color");
+}
+
+void TFormInputDesign::ButtonColorClick()
+{
+    if (TControl* c = actingOn(InputPropRow::Color))
+        chooseColor(c, "Color");
+}
+
+void TFormInputDesign::ComboBoxBrushStyleChange()
+{
+    applyListRow(InputPropRow::BrushStyle, ComboBoxBrushStyle, "Brush.Style", {}, true);
+}
+
+void TFormInputDesign::ComboBoxPenModeChange()
+{
+    applyListRow(InputPropRow::PenMode, ComboBoxPenMode, "Pen.Mode", {}, true);
+}
+
+void TFormInputDesign::ComboBoxPenStyleChange()
+{
+    applyListRow(InputPropRow::PenStyle, ComboBoxPenStyle, "Pen.Style", {}, true);
+}
+
+void TFormInputDesign::ComboBoxShapeChange()
+{
+    applyListRow(InputPropRow::Shape, ComboBoxShape, "Shape", {}, true);
+}
+
+void TFormInputDesign::ComboBoxShapeDropDown()
+{
+    const int at = ComboBoxShape->currentIndex();
+    ComboBoxShape->clear();
+    ComboBoxShape->addItems(InputPropRowOf(InputPropRow::Shape).Items);
+    ComboBoxShape->setCurrentIndex(at);
+}
+
+void TFormInputDesign::MaskEditPenWidthExit()
+{
+    if (!MaskEditPenWidth->isModified())
+        return;
+    MaskEditPenWidth->setModified(false);
+    if (TControl* c = actingOn(InputPropRow::PenWidth))
+        setProp(c, "Pen.Width", strictInt(MaskEditPenWidth->text()));
+}
+
+void TFormInputDesign::MaskEditTabOrderExit()
+{
+    if (!MaskEditTabOrder->isModified())
+        return;
+    MaskEditTabOrder->setModified(false);
+    if (TControl* c = SelectedControl())
+        c->SetTabOrder(strictInt(MaskEditTabOrder->text()));
+}
+
+void TFormInputDesign::ComboBoxBorderChange()
+{
+    applyListRow(InputPropRow::Border, ComboBoxBorder, "BorderStyle");
+}
+
+void TFormInputDesign::ComboBoxScrollBarChange()
+{
+    applyListRow(InputPropRow::ScrollBar, ComboBoxScrollBar, "ScrollBars");
+}
+
+void TFormInputDesign::MaskEditMaxLengthExit()
+{
+    if (!MaskEditMaxLength->isModified())
+        return;
+    MaskEditMaxLength->setModified(false);
+    if (TControl* c = actingOn(InputPropRow::MaxLength))
+        setProp(c, "MaxLength", strictInt(MaskEditMaxLength->text()));
+}
+
+void TFormInputDesign::EditCheckStringExit()
+{
+    if (TControl* c = actingOn(InputPropRow::CheckString))
+        setProp(c, "ValueChecked", EditCheckString->text());
+}
+
+void TFormInputDesign::EditUnCheckStringChange()
+{
+    if (TControl* c = actingOn(InputPropRow::UnCheckString)) {
+        markModified();
+        setProp(c, "ValueUnchecked", EditUnCheckString->text());
+    }
+}
+
+void TFormInputDesign::MemoComboBoxItemsExit()
+{
+    TControl* c = actingOn(InputPropRow::ComboBoxItems);
+    if (!c)
+        return;
+    QStringList lines = MemoComboBoxItems->toPlainText().split(QLatin1Char('\n'));
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    if (lines == prop(c, "Items.Strings").toStringList())
+        return;
+    markModified();
+    setProp(c, "Items.Strings", lines);
+}
+
+void TFormInputDesign::ComboBoxComboBoxStyleChange()
+{
+    TControl* c = actingOn(InputPropRow::ComboBoxStyle);
+    const int i = ComboBoxComboBoxStyle->currentIndex();
+    if (!c || i < 0 || i > 2)
+        return;  // only the three listed styles
+    markModified();
+    setProp(c, "Style", i);
+}
+
+void TFormInputDesign::ComboBoxStretchChange()
+{
+    TControl* c = actingOn(InputPropRow::Stretch);
+    if (!c || ComboBoxStretch->currentIndex() < 0)
+        return;
+    markModified();
+    setProp(c, IsDesignClass(c, "TDBImageEx") ? "ShrinkToFit" : "Stretch", ComboBoxStretch->currentIndex() == 1);
+}
+
+void TFormInputDesign::ComboBoxAllowInPlaceChange()
+{
+    applyListRow(InputPropRow::AllowInPlace, ComboBoxAllowInPlace, "AllowInPlace", isYes);
+}
+
+void TFormInputDesign::ComboBoxAutoActivateChange()
+{
+    applyListRow(InputPropRow::AutoActivate, ComboBoxAutoActivate, "AutoActivate");
+}
+
+void TFormInputDesign::ComboBoxSizeModeChange()
+{
+    applyListRow(InputPropRow::SizeMode, ComboBoxSizeMode, "SizeMode",
+                 [](int position) { return QVariant(SizeModeOfListPosition(position)); });
+}
+
+void TFormInputDesign::CheckListBoxDBNavigatorClick()
+{
+    TControl* c = actingOn(InputPropRow::DBNavigator);
+    if (!c)
+        return;
+    markModified();
+    quint32 mask = 0;
+    for (int i = 0; i < CheckListBoxDBNavigator->count(); ++i)
+        if (CheckListBoxDBNavigator->item(i)->checkState() == Qt::Checked)
+            mask |= 1u << i;
+    setProp(c, "VisibleButtons", mask);
+}
+
+void TFormInputDesign::ComboBoxReadOnlyChange()
+{
+    // The first entry, "是", stands for a read-only control.
+    applyListRow(InputPropRow::ReadOnly, ComboBoxReadOnly, "ReadOnly", [](int position) { return QVariant(position == 0); });
+}
+
+void TFormInputDesign::EditPasswordcharChange()
+{
+    if (TControl* c = actingOn(InputPropRow::PasswordChar))
+        setProp(c, "PasswordChar", PasswordCharOfRowText(EditPasswordchar->text()));
+}
+
+void TFormInputDesign::ComboBoxFoucsControlsDropDown()
+{
+    ComboBoxFoucsControls->clear();
+    for (int i = 0; i < ComboBoxSelectObject->count(); ++i)
+        if (OfferedAsFocusControl(ComboBoxSelectObject->itemText(i)))
+            ComboBoxFoucsControls->addItem(ComboBoxSelectObject->itemText(i));
+}
+
+void TFormInputDesign::ComboBoxFoucsControlsClick()
+{
+    if (TControl* c = actingOn(InputPropRow::FocusControls))
+        setProp(c, "FocusControl",
+                QVariant::fromValue<QObject*>(findDesignControl(ComboBoxFoucsControls->currentText())));
+}
+
+void TFormInputDesign::ButtonFunctionClick()
+{
+    if (!actingOn(InputPropRow::ButtonFunction))
+        return;
+    markModified();
+    ShowExeInfo(this);
+    MaskEditButtonFunction->setModified(true);
+    MaskEditButtonFunctionExit();
+}
+
+void TFormInputDesign::MaskEditButtonFunctionExit()
+{
+    if (!MaskEditButtonFunction->isModified())
+        return;
+    MaskEditButtonFunction->setModified(false);
+    if (TControl* c = SelectedControl())
+        c->SetHint(MaskEditButtonFunction->text());
+}
+
+void TFormInputDesign::ComboBoxBSUploadChange()
+{
+    applyListRow(InputPropRow::BSUpload, ComboBoxBSUpload, "HelpKeyword", yesKeyword);
+}
+
+void TFormInputDesign::ComboBoxBSLookChange()
+{
+    applyListRow(InputPropRow::BSLook, ComboBoxBSLook, "HelpKeyword", yesKeyword);
+}
+
+void TFormInputDesign::ButtonScriptClick()
+{
+    TControl* c = actingOn(InputPropRow::Script);
+    if (!c)
+        return;
+    markModified();
+    c->SetHelpKeyword(EditScriptInFormScript(this, c->HelpKeyword()));
+}
