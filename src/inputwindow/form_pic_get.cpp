@@ -23,15 +23,6 @@
 
 TFormPicGet* FormPicGet = nullptr;
 
-namespace {
-
-void runGuarded(const std::function<void()>& f)
-{
-    GuardedCall(f);
-}
-
-}  // namespace
-
 TFormPicGet::TFormPicGet(TFormInput* owner) : QDialog(owner), input_(owner)
 {
     setObjectName(QStringLiteral("FormPicGet"));
@@ -49,7 +40,7 @@ TFormPicGet::TFormPicGet(TFormInput* owner) : QDialog(owner), input_(owner)
         b->setToolTip(QString::fromUtf8(hint));
         b->setIcon(style()->standardIcon(icon));
         ToolBar->addWidget(b);
-        connect(b, &QToolButton::clicked, this, [this, run] { runGuarded([&] { (this->*run)(); }); });
+        connect(b, &QToolButton::clicked, this, [this, run] { GuardedCall([&] { (this->*run)(); }); });
         return b;
     };
     ToolButtonLoad = button("ToolButtonLoad", "读入图像文件", QStyle::SP_DialogOpenButton, &TFormPicGet::ToolButtonLoadClick);
