@@ -3,6 +3,7 @@
 #include "platform/scan/scan_settings_dialog.h"
 #include "platform/dialogs/dialog_service.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QEvent>
@@ -268,7 +269,11 @@ QList<TScanSource> TScanSourceManager::Sources()
     if (!initialised_)
         return out;
     const SANE_Device** list = nullptr;
-    if (sane_get_devices(&list, SANE_FALSE) != SANE_STATUS_GOOD || !list)
+    // The backends probe their buses and the network: that can take a few seconds.
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const SANE_Status s = sane_get_devices(&list, SANE_FALSE);
+    QApplication::restoreOverrideCursor();
+    if (s != SANE_STATUS_GOOD || !list)
         return out;
     for (int i = 0; list[i]; ++i)
         out << TScanSource{QString::fromLocal8Bit(list[i]->name), QString::fromLocal8Bit(list[i]->vendor),
