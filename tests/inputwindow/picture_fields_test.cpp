@@ -319,7 +319,8 @@ TEST_F(PictureFields, FromAPicturePathControlTheWindowOnlyShows)
 }
 
 // A scan from SANE's test device replaces the shown picture (and a loaded
-// file) and is stored into the multi-format box as JPEG.
+// file) and is stored into the multi-format box as JPEG; a failed or
+// cancelled scan leaves the picture.
 TEST_F(PictureFields, AScanFromTheTestDeviceLandsInTheField)
 {
     if (!QFile::exists(QStringLiteral("/usr/lib/x86_64-linux-gnu/sane/libsane-test.so.1")) &&
@@ -352,6 +353,18 @@ TEST_F(PictureFields, AScanFromTheTestDeviceLandsInTheField)
             EXPECT_TRUE(p.PicGetFileName.isEmpty());
             scanned = p.Picture.size();
             p.ToolButtonSave->click();
+            // A failing scan says why and leaves the picture; a cancelled one says nothing.
+            const QImage before = p.Picture;
+            d.expectModal("FormScanSettings", [](QDialog& s) {
+                EXPECT_TRUE(static_cast<TScanSettingsDialog&>(s).SetOption("read-return-value",
+                                                                          QStringLiteral("SANE_STATUS_JAMMED")));
+                return int(mrOk);
+            });
+            d.expectMessage("扫描失败");
+            p.ToolButtonGet->click();
+            d.expectModal("FormScanSettings", [](QDialog&) { return int(mrCancel); });
+            p.ToolButtonGet->click();
+            EXPECT_EQ(p.Picture, before);
             p.ToolButtonExit->click();
             return int(mrOk);
         });
