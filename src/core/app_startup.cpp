@@ -1,6 +1,7 @@
 #include "core/app_startup.h"
 #include "inputdesign/design_blob.h"
 #include "inputwindow/input_window_unit.h"
+#include "platform/report/report_bands.h"
 
 #include "core/main_window.h"
 #include "core/system_info.h"
@@ -319,6 +320,7 @@ const QList<UnitRegistration>& UnitRegistrations()
         {"TMainForm", &initializeMainFormUnit, &finalizeMainFormUnit},
         {"TFormInputDesign", &RegisterDesignerStreamClasses, nullptr},
         {"TFormInput", &InitializeInputWindowUnit, nullptr},
+        {"TQuickReportPrv", &RegisterReportClasses, nullptr},
     };
     return table;
 }

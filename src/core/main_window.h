@@ -353,7 +353,6 @@ public:
     void AlignCommandPanelToBottom();          // PPType 4
     virtual void FreeToolWindowsAtClose();     // TQuickReportPrv and TFormPP
     void FreeCommandPanel();                 // TFormPP freed, its global cleared, ToolButtonShowPanel released
-    void BringInputAndReportWindowsToFront();
     void ShowUpdateDatabaseWindow();           // TFormUpdateDatabase, modal
     void ShowParaInputForm();                  // TFormParaInputForm of the current node, modal
     // The start-up procedure's parameter window TFormStartParaForm ("初始设置"),
@@ -380,6 +379,20 @@ public:
     // The one command that opens the current InputType row of the node in the
     // input window (menu, object lists, grid double clicks, command panels).
     void MenuModeInputClick(QObject* Sender = nullptr);
+
+    // ---- Reports (reports/main_window_reports.cpp; the run-time reports in reports/report_runner.h, the temporary grid report in reports/report_temp.h) ----
+    // The one command that opens the current report row of the node in the
+    // preview window (menus, the report list, tool buttons, command links):
+    // checks the right and the stored report, then shows it; returns when
+    // the preview window has closed.
+    void MenuInfoDocShowClick();
+    // "打印所有记录": the current report printed once for every master record.
+    void MenuItemPrintAllClick();
+    // "表格打印" / "根据当前表格生成报表": the temporary report of the master grid.
+    void ToolButtonGridToRepClick();
+    // The main window's activation brings an open input window and then an
+    // open report preview to the front.
+    void BringInputAndReportWindowsToFront();
 
     // ---- Operation trees (rules/form_account.h) ----
     // "运算树信息增强处理(&H)" and "信息处理": the operation-tree window, modal.
@@ -480,9 +493,9 @@ public:
     QMenu* PopupMenuPrintRpt = nullptr;
     QMenu* PopupMenuChartForm = nullptr;
 
-    // Open the current report or chart (the input window's command is
-    // MenuModeInputClick, declared with the input window).
-    void MenuInfoDocShowClick();
+    // Open the current chart (the input window's and the report's commands,
+    // MenuModeInputClick and MenuInfoDocShowClick, are declared with their
+    // subsystems).
     void MenuCurInfoDecClick();
     // Design the current object (a node without one gets a new one).
     void SpeedButtonInputDesignClick();
@@ -533,8 +546,6 @@ public:
     void ShowFormInputDesign();      // TFormInputDesign for the current TableInputType row
     void ShowFormQRDesign();         // TFormQRDesign for the current TableQRep row
     void ShowFormSaveAs();           // TFormSaveAs with SystemInfo.SaveAsKind set
-    void MenuItemPrintAllClick();    // "打印所有记录": every record with the current report
-    void ToolButtonGridToRepClick(); // the temporary report of the grid
 
     // ---- The tree as the main menu (tree/main_window_tree_menu.cpp) ----
     // Converts the tree into menus, or undoes it while MenuFile has an image.

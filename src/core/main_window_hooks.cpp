@@ -29,9 +29,7 @@ void TMainForm::OfferBackupAtClose() {}          // backup window
 void TMainForm::ToolButtonShowPanelClick() {}    // command panel
 bool TMainForm::CommandPanelExists() const { return false; }
 void TMainForm::AlignCommandPanelToBottom() {}
-void TMainForm::FreeToolWindowsAtClose() {}      // report preview and command panel
 void TMainForm::FreeCommandPanel() {}            // command panel
-void TMainForm::BringInputAndReportWindowsToFront() {}
 void TMainForm::ShowUpdateDatabaseWindow() {}    // upsizing window
 void TMainForm::ShowParaInputForm() { noteUnavailable(*this, QStringLiteral("本节点的参数窗口")); }
 
@@ -66,13 +64,6 @@ void TMainForm::ShutdownScanner() {}
 // --- Windows of node objects -------------------------------------------------
 // Each open command checks the right and the object first (BeginOpenNodeObject);
 // the window that follows is built by its own subsystem.
-void TMainForm::MenuInfoDocShowClick()
-{
-    if (!BeginOpenNodeObject(*this, NodeObjectKind::Report))
-        return;
-    noteUnavailable(*this, QStringLiteral("报表预览"));
-}
-
 void TMainForm::MenuCurInfoDecClick()
 {
     if (!BeginOpenNodeObject(*this, NodeObjectKind::Chart))
@@ -82,8 +73,6 @@ void TMainForm::MenuCurInfoDecClick()
 
 void TMainForm::ShowFormQRDesign() { noteUnavailable(*this, QStringLiteral("报表设计")); }
 void TMainForm::ShowFormSaveAs() { noteUnavailable(*this, QStringLiteral("复制到指定的节点")); }
-void TMainForm::MenuItemPrintAllClick() { noteUnavailable(*this, QStringLiteral("打印所有记录")); }
-void TMainForm::ToolButtonGridToRepClick() { noteUnavailable(*this, QStringLiteral("根据当前表格生成报表")); }
 void TMainForm::ToolButtonExeTempFiltClick() { noteUnavailable(*this, QStringLiteral("复合筛选")); }
 void TMainForm::ToolButtonFiltFormClick() { noteUnavailable(*this, QStringLiteral("刷新显示")); }
 

@@ -34,11 +34,6 @@ void ShowFormGridEHStyleSetForInput(TFormInputDesign*)
     noteUnavailable("当前表格界面设置");
 }
 
-void MakeReportFromInputDesign(TFormInputDesign*)
-{
-    noteUnavailable("生成报表");
-}
-
 void ShowDesignOleObject(TFormInputDesign*, TControl*, const QByteArray&)
 {
     noteUnavailable("Ole文档的显示");

@@ -181,7 +181,9 @@ TFormInput::TFormInput(QWidget* owner) : QDialog(owner)
                 b->click();
         });
     connect(ButtonSaveAndAdd, &QPushButton::clicked, this, [this] { guarded([this] { ButtonSaveAndAddClick(); }); });
-    for (QToolButton* b : {SpeedButtonPreview, SpeedButtonPrint, SpeedButtonQuery, SpeedButtonRefresh})
+    connect(SpeedButtonPreview, &QToolButton::clicked, this, [this] { guarded([this] { SpeedButtonPrintRptClick(); }); });
+    connect(SpeedButtonPrint, &QToolButton::clicked, this, [this] { guarded([this] { SpeedButtonPrintClick(); }); });
+    for (QToolButton* b : {SpeedButtonQuery, SpeedButtonRefresh})
         connect(b, &QToolButton::clicked, this, [b] { note(b->toolTip() + QStringLiteral(" 将在以后的版本中提供。")); });
     connect(SpeedButtonExeQuery, &QToolButton::clicked, this, [this] { guarded([this] { RunPendingQuery(); }); });
 

@@ -109,8 +109,19 @@ public:
     void PanelInputDesignEnter();
 
     // ------------------------------------------------------------------
+    // Reports of the node (inputwindow/form_input_print.cpp)
+    // ------------------------------------------------------------------
+    // "打印预览" (Ctrl+Q): the current report in the preview, through the
+    // main window's report command (which checks the right and the design).
+    void SpeedButtonPrintRptClick();
+    // "开始打印" (Ctrl+P): with the node's report right, the current report
+    // printed directly between its scripts; refused while the master record
+    // is being edited or when the report has no stored design.
+    void SpeedButtonPrintClick();
+
+    // ------------------------------------------------------------------
     // Handlers of the window's other commands (buttons, links, input help,
-    // detail grids, queries, printing, pictures and OLE objects); they come
+    // detail grids, queries, pictures and OLE objects); they come
     // with their own subsystem pieces and until then note it in the status bar.
     // ------------------------------------------------------------------
     void ScriptButtonClick(TControl* Sender);

@@ -38,6 +38,8 @@ QELOR_EXCEPTION(EInvalidGraphic, Exception)
 QELOR_EXCEPTION(EParserError, Exception)
 // An index outside a list: "List index out of bounds (%d)".
 QELOR_EXCEPTION(EListError, Exception)
+// A value outside the range of its type: "Range check error".
+QELOR_EXCEPTION(ERangeError, Exception)
 
 // The silent abort.
 class EAbort : public Exception {

@@ -16,6 +16,7 @@
 #include "platform/grid/db_grid_eh.h"
 #include "main_window_driver.h"
 #include "test_support.h"
+#include "../reports/print_recorder.h"
 #include "tree/component_stream.h"
 #include "tree/main_window_tree.h"
 #include "../tree/component_stream_fixture.h"
@@ -25,6 +26,10 @@
 #include "dataview/drop_down_combo.h"
 #include "inputwindow/form_input.h"
 #include "inputwindow/input_window_unit.h"
+#include "platform/report/quick_rep.h"
+#include "platform/report/printer_setup_dialog.h"
+#include "reports/form_rpt_show.h"
+#include "reports/report_temp.h"
 #include "dataview/db_memo.h"
 #include "core/node_power.h"
 #include "rules/auto_tasks.h"
@@ -35,7 +40,11 @@
 #include <QCheckBox>
 #include <QPushButton>
 #include <QApplication>
+#include <QComboBox>
+#include <QFile>
 #include <QLineEdit>
+#include <QTemporaryDir>
+#include <QToolButton>
 #include <QElapsedTimer>
 #include <QMenu>
 #include <QPushButton>
@@ -589,4 +598,104 @@ TEST_F(EndToEnd, AnInputWindowDesignedFromTheMenusOpensBoundToItsField)
     check.setConnectionString("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + lib);
     check.Open();
     EXPECT_FALSE(FirstValueOf(check, "SELECT InputType FROM InputType WHERE InputTypeName = '商品录入'").isNull());
+}
+
+// The node's grid as a temporary report from the node tool bar's "表格打印",
+// stored as a report of the node, then opened from the report menu in the
+// preview and printed. With QELOR_SCREENSHOTS set, both windows are saved as pictures there.
+TEST_F(EndToEnd, GridReportStoredOpenedAndPrinted)
+{
+    PrintRecorder printed;
+    QTemporaryDir dir;
+    const QString shots = qEnvironmentVariable("QELOR_SCREENSHOTS");
+    auto shoot = [&shots](QWidget* w, const char* name) {
+        if (!shots.isEmpty())
+            w->grab().save(shots + QLatin1Char('/') + QLatin1String(name));
+    };
+    {
+        ScriptedDialogs d;
+        d.allowUnexpected = true;
+        form->resize(1000, 700);
+        form->show();
+    }
+    QApplication::setActiveWindow(form.get());
+    openFromFileMenu();
+    DataMdl->ADOConnection->Execute("UPDATE Template SET QuickRepID = 1, Replort = 1 WHERE ID = 1");
+    DataMdl->TableTemplate->Close();
+    DataMdl->TableTemplate->Open();
+    clickNode(QStringLiteral("商品"));
+    ASSERT_TRUE(DataMdl->Tabledoc->Active());
+
+    form->ToolButtonGridToRep->trigger();
+    ASSERT_NE(FormRptShowTemp, nullptr);
+    FormRptShowTemp->resize(900, 650);
+    QApplication::processEvents();
+    shoot(FormRptShowTemp, "temporary_report.png");
+    {
+        ScriptedDialogs d;
+        d.expectInput(QStringLiteral("注意不要与其他报表同名！"), QStringLiteral("商品表"));
+        FormRptShowTemp->ToolButtonSave->click();
+    }
+    FormRptShowTemp->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(FormRptShowTemp, nullptr);
+
+    bool shown = false;
+    {
+        ScriptedDialogs d;
+        d.expectModal("FormRptShow", [&](QDialog& dialog) {
+            auto& w = static_cast<TFormRptShow&>(dialog);
+            shown = true;
+            EXPECT_FALSE(form->isEnabled());
+            w.resize(900, 650);
+            QApplication::processEvents();
+            shoot(&w, "report_preview.png");
+            w.BitBtnPrint->click();
+            // The program's own printing into a PDF file chosen in the printer set-up.
+            SetReportPrintTarget(nullptr);
+            {
+                ScriptedDialogs setup;
+                setup.expectModal("PrinterSetupDialog", [&](QDialog& dlg) {
+                    auto& s = static_cast<TQRPrinterSetupDialog&>(dlg);
+                    s.ComboBoxPrinter->setCurrentIndex(s.ComboBoxPrinter->count() - 1);
+                    s.EditFileName->setText(dir.filePath("goods.pdf"));
+                    shoot(&s, "printer_setup.png");
+                    return int(mrOk);
+                });
+                w.BitBtnPrintSetup->click();
+            }
+            w.BitBtnPrint->click();
+            // "报表另存" as comma-separated values.
+            {
+                ScriptedDialogs save;
+                save.expectSaveFile(dir.filePath("goods"), 3);
+                w.ToolButtonSaveAs->click();
+            }
+            w.close();
+            return int(mrOk);
+        });
+        form->MenuInfoDocShow->trigger();
+    }
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(form->isEnabled());
+    EXPECT_EQ(printed.allTexts(), (QStringList{"商品", "ID", "Name", "Qty", "1", "Apple", "3", "2", "Pear", "8"}));
+    QFile pdf(dir.filePath("goods.pdf"));
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(pdf.readAll().startsWith("%PDF"));
+    QFile csv(dir.filePath("goods.csv"));
+    ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+    const QString exported = QString::fromUtf8(csv.readAll());
+    EXPECT_TRUE(exported.contains(QStringLiteral("Apple"))) << exported.toStdString();
+    EXPECT_TRUE(exported.contains(QStringLiteral("Pear"))) << exported.toStdString();
+    {
+        // The PDF file stays the session's printer: back to the default one.
+        ScriptedDialogs d;
+        d.expectModal("PrinterSetupDialog", [](QDialog& dlg) {
+            static_cast<TQRPrinterSetupDialog&>(dlg).SetPrinter(QString(), QString());
+            return int(mrOk);
+        });
+        TQuickRep().PrinterSetup();
+    }
+    form->MenuFileCloseLib->trigger();
+    form->hide();
 }

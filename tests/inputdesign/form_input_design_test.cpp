@@ -6,6 +6,9 @@
 
 #include "inputdesign/form_exe_info.h"
 #include "inputdesign/input_design_store.h"
+#include "platform/report/quick_rep.h"
+#include "platform/report/report_bands.h"
+#include "reports/report_blob.h"
 #include "tree/sql_store.h"
 
 #include <QApplication>
@@ -340,6 +343,40 @@ TEST_F(DesignerFixture, CopyDeleteStackingAndClear)
             EXPECT_FALSE(w.Surface->GripsVisible());
         },
         {{kSaveQuestion, IDNO}});
+}
+
+// "生成报表" turns the design on the panel into a new report of the node: a
+// single-record report holds a printable per placed control on its title
+// band, the data text bound like the edit it came from.
+TEST_F(DesignerFixture, GenerateReportStoresTheDesignAsANewReportOfTheNode)
+{
+    withDesigner(
+        [&](TFormInputDesign& w) {
+            TControl* label = place(w, InputDesignTool::Label, w.PanelInputDesign, QPoint(20, 80));
+            TControl* edit = place(w, InputDesignTool::Edit, w.PanelInputDesign, QPoint(120, 20));
+            ASSERT_TRUE(label && edit);
+            select(w, edit);
+            choose(w.ComboBoxDataField, field("Name"));
+            ScriptedDialogs d;
+            d.expectInput(QStringLiteral("注意不要与其他报表同名"), QStringLiteral("设计报表"));
+            d.expectMessage(QStringLiteral("是单记录报表么?"), IDYES, QStringLiteral("报表格式"));
+            w.BitBtnInputToRep->click();
+        },
+        {{kSaveQuestion, IDNO}});
+    const QByteArray blob = dbValue(QStringLiteral("SELECT QRep FROM QuickRep WHERE QRName = '设计报表'")).toByteArray();
+    ASSERT_FALSE(blob.isEmpty());
+    TQuickRep report;
+    ASSERT_TRUE(ReadReportBlob(blob, report.Report()));
+    TControl* title = ReportBand(report.Report(), TQRBandType::rbTitle);
+    ASSERT_NE(title, nullptr);
+    QStringList classes;
+    for (int i = 0; i < title->ControlCount(); ++i)
+        classes << title->Controls(i)->ClassName();
+    EXPECT_EQ(classes, (QStringList{"TQRLabel", "TQRDBText"}));
+    const TControl* text = title->Controls(1);
+    EXPECT_EQ(GetPropValue(text, "DataField").toString(), field("Name"));
+    EXPECT_EQ(text->HelpKeyword(), QStringLiteral("(主表)"));  // bound to the master data set when stored
+    EXPECT_EQ(text->Left(), 120);
 }
 
 TEST_F(DesignerFixture, TheHelpSourceOfADeletedEditLeavesWithTheSavedDesign)

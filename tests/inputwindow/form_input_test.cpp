@@ -2,6 +2,7 @@
 // design, edited, "增加", closed; the values reach the database through the
 // data sets' posts, and a refused post keeps the window open.
 #include "../dataview/node_page_fixture.h"
+#include "../reports/print_recorder.h"
 #include "../tree/component_stream_fixture.h"
 
 #include "inputwindow/form_input.h"
@@ -10,10 +11,18 @@
 #include "platform/components/ctrl_grid_view.h"
 #include "platform/components/data_views.h"
 #include "platform/components/views.h"
+#include "platform/report/quick_rep.h"
+#include "platform/report/report_bands.h"
+#include "platform/report/report_pages.h"
+#include "platform/report/report_preview.h"
+#include "reports/form_rpt_show.h"
+#include "reports/report_blob.h"
+#include "reports/report_runner.h"
 
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 #include <functional>
 
 namespace {
@@ -324,6 +333,91 @@ TEST_P(InputWindow, ANullDesignSaysSoAndOpensNothing)
     d.expectMessage(QStringLiteral("当前录入窗口没有设置完毕，请选择表格界面"), IDOK, QStringLiteral("打开录入窗口"));
     form->MenuModeInput->trigger();
     EXPECT_EQ(FormInput, nullptr);
+}
+
+// The window's "打印预览" and "开始打印" open and print the node's current
+// report through the report subsystem, as the main window does.
+TEST_P(InputWindow, PreviewAndPrintUseTheNodesCurrentReport)
+{
+    PrintRecorder printed;
+    RegisterReportClasses();
+    std::unique_ptr<TControl> report(dynamic_cast<TControl*>(CreateComponent(QStringLiteral("TQuickRep"), nullptr)));
+    ResetReport(report.get());
+    TControl* title = SetBandOn(report.get(), TQRBandType::rbTitle);
+    title->SetBounds(0, 0, 700, 30);
+    auto* label = dynamic_cast<TControl*>(CreateComponent(QStringLiteral("TQRLabel"), title));
+    label->SetName(QStringLiteral("QRLabel0"));
+    label->SetParent(title);
+    label->SetCaption(QStringLiteral("物品报表"));
+    db().Execute("INSERT INTO QuickRep (ID, QRName, QRep) VALUES (20, :N, :B)",
+                 {{"N", QStringLiteral("物品清单")}, {"B", WriteReportBlob(report.get())}});
+    db().Execute("UPDATE Template SET QuickRepID = ID WHERE ID = 20");
+    // The rows were written behind the open data sets' back: read them again.
+    auto reread = [this] {
+        DataMdl->TableTemplate->Close();
+        DataMdl->TableTemplate->Open();
+        open(kItems);
+        DataMdl->TableQRep->Close();
+        DataMdl->TableQRep->Open();
+    };
+
+    const struct Case {
+        const char* label;
+        bool right;           // the node's report right
+        bool editing;         // the master record is being edited
+        bool design;          // the report has a stored design
+        const char* message;  // what printing says instead (nullptr: it prints)
+    } cases[] = {
+        {"prints", true, false, true, nullptr},
+        {"editing", true, true, true, "请先保存数据，然后再打印"},
+        {"no design", true, false, false, "当前报表没有设置完毕！请选择表格界面。"},
+        {"no right", false, false, true, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        db().Execute(QStringLiteral("UPDATE Template SET Replort = %1 WHERE ID = 20").arg(c.right ? 1 : 0));
+        db().Execute("UPDATE QuickRep SET QRep = :B WHERE ID = 20",
+                     {{"B", c.design ? WriteReportBlob(report.get()) : QVariant()}});
+        reread();
+        ASSERT_FALSE(DataMdl->TableQRep->IsEmpty());
+        printed.jobs = 0;
+        printed.pages.clear();
+        withWindow([&](TFormInput& w) {
+            if (c.editing)
+                type(edit(w, "DDBEdit0"), "Plum");
+            {
+                ScriptedDialogs d;  // anything not expected fails
+                if (c.message)
+                    d.expectMessage(QString::fromUtf8(c.message), IDOK);
+                w.SpeedButtonPrint->click();
+            }
+            const bool prints = c.right && !c.message;
+            EXPECT_EQ(printed.jobs, prints ? 1 : 0);
+            if (prints) {
+                EXPECT_EQ(printed.allTexts(), QStringList{QStringLiteral("物品报表")});
+            }
+            EXPECT_TRUE(w.SpeedButtonPrint->isEnabled());
+            EXPECT_EQ(FormRptShow, nullptr);
+            EXPECT_EQ(QuickReportPrv, nullptr);
+            if (c.right && c.design && !c.editing) {
+                // The preview opens over the input window and shows the report.
+                ScriptedDialogs d;
+                bool shown = false;
+                d.expectModal("FormRptShow", [&](QDialog& preview) {
+                    shown = true;
+                    const TReportPage* page = static_cast<TFormRptShow&>(preview).QRPreview->CurrentPage();
+                    EXPECT_TRUE(page && !page->items.empty());
+                    return int(mrOk);
+                });
+                w.SpeedButtonPreview->click();
+                EXPECT_TRUE(shown);
+                EXPECT_TRUE(form->isEnabled());
+            }
+            if (c.editing)
+                doc().Cancel();
+            w.close();
+        });
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, InputWindow, ::testing::Values(Backend::SQLite, Backend::PostgreSQL), BackendName);

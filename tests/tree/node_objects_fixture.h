@@ -4,11 +4,16 @@
 // of the input window's fixtures), a report
 // "报表一" with a design and a chart "图一" without one; the query node has
 // one report; under the goods node hangs a sub-node, so the tree has three
-// levels.
+// levels. Each report prints its own name in its title band.
 #include "../dataview/node_page_fixture.h"
 #include "component_stream_fixture.h"
 #include "inputdesign/design_blob.h"
 #include "inputwindow/input_window_unit.h"
+#include "platform/report/report_bands.h"
+#include "platform/report/report_pages.h"
+#include "platform/report/report_preview.h"
+#include "reports/form_rpt_show.h"
+#include "reports/report_blob.h"
 #include "tree/node_objects.h"
 
 #include <QCoreApplication>
@@ -33,10 +38,12 @@ protected:
         QFile design(FixturePath("design/design_window.hex"));
         ASSERT_TRUE(design.open(QIODevice::ReadOnly));
         db().Execute("INSERT INTO Decision (ID, DecisionName) VALUES (2, '图一')");
-        db().Execute("INSERT INTO QuickRep (ID, QRName, QRep) VALUES (3, '查询报表', :B)", {{"B", QByteArray("rep3")}});
+        db().Execute("INSERT INTO QuickRep (ID, QRName, QRep) VALUES (3, '查询报表', :B)",
+                     {{"B", reportPrinting(QStringLiteral("查询报表"))}});
         db().Execute("UPDATE InputType SET InputType = :B WHERE InputTypeName = '录入二'",
                      {{"B", ParseHexFixture(design.readAll())}});
-        db().Execute("UPDATE QuickRep SET QRep = :B WHERE QRName = '报表一'", {{"B", QByteArray("report")}});
+        db().Execute("UPDATE QuickRep SET QRep = :B WHERE QRName = '报表一'",
+                     {{"B", reportPrinting(QStringLiteral("报表一"))}});
         addNode(kGoodsPart, kGoods, "商品子项", true, 0, "Goods", 1);
         db().Execute("UPDATE Template SET InputTypeID = ID, QuickRepID = ID, DecisionID = ID WHERE ID = 20");
         reloadObjects();
@@ -68,6 +75,33 @@ protected:
             EXPECT_EQ(window.windowTitle(), title);
             if (during)
                 during();
+            return int(mrOk);
+        });
+    }
+    // A stored report whose title band prints `text`.
+    static QByteArray reportPrinting(const QString& text)
+    {
+        RegisterReportClasses();
+        std::unique_ptr<TControl> report(dynamic_cast<TControl*>(CreateComponent(QStringLiteral("TQuickRep"), nullptr)));
+        TControl* title = SetBandOn(report.get(), TQRBandType::rbTitle);
+        title->SetBounds(0, 0, 700, 30);
+        auto* label = dynamic_cast<TControl*>(CreateComponent(QStringLiteral("TQRLabel"), title));
+        label->SetName(QStringLiteral("QRLabel1"));
+        label->SetParent(title);
+        label->SetCaption(text);
+        return WriteReportBlob(report.get());
+    }
+    // Expects the report preview to be shown with the report printing `text`.
+    static void expectReportPreview(ScriptedDialogs& d, const QString& text)
+    {
+        d.expectModal(QStringLiteral("FormRptShow"), [text](QDialog& window) {
+            const TReportPage* page = static_cast<TFormRptShow&>(window).QRPreview->CurrentPage();
+            EXPECT_NE(page, nullptr);
+            bool found = false;
+            if (page)
+                for (const TPageItem& it : page->items)
+                    found = found || it.text == text;
+            EXPECT_TRUE(found) << text.toStdString();
             return int(mrOk);
         });
     }

@@ -79,14 +79,14 @@ TEST_F(NodeObjectsFixture, OpenCommandsFollowTheRightAndTheDesign)
         std::function<void(TMainForm&)> open;
         QAction* TMainForm::*button;
         QAction* TMainForm::*menuItem;
-        const char* withDesign;   // the note of the window that opens (nullptr: the input window shows)
+        const char* withDesign;   // the note of the window that opens (nullptr: the input window or the preview shows)
         const char* noDesign;     // the box of an object without design (nullptr: none)
     };
     const Case cases[] = {
         {"input window", NodeRight::Panel, [](TMainForm& f) { f.MenuModeInputClick(); }, &TMainForm::SpeedButtonModeInput,
          &TMainForm::MenuModeInput, nullptr, "当前录入窗口没有设置完毕，请选择表格界面"},
         {"report", NodeRight::Replort, [](TMainForm& f) { f.MenuInfoDocShowClick(); }, &TMainForm::SpeedButtonQRepDisp,
-         &TMainForm::MenuInfoDocShow, "报表预览在此版本中不可用。", nullptr},
+         &TMainForm::MenuInfoDocShow, nullptr, nullptr},
         {"chart", NodeRight::Chart, [](TMainForm& f) { f.MenuCurInfoDecClick(); }, &TMainForm::SpeedButtonQRChart,
          &TMainForm::MenuCurInfoDec, "信息分析窗口在此版本中不可用。", nullptr},
     };
@@ -106,7 +106,9 @@ TEST_F(NodeObjectsFixture, OpenCommandsFollowTheRightAndTheDesign)
         }
         {
             ScriptedDialogs d;
-            if (!c.withDesign)
+            if (!c.withDesign && c.right == NodeRight::Replort)
+                expectReportPreview(d, QStringLiteral("报表一"));
+            else if (!c.withDesign)
                 expectInputWindow(d, QStringLiteral("录入二"));
             c.open(*form);
             releaseClosedWindows();
@@ -176,10 +178,12 @@ TEST_F(NodeObjectsFixture, ToolButtonsOfferAChoiceForSeveralObjectsAndOpenASingl
     EXPECT_EQ(currentName(NodeObjectKind::InputWindow), QStringLiteral("录入二"));
 
     // One report: it opens at once, no menu.
-    form->StatusBar->clearMessage();
-    form->SpeedButtonQRepDispClick();
+    {
+        ScriptedDialogs d;
+        expectReportPreview(d, QStringLiteral("报表一"));
+        form->SpeedButtonQRepDispClick();
+    }
     EXPECT_FALSE(form->PopupMenuPrintRpt->isVisible());
-    EXPECT_EQ(status(), QStringLiteral("报表预览在此版本中不可用。"));
 
     // The query node's one report is offered by name in its choice menu.
     openQuery();
@@ -391,11 +395,12 @@ TEST_F(NodeObjectsFixture, SelectingAnObjectNodeMakesItCurrentAndOpensIt)
         const char* caption;
         const char* note;     // the status note of the window (nullptr: the input window shows or nothing)
         bool inputWindow;
+        bool preview = false;  // the report preview shows
     };
     const Case cases[] = {
         {"录入二", NodeObjectKind::InputWindow, nullptr, nullptr, nullptr, true},
         {"录入一", NodeObjectKind::InputWindow, "当前录入窗口没有设置完毕，请选择表格界面", "打开录入窗口", nullptr, false},
-        {"报表一", NodeObjectKind::Report, nullptr, nullptr, "报表预览在此版本中不可用。", false},
+        {"报表一", NodeObjectKind::Report, nullptr, nullptr, nullptr, false, true},
         {"图一", NodeObjectKind::Chart, "当前信息分析没有设置完毕！请选择表格界面。", "打开信息分析", nullptr, false},
     };
     for (const Case& c : cases) {
@@ -412,6 +417,8 @@ TEST_F(NodeObjectsFixture, SelectingAnObjectNodeMakesItCurrentAndOpensIt)
             d.expectMessage(QString::fromUtf8(c.message), IDOK, QString::fromUtf8(c.caption));
         if (c.inputWindow)
             expectInputWindow(d, QString::fromUtf8(c.name));
+        if (c.preview)
+            expectReportPreview(d, QString::fromUtf8(c.name));
         form->TreeTemplate->setCurrentItem(target);
         releaseClosedWindows();
         EXPECT_EQ(form->CurrentNodeId(), int(kGoods));

@@ -149,11 +149,10 @@ TEST_F(TreeMenus, ClickingAnItemSelectsTheNodeAndOpensTheObject)
     {
         ScriptedDialogs d;
         d.expectInput(QStringLiteral("MinQty"), QStringLiteral("5"));
-        form->StatusBar->clearMessage();
+        expectReportPreview(d, QStringLiteral("查询报表"));
         click("QRMenu3");
     }
     EXPECT_EQ(form->CurrentNodeId(), int(kQuery));
-    EXPECT_EQ(form->StatusBar->currentMessage(), QStringLiteral("报表预览在此版本中不可用。"));
 
     // Items that name nothing found, and items with sub-items, do nothing:
     // an object that is not found opens nothing (its node is selected).

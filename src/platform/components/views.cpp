@@ -1,5 +1,7 @@
 #include "platform/components/views.h"
 
+#include "platform/components/font_convert.h"
+
 #include "platform/components/persistent_types.h"
 
 #include <QCheckBox>
@@ -236,20 +238,9 @@ public:
         if (touches("Font") || touches("ParentFont")) {
             auto* font = SubObject<TPersistent>(control_, QStringLiteral("Font"));
             if (font && intOf(control_, "ParentFont", 0) == 0) {
-                QFont f(textOf(font, "Name"));
-                const int h = intOf(font, "Height");
-                if (h < 0)
-                    f.setPixelSize(-h);
-                else if (h > 0)
-                    f.setPixelSize(h * 3 / 4 > 0 ? h * 3 / 4 : h);
-                const int style = intOf(font, "Style");
-                f.setBold(style & 1);
-                f.setItalic(style & 2);
-                f.setUnderline(style & 4);
-                f.setStrikeOut(style & 8);
-                v->setFont(f);
+                v->setFont(FontToQFont(font));
                 QPalette pal = v->palette();
-                const QColor fc = ColorToQColor(intOf(font, "Color"));
+                const QColor fc = FontColor(font);
                 if (fc.isValid()) {
                     pal.setColor(QPalette::WindowText, fc);
                     pal.setColor(QPalette::Text, fc);

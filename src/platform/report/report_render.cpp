@@ -1,0 +1,140 @@
+#include "platform/report/report_render.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QFile>
+#include <QPagedPaintDevice>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QTextDocument>
+
+namespace {
+
+void paintItem(QPainter& p, const TPageItem& it)
+{
+    switch (it.kind) {
+    case TPageItem::Fill:
+        p.fillRect(it.rect, it.fill);
+        break;
+    case TPageItem::Line:
+        p.setPen(it.pen);
+        p.drawLine(it.rect.topLeft(), it.rect.bottomRight());
+        break;
+    case TPageItem::Rect:
+    case TPageItem::Ellipse:
+        p.setPen(it.pen);
+        p.setBrush(it.fill.isValid() ? QBrush(it.fill) : QBrush(Qt::NoBrush));
+        if (it.kind == TPageItem::Rect)
+            p.drawRect(it.rect);
+        else
+            p.drawEllipse(it.rect);
+        p.setBrush(Qt::NoBrush);
+        break;
+    case TPageItem::Text: {
+        p.save();
+        p.setClipRect(it.rect, Qt::IntersectClip);
+        p.setFont(it.font);
+        p.setPen(it.color);
+        const int flags = it.alignment | Qt::AlignTop | (it.wordWrap ? Qt::TextWordWrap | Qt::TextWrapAnywhere : 0);
+        p.drawText(it.rect, flags, it.text);
+        p.restore();
+        break;
+    }
+    case TPageItem::Picture:
+        if (!it.image.isNull()) {
+            p.save();
+            p.setClipRect(it.rect, Qt::IntersectClip);
+            p.setRenderHint(QPainter::SmoothPixmapTransform);
+            p.drawImage(it.target, it.image);
+            p.restore();
+        }
+        break;
+    case TPageItem::RichText:
+        if (it.document) {
+            p.save();
+            p.translate(it.rect.topLeft());
+            const QRectF clip(0, 0, it.rect.width(), it.rect.height());
+            p.setClipRect(clip, Qt::IntersectClip);
+            QAbstractTextDocumentLayout::PaintContext ctx;
+            ctx.clip = clip;
+            it.document->documentLayout()->draw(&p, ctx);
+            p.restore();
+        }
+        break;
+    }
+}
+
+} // namespace
+
+void PaintReportPage(QPainter& painter, const TReportPage& page)
+{
+    painter.save();
+    for (const TPageItem& it : page.items)
+        paintItem(painter, it);
+    painter.restore();
+}
+
+QImage RenderPageImage(const TReportPage& page, double scale)
+{
+    const QSize size(qMax(1, qRound(page.size.width() * scale)), qMax(1, qRound(page.size.height() * scale)));
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    p.scale(scale, scale);
+    PaintReportPage(p, page);
+    return image;
+}
+
+void RenderPages(QPagedPaintDevice& device, const TReportDocument& document)
+{
+    if (document.pages.empty())
+        return;
+    auto layoutOf = [](const TReportPage& page) {
+        const QSizeF mm(ReportPxToMm(page.size.width()), ReportPxToMm(page.size.height()));
+        const bool landscape = mm.width() > mm.height();
+        const QPageSize size(landscape ? mm.transposed() : mm, QPageSize::Millimeter);
+        return QPageLayout(size, landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF());
+    };
+    device.setPageLayout(layoutOf(document.pages.front()));
+    QPainter p(&device);
+    for (size_t i = 0; i < document.pages.size(); ++i) {
+        const TReportPage& page = document.pages[i];
+        if (i > 0) {
+            device.setPageLayout(layoutOf(page));
+            device.newPage();
+        }
+        p.save();
+        // The device's full page, in report pixels.
+        const QRect full = device.pageLayout().fullRectPixels(device.logicalDpiX());
+        const double scale = full.width() / page.size.width();
+        p.scale(scale, scale);
+        PaintReportPage(p, page);
+        p.restore();
+    }
+    p.end();
+}
+
+bool WriteReportPdf(const TReportDocument& document, const QString& fileName, QString* error)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly)) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    {
+        QPdfWriter writer(&file);
+        writer.setResolution(300);
+        writer.setTitle(document.title);
+        writer.setCreator(QStringLiteral("Qelor"));
+        RenderPages(writer, document);
+    }
+    file.close();
+    if (file.error() != QFileDevice::NoError) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    return true;
+}
