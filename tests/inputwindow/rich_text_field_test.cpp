@@ -5,6 +5,7 @@
 
 #include "inputwindow/form_rich_text_edit.h"
 #include "platform/components/rich_edit_view.h"
+#include "platform/text/rtf.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -54,14 +55,41 @@ protected:
         });
     }
     QString notes() { return doc().FieldByName("Notes")->AsString(); }
+    // The stored value read as the box reads it.
+    std::unique_ptr<QTextDocument> stored()
+    {
+        auto d = std::make_unique<QTextDocument>();
+        RtfToDocument(notes(), *d);
+        return d;
+    }
+    // What the second paragraph of the edited notes must show: centred,
+    // bulleted, italic, 14 points, red, in the chosen font.
+    static void expectEditedParagraph(const QTextDocument& d, const QString& family)
+    {
+        ASSERT_EQ(d.blockCount(), 2);
+        EXPECT_EQ(d.toPlainText(), "old notes\nnew line");
+        EXPECT_GE(d.begin().begin().fragment().charFormat().fontWeight(), QFont::Bold);
+        const QTextBlock second = d.lastBlock();
+        EXPECT_EQ(second.blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+        EXPECT_NE(second.textList(), nullptr);
+        EXPECT_EQ(d.begin().textList(), nullptr);
+        const QTextCharFormat f = second.begin().fragment().charFormat();
+        EXPECT_TRUE(f.fontItalic());
+        EXPECT_EQ(f.fontPointSize(), 14);
+        EXPECT_EQ(f.foreground().color(), QColor(Qt::red));
+        EXPECT_EQ(f.fontFamilies().toStringList().value(0), family);
+    }
 };
 
 }  // namespace
 
 // The editor starts with the box's formatted content, changes it with its
-// tool bar, shows the caret and the modified mark, and its text reaches the record.
+// tool bar, shows the caret and the modified mark; the formatted text reaches
+// the record as RTF and comes back from it with its fonts, bold, alignment
+// and bullets.
 TEST_F(RichTextField, TheEditorEditsTheBoxsFieldWithItsToolBar)
 {
+    QString family;
     withBox([&](TFormInput& w, TControl* c, TDBRichEditView* box, ScriptedDialogs& d) {
         EXPECT_EQ(box->toPlainText(), "old notes");
         // Formatting shown in the box (not yet in the record) comes along.
@@ -100,34 +128,39 @@ TEST_F(RichTextField, TheEditorEditsTheBoxsFieldWithItsToolBar)
             e.Editor->setTextCursor(sel);
             e.ItalicButton->click();
             e.FontSize->setValue(14);
+            EXPECT_GT(e.FontName->count(), 0);
+            family = e.FontName->itemText(e.FontName->count() - 1);
+            e.FontName->setCurrentIndex(e.FontName->count() - 1);
+            emit e.FontName->textActivated(family);
             const int red = e.ColorBoxFont->findText(QStringLiteral("红色"));
             e.ColorBoxFont->setCurrentIndex(red);
             emit e.ColorBoxFont->activated(red);
 
-            const QTextBlock second = e.Editor->document()->lastBlock();
-            EXPECT_EQ(second.blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
-            EXPECT_NE(second.textList(), nullptr);
-            const QTextCharFormat f = second.begin().fragment().charFormat();
-            EXPECT_TRUE(f.fontItalic());
-            EXPECT_EQ(f.fontPointSize(), 14);
-            EXPECT_EQ(f.foreground().color(), QColor(Qt::red));
+            expectEditedParagraph(*e.Editor->document(), family);
             // The tool bar follows the selection.
             e.EditorSelectionChange();
             EXPECT_TRUE(e.ItalicButton->isChecked());
             EXPECT_TRUE(e.CenterAlign->isChecked());
             EXPECT_TRUE(e.BulletsButton->isChecked());
-            EXPECT_EQ(notes(), "old notes");  // nothing written before the editor closes
+            EXPECT_EQ(stored()->toPlainText(), "old notes");  // nothing written before the editor closes
             e.Button1->click();
             return int(mrOk);
         });
         QTest::mouseDClick(box->viewport(), Qt::LeftButton);
         EXPECT_EQ(w.CurEditControl, c);
         EXPECT_EQ(FormRichTextEdit, nullptr);
-        EXPECT_EQ(notes(), "old notes\nnew line");
-        EXPECT_EQ(box->toPlainText(), "old notes\nnew line");
+        // The record holds the formatted text, and the box shows it.
+        EXPECT_TRUE(IsRtfText(notes()));
+        expectEditedParagraph(*stored(), family);
+        expectEditedParagraph(*box->document(), family);
     });
     doc().Refresh();
-    EXPECT_EQ(notes(), "old notes\nnew line");
+    expectEditedParagraph(*stored(), family);
+    // Shown again from the record in a new window.
+    withBox([&](TFormInput&, TControl*, TDBRichEditView* box, ScriptedDialogs&) {
+        expectEditedParagraph(*box->document(), family);
+        EXPECT_EQ(doc().State(), dsBrowse);  // showing rewrites nothing
+    });
 }
 
 // What keeps the editor from opening or from changing the record.
@@ -163,8 +196,8 @@ TEST_F(RichTextField, ReadOnlyBoxesEmptyTextAndDroppedFilesChangeNothing)
         box->moveCursor(QTextCursor::End);
         QTest::keyClicks(box, "!");
         EXPECT_EQ(doc().State(), dsEdit);
-        EXPECT_EQ(notes(), "old notes!");
+        EXPECT_EQ(stored()->toPlainText(), "old notes!");
     });
     doc().Refresh();
-    EXPECT_EQ(notes(), "old notes!");
+    EXPECT_EQ(stored()->toPlainText(), "old notes!");
 }

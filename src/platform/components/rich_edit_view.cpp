@@ -3,6 +3,7 @@
 #include "platform/components/data_views.h"
 #include "platform/db/dataset.h"
 #include "platform/errors.h"
+#include "platform/text/rtf.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -12,11 +13,6 @@
 
 namespace {
 
-bool looksLikeRtf(const QString& text)
-{
-    return text.trimmed().startsWith(QLatin1String("{\\rtf"));
-}
-
 bool boolOf(const TControl* c, const char* name)
 {
     return c && c->FindProp(QLatin1String(name)) && GetPropValue(c, QLatin1String(name)).toBool();
@@ -24,17 +20,18 @@ bool boolOf(const TControl* c, const char* name)
 
 }  // namespace
 
-bool ReadRichTextValue(QTextDocument& document, const QString& stored, bool plain)
+void ReadRichTextValue(QTextDocument& document, const QString& stored, bool plain)
 {
-    document.setPlainText(stored);
+    if (plain)
+        document.setPlainText(stored);
+    else
+        RtfToDocument(stored, document);  // a value that is no RTF is its plain text
     document.setModified(false);
-    return plain || !looksLikeRtf(stored);
 }
 
 QString RichTextValueOf(const QTextDocument& document, bool plain)
 {
-    (void)plain;
-    return document.toPlainText();
+    return plain ? document.toPlainText() : QString::fromLatin1(DocumentToRtf(document));
 }
 
 TDBRichEditView::TDBRichEditView(TControl* control, QWidget* parent) : QTextEdit(parent), control_(control)
@@ -62,14 +59,14 @@ TDBRichEditView::TDBRichEditView(TControl* control, QWidget* parent) : QTextEdit
 
 void TDBRichEditView::applyReadOnly()
 {
-    setReadOnly(link_->ReadOnly || unreadable_ || (link_->Field() && !link_->CanModify()));
+    setReadOnly(link_->ReadOnly || (link_->Field() && !link_->CanModify()));
 }
 
 void TDBRichEditView::LoadFromField()
 {
     TField* f = link_->Field();
     loading_ = true;
-    unreadable_ = !ReadRichTextValue(*document(), f ? f->AsString() : QString(), PlainText);
+    ReadRichTextValue(*document(), f ? f->AsString() : QString(), PlainText);
     document()->setModified(false);
     loading_ = false;
     applyReadOnly();
@@ -92,7 +89,7 @@ void TDBRichEditView::changed()
 bool TDBRichEditView::WriteToField()
 {
     TField* f = link_->Field();
-    if (!f || unreadable_ || !link_->Edit())
+    if (!f || !link_->Edit())
         return false;
     writing_ = true;
     try {

@@ -24,9 +24,6 @@ public:
     bool PlainText = false;
     // Changes go to the field as they are typed (the window's boxes).
     bool WriteAsTyped = true;
-    // The value read from the field could not be taken as rich text here:
-    // the box shows it as it is and does not change it.
-    bool Unreadable() const { return unreadable_; }
 
     // Shows the field's value again (the document is then unmodified).
     void LoadFromField();
@@ -54,14 +51,12 @@ private:
     TFieldDataLink* link_;
     bool loading_ = false;
     bool writing_ = false;
-    bool unreadable_ = false;
 };
 
-// The stored form of rich-text values. Plain values are text as it stands.
-// Rich values keep their formatting when the RTF reader and writer are built
-// in; until then a value that is RTF is unreadable (shown as it is, never
-// rewritten) and a document is stored as its plain text.
-bool ReadRichTextValue(QTextDocument& document, const QString& stored, bool plain);
+// The stored form of rich-text values: RTF (a stored value that is not RTF
+// is read as plain text), or plain text for a box whose PlainText is set.
+// The document read is unmodified.
+void ReadRichTextValue(QTextDocument& document, const QString& stored, bool plain);
 QString RichTextValueOf(const QTextDocument& document, bool plain);
 
 void RegisterRichEditView();
