@@ -121,8 +121,9 @@ public:
 
     // ------------------------------------------------------------------
     // Handlers of the window's other commands (buttons, links, input help,
-    // detail grids, queries, pictures and OLE objects); they come
-    // with their own subsystem pieces and until then note it in the status bar.
+    // detail grids, queries); they come with their own subsystem pieces and
+    // until then note it in the status bar. Pictures, OLE objects and rich
+    // text: form_input_pictures.cpp and form_input_rich_text.cpp.
     // ------------------------------------------------------------------
     void ScriptButtonClick(TControl* Sender);
     void ButtonExeClick(TControl* Sender);
