@@ -256,11 +256,11 @@ void TScanSourceManager::Stop()
 {
     if (starts_ == 0)
         return;
-    if (--starts_ == 0 && initialised_ && !acquiring_) {
-        sane_exit();
-        initialised_ = false;
+    // SANE stays initialised for the rest of the run: its backends are
+    // found once, and a backend unloaded by sane_exit would take along
+    // memory it still holds (a later start loads it afresh).
+    if (--starts_ == 0)
         appWindow_ = nullptr;
-    }
 }
 
 QList<TScanSource> TScanSourceManager::Sources()

@@ -31,7 +31,8 @@ public:
     // Starts the source manager (once; later calls only count).
     // `appWindow` is the window the manager's dialogs belong to.
     bool Start(QWidget* appWindow);
-    // Ends one Start; the last one shuts the manager down.
+    // Ends one Start; after the last one the manager's dialogs belong to no
+    // window (SANE itself stays initialised until the program ends).
     void Stop();
     bool Started() const { return starts_ > 0; }
 
