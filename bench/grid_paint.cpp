@@ -1,13 +1,20 @@
 // The data grid on 1,000,000 records, offscreen: time until the first screen
 // is painted, model calls per scroll step, jumping to the last record, and the
 // cost of footer totals (one full count, then edits of the current record).
+// A plain QTableView over the same model, in a window of the same size, is
+// measured beside it (first screen, scroll steps); the ratios are printed at
+// the end.
 #include "platform/grid/db_grid_eh.h"
 
 #include <QAbstractTableModel>
 #include <QApplication>
 #include <QScrollBar>
+#include <QTableView>
 #include <benchmark/benchmark.h>
 #include <algorithm>
+#include <cstdio>
+#include <map>
+#include <string>
 #include <fstream>
 #include <unistd.h>
 #include <vector>
@@ -176,6 +183,43 @@ void BM_TimeToFirstPaintNoFooter(benchmark::State& state)
 }
 BENCHMARK(BM_TimeToFirstPaintNoFooter)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// The baseline: a plain QTableView, the same model and window size.
+void BM_PlainTableViewFirstPaint(benchmark::State& state)
+{
+    model();
+    for (auto _ : state) {
+        QTableView view;
+        model().resetCounts();
+        view.resize(1000, 700);
+        view.setModel(&model());
+        view.show();
+        QPixmap shot = view.grab();
+        benchmark::DoNotOptimize(shot);
+        state.counters["dataCalls"] = double(model().dataCalls);
+    }
+}
+BENCHMARK(BM_PlainTableViewFirstPaint)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_PlainTableViewScrollStep(benchmark::State& state)
+{
+    QTableView view;
+    view.resize(1000, 700);
+    view.setModel(&model());
+    view.show();
+    view.grab();
+    QScrollBar* bar = view.verticalScrollBar();
+    long long steps = 0;
+    model().resetCounts();
+    for (auto _ : state) {
+        bar->setValue((bar->value() + int(state.range(0))) % bar->maximum());
+        QPixmap shot = view.viewport()->grab();
+        benchmark::DoNotOptimize(shot);
+        ++steps;
+    }
+    state.counters["dataCallsPerStep"] = double(model().dataCalls) / double(steps);
+}
+BENCHMARK(BM_PlainTableViewScrollStep)->Arg(1)->Arg(30)->Unit(benchmark::kMicrosecond);
+
 // One row down and a repaint of the grid; model calls per step as counters.
 void BM_ScrollStep(benchmark::State& state)
 {
@@ -246,6 +290,19 @@ void BM_FooterAfterEdit(benchmark::State& state)
 }
 BENCHMARK(BM_FooterAfterEdit)->Unit(benchmark::kMicrosecond);
 
+// Keeps the mean time of each benchmark for the ratios.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& r : runs)
+            if (r.run_type == Run::RT_Iteration)
+                times[r.benchmark_name()] = r.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> times;
+};
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -254,7 +311,19 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    auto ratio = [&](const char* grid, const char* plain) {
+        const auto g = reporter.times.find(grid), p = reporter.times.find(plain);
+        if (g == reporter.times.end() || p == reporter.times.end() || p->second <= 0)
+            return;
+        std::printf("  %-40s %.2f\n", grid, g->second / p->second);
+    };
+    std::printf("\nThe grid / a plain QTableView over the same model:\n");
+    ratio("BM_TimeToFirstPaintNoFooter/iterations:5", "BM_PlainTableViewFirstPaint/iterations:5");
+    ratio("BM_TimeToFirstPaint/iterations:5", "BM_PlainTableViewFirstPaint/iterations:5");
+    ratio("BM_ScrollStep/1", "BM_PlainTableViewScrollStep/1");
+    ratio("BM_ScrollStep/30", "BM_PlainTableViewScrollStep/30");
     benchmark::Shutdown();
     return 0;
 }

@@ -1,7 +1,19 @@
-// Opening a node on a 1,000,000-row table in the real main window, beside a
-// bare sqlite3 read of the same rows into memory: the time until the grid has
-// painted its first screen, the memory the open node holds, and the model
-// calls and time of scroll steps down to the last row. Ratios are printed.
+// Opening a node on a large table (1,000,000 and 5,000,000 rows x 6 columns)
+// in the real main window, beside a plain C++ read of the same rows into
+// vectors with sqlite3. Each measurement runs in a fresh process of this
+// program, so neither side finds the other's heap; the pairs are repeated
+// and the medians compared:
+//   first paint  - from the click on the node until the grid has painted its
+//                  first screen;
+//   full read    - until the last row is in the node's data set (the event
+//                  loop runs meanwhile, as it does for a user);
+//   memory       - resident memory the rows took (after minus before).
+// The node process also reports scrolling: model calls per page step down to
+// the last row and the time of a jump to the last row.
+//
+//   bench_node_open [--rows=1000000,5000000] [--runs=5]
+//   bench_node_open --child=make --rows=N --lib=FILE   (a library to profile;
+//   then --child=node --lib=FILE or --child=plain --lib=FILE measure once)
 #include "core/app_startup.h"
 #include "core/data_module.h"
 #include "core/main_window.h"
@@ -15,10 +27,11 @@
 
 #include <QApplication>
 #include <QPixmap>
+#include <QProcess>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTreeWidget>
-#include <QTreeWidgetItemIterator>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdio>
@@ -29,13 +42,9 @@
 #include <vector>
 
 namespace {
-constexpr int kRows = 1000000;
 using Clock = std::chrono::steady_clock;
 
-double msSince(Clock::time_point t0)
-{
-    return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
-}
+double msSince(Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
 
 long rssKb()
 {
@@ -45,8 +54,9 @@ long rssKb()
     return resident * (sysconf(_SC_PAGESIZE) / 1024);
 }
 
-void fillTable(const QString& path)
+void fillLibrary(const QString& path, int rows)
 {
+    CreateEmptyLibrary(path);
     sqlite3* db = nullptr;
     sqlite3_open(path.toUtf8().constData(), &db);
     sqlite3_exec(db, "CREATE TABLE Big (ID integer PRIMARY KEY, Name varchar(20), Qty int, Price float, City varchar(10), "
@@ -54,7 +64,7 @@ void fillTable(const QString& path)
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(db, "INSERT INTO Big VALUES (?,?,?,?,?,?)", -1, &st, nullptr);
     const char* cities[] = {"Beijing", "Shanghai", "Xi'an", "Harbin"};
-    for (int i = 0; i < kRows; ++i) {
+    for (int i = 0; i < rows; ++i) {
         const std::string name = "item" + std::to_string(i);
         sqlite3_bind_int(st, 1, i + 1);
         sqlite3_bind_text(st, 2, name.c_str(), -1, SQLITE_TRANSIENT);
@@ -70,17 +80,31 @@ void fillTable(const QString& path)
     sqlite3_close(db);
 }
 
-// The bare read: every row into plain vectors (what any viewer must hold).
-struct BareRows {
-    std::vector<int> id, qty;
-    std::vector<double> price;
-    std::vector<std::string> name, city, note;
-};
-double bareRead(const QString& path, BareRows& rows)
+// The library with the table and a node on it; in the mode the program
+// keeps its libraries in.
+void makeLibrary(const QString& path, int rows)
 {
+    fillLibrary(path, rows);
+    TADOConnection c;
+    c.setConnectionString(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + path);
+    c.Open();
+    c.Execute(QStringLiteral("CREATE TABLE [Template] ([ID] int, [ParentID] int, [Name] varchar(50), [IsTemplate] bit, "
+                             "[ReType] int, [TableName] text, [GridVisible] bit, [NodeVisible] bit, [SortID] int)"));
+    c.Execute(QStringLiteral("INSERT INTO [Template] VALUES (1,0,'Big',1,0,'Big',1,1,1)"));
+}
+
+// The plain read: every row into vectors (what any viewer must hold).
+int childPlain(const QString& lib)
+{
+    struct Rows {
+        std::vector<int> id, qty;
+        std::vector<double> price;
+        std::vector<std::string> name, city, note;
+    } rows;
+    const long before = rssKb();
     const auto t0 = Clock::now();
     sqlite3* db = nullptr;
-    sqlite3_open(path.toUtf8().constData(), &db);
+    sqlite3_open(lib.toUtf8().constData(), &db);
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(db, "SELECT * FROM Big", -1, &st, nullptr);
     while (sqlite3_step(st) == SQLITE_ROW) {
@@ -93,53 +117,41 @@ double bareRead(const QString& path, BareRows& rows)
     }
     sqlite3_finalize(st);
     sqlite3_close(db);
-    return msSince(t0);
+    const double ms = msSince(t0);
+    const long kb = rssKb() - before;
+    benchmark::DoNotOptimize(rows.id.data());
+    std::printf("plain %.3f %ld %zu\n", ms, kb, rows.id.size());
+    return 0;
 }
-}  // namespace
 
-int main(int argc, char** argv)
+// The node: the main window on the library, a click on the node.
+int childNode(int argc, char** argv, const QString& lib)
 {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    QTemporaryDir dir;
-    SetExecutableFolder(dir.path());
-    const QString lib = dir.filePath(QStringLiteral("Big.Qel"));
-    CreateEmptyLibrary(lib);
-    fillTable(lib);
-
-    // The bare read first, measured and then freed.
-    double bareMs = 0;
-    long bareKb = 0;
-    {
-        const long before = rssKb();
-        BareRows rows;
-        bareMs = bareRead(lib, rows);
-        bareKb = rssKb() - before;
-        benchmark::DoNotOptimize(rows.id.data());
-    }
-
+    QTemporaryDir exeDir;
+    SetExecutableFolder(exeDir.path());
     CreateDataModule();
     auto form = std::make_unique<TMainForm>();
     SystemInfo.LibPath = lib;
     form->OpenLib(lib);
     form->AfterLibraryOpened(false);
-    DataMdl->ADOConnection->Execute(QStringLiteral(
-        "INSERT INTO [Template] ([ID],[ParentID],[Name],[IsTemplate],[ReType],[TableName],[GridVisible],[NodeVisible],"
-        "[SortID]) VALUES (1,0,'Big',1,0,'Big',1,1,1)"));
     form->ReadTemplate();
     form->resize(1200, 800);
     form->PageControlPaD->show();
     form->DBGridDocs->resize(1000, 600);
-
     QTreeWidgetItem* node = form->TreeTemplate->topLevelItem(0);
+    TADOQuery* doc = DataMdl->Tabledoc;
+
     const long before = rssKb();
     const auto t0 = Clock::now();
     form->TreeTemplate->setCurrentItem(node);  // opens the node
     QPixmap first = form->DBGridDocs->grab();  // the first screen painted
-    const double openMs = msSince(t0);
-    const long openKb = rssKb() - before;
+    const double firstMs = msSince(t0);
     benchmark::DoNotOptimize(first.cacheKey());
+    while (doc->isFetching())
+        QApplication::processEvents();
+    const double fullMs = msSince(t0);
+    const long kb = rssKb() - before;
 
     // Scrolling: page steps to the last row, model calls per step.
     DataSetGridModel* model = form->dataViewState->DocGridModel;
@@ -161,18 +173,113 @@ int main(int argc, char** argv)
     form->DBGridDocs->SetRow(model->rowCount() - 1);
     QPixmap last = form->DBGridDocs->grab();
     const double lastMs = msSince(l0);
+    benchmark::DoNotOptimize(last.cacheKey());
 
-    std::printf("rows: %d (6 columns)\n", model->rowCount());
-    std::printf("bare sqlite3 read into vectors : %8.1f ms  %8ld KB\n", bareMs, bareKb);
-    std::printf("node open to first paint       : %8.1f ms  %8ld KB\n", openMs, openKb);
-    std::printf("ratios: time %.2f (target <= 2.0), memory %.2f\n", openMs / bareMs,
-                bareKb > 0 ? double(openKb) / double(bareKb) : 0.0);
-    std::printf("scroll: %d steps to the last row, %.1f model calls per step, worst step %.1f ms; "
-                "jump to the last row %.1f ms\n",
-                steps, double(calls) / steps, worstStepMs, lastMs);
+    std::printf("node %.3f %.3f %ld %d %.1f %.3f %.3f\n", firstMs, fullMs, kb, model->rowCount(),
+                double(calls) / steps, worstStepMs, lastMs);
+    std::fflush(stdout);
     form->DeleteExistDetailTable();
     DataMdl->CloseAll();
     form.reset();
+    FreeDataModule();
+    return 0;
+}
+
+QList<double> runChild(const QString& kind, const QString& lib)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--child=") + kind, QStringLiteral("--lib=") + lib});
+    if (!p.waitForFinished(600000) || p.exitCode() != 0)
+        return {};
+    for (const QString& line : QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n')))
+        if (line.startsWith(kind + QLatin1Char(' '))) {
+            QList<double> v;
+            for (const QString& f : line.split(QLatin1Char(' ')).mid(1))
+                v << f.toDouble();
+            return v;
+        }
+    return {};
+}
+
+double median(QList<double> v)
+{
+    if (v.isEmpty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+QString argValue(int argc, char** argv, const char* name)
+{
+    const QByteArray prefix = QByteArray("--") + name + '=';
+    for (int i = 1; i < argc; ++i)
+        if (QByteArray(argv[i]).startsWith(prefix))
+            return QString::fromUtf8(argv[i] + prefix.size());
+    return {};
+}
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+    const QString child = argValue(argc, argv, "child");
+    const QString lib = argValue(argc, argv, "lib");
+    if (child == QLatin1String("plain"))
+        return childPlain(lib);
+    if (child == QLatin1String("node"))
+        return childNode(argc, argv, lib);
+    if (child == QLatin1String("make")) {  // a library to measure by hand (profilers)
+        QCoreApplication app(argc, argv);
+        makeLibrary(lib, argValue(argc, argv, "rows").toInt());
+        return 0;
+    }
+
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    QList<int> sizes{1000000, 5000000};
+    if (const QString r = argValue(argc, argv, "rows"); !r.isEmpty()) {
+        sizes.clear();
+        for (const QString& n : r.split(QLatin1Char(',')))
+            sizes << n.toInt();
+    }
+    const int runs = std::max(1, argValue(argc, argv, "runs").isEmpty() ? 5 : argValue(argc, argv, "runs").toInt());
+    for (const int rows : sizes) {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Big.Qel"));
+        makeLibrary(path, rows);
+        QList<double> plainMs, plainKb, firstMs, fullMs, nodeKb, firstRatio, fullRatio, memRatio;
+        QList<double> last;
+        std::printf("%d rows x 6 columns, %d paired runs (fresh processes):\n", rows, runs);
+        std::printf("  %-4s %12s %10s %12s %12s %10s\n", "run", "plain ms", "plain MB", "first paint", "full read", "node MB");
+        for (int k = 0; k < runs; ++k) {
+            const QList<double> p = runChild(QStringLiteral("plain"), path);
+            const QList<double> n = runChild(QStringLiteral("node"), path);
+            if (p.size() < 2 || n.size() < 7 || n[3] != rows) {
+                std::printf("  run %d failed\n", k + 1);
+                continue;
+            }
+            plainMs << p[0];
+            plainKb << p[1];
+            firstMs << n[0];
+            fullMs << n[1];
+            nodeKb << n[2];
+            firstRatio << n[0] / p[0];
+            fullRatio << n[1] / p[0];
+            memRatio << n[2] / p[1];
+            last = n;
+            std::printf("  %-4d %12.1f %10.1f %12.1f %12.1f %10.1f\n", k + 1, p[0], p[1] / 1024, n[0], n[1], n[2] / 1024);
+        }
+        std::printf("  medians: plain read %.1f ms / %.1f MB; node first paint %.1f ms, full read %.1f ms, %.1f MB\n",
+                    median(plainMs), median(plainKb) / 1024, median(firstMs), median(fullMs), median(nodeKb) / 1024);
+        std::printf("  ratios (medians of the paired runs): first paint %.3f (target <= 0.05), full read %.2f "
+                    "(target <= 1.2), memory %.2f (target <= 1.0)\n",
+                    median(firstRatio), median(fullRatio), median(memRatio));
+        if (last.size() >= 7)
+            std::printf("  scroll: %.1f model calls per page step to the last row, worst step %.1f ms; jump to the "
+                        "last row %.1f ms\n\n",
+                        last[4], last[5], last[6]);
+    }
     benchmark::Shutdown();
     return 0;
 }

@@ -1,7 +1,10 @@
 // Script engine benchmark: the same programs in the dialect and in Lua 5.4
-// (bench/lua/*.lua, run with Debian's lua5.4), timed in one run; prints the
-// ratio script time / Lua time for each. Google Benchmark also reports the
-// script side and the compile time of a long text.
+// (bench/lua/*.lua, run with Debian's lua5.4), timed alike: the processor
+// time of the run alone on both sides (compiling is left out on both, data
+// built outside the program is built outside both timers), in several
+// paired runs; the medians of the ratios script time / Lua time are printed.
+// Google Benchmark also reports compile-and-run of each program and the
+// compile time of a long text.
 #include "platform/script/script_engine.h"
 
 #include <QCoreApplication>
@@ -9,7 +12,11 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <benchmark/benchmark.h>
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <vector>
 
 namespace {
 
@@ -105,10 +112,20 @@ public:
         case 1: pos = 0; return true;
         case 2: ++pos; return true;
         case 3: result = pos >= amounts.size(); return true;
-        case 4:
-            if (args.value(0).toString() != QLatin1String("Amount")) return false;
+        case 4: {
+            // The field name compared where it stands: its length, then its
+            // characters.
+            static const QString amount = QStringLiteral("Amount");
+            const QVariant& name = args.at(0);
+            if (name.typeId() != QMetaType::QString)
+                return false;
+            const QString& given = *static_cast<const QString*>(name.constData());
+            if (given.size() != amount.size() ||
+                std::memcmp(given.constData(), amount.constData(), size_t(amount.size()) * sizeof(QChar)) != 0)
+                return false;
             result = amounts[pos];
             return true;
+        }
         default: return false;
         }
     }
@@ -148,26 +165,36 @@ void setUp(TScriptEngine& e, std::shared_ptr<BenchDataSet>& ds, qint64& check)
     };
 }
 
-// Seconds for one compile + run of the program.
-double runScript(const Program& p, qint64& check)
+// Processor time of this thread in seconds (what Lua's os.clock gives for
+// its single-threaded process).
+double cpuSeconds()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
+}
+
+// Seconds of one run of the program; `withCompile` counts the compile too.
+double runScript(const Program& p, qint64& check, bool withCompile = false)
 {
     TScriptEngine e;
     std::shared_ptr<BenchDataSet> ds;
     setUp(e, ds, check);
     e.Script = QString::fromUtf8(p.script).split(QLatin1Char('\n'));
-    QElapsedTimer t;
-    t.start();
+    const double t0 = cpuSeconds();
     if (!e.Compile()) {
         fprintf(stderr, "%s: %s\n", p.name, qPrintable(e.CompilerMessages().last().formatted()));
         return -1;
     }
+    const double t1 = cpuSeconds();
     if (!e.Execute()) {
         fprintf(stderr, "%s: %s\n", p.name, qPrintable(e.RunError().formatted()));
         return -1;
     }
-    return double(t.nsecsElapsed()) / 1e9;
+    return cpuSeconds() - (withCompile ? t0 : t1);
 }
 
+// Seconds of the Lua program's run, as it measures itself with os.clock.
 double runLua(const Program& p)
 {
     QString path = QFileInfo(QString::fromUtf8(__FILE__)).absolutePath() + QStringLiteral("/lua/") + QString::fromLatin1(p.lua);
@@ -177,12 +204,19 @@ double runLua(const Program& p)
     return QString::fromUtf8(proc.readAllStandardOutput()).section(QLatin1Char('\t'), 0, 0).toDouble();
 }
 
+double median(std::vector<double> v)
+{
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
 void BM_Script(benchmark::State& state)
 {
     const Program& p = kPrograms[state.range(0)];
     qint64 check = 0;
     for (auto _ : state) {
-        double s = runScript(p, check);
+        double s = runScript(p, check, true);
         if (s < 0) state.SkipWithError("script failed");
         benchmark::DoNotOptimize(check);
     }
@@ -231,16 +265,30 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
-    printf("\n%-30s %12s %12s %8s\n", "program", "script (s)", "lua5.4 (s)", "ratio");
+    // Paired runs: the script, then Lua, alternately; processor time on both
+    // sides. --pairs=N (0: none, for profiling the benchmarks alone).
+    int kPairs = 7;
+    for (int i = 1; i < argc; ++i)
+        if (QByteArray(argv[i]).startsWith("--pairs="))
+            kPairs = QByteArray(argv[i]).mid(8).toInt();
+    if (kPairs <= 0) return 0;
+    printf("\nprocessor time of the run alone, compile left out on both sides; medians of %d paired runs\n", kPairs);
+    printf("%-30s %12s %12s %8s\n", "program", "script (s)", "lua5.4 (s)", "ratio");
     for (const Program& p : kPrograms) {
-        double best = 1e9, bestLua = 1e9;
+        std::vector<double> ours, lua, ratios;
         qint64 check = 0;
-        for (int k = 0; k < 3; ++k) {
-            best = std::min(best, runScript(p, check));
-            bestLua = std::min(bestLua, runLua(p));
+        for (int k = 0; k < kPairs; ++k) {
+            const double s = runScript(p, check);
+            const double l = runLua(p);
+            ours.push_back(s);
+            if (l > 0) {
+                lua.push_back(l);
+                ratios.push_back(s / l);
+            }
         }
-        if (bestLua <= 0) printf("%-30s %12.3f %12s %8s\n", p.name, best, "n/a", "-");
-        else printf("%-30s %12.3f %12.3f %8.2f\n", p.name, best, bestLua, best / bestLua);
+        if (lua.empty()) printf("%-30s %12.3f %12s %8s\n", p.name, median(ours), "n/a", "-");
+        else printf("%-30s %12.3f %12.3f %8.2f\n", p.name, median(ours), median(lua), median(ratios));
     }
+    printf("targets: data-set walk <= 1.2, recursive calls <= 1.0\n");
     return 0;
 }

@@ -5,6 +5,7 @@
 #include "core/form_splash.h"
 #include "core/main_window.h"
 #include "core/system_info.h"
+#include "platform/icons/lazy_icon.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -70,6 +71,8 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("qelor"));
     // Without Qt's translations its own buttons and dialogs stay in English.
     InstallQtTranslations();
+    // Standard icons are read when first painted, not while windows are built.
+    QApplication::setStyle(new LazyIconStyle);
 
     QStringList arguments = QCoreApplication::arguments().mid(1);
     if (arguments.contains(QStringLiteral("--help")) || arguments.contains(QStringLiteral("-h"))) {

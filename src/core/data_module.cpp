@@ -5,6 +5,7 @@
 
 #include "core/app_startup.h"
 #include "core/system_info.h"
+#include <QElapsedTimer>
 #include <QStatusBar>
 #include "platform/script/script_engine.h"
 #include "platform/dialogs/dialog_service.h"
@@ -188,6 +189,17 @@ void TDataMdl::createComponents()
     bindTabledocEvents();
     TableSQLRecCV->BeforePost = [this](TDataSet* d) { TableSQLRecCVBeforePost(d); };
     TableSQLRecCV->AfterScroll = [this](TDataSet* d) { TableSQLRecCVAfterScroll(d); };
+    // A large node is read behind its first screen: the record count in the
+    // status bar follows the read a few times a second and shows the final
+    // number when the read ends.
+    auto sinceShown = std::make_shared<QElapsedTimer>();
+    connect(Tabledoc, &TDataSet::rowsFetched, this, [this, sinceShown](int, int) {
+        if (sinceShown->isValid() && sinceShown->elapsed() < 250)
+            return;
+        sinceShown->start();
+        showTabledocRecordCount();
+    });
+    connect(Tabledoc, &TDataSet::fetchFinished, this, [this](const QString&) { showTabledocRecordCount(); });
     TableStru->BeforePost = [this](TDataSet* d) { TableStruBeforePost(d); };
     TableStru->BeforeScroll = [this](TDataSet* d) { TableStruBeforeScroll(d); };
     TableStru->OnNewRecord = [this](TDataSet* d) { TableStruNewRecord(d); };
@@ -201,6 +213,12 @@ QObject* TDataMdl::FindComponent(const QString& name) const
         if (child->objectName().compare(name, Qt::CaseInsensitive) == 0)
             return child;
     return nullptr;
+}
+
+void TDataMdl::showTabledocRecordCount()
+{
+    if (OnStatusText && Tabledoc->Active())
+        OnStatusText(QStringLiteral("当前记录数 ") + QString::number(Tabledoc->fetchedRecordCount()));
 }
 
 void TDataMdl::TableStruNewRecord(TDataSet* DataSet)
@@ -292,5 +310,25 @@ QString CurrentTemplateText(const QString& column)
         return {};
     TField* f = DataMdl->TableTemplate->FindField(column);
     return f && !f->IsNull() ? f->AsString() : QString();
+}
+
+void WriteCurrentTemplateColumns(const QList<QPair<QString, QVariant>>& columns)
+{
+    if (!DataMdl || !DataMdl->TableTemplate->Active() || DataMdl->TableTemplate->IsEmpty())
+        throw EDatabaseError(QStringLiteral("没有当前节点，设置未保存"));
+    TADOTable& t = *DataMdl->TableTemplate;
+    const bool started = t.State() != dsEdit && t.State() != dsInsert;
+    if (started)
+        t.Edit();
+    try {
+        for (const auto& c : columns)
+            t.FieldByName(c.first)->setAsVariant(c.second);
+        t.Post();
+    } catch (...) {
+        // An edit begun here is not left open.
+        if (started && (t.State() == dsEdit || t.State() == dsInsert))
+            t.Cancel();
+        throw;
+    }
 }
 

@@ -377,6 +377,8 @@ private:
     int autoPostDepth_ = 0;
 
     void createComponents();
+    // "当前记录数 n" in the status bar for the rows of Tabledoc read so far.
+    void showTabledocRecordCount();
     void createScriptEngine();
     void createHighlighters();
     void destroyScriptEngine();
@@ -396,6 +398,10 @@ void CopyHighlighting(const QsciLexer& from, QsciLexer& to);
 QVariant CurrentTemplateValue(const QString& column);
 // The same as text (empty for NULL).
 QString CurrentTemplateText(const QString& column);
+// Writes columns of the current node's row (an edit and post of that row; a
+// null value writes NULL). A refused post leaves the row as it was and
+// reaches the caller; EDatabaseError when no node row is current.
+void WriteCurrentTemplateColumns(const QList<QPair<QString, QVariant>>& columns);
 
 // The text with the value of every credential property ("User ID", "UID",
 // "Password", "PWD", "Jet OLEDB:Database Password") replaced by "***".

@@ -463,8 +463,10 @@ void TDataMdl::ApplyFieldFormats(TDataSet* DataSet, const QString& T)
 // ---------------------------------------------------------------------------
 void TDataMdl::TabledocAfterOpen(TDataSet* DataSet)
 {
+    // The rows read so far: the rest of a large node is read behind its
+    // first screen, and the count follows it (data_module.cpp).
     if (OnStatusText)
-        OnStatusText(QStringLiteral("当前记录数 ") + QString::number(DataSet->RecordCount()));
+        OnStatusText(QStringLiteral("当前记录数 ") + QString::number(DataSet->fetchedRecordCount()));
     for (int i = 0; i < DataSet->FieldCount(); ++i)
         DataSet->Fields[i]->OnChange = [this](TField* f) { FieldChange(f); };
     ApplyFieldFormats(DataSet, kMaster);

@@ -950,10 +950,35 @@ public:
     void MenuConversionMDBClick();
     // Entry points of windows that other subsystems build (stubs in
     // core/main_window_hooks.cpp until then).
-    void ToolButtonExeTempFiltClick();  // the compound filter window
     void ToolButtonFiltFormClick();     // the node opened again ("刷新显示")
     // MenuGridAndExcelClick, the exchange of grid data with Excel files, is
     // declared with the tool launchers.
+
+    // ---- Editors of rules, procedures, filters and field calculators (rules/main_window_rule_editors.cpp, dataview/main_window_editors.cpp) ----
+    // Windows in rules/form_sql_cv_set.h, rules/form_post_proc_setup.h,
+    // dataview/form_filter_editors.h and dataview/form_cv.h. Every launcher
+    // checks the user's right itself, as its menu or button does: the
+    // editors are design commands, the compound filter needs open data.
+    QMenu* MenuInfoCalc = nullptr;                 // "信息计算" in "信息(&M)"
+    QMenu* PopMenuInfoCalc = nullptr;              // "信息计算" in the tree's popup menu
+    QMenu* PopMenuGridView = nullptr;              // "表格界面" in the tree's popup menu
+    QAction* MenuItemSQLCVSet = nullptr;           // "SQL方式计算与验证设置"
+    QAction* PopMenuSQLCVSet = nullptr;            // the same in the tree's popup menu
+    QAction* MenuItemCV = nullptr;                 // "信息计算与验证(记录级)(&V)"
+    QAction* MenuItemProcSetup = nullptr;          // "触发器设置"
+    QAction* PopMenuPostProcSetup = nullptr;       // the same in the tree's popup menu
+    QAction* ToolButtonCV = nullptr;               // "触发设定" of ToolBarMainForm
+    QAction* SpeedButtonDocRecFilt = nullptr;      // "筛选设置" beside ComboBoxRecordFilt
+    QAction* SpeedButtonDocFieldFilt = nullptr;    // "字段显示" beside ComboBoxFieldFilt
+    QAction* SpeedButtonFieldOption = nullptr;     // "字段计算" beside ComboBoxFieldsoOption
+    class QPushButton* ToolButtonExeTempFilt = nullptr;  // "复合筛选" of the quick filter bar
+    void MenuItemSQLCVSetClick();       // TFormSQLCVSet
+    void PopMenuPostProcSetupClick();   // TFormPostProcSetup
+    void MenuInfoTableFiltClick();      // TFormRecFilt
+    void MenuInfoTableFieldFieltClick();  // TFormFieldFilt
+    void MenuInfoTableFieldOptionClick(); // TFormFieldOption
+    void ToolButtonExeTempFiltClick();  // TFormRecFiltTemp
+    void ToolButtonCVClick();           // TFormCV
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -43,6 +43,7 @@ const char* const kInfoMenuDesignItems[] = {
     "MainMenuInputRename", "MainMenuDeleteInput", "MenuInfoEdit",        "MainMenuSaveQRepTo",
     "MainMenuNewReport",   "MenuGridToRep",       "MainMenuReportRename", "MainMenuDeleteReport",
     "MenuNewChart",        "MainMenuSaveChartTo", "MainMenuChartRename", "MainMenuDeleteChart",
+    "MenuInfoCalc",        "PopMenuInfoCalc",
 };
 
 bool treeLeftSetting()

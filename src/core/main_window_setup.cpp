@@ -7,6 +7,8 @@
 #include "rules/main_window_auto_tasks.h"
 #include "dataview/form_tree_group.h"
 #include "dataview/library_tools.h"
+#include "dataview/form_filter_editors.h"
+#include "rules/rule_editor_commands.h"
 #include "inputwindow/input_window_unit.h"
 #include "tree/main_window_tree.h"
 #include "tree/main_window_node_edit.h"
@@ -28,6 +30,8 @@ const QList<MainFormSetup>& MainFormSetups()
         {"library tools", &SetupLibraryToolCommands},
         {"operation trees", &SetupOperationTreeCommands},
         {"auto tasks", &SetupAutoTaskCommands},
+        {"data editors", &SetupDataEditorCommands},
+        {"rule editors", &SetupRuleEditorCommands},
         {"options, help and tools", &SetupToolCommands},
     };
     return table;

@@ -3,7 +3,7 @@
 
 #include "platform/errors.h"
 
-#include <libpq-fe.h>
+#include "platform/db/pq_client.h"
 #include <vector>
 
 namespace {
@@ -22,10 +22,10 @@ enum : Oid { BoolOid = 16, ByteaOid = 17, Int8Oid = 20, Int2Oid = 21, Int4Oid = 
 
 QVariant resultValue(PGresult* r, int row, int col)
 {
-    if (PQgetisnull(r, row, col))
+    if (qdb::pq().PQgetisnull(r, row, col))
         return QVariant();
-    const char* v = PQgetvalue(r, row, col);
-    switch (PQftype(r, col)) {
+    const char* v = qdb::pq().PQgetvalue(r, row, col);
+    switch (qdb::pq().PQftype(r, col)) {
     case BoolOid: return QVariant(v[0] == 't');
     case Int2Oid:
     case Int4Oid:
@@ -34,12 +34,12 @@ QVariant resultValue(PGresult* r, int row, int col)
     case Float8Oid: return QVariant(QByteArray(v).toDouble());
     case ByteaOid: {
         size_t n = 0;
-        unsigned char* bytes = PQunescapeBytea(reinterpret_cast<const unsigned char*>(v), &n);
+        unsigned char* bytes = qdb::pq().PQunescapeBytea(reinterpret_cast<const unsigned char*>(v), &n);
         QByteArray out(reinterpret_cast<const char*>(bytes), qsizetype(n));
-        PQfreemem(bytes);
+        qdb::pq().PQfreemem(bytes);
         return QVariant(out);
     }
-    default: return QVariant(QString::fromUtf8(v, PQgetlength(r, row, col)));
+    default: return QVariant(QString::fromUtf8(v, qdb::pq().PQgetlength(r, row, col)));
     }
 }
 
@@ -52,20 +52,20 @@ PgSchemaTarget::PgSchemaTarget(const QString& host, int port, const QString& dat
                                  .arg(connValue(host))
                                  .arg(port)
                                  .arg(connValue(database), connValue(user), connValue(password));
-    conn_ = PQconnectdb(conninfo.toUtf8().constData());
-    if (PQstatus(conn_) != CONNECTION_OK) {
-        const QString msg = QString::fromUtf8(PQerrorMessage(conn_)).trimmed();
-        PQfinish(conn_);
+    conn_ = qdb::pq().PQconnectdb(conninfo.toUtf8().constData());
+    if (qdb::pq().PQstatus(conn_) != CONNECTION_OK) {
+        const QString msg = QString::fromUtf8(qdb::pq().PQerrorMessage(conn_)).trimmed();
+        qdb::pq().PQfinish(conn_);
         conn_ = nullptr;
         throw EDatabaseError(QStringLiteral("Cannot connect to database \"%1\" on %2: %3").arg(database, host, msg));
     }
-    PQclear(PQexec(conn_, "SET client_min_messages TO warning"));
+    qdb::pq().PQclear(PQexec(conn_, "SET client_min_messages TO warning"));
 }
 
 PgSchemaTarget::~PgSchemaTarget()
 {
     if (conn_)
-        PQfinish(conn_);
+        qdb::pq().PQfinish(conn_);
 }
 
 QueryResult PgSchemaTarget::runNative(const QString& sql, const QVariantList& params)
@@ -87,18 +87,18 @@ QueryResult PgSchemaTarget::runNative(const QString& sql, const QVariantList& pa
             values.push_back(v.toString().toUtf8());
         pointers.push_back(values.back().constData());
     }
-    PGresult* r = PQexecParams(conn_, sql.toUtf8().constData(), int(params.size()), nullptr,
+    PGresult* r = qdb::pq().PQexecParams(conn_, sql.toUtf8().constData(), int(params.size()), nullptr,
                                pointers.empty() ? nullptr : pointers.data(), nullptr, nullptr, 0);
-    const ExecStatusType status = PQresultStatus(r);
+    const ExecStatusType status = qdb::pq().PQresultStatus(r);
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
-        const QString msg = QStringLiteral("%1\n%2").arg(QString::fromUtf8(PQresultErrorMessage(r)).trimmed(), sql);
-        PQclear(r);
+        const QString msg = QStringLiteral("%1\n%2").arg(QString::fromUtf8(qdb::pq().PQresultErrorMessage(r)).trimmed(), sql);
+        qdb::pq().PQclear(r);
         throw EDatabaseError(msg);
     }
     QueryResult result;
-    const int cols = PQnfields(r), rows = PQntuples(r);
+    const int cols = qdb::pq().PQnfields(r), rows = qdb::pq().PQntuples(r);
     for (int c = 0; c < cols; ++c)
-        result.columns << QString::fromUtf8(PQfname(r, c));
+        result.columns << QString::fromUtf8(qdb::pq().PQfname(r, c));
     for (int i = 0; i < rows; ++i) {
         QVariantList row;
         row.reserve(cols);
@@ -106,7 +106,7 @@ QueryResult PgSchemaTarget::runNative(const QString& sql, const QVariantList& pa
             row << resultValue(r, i, c);
         result.rows << row;
     }
-    PQclear(r);
+    qdb::pq().PQclear(r);
     return result;
 }
 
@@ -211,7 +211,7 @@ void PgSchemaTarget::commit()
     try {
         runNative(QStringLiteral("COMMIT"));
     } catch (...) {
-        PQclear(PQexec(conn_, "ROLLBACK"));
+        qdb::pq().PQclear(PQexec(conn_, "ROLLBACK"));
         throw;
     }
 }
@@ -223,9 +223,9 @@ void PgSchemaTarget::rollback()
     --depth_;
     if (depth_ > 0) {
         const QByteArray sp = QStringLiteral("schema_sp%1").arg(depth_).toUtf8();
-        PQclear(PQexec(conn_, ("ROLLBACK TO SAVEPOINT " + sp).constData()));
-        PQclear(PQexec(conn_, ("RELEASE SAVEPOINT " + sp).constData()));
+        qdb::pq().PQclear(PQexec(conn_, ("ROLLBACK TO SAVEPOINT " + sp).constData()));
+        qdb::pq().PQclear(PQexec(conn_, ("RELEASE SAVEPOINT " + sp).constData()));
         return;
     }
-    PQclear(PQexec(conn_, "ROLLBACK"));
+    qdb::pq().PQclear(PQexec(conn_, "ROLLBACK"));
 }

@@ -126,6 +126,21 @@ void DataSetGridModel::connectDataSet()
         rows_ = dataSet_ ? dataSet_->rowCount() : 0;
         endRemoveRows();
     }));
+    // Rows read later come behind every row the model knows.
+    connections_.push_back(connect(ds, &TDataSet::rowsFetched, this, [this](int, int) {
+        const int now = dataSet_ ? dataSet_->rowCount() : 0;
+        if (now <= rows_)
+            return;
+        beginInsertRows({}, rows_, now - 1);
+        rows_ = now;
+        endInsertRows();
+    }));
+    // A read that failed part of the way is reported like any failed
+    // command; the rows read so far stay.
+    connections_.push_back(connect(ds, &TDataSet::fetchFinished, this, [](const QString& error) {
+        if (!error.isEmpty())
+            HandleApplicationException(EDatabaseError(error));
+    }));
     connections_.push_back(connect(ds, &TDataSet::rowChanged, this, [this](int row) {
         if (row >= 0 && row < rows_ && columns_ > 0)
             emit dataChanged(index(row, 0), index(row, columns_ - 1));
@@ -154,6 +169,22 @@ void DataSetGridModel::connectDataSet()
 int DataSetGridModel::rowCount(const QModelIndex& parent) const
 {
     return parent.isValid() ? 0 : rows_;
+}
+
+bool DataSetGridModel::canFetchMore(const QModelIndex& parent) const
+{
+    return !parent.isValid() && dataSet_ && dataSet_->isFetching();
+}
+
+void DataSetGridModel::fetchMore(const QModelIndex& parent)
+{
+    if (parent.isValid() || !dataSet_)
+        return;
+    try {
+        dataSet_->fetchMore();
+    } catch (const std::exception&) {
+        // Reported through fetchFinished; the rows read stay.
+    }
 }
 
 int DataSetGridModel::columnCount(const QModelIndex& parent) const

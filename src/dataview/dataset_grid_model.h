@@ -35,6 +35,10 @@ public:
     bool readOnly() const { return readOnly_; }
 
     int rowCount(const QModelIndex& parent = {}) const override;
+    // While the data set is still reading its rows: one more slice now
+    // (the grid asks when it shows the last row read).
+    bool canFetchMore(const QModelIndex& parent) const override;
+    void fetchMore(const QModelIndex& parent) override;
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;

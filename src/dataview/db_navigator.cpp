@@ -4,7 +4,11 @@
 #include "platform/db/ado.h"
 #include "platform/dialogs/dialog_service.h"
 
+#include "platform/icons/lazy_icon.h"
+
 #include <QAction>
+#include <QApplication>
+#include <QPointer>
 #include <QStyle>
 
 namespace {
@@ -36,7 +40,13 @@ TDBNavigator::TDBNavigator(QWidget* parent) : QToolBar(parent)
     setObjectName(QStringLiteral("TDBNavigator"));
     setToolButtonStyle(Qt::ToolButtonIconOnly);
     for (int i = 0; i < ButtonCount; ++i) {
-        const QIcon icon = QIcon::fromTheme(QString::fromLatin1(kIcons[i].theme), style()->standardIcon(kIcons[i].standard));
+        // Looked up when first painted (theme icons and pictures are slow to
+        // read, and most navigators start hidden).
+        const ButtonIcon b = kIcons[i];
+        const QIcon icon = LazyIcon([b, self = QPointer<QWidget>(this)] {
+            QStyle* s = self ? self->style() : QApplication::style();
+            return QIcon::fromTheme(QString::fromLatin1(b.theme), s->standardIcon(b.standard));
+        });
         QAction* a = addAction(icon, QString::fromUtf8(kHints[i]));
         a->setObjectName(QString::fromLatin1(kNames[i]));
         a->setToolTip(QString::fromUtf8(kHints[i]));

@@ -2,6 +2,7 @@
 
 #include "platform/errors.h"
 #include "platform/grid/db_grid_eh.h"
+#include "platform/lazy_library.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -59,8 +60,46 @@ void writeWhole(const QString& path, const QByteArray& bytes)
         throw EInOutError(QStringLiteral("不能写入文件%1：%2").arg(QDir::toNativeSeparators(path), file.errorString()));
 }
 
+// The workbook writer, loaded with the first export to a workbook (it brings
+// a cryptography library that nothing else at start needs).
+struct XlsxLibrary {
+    decltype(&::workbook_new) workbook_new;
+    decltype(&::workbook_add_worksheet) workbook_add_worksheet;
+    decltype(&::workbook_add_format) workbook_add_format;
+    decltype(&::format_set_bold) format_set_bold;
+    decltype(&::worksheet_write_string) worksheet_write_string;
+    decltype(&::worksheet_set_column) worksheet_set_column;
+    decltype(&::worksheet_write_number) worksheet_write_number;
+    decltype(&::workbook_close) workbook_close;
+    decltype(&::lxw_strerror) lxw_strerror;
+    QString error;  // empty once loaded
+};
+
+const XlsxLibrary& xlsx(const QString& path)
+{
+    static const XlsxLibrary library = [] {
+        XlsxLibrary l{};
+        l.error = LoadLibrarySymbols("libxlsxwriter.so.4", {
+            {LazySlot(l.workbook_new), "workbook_new"},
+            {LazySlot(l.workbook_add_worksheet), "workbook_add_worksheet"},
+            {LazySlot(l.workbook_add_format), "workbook_add_format"},
+            {LazySlot(l.format_set_bold), "format_set_bold"},
+            {LazySlot(l.worksheet_write_string), "worksheet_write_string"},
+            {LazySlot(l.worksheet_set_column), "worksheet_set_column"},
+            {LazySlot(l.worksheet_write_number), "worksheet_write_number"},
+            {LazySlot(l.workbook_close), "workbook_close"},
+            {LazySlot(l.lxw_strerror), "lxw_strerror"},
+        });
+        return l;
+    }();
+    if (!library.error.isEmpty())
+        throw EInOutError(QStringLiteral("不能写入文件%1：%2").arg(QDir::toNativeSeparators(path), library.error));
+    return library;
+}
+
 void writeWorkbook(const GridContent& content, const QString& path)
 {
+    const XlsxLibrary& x = xlsx(path);
     const QFileInfo info(path);
     QTemporaryFile reserve(info.absoluteDir().filePath(QLatin1Char('.') + info.fileName() + QStringLiteral(".XXXXXX")));
     if (!reserve.open())
@@ -68,15 +107,15 @@ void writeWorkbook(const GridContent& content, const QString& path)
     const QString work = reserve.fileName();
     reserve.close();
     const QByteArray workName = QFile::encodeName(work);
-    lxw_workbook* book = workbook_new(workName.constData());
+    lxw_workbook* book = x.workbook_new(workName.constData());
     if (!book)
         throw EInOutError(QStringLiteral("不能写入文件%1。").arg(QDir::toNativeSeparators(path)));
-    lxw_worksheet* sheet = workbook_add_worksheet(book, nullptr);
-    lxw_format* bold = workbook_add_format(book);
-    format_set_bold(bold);
+    lxw_worksheet* sheet = x.workbook_add_worksheet(book, nullptr);
+    lxw_format* bold = x.workbook_add_format(book);
+    x.format_set_bold(bold);
     for (int c = 0; c < content.titles.size(); ++c) {
-        worksheet_write_string(sheet, 0, lxw_col_t(c), content.titles[c].toUtf8().constData(), bold);
-        worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c), qBound(4.0, content.widths.value(c) / 7.0, 80.0), nullptr);
+        x.worksheet_write_string(sheet, 0, lxw_col_t(c), content.titles[c].toUtf8().constData(), bold);
+        x.worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c), qBound(4.0, content.widths.value(c) / 7.0, 80.0), nullptr);
     }
     for (int r = 0; r < content.texts.size(); ++r) {
         const lxw_row_t row = lxw_row_t(r + 1);
@@ -88,15 +127,15 @@ void writeWorkbook(const GridContent& content, const QString& path)
             bool ok = false;
             const double number = v.toDouble(&ok);
             if (IsNumericFieldKind(kind) && ok)
-                worksheet_write_number(sheet, row, lxw_col_t(c), number, nullptr);
+                x.worksheet_write_number(sheet, row, lxw_col_t(c), number, nullptr);
             else
-                worksheet_write_string(sheet, row, lxw_col_t(c), content.texts[r].value(c).toUtf8().constData(), nullptr);
+                x.worksheet_write_string(sheet, row, lxw_col_t(c), content.texts[r].value(c).toUtf8().constData(), nullptr);
         }
     }
-    const lxw_error error = workbook_close(book);
+    const lxw_error error = x.workbook_close(book);
     if (error != LXW_NO_ERROR) {
         QFile::remove(work);
-        throw EInOutError(QStringLiteral("不能写入文件%1：%2").arg(QDir::toNativeSeparators(path), QString::fromUtf8(lxw_strerror(error))));
+        throw EInOutError(QStringLiteral("不能写入文件%1：%2").arg(QDir::toNativeSeparators(path), QString::fromUtf8(x.lxw_strerror(error))));
     }
     // The finished file takes the name; a file there is replaced at once.
     if (std::rename(workName.constData(), QFile::encodeName(path).constData()) != 0) {
@@ -123,6 +162,9 @@ GridContent ReadGridContent(TDBGridEh& grid)
         content.kinds << c->FieldKind();
         content.widths << c->Width();
     }
+    // Every row: a model still reading its rows reads the rest first.
+    while (model->canFetchMore({}))
+        model->fetchMore({});
     const int rows = model->rowCount();
     content.texts.reserve(rows);
     content.values.reserve(rows);

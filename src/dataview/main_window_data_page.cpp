@@ -85,6 +85,8 @@ bool limitColumns(TDBGridEh* grid, TDataSet* ds)
 
 // The status bar's record count follows posted inserts and deletes (opening
 // and filtering show it themselves); other notes stay while it is unchanged.
+// While a large node is still being read, the rows read so far count (the
+// data module shows the final number at the end of the read).
 void followRecordCount(TDataSet& doc)
 {
     if (doc.property("qelorRecordCountFollowed").toBool())
@@ -92,12 +94,12 @@ void followRecordCount(TDataSet& doc)
     doc.setProperty("qelorRecordCountFollowed", true);
     auto shown = std::make_shared<int>(-1);
     auto show = [&doc, shown] {
-        if (!doc.Active() || !DataMdl || !DataMdl->OnStatusText || doc.RecordCount() == *shown)
+        if (!doc.Active() || !DataMdl || !DataMdl->OnStatusText || doc.fetchedRecordCount() == *shown)
             return;
-        *shown = doc.RecordCount();
+        *shown = doc.fetchedRecordCount();
         DataMdl->OnStatusText(QStringLiteral("当前记录数 ") + QString::number(*shown));
     };
-    QObject::connect(&doc, &TDataSet::layoutReset, &doc, [&doc, shown] { *shown = doc.Active() ? doc.RecordCount() : -1; });
+    QObject::connect(&doc, &TDataSet::layoutReset, &doc, [&doc, shown] { *shown = doc.Active() ? doc.fetchedRecordCount() : -1; });
     QObject::connect(&doc, &TDataSet::stateChanged, &doc, show);
     QObject::connect(&doc, &TDataSet::rowRemoved, &doc, show);
 }

@@ -10,6 +10,7 @@
 #include "dataview/dataset_grid_model.h"
 #include "dataview/db_memo.h"
 #include "dataview/drop_down_combo.h"
+#include "dataview/grid_filter_tools.h"
 #include "dataview/node_filters.h"
 #include "dataview/node_statement.h"
 #include "platform/db/ado.h"
@@ -29,49 +30,12 @@ void showStatus(TMainForm& form, const QString& text)
         form.StatusBar->showMessage(text);
 }
 
+// The rows read so far: while a large node is still being read, the data
+// module shows the final number at the end of the read.
 void showRecordCount(TMainForm& form, TDataSet& ds)
 {
     if (ds.Active())
-        showStatus(form, QStringLiteral("当前记录数 ") + QString::number(ds.RecordCount()));
-}
-
-// Puts a filter text on and switches filtering on; a text the data set
-// refuses (malformed, unknown field, a value that does not fit) leaves the
-// previous filter in place and reaches the caller.
-void applyFilterText(TDataSet& ds, const QString& text)
-{
-    const QString oldText = ds.Filter();
-    const FilterNode oldNode = ds.FilterNodeInUse();
-    const bool oldOn = ds.Filtered();
-    try {
-        ds.setFilter(text);
-        ds.setFiltered(true);
-    } catch (...) {
-        try {
-            ds.setFiltered(false);
-            if (oldText.isEmpty() && !oldNode.isEmpty())
-                ds.setFilterNode(oldNode);
-            else
-                ds.setFilter(oldText);
-            ds.setFiltered(oldOn);
-        } catch (...) {
-        }
-        throw;
-    }
-}
-
-// The filter in effect on a data set (empty when it is not filtered).
-FilterNode filterInEffect(const TDataSet& ds)
-{
-    return ds.Filtered() ? ds.FilterNodeInUse() : FilterNode();
-}
-
-FieldTypeFn fieldTypesOf(const TDataSet& ds)
-{
-    return [&ds](const QString& name) {
-        TField* f = ds.FindField(name);
-        return f ? f->DataType() : ftUnknown;
-    };
+        showStatus(form, QStringLiteral("当前记录数 ") + QString::number(ds.fetchedRecordCount()));
 }
 
 // Sorts a data set by a clicked column. Nothing with a server-side cursor.
@@ -95,41 +59,6 @@ void sortByColumn(TDataSet* ds, TColumnEh* column)
     }
 }
 
-// LIMIT on the library's engines, TOP elsewhere.
-bool usesTopSyntax(const TADOConnection& connection)
-{
-    const QString provider = connection.Provider().trimmed();
-    return !(IsJetProvider(provider) || provider.compare(QLatin1String("PostgreSQL"), Qt::CaseInsensitive) == 0);
-}
-
-// Asks every marker the statement still holds, the text typed last offered
-// as the default; false when the user cancelled.
-bool askCalculatorParameters(BoundSql& statement, QString& lastText)
-{
-    for (const QString& name : SqlMarkerNames(statement.sql)) {
-        QString value = lastText;
-        if (!InputQuery(QStringLiteral("请确定条件"), QLatin1Char('"') + name + QStringLiteral("\"的值为：    "), value))
-            return false;
-        lastText = value;
-        bindMarker(statement, name, value);
-    }
-    return true;
-}
-
-void runCalculator(TADOQuery& query, const BoundSql& statement)
-{
-    query.Close();
-    query.SQL.Clear();
-    query.Parameters.Clear();
-    ApplyBoundSql(query, statement);
-    query.ExecSQL();
-}
-
-void reopen(TDataSet& ds)
-{
-    ds.Close();
-    ds.Open();
-}
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -180,15 +109,19 @@ void TMainForm::buildFilterTools(QHBoxLayout* bar)
         return b;
     };
     ButtonExeFilt = button("ButtonExeFilt", QStringLiteral("执行筛选"));
+    ToolButtonExeTempFilt = button("ToolButtonExeTempFilt", QStringLiteral("复合筛选"));
+    ToolButtonExeTempFilt->setToolTip(QStringLiteral("复合筛选"));
     BitBtnFiltCancel = button("BitBtnFiltCancel", QStringLiteral("取消筛选"));
     BitBtnSortCancel = button("BitBtnSortCancel", QStringLiteral("取消排序"));
     connect(ButtonExeFilt, &QPushButton::clicked, this, guarded(&TMainForm::ButtonExeFiltClick));
+    connect(ToolButtonExeTempFilt, &QPushButton::clicked, this, guarded(&TMainForm::ToolButtonExeTempFiltClick));
     connect(BitBtnFiltCancel, &QPushButton::clicked, this, guarded(&TMainForm::BitBtnFiltCancelClick));
     connect(BitBtnSortCancel, &QPushButton::clicked, this, guarded(&TMainForm::BitBtnSortCancelClick));
 
     for (QWidget* w : {static_cast<QWidget*>(ComboBoxField), static_cast<QWidget*>(ComboBoxRelative),
                        static_cast<QWidget*>(ComboBoxVariable), static_cast<QWidget*>(ButtonExeFilt),
-                       static_cast<QWidget*>(BitBtnFiltCancel), static_cast<QWidget*>(BitBtnSortCancel)})
+                       static_cast<QWidget*>(ToolButtonExeTempFilt), static_cast<QWidget*>(BitBtnFiltCancel),
+                       static_cast<QWidget*>(BitBtnSortCancel)})
         bar->addWidget(w);
 
     // The title marks are the captions' own, so the grid draws none.
@@ -216,7 +149,7 @@ void TMainForm::ComboBoxRecordFiltClick()
         return;
     TADOQuery* doc = DataMdl->Tabledoc;
     if (const auto filter = NamedLineValue(CurrentTemplateText(QStringLiteral("RecordFilt")), name))
-        applyFilterText(*doc, *filter);
+        ApplyFilterText(*doc, *filter);
     showRecordCount(*this, *doc);
 }
 
@@ -237,23 +170,7 @@ void TMainForm::ComboBoxFieldFiltClick()
     TADOQuery* doc = DataMdl->Tabledoc;
     DBGridDocs->hide();
     const auto fields = NamedLineValue(CurrentTemplateText(QStringLiteral("FieldFilt")), name);
-    DBGridDocs->Columns.Clear();
-    if (fields) {
-        for (const QString& fieldName : SemicolonListItems(*fields)) {
-            TField* f = doc->FindField(fieldName);
-            if (!f)
-                continue;
-            TColumnEh* c = DBGridDocs->Columns.Add();
-            c->SetFieldName(f->FieldName());
-            f->EditMask.clear();
-            switch (f->DataType()) {
-            case ftInteger: case ftBCD: case ftFloat: case ftAutoInc: case ftDateTime: f->DisplayFormat.clear(); break;
-            default: break;
-            }
-            if (c->Width() > 200)
-                c->SetWidth(200);
-        }
-    }
+    ShowGridFields(*DBGridDocs, *doc, fields ? SemicolonListItems(*fields) : QStringList(), true);
     DBGridDocs->show();
 }
 
@@ -288,8 +205,8 @@ void TMainForm::ComboBoxFieldsoOptionClick()
     // An edit in progress is saved first, so that neither the update nor the
     // reopening afterwards loses it.
     doc->CheckBrowseMode();
-    const FilterNode filter = filterInEffect(*doc);
-    const FieldTypeFn types = fieldTypesOf(*doc);
+    const FilterNode filter = FilterInEffect(*doc);
+    const FieldTypeFn types = FieldTypesOf(*doc);
 
     if (choice != kAllCalculators) {
         // One calculator on the rows of Tabledoc's statement.
@@ -303,48 +220,21 @@ void TMainForm::ComboBoxFieldsoOptionClick()
             MessageBox(QStringLiteral("公式定义错误"), QStringLiteral("计算字段公式定义"), MB_OK | MB_ICONINFORMATION);
             return;
         }
-        if (!askCalculatorParameters(statement, dataViewState->CalculatorParamDefault))
+        if (!AskCalculatorParameters(statement, dataViewState->CalculatorParamDefault))
             return;
         try {
-            runCalculator(*dm.ADOQueryOut, statement);
+            RunCalculatorStatement(*dm.ADOQueryOut, statement);
         } catch (const EAbort&) {
             throw;
         } catch (const std::exception&) {
             MessageBox(QStringLiteral("公式定义错误"), QStringLiteral("计算字段公式定义"), MB_OK | MB_ICONINFORMATION);
             return;
         }
-    } else {
-        // Every calculator on the node's source as stored.
-        const QString tableName = CurrentTemplateText(QStringLiteral("TableName"));
-        BoundSql source(CurrentTemplateValue(QStringLiteral("ReType")).toInt() == 0 ? TableNodeStatement(tableName) : tableName);
-        ::UpdateSQLConstValue(source, SystemInfo.UserName);
-        int ran = 0;
-        try {
-            for (const QString& line : NodeMemoLines(calculators)) {
-                if (line.trimmed().isEmpty())
-                    continue;
-                BoundSql statement = CalculatorUpdate(source, line, filter, types);
-                if (!askCalculatorParameters(statement, dataViewState->CalculatorParamDefault)) {
-                    // Rows written by the calculators before are shown, so
-                    // that no edit is posted over them with old values.
-                    if (ran > 0)
-                        reopen(*doc);
-                    return;
-                }
-                runCalculator(*dm.ADOQueryOut, statement);
-                ++ran;
-            }
-        } catch (...) {
-            if (ran > 0) {
-                try {
-                    reopen(*doc);
-                } catch (...) {
-                }
-            }
-            throw;
-        }
+    } else if (!RunNodeCalculators(calculators, filter, dataViewState->CalculatorParamDefault)) {
+        return;
     }
-    reopen(*doc);
+    doc->Close();
+    doc->Open();
     showStatus(*this, QStringLiteral("准备"));
     MessageBox(QStringLiteral("处理完毕！"), QStringLiteral("处理操作"), MB_OK | MB_ICONINFORMATION);
 }
@@ -410,27 +300,11 @@ void TMainForm::ComboBoxFieldChange()
 
 void TMainForm::ComboBoxVariableDropDown()
 {
+    TADOQuery* doc = DataMdl->Tabledoc;
     const QString fieldText = ComboBoxField->currentText().trimmed();
-    TDataMdl& dm = *DataMdl;
-    TADOQuery* doc = dm.Tabledoc;
-    TField* f = !fieldText.isEmpty() && doc->Active() ? doc->FindField(fieldText) : nullptr;
-    if (!f)
+    if (fieldText.isEmpty() || !doc->Active() || !doc->FindField(fieldText))
         return;
-    dm.ADOConnectionOther->Close();
-    dm.ADOConnectionOther->setConnectionString(dm.ADOConnectionOut->ConnectionString());
-    dm.ADOConnectionOther->Open();
-    const BoundSql source = CurrentStatement(*doc);
-    BoundSql values(DistinctValuesQuery(source.sql, f->FieldName(), 100, usesTopSyntax(*dm.ADOConnectionOther)));
-    values.params = source.params;
-    TADOQuery& q = *dm.ADOQueryOther;
-    q.Close();
-    q.Parameters.Clear();
-    ApplyBoundSql(q, values);
-    q.Open();
-    QStringList items;
-    for (q.First(); !q.Eof(); q.Next())
-        items << q.Fields[0]->AsString();
-    q.Close();
+    QStringList items = TabledocFieldValues(fieldText, 100);
     if (items.size() == 100)
         items << QStringLiteral("...");
     const QString typed = ComboBoxVariable->currentText();
@@ -461,7 +335,7 @@ void TMainForm::ButtonExeFiltClick()
     condition.op = ComboBoxRelative->currentText();
     condition.value = ComboBoxVariable->currentText();
     condition.fieldType = f ? f->DataType() : ftUnknown;
-    applyFilterText(*doc, NarrowedFilter(doc->Filter(), doc->Filtered(), QuickFilterText(condition)));
+    ApplyFilterText(*doc, NarrowedFilter(doc->Filter(), doc->Filtered(), QuickFilterText(condition)));
     if (doc->AfterScroll)
         doc->AfterScroll(doc);
     DBGridDocs->SetSumListActive(true);

@@ -66,6 +66,24 @@ QStringList SemicolonListItems(const QString& text);
 QStringList FieldAssignNames(const QString& memo);
 std::optional<QString> FieldAssignLine(const QString& memo, const QString& name);
 
+// The memo text of lines, CR LF between them.
+QString NodeMemoText(const QStringList& lines);
+
+// Editing a NamedLineList: the memo with the first line named `name` (that
+// holds a "-") replaced by name + "-" + text, or with that line appended.
+// The new line's line breaks become blanks (a line never continues another).
+QString NamedLineSet(const QString& memo, const QString& name, const QString& text);
+// The memo without the first line whose text up to and including its first
+// "-" is name + "-"; when that is the only line it becomes "Default-", so a
+// list that had an entry never becomes empty. nullopt when no line matches.
+std::optional<QString> NamedLineDelete(const QString& memo, const QString& name);
+
+// Editing a FieldAssignList: the line name + "=" + expression replaces the
+// first line of that name or is appended; a blank expression deletes the
+// first line of that name instead (nothing when there is none). Line breaks
+// of the new line become blanks.
+QString FieldAssignSet(const QString& memo, const QString& name, const QString& expression);
+
 // The first item of the field-calculator list: run every calculator.
 inline const QString kAllCalculators = QStringLiteral("所有计算字段...");
 
@@ -134,6 +152,7 @@ BoundSql CalculatorUpdate(const BoundSql& source, const QString& assignment, con
 QString WithoutStatementSemicolons(const QString& statement);
 
 // The query that lists the distinct values of one field of a statement (at
-// most `limit` rows): "SELECT TOP n" for `topSyntax`, else with LIMIT.
+// most `limit` rows, every value when `limit` is 0): "SELECT TOP n" for
+// `topSyntax`, else with LIMIT.
 // Semicolons outside quotes are removed from the statement.
 QString DistinctValuesQuery(const QString& statement, const QString& field, int limit, bool topSyntax);

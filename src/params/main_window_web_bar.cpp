@@ -26,7 +26,6 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
-#include <QWebEngineView>
 #include <memory>
 
 bool ShowsWebToolBar(const QVariant& reType, const QString& tableName)
@@ -213,8 +212,7 @@ void TMainForm::ToolButtonHomeClick()
 
 void TMainForm::ToolButtonPrintClick()
 {
-    QWebEngineView* view = WebBrowser->View();
-    if (!view || WebBrowser->LocationURL().isEmpty()) {
+    if (!WebBrowser->View() || WebBrowser->LocationURL().isEmpty()) {
         ShowMessage(QStringLiteral("打印机不能用!"));
         return;
     }
@@ -224,12 +222,7 @@ void TMainForm::ToolButtonPrintClick()
     if (Dialogs().showModal(dialog) != mrOk)
         return;
     // The page prints asynchronously: the printer lives until it is done.
-    auto done = std::make_shared<QMetaObject::Connection>();
-    *done = connect(view, &QWebEngineView::printFinished, this, [printer, done](bool) mutable {
-        QObject::disconnect(*done);
-        printer.reset();
-    });
-    view->print(printer.get());
+    WebBrowser->Print(printer.get(), [printer](bool) mutable { printer.reset(); });
 }
 
 void TMainForm::ToolButtonFavoritesClick()

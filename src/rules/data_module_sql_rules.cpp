@@ -99,6 +99,7 @@ QList<TDataMdl::SQLRule> TDataMdl::nodeSQLRules() const
               mode = col("VRecEmptyHint"), hint = col("VHintText"), used = col("UsedForTable"),
               touch = col("TouchTable"), stage = col("ExeTache"), autoPost = col("CRecAutoPost");
     auto text = [t](int row, int c) { return c < 0 ? QString() : t->valueAt(row, c).toString(); };
+    t->fetchAll();  // every rule, also of a table still being read
     for (int row = 0; row < t->rowCount(); ++row) {
         // The new record of an insert is not a stored rule.
         if (t->State() == dsInsert && row == t->currentRow())

@@ -151,6 +151,7 @@ void refreshObjectNodes(TMainForm& form, NodeObjectKind kind)
                 at = i + 1;
         }
         if (listed && nameField && autoField) {
+            ds->fetchAll();  // every object, also of a list still being read
             for (int row = 0; row < ds->rowCount(); ++row) {
                 const QVariant autoId = ds->valueAt(row, autoField->Index());
                 if (autoId.isNull())
@@ -351,6 +352,7 @@ void fillChoiceMenu(QMenu* menu, NodeObjectKind kind)
     TField* name = ds->FindField(u(t.nameColumn));
     if (!name)
         return;
+    ds->fetchAll();
     for (int row = 0; row < ds->rowCount(); ++row) {
         QAction* a = menu->addAction(ds->textAt(row, name->Index()));
         a->setObjectName(u(t.choiceItemPrefix) + QString::number(row));

@@ -62,6 +62,42 @@ TEST(NodeLineLists, NamedLinesFieldListsAndCalculators)
     EXPECT_EQ(FieldAssignLine(calculators, "total"), std::nullopt);
 }
 
+TEST(NodeLineLists, EditingNamedLinesAndCalculators)
+{
+    const QString filters = QStringLiteral("多于2-Qty > 2\r\nnoDash\r\n多于2-Qty > 5\r\n");
+    struct SetCase { const char* name; const char* memo; const char* lineName; const char* text; const char* result; };
+    const SetCase sets[] = {
+        {"the first line of the name is replaced", "多于2-Qty > 2\r\nB-x\r\n多于2-Qty > 5", "多于2", "Qty > 9",
+         "多于2-Qty > 9\r\nB-x\r\n多于2-Qty > 5"},
+        {"a new name is appended", "A-1", "B", "2", "A-1\r\nB-2"},
+        {"into an empty memo", "", "A", "", "A-"},
+        {"line breaks of the text become blanks", "A-1", "B", "x = 1\r\nAnd y = 2", "A-1\r\nB-x = 1 And y = 2"},
+        {"a line without a dash never matches", "A\r\nB-1", "A", "2", "A\r\nB-1\r\nA-2"},
+    };
+    for (const SetCase& c : sets)
+        EXPECT_EQ(NamedLineSet(QString::fromUtf8(c.memo), QString::fromUtf8(c.lineName), QString::fromUtf8(c.text)),
+                  QString::fromUtf8(c.result))
+            << c.name;
+
+    EXPECT_EQ(NamedLineDelete(filters, "多于2"), std::optional<QString>("noDash\r\n多于2-Qty > 5"));
+    EXPECT_EQ(NamedLineDelete("A-1", "A"), std::optional<QString>("Default-"));  // the only line
+    EXPECT_EQ(NamedLineDelete("A-1", "a"), std::nullopt);
+    EXPECT_EQ(NamedLineDelete("A-B-1", "A-B"), std::nullopt);  // its name is "A"
+    EXPECT_EQ(NamedLineDelete("noDash", "noDash"), std::nullopt);
+
+    struct AssignCase { const char* name; const char* memo; const char* field; const char* expression; const char* result; };
+    const AssignCase assigns[] = {
+        {"replaces the first line", "Total=1\nQty=2\nTotal=3", "Total", "Qty*Price", "Total=Qty*Price\r\nQty=2\r\nTotal=3"},
+        {"appends a new field", "Total=1", "Qty", "Qty+1", "Total=1\r\nQty=Qty+1"},
+        {"a blank expression deletes", "Total=1\nQty=2", "Total", "  ", "Qty=2"},
+        {"a blank expression of a field without a line adds nothing", "Total=1", "Qty", "", "Total=1"},
+    };
+    for (const AssignCase& c : assigns)
+        EXPECT_EQ(FieldAssignSet(QString::fromUtf8(c.memo), QString::fromUtf8(c.field), QString::fromUtf8(c.expression)),
+                  QString::fromUtf8(c.result))
+            << c.name;
+}
+
 TEST(QuickFilter, ConditionTextsReadBackAsExactlyTheTypedValue)
 {
     struct Case { const char* field; const char* op; const char* value; TFieldType type; const char* text; };
@@ -183,4 +219,6 @@ TEST(QuickFilter, DistinctValueQueryPerDialect)
               "Select [Name] From (SELECT * FROM Goods WHERE Name <> 'a;b'\n) A  Group by [Name] LIMIT 100");
     EXPECT_EQ(s(DistinctValuesQuery(stmt, "Name", 100, true)),
               "Select top 100 [Name] From (SELECT * FROM Goods WHERE Name <> 'a;b'\n) A  Group by [Name]");
+    EXPECT_EQ(s(DistinctValuesQuery(stmt, "Name", 0, true)),
+              "Select [Name] From (SELECT * FROM Goods WHERE Name <> 'a;b'\n) A  Group by [Name]");
 }

@@ -35,8 +35,14 @@
 #include "rules/auto_tasks.h"
 #include "rules/form_account.h"
 #include "rules/form_auto_hints.h"
+#include "rules/form_post_proc_setup.h"
 
 #include <QAction>
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QListWidget>
+#include <Qsci/qsciscintilla.h>
 #include <QCheckBox>
 #include <QPushButton>
 #include <QApplication>
@@ -494,6 +500,159 @@ TEST_F(EndToEnd, AutoTaskHintAndProcessingGroupThroughTheMenus)
     EXPECT_EQ(FirstValueOf(check, "SELECT OptionGroup FROM FieldOption").toString(), QStringLiteral("清零"));
     EXPECT_EQ(FirstValueOf(check, "SELECT SQL FROM FieldOption").toString(),
               QStringLiteral("UPDATE Goods SET Qty = 0 WHERE Qty > :Limit"));
+}
+
+// The editors of a node's rules, procedures, filters and calculators are
+// reached through the menus and buttons of the real main window.
+TEST_F(EndToEnd, TheNodeEditorsOpenFromTheirMenusAndButtons)
+{
+    showWindow();
+    openFromFileMenu();
+    clickNode(QStringLiteral("商品"));
+    ASSERT_TRUE(DataMdl->Tabledoc->Active());
+
+    auto subMenu = [](QMenu* menu, const QString& title) -> QMenu* {
+        for (QAction* a : menu->actions())
+            if (a->menu() && a->text() == title)
+                return a->menu();
+        return nullptr;
+    };
+    auto item = [](QMenu* menu, const QString& text) -> QAction* {
+        for (QAction* a : menu->actions())
+            if (a->text() == text)
+                return a;
+        return nullptr;
+    };
+    emit form->MenuInfoMg->aboutToShow();
+    QMenu* calc = subMenu(form->MenuInfoMg, QStringLiteral("信息计算"));
+    ASSERT_NE(calc, nullptr);
+    EXPECT_TRUE(calc->menuAction()->isVisible());
+    struct Case {
+        QMenu* menu;
+        const char* item;
+        const char* window;
+    };
+    const Case cases[] = {
+        {calc, "SQL方式计算与验证设置", "FormSQLCVSet"},
+        {calc, "信息计算与验证(记录级)(&V)", "FormCV"},
+        {calc, "信息批量计算(&O)", "FormFieldOption"},
+        {calc, "触发器设置", "FormPostProcSetup"},
+        {form->MenuInfoMg, "纵向(记录)筛选(&R)", "FormRecFilt"},
+        {form->MenuInfoMg, "横向(字段)筛选(&F)", "FormFieldFilt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.item);
+        QAction* a = item(c.menu, QString::fromUtf8(c.item));
+        ASSERT_NE(a, nullptr);
+        EXPECT_TRUE(a->isEnabled());
+        ScriptedDialogs d;
+        d.expectModal(QString::fromLatin1(c.window), [](QDialog& w) {
+            w.show();
+            QApplication::processEvents();
+            EXPECT_TRUE(w.isVisible());
+            return int(mrCancel);
+        });
+        a->trigger();
+    }
+    // The tree's popup menu holds the same menu.
+    QMenu* popupCalc = subMenu(form->PopupMenuTreeTemplate, QStringLiteral("信息计算"));
+    ASSERT_NE(popupCalc, nullptr);
+    EXPECT_NE(item(popupCalc, QStringLiteral("SQL方式计算与验证设置")), nullptr);
+
+    // The data page's buttons.
+    const std::pair<const char*, const char*> buttons[] = {
+        {"SpeedButtonDocRecFiltButton", "FormRecFilt"},
+        {"SpeedButtonDocFieldFiltButton", "FormFieldFilt"},
+        {"SpeedButtonFieldOptionButton", "FormFieldOption"},
+    };
+    for (const auto& [button, window] : buttons) {
+        auto* b = form->findChild<QToolButton*>(QString::fromLatin1(button));
+        ASSERT_NE(b, nullptr) << button;
+        EXPECT_TRUE(b->isVisible()) << button;
+        ScriptedDialogs d;
+        d.expectModal(QString::fromLatin1(window), [](QDialog&) { return int(mrCancel); });
+        b->click();
+    }
+    ScriptedDialogs d;
+    d.expectModal(QStringLiteral("FormRecFiltTemp"), [](QDialog&) { return int(mrCancel); });
+    ASSERT_TRUE(form->ToolButtonExeTempFilt->isVisible());
+    form->ToolButtonExeTempFilt->click();
+    form->hide();
+}
+
+// A detail table's procedure typed in "触发器设置" reaches the library with
+// "确  定" only: it is there after the library is opened again and runs on a
+// detail post; a later change closed without "确  定" is not kept.
+TEST_F(EndToEnd, ADetailProcedureKeptWithOKSurvivesReopeningTheLibrary)
+{
+    {
+        TADOConnection db;
+        db.setConnectionString("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + lib);
+        db.Open();
+        db.Execute("CREATE TABLE Orders (ID INTEGER PRIMARY KEY, GoodsID int, Amount int)");
+        db.Execute("INSERT INTO Orders VALUES (1,1,10),(2,2,30)");
+        TTreeView* tree = form->TreeViewDetailTable;
+        tree->Items()->Clear();
+        form->AddDetailTables("Orders");
+        form->SetCurDetailTablesMasterFields("Orders", "ID");
+        form->SetCurDetailTablesIndexFieldNames("Orders", "GoodsID");
+        db.Execute("UPDATE Template SET DetailTable = :T WHERE ID = 1", {{"T", WriteComponentStream(tree)}});
+        tree->Items()->Clear();
+    }
+    const QString kept = QStringLiteral("UPDATE Goods SET Qty=Qty+1 WHERE ID=:GoodsID");
+    auto inProcedureEditor = [&](const QString& text, bool ok) {
+        ScriptedDialogs d;
+        d.expectModal("FormPostProcSetup", [&](QDialog& dialog) {
+            auto& w = static_cast<TFormPostProcSetup&>(dialog);
+            w.show();
+            w.ComboBoxDataSet->setFocus();
+            QApplication::processEvents();
+            const int orders = w.ComboBoxDataSet->findText("Orders");
+            EXPECT_EQ(orders, 1);
+            w.ComboBoxDataSet->setCurrentIndex(orders);
+            emit w.ComboBoxDataSet->activated(orders);
+            QAbstractButton* afterPost = w.Moments->button(int(DataSetProcMoment::AfterPost));
+            QTest::mouseClick(afterPost, Qt::LeftButton);
+            EXPECT_TRUE(afterPost->isChecked());
+            const QList<QListWidgetItem*> amount = w.CheckListBoxTouchFields->findItems("Amount", Qt::MatchExactly);
+            EXPECT_EQ(amount.size(), 1);
+            if (!amount.isEmpty())
+                amount[0]->setCheckState(Qt::Checked);
+            w.MemoProc->setFocus();
+            w.MemoProc->selectAll();
+            QTest::keyClicks(w.MemoProc, text);
+            if (ok)
+                QTest::mouseClick(w.ButtonOK, Qt::LeftButton);
+            return ok ? w.result() : int(mrCancel);
+        });
+        emit form->MenuInfoMg->aboutToShow();
+        form->MenuItemProcSetup->trigger();
+        EXPECT_EQ(d.asked.size(), 1);
+    };
+    auto reopen = [&] {
+        form->MenuFileCloseLib->trigger();
+        openFromFileMenu();
+        clickNode(QStringLiteral("商品"));
+        ASSERT_NE(DataMdl->FindDetailAdoTable("Orders"), nullptr);
+    };
+
+    showWindow();
+    openFromFileMenu();
+    clickNode(QStringLiteral("商品"));
+    inProcedureEditor(kept, true);
+    reopen();
+    EXPECT_EQ(form->GetCurDetailTablesAfterPostProc("Orders"), kept);
+    EXPECT_EQ(form->GetCurDetailTablesAfterPostFields("Orders"), QStringLiteral("Amount\r\n"));
+    TDataSet* orders = DataMdl->FindDetailAdoTable("Orders");
+    orders->Edit();
+    orders->FieldByName("Amount")->setAsInteger(11);
+    orders->Post();
+    EXPECT_EQ(fileValue("SELECT Qty FROM Goods WHERE ID=1").toInt(), 4);
+
+    inProcedureEditor(QStringLiteral("UPDATE Goods SET Qty=0"), false);
+    reopen();
+    EXPECT_EQ(form->GetCurDetailTablesAfterPostProc("Orders"), kept);
+    form->hide();
 }
 
 // A node's first input window designed through the menus: "设计录入窗口"

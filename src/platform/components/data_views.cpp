@@ -550,6 +550,7 @@ private:
         TField* key = ds && ds->Active() ? ds->FindField(textProp(control_, "KeyField")) : nullptr;
         TField* shown = ds && ds->Active() ? ds->FindField(listField) : nullptr;
         if (key) {
+            ds->fetchAll();  // the list shows every row
             for (int r = 0; r < ds->rowCount(); ++r) {
                 keys_ << ds->valueAt(r, key->Index());
                 addItem(ds->textAt(r, (shown ? shown : key)->Index()));

@@ -742,21 +742,16 @@ void TCustomADODataSet::InternalOpen()
         parsed.text = text;
     }
     const QString sql = qdb::translateBrackets(parsed.text, d.dialect());
-    std::unique_ptr<qdb::Result> r;
     try {
-        // A whole table on SQLite: its row count sizes the storage (cheaper than growing it).
-        qint64 expected = -1;
-        const bool wholeTable = commandType_ == cmdTable || commandType_ == cmdTableDirect ||
-                                (commandType_ == cmdUnknown && looksLikeTableName(commandText_));
-        if (wholeTable && d.dialect().kind == qdb::Dialect::SQLite) {
-            auto c = d.query(QStringLiteral("SELECT count(*) FROM [%1]").arg(bareName(commandText_).replace(QLatin1String("]"), QLatin1String("]]"))), {});
-            if (c->next())
-                expected = c->int64(0);
-        }
-        r = d.query(sql, values);
-        std::vector<qdb::ColumnMeta> meta;
-        r->loadAll(store_, meta, MaxRecords, expected);
-        setColumns(std::move(meta));
+        // Where the provider can, the rows are read a little at a time from
+        // a snapshot of the moment of opening; else all of them now. The
+        // storage grows in large blocks (or is sized by the provider's row
+        // count), so the read copies nothing it has read.
+        std::unique_ptr<qdb::Result> r = d.snapshotQuery(sql, values);
+        const bool inBackground = r != nullptr;
+        if (!r)
+            r = d.query(sql, values);
+        beginReading(std::move(r), inBackground, MaxRecords, -1);
     } catch (EDatabaseError& e) {
         throw EDatabaseError(QStringLiteral("%1 (%2): %3").arg(displayName(), conn.describe(), e.message()));
     }

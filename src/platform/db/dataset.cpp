@@ -104,6 +104,7 @@ void TDataSet::setState(TDataSetState s)
 {
     if (state_ == s)
         return;
+    announceFetched();
     state_ = s;
     if (!ControlsDisabled())
         emit stateChanged(int(s));
@@ -117,6 +118,7 @@ void TDataSet::notifyReset()
         pendingReset_ = true;
         return;
     }
+    announced_ = view_.size();
     emit layoutReset();
     emit currentChanged(currentRow());
 }
@@ -131,6 +133,7 @@ void TDataSet::EnableControls()
         --disableCount_;
     if (disableCount_ == 0 && pendingReset_) {
         pendingReset_ = false;
+        announced_ = view_.size();
         emit stateChanged(int(state_));
         emit layoutReset();
         emit currentChanged(currentRow());

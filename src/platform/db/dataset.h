@@ -13,6 +13,7 @@
 #include "platform/errors.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
@@ -22,6 +23,7 @@
 #include <vector>
 
 class QIODevice;
+class QTimer;
 class TDataSet;
 class TDataSource;
 
@@ -248,9 +250,27 @@ public:
     bool HasPendingUpdates() const;
     TUpdateStatus UpdateStatus() const;
 
+    // --- reading the rows ---
+    // A large result is read a little at a time: Open reads the first rows,
+    // the rest follow in short slices while the event loop is idle. Until
+    // then rowCount() counts the rows read so far; everything that needs the
+    // whole result (RecordCount, Last, Locate, bookmarks, filters, sorts,
+    // master links, Append) reads the rest first, and moving past the rows
+    // read reads on, so no result depends on how far the read has come.
+    // The rows are those of the moment the data set opened; edits made
+    // meanwhile are kept.
+    bool isFetching() const { return fetch_ != nullptr; }
+    // Reads the rest of the rows now.
+    void fetchAll();
+    // Reads one more slice of rows now; false when every row is read.
+    bool fetchMore();
+    // Rows read so far (RecordCount reads them all first).
+    int fetchedRecordCount() const { return state_ == dsInactive ? 0 : int(view_.size()); }
+
     // --- for grids and data-aware controls (table model, data links) ---
     // Visible row count and values by visible row, without moving the cursor.
     // In insert state the pending new record counts as a row at currentRow().
+    // While rows are still being read, the rows read so far.
     int rowCount() const { return int(view_.size()) + (state_ == dsInsert ? 1 : 0); }
     QVariant valueAt(int row, int fieldIndex) const;
     QString textAt(int row, int fieldIndex) const;
@@ -271,6 +291,10 @@ signals:
     void stateChanged(int state);
     // A value of the current record changed (field, or nullptr for the whole record).
     void fieldChanged(TField* field);
+    // Rows read in the background were added at the end (rowCount() terms).
+    void rowsFetched(int first, int last);
+    // The last row is read (or the read failed: `error` says why).
+    void fetchFinished(const QString& error);
 
 protected:
     // Subclasses fill store_ and columns_ (and may throw); the base creates fields.
@@ -290,6 +314,12 @@ protected:
     // Why the data set cannot be changed, for the refusal of an edit.
     virtual QString CannotModifyReason() const;
 
+    // Reads the rows of `result` into the store and fills columns_: with
+    // `inBackground` the first rows now and the rest later (see isFetching),
+    // else all of them now; at most `maxRecords` (> 0). `expectedRows` > 0 sizes
+    // the storage.
+    void beginReading(std::unique_ptr<qdb::Result> result, bool inBackground, int maxRecords, qint64 expectedRows);
+
     void CheckActive() const;
     void CheckBrowseModeForNavigation();
     // Closes without running events or handlers (a data set being destroyed).
@@ -307,7 +337,27 @@ private:
 
     void createFields();
     void insertRecord(bool append);
+    // Reads the rest of the rows (when still reading), then builds the view.
     void rebuildView(bool keepCurrent);
+    // Builds the view from the rows in the store.
+    void rebuildFromStore(bool keepCurrent);
+    // Reading: one slice of at most `rows` rows (or `ms` milliseconds), the
+    // read rows added to the view; reading until the view holds `rows` rows;
+    // the end of the read; stopping it (on close and requery).
+    bool fetchSlice(size_t rows, int ms);
+    void ensureRows(size_t rows);
+    void finishFetch(const QString& error);
+    void stopFetch();
+    void appendFetched(uint32_t firstStoredRow);
+    // Tells the views of the rows read that they have not heard of yet;
+    // done before anything else is announced, so that the views always
+    // know every row when another change reaches them.
+    void announceFetched();
+    int bookmarkPosition(TBookmark bookmark) const;
+    void readRestIntoStore();
+    void announceFetchEnd();
+    void moveAddedRowsToEnd();
+    void fetchInIdleTime();
     // The view rebuilt, the cursor on its first row (Bof; Eof when empty),
     // the views told; with `scrolled` AfterScroll fires as well.
     void rebuildAtFirst(bool scrolled);
@@ -365,6 +415,19 @@ private:
     std::vector<std::pair<QPointer<QObject>, std::function<void()>>> recordWriters_;
     bool updatingRecord_ = false;
     TLockType lockType_ = ltOptimistic;
+
+    // The read still going on: null once every row is in the store.
+    struct Fetch;
+    std::unique_ptr<Fetch> fetch_;
+    QTimer* fetchTimer_ = nullptr;
+    // While the view is being built (open, requery, a forced read before a
+    // rebuild), rows read are not announced one by one and the end of the
+    // read is announced once the view is complete.
+    bool building_ = false;
+    size_t announced_ = 0;  // rows of the view the views know of
+    QElapsedTimer sinceAnnounced_;
+    bool fetchEndPending_ = false;
+    QString fetchEndError_;
 };
 
 // Connects a data set to grids, controls and detail data sets.

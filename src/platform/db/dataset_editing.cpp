@@ -21,7 +21,7 @@ void TDataSet::Edit()
     CheckActive();
     if (state_ == dsEdit || state_ == dsInsert)
         return;
-    if (view_.empty()) {
+    if (IsEmpty()) {
         Insert();
         return;
     }
@@ -44,6 +44,10 @@ void TDataSet::insertRecord(bool append)
     CheckBrowseMode();
     if (!CanModify())
         DatabaseError(CannotModifyReason());
+    // The end is where an appended record goes.
+    if (append)
+        fetchAll();
+    announceFetched();
     fire(BeforeInsert);
     fire(BeforeScroll);
     if (append && !view_.empty())
@@ -121,6 +125,7 @@ void TDataSet::Post()
     UpdateRecord();
     if (state_ != dsEdit && state_ != dsInsert)
         return;
+    announceFetched();
     fire(BeforePost);
     if (state_ != dsEdit && state_ != dsInsert)
         return;  // a handler posted or cancelled already
@@ -140,8 +145,12 @@ void TDataSet::Post()
                 WriteInsert(values);
             const uint32_t row = store_.appendRow(values);
             store_.status[row] = batch ? usInserted : usUnmodified;
+            if (fetch_)
+                fetch_->added.push_back(row);
             const int pos = std::clamp(insertPos_, 0, int(view_.size()));
+            announceFetched();
             view_.insert(view_.begin() + pos, row);
+            announced_ = view_.size();  // the views had the new record already
             cur_ = pos;
         } else {
             const uint32_t row = currentStoredRow();
@@ -182,6 +191,7 @@ void TDataSet::Cancel()
 {
     if (state_ != dsEdit && state_ != dsInsert)
         return;
+    announceFetched();
     fire(BeforeCancel);
     const bool wasInsert = state_ == dsInsert;
     if (wasInsert)
@@ -215,7 +225,7 @@ void TDataSet::Delete()
         Cancel();
         return;
     }
-    if (view_.empty())
+    if (IsEmpty())
         DatabaseError(QStringLiteral("cannot perform this operation on an empty data set"));
     if (!CanModify())
         DatabaseError(CannotModifyReason());
@@ -247,7 +257,9 @@ void TDataSet::Delete()
     changed_.clear();
     modified_ = false;
     const int pos = cur_;
+    announceFetched();
     view_.erase(view_.begin() + pos);
+    announced_ = view_.size();  // the views are told below
     if (cur_ >= int(view_.size()))
         cur_ = int(view_.size()) - 1;
     eof_ = view_.empty() || pos >= int(view_.size());
@@ -290,6 +302,7 @@ void TDataSet::setCurrentValue(TField* field, const QVariant& value)
     buf_[i] = c;
     changed_[i] = 1;
     modified_ = true;
+    announceFetched();
     if (!ControlsDisabled())
         emit fieldChanged(field);
     if (field->OnChange)

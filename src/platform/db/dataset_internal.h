@@ -8,6 +8,16 @@
 #include <QStringList>
 #include <QVariant>
 
+// A read of a data set's rows still going on.
+struct TDataSet::Fetch {
+    std::unique_ptr<qdb::Result> result;
+    qdb::LoadProgress progress;
+    // Stored rows the program added (posted inserts) while reading; they
+    // move behind the rows read once the read ends, where a full read puts
+    // them.
+    std::vector<uint32_t> added;
+};
+
 namespace qdb::dataset_detail {
 
 // Stored-row status of a row whose delete was written: it is gone for good.

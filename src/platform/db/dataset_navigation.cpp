@@ -8,9 +8,20 @@ using qdb::Column;
 using qdb::Storage;
 using namespace qdb::dataset_detail;
 
-bool TDataSet::IsEmpty() const { return view_.empty() && state_ != dsInsert; }
+// Both need rows not read yet; reading them changes nothing a caller sees.
+bool TDataSet::IsEmpty() const
+{
+    if (view_.empty() && isFetching())
+        const_cast<TDataSet*>(this)->ensureRows(1);
+    return view_.empty() && state_ != dsInsert;
+}
 
-int TDataSet::RecordCount() const { return state_ == dsInactive ? 0 : int(view_.size()); }
+int TDataSet::RecordCount() const
+{
+    if (isFetching())
+        const_cast<TDataSet*>(this)->fetchAll();
+    return state_ == dsInactive ? 0 : int(view_.size());
+}
 
 int TDataSet::RecNo() const
 {
@@ -51,6 +62,7 @@ void TDataSet::moveTo(int pos)
 
 void TDataSet::afterMove()
 {
+    announceFetched();
     if (!ControlsDisabled())
         emit currentChanged(cur_);
     else
@@ -73,6 +85,7 @@ void TDataSet::Last()
 {
     CheckActive();
     CheckBrowseModeForNavigation();
+    fetchAll();
     fire(BeforeScroll);
     moveTo(int(view_.size()) - 1);
     eof_ = true;
@@ -87,6 +100,10 @@ int TDataSet::MoveBy(int distance)
 {
     CheckActive();
     CheckBrowseModeForNavigation();
+    // Moving forward reads the rows it passes over first, so Eof comes only
+    // at the last row of the result.
+    if (distance > 0 && isFetching())
+        ensureRows(size_t(std::max(cur_, 0)) + size_t(distance) + 1);
     fire(BeforeScroll);
     bof_ = eof_ = false;
     int moved = 0;
@@ -122,6 +139,8 @@ void TDataSet::setRecNo(int recNo)
 {
     CheckActive();
     CheckBrowseModeForNavigation();
+    if (recNo > 0)
+        ensureRows(size_t(recNo));
     if (recNo < 1 || recNo > int(view_.size()))
         return;
     fire(BeforeScroll);
@@ -168,7 +187,15 @@ bool TDataSet::Locate(const QString& keyFields, const QVariant& keyValues, TLoca
         keys.push_back(c);
     }
     const bool ci = options & loCaseInsensitive;
-    for (size_t r = 0; r < view_.size(); ++r) {
+    // The rows read first; while rows are still being read, on through them.
+    for (size_t r = 0;; ++r) {
+        if (r >= view_.size()) {
+            if (!isFetching())
+                break;
+            ensureRows(view_.size() + 1);
+            if (r >= view_.size())
+                break;
+        }
         bool match = true;
         for (size_t k = 0; k < cols.size() && match; ++k) {
             const Column& col = store_.cols[size_t(cols[k])];
@@ -239,22 +266,31 @@ TBookmark TDataSet::GetBookmark() const
     return TBookmark(view_[size_t(cur_)]);
 }
 
-bool TDataSet::BookmarkValid(TBookmark bookmark) const
+// The position of a bookmark's row in the view (-1: not shown), reading the
+// rest of the rows when it is not among those read.
+int TDataSet::bookmarkPosition(TBookmark bookmark) const
 {
     if (bookmark < 0)
-        return false;
-    return std::find(view_.begin(), view_.end(), uint32_t(bookmark)) != view_.end();
+        return -1;
+    auto it = std::find(view_.begin(), view_.end(), uint32_t(bookmark));
+    if (it == view_.end() && isFetching()) {
+        const_cast<TDataSet*>(this)->fetchAll();
+        it = std::find(view_.begin(), view_.end(), uint32_t(bookmark));
+    }
+    return it == view_.end() ? -1 : int(it - view_.begin());
 }
+
+bool TDataSet::BookmarkValid(TBookmark bookmark) const { return bookmarkPosition(bookmark) >= 0; }
 
 void TDataSet::GotoBookmark(TBookmark bookmark)
 {
     CheckActive();
     CheckBrowseMode();
-    const auto it = std::find(view_.begin(), view_.end(), uint32_t(bookmark));
-    if (bookmark < 0 || it == view_.end())
+    const int pos = bookmarkPosition(bookmark);
+    if (pos < 0)
         DatabaseError(QStringLiteral("record not found (bookmark)"));
     fire(BeforeScroll);
-    cur_ = int(it - view_.begin());
+    cur_ = pos;
     bof_ = eof_ = false;
     afterMove();
 }

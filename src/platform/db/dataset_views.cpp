@@ -492,6 +492,26 @@ void TDataSet::sortView()
 
 void TDataSet::rebuildView(bool keepCurrent)
 {
+    if (isFetching()) {
+        const bool was = building_;
+        building_ = true;
+        try {
+            readRestIntoStore();
+        } catch (...) {
+            building_ = was;
+            if (!building_)
+                announceFetchEnd();
+            throw;
+        }
+        building_ = was;
+    }
+    rebuildFromStore(keepCurrent);
+    if (!building_)
+        announceFetchEnd();
+}
+
+void TDataSet::rebuildFromStore(bool keepCurrent)
+{
     const TBookmark keep = keepCurrent ? GetBookmark() : -1;
     if (!sortText_.isEmpty() && sortKeys_.empty()) {
         sortKeys_ = sortKeysOf(sortText_);

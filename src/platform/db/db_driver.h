@@ -51,6 +51,18 @@ struct ColumnMeta {
     bool notNull = false;
 };
 
+// Where a read of a result's rows into a store stands.
+struct LoadProgress {
+    std::vector<uint8_t> undecided;  // expression columns whose type the first value decides
+    bool anyUndecided = false;
+    size_t rows = 0;                 // rows read
+    int maxRecords = 0;              // > 0: no more rows than this
+    qint64 expectedRows = 0;         // the storage was sized for this many (0: unknown)
+    bool done = false;               // every row is read
+};
+// After the last row: columns no value decided become texts.
+void finishRows(RowStore& store, std::vector<ColumnMeta>& meta, LoadProgress& progress);
+
 // Native kind of one value in a result row.
 enum class NativeKind : uint8_t { Null, Int, Float, Text, Blob };
 
@@ -66,9 +78,14 @@ public:
     // UTF-8 text / raw bytes, valid until next().
     virtual std::string_view text(int col) = 0;
     virtual std::string_view blob(int col) = 0;
-    // Reads all rows (up to maxRecords when > 0) into the store; `expectedRows`
-    // (when > 0) sizes the storage up front.
-    virtual void loadAll(RowStore& store, std::vector<ColumnMeta>& meta, int maxRecords, qint64 expectedRows);
+    // Reads the rows (up to maxRecords when > 0) into the store: beginLoad
+    // sets up its columns (`expectedRows` > 0 sizes the storage up front),
+    // loadRows reads up to `limit` more rows and returns how many (after the
+    // last, progress.done is set); loadAll does both at once.
+    virtual void beginLoad(RowStore& store, std::vector<ColumnMeta>& meta, LoadProgress& progress, int maxRecords,
+                           qint64 expectedRows);
+    virtual size_t loadRows(RowStore& store, std::vector<ColumnMeta>& meta, LoadProgress& progress, size_t limit);
+    void loadAll(RowStore& store, std::vector<ColumnMeta>& meta, int maxRecords, qint64 expectedRows);
     // Number of rows when the provider knows it already, else -1.
     virtual qint64 rowCountHint() const { return -1; }
 };
@@ -88,6 +105,18 @@ public:
     virtual const Dialect& dialect() const = 0;
     // Runs a query; the statement uses native placeholders.
     virtual std::unique_ptr<Result> query(const QString& sql, const QVariantList& params) = 0;
+    // Runs a query whose rows may be read a little at a time while this
+    // connection goes on with other statements, writes included: the rows
+    // are those of the moment the query ran, and reading them holds back no
+    // write of this connection or of the program's other connections.
+    // nullptr when the provider cannot do that for this statement (then its
+    // rows are read at once with query()).
+    virtual std::unique_ptr<Result> snapshotQuery(const QString& sql, const QVariantList& params)
+    {
+        (void)sql;
+        (void)params;
+        return nullptr;
+    }
     // Runs a command; returns the rows affected (-1 when unknown).
     virtual qint64 exec(const QString& sql, const QVariantList& params) = 0;
     // Runs several statements without parameters (a script).

@@ -8,7 +8,7 @@
 #include <QHash>
 #include <cmath>
 #include <cstdlib>
-#include <libpq-fe.h>
+#include "platform/db/pq_client.h"
 
 namespace qdb {
 
@@ -23,9 +23,9 @@ enum : Oid {
 
 QString pgMessage(const PGresult* r, PGconn* c)
 {
-    QString m = QString::fromUtf8(r ? PQresultErrorMessage(r) : PQerrorMessage(c)).trimmed();
+    QString m = QString::fromUtf8(r ? pq().PQresultErrorMessage(r) : pq().PQerrorMessage(c)).trimmed();
     if (m.isEmpty())
-        m = QString::fromUtf8(PQerrorMessage(c)).trimmed();
+        m = QString::fromUtf8(pq().PQerrorMessage(c)).trimmed();
     return m;
 }
 
@@ -35,12 +35,12 @@ QString pgMessage(const PGresult* r, PGconn* c)
 [[noreturn]] void failStatement(PGresult* r, PGconn* c, const QString& sql)
 {
     const QString full = pgMessage(r, c);
-    QString primary = r ? QString::fromUtf8(PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY)).trimmed() : QString();
-    const QString detail = r ? QString::fromUtf8(PQresultErrorField(r, PG_DIAG_MESSAGE_DETAIL)).trimmed() : QString();
+    QString primary = r ? QString::fromUtf8(pq().PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY)).trimmed() : QString();
+    const QString detail = r ? QString::fromUtf8(pq().PQresultErrorField(r, PG_DIAG_MESSAGE_DETAIL)).trimmed() : QString();
     if (primary.isEmpty())
         primary = full.section(QLatin1Char('\n'), 0, 0);
     const QString message = QStringLiteral("PostgreSQL: %1").arg(detail.isEmpty() ? primary : primary + QStringLiteral(" (") + detail + QLatin1Char(')'));
-    PQclear(r);
+    pq().PQclear(r);
     logFailedStatement(message + QStringLiteral("\n  server: ") + full, sql);
     throw EDatabaseError(message);
 }
@@ -61,10 +61,10 @@ struct TableInfo {
 class PgResult : public Result {
 public:
     PgResult(PGresult* r, std::vector<ColumnMeta> cols, std::vector<Oid> types)
-        : r_(r), cols_(std::move(cols)), types_(std::move(types)), rows_(PQntuples(r))
+        : r_(r), cols_(std::move(cols)), types_(std::move(types)), rows_(pq().PQntuples(r))
     {
     }
-    ~PgResult() override { PQclear(r_); }
+    ~PgResult() override { pq().PQclear(r_); }
     const std::vector<ColumnMeta>& columns() const override { return cols_; }
     qint64 rowCountHint() const override { return rows_; }
     bool next() override
@@ -79,7 +79,7 @@ public:
     }
     NativeKind kind(int col) override
     {
-        if (PQgetisnull(r_, row_, col))
+        if (pq().PQgetisnull(r_, row_, col))
             return NativeKind::Null;
         switch (types_[size_t(col)]) {
         case kInt2: case kInt4: case kInt8: case kOid: case kBool: return NativeKind::Int;
@@ -90,14 +90,14 @@ public:
     }
     qint64 int64(int col) override
     {
-        const char* v = PQgetvalue(r_, row_, col);
+        const char* v = pq().PQgetvalue(r_, row_, col);
         if (types_[size_t(col)] == kBool)
             return (v[0] == 't' || v[0] == '1') ? 1 : 0;
         return std::strtoll(v, nullptr, 10);
     }
     double float64(int col) override
     {
-        const char* v = PQgetvalue(r_, row_, col);
+        const char* v = pq().PQgetvalue(r_, row_, col);
         if (types_[size_t(col)] == kMoney) {
             // A locale-formatted amount: keep digits, sign and the point.
             std::string s;
@@ -112,16 +112,16 @@ public:
     }
     std::string_view text(int col) override
     {
-        return std::string_view(PQgetvalue(r_, row_, col), size_t(PQgetlength(r_, row_, col)));
+        return std::string_view(pq().PQgetvalue(r_, row_, col), size_t(pq().PQgetlength(r_, row_, col)));
     }
     std::string_view blob(int col) override
     {
         size_t len = 0;
-        unsigned char* raw = PQunescapeBytea(reinterpret_cast<const unsigned char*>(PQgetvalue(r_, row_, col)), &len);
+        unsigned char* raw = pq().PQunescapeBytea(reinterpret_cast<const unsigned char*>(pq().PQgetvalue(r_, row_, col)), &len);
         if (!raw)
             return {};
         blobCache_.emplace_back(reinterpret_cast<const char*>(raw), len);
-        PQfreemem(raw);
+        pq().PQfreemem(raw);
         return blobCache_.back();
     }
 
@@ -144,7 +144,7 @@ public:
         dialect_.supportsReturning = true;
         dialect_.bracketsNative = false;
     }
-    ~PgDriver() override { PQfinish(c_); }
+    ~PgDriver() override { pq().PQfinish(c_); }
     const Dialect& dialect() const override { return dialect_; }
 
     PGresult* run(const QString& sql, const QVariantList& params)
@@ -195,9 +195,9 @@ public:
             values[size_t(i)] = b.constData();
             lengths[size_t(i)] = int(b.size());
         }
-        PGresult* r = PQexecParams(c_, text.constData(), int(params.size()), nullptr, values.data(), lengths.data(),
+        PGresult* r = pq().PQexecParams(c_, text.constData(), int(params.size()), nullptr, values.data(), lengths.data(),
                                    formats.data(), 0);
-        const ExecStatusType st = PQresultStatus(r);
+        const ExecStatusType st = pq().PQresultStatus(r);
         if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK)
             failStatement(r, c_, sql);
         return r;
@@ -219,36 +219,43 @@ public:
             "LEFT JOIN pg_attrdef d ON d.adrelid = c.oid AND d.adnum = a.attnum "
             "WHERE c.oid = $1 AND a.attnum > 0 AND NOT a.attisdropped"),
             {QVariant(qlonglong(table))});
-        for (int i = 0; i < PQntuples(r); ++i) {
-            info.name = QString::fromUtf8(PQgetvalue(r, i, 0));
+        for (int i = 0; i < pq().PQntuples(r); ++i) {
+            info.name = QString::fromUtf8(pq().PQgetvalue(r, i, 0));
             TableInfo::Col col;
-            col.name = QString::fromUtf8(PQgetvalue(r, i, 2));
-            col.typeName = QString::fromUtf8(PQgetvalue(r, i, 3));
-            col.formatted = QString::fromUtf8(PQgetvalue(r, i, 4));
-            const QString ident = QString::fromUtf8(PQgetvalue(r, i, 5));
-            const QString def = QString::fromUtf8(PQgetvalue(r, i, 6));
+            col.name = QString::fromUtf8(pq().PQgetvalue(r, i, 2));
+            col.typeName = QString::fromUtf8(pq().PQgetvalue(r, i, 3));
+            col.formatted = QString::fromUtf8(pq().PQgetvalue(r, i, 4));
+            const QString ident = QString::fromUtf8(pq().PQgetvalue(r, i, 5));
+            const QString def = QString::fromUtf8(pq().PQgetvalue(r, i, 6));
             col.autoInc = ident == QLatin1String("a") || ident == QLatin1String("d") || def.startsWith(QLatin1String("nextval("));
-            col.notNull = PQgetvalue(r, i, 7)[0] == 't';
-            col.primaryKey = PQgetvalue(r, i, 8)[0] == 't';
-            info.byAttnum.insert(std::atoi(PQgetvalue(r, i, 1)), col);
+            col.notNull = pq().PQgetvalue(r, i, 7)[0] == 't';
+            col.primaryKey = pq().PQgetvalue(r, i, 8)[0] == 't';
+            info.byAttnum.insert(std::atoi(pq().PQgetvalue(r, i, 1)), col);
         }
-        PQclear(r);
+        pq().PQclear(r);
         return &tables_.insert(table, info).value();
+    }
+
+    // The whole result is on this side once the query ran: reading it holds
+    // nothing on the server.
+    std::unique_ptr<Result> snapshotQuery(const QString& sql, const QVariantList& params) override
+    {
+        return query(sql, params);
     }
 
     std::unique_ptr<Result> query(const QString& sql, const QVariantList& params) override
     {
         noteStatement(sql);
         PGresult* r = run(sql, params);
-        const int n = PQnfields(r);
+        const int n = pq().PQnfields(r);
         std::vector<ColumnMeta> cols(static_cast<size_t>(n));
         std::vector<Oid> types(static_cast<size_t>(n));
         for (int i = 0; i < n; ++i) {
             ColumnMeta& c = cols[size_t(i)];
-            c.name = QString::fromUtf8(PQfname(r, i));
-            const Oid t = PQftype(r, i);
+            c.name = QString::fromUtf8(pq().PQfname(r, i));
+            const Oid t = pq().PQftype(r, i);
             types[size_t(i)] = t;
-            const int mod = PQfmod(r, i);
+            const int mod = pq().PQfmod(r, i);
             switch (t) {
             case kBool: c.type = ftBoolean; c.declType = QStringLiteral("boolean"); break;
             case kInt2: c.type = ftSmallint; c.declType = QStringLiteral("smallint"); break;
@@ -280,10 +287,10 @@ public:
             case kUuid: c.type = ftGuid; c.size = 38; c.declType = QStringLiteral("uuid"); break;
             default: c.type = ftUnknown; break;
             }
-            const Oid table = PQftable(r, i);
+            const Oid table = pq().PQftable(r, i);
             if (table != InvalidOid) {
                 const TableInfo* info = tableInfo(table);
-                const int attnum = PQftablecol(r, i);
+                const int attnum = pq().PQftablecol(r, i);
                 if (info && info->byAttnum.contains(attnum)) {
                     const auto& col = info->byAttnum[attnum];
                     c.table = info->name;
@@ -312,9 +319,9 @@ public:
     {
         noteStatement(sql);
         PGresult* r = run(sql, params);
-        const char* n = PQcmdTuples(r);
+        const char* n = pq().PQcmdTuples(r);
         const qint64 rows = (n && *n) ? std::strtoll(n, nullptr, 10) : -1;
-        PQclear(r);
+        pq().PQclear(r);
         return rows;
     }
 
@@ -322,11 +329,11 @@ public:
     {
         noteStatement(sql);
         const QByteArray text = sql.toUtf8();
-        PGresult* r = PQexec(c_, text.constData());
-        const ExecStatusType st = PQresultStatus(r);
+        PGresult* r = pq().PQexec(c_, text.constData());
+        const ExecStatusType st = pq().PQresultStatus(r);
         if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK && st != PGRES_EMPTY_QUERY)
             failStatement(r, c_, sql);
-        PQclear(r);
+        pq().PQclear(r);
     }
 
     QStringList tableNames(bool systemTables) override
@@ -356,21 +363,21 @@ public:
                 "WHERE c.relname = $1 AND c.relkind IN ('r','v','p','m') AND pg_table_is_visible(c.oid) "
                 "AND a.attnum > 0 AND NOT a.attisdropped ORDER BY a.attnum"),
                 {name});
-            for (int i = 0; i < PQntuples(r); ++i) {
+            for (int i = 0; i < pq().PQntuples(r); ++i) {
                 TableColumn c;
-                c.name = QString::fromUtf8(PQgetvalue(r, i, 0));
-                c.declType = QString::fromUtf8(PQgetvalue(r, i, 2)) == QLatin1String("qelor_bit")
+                c.name = QString::fromUtf8(pq().PQgetvalue(r, i, 0));
+                c.declType = QString::fromUtf8(pq().PQgetvalue(r, i, 2)) == QLatin1String("qelor_bit")
                                  ? QStringLiteral("bit")
-                                 : QString::fromUtf8(PQgetvalue(r, i, 1));
-                c.notNull = PQgetvalue(r, i, 3)[0] == 't';
-                const QString ident = QString::fromUtf8(PQgetvalue(r, i, 4));
-                c.defaultValue = QString::fromUtf8(PQgetvalue(r, i, 5));
+                                 : QString::fromUtf8(pq().PQgetvalue(r, i, 1));
+                c.notNull = pq().PQgetvalue(r, i, 3)[0] == 't';
+                const QString ident = QString::fromUtf8(pq().PQgetvalue(r, i, 4));
+                c.defaultValue = QString::fromUtf8(pq().PQgetvalue(r, i, 5));
                 c.autoInc = ident == QLatin1String("a") || ident == QLatin1String("d") ||
                             c.defaultValue.startsWith(QLatin1String("nextval("));
-                c.primaryKey = PQgetvalue(r, i, 6)[0] == 't';
+                c.primaryKey = pq().PQgetvalue(r, i, 6)[0] == 't';
                 cols.push_back(c);
             }
-            PQclear(r);
+            pq().PQclear(r);
             if (!cols.empty() || name == table.toLower())
                 break;
         }
@@ -386,7 +393,7 @@ public:
     }
     bool inTransaction() const override
     {
-        const PGTransactionStatusType s = PQtransactionStatus(c_);
+        const PGTransactionStatusType s = pq().PQtransactionStatus(c_);
         return s == PQTRANS_INTRANS || s == PQTRANS_INERROR || s == PQTRANS_ACTIVE;
     }
     void savepoint(const QString& name) override { execScript(QStringLiteral("SAVEPOINT ") + name); }
@@ -443,15 +450,15 @@ std::unique_ptr<Driver> openPostgres(const QString& host, int port, const QStrin
     }
     keys.push_back(nullptr);
     values.push_back(nullptr);
-    PGconn* c = PQconnectdbParams(keys.data(), values.data(), 0);
-    if (!c || PQstatus(c) != CONNECTION_OK) {
+    PGconn* c = pq().PQconnectdbParams(keys.data(), values.data(), 0);
+    if (!c || pq().PQstatus(c) != CONNECTION_OK) {
         // The server's own words, unchanged; the message around them names the
         // place only, never the user name or the password.
-        const QString msg = c ? QString::fromUtf8(PQerrorMessage(c)).trimmed() : QStringLiteral("out of memory");
-        PQfinish(c);
+        const QString msg = c ? QString::fromUtf8(pq().PQerrorMessage(c)).trimmed() : QStringLiteral("out of memory");
+        pq().PQfinish(c);
         throw EDatabaseError(QStringLiteral("PostgreSQL: cannot connect to %1: %2").arg(where, msg));
     }
-    PQsetNoticeProcessor(c, [](void*, const char*) {}, nullptr);
+    pq().PQsetNoticeProcessor(c, [](void*, const char*) {}, nullptr);
     return std::make_unique<PgDriver>(c, where);
 }
 

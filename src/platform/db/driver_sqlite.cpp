@@ -6,8 +6,12 @@
 
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
+#include <QUrl>
+#include <memory>
 #include <sqlite3.h>
+#include <sys/vfs.h>
 
 namespace qdb {
 
@@ -179,9 +183,31 @@ void bindAll(sqlite3* db, sqlite3_stmt* st, const QVariantList& params, const QS
     }
 }
 
+// A read-only connection of its own for a read that goes on beside the
+// main connection's work (WAL mode: it reads the snapshot of its start and
+// blocks no writer). When its result is done it goes back to the driver's
+// spare readers, or is closed when the driver is gone.
+struct Reader {
+    sqlite3* db = nullptr;
+    std::weak_ptr<std::vector<sqlite3*>> spares;
+    ~Reader()
+    {
+        if (!db)
+            return;
+        // The read transaction of the snapshot ends with its result.
+        const bool ended = sqlite3_get_autocommit(db) || sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+        const auto list = spares.lock();
+        if (ended && list && list->size() < 2)
+            list->push_back(db);
+        else
+            sqlite3_close_v2(db);
+    }
+};
+
 class SqliteResult final : public Result {
 public:
-    SqliteResult(sqlite3* db, sqlite3_stmt* st, QString sql) : db_(db), st_(st), sql_(std::move(sql))
+    SqliteResult(sqlite3* db, sqlite3_stmt* st, QString sql, std::shared_ptr<Reader> reader = nullptr)
+        : db_(db), st_(st), sql_(std::move(sql)), reader_(std::move(reader))
     {
         const int n = sqlite3_column_count(st_);
         cols_.resize(size_t(n));
@@ -221,6 +247,7 @@ public:
     {
         if (done_)
             return false;
+        valueCol_ = -1;
         const int rc = sqlite3_step(st_);
         if (rc == SQLITE_ROW)
             return true;
@@ -229,9 +256,20 @@ public:
             fail(db_, QStringLiteral("cannot read the rows"), sql_);
         return false;
     }
+    // The value of a column of the current row, taken once for the calls
+    // that ask for its kind and then its content (the connection is used by
+    // one thread at a time, as reading such a value needs).
+    sqlite3_value* value(int col)
+    {
+        if (col != valueCol_) {
+            value_ = sqlite3_column_value(st_, col);
+            valueCol_ = col;
+        }
+        return value_;
+    }
     NativeKind kind(int col) override
     {
-        switch (sqlite3_column_type(st_, col)) {
+        switch (sqlite3_value_type(value(col))) {
         case SQLITE_INTEGER: return NativeKind::Int;
         case SQLITE_FLOAT: return NativeKind::Float;
         case SQLITE_TEXT: return NativeKind::Text;
@@ -241,30 +279,40 @@ public:
             return flagColumns_[size_t(col)] ? NativeKind::Int : NativeKind::Null;
         }
     }
-    qint64 int64(int col) override { return sqlite3_column_int64(st_, col); }
-    double float64(int col) override { return sqlite3_column_double(st_, col); }
+    qint64 int64(int col) override { return sqlite3_value_int64(value(col)); }
+    double float64(int col) override { return sqlite3_value_double(value(col)); }
     std::string_view text(int col) override
     {
-        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st_, col));
-        return p ? std::string_view(p, size_t(sqlite3_column_bytes(st_, col))) : std::string_view();
+        sqlite3_value* v = value(col);
+        const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
+        return p ? std::string_view(p, size_t(sqlite3_value_bytes(v))) : std::string_view();
     }
     std::string_view blob(int col) override
     {
-        const auto* p = static_cast<const char*>(sqlite3_column_blob(st_, col));
-        return p ? std::string_view(p, size_t(sqlite3_column_bytes(st_, col))) : std::string_view();
+        sqlite3_value* v = value(col);
+        const auto* p = static_cast<const char*>(sqlite3_value_blob(v));
+        return p ? std::string_view(p, size_t(sqlite3_value_bytes(v))) : std::string_view();
     }
-    void loadAll(RowStore& store, std::vector<ColumnMeta>& meta, int maxRecords, qint64 expectedRows) override
+    void beginLoad(RowStore& store, std::vector<ColumnMeta>& meta, LoadProgress& progress, int maxRecords,
+                   qint64 expectedRows) override
     {
-        loadRowsFrom(*this, store, meta, maxRecords, expectedRows);
+        beginRows(*this, store, meta, progress, maxRecords, expectedRows);
+    }
+    size_t loadRows(RowStore& store, std::vector<ColumnMeta>& meta, LoadProgress& progress, size_t limit) override
+    {
+        return readRows(*this, store, meta, progress, limit);
     }
 
 private:
     sqlite3* db_;
     sqlite3_stmt* st_;
     QString sql_;
+    std::shared_ptr<Reader> reader_;  // released after the statement is finalized
     std::vector<ColumnMeta> cols_;
     std::vector<bool> flagColumns_;  // per column: a yes/no column
     bool done_ = false;
+    int valueCol_ = -1;
+    sqlite3_value* value_ = nullptr;
 };
 
 class SqliteDriver : public Driver {
@@ -278,31 +326,120 @@ public:
         dialect_.bracketsNative = true;
         dialect_.nullFlagsReadFalse = true;
     }
-    ~SqliteDriver() override { sqlite3_close_v2(db_); }
+    ~SqliteDriver() override
+    {
+        for (sqlite3* r : *spareReaders_)
+            sqlite3_close_v2(r);
+        spareReaders_->clear();
+        spareReaders_.reset();
+        sqlite3_close_v2(db_);
+    }
     const Dialect& dialect() const override { return dialect_; }
 
-    sqlite3_stmt* prepare(const QString& sql, const QVariantList& params)
+    sqlite3_stmt* prepareOn(sqlite3* db, const QString& sql, const QVariantList& params)
     {
         const QByteArray utf8 = sql.toUtf8();
         sqlite3_stmt* st = nullptr;
         const char* tail = nullptr;
-        if (sqlite3_prepare_v2(db_, utf8.constData(), int(utf8.size()), &st, &tail) != SQLITE_OK)
-            fail(db_, QStringLiteral("cannot run the statement"), sql);
+        if (sqlite3_prepare_v2(db, utf8.constData(), int(utf8.size()), &st, &tail) != SQLITE_OK)
+            fail(db, QStringLiteral("cannot run the statement"), sql);
         if (!st)
             throw EDatabaseError(QStringLiteral("SQLite: the statement is empty"));
         try {
-            bindAll(db_, st, params, sql);
+            bindAll(db, st, params, sql);
         } catch (...) {
             sqlite3_finalize(st);
             throw;
         }
         return st;
     }
+    sqlite3_stmt* prepare(const QString& sql, const QVariantList& params) { return prepareOn(db_, sql, params); }
 
     std::unique_ptr<Result> query(const QString& sql, const QVariantList& params) override
     {
         sqlite3_stmt* st = prepare(sql, params);
         return std::make_unique<SqliteResult>(db_, st, sql);
+    }
+
+    // A read-only library is read on this connection (nothing here writes).
+    // Otherwise the read needs WAL mode and a connection of its own; within
+    // this connection's transaction the rows must show its own uncommitted
+    // changes, so they are read at once.
+    std::unique_ptr<Result> snapshotQuery(const QString& sql, const QVariantList& params) override
+    {
+        if (readOnly())
+            return query(sql, params);
+        if (inTransaction() || !readsOnlyTheFile(sql) || !walMode())
+            return nullptr;
+        auto reader = std::make_shared<Reader>();
+        reader->spares = spareReaders_;
+        if (!spareReaders_->empty()) {
+            reader->db = spareReaders_->back();
+            spareReaders_->pop_back();
+        } else {
+            const QByteArray p = path_.toUtf8();
+            if (sqlite3_open_v2(p.constData(), &reader->db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+                sqlite3_close_v2(reader->db);
+                reader->db = nullptr;
+                reader->spares.reset();
+                return nullptr;
+            }
+            sqlite3_extended_result_codes(reader->db, 0);
+            sqlite3_busy_timeout(reader->db, busy_.limitMs);
+        }
+        // The snapshot begins now, with the schema as it is now (a table this
+        // connection has just changed is read as changed).
+        if (sqlite3_exec(reader->db, "BEGIN; SELECT count(*) FROM sqlite_master;", nullptr, nullptr, nullptr) != SQLITE_OK)
+            return nullptr;
+        // A statement the reader cannot run (a temporary table of this
+        // connection) or one that writes runs here instead.
+        sqlite3_stmt* st = nullptr;
+        const QByteArray utf8 = sql.toUtf8();
+        if (sqlite3_prepare_v2(reader->db, utf8.constData(), int(utf8.size()), &st, nullptr) != SQLITE_OK || !st ||
+            !sqlite3_stmt_readonly(st)) {
+            sqlite3_finalize(st);
+            return nullptr;
+        }
+        try {
+            bindAll(reader->db, st, params, sql);
+        } catch (...) {
+            sqlite3_finalize(st);
+            throw;
+        }
+        sqlite3* db = reader->db;
+        return std::make_unique<SqliteResult>(db, st, sql, std::move(reader));
+    }
+
+    // A query whose rows depend on nothing but the file: a SELECT (or WITH)
+    // that reads no state of this connection (its settings, temporary
+    // tables, the last row it inserted, its change counts).
+    static bool readsOnlyTheFile(const QString& sql)
+    {
+        qsizetype i = 0;
+        while (i < sql.size() && (sql[i].isSpace() || sql[i] == QLatin1Char('(')))
+            ++i;
+        const QStringView rest = QStringView(sql).mid(i);
+        if (!rest.startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive) &&
+            !rest.startsWith(QLatin1String("WITH"), Qt::CaseInsensitive))
+            return false;
+        for (const char* state : {"last_insert_rowid", "changes(", "temp.", "sqlite_temp"})
+            if (sql.contains(QLatin1String(state), Qt::CaseInsensitive))
+                return false;
+        return true;
+    }
+
+    bool walMode()
+    {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db_, "PRAGMA journal_mode", -1, &st, nullptr) != SQLITE_OK)
+            return false;
+        bool wal = false;
+        if (sqlite3_step(st) == SQLITE_ROW) {
+            const auto* mode = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+            wal = mode && qstricmp(mode, "wal") == 0;
+        }
+        sqlite3_finalize(st);
+        return wal;
     }
 
     qint64 exec(const QString& sql, const QVariantList& params) override
@@ -436,7 +573,45 @@ private:
     QString path_;
     Dialect dialect_;
     BusyWait busy_;
+    std::shared_ptr<std::vector<sqlite3*>> spareReaders_ = std::make_shared<std::vector<sqlite3*>>();
 };
+
+// True for the file systems SQLite's WAL mode does not work on (its shared
+// memory index needs every user of the file on this machine).
+bool onNetworkFileSystem(const QString& path)
+{
+    struct statfs fs;
+    if (statfs(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), &fs) != 0)
+        return true;
+    switch (static_cast<unsigned long>(fs.f_type)) {
+    case 0x6969:      // NFS
+    case 0x517B:      // SMB
+    case 0xFF534D42:  // CIFS
+    case 0xFE534D42:  // SMB2
+    case 0x73757245:  // Coda
+    case 0x5346414F:  // AFS
+    case 0x564C:      // NCP
+    case 0x65735546:  // FUSE
+    case 0x01021997:  // 9P
+    case 0x00C36400:  // Ceph
+    case 0x01161970:  // GFS2
+    case 0x7461636F:  // OCFS2
+    case 0x0BD00BD0:  // Lustre
+        return true;
+    default:
+        return false;
+    }
+}
+
+// True when the file's header says WAL mode.
+bool fileIsInWalMode(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray header = f.read(20);
+    return header.size() == 20 && header.startsWith("SQLite format 3") && header[18] == 2;
+}
 
 }  // namespace
 
@@ -446,25 +621,52 @@ std::unique_ptr<Driver> openSqlite(const QString& path, bool create, int busyTim
         throw EDatabaseError(QStringLiteral("Microsoft.Jet.OLEDB: no data source (file) given"));
     if (!create && !QFileInfo::exists(path))
         throw EDatabaseError(QStringLiteral("Microsoft.Jet.OLEDB: could not find file '%1'").arg(path));
-    sqlite3* db = nullptr;
-    const QByteArray p = path.toUtf8();
     const bool readOnly = !create && LibraryFileIsReadOnly(path);
     const int flags = (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | (create ? SQLITE_OPEN_CREATE : 0) |
                       SQLITE_OPEN_NOMUTEX;
-    if (sqlite3_open_v2(p.constData(), &db, flags, nullptr) != SQLITE_OK) {
-        const QString msg = QString::fromUtf8(db ? sqlite3_errmsg(db) : "out of memory");
-        sqlite3_close_v2(db);
-        throw EDatabaseError(QStringLiteral("Microsoft.Jet.OLEDB: cannot open '%1': %2").arg(path, msg));
+    // Opens the file and reads its schema (which checks that it is a
+    // database at all); the reason of a failure in `why`.
+    auto openAs = [&](const QByteArray& name, int openFlags, QString& why) -> sqlite3* {
+        sqlite3* db = nullptr;
+        if (sqlite3_open_v2(name.constData(), &db, openFlags, nullptr) != SQLITE_OK) {
+            why = QString::fromUtf8(db ? sqlite3_errmsg(db) : "out of memory");
+            sqlite3_close_v2(db);
+            return nullptr;
+        }
+        sqlite3_extended_result_codes(db, 0);
+        sqlite3_busy_timeout(db, busyTimeoutMs);
+        char* err = nullptr;
+        if (sqlite3_exec(db, "PRAGMA synchronous=FULL; SELECT count(*) FROM sqlite_master;", nullptr, nullptr, &err) != SQLITE_OK) {
+            why = QString::fromUtf8(err ? err : sqlite3_errmsg(db));
+            sqlite3_free(err);
+            sqlite3_close_v2(db);
+            return nullptr;
+        }
+        return db;
+    };
+    QString why;
+    sqlite3* db = openAs(path.toUtf8(), flags, why);
+    // A library left in WAL mode that can only be read, in a folder where
+    // the index file of that mode cannot be made: nobody can change it
+    // there, so it is read as an unchanging file.
+    if (!db && readOnly && fileIsInWalMode(path)) {
+        QString again;
+        db = openAs(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString(QUrl::FullyEncoded).toUtf8() +
+                        "?immutable=1",
+                    flags | SQLITE_OPEN_URI, again);
     }
-    sqlite3_extended_result_codes(db, 0);
-    // Reading the schema checks that the file is a database at all.
-    char* err = nullptr;
-    sqlite3_busy_timeout(db, busyTimeoutMs);
-    if (sqlite3_exec(db, "PRAGMA synchronous=FULL; SELECT count(*) FROM sqlite_master;", nullptr, nullptr, &err) != SQLITE_OK) {
-        const QString msg = QString::fromUtf8(err ? err : sqlite3_errmsg(db));
-        sqlite3_free(err);
-        sqlite3_close_v2(db);
-        throw EDatabaseError(QStringLiteral("Microsoft.Jet.OLEDB: cannot open '%1': %2").arg(path, msg));
+    if (!db)
+        throw EDatabaseError(QStringLiteral("Microsoft.Jet.OLEDB: cannot open '%1': %2").arg(path, why));
+    // WAL mode, so that reads going on in the background hold back no
+    // write; not on network file systems, where it does not work.
+    // The switch waits only briefly for another program that has the file
+    // open in the other mode; the library then keeps its rollback journal.
+    if (!readOnly && !create && !onNetworkFileSystem(path)) {
+        // The read after it opens the log on this connection, so that this
+        // one (and not a read-only reader) cleans it up when it closes last.
+        sqlite3_busy_timeout(db, 50);
+        sqlite3_exec(db, "PRAGMA journal_mode=WAL; SELECT count(*) FROM sqlite_master;", nullptr, nullptr, nullptr);
+        sqlite3_busy_timeout(db, busyTimeoutMs);
     }
     auto driver = std::make_unique<SqliteDriver>(db, path);
     driver->setBusyTimeout(busyTimeoutMs);

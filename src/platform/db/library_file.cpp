@@ -355,6 +355,12 @@ CompactionResult CompactSqliteLibrary(const QString& libraryPath, QList<LibraryU
         return CompactionResult::InUse;
     }
 
+    // The program keeps its libraries in WAL mode; the compaction runs with
+    // the rollback journal, so an interrupted one rolls back at the next
+    // opening, and the library takes WAL mode again when it is next opened.
+    if (sqlite3_exec(c.db, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr) != SQLITE_OK)
+        throw failure("cannot switch to the rollback journal");
+
     reachStage(libraryPath, CompactionStage::LockHeld);
     if (sqlite3_exec(c.db, "VACUUM", nullptr, nullptr, nullptr) != SQLITE_OK)
         throw failure("VACUUM");

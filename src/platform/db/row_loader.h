@@ -1,6 +1,7 @@
 #pragma once
-// Internal: reads the rows of a provider's result into the column store.
-// A template, so a driver's own result class is read without virtual calls.
+// Internal: reads the rows of a provider's result into the column store,
+// all at once or some at a time. Templates, so a driver's own result class
+// is read without virtual calls.
 #include "platform/db/db_driver.h"
 #include "platform/db/row_store.h"
 
@@ -42,33 +43,50 @@ inline TFieldType typeOfFirstValue(NativeKind k, qint64 n)
     }
 }
 
+// Sets up the store's columns for the rows of `r` (meta from the result).
 template <class R>
-void loadRowsFrom(R& r, RowStore& store, std::vector<ColumnMeta>& meta, int maxRecords, qint64 expectedRows)
+void beginRows(R& r, RowStore& store, std::vector<ColumnMeta>& meta, LoadProgress& p, int maxRecords, qint64 expectedRows)
 {
     meta = r.columns();
     const int nc = int(meta.size());
     store.cols.resize(size_t(nc));
-    std::vector<uint8_t> undecided(size_t(nc), 0);
+    p = LoadProgress();
+    p.undecided.assign(size_t(nc), 0);
     for (int c = 0; c < nc; ++c) {
         store.cols[size_t(c)].init(meta[size_t(c)].type);
-        if (meta[size_t(c)].type == ftUnknown)
-            undecided[size_t(c)] = 1;
+        if (meta[size_t(c)].type == ftUnknown) {
+            p.undecided[size_t(c)] = 1;
+            p.anyUndecided = true;
+        }
     }
-    bool anyUndecided = std::find(undecided.begin(), undecided.end(), 1) != undecided.end();
     if (r.rowCountHint() > expectedRows)
         expectedRows = r.rowCountHint();
     if (maxRecords > 0 && expectedRows > maxRecords)
         expectedRows = maxRecords;
+    p.maxRecords = maxRecords;
+    p.expectedRows = expectedRows;
     if (expectedRows > 0)
         for (auto& col : store.cols)
             col.reserve(size_t(expectedRows));
-    size_t rows = 0;
-    while ((maxRecords <= 0 || rows < size_t(maxRecords)) && r.next()) {
-        if (rows == 1024 && expectedRows > 2048) {
+}
+
+// Reads up to `limit` more rows into the store; sets p.done after the last.
+// Returns the rows read.
+template <class R>
+size_t readRows(R& r, RowStore& store, std::vector<ColumnMeta>& meta, LoadProgress& p, size_t limit)
+{
+    const int nc = int(meta.size());
+    size_t read = 0;
+    while (read < limit && (p.maxRecords <= 0 || p.rows < size_t(p.maxRecords))) {
+        if (!r.next()) {
+            p.done = true;
+            break;
+        }
+        if (p.rows == 1024 && p.expectedRows > 2048) {
             // Text pools sized by the average length of the first rows.
             for (auto& col : store.cols)
                 if (col.storage == Storage::Text || col.storage == Storage::Bytes)
-                    col.pool.reserve(size_t(double(col.pool.size()) / 1024.0 * double(expectedRows) * 1.05) + 64);
+                    col.pool.reserve(size_t(double(col.pool.size()) / 1024.0 * double(p.expectedRows) * 1.05) + 64);
         }
         for (int c = 0; c < nc; ++c) {
             Column& col = store.cols[size_t(c)];
@@ -77,7 +95,7 @@ void loadRowsFrom(R& r, RowStore& store, std::vector<ColumnMeta>& meta, int maxR
                 col.appendNull();
                 continue;
             }
-            if (anyUndecided && undecided[size_t(c)]) {
+            if (p.anyUndecided && p.undecided[size_t(c)]) {
                 const TFieldType t = typeOfFirstValue(k, k == NativeKind::Int ? r.int64(c) : 0);
                 meta[size_t(c)].type = t;
                 if (t == ftWideString)
@@ -86,8 +104,8 @@ void loadRowsFrom(R& r, RowStore& store, std::vector<ColumnMeta>& meta, int maxR
                 col.init(t);
                 for (size_t i = 0; i < nulls; ++i)
                     col.appendNull();
-                undecided[size_t(c)] = 0;
-                anyUndecided = std::find(undecided.begin(), undecided.end(), 1) != undecided.end();
+                p.undecided[size_t(c)] = 0;
+                p.anyUndecided = std::find(p.undecided.begin(), p.undecided.end(), 1) != p.undecided.end();
             }
             switch (col.storage) {
             case Storage::Int:
@@ -140,21 +158,15 @@ void loadRowsFrom(R& r, RowStore& store, std::vector<ColumnMeta>& meta, int maxR
                 col.appendVariant(v);
             }
         }
-        ++rows;
+        ++p.rows;
+        ++read;
     }
-    for (int c = 0; c < nc; ++c) {
-        if (undecided[size_t(c)]) {
-            meta[size_t(c)].type = ftWideString;
-            meta[size_t(c)].size = 255;
-            const size_t n = store.cols[size_t(c)].size();
-            store.cols[size_t(c)].init(ftWideString);
-            for (size_t i = 0; i < n; ++i)
-                store.cols[size_t(c)].appendNull();
-        }
-        store.cols[size_t(c)].type = meta[size_t(c)].type;
-    }
-    store.status.assign(rows, usUnmodified);
-    store.status.shrink_to_fit();
+    if (p.maxRecords > 0 && p.rows >= size_t(p.maxRecords))
+        p.done = true;
+    store.status.resize(store.status.size() + read, usUnmodified);
+    if (p.done)
+        finishRows(store, meta, p);
+    return read;
 }
 
 }  // namespace qdb

@@ -5,13 +5,106 @@
 #include <QDateTime>
 #include <cmath>
 #include <climits>
+#include <cstdint>
 #include <cstring>
+#include <new>
+#include <sys/mman.h>
+#include <unistd.h>
 
 namespace qdb {
 
+namespace {
+// Blocks from this size up are mapped from the system.
+constexpr size_t kMappedBlock = size_t(1) << 17;
+
+size_t pageRounded(size_t bytes)
+{
+    static const size_t page = size_t(sysconf(_SC_PAGESIZE));
+    return (bytes + page - 1) / page * page;
+}
+}  // namespace
+
+void* podAllocate(size_t bytes)
+{
+    if (bytes >= kMappedBlock) {
+        void* p = mmap(nullptr, pageRounded(bytes), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (p == MAP_FAILED)
+            throw std::bad_alloc();
+        return p;
+    }
+    void* p = std::malloc(bytes);
+    if (!p)
+        throw std::bad_alloc();
+    return p;
+}
+
+void podRelease(void* block, size_t bytes)
+{
+    if (!block)
+        return;
+    if (bytes >= kMappedBlock)
+        munmap(block, pageRounded(bytes));
+    else
+        std::free(block);
+}
+
+void* podReallocate(void* block, size_t oldBytes, size_t newBytes, size_t usedBytes)
+{
+    if (!block)
+        return podAllocate(newBytes);
+    const bool wasMapped = oldBytes >= kMappedBlock, mapped = newBytes >= kMappedBlock;
+    if (wasMapped && mapped) {
+        void* p = mremap(block, pageRounded(oldBytes), pageRounded(newBytes), MREMAP_MAYMOVE);
+        if (p == MAP_FAILED)
+            throw std::bad_alloc();
+        return p;
+    }
+    if (!wasMapped && !mapped) {
+        void* p = std::realloc(block, newBytes);
+        if (!p)
+            throw std::bad_alloc();
+        return p;
+    }
+    void* p = podAllocate(newBytes);
+    std::memcpy(p, block, std::min(usedBytes, newBytes));
+    podRelease(block, oldBytes);
+    return p;
+}
+
+void Result::beginLoad(RowStore& store, std::vector<ColumnMeta>& meta, LoadProgress& progress, int maxRecords,
+                       qint64 expectedRows)
+{
+    beginRows(*this, store, meta, progress, maxRecords, expectedRows);
+}
+
+size_t Result::loadRows(RowStore& store, std::vector<ColumnMeta>& meta, LoadProgress& progress, size_t limit)
+{
+    return readRows(*this, store, meta, progress, limit);
+}
+
 void Result::loadAll(RowStore& store, std::vector<ColumnMeta>& meta, int maxRecords, qint64 expectedRows)
 {
-    loadRowsFrom(*this, store, meta, maxRecords, expectedRows);
+    LoadProgress progress;
+    beginLoad(store, meta, progress, maxRecords, expectedRows);
+    loadRows(store, meta, progress, SIZE_MAX);
+}
+
+void finishRows(RowStore& store, std::vector<ColumnMeta>& meta, LoadProgress& progress)
+{
+    for (size_t c = 0; c < meta.size(); ++c) {
+        if (c < progress.undecided.size() && progress.undecided[c]) {
+            meta[c].type = ftWideString;
+            meta[c].size = 255;
+            const size_t n = store.cols[c].size();
+            store.cols[c].init(ftWideString);
+            for (size_t i = 0; i < n; ++i)
+                store.cols[c].appendNull();
+            progress.undecided[c] = 0;
+        }
+        store.cols[c].type = meta[c].type;
+    }
+    progress.anyUndecided = false;
+    store.status.shrink_to_fit();
 }
 
 Storage storageFor(TFieldType t)

@@ -19,6 +19,7 @@ void DataSetTableModel::setDataSet(TDataSet* dataSet)
     connections_.clear();
     dataSet_ = dataSet;
     connectDataSet();
+    countRows();
     endResetModel();
 }
 
@@ -29,15 +30,37 @@ void DataSetTableModel::connectDataSet()
         return;
     connections_.push_back(connect(ds, &TDataSet::layoutReset, this, [this] {
         beginResetModel();
+        countRows();
         endResetModel();
+    }));
+    connections_.push_back(connect(ds, &TDataSet::stateChanged, this, [this](int) {
+        // Closing empties the model without a reset of its own.
+        if (rows_ && !(dataSet_ && dataSet_->Active())) {
+            beginResetModel();
+            countRows();
+            endResetModel();
+        }
     }));
     connections_.push_back(connect(ds, &TDataSet::rowInserted, this, [this](int row) {
         beginInsertRows({}, row, row);
+        countRows();
         endInsertRows();
     }));
     connections_.push_back(connect(ds, &TDataSet::rowRemoved, this, [this](int row) {
+        if (row < 0 || row >= rows_)
+            return;
         beginRemoveRows({}, row, row);
+        countRows();
         endRemoveRows();
+    }));
+    // Rows read later come behind every row the model knows.
+    connections_.push_back(connect(ds, &TDataSet::rowsFetched, this, [this](int, int) {
+        const int now = dataSet_ && dataSet_->Active() ? dataSet_->rowCount() : 0;
+        if (now <= rows_)
+            return;
+        beginInsertRows({}, rows_, now - 1);
+        rows_ = now;
+        endInsertRows();
     }));
     connections_.push_back(connect(ds, &TDataSet::rowChanged, this, [this](int row) {
         if (row >= 0 && columnCount() > 0)
@@ -56,15 +79,37 @@ void DataSetTableModel::connectDataSet()
     connections_.push_back(connect(ds, &QObject::destroyed, this, [this] {
         beginResetModel();
         connections_.clear();
+        rows_ = 0;
         endResetModel();
     }));
 }
 
+void DataSetTableModel::countRows()
+{
+    rows_ = dataSet_ && dataSet_->Active() ? dataSet_->rowCount() : 0;
+}
+
+bool DataSetTableModel::canFetchMore(const QModelIndex& parent) const
+{
+    return !parent.isValid() && dataSet_ && dataSet_->isFetching();
+}
+
+void DataSetTableModel::fetchMore(const QModelIndex& parent)
+{
+    if (parent.isValid() || !dataSet_)
+        return;
+    try {
+        dataSet_->fetchMore();
+    } catch (const std::exception&) {
+        // The data set announced the failure (fetchFinished); the rows read stay.
+    }
+}
+
 int DataSetTableModel::rowCount(const QModelIndex& parent) const
 {
-    if (parent.isValid() || !dataSet_ || !dataSet_->Active())
+    if (parent.isValid() || !dataSet_)
         return 0;
-    return dataSet_->rowCount();
+    return rows_;
 }
 
 int DataSetTableModel::columnCount(const QModelIndex& parent) const

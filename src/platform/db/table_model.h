@@ -17,6 +17,10 @@ public:
     TDataSet* dataSet() const { return dataSet_; }
 
     int rowCount(const QModelIndex& parent = {}) const override;
+    // While the data set is still reading its rows: one more slice now
+    // (the views ask when they show the last row read).
+    bool canFetchMore(const QModelIndex& parent) const override;
+    void fetchMore(const QModelIndex& parent) override;
     int columnCount(const QModelIndex& parent = {}) const override;
     // DisplayRole: the field's text; EditRole: its value; TextAlignmentRole: numbers right.
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
@@ -37,6 +41,10 @@ signals:
 
 private:
     void connectDataSet();
+    // The row count the views know: changed only inside the model's
+    // announcements, as views require.
+    void countRows();
+    int rows_ = 0;
     QPointer<TDataSource> source_;
     QPointer<TDataSet> dataSet_;
     std::vector<QMetaObject::Connection> connections_;

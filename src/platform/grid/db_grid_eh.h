@@ -355,6 +355,9 @@ private slots:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    // Ctrl+End goes to the last record also while the model is still
+    // reading its rows (it reads the rest first).
+    QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
     void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;

@@ -78,8 +78,16 @@ void TDBGridEh::countInIdleTime()
 {
     // Footer totals not known yet are counted in steps between events, so the
     // grid paints at once and the totals appear when counted.
-    if (sumList_.Advance(50000))
+    // While the model is still reading rows, counting looks for new rows
+    // now and then once it has reached the last row read, until the last
+    // row has come.
+    const bool counted = sumList_.Advance(50000);
+    QAbstractItemModel* m = model();
+    const bool reading = m && m->canFetchMore({});
+    if (counted && !reading)
         sumTimer_->stop();
+    else
+        sumTimer_->setInterval(reading && (counted || sumList_.WaitingForRows()) ? 50 : 0);
     UpdateFooters();
 }
 
@@ -108,6 +116,15 @@ QVariant TDBGridEh::footerValue(int column, int footer, bool wait, bool& pending
     case fvtCount:
         if (!sumListActive_ || !m)
             return {};
+        // The count of a model still reading its rows is known at the end.
+        if (m->canFetchMore({})) {
+            if (!wait) {
+                pending = true;
+                return {};
+            }
+            while (m->canFetchMore({}))
+                m->fetchMore({});
+        }
         return qlonglong(m->rowCount());
     case fvtFieldValue:
         return rawValue(currentIndex().row(), mc);

@@ -188,3 +188,12 @@ void TDBGridEh::focusChanged(QWidget*, QWidget* now)
         OnExit();
     }
 }
+
+QModelIndex TDBGridEh::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers)
+{
+    QAbstractItemModel* m = model();
+    if (m && cursorAction == MoveEnd && (modifiers & Qt::ControlModifier))
+        while (m->canFetchMore({}))
+            m->fetchMore({});
+    return QTableView::moveCursor(cursorAction, modifiers);
+}

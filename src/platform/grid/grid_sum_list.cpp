@@ -96,12 +96,17 @@ void TGridSumList::restart(Entry& e)
 void TGridSumList::scan(int column, Entry& e, int rows)
 {
     QAbstractItemModel* m = model_.data();
+    // A model still reading its rows: a total asked for now waits for all
+    // of them; one counted in steps is known when the last row has come.
+    if (rows < 0)
+        while (m->canFetchMore({}))
+            m->fetchMore({});
     const int end = m->rowCount();
     const int stop = rows < 0 ? end : std::min(end, e.scanned + rows);
     for (int r = e.scanned; r < stop; ++r)
         add(e, m->data(m->index(r, column), RawValueRole), 1);
     e.scanned = stop;
-    if (stop >= end) {
+    if (stop >= end && !m->canFetchMore({})) {
         ++scans_;
         e.valid = true;
         e.scanned = 0;
@@ -147,6 +152,17 @@ bool TGridSumList::Advance(int rows)
     return true;
 }
 
+bool TGridSumList::WaitingForRows() const
+{
+    if (!model_ || !model_->canFetchMore({}))
+        return false;
+    const int end = model_->rowCount();
+    for (const auto& [col, e] : entries_)
+        if (!e.valid && e.scanned < end)
+            return false;
+    return true;
+}
+
 void TGridSumList::SetCurrentRow(int row)
 {
     if (row == currentRow_ && keptValid_)
@@ -171,7 +187,10 @@ void TGridSumList::RowsInserted(int first, int last)
         currentRow_ += last - first + 1;
     for (auto& [col, e] : entries_) {
         if (!e.valid) {
-            restart(e);
+            // Rows the count has not reached yet (rows read at the end) are
+            // counted when it gets there.
+            if (first < e.scanned)
+                restart(e);
             continue;
         }
         for (int r = first; r <= last; ++r)

@@ -31,6 +31,9 @@ public:
     bool TryGet(int modelColumn, Total& out);
     // Counts up to `rows` more records of queued columns; true when none is left.
     bool Advance(int rows);
+    // True when the queued columns have counted every row there is and the
+    // model is still reading more (counting goes on when they come).
+    bool WaitingForRows() const;
     // Forget every total (model reset, layout change, column changes).
     void Invalidate();
     // The row whose values are kept so that an edit of it updates the totals

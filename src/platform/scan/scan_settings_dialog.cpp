@@ -15,7 +15,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include <sane/sane.h>
+#include "platform/scan/sane_api.h"
 #include <limits>
 
 namespace {
@@ -28,7 +28,7 @@ SANE_Handle H(void* h)
 int optionCount(void* h)
 {
     SANE_Int n = 0;
-    if (sane_control_option(H(h), 0, SANE_ACTION_GET_VALUE, &n, nullptr) != SANE_STATUS_GOOD)
+    if (Sane().control_option(H(h), 0, SANE_ACTION_GET_VALUE, &n, nullptr) != SANE_STATUS_GOOD)
         return 0;
     return n;
 }
@@ -89,7 +89,7 @@ int TScanSettingsDialog::find(const QString& name) const
 {
     const int n = optionCount(handle_);
     for (int i = 1; i < n; ++i) {
-        const SANE_Option_Descriptor* d = sane_get_option_descriptor(H(handle_), i);
+        const SANE_Option_Descriptor* d = Sane().get_option_descriptor(H(handle_), i);
         if (usable(d) && QString::fromLatin1(d->name) == name)
             return i;
     }
@@ -101,17 +101,17 @@ QVariant TScanSettingsDialog::Option(const QString& name) const
     const int i = find(name);
     if (i < 0)
         return {};
-    const SANE_Option_Descriptor* d = sane_get_option_descriptor(H(handle_), i);
+    const SANE_Option_Descriptor* d = Sane().get_option_descriptor(H(handle_), i);
     if (d->type == SANE_TYPE_STRING) {
         QByteArray buf(std::max<SANE_Int>(d->size, 1), '\0');
-        if (sane_control_option(H(handle_), i, SANE_ACTION_GET_VALUE, buf.data(), nullptr) != SANE_STATUS_GOOD)
+        if (Sane().control_option(H(handle_), i, SANE_ACTION_GET_VALUE, buf.data(), nullptr) != SANE_STATUS_GOOD)
             return {};
         return QString::fromLocal8Bit(buf.constData());
     }
     if (d->type == SANE_TYPE_BUTTON)
         return {};
     SANE_Word w = 0;
-    if (sane_control_option(H(handle_), i, SANE_ACTION_GET_VALUE, &w, nullptr) != SANE_STATUS_GOOD)
+    if (Sane().control_option(H(handle_), i, SANE_ACTION_GET_VALUE, &w, nullptr) != SANE_STATUS_GOOD)
         return {};
     if (d->type == SANE_TYPE_BOOL)
         return bool(w);
@@ -125,24 +125,24 @@ bool TScanSettingsDialog::SetOption(const QString& name, const QVariant& value)
     const int i = find(name);
     if (i < 0)
         return false;
-    const SANE_Option_Descriptor* d = sane_get_option_descriptor(H(handle_), i);
+    const SANE_Option_Descriptor* d = Sane().get_option_descriptor(H(handle_), i);
     SANE_Int info = 0;
     SANE_Status s;
     if (d->type == SANE_TYPE_STRING) {
         QByteArray buf = value.toString().toLocal8Bit().left(std::max<SANE_Int>(d->size, 1) - 1);
         buf.append('\0');
-        s = sane_control_option(H(handle_), i, SANE_ACTION_SET_VALUE, buf.data(), &info);
+        s = Sane().control_option(H(handle_), i, SANE_ACTION_SET_VALUE, buf.data(), &info);
     } else if (d->type == SANE_TYPE_BUTTON) {
-        s = sane_control_option(H(handle_), i, SANE_ACTION_SET_VALUE, nullptr, &info);
+        s = Sane().control_option(H(handle_), i, SANE_ACTION_SET_VALUE, nullptr, &info);
     } else {
         SANE_Word w = d->type == SANE_TYPE_BOOL ? SANE_Word(value.toBool() ? SANE_TRUE : SANE_FALSE)
                       : d->type == SANE_TYPE_INT ? SANE_Word(value.toInt())
                                                  : SANE_FIX(value.toDouble());
-        s = sane_control_option(H(handle_), i, SANE_ACTION_SET_VALUE, &w, &info);
+        s = Sane().control_option(H(handle_), i, SANE_ACTION_SET_VALUE, &w, &info);
     }
     if (s != SANE_STATUS_GOOD) {
         MessageBox(QStringLiteral("扫描仪拒绝了设置 \"%1\": %2")
-                       .arg(QString::fromLocal8Bit(d->title ? d->title : d->name), QString::fromLocal8Bit(sane_strstatus(s))),
+                       .arg(QString::fromLocal8Bit(d->title ? d->title : d->name), QString::fromLocal8Bit(Sane().strstatus(s))),
                    QStringLiteral("扫描仪"), MB_OK | MB_ICONWARNING);
         rebuildLater();
         return false;
@@ -170,7 +170,7 @@ void TScanSettingsDialog::rebuild()
     auto* form = new QFormLayout(page);
     const int n = optionCount(handle_);
     for (int i = 1; i < n; ++i) {
-        const SANE_Option_Descriptor* d = sane_get_option_descriptor(H(handle_), i);
+        const SANE_Option_Descriptor* d = Sane().get_option_descriptor(H(handle_), i);
         if (!d)
             continue;
         const QString title = QString::fromLocal8Bit(d->title ? d->title : (d->name ? d->name : ""));

@@ -17,7 +17,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include <sane/sane.h>
+#include "platform/scan/sane_api.h"
 
 namespace {
 
@@ -25,7 +25,7 @@ const QString kCaption = QStringLiteral("扫描仪");
 
 QString statusText(SANE_Status s)
 {
-    return QString::fromLocal8Bit(sane_strstatus(s));
+    return QString::fromLocal8Bit(Sane().strstatus(s));
 }
 
 // One frame as the source sent it.
@@ -151,11 +151,11 @@ struct Transfer {
     void run()
     {
         for (;;) {
-            status = sane_start(handle);
+            status = Sane().start(handle);
             if (status != SANE_STATUS_GOOD)
                 break;
             Frame f;
-            status = sane_get_parameters(handle, &f.params);
+            status = Sane().get_parameters(handle, &f.params);
             if (status != SANE_STATUS_GOOD)
                 break;
             if (f.params.lines > 0)
@@ -163,7 +163,7 @@ struct Transfer {
             QByteArray buffer(64 * 1024, Qt::Uninitialized);
             for (;;) {
                 SANE_Int len = 0;
-                status = sane_read(handle, reinterpret_cast<SANE_Byte*>(buffer.data()), SANE_Int(buffer.size()), &len);
+                status = Sane().read(handle, reinterpret_cast<SANE_Byte*>(buffer.data()), SANE_Int(buffer.size()), &len);
                 if (status != SANE_STATUS_GOOD)
                     break;
                 f.data.append(buffer.constData(), len);
@@ -176,7 +176,7 @@ struct Transfer {
             if (f.params.last_frame)
                 break;
         }
-        sane_cancel(handle);
+        Sane().cancel(handle);
     }
 };
 
@@ -240,8 +240,13 @@ bool TScanSourceManager::Start(QWidget* appWindow)
 {
     appWindow_ = appWindow;
     if (!initialised_) {
+        QString error;
+        if (!LoadSane(&error)) {
+            report(QStringLiteral("扫描仪管理程序无法启动: ") + error);
+            return false;
+        }
         SANE_Int version = 0;
-        const SANE_Status s = sane_init(&version, nullptr);
+        const SANE_Status s = Sane().init(&version, nullptr);
         if (s != SANE_STATUS_GOOD) {
             report(QStringLiteral("扫描仪管理程序无法启动: ") + statusText(s));
             return false;
@@ -271,7 +276,7 @@ QList<TScanSource> TScanSourceManager::Sources()
     const SANE_Device** list = nullptr;
     // The backends probe their buses and the network: that can take a few seconds.
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const SANE_Status s = sane_get_devices(&list, SANE_FALSE);
+    const SANE_Status s = Sane().get_devices(&list, SANE_FALSE);
     QApplication::restoreOverrideCursor();
     if (s != SANE_STATUS_GOOD || !list)
         return out;
@@ -314,13 +319,13 @@ bool TScanSourceManager::Acquire(QWidget* parent, QImage& image)
     }
     SANE_Handle h = nullptr;
     const QByteArray device = name.toLocal8Bit();
-    if (const SANE_Status s = sane_open(device.constData(), &h); s != SANE_STATUS_GOOD) {
+    if (const SANE_Status s = Sane().open(device.constData(), &h); s != SANE_STATUS_GOOD) {
         report(QStringLiteral("无法打开扫描设备 %1: %2").arg(name, statusText(s)));
         return false;
     }
     struct Close {
         SANE_Handle h;
-        ~Close() { sane_close(h); }
+        ~Close() { Sane().close(h); }
     } close{h};
 
     {
@@ -379,7 +384,7 @@ bool TScanSourceManager::Acquire(QWidget* parent, QImage& image)
 void TScanSourceManager::CancelAcquire()
 {
     if (void* h = handle_.load(); h && acquiring_)
-        sane_cancel(static_cast<SANE_Handle>(h));
+        Sane().cancel(static_cast<SANE_Handle>(h));
 }
 
 bool TScanSourceManager::FilterEvent(QObject*, QEvent* event)

@@ -146,8 +146,31 @@ ExprP Compiler::cmpNode(Op op, A&&... a)
     }
 }
 
+namespace {
+// A local variable and a constant as operands: their slot and value.
+bool localAndConstant(const ExprP& l, const ExprP& r, int& slot, int64_t& k)
+{
+    const auto* v = dynamic_cast<const VarNode<LocalLoc>*>(l.get());
+    const auto* c = dynamic_cast<const ConstNode*>(r.get());
+    if (!v || !c)
+        return false;
+    slot = v->loc.idx;
+    k = c->v.i;
+    return true;
+}
+}  // namespace
+
 ExprP Compiler::intBin(Op op, ExprP l, ExprP r, Type* t)
 {
+    int slot = 0;
+    int64_t k = 0;
+    if ((op == Op::Add || op == Op::Sub || op == Op::Mul) && localAndConstant(l, r, slot, k)) {
+        switch (op) {
+        case Op::Add: return std::make_unique<IntBinLocalConst<Op::Add>>(slot, k, t);
+        case Op::Sub: return std::make_unique<IntBinLocalConst<Op::Sub>>(slot, k, t);
+        default: return std::make_unique<IntBinLocalConst<Op::Mul>>(slot, k, t);
+        }
+    }
     switch (op) {
     case Op::Add: return std::make_unique<IntBin<Op::Add>>(std::move(l), std::move(r), t);
     case Op::Sub: return std::make_unique<IntBin<Op::Sub>>(std::move(l), std::move(r), t);
@@ -242,11 +265,17 @@ ExprP Compiler::binaryRaw(Op op, ExprP l, ExprP r, const SrcPos& at)
     if (isCmp(op) && a->isOrdinal() && b->isOrdinal()) {
         bool ok = (a->kind == b->kind) && (a->kind != TK::Enum || sameType(a, b));
         if (!ok) errorAt(at, QStringLiteral("Type mismatch"));
+        int slot = 0;
+        int64_t k = 0;
+        if (a->kind == TK::Integer && localAndConstant(l, r, slot, k)) return cmpNode<IntCmpLocalConst>(op, slot, k);
         return cmpNode<IntCmp>(op, std::move(l), std::move(r));
     }
     if (!a->isNumeric() || !b->isNumeric()) errorAt(at, QStringLiteral("Type mismatch"));
     bool ints = a->kind == TK::Integer && b->kind == TK::Integer;
     if (ints && op != Op::Div) {
+        int slot = 0;
+        int64_t k = 0;
+        if (isCmp(op) && localAndConstant(l, r, slot, k)) return cmpNode<IntCmpLocalConst>(op, slot, k);
         if (isCmp(op)) return cmpNode<IntCmp>(op, std::move(l), std::move(r));
         Type* rt = (a->ik == IntKind::Int64 || b->ik == IntKind::Int64) ? &T().Int64 : &T().Integer;
         return intBin(op, std::move(l), std::move(r), rt);

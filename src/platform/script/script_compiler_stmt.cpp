@@ -69,9 +69,17 @@ StmtP Compiler::assignment(Desig d, const SrcPos& at)
     ExprP value = coerce(parseExpr(t), t, vpos);
     switch (t->kind) {
     case TK::Integer: case TK::Enum: case TK::Char: case TK::Boolean: {
+        const IntKind ik = t->kind == TK::Integer ? t->ik : IntKind::Int64;
+        if (auto* local = dynamic_cast<VarNode<LocalLoc>*>(target.get())) {
+            auto s = std::make_unique<AssignIntLocal>();
+            s->idx = local->loc.idx;
+            s->ik = ik;
+            s->value = std::move(value);
+            s->pos = at;
+            return s;
+        }
         auto s = std::make_unique<AssignInt>();
-        s->ik = t->kind == TK::Integer ? t->ik : IntKind::Int64;
-        if (t->kind == TK::Boolean) s->ik = IntKind::Int64;
+        s->ik = ik;
         s->target = std::move(target);
         s->value = std::move(value);
         s->pos = at;

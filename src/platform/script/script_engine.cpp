@@ -265,6 +265,7 @@ bool TScriptEngine::runMain(const std::shared_ptr<Program>& prog, int routine, c
     x->engine = this;
     x->stopFlag = &stopRequested_;
     x->stackFloor = StackFloor();
+    x->maxDepth = MaxCallDepth;
     x->mem = ledger_;
     x->prog = prog.get();
     x->globals = prog->globalValues.data();

@@ -86,7 +86,8 @@ void ValueStack::measure(MemoryWalk& walk) const
 {
     for (size_t k = 0; k < chunks_.size() && !walk.over(); ++k) {
         walk.bytes(int64_t(sizes_[k]) * int64_t(sizeof(Value)));
-        walk.values(chunks_[k].get(), size_t(used_[k]));
+        const size_t used = k < cur_ ? size_t(used_[k]) : k == cur_ ? size_t(top_ - chunkBase_) : 0;
+        walk.values(chunks_[k].get(), used);
     }
 }
 

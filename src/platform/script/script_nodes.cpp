@@ -1,6 +1,7 @@
 // Evaluation of the nodes that are not small enough to live in the header.
 #include "platform/script/script_nodes.h"
 
+#include <algorithm>
 #include <exception>
 
 namespace script {
@@ -153,11 +154,40 @@ static void numericOf(Value& v)
 void VarBin::eval(Exec& x, Value& out)
 {
     Value l, r;
-    a->eval(x, l);
-    b->eval(x, r);
+    if (leftDouble) {
+        const double dl = leftDouble->evalFloat(x);
+        b->eval(x, r);
+        if (r.tag == VT::Float || r.tag == VT::Int || r.tag == VT::Int64) {
+            const double dr = r.tag == VT::Float ? r.d : double(r.i);
+            out.clear();
+            out.tag = VT::Float;
+            out.d = op == Op::Add ? dl + dr : op == Op::Sub ? dl - dr : dl * dr;
+            return;
+        }
+        l.tag = VT::Float;
+        l.d = dl;
+    } else {
+        a->eval(x, l);
+        b->eval(x, r);
+    }
+    evalGeneral(x, l, r, out);
+}
+
+void VarBin::evalGeneral(Exec& x, Value& l, Value& r, Value& out)
+{
     if (l.tag == VT::Ref) { Value c = *l.p; l = c; }
     if (r.tag == VT::Ref) { Value c = *r.p; r = c; }
     out.clear();
+    // A float with a float or an integer, the common case, at once; the
+    // result is what the general path below gives.
+    if ((op == Op::Add || op == Op::Sub || op == Op::Mul) && (l.tag == VT::Float || r.tag == VT::Float) &&
+        (l.tag == VT::Float || l.tag == VT::Int || l.tag == VT::Int64) &&
+        (r.tag == VT::Float || r.tag == VT::Int || r.tag == VT::Int64)) {
+        const double dl = l.tag == VT::Float ? l.d : double(l.i), dr = r.tag == VT::Float ? r.d : double(r.i);
+        out.tag = VT::Float;
+        out.d = op == Op::Add ? dl + dr : op == Op::Sub ? dl - dr : dl * dr;
+        return;
+    }
     switch (op) {
     case Op::Eq: case Op::Ne: case Op::Lt: case Op::Le: case Op::Gt: case Op::Ge: {
         int c = VarCompare(l, r);
@@ -392,41 +422,149 @@ static void chargeResult(Exec& x, const Value& out)
     if (out.tag == VT::Str && !out.s.isEmpty()) x.charge(StringBytes(out.s.size()));
 }
 
-static QVariantList hostArgs(Exec& x, std::vector<HostArg>& args, std::vector<Value*>& refs)
+namespace {
+// True when the slot still holds the constant put there (the same shared
+// text, or an equal value of another type), without comparing texts.
+bool sameValue(const QVariant& slot, const QVariant& constant)
 {
-    QVariantList qa;
-    if (args.empty()) return qa;
-    qa.reserve(qsizetype(args.size()));
-    refs.assign(args.size(), nullptr);
-    for (size_t k = 0; k < args.size(); ++k) {
-        if (args[k].byRef) {
-            refs[k] = args[k].e->ref(x);
-            qa << ToVariant(args[k].type, *refs[k]);
+    if (slot.metaType() != constant.metaType())
+        return false;
+    if (constant.typeId() == QMetaType::QString)
+        return static_cast<const QString*>(slot.constData())->constData() ==
+               static_cast<const QString*>(constant.constData())->constData();
+    return slot == constant;
+}
+}  // namespace
+
+void HostArgs::take(Exec& x, std::vector<HostArg>& args, HostCallStorage& own)
+{
+    if (own.inUse) {
+        extra_ = std::make_unique<HostCallStorage>();
+        s_ = extra_.get();
+    } else {
+        own.inUse = true;
+        own_ = &own;
+    }
+    try {
+        fill(x, args);
+    } catch (...) {
+        // An argument raised: the storage is free again, its values released.
+        release();
+        throw;
+    }
+}
+
+void HostArgs::fill(Exec& x, std::vector<HostArg>& args)
+{
+    HostCallStorage& s = *s_;
+    const size_t n = args.size();
+    if (!s.prepared) {
+        s.values.resize(qsizetype(n));
+        s.constants.assign(n, QVariant());
+        s.isConstant.assign(n, 0);
+        for (size_t k = 0; k < n; ++k) {
+            if (!args[k].byRef && args[k].e->isConst()) {
+                Value v;
+                args[k].e->eval(x, v);
+                s.constants[k] = ToVariant(args[k].type, v);
+                s.values[qsizetype(k)] = s.constants[k];
+                s.isConstant[k] = 1;
+            }
+        }
+        s.allConstant = std::find(s.isConstant.begin(), s.isConstant.end(), 0) == s.isConstant.end();
+        s.prepared = true;
+    }
+    QVariantList& qa = s.values;
+    for (size_t k = 0; k < n; ++k) {
+        QVariant& slot = qa[qsizetype(k)];
+        if (s.isConstant[k]) {
+            // A host may change only var arguments; should one have changed
+            // another, the constant is put back.
+            if (!sameValue(slot, s.constants[k]))
+                slot = s.constants[k];
+        } else if (args[k].byRef) {
+            if (s.refs.size() != n)
+                s.refs.assign(n, nullptr);
+            s.refs[k] = args[k].e->ref(x);
+            slot = ToVariant(args[k].type, *s.refs[k]);
         } else {
             Value v;
             args[k].e->eval(x, v);
-            qa << ToVariant(args[k].type, v);
+            slot = ToVariant(args[k].type, v);
         }
     }
-    return qa;
+}
+
+void HostArgs::release()
+{
+    // The values of the call go now (they may hold the script's strings and
+    // objects); the room they took and the constants stay for the next call.
+    HostCallStorage& s = *s_;
+    if (!s.allConstant)
+        for (qsizetype k = 0; k < s.values.size() && size_t(k) < s.isConstant.size(); ++k)
+            if (!s.isConstant[size_t(k)] && !s.values[k].isNull())
+                s.values[k] = QVariant();
+    if (own_) {
+        own_->inUse = false;
+        own_ = nullptr;
+    }
+}
+
+void HostArgs::writeRefs(std::vector<HostArg>& args)
+{
+    const std::vector<Value*>& refs = s_->refs;
+    for (size_t k = 0; k < refs.size(); ++k)
+        if (refs[k])
+            FromVariant(args[k].type, s_->values.value(qsizetype(k)), *refs[k]);
+}
+
+HostTarget::HostTarget(Exec& x, Expr& obj)
+{
+    if (obj.addressable()) {
+        const Value* v = obj.ref(x);
+        const ScriptObjectRef& o = v->o && v->o->isAlive() ? v->o : CheckObject(*v);
+        p_ = o.get();
+        if (o.use_count() == 1)
+            hold_ = o;
+        return;
+    }
+    Value v;
+    obj.eval(x, v);
+    hold_ = CheckObject(v);
+    p_ = hold_.get();
 }
 
 void MethodCall::eval(Exec& x, Value& out)
 {
-    ScriptObjectRef o;
-    if (obj) {
-        Value v;
-        obj->eval(x, v);
-        o = CheckObject(v);
+    if (!obj) {
+        callWithoutObject(x, out);
+        return;
     }
-    std::vector<Value*> refs;
-    QVariantList qa = hostArgs(x, args, refs);
+    HostTarget o(x, *obj);
+    HostArgs ha(x, args, storage);
+    QVariantList& qa = ha.values();
+    QVariant res;
+    bool ok = hostCall([&] { return o->callMethod(*m, qa, res); });
+    x.afterHostCall();
+    if (!ok)
+        Throw(QStringLiteral("EScriptError"),
+              QStringLiteral("Method '%1' is not supported by class %2").arg(m->name, o->className()));
+    ha.writeBack(args);
+    if (type->kind != TK::Void)
+        FromVariant(type, res, out);
+    chargeResult(x, out);
+}
+
+// A host routine, a constructor or a class method.
+void MethodCall::callWithoutObject(Exec& x, Value& out)
+{
+    HostArgs ha(x, args, storage);
+    QVariantList& qa = ha.values();
     QVariant res;
     if (fn) {
         res = hostCall([&] { return fn->call(qa); });
         x.afterHostCall();
-        for (size_t k = 0; k < refs.size(); ++k)
-            if (refs[k]) FromVariant(args[k].type, qa.value(qsizetype(k)), *refs[k]);
+        ha.writeBack(args);
         if (type->kind != TK::Void) FromVariant(type, res, out);
         chargeResult(x, out);
         return;
@@ -441,20 +579,7 @@ void MethodCall::eval(Exec& x, Value& out)
         out.o = created;
         return;
     }
-    if (!o) {
-        Throw(QStringLiteral("EScriptError"), QStringLiteral("Method '%1' needs an object").arg(m->name));
-    }
-    bool ok = hostCall([&] { return o->callMethod(*m, qa, res); });
-    x.afterHostCall();
-    if (!ok)
-        Throw(QStringLiteral("EScriptError"),
-              QStringLiteral("Method '%1' is not supported by class %2").arg(m->name, o->className()));
-    for (size_t k = 0; k < refs.size(); ++k)
-        if (refs[k])
-            FromVariant(args[k].type, qa.value(qsizetype(k)), *refs[k]);
-    if (type->kind != TK::Void)
-        FromVariant(type, res, out);
-    chargeResult(x, out);
+    Throw(QStringLiteral("EScriptError"), QStringLiteral("Method '%1' needs an object").arg(m->name));
 }
 
 void ObjIntrinsic::eval(Exec& x, Value& out)
@@ -473,11 +598,9 @@ void ObjIntrinsic::eval(Exec& x, Value& out)
 
 void PropGet::eval(Exec& x, Value& out)
 {
-    Value v;
-    obj->eval(x, v);
-    const ScriptObjectRef& o = CheckObject(v);
-    std::vector<Value*> refs;
-    QVariantList qa = hostArgs(x, index, refs);
+    HostTarget o(x, *obj);
+    HostArgs ha(x, index, storage);
+    const QVariantList& qa = ha.values();
     QVariant res;
     bool ok = hostCall([&] { return o->getProperty(*p, qa, res); });
     x.afterHostCall();
@@ -491,11 +614,9 @@ void PropGet::eval(Exec& x, Value& out)
 void AssignProp::exec(Exec& x)
 {
     x.pos = &pos;
-    Value v;
-    obj->eval(x, v);
-    const ScriptObjectRef& o = CheckObject(v);
-    std::vector<Value*> refs;
-    QVariantList qa = hostArgs(x, index, refs);
+    HostTarget o(x, *obj);
+    HostArgs ha(x, index, storage);
+    const QVariantList& qa = ha.values();
     Value val;
     value->eval(x, val);
     QVariant q = ToVariant(ptype, val);

@@ -88,7 +88,14 @@ struct FromVariantNode : Expr {
     FromVariantNode(ExprP e, Type* t) : a(std::move(e)) { type = t; pos = a->pos; }
     void eval(Exec& x, Value& out) override { a->eval(x, out); ConvertTo(type, out); }
     int64_t evalInt(Exec& x) override { Value v; a->eval(x, v); ConvertTo(type, v); return v.i; }
-    double evalFloat(Exec& x) override { Value v; a->eval(x, v); ConvertTo(type, v); return v.d; }
+    double evalFloat(Exec& x) override
+    {
+        Value v;
+        a->eval(x, v);
+        if (v.tag == VT::Float && type->fk == FloatKind::Double) return v.d;
+        ConvertTo(type, v);
+        return v.d;
+    }
     bool evalBool(Exec& x) override { Value v; a->eval(x, v); return ToBool(v); }
     QString evalStr(Exec& x) override { Value v; a->eval(x, v); return ToStr(v); }
     bool isConst() const override { return a->isConst(); }
@@ -119,12 +126,10 @@ struct FloatNarrow : Expr {
 
 enum class Op { Add, Sub, Mul, Div, IDiv, Mod, And, Or, Xor, Shl, Shr, Eq, Ne, Lt, Le, Gt, Ge };
 
+// An integer operation of two values (`type` the result's type).
 template <Op op>
-struct IntBin : Expr {
-    ExprP a, b;
-    IntBin(ExprP l, ExprP r, Type* t) : a(std::move(l)), b(std::move(r)) { type = t; }
-    int64_t evalInt(Exec& x) override {
-        int64_t l = a->evalInt(x), r = b->evalInt(x);
+inline int64_t IntOp(int64_t l, int64_t r, const Type* type)
+{
         if constexpr (op == Op::Add) return int64_t(uint64_t(l) + uint64_t(r));
         else if constexpr (op == Op::Sub) return int64_t(uint64_t(l) - uint64_t(r));
         else if constexpr (op == Op::Mul) return int64_t(uint64_t(l) * uint64_t(r));
@@ -146,9 +151,29 @@ struct IntBin : Expr {
             return int64_t(uint32_t(l) >> r);
         }
         return 0;
+}
+
+template <Op op>
+struct IntBin : Expr {
+    ExprP a, b;
+    IntBin(ExprP l, ExprP r, Type* t) : a(std::move(l)), b(std::move(r)) { type = t; }
+    int64_t evalInt(Exec& x) override {
+        int64_t l = a->evalInt(x), r = b->evalInt(x);
+        return IntOp<op>(l, r, type);
     }
     void eval(Exec& x, Value& out) override { out.clear(); out.tag = VT::Int; out.i = evalInt(x); }
     bool isConst() const override { return a->isConst() && b->isConst(); }
+};
+
+// The same with a local variable and a constant (N - 1): both read here,
+// without a call for each.
+template <Op op>
+struct IntBinLocalConst : Expr {
+    int idx;
+    int64_t k;
+    IntBinLocalConst(int local, int64_t constant, Type* t) : idx(local), k(constant) { type = t; }
+    int64_t evalInt(Exec& x) override { return IntOp<op>(x.frame->vars[idx].i, k, type); }
+    void eval(Exec& x, Value& out) override { out.clear(); out.tag = VT::Int; out.i = evalInt(x); }
 };
 
 template <Op op>
@@ -167,6 +192,25 @@ struct IntCmp : Expr {
     }
     void eval(Exec& x, Value& out) override { out.clear(); out.tag = VT::Bool; out.i = evalBool(x); }
     bool isConst() const override { return a->isConst() && b->isConst(); }
+};
+
+// The same with a local variable and a constant (N < 2).
+template <Op op>
+struct IntCmpLocalConst : Expr {
+    int idx;
+    int64_t k;
+    IntCmpLocalConst(int local, int64_t constant) : idx(local), k(constant) { type = &T().Boolean; }
+    int64_t evalInt(Exec& x) override { return evalBool(x); }
+    bool evalBool(Exec& x) override {
+        const int64_t l = x.frame->vars[idx].i;
+        if constexpr (op == Op::Eq) return l == k;
+        else if constexpr (op == Op::Ne) return l != k;
+        else if constexpr (op == Op::Lt) return l < k;
+        else if constexpr (op == Op::Le) return l <= k;
+        else if constexpr (op == Op::Gt) return l > k;
+        else return l >= k;
+    }
+    void eval(Exec& x, Value& out) override { out.clear(); out.tag = VT::Bool; out.i = evalBool(x); }
 };
 
 template <Op op>
@@ -291,8 +335,19 @@ struct FloatNeg : Expr {
 struct VarBin : Expr {
     ExprP a, b;
     Op op;
-    VarBin(ExprP l, ExprP r, Op o, Type* t) : a(std::move(l)), b(std::move(r)), op(o) { type = t; }
+    // The left operand when it is a Double made a variant (S + V): read as
+    // a number, without a variant in between.
+    Expr* leftDouble = nullptr;
+    VarBin(ExprP l, ExprP r, Op o, Type* t) : a(std::move(l)), b(std::move(r)), op(o)
+    {
+        type = t;
+        if (auto* v = dynamic_cast<ToVariantNode*>(a.get());
+            v && v->a->type->kind == TK::Float && v->a->type->fk == FloatKind::Double &&
+            (op == Op::Add || op == Op::Sub || op == Op::Mul))
+            leftDouble = v->a.get();
+    }
     void eval(Exec& x, Value& out) override;
+    void evalGeneral(Exec& x, Value& l, Value& r, Value& out);
     int64_t evalInt(Exec& x) override { Value v; eval(x, v); return ToInt(v); }
     bool evalBool(Exec& x) override { Value v; eval(x, v); return ToBool(v); }
     bool isConst() const override { return a->isConst() && b->isConst(); }
@@ -445,50 +500,118 @@ struct CallUser : Expr {
     std::vector<ExprP> args;
     int callerLevel;
     CallUser(Routine* rt, int level) : r(rt), callerLevel(level) { type = rt->result ? rt->result : &T().Void; }
+
+    // What a call does, read from the routine once (on the first call: a
+    // recursive call is compiled before its routine is complete), so that a
+    // call reads one compact table instead of the routine's descriptions.
+    struct Plan {
+        struct Param {
+            Routine::SlotInit init;
+            IntKind ik;
+            Expr* arg;
+        };
+        std::vector<Param> params;
+        std::vector<VT> localTags;  // every local a number or a Boolean: its tag (value 0)
+        bool scalarLocals = false;
+        bool int32Params = false;   // every parameter an Integer passed by value
+        bool scalarOnly = false;
+        int n = 0;
+        int level = 0;
+        int resultSlot = -1;
+        Stmt* body = nullptr;
+    };
+    Plan plan;
+    bool planned = false;
+    void makePlan()
+    {
+        Plan p;
+        p.n = r->nvars;
+        p.level = r->level;
+        p.resultSlot = r->resultSlot;
+        p.scalarOnly = r->scalarOnly;
+        p.body = r->body.get();
+        const size_t np = r->params.size();
+        p.int32Params = true;
+        for (size_t k = 0; k < np; ++k) {
+            p.params.push_back({r->init[k], r->params[k].type->ik, args[k].get()});
+            p.int32Params = p.int32Params && r->init[k] == Routine::InitInt && r->params[k].type->ik == IntKind::Int32;
+        }
+        p.scalarLocals = true;
+        for (int k = int(np); k < p.n && p.scalarLocals; ++k) {
+            switch (r->init[size_t(k)]) {
+            case Routine::InitInt: p.localTags.push_back(VT::Int); break;
+            case Routine::InitBool: p.localTags.push_back(VT::Bool); break;
+            case Routine::InitFloat: p.localTags.push_back(VT::Float); break;
+            default: p.scalarLocals = false; break;
+            }
+        }
+        plan = std::move(p);
+        planned = true;
+    }
+
     // Runs the routine; `take` reads the frame (the result slot) before it is released.
     template <class Take>
-    auto invoke(Exec& x, Take&& take) -> decltype(take(static_cast<Value*>(nullptr)))
+    [[gnu::always_inline]] inline auto invoke(Exec& x, Take&& take) -> decltype(take(static_cast<Value*>(nullptr)))
     {
-        if (x.depth >= x.engine->MaxCallDepth) ThrowStackOverflow();
+        if (x.depth >= x.maxDepth) ThrowStackOverflow();
         x.checkStack();
         x.step();
-        const int n = r->nvars;
+        if (!planned) makePlan();
+        const Plan& p = plan;
+        const int n = p.n;
         Value* vars = x.stack.push(n);
         Frame* saved = x.frame;
         const SrcPos* savedPos = x.pos;
         ++x.depth;
         try {
-            const int np = int(r->params.size());
-            const Routine::SlotInit* init = r->init.data();
-            for (int k = 0; k < np; ++k) {
+            const int np = int(p.params.size());
+            if (p.int32Params) {
+                Value* s = vars;
+                for (const Plan::Param& a : p.params) {
+                    s->tag = VT::Int;
+                    s->i = int32_t(a.arg->evalInt(x));
+                    ++s;
+                }
+            } else for (int k = 0; k < np; ++k) {
                 Value& s = vars[k];
-                switch (init[k]) {
-                case Routine::InitRef: s.tag = VT::Ref; s.p = args[size_t(k)]->ref(x); break;
-                case Routine::InitInt: s.tag = VT::Int; s.i = TruncInt(r->params[size_t(k)].type->ik, args[size_t(k)]->evalInt(x)); break;
-                case Routine::InitBool: s.tag = VT::Bool; s.i = args[size_t(k)]->evalBool(x); break;
-                case Routine::InitFloat: s.tag = VT::Float; s.d = args[size_t(k)]->evalFloat(x); break;
-                case Routine::InitStr: s.tag = VT::Str; s.s = args[size_t(k)]->evalStr(x); break;
-                default: args[size_t(k)]->eval(x, s); break;
+                const Plan::Param& a = p.params[size_t(k)];
+                switch (a.init) {
+                case Routine::InitRef: s.tag = VT::Ref; s.p = a.arg->ref(x); break;
+                case Routine::InitInt: s.tag = VT::Int; s.i = TruncInt(a.ik, a.arg->evalInt(x)); break;
+                case Routine::InitBool: s.tag = VT::Bool; s.i = a.arg->evalBool(x); break;
+                case Routine::InitFloat: s.tag = VT::Float; s.d = a.arg->evalFloat(x); break;
+                case Routine::InitStr: s.tag = VT::Str; s.s = a.arg->evalStr(x); break;
+                default: a.arg->eval(x, s); break;
                 }
             }
-            for (int k = np; k < n; ++k) {
-                switch (init[k]) {
-                case Routine::InitInt: vars[k].tag = VT::Int; vars[k].i = 0; break;
-                case Routine::InitBool: vars[k].tag = VT::Bool; vars[k].i = 0; break;
-                case Routine::InitFloat: vars[k].tag = VT::Float; vars[k].d = 0; break;
-                default: InitValue(r->vars[size_t(k)].type, vars[k]); break;
+            if (p.scalarLocals) {
+                // Zero in every scalar kind is the same bits.
+                Value* v = vars + np;
+                for (const VT tag : p.localTags) {
+                    v->tag = tag;
+                    v->i = 0;
+                    ++v;
+                }
+            } else {
+                for (int k = np; k < n; ++k) {
+                    switch (r->init[size_t(k)]) {
+                    case Routine::InitInt: vars[k].tag = VT::Int; vars[k].i = 0; break;
+                    case Routine::InitBool: vars[k].tag = VT::Bool; vars[k].i = 0; break;
+                    case Routine::InitFloat: vars[k].tag = VT::Float; vars[k].d = 0; break;
+                    default: InitValue(r->vars[size_t(k)].type, vars[k]); break;
+                    }
                 }
             }
             Frame f;
             f.vars = vars;
-            f.level = r->level;
-            if (r->level > 1) {
+            f.level = p.level;
+            if (p.level > 1) {
                 Frame* up = x.frame;
-                while (up && up->level > r->level - 1) up = up->up;
+                while (up && up->level > p.level - 1) up = up->up;
                 f.up = up;
             }
             x.frame = &f;
-            r->body->exec(x);
+            p.body->exec(x);
         } catch (...) {
             x.frame = saved;
             --x.depth;
@@ -500,15 +623,15 @@ struct CallUser : Expr {
         x.pos = savedPos;
         --x.depth;
         auto res = take(vars);
-        x.stack.pop(vars, n, r->scalarOnly);
+        x.stack.pop(vars, n, p.scalarOnly);
         return res;
     }
     void call(Exec& x, Value* out);
     void eval(Exec& x, Value& out) override { call(x, &out); }
-    int64_t evalInt(Exec& x) override { return invoke(x, [this](Value* v) { return v[r->resultSlot].i; }); }
-    double evalFloat(Exec& x) override { return invoke(x, [this](Value* v) { return v[r->resultSlot].d; }); }
-    bool evalBool(Exec& x) override { return invoke(x, [this](Value* v) { return v[r->resultSlot].i != 0; }); }
-    QString evalStr(Exec& x) override { return invoke(x, [this](Value* v) { return std::move(v[r->resultSlot].s); }); }
+    int64_t evalInt(Exec& x) override { return invoke(x, [this](Value* v) { return v[plan.resultSlot].i; }); }
+    double evalFloat(Exec& x) override { return invoke(x, [this](Value* v) { return v[plan.resultSlot].d; }); }
+    bool evalBool(Exec& x) override { return invoke(x, [this](Value* v) { return v[plan.resultSlot].i != 0; }); }
+    QString evalStr(Exec& x) override { return invoke(x, [this](Value* v) { return std::move(v[plan.resultSlot].s); }); }
 };
 
 using BuiltinFn = void (*)(Exec& x, Value* a, int n, Value& out);
@@ -531,14 +654,78 @@ struct HostArg {
     bool byRef;
 };
 
+// The argument values of a host call, kept by its node from one call to the
+// next, so that a call allocates nothing once the first has sized them and
+// constant arguments are converted once. A call made while the node's own
+// storage is in use (the host calling back into the script, which reaches
+// the same node) takes storage of its own.
+struct HostCallStorage {
+    QVariantList values;            // one per argument
+    std::vector<QVariant> constants;  // per argument: its value when it is a constant
+    std::vector<uint8_t> isConstant;
+    std::vector<Value*> refs;       // storage of the var arguments
+    bool allConstant = false;
+    bool prepared = false;
+    bool inUse = false;
+};
+// The storage a call of a node uses for its time.
+class HostArgs {
+public:
+    // A call without arguments uses nothing (its empty list is shared).
+    HostArgs(Exec& x, std::vector<HostArg>& args, HostCallStorage& own) : s_(&own), own_(nullptr)
+    {
+        if (!args.empty())
+            take(x, args, own);
+    }
+    ~HostArgs()
+    {
+        if (own_ || extra_)
+            release();
+    }
+    QVariantList& values() { return s_->values; }
+    // Var arguments take the values the host left in them.
+    void writeBack(std::vector<HostArg>& args)
+    {
+        if (!s_->refs.empty())
+            writeRefs(args);
+    }
+
+private:
+    void take(Exec& x, std::vector<HostArg>& args, HostCallStorage& own);
+    void fill(Exec& x, std::vector<HostArg>& args);
+    void writeRefs(std::vector<HostArg>& args);
+    void release();
+    HostCallStorage* s_;
+    HostCallStorage* own_;
+    std::unique_ptr<HostCallStorage> extra_;
+};
+
+// The object a member is called on, read where the variable holds it. The
+// object must outlast the call even if the call makes the script assign the
+// variable: when nothing but the variable holds it, a reference is taken
+// for the call; when the host holds it as well, the host keeps it.
+class HostTarget {
+public:
+    HostTarget(Exec& x, Expr& obj);
+    ScriptHostObject* operator->() const { return p_; }
+    explicit operator bool() const { return p_ != nullptr; }
+
+private:
+    ScriptObjectRef hold_;
+    ScriptHostObject* p_ = nullptr;
+};
+
 struct MethodCall : Expr {
     ExprP obj;       // nullptr for a class method / constructor
     const ScriptClass* cls = nullptr;
     const ScriptFunction* fn = nullptr;  // a host routine instead of a method
     const ScriptMethod* m;
     std::vector<HostArg> args;
+    HostCallStorage storage;
     MethodCall(ExprP o, const ScriptMethod* method, Type* t) : obj(std::move(o)), m(method) { type = t; }
     void eval(Exec& x, Value& out) override;
+    void callWithoutObject(Exec& x, Value& out);
+    bool evalBool(Exec& x) override { Value v; eval(x, v); return v.i != 0; }
 };
 
 // Free, Destroy, ClassName on any object.
@@ -553,8 +740,10 @@ struct PropGet : Expr {
     ExprP obj;
     const ScriptProperty* p;
     std::vector<HostArg> index;
+    HostCallStorage storage;
     PropGet(ExprP o, const ScriptProperty* prop, Type* t) : obj(std::move(o)), p(prop) { type = t; }
     void eval(Exec& x, Value& out) override;
+    bool evalBool(Exec& x) override { Value v; eval(x, v); return v.i != 0; }
 };
 
 struct IsNode : Expr {
@@ -605,6 +794,13 @@ struct AssignInt : Stmt {
     IntKind ik;
     void exec(Exec& x) override { x.pos = &pos; int64_t v = value->evalInt(x); target->ref(x)->i = TruncInt(ik, v); }
 };
+// The same into a local variable, written in place.
+struct AssignIntLocal : Stmt {
+    int idx;
+    ExprP value;
+    IntKind ik;
+    void exec(Exec& x) override { x.pos = &pos; int64_t v = value->evalInt(x); x.frame->vars[idx].i = TruncInt(ik, v); }
+};
 struct AssignFloat : Stmt {
     ExprP target, value;
     void exec(Exec& x) override { x.pos = &pos; double v = value->evalFloat(x); target->ref(x)->d = v; }
@@ -653,6 +849,7 @@ struct AssignProp : Stmt {
     const ScriptProperty* p;
     Type* ptype;
     std::vector<HostArg> index;
+    HostCallStorage storage;
     ExprP value;
     void exec(Exec& x) override;
 };

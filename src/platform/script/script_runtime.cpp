@@ -97,10 +97,26 @@ ValueStack::ValueStack()
     chunks_.push_back(std::make_unique<Value[]>(kFirstChunk));
     sizes_.push_back(kFirstChunk);
     used_.push_back(0);
+    enter(0);
+}
+
+void ValueStack::enter(size_t chunk)
+{
+    cur_ = chunk;
+    chunkBase_ = chunks_[chunk].get();
+    top_ = chunkBase_ + used_[chunk];
+    end_ = chunkBase_ + sizes_[chunk];
+}
+
+void ValueStack::popChunk()
+{
+    used_[cur_] = 0;
+    enter(cur_ - 1);
 }
 
 Value* ValueStack::pushSlow(int n)
 {
+    used_[cur_] = int(top_ - chunkBase_);
     {
         ++cur_;
         if (cur_ < chunks_.size() && sizes_[cur_] < n) {
@@ -128,8 +144,10 @@ Value* ValueStack::pushSlow(int n)
             used_.push_back(0);
         }
     }
-    Value* p = chunks_[cur_].get() + used_[cur_];
-    used_[cur_] += n;
+    used_[cur_] = 0;
+    enter(cur_);
+    Value* p = top_;
+    top_ += n;
     return p;
 }
 
@@ -679,6 +697,15 @@ QVariant ToVariant(Type* t, const Value& v)
 static void variantFromQt(const QVariant& q, Value& out)
 {
     out.clear();
+    // The values host calls return most: read in place (a variant holding a
+    // number or a Boolean is never null).
+    switch (q.typeId()) {
+    case QMetaType::Double: out.tag = VT::Float; out.d = *static_cast<const double*>(q.constData()); return;
+    case QMetaType::Int: out.tag = VT::Int; out.i = *static_cast<const int*>(q.constData()); return;
+    case QMetaType::LongLong: out.tag = VT::Int64; out.i = *static_cast<const qlonglong*>(q.constData()); return;
+    case QMetaType::Bool: out.tag = VT::Bool; out.i = *static_cast<const bool*>(q.constData()); return;
+    default: break;
+    }
     if (!q.isValid() || q.isNull()) {
         out.tag = q.metaType().id() == QMetaType::QString ? VT::Str : VT::Null;
         return;

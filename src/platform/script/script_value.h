@@ -144,29 +144,37 @@ public:
     ValueStack();
     Value* push(int n)
     {
-        if (used_[cur_] + n <= sizes_[cur_]) {
-            Value* p = chunks_[cur_].get() + used_[cur_];
-            used_[cur_] += n;
+        if (n <= end_ - top_) {
+            Value* p = top_;
+            top_ += n;
             return p;
         }
         return pushSlow(n);
     }
-    // `scalarOnly`: the values hold no strings or references, nothing to release.
+    // Frames are taken off in the reverse order of push; `base` is the
+    // frame's first value. `scalarOnly`: the values hold no strings or
+    // references, nothing to release.
     void pop(Value* base, int n, bool scalarOnly = false)
     {
         if (!scalarOnly)
             for (int k = 0; k < n; ++k) base[k].clear();
-        used_[cur_] -= n;
-        if (used_[cur_] == 0 && cur_ > 0) --cur_;
+        top_ = base;
+        if (top_ == chunkBase_ && cur_ > 0) popChunk();
     }
     // Adds the values in use and the chunks to a measurement.
     void measure(MemoryWalk& walk) const;
 private:
     Value* pushSlow(int n);
+    void popChunk();
+    void enter(size_t chunk);
     std::vector<std::unique_ptr<Value[]>> chunks_;
-    std::vector<int> used_;
+    std::vector<int> used_;   // values in use of the chunks below the current one
     std::vector<int> sizes_;
     size_t cur_ = 0;
+    // The current chunk: its first value, the first free one, its end.
+    Value* chunkBase_ = nullptr;
+    Value* top_ = nullptr;
+    Value* end_ = nullptr;
     static constexpr int kFirstChunk = 256;
     static constexpr size_t kMaxValues = size_t(1) << 24;
 };
@@ -231,6 +239,7 @@ struct Exec {
     int64_t steps = 0;
     int64_t nextCheck = 4096;
     int depth = 0;
+    int maxDepth = 1000;  // the engine's MaxCallDepth for this run
     const SrcPos* pos = nullptr;
     ValueStack stack;
     std::vector<ScriptException> handling;  // exceptions being handled (for `raise;`)

@@ -1,12 +1,11 @@
 #include "platform/web/web_browser.h"
+#include "platform/web/web_engine_view.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QLabel>
+#include <QLibrary>
 #include <QVBoxLayout>
-#include <QWebEngineHistory>
-#include <QWebEngineLoadingInfo>
-#include <QWebEnginePage>
-#include <QWebEngineView>
-#include <exception>
 #include <unistd.h>
 
 namespace {
@@ -81,31 +80,37 @@ bool AllowWebNavigation(const WebNavigation& navigation,
     return url.isValid() && IsFollowedWebScheme(url);
 }
 
-// The engine's page of a pane: hands every navigation request to the pane.
-class WebPanePage : public QWebEnginePage {
-public:
-    WebPanePage(TWebBrowser* pane, QObject* parent) : QWebEnginePage(parent), pane_(pane) {}
-
-protected:
-    bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override
-    {
-        Q_UNUSED(type);
-        // This runs inside the engine, where no exception may pass: a handler
-        // that fails stops the navigation.
-        try {
-            return pane_->acceptNavigation(url, isMainFrame);
-        } catch (const std::exception& e) {
-            qWarning("web pane: the before-navigate handler failed for %s: %s", qPrintable(url.toDisplayString()),
-                     e.what());
-        } catch (...) {
-            qWarning("web pane: the before-navigate handler failed for %s", qPrintable(url.toDisplayString()));
+std::unique_ptr<WebEngineView> CreateWebEngineView(QWidget* parent, QString* why)
+{
+    // Loaded once, kept for the whole run: beside the program, else where
+    // the build puts it (tests and benchmarks run from other folders).
+    static QelorCreateWebEngineView create = nullptr;
+    static QString failure;
+    static bool tried = false;
+    if (!tried) {
+        tried = true;
+        const QString name = QStringLiteral("libqelor_webengine.so");
+        QStringList places{QDir(QCoreApplication::applicationDirPath()).filePath(name)};
+#ifdef QELOR_MODULE_DIR
+        places << QDir(QStringLiteral(QELOR_MODULE_DIR)).filePath(name);
+#endif
+        for (const QString& place : places) {
+            QLibrary module(place);
+            if (module.load()) {
+                create = reinterpret_cast<QelorCreateWebEngineView>(module.resolve("qelorCreateWebEngineView"));
+                if (create)
+                    break;
+            }
+            failure = module.errorString();
         }
-        return false;
     }
-
-private:
-    TWebBrowser* pane_;
-};
+    if (!create) {
+        if (why)
+            *why = failure;
+        return nullptr;
+    }
+    return std::unique_ptr<WebEngineView>(create(parent));
+}
 
 TWebBrowser::TWebBrowser(QWidget* parent) : QWidget(parent)
 {
@@ -113,37 +118,58 @@ TWebBrowser::TWebBrowser(QWidget* parent) : QWidget(parent)
     layout_->setContentsMargins(0, 0, 0, 0);
 }
 
-TWebBrowser::~TWebBrowser()
+// The engine's view goes while the pane (its parent) is still there.
+TWebBrowser::~TWebBrowser() { view_.reset(); }
+
+QWidget* TWebBrowser::View() const { return view_ ? view_->widget() : nullptr; }
+
+bool TWebBrowser::Print(QPrinter* printer, std::function<void(bool ok)> done)
 {
-    // The page must go before the view that shows it.
-    if (view_)
-        view_->setPage(nullptr);
-    delete page_;
-    page_ = nullptr;
+    if (!view_ || location_.isEmpty())
+        return false;
+    view_->print(printer, std::move(done));
+    return true;
 }
 
-void TWebBrowser::ensureView()
+bool TWebBrowser::ensureView()
 {
     if (view_)
-        return;
-    view_ = new QWebEngineView(this);
-    view_->setObjectName(objectName() + QStringLiteral("View"));
-    page_ = new WebPanePage(this, view_);
-    view_->setPage(page_);
-    layout_->addWidget(view_);
-    connect(view_, &QWebEngineView::urlChanged, this, [this](const QUrl& url) {
+        return true;
+    QString why;
+    view_ = CreateWebEngineView(this, &why);
+    if (!view_) {
+        showUnavailable(QStringLiteral("网页地址: %1\n\n网页浏览器组件无法加载：%2").arg(location_, why));
+        return false;
+    }
+    QWidget* w = view_->widget();
+    w->setObjectName(objectName() + QStringLiteral("View"));
+    layout_->addWidget(w);
+    view_->acceptNavigation = [this](const QUrl& url, bool isMainFrame) { return acceptNavigation(url, isMainFrame); };
+    view_->urlChanged = [this](const QUrl& url) {
         if (!cleared_ && !url.isEmpty() && !isEngineInternal(url))
             location_ = url.toString();
-    });
+    };
     // A page is complete when it loaded or when the engine shows its error
     // page for it; a navigation that was cancelled or stopped completes
     // nothing.
-    connect(page_, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo& info) {
-        const bool complete = info.status() == QWebEngineLoadingInfo::LoadSucceededStatus
-            || info.status() == QWebEngineLoadingInfo::LoadFailedStatus;
-        if (complete && OnDocumentComplete && !location_.isEmpty())
+    view_->loadCompleted = [this] {
+        if (OnDocumentComplete && !location_.isEmpty())
             OnDocumentComplete(this, location_);
-    });
+    };
+    return true;
+}
+
+void TWebBrowser::showUnavailable(const QString& text)
+{
+    if (!unavailable_) {
+        unavailable_ = new QLabel(this);
+        unavailable_->setObjectName(objectName() + QStringLiteral("Unavailable"));
+        unavailable_->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+        unavailable_->setWordWrap(true);
+        unavailable_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        layout_->addWidget(unavailable_);
+    }
+    unavailable_->setText(text);
 }
 
 bool TWebBrowser::askBeforeNavigate(const QString& address)
@@ -184,19 +210,12 @@ void TWebBrowser::Navigate(const QString& address)
     cleared_ = false;
     location_ = url.toString();
     if (!WebEngineCanStart() && !view_) {
-        if (!unavailable_) {
-            unavailable_ = new QLabel(this);
-            unavailable_->setObjectName(objectName() + QStringLiteral("Unavailable"));
-            unavailable_->setAlignment(Qt::AlignTop | Qt::AlignLeft);
-            unavailable_->setWordWrap(true);
-            unavailable_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-            layout_->addWidget(unavailable_);
-        }
-        unavailable_->setText(QStringLiteral("网页地址: %1\n\n以 root 身份运行时网页浏览器无法启动，请用普通用户运行本程序。")
-                                  .arg(url.toDisplayString()));
+        showUnavailable(QStringLiteral("网页地址: %1\n\n以 root 身份运行时网页浏览器无法启动，请用普通用户运行本程序。")
+                            .arg(url.toDisplayString()));
         return;
     }
-    ensureView();
+    if (!ensureView())
+        return;
     askedUrl_ = url;
     view_->load(url);
 }
@@ -213,7 +232,7 @@ QString TWebBrowser::LocationName() const
 
 bool TWebBrowser::GoBack()
 {
-    if (!view_ || !view_->history()->canGoBack())
+    if (!view_ || !view_->canGoBack())
         return false;
     cleared_ = false;
     view_->back();
@@ -222,7 +241,7 @@ bool TWebBrowser::GoBack()
 
 bool TWebBrowser::GoForward()
 {
-    if (!view_ || !view_->history()->canGoForward())
+    if (!view_ || !view_->canGoForward())
         return false;
     cleared_ = false;
     view_->forward();

@@ -2,7 +2,8 @@
 // TWebBrowser: a web pane over Qt WebEngine with a cancelable before-navigate
 // event.
 //
-// The browser engine is heavy to start, so the pane creates its view only on
+// The browser engine is heavy to load and to start, so the pane creates its
+// view (and the program loads the engine's module, web_engine_view.h) only on
 // the first Navigate to a non-empty address; a pane that never shows a page
 // never starts the engine. Every navigation (a Navigate call, a clicked link,
 // a form, a redirect) passes through one decision, AllowWebNavigation: the
@@ -12,11 +13,12 @@
 #include <QUrl>
 #include <QWidget>
 #include <functional>
+#include <memory>
 
 class QLabel;
-class QWebEngineView;
+class QPrinter;
 class QVBoxLayout;
-class WebPanePage;
+class WebEngineView;
 
 // The address text a navigation hands to the before-navigate handler: the
 // address as written (percent-encoding undone), local files as file URLs.
@@ -100,20 +102,21 @@ public:
 
     // Whether the browser engine has been started for this pane.
     bool EngineStarted() const { return view_ != nullptr; }
-    // The engine's view, nullptr until the first page (for printing and the
-    // like).
-    QWebEngineView* View() const { return view_; }
+    // The engine's view (a QWebEngineView), nullptr until the first page.
+    QWidget* View() const;
+    // Prints the page shown; false when there is none. `done` is called
+    // when it has been printed (the printer must live until then).
+    bool Print(QPrinter* printer, std::function<void(bool ok)> done);
 
 private:
-    friend class WebPanePage;
-    void ensureView();
+    bool ensureView();
+    void showUnavailable(const QString& text);
     // The page's navigation request, answered through AllowWebNavigation.
     bool acceptNavigation(const QUrl& url, bool isMainFrame);
     bool askBeforeNavigate(const QString& address);
 
     QVBoxLayout* layout_ = nullptr;
-    QWebEngineView* view_ = nullptr;
-    WebPanePage* page_ = nullptr;
+    std::unique_ptr<WebEngineView> view_;
     QLabel* unavailable_ = nullptr;  // shown instead of pages where the engine cannot start
     QString location_;
     // The pane was cleared: the engine's "about:blank" is not its address.

@@ -94,7 +94,7 @@ void PauseAtLibraryWrite(int n)
     g_pausingVfs.szOsFile = int(sizeof(PausingFile)) + g_realVfs->szOsFile;
     g_pausingVfs.xOpen = pausingOpen;
     g_pausingIo = sqlite3_io_methods{};
-    g_pausingIo.iVersion = 1;
+    g_pausingIo.iVersion = 2;  // with the shared-memory index of WAL mode
     g_pausingIo.xClose = [](sqlite3_file* f) { return realOf(f)->pMethods->xClose(realOf(f)); };
     g_pausingIo.xRead = [](sqlite3_file* f, void* b, int n, sqlite3_int64 o) { return realOf(f)->pMethods->xRead(realOf(f), b, n, o); };
     g_pausingIo.xWrite = [](sqlite3_file* f, const void* b, int n, sqlite3_int64 o) {
@@ -114,6 +114,12 @@ void PauseAtLibraryWrite(int n)
     g_pausingIo.xFileControl = [](sqlite3_file* f, int op, void* a) { return realOf(f)->pMethods->xFileControl(realOf(f), op, a); };
     g_pausingIo.xSectorSize = [](sqlite3_file* f) { return realOf(f)->pMethods->xSectorSize(realOf(f)); };
     g_pausingIo.xDeviceCharacteristics = [](sqlite3_file* f) { return realOf(f)->pMethods->xDeviceCharacteristics(realOf(f)); };
+    g_pausingIo.xShmMap = [](sqlite3_file* f, int region, int size, int extend, void volatile** p) {
+        return realOf(f)->pMethods->xShmMap(realOf(f), region, size, extend, p);
+    };
+    g_pausingIo.xShmLock = [](sqlite3_file* f, int offset, int n, int flags) { return realOf(f)->pMethods->xShmLock(realOf(f), offset, n, flags); };
+    g_pausingIo.xShmBarrier = [](sqlite3_file* f) { realOf(f)->pMethods->xShmBarrier(realOf(f)); };
+    g_pausingIo.xShmUnmap = [](sqlite3_file* f, int deleteFlag) { return realOf(f)->pMethods->xShmUnmap(realOf(f), deleteFlag); };
     sqlite3_vfs_register(&g_pausingVfs, 1);
 }
 

@@ -43,6 +43,14 @@ public:
         else if (m.name == QLatin1String("Bump")) args[0] = args.value(0).toInt() + 1;
         else if (m.name == QLatin1String("Fail")) throw EDatabaseError(args.value(0).toString());
         else if (m.name == QLatin1String("Click")) { ++clicks; if (onClick) onClick(); }
+        else if (m.name == QLatin1String("Echo")) { result = args.value(0); args[0] = QStringLiteral("spoiled"); }
+        else if (m.name == QLatin1String("Pass")) {
+            // Calls back into the script before it answers, then checks
+            // that its own argument is still there.
+            const int before = args.value(0).toInt();
+            if (before > 0 && onPass) onPass(before - 1);
+            result = args.value(0).toInt() == before ? before : -1;
+        }
         else return false;
         return true;
     }
@@ -55,6 +63,7 @@ public:
     QDateTime when;
     int clicks = 0;
     std::function<void()> onClick;
+    std::function<void(int)> onPass;
 };
 
 void registerFake(ScriptRegistry& r)
@@ -71,7 +80,9 @@ void registerFake(ScriptRegistry& r)
         .method(QStringLiteral("function Sum(A, B: Integer): Integer"))
         .method(QStringLiteral("procedure Bump(var N: Integer)"))
         .method(QStringLiteral("procedure Fail(const Msg: String)"))
-        .method(QStringLiteral("procedure Click"));
+        .method(QStringLiteral("procedure Click"))
+        .method(QStringLiteral("function Echo(const S: String): String"))
+        .method(QStringLiteral("function Pass(N: Integer): Integer"));
     r.addClass(QStringLiteral("TFakeButton"), QStringLiteral("TFakeControl"));
 }
 
@@ -194,6 +205,66 @@ TEST_F(EngineTest, RunErrorNamesRoutineAndPosition)
     EXPECT_EQ(r.error.position, 1);
     EXPECT_EQ(r.error.formatted(), QStringLiteral("Division by zero at 2.1"));
     EXPECT_EQ(r.error.exceptionClass, QStringLiteral("EDivByZero"));
+}
+
+// A call keeps its argument storage from one call to the next: each call
+// still gets its own values, when repeated, when an argument raised, when
+// the host (wrongly) changed a value argument, and when the host calls back
+// into the script and reaches the same call again.
+TEST_F(EngineTest, HostCallsGetTheirOwnArgumentsWhenRepeatedAndWhenCalledBack)
+{
+    TScriptEngine& e = host.engine;
+    ctl->onPass = [&](int n) { e.CallRoutine(QStringLiteral("P"), {n}); };
+    ScriptRun r = host.run(QStringLiteral(
+        "var I, N, Zero: Integer; S: String;\n"
+        "function P(K: Integer): Integer;\n"
+        "begin\n"
+        "  Result := MainForm_Edit1.Pass(K);\n"
+        "end;\n"
+        "begin\n"
+        "  for I := 1 to 3 do S := S + MainForm_Edit1.Echo('same');\n"
+        "  Assert(S = 'samesamesame', 'a constant argument stays: ' + S);\n"
+        "  N := 0;\n"
+        "  for I := 1 to 3 do MainForm_Edit1.Bump(N);\n"
+        "  Assert(N = 3, 'var argument written back each time');\n"
+        "  S := ''; Zero := 0;\n"
+        "  for I := 0 to 2 do\n"
+        "    try S := S + IntToStr(MainForm_Edit1.Sum(I, 10 div (I - Zero))); except S := S + 'x'; end;\n"
+        "  Assert(S = 'x117', 'after an argument raised: ' + S);\n"
+        "  Assert(P(3) = 3, 'each call keeps its argument while the host calls back');\n"
+        "end."));
+    ASSERT_TRUE(r.executed) << r.firstError().toStdString();
+    EXPECT_TRUE(r.failures.isEmpty()) << r.failures.join(QStringLiteral("; ")).toStdString();
+}
+
+// An object the script alone holds stays for a call during which the
+// script lets go of it (the host calls back into the script, which clears
+// the variable); it is freed after the call.
+TEST_F(EngineTest, AnObjectOutlivesACallThatDropsItsOnlyVariable)
+{
+    TScriptEngine& e = host.engine;
+    std::weak_ptr<FakeControl> made;
+    e.registry().addFunction(QStringLiteral("function NewControl: TFakeControl"), [&](QVariantList&) {
+        auto c = std::make_shared<FakeControl>();
+        FakeControl* self = c.get();
+        c->onClick = [&e, self] {
+            e.CallRoutine(QStringLiteral("Drop"), {});
+            self->caption = QStringLiteral("still here");
+        };
+        made = c;
+        return ScriptObjectVariant(c);
+    });
+    ScriptRun r = host.run(QStringLiteral(
+        "var C: TFakeControl;\n"
+        "procedure Drop; begin C := nil; end;\n"
+        "begin\n"
+        "  C := NewControl;\n"
+        "  C.Click;\n"
+        "  Assert(C = nil, 'dropped');\n"
+        "end."));
+    ASSERT_TRUE(r.executed) << r.firstError().toStdString();
+    EXPECT_TRUE(r.failures.isEmpty()) << r.failures.join(QStringLiteral("; ")).toStdString();
+    EXPECT_TRUE(made.expired());
 }
 
 // A script whose host call runs another script on the same engine (a post

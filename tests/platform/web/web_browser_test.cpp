@@ -167,8 +167,10 @@ TEST(WebBrowser, ClickedCommandLinkIsHandedToTheHandlerAndThePageStays)
     EXPECT_EQ(pane.LocationURL(), indexUrl);
     EXPECT_EQ(pane.LocationName(), QStringLiteral("index.htm"));
 
+    auto* view = qobject_cast<QWebEngineView*>(pane.View());
+    ASSERT_NE(view, nullptr);
     auto click = [&](const char* id) {
-        pane.View()->page()->runJavaScript(QStringLiteral("document.getElementById('%1').click();").arg(id));
+        view->page()->runJavaScript(QStringLiteral("document.getElementById('%1').click();").arg(id));
     };
     handler.asked.clear();
     click("cmd");
@@ -176,7 +178,7 @@ TEST(WebBrowser, ClickedCommandLinkIsHandedToTheHandlerAndThePageStays)
     EXPECT_EQ(handler.asked, QStringList{QUrl::fromLocalFile(dir.path()).toString() + QStringLiteral("/@F:日结")});
     QTest::qWait(300);
     EXPECT_EQ(pane.LocationURL(), indexUrl);
-    EXPECT_EQ(pane.View()->url().toString(), indexUrl);
+    EXPECT_EQ(view->url().toString(), indexUrl);
     EXPECT_EQ(completed.size(), 1);
 
     handler.asked.clear();
@@ -190,7 +192,7 @@ TEST(WebBrowser, ClickedCommandLinkIsHandedToTheHandlerAndThePageStays)
     // Cleared: the engine shows "about:blank", the pane has no address and
     // nothing completes.
     pane.Navigate(QString());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return pane.View()->url() == QUrl("about:blank"); }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->url() == QUrl("about:blank"); }, 30000));
     QTest::qWait(200);
     EXPECT_TRUE(pane.LocationURL().isEmpty());
     EXPECT_EQ(completed.size(), 2);

@@ -1,0 +1,81 @@
+#include "platform/icons/lazy_icon.h"
+
+#include <QIconEngine>
+#include <QPainter>
+#include <QPointer>
+#include <QStyleOption>
+#include <memory>
+#include <QWidget>
+
+namespace {
+
+class LazyIconEngine : public QIconEngine {
+public:
+    explicit LazyIconEngine(std::function<QIcon()> make) : make_(std::move(make)) {}
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        icon().paint(painter, rect, Qt::AlignCenter, mode, state);
+    }
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return icon().pixmap(size, mode, state);
+    }
+    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal scale) override
+    {
+        return icon().pixmap(size, scale, mode, state);
+    }
+    // Laying out a button asks these; they are answered without the picture
+    // (which fills the size asked for once it is made).
+    QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return made_ ? icon_.actualSize(size, mode, state) : size;
+    }
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override
+    {
+        return icon().availableSizes(mode, state);
+    }
+    bool isNull() override { return made_ && icon_.isNull(); }
+    QString key() const override { return QStringLiteral("QelorLazyIcon"); }
+    QIconEngine* clone() const override
+    {
+        auto* copy = new LazyIconEngine(make_);
+        copy->icon_ = icon_;
+        copy->made_ = made_;
+        return copy;
+    }
+
+private:
+    const QIcon& icon()
+    {
+        if (!made_) {
+            made_ = true;
+            icon_ = make_();
+        }
+        return icon_;
+    }
+    std::function<QIcon()> make_;
+    QIcon icon_;
+    bool made_ = false;
+};
+
+}  // namespace
+
+QIcon LazyIcon(std::function<QIcon()> make)
+{
+    return QIcon(new LazyIconEngine(std::move(make)));
+}
+
+QIcon LazyIconStyle::standardIcon(StandardPixmap standardIcon, const QStyleOption* option, const QWidget* widget) const
+{
+    // The option and the widget may be gone by the time the picture is made:
+    // the option's common part (its palette, direction and state, all a
+    // style reads for a standard icon) is kept, the widget is asked for only
+    // while it is there.
+    std::shared_ptr<QStyleOption> kept = option ? std::make_shared<QStyleOption>(*option) : nullptr;
+    QPointer<QWidget> w = const_cast<QWidget*>(widget);
+    QPointer<QStyle> base = baseStyle();
+    return LazyIcon([standardIcon, kept, w, base] {
+        return base ? base->standardIcon(standardIcon, kept.get(), w) : QIcon();
+    });
+}

@@ -1,0 +1,21 @@
+#pragma once
+// Icons made when they are first painted. Reading an icon's picture makes Qt
+// load every image-format plugin (and the libraries they need), which takes
+// longer than starting the rest of a window; a window full of buttons that
+// are not on screen yet should not pay that at start-up.
+#include <QIcon>
+#include <QProxyStyle>
+#include <functional>
+
+// An icon that asks `make` for the real one when it is first painted or
+// measured.
+QIcon LazyIcon(std::function<QIcon()> make);
+
+// The application's style with the standard icons made lazily (the look is
+// the base style's).
+class LazyIconStyle : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+    QIcon standardIcon(StandardPixmap standardIcon, const QStyleOption* option = nullptr,
+                       const QWidget* widget = nullptr) const override;
+};

@@ -1,0 +1,47 @@
+#pragma once
+// The browser engine behind a web pane. The engine and the many libraries it
+// needs take long to load, so it lives in a module of its own
+// (libqelor_webengine.so beside the program), loaded with the first page a
+// pane shows; a session that shows no page never loads it.
+#include <QString>
+#include <QUrl>
+#include <functional>
+#include <memory>
+
+class QPrinter;
+class QWidget;
+
+class WebEngineView {
+public:
+    virtual ~WebEngineView() = default;
+    // The view, a child of the parent it was made for.
+    virtual QWidget* widget() = 0;
+    virtual void load(const QUrl& url) = 0;
+    virtual QUrl url() const = 0;
+    virtual QString title() const = 0;
+    virtual bool canGoBack() const = 0;
+    virtual bool canGoForward() const = 0;
+    virtual void back() = 0;
+    virtual void forward() = 0;
+    virtual void stop() = 0;
+    virtual void reload() = 0;
+    // Prints the page; `done` is called when the page has been printed
+    // (the printer must live until then).
+    virtual void print(QPrinter* printer, std::function<void(bool ok)> done) = 0;
+
+    // Set by the pane. Every navigation request of the page (links, forms,
+    // redirects, loads) is put to `acceptNavigation`; false stops it.
+    std::function<bool(const QUrl& url, bool isMainFrame)> acceptNavigation;
+    std::function<void(const QUrl& url)> urlChanged;
+    // A load ended: loaded, or the engine shows its error page for it.
+    std::function<void()> loadCompleted;
+};
+
+// Makes a view in `parent`, loading the module on first use; nullptr when
+// it cannot be loaded (`why` says why).
+std::unique_ptr<WebEngineView> CreateWebEngineView(QWidget* parent, QString* why);
+
+// What the module exports.
+extern "C" {
+using QelorCreateWebEngineView = WebEngineView* (*)(QWidget* parent);
+}
