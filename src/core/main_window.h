@@ -355,6 +355,8 @@ public:
     void FreeCommandPanel();                 // TFormPP freed, its global cleared, ToolButtonShowPanel released
     void ShowUpdateDatabaseWindow();           // TFormUpdateDatabase, modal
     void ShowParaInputForm();                  // TFormParaInputForm of the current node, modal
+    void ShowFormParaInputDesign();            // the parameter-window designer of the current node, modal
+    void FreeNodeParaForm();                   // frees the node's run-time parameter window
     // The start-up procedure's parameter window TFormStartParaForm ("初始设置"),
     // modal, owned by `owner`; it fills the ParameterTable ("(主表)") or sets
     // SystemInfo.ParaFormCancelled. Virtual for tests.
@@ -545,7 +547,7 @@ public:
     // stub in core/main_window_hooks.cpp until its subsystem lands.
     void ShowFormInputDesign();      // TFormInputDesign for the current TableInputType row
     void ShowFormQRDesign();         // TFormQRDesign for the current TableQRep row
-    void ShowFormSaveAs();           // TFormSaveAs with SystemInfo.SaveAsKind set
+    void ShowFormSaveAs();           // TFormSaveAs with SystemInfo.SaveAsKind set (dataview/main_window_node_settings.cpp)
 
     // ---- The tree as the main menu (tree/main_window_tree_menu.cpp) ----
     // Converts the tree into menus, or undoes it while MenuFile has an image.
@@ -860,6 +862,37 @@ public:
     // without it its typing help is detached as well.
     void HookMasterGridInputHelp(bool hasHelp);
 
+    // ---- Node settings dialogs (dataview/main_window_node_settings.cpp, windows in dataview/) ----
+    // The commands that open the node data-source dialog, the batch change of
+    // connections, the detail-table, grid-appearance, input-help and hint
+    // dialogs and the copy of the parameter window. Each re-checks the design
+    // mode ("查询刷新" excepted, which every user may run).
+    QAction* ToolButtonFiltForm = nullptr;      // "查询刷新"
+    QAction* ToolButtonGridSet = nullptr;       // "表格设置"
+    QAction* BitBtnInputHelp = nullptr;         // "输入辅助"
+    // Items of "信息关联设置" (the submenu the tree's popup shares).
+    QAction* ChangeTable = nullptr;             // "设定/改变信息(表/源)(&S)"
+    QAction* PopMenuDetailTable = nullptr;      // "当前信息从表设置"
+    QAction* PopMenuParaForm = nullptr;         // "创建/编辑查询窗口"
+    QAction* PopMenuParaFormDelete = nullptr;   // "清除查询窗口"
+    QAction* PopMainMenuSaveParaTo = nullptr;   // "复制当前参数窗口到..."
+    QAction* PopMainMenuCurNodeInfo = nullptr;  // "功能说明(&I)"
+    void ChangeTableClick();
+    void MenuItemChangeDataSourceClick();
+    void PopMenuParaFormClick();
+    void PopMenuParaFormDeleteClick();
+    void ToolButtonFiltFormClick();
+    void MenuDetailTableClick();
+    void ToolButtonGridSetClick();
+    void BitBtnInputHelpClick();
+    void MenuCurNodeInfoClick();
+    void PopMainMenuSaveParaToClick();
+    // Shows the current node's hint (Template.CurNodeInfo) in PanelCurNodeInfo.
+    void ShowCurNodeInfo();
+    // Clears the current node's parameter window (Template.ParaForm) after
+    // the question; true when it was cleared.
+    bool ClearCurrentParaForm();
+
     // ---- Web panes and the web tool bar (params/main_window_web.cpp, params/main_window_web_bar.cpp) ----
     void NavigateServersPage(const QString& file);
     // WebBrowser lies beneath Panel7 on TabSheetData and shows web nodes and
@@ -950,7 +983,6 @@ public:
     void MenuConversionMDBClick();
     // Entry points of windows that other subsystems build (stubs in
     // core/main_window_hooks.cpp until then).
-    void ToolButtonFiltFormClick();     // the node opened again ("刷新显示")
     // MenuGridAndExcelClick, the exchange of grid data with Excel files, is
     // declared with the tool launchers.
 

@@ -32,6 +32,8 @@ void TMainForm::AlignCommandPanelToBottom() {}
 void TMainForm::FreeCommandPanel() {}            // command panel
 void TMainForm::ShowUpdateDatabaseWindow() {}    // upsizing window
 void TMainForm::ShowParaInputForm() { noteUnavailable(*this, QStringLiteral("本节点的参数窗口")); }
+void TMainForm::ShowFormParaInputDesign() { noteUnavailable(*this, QStringLiteral("参数窗口设计")); }
+void TMainForm::FreeNodeParaForm() {}            // no run-time parameter window is kept yet
 
 // The start-up parameter window: shown as if it had no controls and were
 // accepted, so the procedure gets no values of an earlier window and its
@@ -72,8 +74,6 @@ void TMainForm::MenuCurInfoDecClick()
 }
 
 void TMainForm::ShowFormQRDesign() { noteUnavailable(*this, QStringLiteral("报表设计")); }
-void TMainForm::ShowFormSaveAs() { noteUnavailable(*this, QStringLiteral("复制到指定的节点")); }
-void TMainForm::ToolButtonFiltFormClick() { noteUnavailable(*this, QStringLiteral("刷新显示")); }
 
 // --- Groups run from menus, links and tasks ----------------------------------
 void TMainForm::RunExchangeGroup(const QString& Group, bool Remote)

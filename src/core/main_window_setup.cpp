@@ -9,6 +9,7 @@
 #include "dataview/library_tools.h"
 #include "dataview/form_filter_editors.h"
 #include "rules/rule_editor_commands.h"
+#include "dataview/node_settings_commands.h"
 #include "inputwindow/input_window_unit.h"
 #include "tree/main_window_tree.h"
 #include "tree/main_window_node_edit.h"
@@ -33,6 +34,7 @@ const QList<MainFormSetup>& MainFormSetups()
         {"data editors", &SetupDataEditorCommands},
         {"rule editors", &SetupRuleEditorCommands},
         {"options, help and tools", &SetupToolCommands},
+        {"node settings", &SetupNodeSettingsCommands},
     };
     return table;
 }

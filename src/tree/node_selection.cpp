@@ -127,9 +127,7 @@ void TMainForm::TreeTemplateChange(QTreeWidgetItem* Node)
     dm.TableTemplate->setFilter(QStringLiteral("ID=") + QString::number(id));
     dm.TableTemplate->setFiltered(true);
     // The node hint.
-    const QString hint = CurrentTemplateText(QStringLiteral("CurNodeInfo"));
-    PanelCurNodeInfo->setVisible(CurrentTemplateValue(QStringLiteral("CurNodeInfo")).isValid());
-    PanelCurNodeInfo->setText(hint);
+    ShowCurNodeInfo();
     // The object lists under the tree follow the node.
     LayOutNodeObjectLists(*this);
     const int reType = CurrentTemplateValue(QStringLiteral("ReType")).toInt();

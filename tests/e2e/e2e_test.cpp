@@ -64,6 +64,11 @@
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 #include <memory>
+#include "dataview/form_cur_node_info.h"
+#include "dataview/form_detail_table.h"
+#include <QLabel>
+#include <QMenuBar>
+#include <QTextEdit>
 
 namespace {
 class EndToEnd : public CoreSandbox {
@@ -856,5 +861,115 @@ TEST_F(EndToEnd, GridReportStoredOpenedAndPrinted)
         TQuickRep().PrinterSetup();
     }
     form->MenuFileCloseLib->trigger();
+    form->hide();
+}
+
+// The node settings windows through the menu bar, found by their captions as
+// a user finds them: a detail table added in "当前信息从表设置" and a hint
+// written in "功能说明(&I)" are in the library file and come back after the
+// library is opened again; the other windows open from their items.
+namespace {
+QAction* menuPath(QWidget* bar, const QStringList& path)
+{
+    QList<QAction*> actions = bar->actions();
+    QAction* found = nullptr;
+    for (const QString& caption : path) {
+        found = nullptr;
+        for (QAction* a : actions)
+            if (a->text() == caption && a->isVisible())
+                found = a;
+        if (!found)
+            return nullptr;
+        if (QMenu* m = found->menu()) {
+            emit m->aboutToShow();  // menus set their items' states when they open
+            actions = m->actions();
+        }
+    }
+    return found;
+}
+}  // namespace
+
+TEST_F(EndToEnd, NodeSettingsWindowsFromTheMenuBar)
+{
+    {
+        TADOConnection db;
+        db.setConnectionString("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + lib);
+        db.Open();
+        db.Execute("CREATE TABLE Orders (ID INTEGER PRIMARY KEY, GoodsID int, Amount int)");
+        db.Execute("INSERT INTO Orders VALUES (1,1,5),(2,1,7),(3,2,9)");
+    }
+    showWindow();
+    openFromFileMenu();
+    clickNode(QStringLiteral("商品"));
+    QMenuBar* bar = form->menuBar();
+    const QString info = QStringLiteral("信息(&M)");
+    const QString links = QStringLiteral("信息关联设置");
+
+    struct Window {
+        QStringList path;
+        const char* name;
+    };
+    const Window windows[] = {
+        {{info, links, QStringLiteral("设定/改变信息(表/源)(&S)")}, "DlgSelTable"},
+        {{info, QStringLiteral("表格界面设置")}, "FormGridStyleSet"},
+        {{info, QStringLiteral("表格辅助录入设置")}, "FormGridInputHlpSet"},
+        {{QStringLiteral("工具(&O)"), QStringLiteral("批量调整数据源联接(&C)")}, "FormChangeDataSource"},
+    };
+    for (const Window& w : windows) {
+        QAction* item = menuPath(bar, w.path);
+        ASSERT_NE(item, nullptr) << w.path.join(" > ").toStdString();
+        EXPECT_TRUE(item->isEnabled()) << w.name;
+        ScriptedDialogs d;
+        d.allowUnexpected = true;
+        bool shown = false;
+        d.expectModal(QString::fromLatin1(w.name), [&](QDialog&) {
+            shown = true;
+            return int(mrCancel);
+        });
+        item->trigger();
+        EXPECT_TRUE(shown) << w.name;
+    }
+
+    QAction* detail = menuPath(bar, {info, QStringLiteral("当前信息从表设置")});
+    ASSERT_NE(detail, nullptr);
+    {
+        ScriptedDialogs d;
+        d.allowUnexpected = true;
+        d.expectModal("FormDetailTable", [&](QDialog& dialog) {
+            auto& w = static_cast<TFormDetailTable&>(dialog);
+            const QList<QListWidgetItem*> orders = w.ListBoxTables->findItems("Orders", Qt::MatchExactly);
+            EXPECT_EQ(orders.size(), 1);
+            if (!orders.isEmpty())
+                w.ListBoxTables->setCurrentItem(orders.first());
+            QTest::mouseClick(w.ButtonToRight, Qt::LeftButton);
+            QTest::mouseClick(w.ButtonSave, Qt::LeftButton);
+            return w.result();
+        });
+        detail->trigger();
+    }
+    QAction* hint = menuPath(bar, {info, links, QStringLiteral("功能说明(&I)")});
+    ASSERT_NE(hint, nullptr);
+    {
+        ScriptedDialogs d;
+        d.allowUnexpected = true;
+        d.expectModal("FormCurNodeInfo", [&](QDialog& dialog) {
+            auto& w = static_cast<TFormCurNodeInfo&>(dialog);
+            w.Editor->setFocus();
+            QTest::keyClicks(w.Editor, "Apples first");
+            QTest::mouseClick(w.Button1, Qt::LeftButton);
+            return w.result();
+        });
+        hint->trigger();
+    }
+
+    form->MenuFileCloseLib->trigger();
+    EXPECT_FALSE(fileValue("SELECT DetailTable FROM Template WHERE ID=1").isNull());
+    EXPECT_TRUE(fileValue("SELECT CurNodeInfo FROM Template WHERE ID=1").toString().startsWith("{\\rtf1"));
+    openFromFileMenu();
+    clickNode(QStringLiteral("商品"));
+    QTabWidget* pages = form->PageControlDetailTable;
+    ASSERT_EQ(pages->count(), 1);
+    EXPECT_EQ(pages->tabText(0), "Orders");
+    EXPECT_TRUE(form->PanelCurNodeInfo->text().contains("Apples first"));
     form->hide();
 }

@@ -5,7 +5,7 @@
 
 #include "inputwindow/form_rich_text_edit.h"
 #include "platform/components/rich_edit_view.h"
-#include "platform/text/rtf.h"
+#include "platform/rtf/rtf.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -59,7 +59,7 @@ protected:
     std::unique_ptr<QTextDocument> stored()
     {
         auto d = std::make_unique<QTextDocument>();
-        RtfToDocument(notes(), *d);
+        LoadRichText(*d, notes());
         return d;
     }
     // What the second paragraph of the edited notes must show: centred,

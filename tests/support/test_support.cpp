@@ -22,43 +22,51 @@ ScriptedDialogs::~ScriptedDialogs()
 
 ScriptedDialogs& ScriptedDialogs::expectMessage(const QString& textContains, int answer, const QString& caption)
 {
-    expected_.append({Kind::Message, textContains, caption, answer, {}, {}, {}});
+    expected_.append({Kind::Message, textContains, caption, answer, {}, {}, {}, {}});
     return *this;
 }
 
 ScriptedDialogs& ScriptedDialogs::expectInput(const QString& contains, std::optional<QString> value)
 {
-    expected_.append({Kind::Input, contains, {}, 0, std::move(value), {}, {}});
+    expected_.append({Kind::Input, contains, {}, 0, std::move(value), {}, {}, {}});
     return *this;
 }
 
 ScriptedDialogs& ScriptedDialogs::expectOpenFile(const QString& path, int filterIndex)
 {
-    expected_.append({Kind::OpenFile, {}, {}, filterIndex, path, {}, {}});
+    expected_.append({Kind::OpenFile, {}, {}, filterIndex, path, {}, {}, {}});
     return *this;
 }
 
 ScriptedDialogs& ScriptedDialogs::expectSaveFile(const QString& path, int filterIndex)
 {
-    expected_.append({Kind::SaveFile, {}, {}, filterIndex, path, {}, {}});
+    expected_.append({Kind::SaveFile, {}, {}, filterIndex, path, {}, {}, {}});
     return *this;
 }
 
 ScriptedDialogs& ScriptedDialogs::expectFolder(const QString& folder)
 {
-    expected_.append({Kind::Folder, {}, {}, 0, folder, {}, {}});
+    expected_.append({Kind::Folder, {}, {}, 0, folder, {}, {}, {}});
     return *this;
 }
 
 ScriptedDialogs& ScriptedDialogs::expectColor(std::optional<QColor> color)
 {
-    expected_.append({Kind::Color, {}, {}, 0, {}, color, {}});
+    expected_.append({Kind::Color, {}, {}, 0, {}, color, {}, {}});
+    return *this;
+}
+
+ScriptedDialogs& ScriptedDialogs::expectFont(std::optional<QFont> font)
+{
+    Expectation e{Kind::Font, {}, {}, 0, {}, {}, {}, {}};
+    e.font = std::move(font);
+    expected_.append(e);
     return *this;
 }
 
 ScriptedDialogs& ScriptedDialogs::expectModal(const QString& objectName, std::function<int(QDialog&)> handler)
 {
-    expected_.append({Kind::Modal, objectName, {}, 0, {}, {}, std::move(handler)});
+    expected_.append({Kind::Modal, objectName, {}, 0, {}, {}, std::move(handler), {}});
     return *this;
 }
 
@@ -153,12 +161,14 @@ bool ScriptedDialogs::chooseColor(QColor& color)
     return true;
 }
 
-bool ScriptedDialogs::chooseFont(QFont&)
+bool ScriptedDialogs::chooseFont(QFont& font)
 {
     asked.append({Kind::Font, {}, {}, 0, {}});
     Expectation e;
-    take(Kind::Font, {}, {}, e);
-    return false;
+    if (!take(Kind::Font, {}, {}, e) || !e.font)
+        return false;
+    font = *e.font;
+    return true;
 }
 
 int ScriptedDialogs::showModal(QDialog& dialog)

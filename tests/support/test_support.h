@@ -38,6 +38,8 @@ public:
     ScriptedDialogs& expectSaveFile(const QString& path, int filterIndex = 1);
     ScriptedDialogs& expectFolder(const QString& folder);
     ScriptedDialogs& expectColor(std::optional<QColor> color);
+    // A font dialog; nullopt cancels.
+    ScriptedDialogs& expectFont(std::optional<QFont> font);
     // One of the system's own windows shown modally, by object name; the handler
     // drives it (fills controls, fires handlers) and returns the modal result.
     ScriptedDialogs& expectModal(const QString& objectName, std::function<int(QDialog&)> handler);
@@ -65,6 +67,7 @@ private:
         std::optional<QString> value;
         std::optional<QColor> color;
         std::function<int(QDialog&)> handler;
+        std::optional<QFont> font;
     };
     bool take(Kind kind, const QString& text, const QString& caption, Expectation& out);
     QList<Expectation> expected_;

@@ -380,7 +380,11 @@ TEST_F(NodeObjectsFixture, CopyNeedsADesignAndReopensTheNode)
             DataMdl->TableInputType->Last();
         }
         DataMdl->Tabledoc->Close();
-        (form.get()->*c.copy)();
+        {
+            ScriptedDialogs d;
+            d.expectModal("FormSaveAs", [](QDialog&) { return int(mrCancel); });
+            (form.get()->*c.copy)();
+        }
         EXPECT_EQ(SystemInfo.SaveAsKind, int(c.saveAsKind));
         EXPECT_TRUE(DataMdl->Tabledoc->Active());  // the node was opened again
     }

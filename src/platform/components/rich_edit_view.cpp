@@ -3,7 +3,7 @@
 #include "platform/components/data_views.h"
 #include "platform/db/dataset.h"
 #include "platform/errors.h"
-#include "platform/text/rtf.h"
+#include "platform/rtf/rtf.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -25,13 +25,13 @@ void ReadRichTextValue(QTextDocument& document, const QString& stored, bool plai
     if (plain)
         document.setPlainText(stored);
     else
-        RtfToDocument(stored, document);  // a value that is no RTF is its plain text
+        LoadRichText(document, stored);  // a value that is no RTF is its plain text
     document.setModified(false);
 }
 
 QString RichTextValueOf(const QTextDocument& document, bool plain)
 {
-    return plain ? document.toPlainText() : QString::fromLatin1(DocumentToRtf(document));
+    return plain ? document.toPlainText() : QString::fromLatin1(WriteRtf(document));
 }
 
 TDBRichEditView::TDBRichEditView(TControl* control, QWidget* parent) : QTextEdit(parent), control_(control)
