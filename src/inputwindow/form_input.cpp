@@ -198,6 +198,7 @@ TFormInput::TFormInput(QWidget* owner) : QDialog(owner)
     ExPortPic = item(PopupMenuPic, "ExPortPic", "导出图像", [this] { ExPortPicClick(); });
     ClearPic = item(PopupMenuPic, "ClearPic", "清空图像", [this] { ClearPicClick(); });
     PopupMenuPic->addSeparator();
+    connect(PopupMenuPic, &QMenu::aboutToShow, this, [this] { guarded([this] { PopupMenuPicPopup(); }); });
     PopMenuItemImageOption =
         item(PopupMenuPic, "PopMenuItemImageOption", "图像处理", [this] { PopMenuItemImageOptionClick(); });
     PopupMenuHelpInputAddRec = new QMenu(this);
@@ -612,6 +613,7 @@ void TFormInput::bindAndHook(TComponent* container, Container kind)
     });
     rows("TDBRichEdit", [&](TControl* c) {
         events(c).OnDblClick = [this](TControl* s) { guarded([&] { DBRichEditDblClick(s); }); };
+        events(c).OnKeyUp = [this](TControl* s, int&, Qt::KeyboardModifiers) { guarded([&] { DBRichEditKeyUp(s); }); };
         bind(c);
         ime(c);
     });

@@ -129,8 +129,9 @@ public:
 
     // ------------------------------------------------------------------
     // Handlers of the window's other commands (buttons, links, input help,
-    // detail grids, queries, pictures and OLE objects); they come
-    // with their own subsystem pieces and until then note it in the status bar.
+    // detail grids, queries); they come with their own subsystem pieces and
+    // until then note it in the status bar. Pictures, OLE objects and rich
+    // text: form_input_pictures.cpp and form_input_rich_text.cpp.
     // ------------------------------------------------------------------
     void ScriptButtonClick(TControl* Sender);
     void ButtonExeClick(TControl* Sender);
@@ -154,6 +155,14 @@ public:
     void ExPortPicClick();
     void ClearPicClick();
     void PopMenuItemImageOptionClick();
+    // Pictures (form_input_pictures.cpp): the menu's enabling, import and
+    // export of a picture box, and the picture window over the pop-up component.
+    void PopupMenuPicPopup();
+    void DBImageLoad(TControl* Control);
+    void DBImageSaveAs(TControl* Control);
+    void showPictureWindow(bool viewOnly);
+    // Rich-text boxes (form_input_rich_text.cpp): typing puts the record into edit.
+    void DBRichEditKeyUp(TControl* Sender);
     // OLE containers: the object loaded from the bound field (none: emptied),
     // closed when the container is left, and the container's mouse handling.
     void OleContainerRead(TControl* Container, const QString& Field);

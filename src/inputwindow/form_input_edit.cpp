@@ -330,26 +330,6 @@ void TFormInput::SubmitFileClick(TControl*) { laterNote(QStringLiteral("提交�
 void TFormInput::DBTextClick(TControl*) {}
 void TFormInput::DBTextMouseMove(TControl*) {}
 void TFormInput::FileTextClick(TControl*) { laterNote(QStringLiteral("打开文件")); }
-void TFormInput::DBRichEditDblClick(TControl*) { laterNote(QStringLiteral("Rich编辑器")); }
-void TFormInput::DBImageDblClick(TControl* Sender)
-{
-    PopupComponent = Sender;
-    laterNote(QStringLiteral("图像处理"));
-}
-void TFormInput::DBImageExDblClick(TControl* Sender)
-{
-    PopupComponent = Sender;
-    laterNote(QStringLiteral("图像处理"));
-}
-void TFormInput::ImPortPicClick() { laterNote(QStringLiteral("导入图像")); }
-void TFormInput::ExPortPicClick() { laterNote(QStringLiteral("导出图像")); }
-void TFormInput::ClearPicClick() { laterNote(QStringLiteral("清空图像")); }
-void TFormInput::PopMenuItemImageOptionClick() { laterNote(QStringLiteral("图像处理")); }
-// The containers hold no objects until OLE fields come: nothing to load, close or show.
-void TFormInput::OleContainerRead(TControl*, const QString&) {}
-void TFormInput::OleContainerDeactivate(TControl*) {}
-void TFormInput::OleContainerMouseDown(TControl*) {}
-void TFormInput::DBEditImageDblClick(TControl*) { laterNote(QStringLiteral("图像处理")); }
 
 // ---------------------------------------------------------------- opening
 

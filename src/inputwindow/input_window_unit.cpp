@@ -5,6 +5,7 @@
 #include "dataview/dataset_grid_model.h"
 #include "dataview/db_navigator.h"
 #include "platform/components/data_views.h"
+#include "platform/components/ole_container.h"
 #include "platform/components/persistent_types.h"
 #include "platform/grid/db_grid_eh.h"
 #include "platform/web/web_browser.h"
@@ -122,6 +123,7 @@ void InitializeInputWindowUnit()
 {
     RegisterStreamClasses(InputWindowStreamClasses());
     RegisterDataViews();
+    RegisterOleContainerView();
     RegisterRunViewFactory(QStringLiteral("TDBGridEh"), &gridView);
     RegisterRunViewFactory(QStringLiteral("TDBGrid"), &gridView);
     RegisterRunViewFactory(QStringLiteral("TDBNavigator"), &navigatorView);

@@ -1,4 +1,5 @@
 #include "platform/components/data_views.h"
+#include "platform/components/rich_edit_view.h"
 
 #include "platform/db/dataset.h"
 #include "platform/components/ctrl_grid_view.h"
@@ -243,8 +244,8 @@ private:
 
 // ---------------------------------------------------------------- memo
 
-// Memos and rich edits: the text is written as it is typed. A rich edit that
-// is not plain text is shown read-only here (its editor keeps the RTF).
+// Memos: the text is written as it is typed (rich edits have their own box,
+// rich_edit_view.h).
 class DBMemoView : public QPlainTextEdit, public TRunView {
 public:
     DBMemoView(TControl* c, QWidget* parent) : QPlainTextEdit(parent), control_(c)
@@ -271,7 +272,7 @@ public:
     bool PaintCopy(QPainter& p, const QRect& r, const TDataSet* dataSet, int row) override
     {
         const TField* f = copyField(link_, dataSet);
-        if (!f || rich())
+        if (!f)
             return false;
         paintTextBox(p, r, dataSet->textAt(row, f->Index()), this, Qt::AlignLeft | Qt::AlignTop,
                      boolProp(control_, "WordWrap"));
@@ -279,11 +280,7 @@ public:
     }
 
 private:
-    bool rich() const
-    {
-        return control_->InheritsFrom(QStringLiteral("TDBRichEdit")) && !boolProp(control_, "PlainText");
-    }
-    void applyReadOnly() { setReadOnly(boolProp(control_, "ReadOnly") || rich() || !link_->CanModify()); }
+    void applyReadOnly() { setReadOnly(boolProp(control_, "ReadOnly") || !link_->CanModify()); }
     void refresh()
     {
         if (!control_)
@@ -1449,7 +1446,7 @@ void RegisterDataViews()
 {
     RegisterRunViewFactory(QStringLiteral("TDBEdit"), [](TControl* c, QWidget* p) { return new DBEditView(c, p); });
     RegisterRunViewFactory(QStringLiteral("TDBMemo"), [](TControl* c, QWidget* p) { return new DBMemoView(c, p); });
-    RegisterRunViewFactory(QStringLiteral("TDBRichEdit"), [](TControl* c, QWidget* p) { return new DBMemoView(c, p); });
+    RegisterRichEditView();
     RegisterRunViewFactory(QStringLiteral("TDBText"), [](TControl* c, QWidget* p) { return new DBTextView(c, p); });
     RegisterRunViewFactory(QStringLiteral("TDBCheckBox"), [](TControl* c, QWidget* p) { return new DBCheckView(c, p); });
     RegisterRunViewFactory(QStringLiteral("TDBComboBox"), [](TControl* c, QWidget* p) { return new DBComboView(c, p); });

@@ -79,3 +79,12 @@ bool StartProgram(const QString& command, const QString& workingFolder)
     const QString program = pieces.takeFirst();
     return StartProgramWithArguments(program, pieces, workingFolder);
 }
+
+bool IsRunnableFile(const QString& path)
+{
+    const QFileInfo info(path);
+    static const QStringList kinds = {"desktop", "sh",  "bash", "csh", "ksh", "zsh", "py",  "pl",  "rb",
+                                      "php",     "jar", "run",  "bin", "appimage", "exe", "com", "bat", "cmd",
+                                      "vbs",     "js",  "msi",  "ps1", "deb", "rpm"};
+    return (info.isFile() && info.isExecutable()) || kinds.contains(info.suffix().toLower());
+}

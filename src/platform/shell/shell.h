@@ -27,3 +27,8 @@ QStringList SplitCommandLine(const QString& command);
 // empty command or when the program could not be started.
 bool StartProgram(const QString& command, const QString& workingFolder = QString());
 bool StartProgramWithArguments(const QString& program, const QStringList& arguments, const QString& workingFolder = QString());
+
+// Whether opening the file with the desktop's handler may run it rather than
+// show it: a program or script (by its executable bit or its extension) or
+// a desktop entry.
+bool IsRunnableFile(const QString& path);

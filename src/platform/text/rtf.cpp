@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QStringDecoder>
 #include <QTextBlock>
+#include <QTextList>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QVector>
@@ -49,6 +50,7 @@ struct CharState {
 struct ParaState {
     Qt::Alignment align = Qt::AlignLeft;
     int left = 0, right = 0, first = 0;  // twips
+    bool bullet = false;  // a bulleted paragraph
 };
 
 enum class Dest { Normal, FontTable, ColorTable, Skip };
@@ -216,6 +218,12 @@ private:
                 fontName_ += QChar(char16_t(arg < 0 ? arg + 65536 : arg));
                 skipFallback(grp.chr.uc);
             }
+            return;
+        }
+        // A bullet numbering ("{\*\pn\pnlvlblt ...}") is the paragraph's, the group around it.
+        if (w == "pnlvlblt") {
+            if (stack_.size() > 1)
+                stack_[stack_.size() - 2].para.bullet = true;
             return;
         }
         if (grp.dest == Dest::Skip)
@@ -422,7 +430,7 @@ private:
             return;
         if (pendingParagraph_)
             cursor_.insertBlock(blockFormat(), charFormat());
-        cursor_.setBlockFormat(blockFormat());
+        setBlockFormat();
         // The break is made when something follows, so a final paragraph
         // mark adds no empty paragraph.
         pendingParagraph_ = true;
@@ -432,7 +440,30 @@ private:
     void finish()
     {
         if (!pendingParagraph_ && any_)
-            cursor_.setBlockFormat(blockFormat());
+            setBlockFormat();
+    }
+
+    // The current paragraph's format; a bulleted one joins the bullet list
+    // of the paragraph before it, or starts one.
+    void setBlockFormat()
+    {
+        cursor_.setBlockFormat(blockFormat());
+        const QTextBlock block = cursor_.block();
+        if (!stack_.back().para.bullet) {
+            if (QTextList* list = block.textList())
+                list->remove(block);
+            return;
+        }
+        if (block.textList())
+            return;
+        const QTextBlock prev = block.previous();
+        if (QTextList* list = prev.isValid() ? prev.textList() : nullptr) {
+            list->add(block);
+        } else {
+            QTextListFormat f;
+            f.setStyle(QTextListFormat::ListDisc);
+            cursor_.createList(f);
+        }
     }
 
     QByteArray s_;
@@ -572,7 +603,12 @@ QByteArray DocumentToRtf(const QTextDocument& document)
             body += "\\ri" + QByteArray::number(qRound(bf.rightMargin() * 15));
         if (bf.textIndent() != 0)
             body += "\\fi" + QByteArray::number(qRound(bf.textIndent() * 15));
-        body += ' ';
+        // A list item is a bulleted paragraph, as rich edits write one (the
+        // runs that follow are groups: no blank ends the groups).
+        if (block.textList())
+            body += "{\\pntext\\bullet\\tab}{\\*\\pn\\pnlvlblt\\pnindent0{\\pntxtb\\bullet}}";
+        else
+            body += ' ';
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment frag = it.fragment();
             if (!frag.isValid())

@@ -2,6 +2,8 @@
 #include "platform/text/rtf.h"
 
 #include <QTextBlock>
+#include <QTextCursor>
+#include <QTextList>
 #include <QTextDocument>
 #include <gtest/gtest.h>
 
@@ -94,6 +96,33 @@ TEST(Rtf, WrittenDocumentsReadBackTheSame)
     QTextDocument fromText;
     RtfToDocument(QStringLiteral("{\\rtf1 中文\\par x}"), fromText);
     EXPECT_EQ(blocksOf(fromText), (QStringList{QStringLiteral("中文"), QStringLiteral("x")}));
+}
+
+// Bulleted paragraphs as rich edits write them ("{\pntext ...}{\*\pn\pnlvlblt ...}")
+// are the items of one bullet list; a paragraph without the numbering ends it.
+TEST(Rtf, BulletedParagraphsAreListItemsBothWays)
+{
+    const QByteArray rtf =
+        "{\\rtf1{\\fonttbl{\\f0\\fcharset0 Arial;}{\\f1\\fcharset2 Symbol;}}"
+        "\\pard{\\pntext\\f1\\'b7\\tab}{\\*\\pn\\pnlvlblt\\pnf1\\pnindent0{\\pntxtb\\'b7}}\\fi-720\\li720\\f0 one\\par "
+        "{\\pntext\\f1\\'b7\\tab}two\\par\\pard plain\\par}";
+    QTextDocument doc;
+    RtfToDocument(rtf, doc);
+    EXPECT_EQ(blocksOf(doc), (QStringList{"one", "two", "plain"}));
+    const QTextBlock one = doc.begin(), two = one.next(), plain = two.next();
+    ASSERT_NE(one.textList(), nullptr);
+    EXPECT_EQ(one.textList()->format().style(), QTextListFormat::ListDisc);
+    EXPECT_EQ(two.textList(), one.textList());
+    EXPECT_EQ(plain.textList(), nullptr);
+
+    // Written and read again: the same items, the same list.
+    const QByteArray written = DocumentToRtf(doc);
+    QTextDocument again;
+    RtfToDocument(written, again);
+    EXPECT_EQ(blocksOf(again), blocksOf(doc)) << written.constData();
+    ASSERT_NE(again.begin().textList(), nullptr);
+    EXPECT_EQ(again.begin().next().textList(), again.begin().textList());
+    EXPECT_EQ(again.lastBlock().textList(), nullptr);
 }
 
 } // namespace
