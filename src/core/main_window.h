@@ -960,6 +960,18 @@ public:
     bool CoolBarBandVisible(int Band) const;
     void SetCoolBarBandVisible(int Band, bool Visible);
 
+    // ---- Usage guide (params/main_window_usage_guide.cpp, pages in params/usage_guide.h) ----
+    // WebBrowserHelp fills TabSheetHelp; the guide is built anew each time
+    // the tab is shown.
+    TWebBrowser* WebBrowserHelp = nullptr;
+    void TabSheetHelpShow();
+    // The grid-use rows of the guide, or empty.
+    QString GetNodeGridUseInfo();
+    // The section "信息处理相关说明:" of the current node, or empty.
+    QString GetNodeInfoRFCRVDoc();
+    // One calculation rule in words, as HTML.
+    QString ExeFunctionStr(const QString& Value, const QString& FieldName);
+
     // ---- Grid tools and library tools (dataview/main_window_grid_tools.cpp, dataview/main_window_library_tools.cpp) ----
     // The context menu of the node's grids (DBGridDocs and the detail grids)
     // and the two "表格打印" tool buttons. Every handler checks the user's

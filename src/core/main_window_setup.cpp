@@ -16,6 +16,7 @@
 #include "tree/main_window_node_edit.h"
 #include "tree/node_objects.h"
 #include "tree/tree_menu.h"
+#include "params/main_window_usage_guide.h"
 
 const QList<MainFormSetup>& MainFormSetups()
 {
@@ -36,6 +37,7 @@ const QList<MainFormSetup>& MainFormSetups()
         {"rule editors", &SetupRuleEditorCommands},
         {"options, help and tools", &SetupToolCommands},
         {"node settings", &SetupNodeSettingsCommands},
+        {"usage guide", &SetupUsageGuide},
     };
     return table;
 }

@@ -227,6 +227,22 @@ void TWebBrowser::Navigate(const QString& address)
     view_->load(url);
 }
 
+void TWebBrowser::LoadFromText(const QString& html)
+{
+    pageText_ = html;
+    // A generated page has no address of its own.
+    location_.clear();
+    cleared_ = true;
+    if (!WebEngineCanStart() && !view_) {
+        showUnavailable(QStringLiteral("以 root 身份运行时网页浏览器无法启动，请用普通用户运行本程序。"));
+        return;
+    }
+    if (!ensureView())
+        return;
+    askedUrl_ = QUrl(QStringLiteral("data:text/html;charset=utf-8;base64,") + QString::fromLatin1(html.toUtf8().toBase64()));
+    view_->load(askedUrl_);
+}
+
 QString TWebBrowser::LocationURL() const
 {
     return location_;

@@ -98,6 +98,11 @@ public:
     // Where the engine cannot start (WebEngineCanStart) the pane shows the
     // address and why no page is shown.
     void Navigate(const QString& address);
+    // Shows a page the program generated, loaded from memory (no file is
+    // written); its links still go through the before-navigate handler.
+    void LoadFromText(const QString& html);
+    // The text LoadFromText showed last; empty before.
+    const QString& PageText() const { return pageText_; }
     // The address of the page shown (or being loaded); empty before the
     // first navigation.
     QString LocationURL() const;
@@ -139,4 +144,5 @@ private:
     // asked about again.
     QUrl askedUrl_;
     WebNavigationOrigin origin_;
+    QString pageText_;
 };

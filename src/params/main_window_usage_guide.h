@@ -1,0 +1,6 @@
+#pragma once
+class TMainForm;
+
+// Puts the guide pane on TabSheetHelp and rebuilds the guide whenever the
+// tab is shown.
+void SetupUsageGuide(TMainForm& form);
