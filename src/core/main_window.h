@@ -964,7 +964,13 @@ public:
     // WebBrowserHelp fills TabSheetHelp; the guide is built anew each time
     // the tab is shown.
     TWebBrowser* WebBrowserHelp = nullptr;
+    // The picture column beside the page: captions and pictures of the
+    // window's own parts, placed from SystemInfo.HelpTop down.
+    class QScrollArea* ScrollBoxHelp = nullptr;
     void TabSheetHelpShow();
+    // Appends one item to the picture column: a caption, or a copy of the
+    // picture (framed) with the caption to its right.
+    void DrawHelp(const QPixmap* Picture, const QString& Caption, bool Bold, int Left);
     // The grid-use rows of the guide, or empty.
     QString GetNodeGridUseInfo();
     // The section "信息处理相关说明:" of the current node, or empty.

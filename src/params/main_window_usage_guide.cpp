@@ -2,19 +2,42 @@
 
 #include "core/data_module.h"
 #include "core/main_window.h"
+#include "core/system_info.h"
+#include "dataview/db_navigator.h"
 #include "params/usage_guide.h"
 #include "platform/db/dataset.h"
 #include "platform/web/web_browser.h"
 
+#include <QComboBox>
+#include <QLabel>
 #include <QLayout>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSplitter>
 #include <QTabWidget>
 #include <QTreeWidget>
 
 void SetupUsageGuide(TMainForm& form)
 {
-    form.WebBrowserHelp = new TWebBrowser(form.TabSheetHelp);
+    auto* splitter = new QSplitter(Qt::Horizontal, form.TabSheetHelp);
+    splitter->setObjectName(QStringLiteral("Splitter4"));
+    splitter->setHandleWidth(4);
+    form.WebBrowserHelp = new TWebBrowser(splitter);
     form.WebBrowserHelp->setObjectName(QStringLiteral("WebBrowserHelp"));
-    form.TabSheetHelp->layout()->addWidget(form.WebBrowserHelp);
+    form.ScrollBoxHelp = new QScrollArea(splitter);
+    form.ScrollBoxHelp->setObjectName(QStringLiteral("ScrollBoxHelp"));
+    form.ScrollBoxHelp->setFrameShape(QFrame::NoFrame);
+    form.ScrollBoxHelp->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: #FFFBF0; }"));
+    auto* column = new QWidget;
+    column->setObjectName(QStringLiteral("ScrollBoxHelpColumn"));
+    form.ScrollBoxHelp->setWidget(column);
+    form.ScrollBoxHelp->setWidgetResizable(false);
+    splitter->addWidget(form.WebBrowserHelp);
+    splitter->addWidget(form.ScrollBoxHelp);
+    splitter->setStretchFactor(0, 1);
+    splitter->setSizes({600, 448});
+    form.TabSheetHelp->layout()->addWidget(splitter);
     TMainForm* f = &form;
     QObject::connect(form.PageControlPaD, &QTabWidget::currentChanged, &form, [f](int index) {
         if (f->PageControlPaD->widget(index) == f->TabSheetHelp)
@@ -22,15 +45,122 @@ void SetupUsageGuide(TMainForm& form)
     });
 }
 
+namespace {
+
+QPixmap grabbed(QWidget* w, QSize size)
+{
+    QPixmap p(size.expandedTo(QSize(1, 1)));
+    p.fill(Qt::white);
+    w->render(&p, QPoint(), QRegion(QRect(QPoint(), size)));
+    return p;
+}
+
+// Frees the column's items and starts it again at the top.
+void clearColumn(TMainForm& form)
+{
+    QWidget* column = form.ScrollBoxHelp->widget();
+    const QList<QWidget*> items = column->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+    for (auto it = items.rbegin(); it != items.rend(); ++it)
+        delete *it;
+    SystemInfo.HelpTop = 10;
+}
+
+void drawNodeColumn(TMainForm& form)
+{
+    const QString rule(50, QLatin1Char('-'));
+    form.DrawHelp(nullptr, QStringLiteral("(图一)表格界面:"), true, 5);
+    form.DrawHelp(nullptr, QStringLiteral("表格界面在“信息操作”区中，用表格的方式显示和操作信息."), false, 40);
+    form.DrawHelp(nullptr,
+                  QStringLiteral("表格界面的有上方工具栏(表格信息操作工具栏)和左侧工具栏,用来实现信息操作，中间大部分空间均为表格方式显示的信息."),
+                  false, 40);
+    QPixmap page = grabbed(form.TabSheetData, QSize(500, 200));
+    form.DrawHelp(&page, QString(), false, 5);
+    if (!form.Panel1->isHidden()) {
+        form.DrawHelp(nullptr, QStringLiteral("信息管理树:通过信息管理树可以直接访问系统的其它信息."), true, 5);
+        QPixmap tree = grabbed(form.Panel1, QSize(form.Panel1->width(), 200));
+        form.DrawHelp(&tree, QString(), false, 5);
+        form.DrawHelp(nullptr, QStringLiteral("信息管理树底部，可以访问当前信息的录入、报表和分析窗口."), false, 5);
+        QPixmap objects = grabbed(form.Panel9, form.Panel9->size());
+        form.DrawHelp(&objects, QString(), false, 5);
+    }
+    form.DrawHelp(nullptr, rule, false, 5);
+    form.DrawHelp(nullptr, QStringLiteral("(图二)记录导航栏:"), true, 5);
+    form.DrawHelp(nullptr, QStringLiteral("实现信息记录的移动和新增、修改、删除等操作."), false, 40);
+    QPixmap navigator = grabbed(form.DBNavigatorDoc, form.DBNavigatorDoc->size());
+    form.DrawHelp(&navigator, QString(), false, 5);
+    form.DrawHelp(nullptr, NavigatorHelpText(form.DBNavigatorDoc->VisibleButtons()), false, 5);
+    form.DrawHelp(nullptr, rule, false, 5);
+    form.DrawHelp(nullptr, QStringLiteral("(图三)表格信息操作工具栏:"), true, 5);
+    form.DrawHelp(nullptr, QStringLiteral("实现对表格界面的常用信息操."), false, 40);
+    // The query combination, cut from the tool bar that holds it.
+    QWidget* bar = form.ComboBoxField->parentWidget();
+    const int left = form.ComboBoxField->x();
+    const int width = form.ComboBoxField->width() + form.ComboBoxRelative->width() + form.ComboBoxVariable->width() +
+                      form.ButtonExeFilt->width() + 5;
+    QPixmap query = grabbed(bar, bar->size()).copy(left, 0, width, bar->height());
+    form.DrawHelp(&query, QString(), false, 5);
+    form.DrawHelp(nullptr, QStringLiteral("查询组合:组合在一起完成筛选记录的条件设置,依次为："), false, 5);
+    form.DrawHelp(nullptr, QStringLiteral("“条件字段”下拉列表，用来选择构成条件表达式的字段名称."), false, 5);
+    form.DrawHelp(nullptr, QStringLiteral("“条件运算符”下拉列表，用来选择构成条件表达式的运算符号."), false, 5);
+    form.DrawHelp(nullptr, QStringLiteral("“条件值”下拉列表，用来选择构成条件表达式的值."), false, 5);
+}
+
+}  // namespace
+
 void TMainForm::TabSheetHelpShow()
 {
     const QTreeWidgetItem* node = TreeTemplate->currentItem();
-    if (!node) {
-        WebBrowserHelp->LoadFromText(HelpWelcomePage());
-        return;
+    WebBrowserHelp->LoadFromText(node ? HelpNodePage(node->text(0), CurrentTemplateText(QStringLiteral("CurNodeInfo")),
+                                                     GetNodeGridUseInfo(), GetNodeInfoRFCRVDoc())
+                                      : HelpWelcomePage());
+    clearColumn(*this);
+    if (node) {
+        drawNodeColumn(*this);
+    } else {
+        DrawHelp(nullptr, QStringLiteral("请通过“信息操作”来使用系统，如下图所示："), false, 5);
+        QPixmap self = grab(QRect(0, 0, width(), PageControlPaD->mapTo(this, QPoint()).y() + 100));
+        DrawHelp(&self, QString(), false, 5);
     }
-    WebBrowserHelp->LoadFromText(HelpNodePage(node->text(0), CurrentTemplateText(QStringLiteral("CurNodeInfo")),
-                                              GetNodeGridUseInfo(), GetNodeInfoRFCRVDoc()));
+}
+
+void TMainForm::DrawHelp(const QPixmap* Picture, const QString& Caption, bool Bold, int Left)
+{
+    QWidget* column = ScrollBoxHelp->widget();
+    auto label = [&](int left, int top) {
+        auto* l = new QLabel(Caption, column);
+        QFont font = l->font();
+        font.setBold(Bold);
+        l->setFont(font);
+        l->move(left, top);
+        l->adjustSize();
+        l->show();
+        return l;
+    };
+    int height = 0;
+    if (!Picture) {
+        height = label(Left, SystemInfo.HelpTop)->height();
+    } else {
+        QPixmap copy = *Picture;
+        QPainter painter(&copy);
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(QColor(192, 192, 192), 1));
+        painter.drawRect(0, 0, copy.width() - 1, copy.height() - 1);
+        painter.end();
+        auto* image = new QLabel(column);
+        image->setPixmap(copy);
+        image->setGeometry(Left, SystemInfo.HelpTop, copy.width(), copy.height());
+        image->show();
+        if (!Caption.isEmpty()) {
+            QLabel* l = label(image->x() + image->width() + 20, SystemInfo.HelpTop + 3);
+            l->resize(l->width(), image->height());
+        }
+        height = image->height();
+    }
+    SystemInfo.HelpTop += height + 5;
+    int right = 0;
+    for (const QWidget* w : column->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        right = std::max(right, w->geometry().right() + 1);
+    column->resize(std::max(right, ScrollBoxHelp->viewport()->width()), SystemInfo.HelpTop);
 }
 
 QString TMainForm::GetNodeGridUseInfo()

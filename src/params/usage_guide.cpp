@@ -2,6 +2,8 @@
 
 #include <QRegularExpression>
 
+#include <iterator>
+
 namespace {
 
 // The lines of a stored text list: a break at the very end starts no line.
@@ -266,4 +268,15 @@ QString HelpWelcomePage()
                "，从布局上来说，左半部分是针对当前操作的文字说明，右半部分是相关的图像说明。请根据右面图示，"
                "通过导航进行系统操作，在使用中有操作疑难时，请阅读本使用指南。</td></tr></table></td></tr>"
                "</table></body></html>");
+}
+
+QString NavigatorHelpText(unsigned shownButtons)
+{
+    static const char* const names[] = {"第一条记录", "上一条记录",   "下一条记录",       "最后一条记录", "插入一条记录",
+                                        "删除当前记录", "编辑当前记录", "保存当前记录", "取消当前记录修改", "刷新记录内容"};
+    QString text = QStringLiteral("按钮的功能依次为:");
+    for (int i = 0; i < int(std::size(names)); ++i)
+        if (shownButtons & (1u << i))
+            text += QStringLiteral("[") + QString::fromUtf8(names[i]) + QStringLiteral("]");
+    return text;
 }

@@ -61,3 +61,8 @@ QString HelpNodePage(const QString& nodeText, const QString& description,
 
 // The guide page shown when no node is selected.
 QString HelpWelcomePage();
+
+// The navigator item of the picture column: "按钮的功能依次为:" and the name of
+// each button shown, in button order (bit i of `shownButtons` for button i,
+// first to refresh).
+QString NavigatorHelpText(unsigned shownButtons);

@@ -1,6 +1,10 @@
 // The usage guide tab of the main window over a real library.
 #include "../dataview/node_page_fixture.h"
+#include "core/system_info.h"
 #include "platform/web/web_browser.h"
+
+#include <QLabel>
+#include <QScrollArea>
 
 namespace {
 
@@ -11,6 +15,18 @@ protected:
         form->PageControlPaD->setCurrentWidget(form->TabSheetData);
         form->PageControlPaD->setCurrentWidget(form->TabSheetHelp);
         return form->WebBrowserHelp->PageText();
+    }
+    // The captions of the picture column, top to bottom.
+    QStringList captions() const
+    {
+        QList<QLabel*> labels =
+            form->ScrollBoxHelp->widget()->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly);
+        std::stable_sort(labels.begin(), labels.end(), [](QLabel* a, QLabel* b) { return a->y() < b->y(); });
+        QStringList texts;
+        for (QLabel* l : labels)
+            if (!l->text().isEmpty())
+                texts << l->text();
+        return texts;
     }
 };
 
@@ -35,4 +51,25 @@ TEST_F(UsageGuide, ShowingTheTabDescribesTheSelectedNode)
     // Without a selected node the welcome page shows.
     form->TreeTemplate->setCurrentItem(nullptr);
     EXPECT_TRUE(showGuide().contains(QStringLiteral("<h4>欢迎阅读使用指南！</h4>")));
+}
+
+TEST_F(UsageGuide, PictureColumnFollowsTheTreePanel)
+{
+    open(kGoods);
+    showGuide();
+    const QStringList withTree = captions();
+    EXPECT_EQ(withTree.value(0), QStringLiteral("(图一)表格界面:"));
+    EXPECT_TRUE(withTree.contains(QStringLiteral("信息管理树:通过信息管理树可以直接访问系统的其它信息.")));
+    EXPECT_TRUE(withTree.contains(QStringLiteral("(图二)记录导航栏:")));
+    EXPECT_GT(SystemInfo.HelpTop, 10);
+    // Shown again, the column is rebuilt, not appended to.
+    showGuide();
+    EXPECT_EQ(captions(), withTree);
+
+    form->Panel1->hide();
+    showGuide();
+    const QStringList withoutTree = captions();
+    EXPECT_FALSE(withoutTree.contains(QStringLiteral("信息管理树:通过信息管理树可以直接访问系统的其它信息.")));
+    EXPECT_EQ(withoutTree.size(), withTree.size() - 2);
+    EXPECT_TRUE(withoutTree.contains(QStringLiteral("(图二)记录导航栏:")));
 }

@@ -168,3 +168,20 @@ TEST(HelpPages, GridUseRowsFollowTheData)
     const QString withDetails = NodeGridUseInfo(true, true);
     EXPECT_TRUE(withDetails.contains(QStringLiteral("显示信息内容。表格界面(参见右边图一)分为上下两部分")));
 }
+
+TEST(HelpPages, NavigatorTextNamesTheButtonsShown)
+{
+    const struct {
+        unsigned shown;
+        QString text;
+    } cases[] = {
+        {0xFu, "按钮的功能依次为:[第一条记录][上一条记录][下一条记录][最后一条记录]"},
+        {(1u << 4) | (1u << 9), "按钮的功能依次为:[插入一条记录][刷新记录内容]"},
+        {0x3FFu,
+         "按钮的功能依次为:[第一条记录][上一条记录][下一条记录][最后一条记录][插入一条记录][删除当前记录][编辑当前记录]"
+         "[保存当前记录][取消当前记录修改][刷新记录内容]"},
+        {0u, "按钮的功能依次为:"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(NavigatorHelpText(c.shown), c.text) << c.shown;
+}
