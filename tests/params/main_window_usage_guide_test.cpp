@@ -2,6 +2,7 @@
 #include "../dataview/node_page_fixture.h"
 #include "core/system_info.h"
 #include "platform/web/web_browser.h"
+#include "../support/web_engine_asan_options.h"
 
 #include <QLabel>
 #include <QScrollArea>
