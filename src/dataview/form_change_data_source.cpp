@@ -254,7 +254,7 @@ void TFormChangeDataSource::ButtonApplayClick()
     TMainForm& main = *MainForm;
     TDataSet& row = *DataMdl->TableTemplate;
     const int detail = ComboBoxSelTable->itemData(i).toInt();
-    // 1. A changed name or statement.
+    // A changed name or statement.
     const QString text = MemoDetile->toPlainText();
     if (text != ComboBoxSelTable->itemText(i)) {
         if (detail >= 0) {
@@ -270,10 +270,10 @@ void TFormChangeDataSource::ButtonApplayClick()
             ComboBoxSelTable->setItemText(i, text);
         }
     }
-    // 2. A web node has no connection.
+    // A web node has no connection.
     if (row.FieldByName(QStringLiteral("ReType"))->AsInteger() == 2)
         return;
-    // 3. The connection.
+    // The connection.
     const QString connection = ShownConnection();
     if (detail >= 0) {
         main.SetCurDetailTablesConnectionString(ComboBoxSelTable->itemText(i), connection);
@@ -287,7 +287,7 @@ void TFormChangeDataSource::ButtonApplayClick()
         row.Post();
     }
     SystemInfo.LibModified = true;
-    // 4. A bad connection shows at once.
+    // A bad connection shows at once.
     if (CheckBoxCheck->isChecked())
         if (QTreeWidgetItem* current = main.TreeTemplate->currentItem())
             main.TreeTemplateChange(current);

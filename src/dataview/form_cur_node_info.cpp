@@ -236,18 +236,18 @@ TFormCurNodeInfo::~TFormCurNodeInfo()
 
 void TFormCurNodeInfo::FormCreate()
 {
-    // 1. Installed font faces, sorted.
+    // Installed font faces, sorted.
     QStringList families = QFontDatabase::families();
     families.sort();
     FontName->addItems(families);
-    // 2. The ruler's tick marks.
+    // The ruler's tick marks.
     QString ruler;
     for (int i = 0; i < 100; ++i)
         ruler += QStringLiteral("\t|");
     Ruler->Caption = ruler;
-    // 3.
+    // The tool bar and status panels show the caret's format.
     SelectionChange();
-    // 4. The default look of new text.
+    // The default look of new text.
     QTextCharFormat f;
     f.setFontFamilies({QStringLiteral("MS Sans Serif")});
     const QFont app = QApplication::font();
@@ -372,14 +372,14 @@ void TFormCurNodeInfo::refreshFromCaret(bool withColor)
     const QTextCursor c = Editor->textCursor();
     const QTextBlockFormat bf = c.blockFormat();
     const QTextCharFormat cf = Editor->currentCharFormat();
-    // 1. Ruler markers: indents in points (3/4 of a pixel), 4/3 pixel per point.
+    // Ruler markers: indents in points (3/4 of a pixel), 4/3 pixel per point.
     const double firstIndent = (bf.leftMargin() + bf.textIndent()) * 0.75;
     const double leftIndent = -bf.textIndent() * 0.75;
     const double rightIndent = bf.rightMargin() * 0.75;
     Ruler->FirstInd->move(int(firstIndent * 4 / 3) + 2, Ruler->FirstInd->y());
     Ruler->LeftInd->move(int((leftIndent + firstIndent) * 4 / 3) + 2, Ruler->LeftInd->y());
     Ruler->RightInd->move(Ruler->width() - 6 - int((rightIndent + 6) * 4 / 3), Ruler->RightInd->y());
-    // 2. Buttons and boxes.
+    // Buttons and boxes.
     BoldButton->setChecked(cf.fontWeight() >= QFont::DemiBold);
     ItalicButton->setChecked(cf.fontItalic());
     UnderlineButton->setChecked(cf.fontUnderline());
@@ -408,7 +408,7 @@ void TFormCurNodeInfo::refreshFromCaret(bool withColor)
         RightAlign->setChecked(true);
     else
         LeftAlign->setChecked(true);
-    // 3. Caret position: the visual line, and the column in it.
+    // Caret position: the visual line, and the column in it.
     const QTextBlock block = c.block();
     int line = 0;
     int lineStart = block.position();

@@ -406,15 +406,15 @@ void TFormDetailTable::FormShow()
     TMainForm& m = mainForm();
     TDataMdl& dm = *DataMdl;
     m.BeginNodeSettingsEdit();
-    // 1.
+    // The master's fields, for the link pairs.
     SetComboItems(ComboBoxMasterFields, dm.Tabledoc->Active() ? dm.Tabledoc->FieldNames() : QStringList());
-    // 2.
+    // The node's detail tables.
     QStringList details;
     const int count = m.GetCurDetailTablesCount();
     for (int i = 0; i < count; ++i)
         details << m.GetCurDetailTablesName(i);
     setListItems(ListBoxDetailTables, details);
-    // 3.
+    // The tables that can still become details.
     QStringList tables = dm.ADOConnectionOut->Connected() ? TableNamesWithoutSystemTables(*dm.ADOConnectionOut)
                                                           : QStringList();
     for (const QString& d : details)
@@ -570,7 +570,7 @@ void TFormDetailTable::TabSheetBaseEnter()
     if (t.isEmpty())
         return;
     TMainForm& m = mainForm();
-    // 1.
+    // The stored link pairs, master field - detail field.
     const QString master = m.GetCurDetailTablesMasterFields(t);
     const QString index = m.GetCurDetailTablesIndexFieldNames(t);
     QStringList pairs;
@@ -580,12 +580,12 @@ void TFormDetailTable::TabSheetBaseEnter()
             pairs << LinkFieldItem(master, i) + QLatin1Char('-') + LinkFieldItem(index, i);
     }
     setListItems(ListBoxMastDetail, pairs);
-    // 2.
+    // The data set the detail hangs on.
     ComboBoxDataSetDropDown();
     const QString stored = m.GetCurDetailTablesMasterTable(t);
     if (SelectComboText(ComboBoxDataSet, stored.isEmpty() ? kMaster : stored) >= 0)
         ComboBoxDataSetChange();
-    // 6.-8.
+    // Page caption, read-only, visibility and navigator.
     {
         const QSignalBlocker block(EditPageCaption);
         EditPageCaption->setText(m.GetCurDetailTablesPageCaption(t));

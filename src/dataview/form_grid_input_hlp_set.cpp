@@ -152,23 +152,23 @@ void TFormGridInputHlpSet::FormShow()
 void TFormGridInputHlpSet::ComboBoxHlpFieldChange()
 {
     const QString field = ComboBoxHlpField->currentText();
-    // 1.
+    // A clean work area over the help tables and the grid's fields.
     Panel->SelCol = 1;
     Panel->SelRow = 1;
     Panel->SetTables(DataMdl->ADOConnectionOut->Connected() ? TableNamesWithoutSystemTables(*DataMdl->ADOConnectionOut)
                                                              : QStringList());
     Panel->SetReplaceRows(docFieldNames(), true);
-    // 2. Without a stored help the work area stays as it is, ready to be saved for this field.
+    // Without a stored help the work area stays as it is, ready to be saved for this field.
     TTreeNode* node = helpNodeOf(field);
     if (!node)
         return;
-    // 3.
+    // A help without a source picks only its own field.
     if (node->Count() == 0) {
         Panel->ClearTableChoice();
         Panel->TickField(Panel->HelpField());
         return;
     }
-    // 4.
+    // The source: a table, or a statement.
     TTreeNode* source = node->Item(0);
     if (source->Text != kSqlNode && !BeginsWithSelect(source->Text)) {
         Panel->ChooseTable(source->Text);
@@ -177,14 +177,14 @@ void TFormGridInputHlpSet::ComboBoxHlpFieldChange()
         Panel->SetSql(MainForm->GetNodeSQL(source));
         ButtonUseSQLClick();
     }
-    // 5.
+    // The key field.
     if (node->Count() > 1)
         Panel->ChooseHelpField(node->Item(1)->Text);
-    // 6.
+    // The shown fields.
     if (node->Count() > 2)
         for (int i = 0; i < node->Item(2)->Count(); ++i)
             Panel->TickField(node->Item(2)->Item(i)->Text);
-    // 7.
+    // The replaced fields and where their values come from.
     if (node->Count() > 3)
         for (int i = 0; i < node->Item(3)->Count(); ++i) {
             TTreeNode* rep = node->Item(3)->Item(i);
@@ -222,15 +222,15 @@ void TFormGridInputHlpSet::ButtonSaveCurFieldHlpClick()
     if (field.isEmpty())
         return;
     TTreeNodes& items = helpItems();
-    // 1. The field's old help, its stored statement first.
+    // The field's old help, its stored statement first.
     if (TTreeNode* old = helpNodeOf(field)) {
         if (old->Count() > 0 && old->Item(0)->Text == kSqlNode)
             MainForm->DelNodeSQL(old->Item(0));
         items.Delete(old);
     }
-    // 2. The newest help comes first.
+    // The newest help comes first.
     TTreeNode* node = items.TopCount() > 0 ? items.Insert(items.TopItem(0), field) : items.Add(nullptr, field);
-    // 3. Source.
+    // Source.
     const QString table = Panel->ChosenTable();
     if (!table.isEmpty()) {
         items.AddChild(node, table);
@@ -238,7 +238,7 @@ void TFormGridInputHlpSet::ButtonSaveCurFieldHlpClick()
         TTreeNode* sql = items.AddChild(node, kSqlNode);
         MainForm->SetNodeSQL(sql, Panel->Sql());
     }
-    // 4.-6.
+    // Key field, shown fields and replaced fields.
     items.AddChild(node, Panel->HelpField());
     TTreeNode* show = items.AddChild(node, QStringLiteral("ShowFields"));
     for (const QString& f : Panel->TickedFields())

@@ -807,14 +807,14 @@ void TFormGridStyleSet::ButtonColProResetClick()
     TColumnEh* c = FindMainGridCurCol();
     if (!c)
         return;
-    // 1. The column takes the grid's look again (its width stays).
+    // The column takes the grid's look again (its width stays).
     c->SetColor(Grid->Color());
     c->SetReadOnly(Grid->ReadOnly());
     c->SetTitleCaption(c->FieldName());
     c->SetTitleColor(Grid->FixedColor());
     c->SetTitleFont(Grid->TitleFont());
     c->SetFont(Grid->GridFont());
-    // 2.
+    // The column's controls show its reset values.
     reading_ = true;
     CheckBoxColReadOnly->setChecked(c->ReadOnly());
     EditColWidth->setText(QString::number(c->Width()));
@@ -822,7 +822,7 @@ void TFormGridStyleSet::ButtonColProResetClick()
     EditMask->setText(c->EditMask());
     EditMask->setModified(false);
     reading_ = false;
-    // 3. The column's stored entry goes, footers included: the parent of any
+    // The column's stored entry goes, footers included: the parent of any
     // of its settings is the column's node.
     TMainForm& m = mainForm();
     const QString t = GridName();

@@ -52,7 +52,7 @@ void TFormSaveAs::FormShow()
     // A pending edit of the node row is settled before the row filter moves.
     if (IsEditing(dm.TableTemplate))
         dm.TableTemplate->Post();
-    // 1. The copy buffers.
+    // The copy buffers.
     SourceName.clear();
     Stream1.clear();
     Stream2.clear();
@@ -76,7 +76,7 @@ void TFormSaveAs::FormShow()
     } else if (kind == 'P') {
         Stream1 = current(dm.TableTemplate, "ParaForm");
     }
-    // 2.
+    // The tree of target nodes.
     ReadTemplate();
 }
 
