@@ -444,7 +444,9 @@ void Column::set(size_t r, const QVariant& c)
     case Storage::Text: case Storage::Bytes: {
         const QByteArray b = storage == Storage::Text ? c.toString().toUtf8() : c.toByteArray();
         if (size_t(b.size()) <= lens[r]) {
-            std::memcpy(pool.data() + offs[r], b.constData(), size_t(b.size()));
+            // An empty pool has no storage to copy into; an empty value needs none.
+            if (!b.isEmpty())
+                std::memcpy(pool.data() + offs[r], b.constData(), size_t(b.size()));
         } else {
             offs[r] = pool.size();
             pool.append(b.constData(), size_t(b.size()));
