@@ -185,6 +185,18 @@ TFormInput::TFormInput(QWidget* owner) : QDialog(owner)
     connect(SpeedButtonExeFilt, &QToolButton::clicked, this, [this] { guarded([this] { SpeedButtonExeFiltClick(); }); });
     connect(SpeedButtonFiltForm, &QToolButton::clicked, this, [this] { guarded([this] { SpeedButtonFiltFormClick(); }); });
 
+    // The report lists of the two report buttons; the print list also opens
+    // with the right mouse button on its button.
+    PopupMenuPrintRpt = new QMenu(this);
+    PopupMenuPrintRpt->setObjectName(QStringLiteral("PopupMenuPrintRpt"));
+    connect(PopupMenuPrintRpt, &QMenu::aboutToShow, this, [this] { guarded([this] { PopupMenuPrintRptPopup(); }); });
+    PopupMenuPrint = new QMenu(this);
+    PopupMenuPrint->setObjectName(QStringLiteral("PopupMenuPrint"));
+    connect(PopupMenuPrint, &QMenu::aboutToShow, this, [this] { guarded([this] { PopupMenuPrintPopup(); }); });
+    SpeedButtonPrint->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(SpeedButtonPrint, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { PopupMenuPrint->popup(SpeedButtonPrint->mapToGlobal(at)); });
+
     // Popup menus.
     PopupMenuPic = new QMenu(this);
     PopupMenuPic->setObjectName(QStringLiteral("PopupMenuPic"));

@@ -53,6 +53,8 @@ public:
     QPushButton* ButtonSaveAndAdd = nullptr;  // "增加"
     QToolButton* SpeedButtonPreview = nullptr;   // "打印预览(Ctrl+Q)"
     QToolButton* SpeedButtonPrint = nullptr;     // "开始打印(Ctrl+P)"
+    QMenu* PopupMenuPrintRpt = nullptr;          // reports to preview
+    QMenu* PopupMenuPrint = nullptr;             // reports to print, print all
     QToolButton* SpeedButtonFiltSet = nullptr;     // "查询状态(Ctrl+F)"
     QToolButton* SpeedButtonExeFilt = nullptr;  // "执行查询(Ctrl+E)"
     QToolButton* SpeedButtonFiltForm = nullptr;   // "刷新/重新查询(Ctrl+R)"
@@ -126,6 +128,17 @@ public:
     // printed directly between its scripts; refused while the master record
     // is being edited or when the report has no stored design.
     void SpeedButtonPrintClick();
+    // The report lists of the two buttons, filled on their first opening:
+    // one item per report of the node ("QRptName"/"QRptPrintName" and the
+    // row), the print list closing with "依次打印所有..." when it holds more
+    // than one report.
+    void PopupMenuPrintRptPopup();
+    void PopupMenuPrintPopup();
+    // Item Row previews or prints that report; the print-all item prints
+    // every report in turn, each between its own scripts.
+    void PopupMenuItemClick(int Row);
+    void PopupMenuItemPrintClick(int Row);
+    void PrintAllReports();
 
     // ------------------------------------------------------------------
     // Handlers of the window's other commands (buttons, links, input help,

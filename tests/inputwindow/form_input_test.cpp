@@ -19,7 +19,9 @@
 #include "reports/report_blob.h"
 #include "reports/report_runner.h"
 
+#include <QAction>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -335,11 +337,10 @@ TEST_P(InputWindow, ANullDesignSaysSoAndOpensNothing)
     EXPECT_EQ(FormInput, nullptr);
 }
 
-// The window's "打印预览" and "开始打印" open and print the node's current
-// report through the report subsystem, as the main window does.
-TEST_P(InputWindow, PreviewAndPrintUseTheNodesCurrentReport)
+// A report whose title band shows Caption; BeforePrint becomes its
+// before-print script.
+static std::unique_ptr<TControl> titleReport(const QString& caption, const QString& beforePrint = {})
 {
-    PrintRecorder printed;
     RegisterReportClasses();
     std::unique_ptr<TControl> report(dynamic_cast<TControl*>(CreateComponent(QStringLiteral("TQuickRep"), nullptr)));
     ResetReport(report.get());
@@ -348,7 +349,18 @@ TEST_P(InputWindow, PreviewAndPrintUseTheNodesCurrentReport)
     auto* label = dynamic_cast<TControl*>(CreateComponent(QStringLiteral("TQRLabel"), title));
     label->SetName(QStringLiteral("QRLabel0"));
     label->SetParent(title);
-    label->SetCaption(QStringLiteral("物品报表"));
+    label->SetCaption(caption);
+    if (!beforePrint.isEmpty())
+        SetPropValue(report.get(), QStringLiteral("ReportTitle"), beforePrint);
+    return report;
+}
+
+// The window's "打印预览" and "开始打印" open and print the node's current
+// report through the report subsystem, as the main window does.
+TEST_P(InputWindow, PreviewAndPrintUseTheNodesCurrentReport)
+{
+    PrintRecorder printed;
+    std::unique_ptr<TControl> report = titleReport(QStringLiteral("物品报表"));
     db().Execute("INSERT INTO QuickRep (ID, QRName, QRep) VALUES (20, :N, :B)",
                  {{"N", QStringLiteral("物品清单")}, {"B", WriteReportBlob(report.get())}});
     db().Execute("UPDATE Template SET QuickRepID = ID WHERE ID = 20");
@@ -418,6 +430,102 @@ TEST_P(InputWindow, PreviewAndPrintUseTheNodesCurrentReport)
             w.close();
         });
     }
+}
+
+// With several reports both buttons offer the node's reports to choose
+// from; the print list ends with printing them all, each report between its
+// own scripts, so a report whose before-print script stops it is left out.
+TEST_P(InputWindow, SeveralReportsAreChosenFromTheButtonsLists)
+{
+    PrintRecorder printed;
+    const QString stop = QStringLiteral("begin SystemInfo_CanPrint := False; end.");
+    const struct Report {
+        const char* name;
+        const char* caption;
+        bool stops;
+    } rows[] = {{"甲清单", "甲报表", false}, {"乙清单", "乙报表", false}, {"丙清单", "丙报表", true}};
+    for (const Report& r : rows) {
+        std::unique_ptr<TControl> design =
+            titleReport(QString::fromUtf8(r.caption), r.stops ? stop : QString());
+        db().Execute("INSERT INTO QuickRep (ID, QRName, QRep) VALUES (20, :N, :B)",
+                     {{"N", QString::fromUtf8(r.name)}, {"B", WriteReportBlob(design.get())}});
+    }
+    db().Execute("UPDATE Template SET QuickRepID = ID, Replort = 1 WHERE ID = 20");
+    DataMdl->TableTemplate->Close();
+    DataMdl->TableTemplate->Open();
+    open(kItems);
+    DataMdl->TableQRep->Close();
+    DataMdl->TableQRep->Open();
+    ASSERT_EQ(DataMdl->TableQRep->RecordCount(), 3);
+
+    auto item = [](QMenu* menu, const QString& text) -> QAction* {
+        for (QAction* a : menu->actions())
+            if (a->text() == text)
+                return a;
+        return nullptr;
+    };
+    withWindow([&](TFormInput& w) {
+        // The print button opens its list instead of printing.
+        w.SpeedButtonPrint->click();
+        EXPECT_EQ(printed.jobs, 0);
+        QStringList names;
+        for (QAction* a : w.PopupMenuPrint->actions())
+            names << a->text();
+        EXPECT_EQ(names, (QStringList{QStringLiteral("甲清单"), QStringLiteral("乙清单"), QStringLiteral("丙清单"),
+                                      QStringLiteral("依次打印所有...")}));
+        w.PopupMenuPrint->hide();
+        // The list is filled once.
+        w.PopupMenuPrint->popup(QPoint());
+        EXPECT_EQ(w.PopupMenuPrint->actions().size(), 4);
+        w.PopupMenuPrint->hide();
+
+        QAction* second = item(w.PopupMenuPrint, QStringLiteral("乙清单"));
+        ASSERT_TRUE(second);
+        second->trigger();
+        EXPECT_EQ(printed.jobs, 1);
+        EXPECT_EQ(printed.allTexts(), QStringList{QStringLiteral("乙报表")});
+
+        printed.jobs = 0;
+        printed.pages.clear();
+        item(w.PopupMenuPrint, QStringLiteral("依次打印所有..."))->trigger();
+        EXPECT_EQ(printed.jobs, 2);
+        EXPECT_EQ(printed.allTexts(), (QStringList{QStringLiteral("甲报表"), QStringLiteral("乙报表")}));
+        EXPECT_TRUE(w.SpeedButtonPrint->isEnabled());
+        EXPECT_EQ(QuickReportPrv, nullptr);
+        EXPECT_EQ(FormRptShow, nullptr);
+
+        // Printing from the list still waits for the record to be saved.
+        printed.jobs = 0;
+        type(edit(w, "DDBEdit0"), "Plum");
+        {
+            ScriptedDialogs d;
+            d.expectMessage(QStringLiteral("请先保存数据，然后再打印"), IDOK);
+            second->trigger();
+        }
+        EXPECT_EQ(printed.jobs, 0);
+        doc().Cancel();
+
+        // The preview button's list previews the chosen report.
+        w.SpeedButtonPreview->click();
+        EXPECT_EQ(w.PopupMenuPrintRpt->actions().size(), 3);
+        w.PopupMenuPrintRpt->hide();
+        QAction* third = item(w.PopupMenuPrintRpt, QStringLiteral("丙清单"));
+        ASSERT_TRUE(third);
+        EXPECT_EQ(third->objectName(), QStringLiteral("QRptName2"));
+        ScriptedDialogs d;
+        QStringList shown;
+        d.expectModal("FormRptShow", [&](QDialog& preview) {
+            const TReportPage* page = static_cast<TFormRptShow&>(preview).QRPreview->CurrentPage();
+            if (page)
+                for (const TPageItem& it : page->items)
+                    if (it.kind == TPageItem::Text)
+                        shown << it.text;
+            return int(mrOk);
+        });
+        third->trigger();
+        EXPECT_EQ(shown, QStringList{QStringLiteral("丙报表")});
+        w.close();
+    });
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, InputWindow, ::testing::Values(Backend::SQLite, Backend::PostgreSQL), BackendName);
