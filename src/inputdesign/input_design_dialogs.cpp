@@ -1,5 +1,5 @@
-// Entry points of the windows the designer opens. Those whose own pieces are
-// not built yet leave a note in the main window's status bar.
+// Entry points of the windows the designer opens, and the showing of an OLE
+// container's object while designing.
 #include "inputdesign/input_design_dialogs.h"
 
 #include "core/main_window.h"
@@ -7,17 +7,13 @@
 #include "inputdesign/form_grid_style_set_for_input.h"
 #include "inputdesign/form_input_design.h"
 #include "inputdesign/form_input_hlp_set.h"
+#include "inputdesign/design_surface_view.h"
+#include "platform/components/ole_container.h"
 #include "platform/dialogs/dialog_service.h"
 
-#include <QStatusBar>
+#include <QLabel>
+#include <QVBoxLayout>
 
-namespace {
-void noteUnavailable(const char* what)
-{
-    if (MainForm && MainForm->StatusBar)
-        MainForm->StatusBar->showMessage(QString::fromUtf8(what) + QStringLiteral("在此版本中不可用。"));
-}
-}  // namespace
 
 namespace {
 // One dialog per opening: created with the designer as owner, held in its
@@ -57,7 +53,26 @@ void ShowFormGridEHStyleSetForInput(TFormInputDesign* designer)
     showOnce(FormGridEHStyleSetForInput, designer, true);
 }
 
-void ShowDesignOleObject(TFormInputDesign*, TControl*, const QByteArray&)
+void ShowDesignOleObject(TFormInputDesign* designer, TControl* container, const QByteArray& object)
 {
-    noteUnavailable("Ole文档的显示");
+    QWidget* view = designer && designer->Surface ? designer->Surface->ViewOf(container) : nullptr;
+    if (!view)
+        return;
+    // The container shows the object it holds by its file's name; bytes in
+    // another form are an object it holds but cannot name. The caption lets
+    // every press through to the design surface.
+    auto* caption = view->findChild<QLabel*>(QStringLiteral("OleObjectCaption"), Qt::FindDirectChildrenOnly);
+    if (!caption) {
+        caption = new QLabel(view);
+        caption->setObjectName(QStringLiteral("OleObjectCaption"));
+        caption->setAlignment(Qt::AlignCenter);
+        caption->setWordWrap(true);
+        caption->setAttribute(Qt::WA_TransparentForMouseEvents);
+        auto* layout = new QVBoxLayout(view);
+        layout->setContentsMargins(2, 2, 2, 2);
+        layout->addWidget(caption);
+    }
+    const std::optional<TOleObject> held = ReadOleObjectStream(object);
+    caption->setText(held ? held->FileName : QStringLiteral("Ole对象"));
+    caption->show();
 }

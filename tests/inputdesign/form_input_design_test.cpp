@@ -5,7 +5,9 @@
 #include "designer_fixture.h"
 
 #include "inputdesign/form_exe_info.h"
+#include "inputdesign/input_design_dialogs.h"
 #include "inputdesign/input_design_store.h"
+#include "platform/components/ole_container.h"
 #include "platform/report/quick_rep.h"
 #include "platform/report/report_bands.h"
 #include "reports/report_blob.h"
@@ -14,6 +16,7 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -872,4 +875,28 @@ TEST_F(DesignerFixture, TheDialogsCommandsNeedTheirKindOfControl)
             EXPECT_FALSE(w.ScrollBoxPropTable->isHidden());
         },
         {{kSaveQuestion, IDNO}});
+}
+
+// A designed OLE container shows the object its field holds by the file's
+// name (another stored form as an unnamed object), and a press on it still
+// selects the container.
+TEST_F(DesignerFixture, AnOleContainerShowsTheObjectItsFieldHolds)
+{
+    withDesigner([&](TFormInputDesign& w) {
+        TControl* ole = place(w, InputDesignTool::OleDocument, w.PanelInputDesign, QPoint(30, 30));
+        ASSERT_NE(ole, nullptr);
+        QWidget* view = w.Surface->ViewOf(ole);
+        ASSERT_NE(view, nullptr);
+        const auto caption = [view] {
+            auto* label = view->findChild<QLabel*>(QStringLiteral("OleObjectCaption"));
+            return label ? label->text() : QString();
+        };
+        ShowDesignOleObject(&w, ole, WriteOleObjectStream({QStringLiteral("报价单.odt"), QByteArray("abc")}));
+        EXPECT_EQ(caption(), QStringLiteral("报价单.odt"));
+        ShowDesignOleObject(&w, ole, QByteArray("not ours"));
+        EXPECT_EQ(caption(), QStringLiteral("Ole对象"));
+        EXPECT_EQ(view->findChildren<QLabel*>().size(), 1);
+        select(w, ole);
+        EXPECT_EQ(w.SelectedControl(), ole);
+    }, {{kSaveQuestion, IDNO}});
 }
