@@ -71,6 +71,16 @@ DesignSurfaceView::~DesignSurfaceView()
         delete g;
 }
 
+void DesignSurfaceView::Destroy(DesignSurfaceView*& surface)
+{
+    if (!surface)
+        return;
+    QWidget* view = surface->RootView();
+    delete surface;
+    surface = nullptr;
+    delete view;
+}
+
 QWidget* DesignSurfaceView::ViewOf(const TControl* control) const
 {
     return control ? FindControlView(root_, control) : nullptr;

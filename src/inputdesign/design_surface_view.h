@@ -22,6 +22,9 @@ public:
     // Builds the design view of `surface` (and the controls on it) under `parentWidget`.
     DesignSurfaceView(TControl* surface, QWidget* parentWidget);
     ~DesignSurfaceView() override;
+    // Frees a designer's surface and then its views, which go before the
+    // components they show; `surface` is left empty.
+    static void Destroy(DesignSurfaceView*& surface);
 
     TControl* Surface() const { return surface_; }
     QWidget* RootView() const { return root_; }

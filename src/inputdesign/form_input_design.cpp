@@ -152,11 +152,7 @@ TFormInputDesign::~TFormInputDesign()
 {
     if (FormInputDesign == this)
         FormInputDesign = nullptr;
-    // The views go before the components they show.
-    QWidget* view = Surface->RootView();
-    delete Surface;
-    Surface = nullptr;
-    delete view;
+    DesignSurfaceView::Destroy(Surface);
 }
 
 void TFormInputDesign::buildToolBar()

@@ -168,11 +168,7 @@ TFormParaInputDesign::~TFormParaInputDesign()
         FormParaInputDesign = nullptr;
     if (FormStartParaDesign == this)
         FormStartParaDesign = nullptr;
-    // The views go before the components they show.
-    QWidget* view = Surface->RootView();
-    delete Surface;
-    Surface = nullptr;
-    delete view;
+    DesignSurfaceView::Destroy(Surface);
 }
 
 void TFormParaInputDesign::fitScrollContent()
