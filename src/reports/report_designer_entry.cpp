@@ -45,8 +45,9 @@ void DeleteUnstoredReportRow()
         table->Delete();
 }
 
-bool ShowReportDesigner(TControl* report, TReportDesignerUse use)
+bool ShowReportDesigner(TControl* report, TReportDesignerUse use, QWidget* owner)
 {
+    (void)owner;  // the designer window's owner, once there is a window
     if (!report) {
         statusNote(QStringLiteral("报表设计在此版本中不可用。"));
         return rowHasStoredReport();

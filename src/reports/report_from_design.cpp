@@ -115,7 +115,7 @@ void BuildReportFromDesign(const TControl* designPanel, TControl* report, bool s
     }
 }
 
-void InputDesignToReport(const TControl* designPanel)
+void InputDesignToReport(const TControl* designPanel, QWidget* owner)
 {
     if (!designPanel || !DataMdl)
         return;
@@ -134,11 +134,11 @@ void InputDesignToReport(const TControl* designPanel)
     BuildReportFromDesign(designPanel, report.get(), single);
     // Finished and saved in the report designer; a report never stored
     // there leaves no row.
-    ShowReportDesigner(report.get(), TReportDesignerUse::Finish);
+    ShowReportDesigner(report.get(), TReportDesignerUse::Finish, owner);
 }
 
 void MakeReportFromInputDesign(TFormInputDesign* designer)
 {
     if (designer)
-        InputDesignToReport(designer->PanelInputDesign);
+        InputDesignToReport(designer->PanelInputDesign, designer);
 }

@@ -16,4 +16,5 @@ void BuildReportFromDesign(const TControl* designPanel, TControl* report, bool s
 // report row and builds the report from the design panel into it. Nothing is
 // created when the name box is cancelled. The report is then finished in
 // the report designer (ShowReportDesigner).
-void InputDesignToReport(const TControl* designPanel);
+// `owner` (the input-form designer) owns the report designer's window.
+void InputDesignToReport(const TControl* designPanel, QWidget* owner = nullptr);

@@ -254,7 +254,7 @@ void TFormRptShowTemp::ToolButtonSaveClick()
     table->Last();
     // The designer stores the report, built from an in-memory copy.
     const std::unique_ptr<TControl> copy(CopyTemporaryReport(QuickReportPrvTemp->Report()));
-    ShowReportDesigner(copy.get(), TReportDesignerUse::SaveOnly);
+    ShowReportDesigner(copy.get(), TReportDesignerUse::SaveOnly, this);
 }
 
 void TFormRptShowTemp::lastPageChanged(int page) { RptShowTempLastPage = page; }
