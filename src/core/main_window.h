@@ -172,6 +172,7 @@ public:
     QAction* MenuItemSystemGraph = nullptr;       // "系统流程图"
     QAction* MenuItemSystemInfoDoc = nullptr;     // "创建系统文档(&I)"
     QAction* MenuPanelD = nullptr;                // "设计操作向导"
+    QAction* MemuitemCreateWEBPP = nullptr;       // "创建WEB面板"
     QAction* MenuTreeTranMenu = nullptr;          // "建立/撤销菜单化管理(&M)"
     QAction* MenuUser = nullptr;                  // "用户及权限(&P)"
     QAction* MenuItemUserLogs = nullptr;          // "日志查看器"
@@ -977,6 +978,10 @@ public:
     QString GetNodeInfoRFCRVDoc();
     // One calculation rule in words, as HTML.
     QString ExeFunctionStr(const QString& Value, const QString& FieldName);
+
+    // ---- WEB command panel page (params/main_window_web_panel.cpp, page in params/web_panel_page.h) ----
+    // Asks for the file and writes the page of command links.
+    void MemuitemCreateWEBPPClick();
 
     // ---- Grid tools and library tools (dataview/main_window_grid_tools.cpp, dataview/main_window_library_tools.cpp) ----
     // The context menu of the node's grids (DBGridDocs and the detail grids)

@@ -1,0 +1,52 @@
+#include "params/main_window_web_panel.h"
+
+#include "core/app_startup.h"
+#include "core/data_module.h"
+#include "core/main_window.h"
+#include "core/system_info.h"
+#include "params/web_panel_page.h"
+#include "platform/db/ado.h"
+#include "platform/dialogs/dialog_service.h"
+#include "platform/errors.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+void SetupWebPanelPage(TMainForm& form)
+{
+    TMainForm* f = &form;
+    form.ConnectCommand(form.MemuitemCreateWEBPP, [f] { f->MemuitemCreateWEBPPClick(); });
+}
+
+void TMainForm::MemuitemCreateWEBPPClick()
+{
+    if (SystemInfo.LibPath.isEmpty() || !DataMdl || !DataMdl->ADOConnection->Connected())
+        return;
+    const QString folder = ExecutableFolder();
+    FileDialogRequest r;
+    r.title = QStringLiteral("创建WEB命令面板");
+    r.initialDir = folder;
+    r.filter = QStringLiteral("网页文件(*.htm)|*.htm|所有文件(*.*)|*.*");
+    r.fileName = QStringLiteral("WebPP");
+    if (!Dialogs().saveFile(r) || r.fileName.isEmpty())
+        return;
+    const QString file = WebPanelPageFileName(r.fileName, folder);
+    // The snapshot is read before anything is written, so a database error
+    // leaves no file behind.
+    const QByteArray bytes = WebPanelPageBytes(WebPanelPageLines(ReadWebPanelSnapshot(*DataMdl->ADOConnection)));
+    if (QFileInfo::exists(file)) {
+        MessageBox(QStringLiteral("文件已经存在！请用其它文件名。"), QStringLiteral("生成WEB命令面板"), MB_OK);
+        return;
+    }
+    // Opened only as a new file, so a file made meanwhile is not overwritten
+    // either; a failed write leaves no partial page.
+    QFile out(file);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        throw EInOutError(QStringLiteral("不能创建文件 %1: %2").arg(file, out.errorString()));
+    if (out.write(bytes) != bytes.size() || !out.flush()) {
+        const QString error = out.errorString();
+        out.close();
+        out.remove();
+        throw EInOutError(QStringLiteral("不能写入文件 %1: %2").arg(file, error));
+    }
+}
