@@ -452,19 +452,20 @@ void TFormPPDesignOne::SpeedButtonImageClick()
 {
     auto* picture = SubObject<TPicture>(Image, QStringLiteral("Picture"));
     const QString file = askPictureFile();
-    markModified();
-    if (file.isEmpty()) {
-        picture->Clear();
-        Image->changed(QStringLiteral("Picture"));
-    } else if (!loadPictureFile(file, picture)) {
+    if (!file.isEmpty() && !loadPictureFile(file, picture)) {
         MessageBox(QStringLiteral("不能读取图形文件 %1").arg(QDir::toNativeSeparators(file)), windowTitle(),
                    MB_OK | MB_ICONERROR);
         return;
-    } else {
-        Image->changed(QStringLiteral("Picture"));
     }
-    Image->SetBounds(Image->Left(), Image->Top(), std::max(1, picture->Width()), std::max(1, picture->Height()));
-    PanelPP->SetBounds(PanelPP->Left(), PanelPP->Top(), Image->Width(), Image->Height());
+    markModified();
+    if (file.isEmpty()) {
+        // Cancelled: the picture goes, the panel keeps its size and its items.
+        picture->Clear();
+    } else {
+        Image->SetBounds(Image->Left(), Image->Top(), picture->Width(), picture->Height());
+        PanelPP->SetBounds(PanelPP->Left(), PanelPP->Top(), picture->Width(), picture->Height());
+    }
+    Image->changed(QStringLiteral("Picture"));
     copyPictureToBmp();
 }
 

@@ -11,6 +11,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QImage>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -362,6 +363,39 @@ TEST_P(PanelDesigner, SeeThroughColourIsPickedFromThePicture)
     EXPECT_FALSE(w->SpinEditColor->isEnabled());
     // Nothing is placed by the press that picked the colour.
     EXPECT_EQ(w->PanelPP->ComponentCount(), 0);
+}
+
+TEST_P(PanelDesigner, PictureCommandsLoadExportAndCancel)
+{
+    ScriptedDialogs d;
+    d.expectOpenFile(dir.filePath(QStringLiteral("panel.bmp")));
+    d.expectOpenFile(QString());  // the fixed picture's file: cancelled
+    d.expectSaveFile(dir.filePath(QStringLiteral("PanelImage")));
+    d.expectOpenFile(QString());  // the panel picture: cancelled
+    auto w = openDesigner();
+    w->SpeedButtonImage->click();
+    const QByteArray bytes = SubObject<TPicture>(w->Image, QStringLiteral("Picture"))->FileBytes();
+    ASSERT_FALSE(bytes.isEmpty());
+
+    // A fixed picture whose file is not chosen is not placed.
+    w->ToolButtons[TFormPPDesignOne::FixImage]->click();
+    w->ImageMouseDown(Qt::LeftButton, 5, 5);
+    EXPECT_EQ(w->PanelPP->ComponentCount(), 0);
+    EXPECT_EQ(w->CurrentTool(), TFormPPDesignOne::Select);
+
+    // The picture is exported in its own format under the name given, ".Jpg" added.
+    w->BitBtnImageExport->click();
+    EXPECT_EQ(d.asked[2].text, QStringLiteral("导出图形"));
+    EXPECT_EQ(d.asked[2].file.filter, QStringLiteral("*.Jpg|*.Jpg"));
+    EXPECT_EQ(d.asked[2].file.initialDir, dir.path());
+    QFile exported(dir.filePath(QStringLiteral("PanelImage.Jpg")));
+    ASSERT_TRUE(exported.open(QIODevice::ReadOnly));
+    EXPECT_EQ(exported.readAll(), bytes);
+
+    // Cancelling the panel picture removes it; the panel keeps its size.
+    w->SpeedButtonImage->click();
+    EXPECT_TRUE(SubObject<TPicture>(w->Image, QStringLiteral("Picture"))->IsEmpty());
+    EXPECT_EQ(w->PanelPP->Width(), 40);
 }
 
 TEST_P(PanelDesigner, ClosingAsksOnlyAfterChangesAndNoDiscardsThem)
