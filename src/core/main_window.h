@@ -979,9 +979,12 @@ public:
     // One calculation rule in words, as HTML.
     QString ExeFunctionStr(const QString& Value, const QString& FieldName);
 
-    // ---- WEB command panel page (params/main_window_web_panel.cpp, page in params/web_panel_page.h) ----
+    // ---- WEB command panel page and the panel view commands (params/main_window_web_panel.cpp, page in params/web_panel_page.h) ----
     // Asks for the file and writes the page of command links.
     void MemuitemCreateWEBPPClick();
+    // "显示/隐藏背景面板" (F9): hides the node's data panel and shows the
+    // background page, or shows the data panel again.
+    void PopMenuItemBackgroundClick();
 
     // ---- Grid tools and library tools (dataview/main_window_grid_tools.cpp, dataview/main_window_library_tools.cpp) ----
     // The context menu of the node's grids (DBGridDocs and the detail grids)

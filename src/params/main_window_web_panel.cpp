@@ -3,19 +3,34 @@
 #include "core/app_startup.h"
 #include "core/data_module.h"
 #include "core/main_window.h"
+#include "core/node_power.h"
 #include "core/system_info.h"
 #include "params/web_panel_page.h"
 #include "platform/db/ado.h"
 #include "platform/dialogs/dialog_service.h"
 #include "platform/errors.h"
+#include "platform/web/web_browser.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QKeySequence>
 
 void SetupWebPanelPage(TMainForm& form)
 {
     TMainForm* f = &form;
     form.ConnectCommand(form.MemuitemCreateWEBPP, [f] { f->MemuitemCreateWEBPPClick(); });
+    form.MenuItemBackground->setShortcut(QKeySequence(Qt::Key_F9));
+    form.ConnectCommand(form.MenuItemBackground, [f] { f->PopMenuItemBackgroundClick(); });
+}
+
+void TMainForm::PopMenuItemBackgroundClick()
+{
+    if (!Panel7->isHidden()) {
+        Panel7->hide();
+        WebBrowser->Navigate(SystemInfo.BackgroundURL);
+    } else if (NodePower(NodeRight::GridVisible, ::CurrentNodeId())) {
+        Panel7->show();
+    }
 }
 
 void TMainForm::MemuitemCreateWEBPPClick()

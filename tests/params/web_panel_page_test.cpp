@@ -143,3 +143,26 @@ TEST(WebPanelPageText, EdgesOfTheTreeAndTheSections)
     EXPECT_TRUE(remote.contains(QStringLiteral(
         "远程交换功能调用:<BR>\n<A href=\"@E:a%22%3E%3Cscript%3E\">a&quot;&gt;&lt;script&gt;<BR></A>\n")));
 }
+
+namespace {
+class PanelViewCommands : public LibraryTest {};
+}  // namespace
+
+TEST_P(PanelViewCommands, BackgroundCommandSwapsTheDataPanelAndTheBackgroundPage)
+{
+    SystemInfo.LibPath = dir.filePath(QStringLiteral("lib.Qel"));
+    SystemInfo.BackgroundURL = dir.filePath(QStringLiteral("background.htm"));
+    EXPECT_EQ(form->MenuItemBackground->shortcut(), QKeySequence(Qt::Key_F9));
+    // The data panel comes back only for a node whose grid the user may see.
+    for (const bool gridVisible : {true, false}) {
+        SCOPED_TRACE(gridVisible);
+        library().Execute(QStringLiteral("UPDATE [Template] SET [GridVisible]=%1 WHERE [ID]=1").arg(gridVisible ? 1 : 0));
+        form->Panel7->show();
+        form->MenuItemBackground->trigger();
+        EXPECT_TRUE(form->Panel7->isHidden());
+        form->MenuItemBackground->trigger();
+        EXPECT_EQ(form->Panel7->isHidden(), !gridVisible);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, PanelViewCommands, testing::Values(LibraryBackend::SQLite), LibraryBackendName);
