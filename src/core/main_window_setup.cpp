@@ -17,6 +17,7 @@
 #include "tree/node_objects.h"
 #include "tree/tree_menu.h"
 #include "params/main_window_usage_guide.h"
+#include "params/form_pp.h"
 
 const QList<MainFormSetup>& MainFormSetups()
 {
@@ -38,6 +39,7 @@ const QList<MainFormSetup>& MainFormSetups()
         {"options, help and tools", &SetupToolCommands},
         {"node settings", &SetupNodeSettingsCommands},
         {"usage guide", &SetupUsageGuide},
+        {"command panels", &SetupCommandPanelCommands},
     };
     return table;
 }
