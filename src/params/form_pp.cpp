@@ -306,12 +306,6 @@ TFormPP::~TFormPP()
     delete view_;
     view_ = nullptr;
     root_.reset();
-    if (dock_) {
-        QDockWidget* dock = dock_;
-        dock_ = nullptr;
-        setParent(nullptr);
-        dock->deleteLater();
-    }
 }
 
 QWidget* TFormPP::PanelView() const
@@ -357,9 +351,9 @@ void TFormPP::closeEvent(QCloseEvent* event)
 {
     FormClose();
     event->accept();
-    deleteLater();
     if (FormPP == this)
         FormPP = nullptr;
+    HostWidget()->deleteLater();
 }
 
 void TFormPP::hideEvent(QHideEvent* event)
@@ -541,8 +535,15 @@ void TFormPP::applyPanelGeometry()
 
 void TFormPP::LayoutPanel()
 {
-    if (SystemInfo.PPType != 5 || !view_)
+    if (SystemInfo.PPType != 5 || !view_ || layingOut_)
         return;
+    layingOut_ = true;
+    struct Done {
+        bool& flag;
+        ~Done() { flag = false; }
+    } done{layingOut_};
+    if (panelClientAligned_)
+        applyPanelGeometry();
     const int pw = shown_.isNull() ? 0 : shown_.width(), ph = shown_.isNull() ? 0 : shown_.height();
     if (panelClientAligned_) {
         const int dx = CentredOffset(width(), pw), dy = CentredOffset(height(), ph);

@@ -49,7 +49,8 @@ public:
     QImage BackgroundPicture() const { return background_; }
     // The widget showing the panel.
     QWidget* PanelView() const;
-    // The widget that is shown and hidden: the dock for a docked panel, else the window.
+    // The widget that is shown and hidden: the dock for a docked panel, else
+    // the window. Freeing it frees the window.
     QWidget* HostWidget();
     bool PanelShown();
     void SetPanelShown(bool shown);
@@ -109,6 +110,7 @@ private:
     int align_ = 0;
     QPoint dragStart_;
     bool dragging_ = false;
+    bool layingOut_ = false;
 };
 
 // The one panel window while it exists (cleared when it is freed).

@@ -65,7 +65,7 @@ void TMainForm::ToolButtonShowPanelClick()
         try {
             window->FormCreate();
         } catch (...) {
-            delete window;
+            delete window->HostWidget();
             throw;
         }
         CreatePPBackGround();
@@ -97,7 +97,8 @@ void TMainForm::AlignCommandPanelToBottom()
 
 void TMainForm::FreeCommandPanel()
 {
-    delete FormPP;
+    if (FormPP)
+        delete FormPP->HostWidget();
     if (ToolButtonShowPanel && ToolButtonShowPanel->isCheckable())
         ToolButtonShowPanel->setChecked(false);
 }
