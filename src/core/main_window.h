@@ -901,6 +901,16 @@ public:
     // SystemInfo.ParaFormCancelled. Virtual for tests.
     virtual void ShowStartParaForm(QWidget* owner);
 
+    // ---- Command panels (params/main_window_panels.cpp; windows params/form_pp.h, params/form_pp_design.h) ----
+    // ToolButtonShowPanelClick, CommandPanelExists, AlignCommandPanelToBottom
+    // and FreeCommandPanel (declared with the hooks above) are defined there too.
+    // Puts the library's web page behind the panel window.
+    void CreatePPBackGround();
+    // "设计操作向导": the panel list TFormPPDesign, modal.
+    void MenuPanelDClick();
+    // The show handler of TabSheetPP: a hidden panel window becomes visible.
+    void TabSheetPPShow();
+
     // ---- Web panes and the web tool bar (params/main_window_web.cpp, params/main_window_web_bar.cpp) ----
     void NavigateServersPage(const QString& file);
     // WebBrowser lies beneath Panel7 on TabSheetData and shows web nodes and
