@@ -992,6 +992,10 @@ public:
     // ---- WEB command panel page and the panel view commands (params/main_window_web_panel.cpp, page in params/web_panel_page.h) ----
     // Asks for the file and writes the page of command links.
     void MemuitemCreateWEBPPClick();
+    // "显示/隐藏浮动面板" (F8): shows or hides the command panel, creating it
+    // when needed; PPType -1 counts as floating. ToolButtonShowPanel is left
+    // alone.
+    void PopMenuItemPPClick();
     // "显示/隐藏背景面板" (F9): hides the node's data panel and shows the
     // background page, or shows the data panel again.
     void PopMenuItemBackgroundClick();

@@ -5,6 +5,7 @@
 #include "core/main_window.h"
 #include "core/node_power.h"
 #include "core/system_info.h"
+#include "params/form_pp.h"
 #include "params/web_panel_page.h"
 #include "platform/db/ado.h"
 #include "platform/dialogs/dialog_service.h"
@@ -14,13 +15,44 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QKeySequence>
+#include <QTabWidget>
 
 void SetupWebPanelPage(TMainForm& form)
 {
     TMainForm* f = &form;
     form.ConnectCommand(form.MemuitemCreateWEBPP, [f] { f->MemuitemCreateWEBPPClick(); });
+    form.MenuItemPP->setShortcut(QKeySequence(Qt::Key_F8));
+    form.ConnectCommand(form.MenuItemPP, [f] { f->PopMenuItemPPClick(); });
     form.MenuItemBackground->setShortcut(QKeySequence(Qt::Key_F9));
     form.ConnectCommand(form.MenuItemBackground, [f] { f->PopMenuItemBackgroundClick(); });
+}
+
+void TMainForm::PopMenuItemPPClick()
+{
+    if (SystemInfo.LibPath.isEmpty() || !SystemInfo.HasPanelPP)
+        return;
+    const int type = SystemInfo.PPType;
+    const bool onPage = type == 0 || type == 5;
+    if (FormPP) {
+        if (onPage)
+            PageControlPaD->setCurrentIndex(PageControlPaD->currentIndex() == 0 ? 1 : 0);
+        else
+            FormPP->SetPanelShown(!FormPP->PanelShown());
+        return;
+    }
+    PageControlPaD->setTabVisible(PageControlPaD->indexOf(TabSheetPP), onPage);
+    auto* window = new TFormPP(*this, onPage ? TabSheetPP : static_cast<QWidget*>(this));
+    try {
+        window->FormCreate();
+    } catch (...) {
+        delete window;
+        throw;
+    }
+    CreatePPBackGround();
+    window->HostWidget()->raise();
+    window->SetPanelShown(true);
+    if (type == 2)
+        resize(size());
 }
 
 void TMainForm::PopMenuItemBackgroundClick()
