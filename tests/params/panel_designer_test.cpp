@@ -3,6 +3,7 @@
 // in the list's current row, and a reopened panel saves the same bytes.
 #include "core/node_power.h"
 #include "dataview/drop_down_combo.h"
+#include "inputdesign/design_surface_view.h"
 #include "params/form_pp_design_one.h"
 #include "params/panel_design_rules.h"
 #include "params/panel_store.h"
@@ -11,6 +12,8 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QMouseEvent>
 #include <QFile>
 #include <QImage>
 #include <QLineEdit>
@@ -336,6 +339,32 @@ TEST_P(PanelDesigner, PropertyPaneEditsTheSelectedItem)
     w->ComboBoxSelectObject->setCurrentIndex(0);
     emit w->ComboBoxSelectObject->activated(0);
     EXPECT_EQ(w->SelectedControl(), area);
+}
+
+TEST_P(PanelDesigner, DraggingAnItemMovesItWhileAPressThatOnlySelectsChangesNothing)
+{
+    auto w = openDesigner();
+    TControl* area = place(*w, TFormPPDesignOne::NewBevel, 10, 10, QStringLiteral("DTBevel0"));
+    ASSERT_NE(area, nullptr);
+    w->BitBtnSaveDesign->click();
+    ASSERT_FALSE(SystemInfo.PanelModified);
+    QWidget* view = w->Surface->ContainerView(w->PanelPP);
+    ASSERT_NE(view, nullptr);
+    auto release = [view](QPoint local) {
+        QMouseEvent e(QEvent::MouseButtonRelease, QPointF(local), QPointF(view->mapToGlobal(local)), Qt::LeftButton,
+                      Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(view, &e);
+    };
+    w->ImageMouseDown(Qt::LeftButton, 20, 20);
+    release({20, 20});
+    EXPECT_EQ(BoundsOf(area), (DesignBounds{10, 10, 50, 50}));
+    EXPECT_FALSE(SystemInfo.PanelModified);
+    w->ImageMouseDown(Qt::LeftButton, 20, 20);
+    release({25, 27});
+    EXPECT_EQ(BoundsOf(area), (DesignBounds{15, 17, 50, 50}));
+    EXPECT_TRUE(SystemInfo.PanelModified);
+    EXPECT_EQ(w->Surface->Grip(DesignGrip::RightBottom)->pos(), QPoint(62, 64));
+    EXPECT_EQ(w->MaskEditLeft->text(), QStringLiteral("15"));
 }
 
 TEST_P(PanelDesigner, SeeThroughColourIsPickedFromThePicture)
