@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QFile>
 #include <QImage>
 #include <QLineEdit>
@@ -333,9 +334,32 @@ TEST_P(PanelDesigner, PropertyPaneEditsTheSelectedItem)
     EXPECT_EQ(GetPropValue(label, QStringLiteral("Alignment")).toInt(), 2);
     EXPECT_TRUE(SystemInfo.PanelModified);
 
-    // Choosing an object by name selects it.
+    // A shape's rows set its enumerations by list position; a label takes a background colour.
+    TControl* shape = place(*w, TFormPPDesignOne::Shape, 100, 10, QStringLiteral("DTShape0"));
+    EXPECT_FALSE(w->ComboBoxShape->isHidden());
+    EXPECT_TRUE(w->EditHint->isVisibleTo(w.get()));
+    const struct {
+        QComboBox* list;
+        int position;
+        const char* property;
+    } shapeRows[] = {{w->ComboBoxShape, 4, "Shape"}, {w->ComboBoxBrushStyle, 1, "Brush.Style"},
+                     {w->ComboBoxPenMode, 15, "Pen.Mode"}, {w->ComboBoxPenStyle, 6, "Pen.Style"}};
+    for (const auto& r : shapeRows) {
+        r.list->setCurrentIndex(r.position);
+        emit r.list->activated(r.position);
+        EXPECT_EQ(GetPropValue(shape, QLatin1String(r.property)).toInt(), r.position) << r.property;
+    }
+    {
+        ScriptedDialogs colors;
+        colors.expectColor(QColor(1, 2, 3));
+        w->SelectControl(label);
+        w->ButtonColor->click();
+        EXPECT_EQ(GetPropValue(label, QStringLiteral("Color")).toInt(), 1 | (2 << 8) | (3 << 16));
+    }
     w->ComboBoxSelectObjectDropDown();
-    ASSERT_EQ(w->ComboBoxSelectObject->count(), 2);
+    ASSERT_EQ(w->ComboBoxSelectObject->count(), 3);
+
+    // Choosing an object by name selects it.
     w->ComboBoxSelectObject->setCurrentIndex(0);
     emit w->ComboBoxSelectObject->activated(0);
     EXPECT_EQ(w->SelectedControl(), area);
@@ -365,6 +389,21 @@ TEST_P(PanelDesigner, DraggingAnItemMovesItWhileAPressThatOnlySelectsChangesNoth
     EXPECT_TRUE(SystemInfo.PanelModified);
     EXPECT_EQ(w->Surface->Grip(DesignGrip::RightBottom)->pos(), QPoint(62, 64));
     EXPECT_EQ(w->MaskEditLeft->text(), QStringLiteral("15"));
+
+    // The right grip dragged 10 pixels widens the item by 10.
+    w->BitBtnSaveDesign->click();
+    QWidget* grip = w->Surface->Grip(DesignGrip::Right);
+    ASSERT_NE(grip, nullptr);
+    auto send = [grip](QEvent::Type type, QPoint local, Qt::MouseButtons buttons) {
+        QMouseEvent e(type, QPointF(local), QPointF(grip->mapToGlobal(local)), Qt::LeftButton, buttons, Qt::NoModifier);
+        QCoreApplication::sendEvent(grip, &e);
+    };
+    send(QEvent::MouseButtonPress, {3, 3}, Qt::LeftButton);
+    send(QEvent::MouseMove, {10, 3}, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, {0, 0}, Qt::NoButton);
+    EXPECT_EQ(BoundsOf(area), (DesignBounds{15, 17, 60, 50}));
+    EXPECT_TRUE(SystemInfo.PanelModified);
+    EXPECT_EQ(w->MaskEditWidth->text(), QStringLiteral("60"));
 }
 
 TEST_P(PanelDesigner, SeeThroughColourIsPickedFromThePicture)
