@@ -238,7 +238,6 @@ private:
 
 TFormPP::TFormPP(TMainForm& mainForm, QWidget* parent) : QWidget(parent), main_(mainForm)
 {
-    FormPP = this;
     setObjectName(QStringLiteral("FormPP"));
     setWindowTitle(QStringLiteral("系统操作导航"));
     setAttribute(Qt::WA_DeleteOnClose, false);

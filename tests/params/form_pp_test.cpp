@@ -3,6 +3,7 @@
 #include "params/form_pp.h"
 #include "params/form_pp_design.h"
 #include "platform/db/ado.h"
+#include "platform/errors.h"
 #include "platform/components/views.h"
 #include "platform/grid/db_grid_eh.h"
 #include "test_library.h"
@@ -445,4 +446,33 @@ TEST(CommandPanelPage, ThePageBehindThePanelIsFoundBesideTheLibrary)
         EXPECT_EQ(CommandPanelBackgroundPage(QString(lib).replace(QLatin1Char('/'), QLatin1Char('\\'))), expected);
     }
     EXPECT_TRUE(CommandPanelBackgroundPage(QString()).isEmpty());
+}
+
+TEST_P(CommandPanels, OtherWindowsAndDamagedPanelsLeaveNoPanelBehind)
+{
+    PanelDraft draft(plainPicture());
+    draft.item("TLabel", QStringLiteral("DTLabel0"), QRect(1, 1, 20, 10));
+    storePanel(QStringLiteral("首页"), draft, true);
+
+    // A window of its own (the documentation generator's) reads the start panel
+    // without becoming the main window's panel.
+    {
+        TFormPP own(*form, nullptr);
+        own.ReadCurPanel(true);
+        EXPECT_NE(own.PanelPP->FindComponent(QStringLiteral("DTLabel0")), nullptr);
+        EXPECT_EQ(FormPP, nullptr);
+        EXPECT_FALSE(form->CommandPanelExists());
+    }
+
+    // A damaged start panel: the error reaches the caller and no window stays.
+    library().Execute(QStringLiteral("UPDATE [PanelPP] SET [Pro]=:P"), {{"P", QByteArray("\x10\x00\x00\x00TPF0", 8)}});
+    EXPECT_THROW(form->ToolButtonShowPanelClick(), Exception);
+    EXPECT_EQ(FormPP, nullptr);
+    EXPECT_EQ(form->TabSheetPP->findChild<TFormPP*>(), nullptr);
+
+    // A start panel never saved shows no items.
+    library().Execute(QStringLiteral("UPDATE [PanelPP] SET [Pro]=NULL"));
+    form->ToolButtonShowPanelClick();
+    ASSERT_NE(FormPP, nullptr);
+    EXPECT_EQ(FormPP->PanelPP->ComponentCount(), 0);
 }
