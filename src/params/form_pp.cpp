@@ -117,8 +117,10 @@ protected:
     {
         const QPoint pos = e->position().toPoint();
         if (form_.dragging_ && (e->buttons() & Qt::LeftButton)) {
+            // Only a floating window moves: not a docked one, nor one a page lays out.
             QWidget* host = form_.HostWidget();
-            if (!form_.dock_ && host->parentWidget())
+            QWidget* parent = host->parentWidget();
+            if (!form_.dock_ && parent && (!parent->layout() || parent->layout()->indexOf(host) < 0))
                 host->move(host->pos() + pos - form_.dragStart_);
             return;
         }
@@ -236,7 +238,6 @@ private:
 
 TFormPP::TFormPP(TMainForm& mainForm, QWidget* parent) : QWidget(parent), main_(mainForm)
 {
-    FormPP = this;
     setObjectName(QStringLiteral("FormPP"));
     setWindowTitle(QStringLiteral("系统操作导航"));
     setAttribute(Qt::WA_DeleteOnClose, false);
@@ -420,10 +421,11 @@ void TFormPP::ReadCurPanel(bool UseStartPanel)
         if (!blob.isNull()) {
             const PanelParts parts{PanelPP, Image, TreePanelPro};
             ReadPanelBlob(blob, parts, [this] { seeThroughStep(); });
+            // Without a stored start panel the filter stays.
+            if (UseStartPanel)
+                ADOTablePanelPP->setFiltered(false);
         }
     }
-    if (UseStartPanel)
-        ADOTablePanelPP->setFiltered(false);
     bindItems();
     PanelPP->SetBounds(0, 0, PanelPP->Width(), PanelPP->Height());
     switch (SystemInfo.PPType) {
@@ -666,6 +668,10 @@ void TFormPP::switchPanel(const QString& name)
     if (main_.ToolButtonShowPanel && !main_.ToolButtonShowPanel->isChecked())
         main_.ToolButtonShowPanel->setChecked(true);
     setUpdatesEnabled(false);
+    struct Redraw {
+        QWidget* w;
+        ~Redraw() { w->setUpdatesEnabled(true); }
+    } redraw{this};
     ReadCurPanel(false);
     // A docked window is laid out again.
     if (align_ == 2 || align_ == 4) {

@@ -113,7 +113,9 @@ private:
     bool layingOut_ = false;
 };
 
-// The one panel window while it exists (cleared when it is freed).
+// The one panel window of the main window while it exists (set by its
+// creator, cleared when it is freed). Other windows of the class (the
+// documentation generator's) are not it.
 extern TFormPP* FormPP;
 
 // The page CreatePPBackGround puts behind the panel for the library at

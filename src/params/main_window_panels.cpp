@@ -62,6 +62,7 @@ void TMainForm::ToolButtonShowPanelClick()
         const bool onPage = type == 0 || type == 5 || type == -1;
         PageControlPaD->setTabVisible(PageControlPaD->indexOf(TabSheetPP), onPage);
         auto* window = new TFormPP(*this, onPage ? TabSheetPP : static_cast<QWidget*>(this));
+        FormPP = window;
         try {
             window->FormCreate();
         } catch (...) {

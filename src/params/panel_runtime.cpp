@@ -98,7 +98,7 @@ bool PanelAreasMouseMove(const TComponent* panel, QPoint panelPoint)
         } else {
             if (!spacer)
                 SetFunctionAreaShape(area, QStringLiteral("bsBox"));
-            SetPropValue(area, QStringLiteral("Cursor"), QStringLiteral("crDefault"));
+            SetPropValue(area, QStringLiteral("Cursor"), QStringLiteral("crArrow"));
         }
     }
     return hand;

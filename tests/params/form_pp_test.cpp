@@ -3,11 +3,16 @@
 #include "params/form_pp.h"
 #include "params/form_pp_design.h"
 #include "platform/db/ado.h"
+#include "platform/errors.h"
+#include "platform/components/views.h"
 #include "platform/grid/db_grid_eh.h"
 #include "test_library.h"
 #include "tree/main_window_tree.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QMouseEvent>
 #include <QBuffer>
 #include <QDockWidget>
 #include <QPushButton>
@@ -48,6 +53,13 @@ struct PanelDraft {
     }
     void bind(const PanelAction& a) { SetPanelAction(parts.TreePanelPro, a); }
 };
+
+void send(QWidget* w, QEvent::Type type, QPoint at, Qt::MouseButton button = Qt::NoButton)
+{
+    QMouseEvent e(type, QPointF(at), w->mapToGlobal(QPointF(at)), button,
+                  type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button), Qt::NoModifier);
+    QApplication::sendEvent(w, &e);
+}
 
 QImage plainPicture()
 {
@@ -372,4 +384,99 @@ TEST_P(PanelList, EnablesAddsRenamesMarksDeletesAndDrops)
     EXPECT_TRUE(w.ButtonUsePanels->isEnabled());
     EXPECT_FALSE(w.PanelSetup->isEnabled());
     w.FormClose();
+}
+
+TEST_P(CommandPanels, MouseOverThePanelWidgetDrivesTheAreasAndItems)
+{
+    PanelDraft start(plainPicture());
+    start.item("TBevel", QStringLiteral("DTBevel0"), QRect(2, 2, 10, 10));
+    start.item("TLabel", QStringLiteral("DTLabel0"), QRect(20, 15, 15, 10))->SetCaption(QStringLiteral("去"));
+    start.bind(PanelAction::Operate(QStringLiteral("DTBevel0"), 1, PanelObjectKind::Grid));
+    start.bind(PanelAction::WithArgument(QStringLiteral("DTLabel0"), PanelActionCode::Menu, QStringLiteral("NoSuchItem")));
+    storePanel(QStringLiteral("首页"), start, true);
+    SystemInfo.PPType = 3;
+    form->ToolButtonShowPanelClick();
+    ASSERT_NE(FormPP, nullptr);
+    QWidget* view = FormPP->PanelView();
+    const QPoint area(6, 6);  // inside the bevel, over the picture at 0,0
+    send(view, QEvent::MouseMove, area);
+    EXPECT_TRUE(FormPP->HandCursor());
+    EXPECT_EQ(view->cursor().shape(), Qt::PointingHandCursor);
+    send(view, QEvent::MouseButtonPress, area, Qt::LeftButton);
+    send(view, QEvent::MouseButtonRelease, area, Qt::LeftButton);
+    ASSERT_NE(form->TreeTemplate->currentItem(), nullptr);
+    EXPECT_EQ(form->TreeTemplate->currentItem()->data(0, TreeItemIdRole).toInt(), 1);
+    // A docked panel stays shown after a grid action.
+    EXPECT_TRUE(FormPP->PanelShown());
+    EXPECT_EQ(FunctionAreaStyle(item(QStringLiteral("DTBevel0"))), QStringLiteral("bsRaised"));
+
+    // A label with an action shows the hand; its click waits for the timer,
+    // and a menu item that does not exist does nothing.
+    QWidget* label = FindControlView(view, item(QStringLiteral("DTLabel0")));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->cursor().shape(), Qt::PointingHandCursor);
+    send(label, QEvent::MouseButtonPress, QPoint(2, 2), Qt::LeftButton);
+    send(label, QEvent::MouseButtonRelease, QPoint(2, 2), Qt::LeftButton);
+    EXPECT_EQ(FormPP->TimerTag, item(QStringLiteral("DTLabel0"))->ComponentIndex());
+    FormPP->TimerTimer();
+    EXPECT_EQ(FormPP->TimerTag, -1);
+}
+
+TEST(CommandPanelPage, ThePageBehindThePanelIsFoundBesideTheLibrary)
+{
+    const struct {
+        const char* name;
+        QStringList files;
+        const char* page;  // empty: none
+    } cases[] = {
+        {"no page", {}, ""},
+        {"the library's own page first", {"Info.htm", "shop.htm", "shop.html"}, "shop.htm"},
+        {"the library's html page", {"Info.html", "shop.html"}, "shop.html"},
+        {"the folder's info page", {"Info.html", "Info.htm"}, "Info.htm"},
+        {"only Info.html", {"Info.html"}, "Info.html"},
+        {"a background picture wins", {"shop.htm", "background.jpg"}, ""},
+        {"a picture alone is no page", {"background.jpg"}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        for (const QString& f : c.files) {
+            QFile file(dir.filePath(f));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        }
+        const QString lib = dir.filePath(QStringLiteral("shop.v2.Qel"));
+        const QString expected = *c.page ? dir.filePath(QString::fromUtf8(c.page)) : QString();
+        EXPECT_EQ(CommandPanelBackgroundPage(lib), expected);
+        EXPECT_EQ(CommandPanelBackgroundPage(QString(lib).replace(QLatin1Char('/'), QLatin1Char('\\'))), expected);
+    }
+    EXPECT_TRUE(CommandPanelBackgroundPage(QString()).isEmpty());
+}
+
+TEST_P(CommandPanels, OtherWindowsAndDamagedPanelsLeaveNoPanelBehind)
+{
+    PanelDraft draft(plainPicture());
+    draft.item("TLabel", QStringLiteral("DTLabel0"), QRect(1, 1, 20, 10));
+    storePanel(QStringLiteral("首页"), draft, true);
+
+    // A window of its own (the documentation generator's) reads the start panel
+    // without becoming the main window's panel.
+    {
+        TFormPP own(*form, nullptr);
+        own.ReadCurPanel(true);
+        EXPECT_NE(own.PanelPP->FindComponent(QStringLiteral("DTLabel0")), nullptr);
+        EXPECT_EQ(FormPP, nullptr);
+        EXPECT_FALSE(form->CommandPanelExists());
+    }
+
+    // A damaged start panel: the error reaches the caller and no window stays.
+    library().Execute(QStringLiteral("UPDATE [PanelPP] SET [Pro]=:P"), {{"P", QByteArray("\x10\x00\x00\x00TPF0", 8)}});
+    EXPECT_THROW(form->ToolButtonShowPanelClick(), Exception);
+    EXPECT_EQ(FormPP, nullptr);
+    EXPECT_EQ(form->TabSheetPP->findChild<TFormPP*>(), nullptr);
+
+    // A start panel never saved shows no items.
+    library().Execute(QStringLiteral("UPDATE [PanelPP] SET [Pro]=NULL"));
+    form->ToolButtonShowPanelClick();
+    ASSERT_NE(FormPP, nullptr);
+    EXPECT_EQ(FormPP->PanelPP->ComponentCount(), 0);
 }
