@@ -42,6 +42,7 @@ void TMainForm::PopMenuItemPPClick()
     }
     PageControlPaD->setTabVisible(PageControlPaD->indexOf(TabSheetPP), onPage);
     auto* window = new TFormPP(*this, onPage ? TabSheetPP : static_cast<QWidget*>(this));
+    FormPP = window;
     try {
         window->FormCreate();
     } catch (...) {
