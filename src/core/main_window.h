@@ -172,6 +172,7 @@ public:
     QAction* MenuItemSystemGraph = nullptr;       // "系统流程图"
     QAction* MenuItemSystemInfoDoc = nullptr;     // "创建系统文档(&I)"
     QAction* MenuPanelD = nullptr;                // "设计操作向导"
+    QAction* MemuitemCreateWEBPP = nullptr;       // "创建WEB面板"
     QAction* MenuTreeTranMenu = nullptr;          // "建立/撤销菜单化管理(&M)"
     QAction* MenuUser = nullptr;                  // "用户及权限(&P)"
     QAction* MenuItemUserLogs = nullptr;          // "日志查看器"
@@ -900,6 +901,16 @@ public:
     // SystemInfo.ParaFormCancelled. Virtual for tests.
     virtual void ShowStartParaForm(QWidget* owner);
 
+    // ---- Command panels (params/main_window_panels.cpp; windows params/form_pp.h, params/form_pp_design.h) ----
+    // ToolButtonShowPanelClick, CommandPanelExists, AlignCommandPanelToBottom
+    // and FreeCommandPanel (declared with the hooks above) are defined there too.
+    // Puts the library's web page behind the panel window.
+    void CreatePPBackGround();
+    // "设计操作向导": the panel list TFormPPDesign, modal.
+    void MenuPanelDClick();
+    // The show handler of TabSheetPP: a hidden panel window becomes visible.
+    void TabSheetPPShow();
+
     // ---- Web panes and the web tool bar (params/main_window_web.cpp, params/main_window_web_bar.cpp) ----
     void NavigateServersPage(const QString& file);
     // WebBrowser lies beneath Panel7 on TabSheetData and shows web nodes and
@@ -977,6 +988,17 @@ public:
     QString GetNodeInfoRFCRVDoc();
     // One calculation rule in words, as HTML.
     QString ExeFunctionStr(const QString& Value, const QString& FieldName);
+
+    // ---- WEB command panel page and the panel view commands (params/main_window_web_panel.cpp, page in params/web_panel_page.h) ----
+    // Asks for the file and writes the page of command links.
+    void MemuitemCreateWEBPPClick();
+    // "显示/隐藏浮动面板" (F8): shows or hides the command panel, creating it
+    // when needed; PPType -1 counts as floating. ToolButtonShowPanel is left
+    // alone.
+    void PopMenuItemPPClick();
+    // "显示/隐藏背景面板" (F9): hides the node's data panel and shows the
+    // background page, or shows the data panel again.
+    void PopMenuItemBackgroundClick();
 
     // ---- Grid tools and library tools (dataview/main_window_grid_tools.cpp, dataview/main_window_library_tools.cpp) ----
     // The context menu of the node's grids (DBGridDocs and the detail grids)

@@ -26,10 +26,6 @@ void noteUnavailable(TMainForm& form, const QString& what)
 
 // --- Tool windows ------------------------------------------------------------
 void TMainForm::OfferBackupAtClose() {}          // backup window
-void TMainForm::ToolButtonShowPanelClick() {}    // command panel
-bool TMainForm::CommandPanelExists() const { return false; }
-void TMainForm::AlignCommandPanelToBottom() {}
-void TMainForm::FreeCommandPanel() {}            // command panel
 void TMainForm::ShowUpdateDatabaseWindow() {}    // upsizing window
 void TMainForm::ShowFormExport() { noteUnavailable(*this, QStringLiteral("信息导出")); }
 void TMainForm::ShowFormImport() { noteUnavailable(*this, QStringLiteral("信息导入")); }

@@ -17,6 +17,8 @@
 #include "tree/node_objects.h"
 #include "tree/tree_menu.h"
 #include "params/main_window_usage_guide.h"
+#include "params/main_window_web_panel.h"
+#include "params/form_pp.h"
 
 const QList<MainFormSetup>& MainFormSetups()
 {
@@ -38,6 +40,8 @@ const QList<MainFormSetup>& MainFormSetups()
         {"options, help and tools", &SetupToolCommands},
         {"node settings", &SetupNodeSettingsCommands},
         {"usage guide", &SetupUsageGuide},
+        {"command panels", &SetupCommandPanelCommands},
+        {"web command panel", &SetupWebPanelPage},
     };
     return table;
 }

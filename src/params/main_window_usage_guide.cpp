@@ -1,4 +1,5 @@
 #include "params/main_window_usage_guide.h"
+#include "params/form_pp.h"
 
 #include "core/data_module.h"
 #include "core/main_window.h"
@@ -116,6 +117,14 @@ void TMainForm::TabSheetHelpShow()
     clearColumn(*this);
     if (node) {
         drawNodeColumn(*this);
+    } else if (FormPP) {
+        // The panel's picture at the size of its image control.
+        DrawHelp(nullptr, QStringLiteral("请通过“系统导航”来使用系统，如下图所示："), false, 5);
+        QPixmap panel = QPixmap::fromImage(FormPP->ShownPicture());
+        if (!panel.isNull()) {
+            panel = panel.scaled(FormPP->Image->Width(), FormPP->Image->Height());
+            DrawHelp(&panel, QString(), false, 5);
+        }
     } else {
         DrawHelp(nullptr, QStringLiteral("请通过“信息操作”来使用系统，如下图所示："), false, 5);
         QPixmap self = grab(QRect(0, 0, width(), PageControlPaD->mapTo(this, QPoint()).y() + 100));

@@ -53,8 +53,8 @@ TEST_F(MainWindow, CreatedWithItsNamedControlsAndMenus)
     EXPECT_EQ(form.FindMenuItem("MenuFileOpenDcn"), form.MenuFileOpenDcn);
     EXPECT_EQ(form.MenuFileOpenDcn->text(), QStringLiteral("打开连接配置文件(&N)"));
     EXPECT_EQ(form.MenuOutApp->title(), QStringLiteral("调用(&A)"));
-    // Commands of later subsystems are present and disabled.
-    EXPECT_FALSE(form.MenuPanelD->isEnabled());
+    // The panel list's command is wired from the start (its handler checks the user).
+    EXPECT_TRUE(form.MenuPanelD->isEnabled());
     EXPECT_TRUE(form.MenuFileQuit->isEnabled());
     // Navigator hints.
     const QList<QAction*> nav = form.DBNavigatorDoc->actions();

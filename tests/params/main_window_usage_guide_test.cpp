@@ -1,9 +1,12 @@
 // The usage guide tab of the main window over a real library.
 #include "../dataview/node_page_fixture.h"
 #include "core/system_info.h"
+#include "params/form_pp.h"
+#include "platform/db/ado.h"
 #include "platform/web/web_browser.h"
 #include "../support/web_engine_asan_options.h"
 
+#include <QBuffer>
 #include <QLabel>
 #include <QScrollArea>
 
@@ -73,4 +76,39 @@ TEST_F(UsageGuide, PictureColumnFollowsTheTreePanel)
     EXPECT_FALSE(withoutTree.contains(QStringLiteral("信息管理树:通过信息管理树可以直接访问系统的其它信息.")));
     EXPECT_EQ(withoutTree.size(), withTree.size() - 2);
     EXPECT_TRUE(withoutTree.contains(QStringLiteral("(图二)记录导航栏:")));
+}
+
+TEST_F(UsageGuide, WelcomeColumnShowsTheCommandPanelWhileItExists)
+{
+    // A start panel with a 40x30 picture.
+    CreatePanelPPTable(&db());
+    RegisterPanelStreamClasses();
+    std::unique_ptr<TComponent> root(CreateComponent(QStringLiteral("TPanel"), nullptr));
+    const PanelParts parts = CreatePanelParts(root.get());
+    QImage picture(40, 30, QImage::Format_RGB32);
+    picture.fill(qRgb(9, 99, 199));
+    QByteArray bmp;
+    QBuffer buf(&bmp);
+    buf.open(QIODevice::WriteOnly);
+    picture.save(&buf, "BMP");
+    SubObject<TPicture>(parts.Image, QStringLiteral("Picture"))->LoadFromBytes(bmp);
+    db().Execute(QStringLiteral("INSERT INTO [PanelPP] ([Name],[Main],[Pro]) VALUES (:N,:M,:P)"),
+                 {{"N", QStringLiteral("首页")}, {"M", PanelMainYes()}, {"P", WritePanelBlob(parts)}});
+    SystemInfo.HasPanelPP = true;
+    SystemInfo.PPType = 0;
+    form->ToolButtonShowPanelClick();
+    ASSERT_NE(FormPP, nullptr);
+
+    form->TreeTemplate->setCurrentItem(nullptr);
+    showGuide();
+    EXPECT_EQ(captions().value(0), QStringLiteral("请通过“系统导航”来使用系统，如下图所示："));
+    bool panelPicture = false;
+    for (QLabel* l : form->ScrollBoxHelp->widget()->findChildren<QLabel*>())
+        if (!l->pixmap().isNull() && l->pixmap().size() == QSize(40, 30))
+            panelPicture = l->pixmap().toImage().pixel(10, 10) == qRgb(9, 99, 199);
+    EXPECT_TRUE(panelPicture);
+
+    form->FreeCommandPanel();
+    showGuide();
+    EXPECT_EQ(captions().value(0), QStringLiteral("请通过“信息操作”来使用系统，如下图所示："));
 }
