@@ -2,9 +2,12 @@
 // engine: the database sums the grid's rows (the master's filter taken as
 // bound values), the sums follow a posted edit, a statement the database
 // refuses leaves the panels blank, and the bar stays under the grid's columns
-// while they scroll; the statement itself for each kind of source.
+// while they scroll; a detail grid sums the rows of the master's current
+// record; the statement itself for each kind of source.
 #include "input_window_session.h"
 
+#include "dataview/db_navigator.h"
+#include "inputdesign/design_blob.h"
 #include "inputwindow/status_sums.h"
 #include "inputwindow/sums_status_bar.h"
 #include "platform/grid/db_grid_eh.h"
@@ -155,5 +158,77 @@ TEST_P(StatusSums, TheBarsPanelsStayUnderTheirColumnsWhileTheGridScrolls)
         }
     });
 }
+
+namespace {
+
+// The master-detail node (Goods with its Orders) whose input window holds
+// one grid over the detail table Orders.
+class DetailSums : public NodePage {
+protected:
+    void SetUp() override
+    {
+        RegisterDesignerStreamClasses();
+        InitializeInputWindowUnit();
+        NodePage::SetUp();
+        if (IsSkipped())
+            return;
+        std::unique_ptr<TComponent> root(CreateComponent(QStringLiteral("TForm"), nullptr));
+        InputDesignParts parts = CreateInputDesignParts(root.get());
+        parts.PanelInputDesign->SetBounds(0, 0, 500, 300);
+        auto* grid = dynamic_cast<TControl*>(CreateComponent(QStringLiteral("TDBGridEh"), parts.PanelInputDesign));
+        grid->SetName(QStringLiteral("DDBGridEh0"));
+        grid->SetParent(parts.PanelInputDesign);
+        grid->SetBounds(10, 10, 450, 200);
+        grid->SetHint(QStringLiteral("Orders;"));
+        db().Execute("INSERT INTO InputType (ID, InputTypeName, InputType) VALUES (4, :N, :B)",
+                     {{"N", QStringLiteral("明细录入")}, {"B", WriteInputDesignBlob(parts)}});
+        db().Execute("INSERT INTO Orders VALUES (4,2,5)");
+        DataMdl->TableTemplate->Close();
+        DataMdl->TableTemplate->Open();
+        form->ReadTemplate();
+        open(kMasterDetail);
+        ASSERT_TRUE(doc().Active());
+        reopenObjectLists();
+    }
+};
+
+}  // namespace
+
+// A detail grid sums the rows of the master's current record, the record's
+// key bound; a move of the window's navigator brings the other record's sums.
+TEST_P(DetailSums, ADetailGridSumsTheRowsOfTheCurrentMasterRecord)
+{
+    auto drive = [&](TFormInput& w) {
+        auto* grid = dynamic_cast<TControl*>(w.PanelInputDesign->FindComponent(QStringLiteral("DDBGridEh0")));
+        ASSERT_NE(grid, nullptr);
+        TStatusBar* bar = w.SumsStatusBar(grid);
+        ASSERT_NE(bar, nullptr);
+        ASSERT_EQ(bar->PanelCount(), 3);  // ID, GoodsID, Amount
+        doc().First();
+        w.RefreshStatusbar(grid);
+        // Goods 1: orders 1 and 2.
+        EXPECT_EQ(bar->PanelText(0), "3");
+        EXPECT_EQ(bar->PanelText(1), "2");
+        EXPECT_EQ(bar->PanelText(2), "30");
+        // Goods 2: orders 3 and 4.
+        w.DBNavigator2->Action(TDBNavigator::nbNext)->trigger();
+        EXPECT_EQ(bar->PanelText(0), "7");
+        EXPECT_EQ(bar->PanelText(1), "4");
+        EXPECT_EQ(bar->PanelText(2), "35");
+        // Goods 3 has no orders: nothing to show.
+        w.DBNavigator2->Action(TDBNavigator::nbNext)->trigger();
+        EXPECT_EQ(bar->PanelText(2), "");
+    };
+    ScriptedDialogs dialogs;
+    dialogs.expectModal("FormInput", [&](QDialog& d) {
+        drive(static_cast<TFormInput&>(d));
+        d.close();
+        return int(mrOk);
+    });
+    form->MenuModeInput->trigger();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, DetailSums, ::testing::Values(Backend::SQLite, Backend::PostgreSQL), BackendName);
 
 INSTANTIATE_TEST_SUITE_P(Backends, StatusSums, ::testing::Values(Backend::SQLite, Backend::PostgreSQL), BackendName);
