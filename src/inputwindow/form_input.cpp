@@ -417,9 +417,8 @@ void TFormInput::buildWebPage()
     browser->SendToBack();
     setProp(browser, "Align", QStringLiteral("alClient"));
     if (auto* view = qobject_cast<TWebBrowser*>(ViewOf(browser))) {
-        view->OnBeforeNavigate2 = [](TWebBrowser* pane, const QString& url, bool& cancel) {
-            if (MainForm)
-                RunWebPaneLink(*MainForm, pane->NavigationOrigin(), url, cancel);
+        view->OnBeforeNavigate2 = [this](TWebBrowser* pane, const QString& url, bool& cancel) {
+            WebBrowserBeforeNavigate2(pane, url, cancel);
         };
         view->Navigate(address);
     }
@@ -626,6 +625,8 @@ void TFormInput::bindAndHook(TComponent* container, Container kind)
         bind(c);
         events(c).OnClick = [this](TControl* s) { guarded([&] { DBTextClick(s); }); };
         events(c).OnMouseMove = [this](TControl* s, Qt::MouseButton, Qt::KeyboardModifiers, int, int) { DBTextMouseMove(s); };
+        if (QWidget* view = ViewOf(c))
+            view->setMouseTracking(true);  // the pointer tells a link while it passes over
         if (c->HelpKeyword() == QLatin1String("Yes")) {
             events(c).OnClick = [this](TControl* s) { guarded([&] { FileTextClick(s); }); };
             setProp(c, "Cursor", QStringLiteral("crHandPoint"));

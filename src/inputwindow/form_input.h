@@ -31,6 +31,7 @@ class TStatusBar;
 class TWebBrowser;
 class TColumnEh;
 class TTreeNode;
+class TWebBrowser;
 class DataSetGridModel;
 class TField;
 struct GridInputHelp;
@@ -147,18 +148,37 @@ public:
     void PrintAllReports();
 
     // ------------------------------------------------------------------
-    // Handlers of the window's other commands (buttons, links, input help,
-    // detail grids, queries); they come with their own subsystem pieces and
-    // until then note it in the status bar. Pictures, OLE objects and rich
-    // text: form_input_pictures.cpp and form_input_rich_text.cpp.
+    // Buttons, links and file fields (inputwindow/form_input_links.cpp)
     // ------------------------------------------------------------------
+    // A button's script (its HelpKeyword) runs through the script engine.
     void ScriptButtonClick(TControl* Sender);
+    // A button's command link (its Hint, upper-cased and trimmed): "@O" runs
+    // now, "@T" and "@P" (its "PARA(" field names filled from the record)
+    // are queued for the main window and the window closes.
     void ButtonExeClick(TControl* Sender);
+    // A label whose caption begins "HTTP://" opens it (relative markers
+    // resolved against the library's folder).
     void LabelClick(TControl* Sender);
+    // The "▲" of a file field: a chosen file is copied into the library's
+    // "Files" folder and the field takes its bare name.
     void SubmitFileClick(TControl* Sender);
+    // A data text's value as a link: an address, an "@O:" link (asked
+    // first, the record wrote it) or a mail address.
     void DBTextClick(TControl* Sender);
     void DBTextMouseMove(TControl* Sender);
+    // A file field's data text opens its file in "Files".
     void FileTextClick(TControl* Sender);
+    // Command links in the design's web page run instead of being followed.
+    void WebBrowserBeforeNavigate2(TWebBrowser* Sender, const QString& URL, bool& Cancel);
+    // The name of the Index-th (from 0) placeholder of a link's "PARA(" part;
+    // empty when there is none.
+    static QString FindParamD(const QString& Text, int Index);
+
+    // ------------------------------------------------------------------
+    // Handlers of the window's other commands (input help, detail grids,
+    // queries). Pictures, OLE objects and rich text:
+    // form_input_pictures.cpp and form_input_rich_text.cpp.
+    // ------------------------------------------------------------------
     void DetailGridEnter(TControl* Sender);
     void DBRichEditDblClick(TControl* Sender);
     void DBComboBoxEnter(TControl* Sender);

@@ -340,16 +340,6 @@ void TFormInput::reject()
     close();
 }
 
-// ---------------------------------------------------------------- later pieces
-
-void TFormInput::ScriptButtonClick(TControl*) { laterNote(QStringLiteral("按钮脚本")); }
-void TFormInput::ButtonExeClick(TControl*) { laterNote(QStringLiteral("按钮命令")); }
-void TFormInput::LabelClick(TControl*) { laterNote(QStringLiteral("链接标签")); }
-void TFormInput::SubmitFileClick(TControl*) { laterNote(QStringLiteral("提交文件")); }
-void TFormInput::DBTextClick(TControl*) {}
-void TFormInput::DBTextMouseMove(TControl*) {}
-void TFormInput::FileTextClick(TControl*) { laterNote(QStringLiteral("打开文件")); }
-
 // ---------------------------------------------------------------- opening
 
 void OpenInputWindow()
