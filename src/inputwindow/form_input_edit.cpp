@@ -19,7 +19,6 @@
 #include <QCloseEvent>
 #include <QGroupBox>
 #include <QPointer>
-#include <QStatusBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -46,12 +45,6 @@ bool modified(TDataSet* ds)
 bool is(const TComponent* c, const char* cls)
 {
     return c->ClassName().compare(QLatin1String(cls), Qt::CaseInsensitive) == 0;
-}
-
-void laterNote(const QString& what)
-{
-    if (MainForm && MainForm->StatusBar)
-        MainForm->StatusBar->showMessage(what + QStringLiteral(" 将在以后的版本中提供。"), 5000);
 }
 
 }  // namespace
