@@ -19,6 +19,11 @@ TStatusBar::TStatusBar(QWidget* grid, int panels) : QFrame(grid->parentWidget())
     }
     layoutPanels();
     grid->installEventFilter(this);
+    // A rebuilt design gives its grids new views: the bar goes with its grid.
+    connect(grid, &QObject::destroyed, this, [this] {
+        hide();
+        deleteLater();
+    });
     place();
     show();
 }

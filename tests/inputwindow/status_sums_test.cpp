@@ -133,6 +133,17 @@ TEST_P(StatusSums, TheBarSumsTheGridsRowsFollowsEditsAndShowsNothingTheDatabaseR
         doc().Connection()->Execute(QStringLiteral("ALTER TABLE Items RENAME COLUMN Qty2 TO Qty"));
         w.RefreshStatusbar(grid);
         EXPECT_EQ(panels(*bar), (QStringList{"", "28"}));
+
+        // A refresh builds the design again: its grid has one bar, the new one.
+        w.SpeedButtonFiltFormClick();
+        // The old views go, then the bars that followed them.
+        for (int pass = 0; pass < 2; ++pass)
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        TDBGridEh* rebuilt = gridView(w);
+        ASSERT_NE(rebuilt, nullptr);
+        const auto bars = rebuilt->parentWidget()->findChildren<TStatusBar*>(QString(), Qt::FindDirectChildrenOnly);
+        ASSERT_EQ(bars.size(), 1);
+        EXPECT_EQ(bars[0], w.SumsStatusBar(control(w, "DDBGridEh0")));
     });
 }
 
