@@ -25,7 +25,6 @@ TStatusBar::TStatusBar(QWidget* grid, int panels) : QFrame(grid->parentWidget())
         deleteLater();
     });
     place();
-    show();
 }
 
 QString TStatusBar::PanelText(int index) const
