@@ -314,7 +314,8 @@ public:
     // Whether the left Shift key is down (an insert then copies the current
     // record); the keyboard's state unless set.
     std::function<bool()> LeftShiftDown;
-    // Set by an open input window: a procedure has run, its sums are stale.
+    // Set by an open input window: a record was posted or is about to be
+    // deleted, or a procedure has run; the window's grid sums are stale.
     std::function<void()> OnNeedRefreshSums;
 
     // Disconnects every connection and closes every data set of the module

@@ -560,6 +560,8 @@ void TDataMdl::TableDocBeforePost(TDataSet* DataSet)
 
 void TDataMdl::TabledocAfterPost(TDataSet* DataSet)
 {
+    if (OnNeedRefreshSums)
+        OnNeedRefreshSums();
     commitRecordWrite(DataSet);
     const QVariant after = CurrentTemplateValue(QStringLiteral("SQLProcAfter"));
     if (after.isValid()) {
@@ -627,6 +629,8 @@ void TDataMdl::DetailTableBeforePost(TDataSet* DataSet)
 
 void TDataMdl::DetailTableAfterPost(TDataSet* DataSet)
 {
+    if (OnNeedRefreshSums)
+        OnNeedRefreshSums();
     const QString t = designerName(DataSet);
     writeBatchAndCommit(DataSet);
     const QString name = DataSet->objectName();
@@ -707,6 +711,8 @@ void TDataMdl::DetailTableBeforeEdit(TDataSet* DataSet)
 // ---------------------------------------------------------------------------
 void TDataMdl::TableBeforeDelete(TDataSet* DataSet)
 {
+    if (OnNeedRefreshSums)
+        OnNeedRefreshSums();
     // The node's "no delete" setting is checked here as well as by the hidden
     // button, so that a short-cut or a script cannot delete either.
     if (templateBool(QStringLiteral("NoDelete")))
@@ -718,6 +724,8 @@ void TDataMdl::TableBeforeDelete(TDataSet* DataSet)
 
 void TDataMdl::DetailTableBeforeDelete(TDataSet* DataSet)
 {
+    if (OnNeedRefreshSums)
+        OnNeedRefreshSums();
     const QString t = designerName(DataSet);
     const QString procedure = MainForm ? MainForm->GetCurDetailTablesBeforeDeleteProc(t).trimmed() : QString();
     runDeleteSteps(DataSet, !procedure.isEmpty(), procedure, true,

@@ -150,7 +150,7 @@ TFormInput::TFormInput(QWidget* owner) : QDialog(owner)
         bar->addWidget(b);
         return b;
     };
-    SpeedButtonPreview = speed("SpeedButtonPreview", "打印预览(Ctrl+Q)");
+    SpeedButtonPrintRpt = speed("SpeedButtonPrintRpt", "打印预览(Ctrl+Q)");
     SpeedButtonPrint = speed("SpeedButtonPrint", "开始打印(Ctrl+P)");
     SpeedButtonFiltSet = speed("SpeedButtonFiltSet", "查询状态(Ctrl+F)");
     SpeedButtonExeFilt = speed("SpeedButtonExeFilt", "执行查询(Ctrl+E)");
@@ -169,17 +169,20 @@ TFormInput::TFormInput(QWidget* owner) : QDialog(owner)
         return a;
     };
     ActionSaveAndAdd = shortcut(QKeySequence(Qt::CTRL | Qt::Key_A), [this] { ButtonSaveAndAddClick(); });
-    for (auto [key, button] : {std::pair{Qt::Key_Q, SpeedButtonPreview}, std::pair{Qt::Key_P, SpeedButtonPrint}})
-        shortcut(QKeySequence(Qt::CTRL | key), [b = button] {
+    auto clickWhenEnabled = [](QToolButton* b) {
+        return [b] {
             if (b->isEnabled())
                 b->click();
-        });
+        };
+    };
+    ActionQ = shortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), clickWhenEnabled(SpeedButtonPrintRpt));
+    ActionP = shortcut(QKeySequence(Qt::CTRL | Qt::Key_P), clickWhenEnabled(SpeedButtonPrint));
     // The query actions call their handlers whatever the buttons' state.
     ActionF = shortcut(QKeySequence(Qt::CTRL | Qt::Key_F), [this] { SpeedButtonFiltSetClick(); });
     ActionE = shortcut(QKeySequence(Qt::CTRL | Qt::Key_E), [this] { SpeedButtonExeFiltClick(); });
     ActionR = shortcut(QKeySequence(Qt::CTRL | Qt::Key_R), [this] { SpeedButtonFiltFormClick(); });
     connect(ButtonSaveAndAdd, &QPushButton::clicked, this, [this] { guarded([this] { ButtonSaveAndAddClick(); }); });
-    connect(SpeedButtonPreview, &QToolButton::clicked, this, [this] { guarded([this] { SpeedButtonPrintRptClick(); }); });
+    connect(SpeedButtonPrintRpt, &QToolButton::clicked, this, [this] { guarded([this] { SpeedButtonPrintRptClick(); }); });
     connect(SpeedButtonPrint, &QToolButton::clicked, this, [this] { guarded([this] { SpeedButtonPrintClick(); }); });
     connect(SpeedButtonFiltSet, &QToolButton::clicked, this, [this] { guarded([this] { SpeedButtonFiltSetClick(); }); });
     connect(SpeedButtonExeFilt, &QToolButton::clicked, this, [this] { guarded([this] { SpeedButtonExeFiltClick(); }); });
@@ -248,6 +251,13 @@ TFormInput::TFormInput(QWidget* owner) : QDialog(owner)
             w.pageControlComponents << FormInput->PageControlInput->Components(i);
         return w;
     };
+    // The data module's record events make the open window's grid sums stale.
+    if (DataMdl)
+        DataMdl->OnNeedRefreshSums = [] {
+            if (FormInput)
+                FormInput->SumsStale = true;
+        };
+    setupHelpPage();
     FormCreate();
 }
 
@@ -606,8 +616,10 @@ void TFormInput::bindAndHook(TComponent* container, Container kind)
     rows("TDBGridEh", [&](TControl* c) {
         bind(c);
         events(c).OnEnter = [this](TControl* s) { guarded([&] { DetailGridEnter(s); }); };
-        if (!grid)
+        if (!grid) {
             addSumFooter(c);
+            addSumsStatusBar(c);
+        }
     });
     rows("TDBText", [&](TControl* c) {
         bind(c);

@@ -19,6 +19,7 @@ class QAction;
 class QGroupBox;
 class QMenu;
 class QPushButton;
+class QPixmap;
 class QScrollArea;
 class QTabWidget;
 class QToolButton;
@@ -26,6 +27,8 @@ class TDataSet;
 class TDataSource;
 class TDBGridEh;
 class TDBNavigator;
+class TStatusBar;
+class TWebBrowser;
 class TColumnEh;
 class TTreeNode;
 class TWebBrowser;
@@ -52,7 +55,7 @@ public:
     QWidget* PanelInput = nullptr;  // the bottom bar
     TDBNavigator* DBNavigator2 = nullptr;
     QPushButton* ButtonSaveAndAdd = nullptr;  // "增加"
-    QToolButton* SpeedButtonPreview = nullptr;   // "打印预览(Ctrl+Q)"
+    QToolButton* SpeedButtonPrintRpt = nullptr;   // "打印预览(Ctrl+Q)"
     QToolButton* SpeedButtonPrint = nullptr;     // "开始打印(Ctrl+P)"
     QMenu* PopupMenuPrintRpt = nullptr;          // reports to preview
     QMenu* PopupMenuPrint = nullptr;             // reports to print, print all
@@ -60,6 +63,8 @@ public:
     QToolButton* SpeedButtonExeFilt = nullptr;  // "执行查询(Ctrl+E)"
     QToolButton* SpeedButtonFiltForm = nullptr;   // "刷新/重新查询(Ctrl+R)"
     QAction* ActionSaveAndAdd = nullptr;         // Ctrl+A
+    QAction* ActionQ = nullptr;                  // Ctrl+Q
+    QAction* ActionP = nullptr;                  // Ctrl+P
     // The picture menu of data-bound picture boxes ("导入图像", "导出图像",
     // "清空图像", "图像处理") and the help list's menu ("选定内容以增加记录方式填充").
     QMenu* PopupMenuPic = nullptr;
@@ -82,7 +87,8 @@ public:
 
     // The current input-help control; cleared by every build.
     TControl* CurEditControl = nullptr;
-    // Grid sums must be recomputed (set by the record events).
+    // Grid sums must be recomputed: set when a grid is entered and by the
+    // data module's record events (a post, a delete) while the window is open.
     bool SumsStale = false;
 
     // ------------------------------------------------------------------
@@ -203,6 +209,39 @@ public:
     void OleContainerMouseDown(TControl* Sender);
 
     // ------------------------------------------------------------------
+    // Sums status bars (form_input_sums.cpp)
+    // ------------------------------------------------------------------
+    // The sums bar of a designed grid (one under each grid of the panel and
+    // the pages that has integer, float or BCD columns), or nullptr.
+    TStatusBar* SumsStatusBar(TControl* Grid) const;
+    // Recomputes the grid's sums by the database over the grid's rows: the
+    // master's statement with its filter, or a detail's statement with the
+    // condition of the master's current row. A statement the database
+    // refuses leaves the panels blank. Clears SumsStale.
+    void RefreshStatusbar(TControl* Grid);
+    // Keeps the bar's panels under the grid's columns as a cell is drawn.
+    void DBGridDocDrawColumnCell(TControl* Grid, const QRect& Rect, TColumnEh* Column);
+
+    // ------------------------------------------------------------------
+    // Help page "使用指南" (form_input_help_page.cpp)
+    // ------------------------------------------------------------------
+    TWebBrowser* WebBrowserHelp = nullptr;
+    QScrollArea* ScrollBoxHelp = nullptr;
+    // Builds the help page on the first showing of its tab.
+    void TabSheetHelpShow();
+    // One entry of the picture strip: a caption, or a framed picture with
+    // its caption beside it.
+    void AddHelpItem(const QPixmap* Picture, const QString& Text, bool Bold, int Left);
+    // The page's sections: the window in general (when the node's data is
+    // open and the window is designed), and the input help of the edits and
+    // grids.
+    QString InputWindowHelpHtml() const;
+    QString InputHelpNotesHtml() const;
+    // The grid entries of the input-help notes, numbered on from Number.
+    QString GridsHelpNotesHtml(int& Number) const;
+    QString GridHelpNotesHtml(const QString& GridKey) const;
+
+    // ------------------------------------------------------------------
     // Query by form (form_input_query.cpp)
     // ------------------------------------------------------------------
     QAction* ActionF = nullptr;  // Ctrl+F
@@ -278,6 +317,8 @@ private:
     void hookPictureMenu(TControl* picture);
     void addSubmitButton(TControl* edit, TComponent* container);
     void addSumFooter(TControl* grid);
+    void addSumsStatusBar(TControl* grid);
+    void setupHelpPage();
     void applyStatementList(TControl* combo);
     void setupHelpList();
     QWidget* helpFocusView() const;

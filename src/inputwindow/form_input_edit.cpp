@@ -19,7 +19,6 @@
 #include <QCloseEvent>
 #include <QGroupBox>
 #include <QPointer>
-#include <QStatusBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -46,12 +45,6 @@ bool modified(TDataSet* ds)
 bool is(const TComponent* c, const char* cls)
 {
     return c->ClassName().compare(QLatin1String(cls), Qt::CaseInsensitive) == 0;
-}
-
-void laterNote(const QString& what)
-{
-    if (MainForm && MainForm->StatusBar)
-        MainForm->StatusBar->showMessage(what + QStringLiteral(" 将在以后的版本中提供。"), 5000);
 }
 
 }  // namespace
@@ -121,6 +114,8 @@ void TFormInput::DBNavigator2Click(int)
             } else if (container != DBCtrlGridDocTable && is(c, "TDBGridEh")) {
                 if (auto* grid = qobject_cast<TDBGridEh*>(ViewOf(c)); grid && grid->FooterRowCount() > 0)
                     grid->RecalcFooters();
+                // A detail grid now shows the rows of another master record.
+                RefreshStatusbar(c);
             }
         }
 }
@@ -188,8 +183,25 @@ void TFormInput::DBLookupComboBoxEnter(TControl* Sender)
 
 void TFormInput::MenuItemSelecedAddRecClick()
 {
-    // Filling from the help list comes with input help.
-    laterNote(QStringLiteral("选定内容以增加记录方式填充"));
+    if (!DataMdl->ADODataSetother->Active())
+        return;
+    // The picked help row fills a new record instead of the current one: the
+    // help edit's data set, else the data set of the current grid. Where the
+    // user may not add records nothing is appended.
+    if (CurEditControl && (is(CurEditControl, "TDBEdit") || is(CurEditControl, "TDBComboBox"))) {
+        TDataSource* source = DesignControlDataSource(CurEditControl);
+        TDataSet* ds = source ? source->DataSet() : nullptr;
+        if (!mayAppendTo(ds))
+            return;
+        ds->Append();
+        GridSelDataChange();
+        return;
+    }
+    TDataSet* ds = SystemInfo.CurDataSet;
+    if (!mayAppendTo(ds))
+        return;
+    ds->Append();
+    DetailGridSelDataChange();
 }
 
 void TFormInput::PanelInputDesignEnter()

@@ -66,6 +66,7 @@ void TFormInput::refreshStaleSums(TControl* grid)
         return;
     if (auto* view = qobject_cast<TDBGridEh*>(ViewOf(grid)); view && view->FooterRowCount() > 0)
         view->RecalcFooters();
+    RefreshStatusbar(grid);
     SumsStale = false;
 }
 

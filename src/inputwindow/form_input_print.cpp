@@ -9,6 +9,7 @@
 #include "core/node_power.h"
 #include "platform/db/dataset.h"
 #include "platform/dialogs/dialog_service.h"
+#include "platform/errors.h"
 #include "reports/report_runner.h"
 #include "tree/node_objects.h"
 
@@ -118,7 +119,7 @@ struct PrintingScope {
 void TFormInput::SpeedButtonPrintRptClick()
 {
     if (severalReports()) {
-        popUnder(SpeedButtonPreview, PopupMenuPrintRpt);
+        popUnder(SpeedButtonPrintRpt, PopupMenuPrintRpt);
         return;
     }
     if (MainForm)
@@ -186,12 +187,17 @@ void TFormInput::PrintAllReports()
     PrintingScope scope(SpeedButtonPrint);
     // Each report prints between its own before-print and after-print
     // scripts, as a single print does; a report without a stored design is
-    // passed over.
+    // passed over. A script that does not compile (its messages shown) or
+    // aborts ends the printing of its own report only.
     const int rows = ds->RecordCount();
     for (int row = 0; row < rows; ++row) {
         if (!moveToReport(row))
             break;
-        if (!NodeObjectDesignMissing(NodeObjectKind::Report))
+        if (NodeObjectDesignMissing(NodeObjectKind::Report))
+            continue;
+        try {
             PrintCurrentReport();
+        } catch (const EAbort&) {
+        }
     }
 }

@@ -78,7 +78,7 @@ TControl* makeQueryBox(TControl* panel, TControl* covered, const char* cls, cons
 
 void TFormInput::SpeedButtonFiltSetClick()
 {
-    for (QWidget* w : std::initializer_list<QWidget*>{DBNavigator2, ButtonSaveAndAdd, SpeedButtonPreview,
+    for (QWidget* w : std::initializer_list<QWidget*>{DBNavigator2, ButtonSaveAndAdd, SpeedButtonPrintRpt,
                                                       SpeedButtonFiltSet, SpeedButtonPrint})
         w->setEnabled(false);
     SpeedButtonExeFilt->setEnabled(true);
@@ -208,7 +208,7 @@ void TFormInput::SpeedButtonExeFiltClick()
         if (auto* control = dynamic_cast<TControl*>(c); control && !control->Visible() && isAnyOf(c, kDataControls))
             control->SetVisible(true);
     }
-    for (QWidget* w : std::initializer_list<QWidget*>{DBNavigator2, ButtonSaveAndAdd, SpeedButtonPreview,
+    for (QWidget* w : std::initializer_list<QWidget*>{DBNavigator2, ButtonSaveAndAdd, SpeedButtonPrintRpt,
                                                       SpeedButtonFiltSet, SpeedButtonPrint})
         w->setEnabled(true);
     SpeedButtonExeFilt->setEnabled(false);
@@ -244,7 +244,7 @@ void TFormInput::SpeedButtonFiltFormClick()
     if (bookmark && DataMdl->Tabledoc->Active())
         DataMdl->MyGotoBookmark(DataMdl->Tabledoc, bookmark);
     FormShow();
-    for (QWidget* w : std::initializer_list<QWidget*>{DBNavigator2, ButtonSaveAndAdd, SpeedButtonPreview,
+    for (QWidget* w : std::initializer_list<QWidget*>{DBNavigator2, ButtonSaveAndAdd, SpeedButtonPrintRpt,
                                                       SpeedButtonFiltSet, SpeedButtonPrint})
         w->setEnabled(true);
     SpeedButtonExeFilt->setEnabled(false);

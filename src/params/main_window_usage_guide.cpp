@@ -132,11 +132,13 @@ void TMainForm::TabSheetHelpShow()
     }
 }
 
-void TMainForm::DrawHelp(const QPixmap* Picture, const QString& Caption, bool Bold, int Left)
+void AddHelpStripItem(QScrollArea& box, const QPixmap* Picture, const QString& Caption, bool Bold, int Left)
 {
-    QWidget* column = ScrollBoxHelp->widget();
+    QWidget* column = box.widget();
     auto label = [&](int left, int top) {
-        auto* l = new QLabel(Caption, column);
+        auto* l = new QLabel(column);
+        l->setTextFormat(Qt::PlainText);  // a hint or a name holding markup shows as written
+        l->setText(Caption);
         QFont font = l->font();
         font.setBold(Bold);
         l->setFont(font);
@@ -169,7 +171,12 @@ void TMainForm::DrawHelp(const QPixmap* Picture, const QString& Caption, bool Bo
     int right = 0;
     for (const QWidget* w : column->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
         right = std::max(right, w->geometry().right() + 1);
-    column->resize(std::max(right, ScrollBoxHelp->viewport()->width()), SystemInfo.HelpTop);
+    column->resize(std::max(right, box.viewport()->width()), SystemInfo.HelpTop);
+}
+
+void TMainForm::DrawHelp(const QPixmap* Picture, const QString& Caption, bool Bold, int Left)
+{
+    AddHelpStripItem(*ScrollBoxHelp, Picture, Caption, Bold, Left);
 }
 
 QString TMainForm::GetNodeGridUseInfo()

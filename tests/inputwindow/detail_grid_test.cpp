@@ -8,6 +8,9 @@
 #include "core/system_info.h"
 #include "platform/grid/db_grid_eh.h"
 
+#include <QAction>
+#include <QMenu>
+
 namespace {
 
 class DetailGrid : public InputWindowSession {
@@ -121,6 +124,78 @@ TEST_P(DetailGrid, EnterWalksTheColumnsAndAppendsOnlyWithTheInsertRight)
         count.SQL.setText("SELECT COUNT(*) AS N FROM Items");
         count.Open();
         EXPECT_EQ(count.FieldByName("N")->AsInteger(), c.rowsAfter);
+    }
+}
+
+// "选定内容以增加记录方式填充": the picked help row fills a new record of the
+// help edit's data set, or of the current grid's, and nothing is appended
+// where the user may not add records.
+TEST_P(DetailGrid, FillingByAddingAppendsARecordFilledFromThePickedRow)
+{
+    const QString name = field("Name");
+    useHelp([&](TTreeNodes& items) {
+        editRoot(items, "DDBEdit0", "SELECT Code, Price FROM Wares ORDER BY Price", "Code", {"Code"},
+                 {{"Qty", "Price"}});
+        gridHelp(items, name);
+    });
+    const struct Case {
+        const char* label;
+        bool grid;      // picked in the grid's column help, else in the edit's
+        bool noAppend;  // the node's "no append" setting
+        const char* code;
+        int qty;
+    } cases[] = {
+        {"edit", false, false, "axb", 15},
+        {"grid", true, false, "O'Brien2", 11},
+        {"edit, no append", false, true, "axb", 15},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        db().Execute(QStringLiteral("UPDATE Template SET NoAppend = %1 WHERE ID = 20").arg(c.noAppend ? 1 : 0));
+        DataMdl->TableTemplate->Close();
+        DataMdl->TableTemplate->Open();
+        open(kItems);
+        reloadDesigns();
+        withWindow([&](TFormInput& w) {
+            if (c.grid) {
+                enterGrid(w);
+                gridView(w)->SetSelectedIndex(0);  // Name
+                QCoreApplication::processEvents();
+            } else {
+                focus(w, "DDBEdit0");
+            }
+            TADODataSet& rows = *DataMdl->ADODataSetother;
+            ASSERT_TRUE(rows.Active());
+            rows.setFiltered(false);  // the typed "Apple" narrowed the list to nothing
+            ASSERT_TRUE(rows.Locate("Code", QString::fromUtf8(c.code), {}));
+            doc().First();
+            QAction* item = w.PopupMenuHelpInputAddRec->findChild<QAction*>(QStringLiteral("MenuItemSelecedAddRec"));
+            ASSERT_NE(item, nullptr);
+            item->trigger();
+            if (c.noAppend) {
+                EXPECT_EQ(doc().State(), dsBrowse);
+                EXPECT_EQ(doc().FieldByName("Name")->AsString(), "Apple");
+                return;
+            }
+            EXPECT_EQ(doc().State(), dsInsert);
+            EXPECT_EQ(doc().FieldByName("Name")->AsString(), QString::fromUtf8(c.code));
+            EXPECT_EQ(doc().FieldByName("Qty")->AsInteger(), c.qty);
+            doc().Post();
+        });
+        TADOQuery check;
+        check.setConnection(DataMdl->ADOConnection);
+        check.SQL.setText("SELECT Name, Qty FROM Items ORDER BY Name");
+        check.Open();
+        QStringList rows;
+        for (; !check.Eof(); check.Next())
+            rows << check.FieldByName("Name")->AsString() + QLatin1Char('=') + check.FieldByName("Qty")->AsString();
+        QStringList expected{"Apple=3", "Pear=8"};
+        if (!c.noAppend)
+            expected << QString::fromUtf8(c.code) + QLatin1Char('=') + QString::number(c.qty);
+        rows.sort();
+        expected.sort();
+        EXPECT_EQ(rows, expected);
+        db().Execute("DELETE FROM Items WHERE Name <> 'Apple' AND Name <> 'Pear'");
     }
 }
 

@@ -421,7 +421,7 @@ TEST_P(InputWindow, PreviewAndPrintUseTheNodesCurrentReport)
                     EXPECT_TRUE(page && !page->items.empty());
                     return int(mrOk);
                 });
-                w.SpeedButtonPreview->click();
+                w.SpeedButtonPrintRpt->click();
                 EXPECT_TRUE(shown);
                 EXPECT_TRUE(form->isEnabled());
             }
@@ -506,7 +506,7 @@ TEST_P(InputWindow, SeveralReportsAreChosenFromTheButtonsLists)
         doc().Cancel();
 
         // The preview button's list previews the chosen report.
-        w.SpeedButtonPreview->click();
+        w.SpeedButtonPrintRpt->click();
         EXPECT_EQ(w.PopupMenuPrintRpt->actions().size(), 3);
         w.PopupMenuPrintRpt->hide();
         QAction* third = item(w.PopupMenuPrintRpt, QStringLiteral("丙清单"));
@@ -524,6 +524,49 @@ TEST_P(InputWindow, SeveralReportsAreChosenFromTheButtonsLists)
         });
         third->trigger();
         EXPECT_EQ(shown, QStringList{QStringLiteral("丙报表")});
+        w.close();
+    });
+}
+
+// Printing all: a report whose before-print script does not compile shows
+// the script engine's message and is not printed; the reports after it
+// still print, and the window returns to its normal state.
+TEST_P(InputWindow, AScriptThatDoesNotCompileEndsOnlyItsOwnReportWhenPrintingAll)
+{
+    PrintRecorder printed;
+    const struct Report {
+        const char* name;
+        const char* caption;
+        const char* script;
+    } rows[] = {{"甲清单", "甲报表", ""}, {"乙清单", "乙报表", "begin x := ; end."}, {"丙清单", "丙报表", ""}};
+    for (const Report& r : rows) {
+        std::unique_ptr<TControl> design = titleReport(QString::fromUtf8(r.caption), QString::fromUtf8(r.script));
+        db().Execute("INSERT INTO QuickRep (ID, QRName, QRep) VALUES (20, :N, :B)",
+                     {{"N", QString::fromUtf8(r.name)}, {"B", WriteReportBlob(design.get())}});
+    }
+    db().Execute("UPDATE Template SET QuickRepID = ID, Replort = 1 WHERE ID = 20");
+    DataMdl->TableTemplate->Close();
+    DataMdl->TableTemplate->Open();
+    open(kItems);
+    DataMdl->TableQRep->Close();
+    DataMdl->TableQRep->Open();
+    ASSERT_EQ(DataMdl->TableQRep->RecordCount(), 3);
+
+    withWindow([&](TFormInput& w) {
+        w.PopupMenuPrintPopup();
+        QAction* all = w.PopupMenuPrint->findChild<QAction*>(QStringLiteral("QRptPrintAll"));
+        ASSERT_NE(all, nullptr);
+        {
+            ScriptedDialogs d;  // the compile message, and nothing else
+            d.expectMessage(QStringLiteral("编译信息: "), IDOK, QStringLiteral("代码异常"));
+            all->trigger();
+        }
+        EXPECT_EQ(printed.jobs, 2);
+        EXPECT_EQ(printed.allTexts(), (QStringList{QStringLiteral("甲报表"), QStringLiteral("丙报表")}));
+        EXPECT_TRUE(w.SpeedButtonPrint->isEnabled());
+        EXPECT_TRUE(form->isEnabled());
+        EXPECT_EQ(QuickReportPrv, nullptr);
+        EXPECT_EQ(FormRptShow, nullptr);
         w.close();
     });
 }
