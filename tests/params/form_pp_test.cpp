@@ -475,4 +475,5 @@ TEST_P(CommandPanels, OtherWindowsAndDamagedPanelsLeaveNoPanelBehind)
     form->ToolButtonShowPanelClick();
     ASSERT_NE(FormPP, nullptr);
     EXPECT_EQ(FormPP->PanelPP->ComponentCount(), 0);
+    EXPECT_TRUE(FormPP->ShownPicture().isNull());
 }
