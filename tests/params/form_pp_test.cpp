@@ -340,6 +340,12 @@ TEST_P(PanelList, EnablesAddsRenamesMarksDeletesAndDrops)
         w.ButtonNewClick();
     EXPECT_EQ(rows(), (QStringList{"首页", "第二页"}));
     EXPECT_EQ(rows("Main"), (QStringList{"", ""}));
+    // The grid lists them under its two titles.
+    QAbstractItemModel* m = w.DBGridPanels->model();
+    EXPECT_EQ(m->rowCount(), 2);
+    EXPECT_EQ(w.DBGridPanels->Columns.Count(), 2);
+    EXPECT_EQ(w.DBGridPanels->Columns[0]->TitleText(), QStringLiteral("面板名称"));
+    EXPECT_EQ(w.DBGridPanels->Columns[1]->TitleText(), QStringLiteral("主面板"));
 
     // Rename: the entry starts as the current name.
     ASSERT_TRUE(locate(w, QStringLiteral("第二页")));
