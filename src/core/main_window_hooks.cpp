@@ -51,8 +51,6 @@ void TMainForm::MenuCurInfoDecClick()
     noteUnavailable(*this, QStringLiteral("信息分析窗口"));
 }
 
-void TMainForm::ShowFormQRDesign() { noteUnavailable(*this, QStringLiteral("报表设计")); }
-
 // --- Groups run from menus, links and tasks ----------------------------------
 void TMainForm::RunExchangeGroup(const QString& Group, bool Remote)
 {

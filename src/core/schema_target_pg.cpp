@@ -59,7 +59,7 @@ PgSchemaTarget::PgSchemaTarget(const QString& host, int port, const QString& dat
         conn_ = nullptr;
         throw EDatabaseError(QStringLiteral("Cannot connect to database \"%1\" on %2: %3").arg(database, host, msg));
     }
-    qdb::pq().PQclear(PQexec(conn_, "SET client_min_messages TO warning"));
+    qdb::pq().PQclear(qdb::pq().PQexec(conn_, "SET client_min_messages TO warning"));
 }
 
 PgSchemaTarget::~PgSchemaTarget()
@@ -211,7 +211,7 @@ void PgSchemaTarget::commit()
     try {
         runNative(QStringLiteral("COMMIT"));
     } catch (...) {
-        qdb::pq().PQclear(PQexec(conn_, "ROLLBACK"));
+        qdb::pq().PQclear(qdb::pq().PQexec(conn_, "ROLLBACK"));
         throw;
     }
 }
@@ -223,9 +223,9 @@ void PgSchemaTarget::rollback()
     --depth_;
     if (depth_ > 0) {
         const QByteArray sp = QStringLiteral("schema_sp%1").arg(depth_).toUtf8();
-        qdb::pq().PQclear(PQexec(conn_, ("ROLLBACK TO SAVEPOINT " + sp).constData()));
-        qdb::pq().PQclear(PQexec(conn_, ("RELEASE SAVEPOINT " + sp).constData()));
+        qdb::pq().PQclear(qdb::pq().PQexec(conn_, ("ROLLBACK TO SAVEPOINT " + sp).constData()));
+        qdb::pq().PQclear(qdb::pq().PQexec(conn_, ("RELEASE SAVEPOINT " + sp).constData()));
         return;
     }
-    qdb::pq().PQclear(PQexec(conn_, "ROLLBACK"));
+    qdb::pq().PQclear(qdb::pq().PQexec(conn_, "ROLLBACK"));
 }

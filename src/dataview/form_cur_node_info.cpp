@@ -3,6 +3,7 @@
 #include "core/app_startup.h"
 #include "core/data_module.h"
 #include "dataview/node_settings_ui.h"
+#include "platform/components/rich_text_tools.h"
 #include "platform/errors.h"
 #include "platform/rtf/rtf.h"
 
@@ -22,7 +23,6 @@
 #include <QTextEdit>
 #include <QTextFrame>
 #include <QTextLayout>
-#include <QTextList>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -454,20 +454,14 @@ void TFormCurNodeInfo::mergeCurrentFormat(const QTextCharFormat& format)
 
 void TFormCurNodeInfo::ColorBoxFontChange()
 {
-    if (FUpdating)
-        return;
-    QTextCharFormat f;
-    f.setForeground(ColorBoxColor(ColorBoxFont->currentIndex()));
-    mergeCurrentFormat(f);
+    if (!FUpdating)
+        RichEditSetColor(Editor, ColorBoxColor(ColorBoxFont->currentIndex()));
 }
 
 void TFormCurNodeInfo::FontNameChange()
 {
-    if (FUpdating)
-        return;
-    QTextCharFormat f;
-    f.setFontFamilies({FontName->currentText()});
-    mergeCurrentFormat(f);
+    if (!FUpdating)
+        RichEditSetFontName(Editor, FontName->currentText());
 }
 
 void TFormCurNodeInfo::FontSizeChange()
@@ -478,92 +472,50 @@ void TFormCurNodeInfo::FontSizeChange()
     const int size = FontSize->text().trimmed().toInt(&ok);
     if (!ok)
         throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(FontSize->text()));
-    QTextCharFormat f;
-    f.setFontPointSize(qBound(1, size, 1638));
-    mergeCurrentFormat(f);
+    RichEditSetFontSize(Editor, size);
 }
 
 void TFormCurNodeInfo::BoldButtonClick()
 {
-    if (FUpdating)
-        return;
-    QTextCharFormat f;
-    f.setFontWeight(BoldButton->isChecked() ? QFont::Bold : QFont::Normal);
-    mergeCurrentFormat(f);
+    if (!FUpdating)
+        RichEditSetBold(Editor, BoldButton->isChecked());
 }
 
 void TFormCurNodeInfo::ItalicButtonClick()
 {
-    if (FUpdating)
-        return;
-    QTextCharFormat f;
-    f.setFontItalic(ItalicButton->isChecked());
-    mergeCurrentFormat(f);
+    if (!FUpdating)
+        RichEditSetItalic(Editor, ItalicButton->isChecked());
 }
 
 void TFormCurNodeInfo::UnderlineButtonClick()
 {
-    if (FUpdating)
-        return;
-    QTextCharFormat f;
-    f.setFontUnderline(UnderlineButton->isChecked());
-    mergeCurrentFormat(f);
+    if (!FUpdating)
+        RichEditSetUnderline(Editor, UnderlineButton->isChecked());
 }
-
-namespace {
-void setParagraphAlignment(QTextEdit* editor, Qt::Alignment alignment)
-{
-    QTextCursor c = editor->textCursor();
-    QTextBlockFormat f;
-    f.setAlignment(alignment);
-    c.mergeBlockFormat(f);
-    editor->setTextCursor(c);
-}
-}  // namespace
 
 void TFormCurNodeInfo::LeftAlignClick()
 {
     if (!FUpdating)
-        setParagraphAlignment(Editor, Qt::AlignLeft);
+        RichEditSetAlignment(Editor, Qt::AlignLeft);
 }
 
 void TFormCurNodeInfo::CenterAlignClick()
 {
     if (!FUpdating)
-        setParagraphAlignment(Editor, Qt::AlignHCenter);
+        RichEditSetAlignment(Editor, Qt::AlignHCenter);
 }
 
 void TFormCurNodeInfo::RightAlignClick()
 {
     if (!FUpdating)
-        setParagraphAlignment(Editor, Qt::AlignRight);
+        RichEditSetAlignment(Editor, Qt::AlignRight);
 }
 
 void TFormCurNodeInfo::BulletsButtonClick()
 {
     if (FUpdating)
         return;
-    QTextCursor c = Editor->textCursor();
-    if (!BulletsButton->isChecked()) {
-        if (QTextList* list = c.currentList()) {
-            // The paragraphs leave the list at the list's indent level.
-            const QTextBlock first = Editor->document()->findBlock(c.selectionStart());
-            const QTextBlock last = Editor->document()->findBlock(c.selectionEnd());
-            for (QTextBlock b = first; b.isValid(); b = b.next()) {
-                list->remove(b);
-                QTextBlockFormat f = b.blockFormat();
-                f.setIndent(0);
-                QTextCursor(b).setBlockFormat(f);
-                if (b == last)
-                    break;
-            }
-        }
-    } else if (!c.currentList()) {
-        QTextListFormat f;
-        f.setStyle(QTextListFormat::ListDisc);
-        f.setIndent(1);
-        c.createList(f);
-    }
+    RichEditSetBullets(Editor, BulletsButton->isChecked());
     Editor->document()->setModified(true);
     SelectionChange();
 }

@@ -6,6 +6,7 @@
 #include <QFontMetrics>
 #include <QFrame>
 #include <QMouseEvent>
+#include <QToolBar>
 #include <algorithm>
 
 // One of the eight grips: a small black square that hands its mouse input
@@ -320,4 +321,16 @@ void DesignSurfaceView::gripRelease(DesignGrip, QMouseEvent*)
     SelectBoxMove(c);
     if (OnGripResize)
         OnGripResize(c);
+}
+
+void DesignToolBarEndDock(QToolBar* bar)
+{
+    if (!bar || !bar->isFloating())
+        return;
+    // Without the customise hint the window system would give the menu back.
+    bar->setWindowFlags((bar->windowFlags() | Qt::CustomizeWindowHint) &
+                        ~(Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint));
+    // Changing the flags hides the window; showing it again redraws its frame.
+    bar->hide();
+    bar->show();
 }

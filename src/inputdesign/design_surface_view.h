@@ -15,6 +15,11 @@
 
 class QFrame;
 class QMouseEvent;
+class QToolBar;
+
+// A designer's tool bar dragged off into a window of its own: that window
+// gets no system menu (so no close box) and is drawn again.
+void DesignToolBarEndDock(QToolBar* bar);
 
 class DesignSurfaceView : public QObject {
     Q_OBJECT

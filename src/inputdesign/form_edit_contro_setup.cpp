@@ -6,6 +6,7 @@
 #include "core/data_module.h"
 #include "core/main_window.h"
 #include "core/system_info.h"
+#include "inputdesign/design_panel_settings.h"
 #include "inputdesign/design_surface.h"
 #include "inputdesign/design_surface_view.h"
 #include "inputdesign/form_input_design.h"
@@ -148,17 +149,23 @@ void TFormEditControSetup::buildWindow()
     auto* surface = new QWidget(tabs);
     tabs->addTab(surface, QStringLiteral("面板"));
     auto* sg = new QGridLayout(surface);
-    CheckBoxPanelAutoSize = check("CheckBoxPanelAutoSize", "自动大小", surface);
-    MaskEditPanelWidth = numberEdit(surface, "MaskEditPanelWidth");
-    MaskEditPanelHeight = numberEdit(surface, "MaskEditPanelHeight");
-    ComboBoxBevelInner = bevelList(surface, "ComboBoxBevelInner");
-    ComboBoxBevelOuter = bevelList(surface, "ComboBoxBevelOuter");
-    MaskEditBevelWidth = numberEdit(surface, "MaskEditBevelWidth");
-    MaskEditBorderWidth = numberEdit(surface, "MaskEditBorderWidth");
-    ComboBoxBorderType = list(surface, "ComboBoxBorderType", {kBorders[0], kBorders[1]});
-    ButtonPaneColor = button("ButtonPaneColor", "面板颜色", surface);
-    ButtonFont = button("ButtonFont", "字体", surface);
-    ButtonInsBackPic = button("ButtonInsBackPic", "背景", surface);
+    // The panel's own settings are those every designer's panel dialog has.
+    PanelSettings = new DesignPanelSettings(surface);
+    PanelSettings->Panel = designer_->PanelInputDesign;
+    PanelSettings->Background = designer_->InputBackGround;
+    PanelSettings->PanelResized = [this] { designer_->fitScrollContent(); };
+    PanelSettings->Caption = windowTitle();
+    CheckBoxPanelAutoSize = PanelSettings->CheckBoxPanelAutoSize;
+    MaskEditPanelWidth = PanelSettings->MaskEditPanelWidth;
+    MaskEditPanelHeight = PanelSettings->MaskEditPanelHeight;
+    ComboBoxBevelInner = PanelSettings->ComboBoxBevelInner;
+    ComboBoxBevelOuter = PanelSettings->ComboBoxBevelOuter;
+    MaskEditBevelWidth = PanelSettings->MaskEditBevelWidth;
+    MaskEditBorderWidth = PanelSettings->MaskEditBorderWidth;
+    ComboBoxBorderType = PanelSettings->ComboBoxBorderType;
+    ButtonPaneColor = PanelSettings->ButtonPaneColor;
+    ButtonFont = PanelSettings->ButtonFont;
+    ButtonInsBackPic = PanelSettings->ButtonInsBackPic;
     Buttonhtml = button("Buttonhtml", "网页", surface);
     CheckBoxWebVisible = check("CheckBoxWebVisible", "网页可见", surface);
     CheckBoxDesgin = check("CheckBoxDesgin", "网页开发状态", surface);
@@ -287,10 +294,6 @@ void TFormEditControSetup::buildWindow()
         };
     };
     const std::pair<QAbstractButton*, void (TFormEditControSetup::*)()> clicks[] = {
-        {CheckBoxPanelAutoSize, &TFormEditControSetup::CheckBoxPanelAutoSizeClick},
-        {ButtonPaneColor, &TFormEditControSetup::ButtonPaneColorClick},
-        {ButtonFont, &TFormEditControSetup::ButtonFontClick},
-        {ButtonInsBackPic, &TFormEditControSetup::ButtonInsBackPicClick},
         {ButtonInsertPic, &TFormEditControSetup::ButtonInsertPicClick},
         {Buttonhtml, &TFormEditControSetup::ButtonhtmlClick},
         {CheckBoxWebVisible, &TFormEditControSetup::CheckBoxWebVisibleClick},
@@ -313,15 +316,11 @@ void TFormEditControSetup::buildWindow()
         {ComboBoxDBCtrlGridDataset, &TFormEditControSetup::ComboBoxDBCtrlGridDatasetChange},
         {ComboBoxPagesStyle, &TFormEditControSetup::ComboBoxPagesStyleChange},
         {ComboBoxTabPosition, &TFormEditControSetup::ComboBoxTabPositionChange},
-        {ComboBoxBevelInner, &TFormEditControSetup::ComboBoxBevelInnerChange},
-        {ComboBoxBevelOuter, &TFormEditControSetup::ComboBoxBevelOuterChange},
-        {ComboBoxBorderType, &TFormEditControSetup::ComboBoxBorderTypeChange},
     };
     for (const auto& [c, handler] : lists)
         connect(c, &QComboBox::activated, this, on(handler));
     ComboBoxDBCtrlGridDataset->installEventFilter(this);
-    for (QLineEdit* e : {MaskEditPanelWidth, MaskEditPanelHeight, MaskEditBevelWidth, MaskEditBorderWidth, MaskEditGridTop,
-                         MaskEditGridLeft, MaskEditGridWidth, MaskEditridHeight, MaskEditGridRows, MaskEditGridCols,
+    for (QLineEdit* e : {MaskEditGridTop, MaskEditGridLeft, MaskEditGridWidth, MaskEditridHeight, MaskEditGridRows, MaskEditGridCols,
                          MaskEditPagesTop, MaskEditPagesLeft, MaskEditPagesWidth, MaskEditPagesHight}) {
         // Leaving the edit applies it; Enter does the same.
         connect(e, &QLineEdit::editingFinished, this, [this, e] { GuardedCall([&] { NumberEditExit(e); }); });
@@ -355,17 +354,7 @@ void TFormEditControSetup::FormActivate()
 void TFormEditControSetup::FormShow()
 {
     filling_ = true;
-    TControl* panel = designer_->PanelInputDesign;
-    CheckBoxPanelAutoSize->setChecked(GetPropValue(panel, QStringLiteral("AutoSize")).toBool());
-    MaskEditPanelWidth->setEnabled(!CheckBoxPanelAutoSize->isChecked());
-    MaskEditPanelHeight->setEnabled(!CheckBoxPanelAutoSize->isChecked());
-    MaskEditPanelWidth->setText(QString::number(panel->Width()));
-    MaskEditPanelHeight->setText(QString::number(panel->Height()));
-    ComboBoxBevelInner->setCurrentIndex(intProp(panel, "BevelInner"));
-    ComboBoxBevelOuter->setCurrentIndex(intProp(panel, "BevelOuter"));
-    ComboBoxBorderType->setCurrentIndex(intProp(panel, "BorderStyle"));
-    MaskEditBevelWidth->setText(QString::number(intProp(panel, "BevelWidth")));
-    MaskEditBorderWidth->setText(QString::number(intProp(panel, "BorderWidth")));
+    PanelSettings->Fill();
 
     TDBCtrlGrid* grid = designer_->DBCtrlGridDocTable;
     CheckBoxSHowDBCtrlGrid->setChecked(grid->Visible());
@@ -441,11 +430,15 @@ QString TFormEditControSetup::GetControlName(const QString& ClassName, const TCo
 // ---------------------------------------------------------------------------
 void TFormEditControSetup::NumberEditExit(QLineEdit* edit)
 {
+    if (edit == MaskEditPanelWidth || edit == MaskEditPanelHeight || edit == MaskEditBevelWidth ||
+        edit == MaskEditBorderWidth) {
+        PanelSettings->NumberEditExit(edit);
+        return;
+    }
     if (!edit->isModified())
         return;
     const int v = DesignStrictInt(edit->text());  // a text that is no integer leaves the design as it was
     edit->setModified(false);
-    TControl* panel = designer_->PanelInputDesign;
     TControl* grid = designer_->DBCtrlGridDocTable;
     TControl* pages = designer_->PageControlInput;
     auto bounds = [v](TControl* c, int which) {
@@ -453,15 +446,7 @@ void TFormEditControSetup::NumberEditExit(QLineEdit* edit)
         b[which] = v;
         c->SetBounds(b[0], b[1], b[2], b[3]);
     };
-    if (edit == MaskEditPanelWidth)
-        bounds(panel, 2);
-    else if (edit == MaskEditPanelHeight)
-        bounds(panel, 3);
-    else if (edit == MaskEditBevelWidth)
-        setProp(panel, "BevelWidth", v);
-    else if (edit == MaskEditBorderWidth)
-        setProp(panel, "BorderWidth", v);
-    else if (edit == MaskEditGridTop)
+    if (edit == MaskEditGridTop)
         bounds(grid, 1);
     else if (edit == MaskEditGridLeft)
         bounds(grid, 0);
@@ -486,104 +471,42 @@ void TFormEditControSetup::NumberEditExit(QLineEdit* edit)
 
 void TFormEditControSetup::CheckBoxPanelAutoSizeClick()
 {
-    TControl* panel = designer_->PanelInputDesign;
-    const bool on = CheckBoxPanelAutoSize->isChecked();
-    setProp(panel, "AutoSize", on);
-    MaskEditPanelWidth->setEnabled(!on);
-    MaskEditPanelHeight->setEnabled(!on);
-    if (on) {
-        // The background picture would hold the surface at its size: take it
-        // out of the layout while the surface fits the controls placed on it.
-        TControl* background = designer_->InputBackGround;
-        setProp(background, "Align", QStringLiteral("alNone"));
-        background->SetBounds(background->Left(), background->Top(), 2, 2);
-        int right = 0, bottom = 0;
-        for (int i = 0; i < panel->ControlCount(); ++i) {
-            TControl* c = panel->Controls(i);
-            if (c == background || !c->Visible() || GetPropValue(c, QStringLiteral("Align")).toInt() != 0)
-                continue;
-            right = std::max(right, c->Left() + c->Width());
-            bottom = std::max(bottom, c->Top() + c->Height());
-        }
-        const int frame = intProp(panel, "BorderWidth") +
-                          intProp(panel, "BevelWidth") * ((intProp(panel, "BevelInner") ? 1 : 0) + (intProp(panel, "BevelOuter") ? 1 : 0));
-        panel->SetBounds(panel->Left(), panel->Top(), right + frame, bottom + frame);
-        setProp(background, "Align", QStringLiteral("alClient"));
-        designer_->fitScrollContent();
-    }
-    MaskEditPanelWidth->setText(QString::number(panel->Width()));
-    MaskEditPanelHeight->setText(QString::number(panel->Height()));
+    PanelSettings->CheckBoxPanelAutoSizeClick();
 }
 
 void TFormEditControSetup::ComboBoxBevelInnerChange()
 {
-    setProp(designer_->PanelInputDesign, "BevelInner", ComboBoxBevelInner->currentIndex());
+    PanelSettings->ComboBoxBevelInnerChange();
 }
 
 void TFormEditControSetup::ComboBoxBevelOuterChange()
 {
-    setProp(designer_->PanelInputDesign, "BevelOuter", ComboBoxBevelOuter->currentIndex());
+    PanelSettings->ComboBoxBevelOuterChange();
 }
 
 void TFormEditControSetup::ComboBoxBorderTypeChange()
 {
-    setProp(designer_->PanelInputDesign, "BorderStyle", ComboBoxBorderType->currentIndex());
+    PanelSettings->ComboBoxBorderTypeChange();
 }
 
 void TFormEditControSetup::ButtonPaneColorClick()
 {
-    TControl* panel = designer_->PanelInputDesign;
-    QColor color = ColorToQColor(intProp(panel, "Color"));
-    Dialogs().chooseColor(color);
-    setProp(panel, "Color", DesignColorOf(color));
+    PanelSettings->ButtonPaneColorClick();
 }
 
 void TFormEditControSetup::ButtonFontClick()
 {
-    auto* font = SubObject<TPersistent>(designer_->PanelInputDesign, QStringLiteral("Font"));
-    if (!font)
-        return;
-    QFont f = DesignFontToQFont(font);
-    Dialogs().chooseFont(f);
-    SetDesignFontFromQFont(font, f);
-}
-
-void TFormEditControSetup::loadPicture(TControl* image)
-{
-    auto* picture = SubObject<TPicture>(image, QStringLiteral("Picture"));
-    if (!picture)
-        return;
-    FileDialogRequest r;
-    r.title = QStringLiteral("打开图像");
-    r.filter = QStringLiteral("图像文件|*.bmp;*.jpg;*.jpeg;*.png;*.gif;*.tif;*.tiff;*.ico;*.wmf;*.emf|所有文件|*.*");
-    if (!Dialogs().openFile(r) || r.fileName.isEmpty()) {
-        picture->Clear();
-        image->changed(QStringLiteral("Picture"));
-        return;
-    }
-    QFile file(r.fileName);
-    QByteArray bytes;
-    if (file.open(QIODevice::ReadOnly))
-        bytes = file.readAll();
-    // A file that is no picture keeps the picture there was.
-    TPicture probe(picture->ClassInfo());
-    if (bytes.isEmpty() || !probe.LoadFromBytes(bytes)) {
-        MessageBox(QStringLiteral("不能读取图形文件 %1").arg(QDir::toNativeSeparators(r.fileName)), windowTitle(),
-                   MB_OK | MB_ICONERROR);
-        return;
-    }
-    picture->Assign(&probe);
-    image->changed(QStringLiteral("Picture"));
+    PanelSettings->ButtonFontClick();
 }
 
 void TFormEditControSetup::ButtonInsBackPicClick()
 {
-    loadPicture(designer_->InputBackGround);
+    PanelSettings->ButtonInsBackPicClick();
 }
 
 void TFormEditControSetup::ButtonInsertPicClick()
 {
-    loadPicture(designer_->ImageDocTable);
+    LoadDesignPicture(designer_->ImageDocTable, windowTitle());
 }
 
 void TFormEditControSetup::ButtonhtmlClick()

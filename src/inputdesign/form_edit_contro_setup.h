@@ -21,6 +21,7 @@ class TDataSource;
 class TComponent;
 class TControl;
 class TFormInputDesign;
+class DesignPanelSettings;
 
 class TFormEditControSetup : public QDialog {
     Q_OBJECT
@@ -28,7 +29,8 @@ public:
     explicit TFormEditControSetup(TFormInputDesign* designer);
     ~TFormEditControSetup() override;
 
-    // Surface
+    // Surface: the panel's own settings (PanelSettings) and its web page and scripts.
+    DesignPanelSettings* PanelSettings = nullptr;
     QCheckBox* CheckBoxPanelAutoSize = nullptr;  // "自动大小"
     QLineEdit* MaskEditPanelWidth = nullptr;
     QLineEdit* MaskEditPanelHeight = nullptr;
@@ -159,7 +161,6 @@ private:
     void showWebState();
     TControl* selectedPage() const;
     void movePage(int by);
-    void loadPicture(TControl* image);
     void styleOne(TControl* control);
     void buildImportPage(class QTabWidget* tabs);
     void fillImportLists();

@@ -605,14 +605,7 @@ void TFormInputDesign::SpeedButtonProClick()
 
 void TFormInputDesign::ToolBar1EndDock()
 {
-    // A floating tool bar has no system menu (so no close box) and is shown
-    // again to redraw its frame.
-    if (ToolBar1->isFloating()) {
-        ToolBar1->setWindowFlag(Qt::WindowSystemMenuHint, false);
-        ToolBar1->setWindowFlag(Qt::WindowCloseButtonHint, false);
-        ToolBar1->hide();
-        ToolBar1->show();
-    }
+    DesignToolBarEndDock(ToolBar1);
 }
 
 void TFormInputDesign::BitBtnShowInputClick()

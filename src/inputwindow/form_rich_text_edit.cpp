@@ -6,6 +6,7 @@
 #include "inputwindow/form_input.h"
 #include "platform/components/data_views.h"
 #include "platform/components/rich_edit_view.h"
+#include "platform/components/rich_text_tools.h"
 #include "platform/db/dataset.h"
 
 #include <QApplication>
@@ -23,7 +24,6 @@
 #include <QStatusBar>
 #include <QTextBlock>
 #include <QTextCursor>
-#include <QTextList>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -305,14 +305,6 @@ QTextCharFormat TFormRichTextEdit::CurrentAttributes() const
     return c.hasSelection() ? c.charFormat() : Editor->currentCharFormat();
 }
 
-void TFormRichTextEdit::setAttributes(const QTextCharFormat& format)
-{
-    if (Updating)
-        return;
-    Editor->mergeCurrentCharFormat(format);  // the selection, or what new text gets
-    Editor->setFocus();
-}
-
 void TFormRichTextEdit::EditorSelectionChange()
 {
     Updating = true;
@@ -359,46 +351,48 @@ void TFormRichTextEdit::FontNameChange()
 {
     if (Updating || FontName->findText(FontName->currentText()) < 0)
         return;
-    QTextCharFormat f;
-    f.setFontFamilies({FontName->currentText()});
-    setAttributes(f);
+    RichEditSetFontName(Editor, FontName->currentText());
+    Editor->setFocus();
 }
 
 void TFormRichTextEdit::FontSizeChange()
 {
     if (Updating)
         return;
-    QTextCharFormat f;
-    f.setFontPointSize(FontSize->value());
-    setAttributes(f);
+    RichEditSetFontSize(Editor, FontSize->value());
+    Editor->setFocus();
 }
 
 void TFormRichTextEdit::BoldButtonClick()
 {
-    QTextCharFormat f;
-    f.setFontWeight(BoldButton->isChecked() ? QFont::Bold : QFont::Normal);
-    setAttributes(f);
+    if (Updating)
+        return;
+    RichEditSetBold(Editor, BoldButton->isChecked());
+    Editor->setFocus();
 }
 
 void TFormRichTextEdit::ItalicButtonClick()
 {
-    QTextCharFormat f;
-    f.setFontItalic(ItalicButton->isChecked());
-    setAttributes(f);
+    if (Updating)
+        return;
+    RichEditSetItalic(Editor, ItalicButton->isChecked());
+    Editor->setFocus();
 }
 
 void TFormRichTextEdit::UnderlineButtonClick()
 {
-    QTextCharFormat f;
-    f.setFontUnderline(UnderlineButton->isChecked());
-    setAttributes(f);
+    if (Updating)
+        return;
+    RichEditSetUnderline(Editor, UnderlineButton->isChecked());
+    Editor->setFocus();
 }
 
 void TFormRichTextEdit::ColorBoxFontChange()
 {
-    QTextCharFormat f;
-    f.setForeground(ColorBoxFont->currentData().value<QColor>());
-    setAttributes(f);
+    if (Updating)
+        return;
+    RichEditSetColor(Editor, ColorBoxFont->currentData().value<QColor>());
+    Editor->setFocus();
 }
 
 // The paragraph's alignment by the button's tag: left 0, right 1, centre 2.
@@ -406,9 +400,7 @@ void TFormRichTextEdit::setAlignment(int tag)
 {
     if (Updating)
         return;
-    QTextBlockFormat f;
-    f.setAlignment(tag == 1 ? Qt::AlignRight : tag == 2 ? Qt::AlignHCenter : Qt::AlignLeft);
-    Editor->textCursor().mergeBlockFormat(f);
+    RichEditSetAlignment(Editor, RichEditAlignmentOfTag(tag));
     Editor->setFocus();
 }
 
@@ -431,15 +423,6 @@ void TFormRichTextEdit::BulletsButtonClick()
 {
     if (Updating)
         return;
-    QTextCursor c = Editor->textCursor();
-    if (BulletsButton->isChecked()) {
-        if (!c.currentList())
-            c.createList(QTextListFormat::ListDisc);
-    } else if (QTextList* list = c.currentList()) {
-        list->remove(c.block());
-        QTextBlockFormat f = c.blockFormat();
-        f.setIndent(0);
-        c.setBlockFormat(f);
-    }
+    RichEditSetBullets(Editor, BulletsButton->isChecked());
     Editor->setFocus();
 }

@@ -84,7 +84,6 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
-    void setAttributes(const QTextCharFormat& format);
     void setAlignment(int tag);
     QPointer<TFormInput> input_;
     QPointer<TControl> control_;

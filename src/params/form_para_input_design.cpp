@@ -5,8 +5,12 @@
 #include "core/form_options.h"
 #include "core/main_window.h"
 #include "core/system_info.h"
+#include "dataview/drop_down_combo.h"
 #include "inputdesign/design_surface_view.h"
+#include "inputdesign/input_design_rules.h"
+#include "params/form_para_setup.h"
 #include "platform/components/persistent_types.h"
+#include "platform/components/views.h"
 #include "platform/db/ado.h"
 #include "platform/dialogs/dialog_service.h"
 #include "platform/errors.h"
@@ -19,8 +23,12 @@
 #include <QComboBox>
 #include <QFormLayout>
 #include <QLabel>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
 #include <QScrollArea>
 #include <QSplitter>
 #include <QToolBar>
@@ -93,14 +101,23 @@ TFormParaInputDesign::TFormParaInputDesign(QWidget* owner, TFormOptions* startOp
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
-    ToolBar1 = new QToolBar(QStringLiteral("控件/功能面板"), this);
+    // The tool bar can be dragged off the window and docked again: it lives
+    // in a main-window area of its own.
+    ControlBar1 = new QMainWindow(this);
+    ControlBar1->setWindowFlags(Qt::Widget);  // a main window is made a window of its own
+    ControlBar1->setObjectName(QStringLiteral("ControlBar1"));
+    outer->addWidget(ControlBar1, 1);
+    ToolBar1 = new QToolBar(QStringLiteral("控件/功能面板"), ControlBar1);
     ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
-    outer->addWidget(ToolBar1);
-    Splitter5 = new QSplitter(Qt::Horizontal, this);
+    ToolBar1->setMovable(true);
+    ToolBar1->setFloatable(true);
+    ControlBar1->addToolBar(Qt::TopToolBarArea, ToolBar1);
+    connect(ToolBar1, &QToolBar::topLevelChanged, this, [this](bool) { ToolBar1EndDock(); });
+    Splitter5 = new QSplitter(Qt::Horizontal, ControlBar1);
     Splitter5->setObjectName(QStringLiteral("Splitter5"));
     Splitter5->setHandleWidth(1);
     Splitter5->setStyleSheet(QStringLiteral("QSplitter::handle { background: yellow; }"));
-    outer->addWidget(Splitter5, 1);
+    ControlBar1->setCentralWidget(Splitter5);
 
     ScrollBoxInputDesign = new QScrollArea(Splitter5);
     ScrollBoxInputDesign->setObjectName(QStringLiteral("ScrollBoxInputDesign"));
@@ -215,9 +232,17 @@ void TFormParaInputDesign::buildToolBar()
     command(BitBtnLoadDesign, "BitBtnLoadDesign", "打开", "打开当前查询窗口", &TFormParaInputDesign::BitBtnLoadDesignClick);
     command(BitBtnSaveDesign, "BitBtnSaveDesign", "保存", "保存查询窗口", &TFormParaInputDesign::BitBtnSaveDesignClick);
     command(BitBtnClearDesign, "BitBtnClearDesign", "清除", "清除版面", &TFormParaInputDesign::BitBtnClearDesignClick);
+    command(BitBtnEditControlSetup, "BitBtnEditControlSetup", "版面", "版面设置",
+            &TFormParaInputDesign::BitBtnEditControlSetupClick);
     command(SpeedButtonControlCopy, "SpeedButtonControlCopy", "复制", "复制当前对象",
             &TFormParaInputDesign::SpeedButtonControlCopyClick);
     command(CurControlDel, "CurControlDel", "删除", "删除", &TFormParaInputDesign::CurControlDelClick);
+    // A parameter window has no input-help settings: the button stays hidden.
+    BitBtnInputHelp = new QToolButton(ToolBar1);
+    BitBtnInputHelp->setObjectName(QStringLiteral("BitBtnInputHelp"));
+    BitBtnInputHelp->setText(QStringLiteral("辅助"));
+    BitBtnInputHelp->setToolTip(QStringLiteral("辅助录入设置"));
+    ToolBar1->addWidget(BitBtnInputHelp)->setVisible(false);
     command(BitBtnShowInput, "BitBtnShowInput", "应用", "应用查询窗口", &TFormParaInputDesign::BitBtnShowInputClick);
     command(BitBtnFront, "BitBtnFront", "前", "前面", &TFormParaInputDesign::BitBtnFrontClick);
     command(BitBtnBack, "BitBtnBack", "后", "后面", &TFormParaInputDesign::BitBtnBackClick);
@@ -236,8 +261,9 @@ void TFormParaInputDesign::buildPropertyPanel()
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(2, 2, 2, 2);
-    ComboBoxSelectObject = new QComboBox(content);
+    ComboBoxSelectObject = new DropDownComboBox(content);
     ComboBoxSelectObject->setObjectName(QStringLiteral("ComboBoxSelectObject"));
+    ComboBoxSelectObject->OnDropDown = [this] { ComboBoxSelectObjectDropDown(); };
     column->addWidget(ComboBoxSelectObject);
     auto* rows = rows_ = new QFormLayout;
     rows->setRowWrapPolicy(QFormLayout::DontWrapRows);
@@ -245,37 +271,71 @@ void TFormParaInputDesign::buildPropertyPanel()
     column->addStretch(1);
     ScrollBoxPropTable->setWidget(content);
 
-    auto line = [&](QLineEdit*& target, const char* name, const char* caption) {
-        target = new QLineEdit(content);
-        target->setObjectName(QLatin1String(name));
-        rows->addRow(QString::fromUtf8(caption), target);
-        rowEditors_ << target;
+    using R = InputPropRow;
+    auto add = [&](QWidget* editor, const char* name, const char* caption) {
+        editor->setObjectName(QLatin1String(name));
+        rows->addRow(QString::fromUtf8(caption), editor);
+        rowEditors_ << editor;
     };
-    auto choice = [&](QComboBox*& target, const char* name, const char* caption) {
+    auto digits = [this](int n) {
+        return new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,%1}").arg(n)), this);
+    };
+    auto line = [&](QLineEdit*& target, const char* name, const char* caption, QValidator* validator = nullptr) {
+        target = new QLineEdit(content);
+        if (validator)
+            target->setValidator(validator);
+        add(target, name, caption);
+    };
+    // The choice lists offer the input designer's texts for the same rows.
+    auto choice = [&](QComboBox*& target, const char* name, const char* caption, R row) {
         target = new QComboBox(content);
-        target->setObjectName(QLatin1String(name));
-        rows->addRow(QString::fromUtf8(caption), target);
-        rowEditors_ << target;
+        target->addItems(InputPropRowOf(row).Items);
+        add(target, name, caption);
+    };
+    auto dots = [&](QPushButton*& target, const char* name, const char* caption) {
+        target = new QPushButton(QStringLiteral("..."), content);
+        target->setAutoDefault(false);
+        target->setFixedWidth(32);
+        add(target, name, caption);
     };
     auto memo = [&](QPlainTextEdit*& target, const char* name, const char* caption) {
         target = new QPlainTextEdit(content);
-        target->setObjectName(QLatin1String(name));
         target->setFixedHeight(60);
         target->installEventFilter(this);
-        rows->addRow(QString::fromUtf8(caption), target);
-        rowEditors_ << target;
+        add(target, name, caption);
     };
     line(MaskEditCaption, "MaskEditCaption", "标题/文本");
-    line(MaskEditLeft, "MaskEditLeft", "左边距");
-    line(MaskEditTop, "MaskEditTop", "上边距");
-    line(MaskEditWidth, "MaskEditWidth", "宽度");
-    line(MaskEditHeight, "MaskEditHeight", "高度");
+    line(MaskEditLeft, "MaskEditLeft", "左边距", digits(4));
+    line(MaskEditTop, "MaskEditTop", "上边距", digits(4));
+    line(MaskEditWidth, "MaskEditWidth", "宽度", digits(4));
+    line(MaskEditHeight, "MaskEditHeight", "高度", digits(4));
+    choice(ComboBoxAlignment, "ComboBoxAlignment", "文字排列", R::Alignment);
+    choice(ComboBoxAutoSIze, "ComboBoxAutoSIze", "自动大小", R::AutoSize);
+    dots(ButtonFont, "ButtonFont", "字体");
+    choice(ComboBoxTransparent, "ComboBoxTransparent", "透明", R::Transparent);
+    choice(ComboBoxWordWrap, "ComboBoxWordWrap", "文字绕排", R::WordWrap);
+    choice(ComboBoxDataSet, "ComboBoxDataSet", "绑定数据源", R::DataSet);
+    ComboBoxDataField = new DropDownComboBox(content);
+    ComboBoxDataField->OnDropDown = [this] { ComboBoxDataFieldDropDown(); };
+    add(ComboBoxDataField, "ComboBoxDataField", "绑定参数");
+    dots(ButtonBrushColor, "ButtonBrushColor", "刷子颜色");
+    choice(ComboBoxBrushStyle, "ComboBoxBrushStyle", "刷子风格", R::BrushStyle);
+    dots(ButtonPenColor, "ButtonPenColor", "画笔颜色");
+    choice(ComboBoxPenMode, "ComboBoxPenMode", "画笔方式", R::PenMode);
+    choice(ComboBoxPenStyle, "ComboBoxPenStyle", "画笔风格", R::PenStyle);
+    line(MaskEditPenWidth, "MaskEditPenWidth", "画笔线条宽度", digits(1));
+    choice(ComboBoxShape, "ComboBoxShape", "形状", R::Shape);
     line(MaskEditTabOrder, "MaskEditTabOrder", "Tab顺序");
-    choice(ComboBoxDataSet, "ComboBoxDataSet", "绑定数据源");
-    choice(ComboBoxDataField, "ComboBoxDataField", "绑定参数");
+    choice(ComboBoxBorder, "ComboBoxBorder", "框架", R::Border);
+    choice(ComboBoxScrollBar, "ComboBoxScrollBar", "滚动条", R::ScrollBar);
+    line(MaskEditMaxLength, "MaskEditMaxLength", "最大长度");
     memo(MemoComboBoxItems, "MemoComboBoxItems", "列表框选项");
     memo(MemoSQL, "MemoSQL", "SQL语句:");
+    choice(ComboBoxComboBoxStyle, "ComboBoxComboBoxStyle", "列表框风格", R::ComboBoxStyle);
+    dots(ButtonColor, "ButtonColor", "背景颜色");
+    choice(ComboBoxReadOnly, "ComboBoxReadOnly", "数据只读", R::ReadOnly);
     line(EditPasswordchar, "EditPasswordchar", "口令字符");
+    rowEditors_.removeAll(ButtonColor);  // the colour button is always shown
     for (QWidget* w : rowEditors_)
         w->hide();
     if (StartUp()) {
@@ -288,22 +348,75 @@ void TFormParaInputDesign::buildPropertyPanel()
         ComboBoxDataSet = nullptr;
         MemoComboBoxItems->setFixedHeight(97);
     }
+    for (QLineEdit* e : numberRows())
+        e->installEventFilter(this);
 
     connect(ComboBoxSelectObject, &QComboBox::activated, this, [this](int index) {
         const QString entry = ComboBoxSelectObject->itemText(index);
         const QString name = entry.mid(entry.indexOf(QLatin1Char('-')) + 1);
-        if (auto* c = dynamic_cast<TControl*>(PanelInputDesign->FindComponent(name)))
+        if (auto* c = dynamic_cast<TControl*>(PanelInputDesign->FindComponent(name)); c && c->Owner() == PanelInputDesign)
             SelectControl(c);
     });
     connect(MaskEditCaption, &QLineEdit::textEdited, this, [this](const QString& text) {
-        if (TControl* c = SelectedControl(); c && !filling_)
+        if (TControl* c = actingOn({"TLabel", "TStaticText", "TEdit", "TMemo", "TComboBox"}); c && !filling_) {
             c->SetCaption(text);
+            fitSelected();
+        }
     });
-    connect(MaskEditLeft, &QLineEdit::editingFinished, this, [this] { applyBounds(MaskEditLeft, "Left", 0); });
-    connect(MaskEditTop, &QLineEdit::editingFinished, this, [this] { applyBounds(MaskEditTop, "Top", 0); });
-    connect(MaskEditWidth, &QLineEdit::editingFinished, this, [this] { applyBounds(MaskEditWidth, "Width", 50); });
-    connect(MaskEditHeight, &QLineEdit::editingFinished, this, [this] { applyBounds(MaskEditHeight, "Height", 50); });
-    connect(MaskEditTabOrder, &QLineEdit::editingFinished, this, [this] { GuardedCall([this] { applyTabOrder(); }); });
+    for (QLineEdit* e : numberRows())
+        connect(e, &QLineEdit::editingFinished, this, [this, e] { GuardedCall([&] { applyNumberRow(e); }); });
+
+    auto guarded = [this](std::function<void()> action) {
+        return [this, action] {
+            if (!filling_)
+                GuardedCall(action);
+        };
+    };
+    auto onChoice = [&](QComboBox* list, std::function<void()> action) {
+        connect(list, &QComboBox::activated, this, guarded(std::move(action)));
+    };
+    auto yes = [](int position) { return QVariant(position == 1); };
+    onChoice(ComboBoxAlignment, [this] { applyChoice(ComboBoxAlignment, "Alignment", {"TLabel", "TStaticText", "TMemo"}, true); });
+    onChoice(ComboBoxAutoSIze, [this, yes] {
+        applyChoice(ComboBoxAutoSIze, "AutoSize", {"TLabel", "TStaticText", "TEdit"}, true, yes);
+        fitSelected();
+    });
+    // Transparency alone does not count as a change of the design.
+    onChoice(ComboBoxTransparent, [this, yes] { applyChoice(ComboBoxTransparent, "Transparent", {"TLabel", "TStaticText"}, false, yes); });
+    onChoice(ComboBoxWordWrap, [this, yes] {
+        applyChoice(ComboBoxWordWrap, "WordWrap", {"TLabel", "TMemo"}, true, yes);
+        fitSelected();
+    });
+    onChoice(ComboBoxBrushStyle, [this] { applyChoice(ComboBoxBrushStyle, "Brush.Style", {"TShape"}, true); });
+    onChoice(ComboBoxPenMode, [this] { applyChoice(ComboBoxPenMode, "Pen.Mode", {"TShape"}, true); });
+    onChoice(ComboBoxPenStyle, [this] { applyChoice(ComboBoxPenStyle, "Pen.Style", {"TShape"}, true); });
+    onChoice(ComboBoxShape, [this] { applyChoice(ComboBoxShape, "Shape", {"TShape"}, true); });
+    onChoice(ComboBoxBorder, [this] { applyChoice(ComboBoxBorder, "BorderStyle", {"TEdit", "TMemo"}, true); });
+    onChoice(ComboBoxScrollBar, [this] { applyChoice(ComboBoxScrollBar, "ScrollBars", {"TMemo"}, true); });
+    onChoice(ComboBoxComboBoxStyle, [this] { applyChoice(ComboBoxComboBoxStyle, "Style", {"TComboBox"}, true); });
+    // "是", the first entry, is a read-only control.
+    onChoice(ComboBoxReadOnly, [this] {
+        applyChoice(ComboBoxReadOnly, "ReadOnly", {"TEdit", "TMemo"}, true, [](int position) { return QVariant(position == 0); });
+    });
+    auto onClick = [&](QPushButton* b, std::function<void()> action) {
+        connect(b, &QPushButton::clicked, this, guarded(std::move(action)));
+    };
+    onClick(ButtonFont, [this] {
+        TControl* c = actingOn({"TLabel", "TStaticText", "TEdit", "TMemo", "TComboBox"});
+        auto* font = c ? SubObject<TPersistent>(c, QStringLiteral("Font")) : nullptr;
+        if (!font)
+            return;
+        markModified();
+        // The dialog's value is applied: cancelling applies the unchanged font.
+        QFont f = DesignFontToQFont(font);
+        Dialogs().chooseFont(f);
+        SetDesignFontFromQFont(font, f);
+        fitSelected();
+    });
+    onClick(ButtonBrushColor, [this] { chooseColor("Brush.Color", {"TShape"}); });
+    onClick(ButtonPenColor, [this] { chooseColor("Pen.Color", {"TShape"}); });
+    onClick(ButtonColor, [this] { chooseColor("Color", {"TLabel", "TStaticText", "TEdit", "TMemo", "TComboBox"}); });
+
     if (ComboBoxDataSet)
         connect(ComboBoxDataSet, &QComboBox::activated, this, [this](int) {
         TControl* c = SelectedControl();
@@ -321,19 +434,21 @@ void TFormParaInputDesign::buildPropertyPanel()
         SetCurCeditcontrolParaNameNode(TreeInputHelp, c->Name(), ComboBoxDataField->currentText());
     });
     connect(EditPasswordchar, &QLineEdit::textEdited, this, [this](const QString& text) {
-        TControl* c = SelectedControl();
-        if (!c || !IsDesignClass(c, "TEdit"))
-            return;
-        const QString t = text.trimmed();
-        SetPropValue(c, QStringLiteral("PasswordChar"), t.isEmpty() || t == QLatin1String("#0") ? QString() : text.left(1));
+        if (TControl* c = actingOn({"TEdit"}); c && !filling_)
+            SetPropValue(c, QStringLiteral("PasswordChar"), PasswordCharOfRowText(text));
     });
+}
+
+QList<QLineEdit*> TFormParaInputDesign::numberRows() const
+{
+    return {MaskEditLeft, MaskEditTop, MaskEditWidth, MaskEditHeight, MaskEditTabOrder, MaskEditMaxLength, MaskEditPenWidth};
 }
 
 bool TFormParaInputDesign::eventFilter(QObject* watched, QEvent* e)
 {
     // The fixed list and the list statement apply when their memo is left.
     if (e->type() == QEvent::FocusOut && watched && (watched == MemoComboBoxItems || watched == MemoSQL))
-        if (TControl* c = SelectedControl(); c && IsDesignClass(c, "TComboBox") && !filling_) {
+        if (TControl* c = actingOn({"TComboBox"}); c && !filling_) {
             markModified();
             if (watched == MemoComboBoxItems)
                 SetPropValue(c, QStringLiteral("Items.Strings"),
@@ -341,6 +456,19 @@ bool TFormParaInputDesign::eventFilter(QObject* watched, QEvent* e)
             else
                 c->SetHint(MemoSQL->toPlainText());
         }
+    // Any key in a number row marks the design changed; Enter applies the row at once.
+    if (e->type() == QEvent::KeyPress)
+        for (QLineEdit* field : numberRows())
+            if (watched == field) {
+                if (SelectedControl())
+                    markModified();
+                const int key = static_cast<QKeyEvent*>(e)->key();
+                if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                    GuardedCall([&] { applyNumberRow(field); });
+                    return true;
+                }
+                break;
+            }
     return QDialog::eventFilter(watched, e);
 }
 
@@ -414,31 +542,68 @@ void TFormParaInputDesign::InputStringGridObjPropUpdate()
     filling_ = true;
     for (QWidget* w : rowEditors_)
         w->hide();
+    auto show = [](QWidget* w) { w->show(); };
+    auto choose = [&](QComboBox* list, int position) {
+        list->setCurrentIndex(position >= 0 && position < list->count() ? position : -1);
+        list->show();
+    };
+    auto flag = [&](const char* p) { return GetPropValue(c, QLatin1String(p)).toBool() ? 1 : 0; };
+    auto ordinal = [&](const char* p) { return GetPropValue(c, QLatin1String(p)).toInt(); };
     MaskEditLeft->setText(QString::number(c->Left()));
     MaskEditTop->setText(QString::number(c->Top()));
     MaskEditWidth->setText(QString::number(c->Width()));
     MaskEditHeight->setText(QString::number(c->Height()));
     MaskEditTabOrder->setText(QString::number(isOneOf(c, {"TLabel", "TShape"}) ? -1 : c->TabOrder()));
     for (QWidget* w : {MaskEditLeft, MaskEditTop, MaskEditWidth, MaskEditHeight, MaskEditTabOrder})
-        w->show();
+        show(w);
     if (isOneOf(c, {"TLabel", "TStaticText", "TEdit", "TMemo", "TComboBox"})) {
         MaskEditCaption->setText(c->Caption());
-        MaskEditCaption->show();
+        show(MaskEditCaption);
+        show(ButtonFont);
+    }
+    if (isOneOf(c, {"TLabel", "TStaticText", "TMemo"}))
+        choose(ComboBoxAlignment, ordinal("Alignment"));
+    if (isOneOf(c, {"TLabel", "TStaticText", "TEdit"}))
+        choose(ComboBoxAutoSIze, flag("AutoSize"));
+    if (isOneOf(c, {"TLabel", "TStaticText"}))
+        choose(ComboBoxTransparent, flag("Transparent"));
+    if (isOneOf(c, {"TLabel", "TMemo"}))
+        choose(ComboBoxWordWrap, flag("WordWrap"));
+    if (isOneOf(c, {"TEdit", "TMemo"})) {
+        choose(ComboBoxBorder, ordinal("BorderStyle"));
+        choose(ComboBoxReadOnly, flag("ReadOnly") ? 0 : 1);
+    }
+    if (IsDesignClass(c, "TMemo")) {
+        choose(ComboBoxScrollBar, ordinal("ScrollBars"));
+        MaskEditMaxLength->setText(QString::number(ordinal("MaxLength")));
+        show(MaskEditMaxLength);
+    }
+    if (IsDesignClass(c, "TShape")) {
+        choose(ComboBoxBrushStyle, ordinal("Brush.Style"));
+        choose(ComboBoxPenMode, ordinal("Pen.Mode"));
+        choose(ComboBoxPenStyle, ordinal("Pen.Style"));
+        choose(ComboBoxShape, ordinal("Shape"));
+        MaskEditPenWidth->setText(QString::number(ordinal("Pen.Width")));
+        for (QWidget* w : {static_cast<QWidget*>(MaskEditPenWidth), static_cast<QWidget*>(ButtonBrushColor),
+                           static_cast<QWidget*>(ButtonPenColor)})
+            show(w);
     }
     if (IsDesignClass(c, "TEdit")) {
-        const QString p = GetPropValue(c, QStringLiteral("PasswordChar")).toString();
-        EditPasswordchar->setText(p.isEmpty() || p == QString(QChar(0)) ? QStringLiteral("#0") : p);
-        EditPasswordchar->show();
+        EditPasswordchar->setText(RowTextOfPasswordChar(GetPropValue(c, QStringLiteral("PasswordChar")).toString()));
+        show(EditPasswordchar);
     }
     if (IsDesignClass(c, "TComboBox")) {
         auto* items = SubObject<TStrings>(c, QStringLiteral("Items"));
         MemoComboBoxItems->setPlainText(items ? items->Lines().join(QLatin1Char('\n')) : QString());
-        MemoComboBoxItems->show();
+        show(MemoComboBoxItems);
         if (MemoSQL) {
             MemoSQL->setPlainText(c->Hint());
-            MemoSQL->show();
+            show(MemoSQL);
         }
+        choose(ComboBoxComboBoxStyle, ordinal("Style"));
     }
+    for (QLineEdit* e : numberRows())
+        e->setModified(false);
     if (IsParameterControl(c)) {
         if (ComboBoxDataSet) {
             const QString dataSet = GetCurCeditcontrolParaDataSetNode(TreeInputHelp, c->Name());
@@ -457,6 +622,13 @@ void TFormParaInputDesign::InputStringGridObjPropUpdate()
         ComboBoxDataField->show();
     }
     filling_ = false;
+}
+
+void TFormParaInputDesign::ComboBoxSelectObjectDropDown()
+{
+    ComboBoxSelectObject->clear();
+    for (int i = 0; i < PanelInputDesign->ComponentCount(); ++i)
+        ComboBoxSelectObject->addItem(QStringLiteral("PanelInputDesign-") + PanelInputDesign->Components(i)->Name());
 }
 
 void TFormParaInputDesign::ComboBoxDataFieldDropDown()
@@ -487,6 +659,77 @@ void TFormParaInputDesign::ComboBoxDataFieldDropDown()
     filling_ = was;
 }
 
+TControl* TFormParaInputDesign::actingOn(std::initializer_list<const char*> classes) const
+{
+    TControl* c = SelectedControl();
+    return c && isOneOf(c, classes) ? c : nullptr;
+}
+
+void TFormParaInputDesign::applyChoice(QComboBox* list, const char* property, std::initializer_list<const char*> classes,
+                                       bool marks, const std::function<QVariant(int)>& value)
+{
+    TControl* c = actingOn(classes);
+    const int position = list->currentIndex();
+    if (!c || position < 0)
+        return;
+    if (marks)
+        markModified();
+    SetPropValue(c, QLatin1String(property), value ? value(position) : QVariant(position));
+}
+
+void TFormParaInputDesign::chooseColor(const char* property, std::initializer_list<const char*> classes)
+{
+    TControl* c = actingOn(classes);
+    if (!c)
+        return;
+    markModified();
+    // The dialog's value is applied: cancelling applies the unchanged colour.
+    QColor color = ColorToQColor(GetPropValue(c, QLatin1String(property)).toInt());
+    Dialogs().chooseColor(color);
+    SetPropValue(c, QLatin1String(property), DesignColorOf(color));
+}
+
+void TFormParaInputDesign::fitSelected()
+{
+    TControl* c = SelectedControl();
+    if (!c)
+        return;
+    Surface->FitAutoSize(c);
+    Surface->SelectBoxMove(c);
+    const bool was = std::exchange(filling_, true);
+    MaskEditWidth->setText(QString::number(c->Width()));
+    MaskEditHeight->setText(QString::number(c->Height()));
+    filling_ = was;
+}
+
+void TFormParaInputDesign::applyNumberRow(QLineEdit* field)
+{
+    if (field == MaskEditLeft)
+        applyBounds(MaskEditLeft, "Left", 0);
+    else if (field == MaskEditTop)
+        applyBounds(MaskEditTop, "Top", 0);
+    else if (field == MaskEditWidth)
+        applyBounds(MaskEditWidth, "Width", 50);
+    else if (field == MaskEditHeight)
+        applyBounds(MaskEditHeight, "Height", 50);
+    else if (field == MaskEditTabOrder)
+        applyTabOrder();
+    else if (field == MaskEditMaxLength)
+        applyNumber(MaskEditMaxLength, "MaxLength", {"TMemo"});
+    else if (field == MaskEditPenWidth)
+        applyNumber(MaskEditPenWidth, "Pen.Width", {"TShape"});
+}
+
+void TFormParaInputDesign::applyNumber(QLineEdit* field, const char* property, std::initializer_list<const char*> classes)
+{
+    TControl* c = actingOn(classes);
+    if (!c || filling_ || !field->isModified())
+        return;
+    field->setModified(false);
+    // A text that is no integer is a conversion error and applies nothing.
+    SetPropValue(c, QLatin1String(property), DesignStrictInt(field->text()));
+}
+
 void TFormParaInputDesign::applyBounds(QLineEdit* field, const char* property, int fallback)
 {
     TControl* c = SelectedControl();
@@ -509,10 +752,7 @@ void TFormParaInputDesign::applyTabOrder()
         return;
     MaskEditTabOrder->setModified(false);
     markModified();
-    bool ok = false;
-    const int v = numberOr(MaskEditTabOrder->text(), 0, &ok);
-    if (!ok)
-        throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(MaskEditTabOrder->text()));
+    const int v = DesignStrictInt(MaskEditTabOrder->text());
     if (!isOneOf(c, {"TLabel", "TShape"}))
         c->SetTabOrder(v);
 }
@@ -666,6 +906,30 @@ void TFormParaInputDesign::SpeedButtonProClick()
     const bool show = ScrollBoxPropTable->isHidden();
     ScrollBoxPropTable->setVisible(show);
     SpeedButtonPro->setChecked(show);
+}
+
+void TFormParaInputDesign::BitBtnEditControlSetupClick()
+{
+    markModified();
+    ShowFormParaSetup(this);
+}
+
+void TFormParaInputDesign::ToolBar1EndDock()
+{
+    DesignToolBarEndDock(ToolBar1);
+}
+
+void TFormParaInputDesign::FormActivate()
+{
+    if (MainForm)
+        MainForm->SetKeyboardLayout();
+}
+
+bool TFormParaInputDesign::event(QEvent* e)
+{
+    if (e->type() == QEvent::WindowActivate)
+        FormActivate();
+    return QDialog::event(e);
 }
 
 void TFormParaInputDesign::FormClose()

@@ -5,9 +5,10 @@
 // boxes and date pickers on the design panel; a press selects a control and
 // drags its outline; eight grips resize it; the tool bar copies, deletes,
 // stacks and clears controls, saves and reloads the design and opens the
-// node with it; the property panel on the right sets the selected control's
-// text, place, tab order, fixed list, list statement and password character
-// and binds it to a parameter of the node's statement or of a detail table.
+// node with it; "版面设置" sets the design panel's own look; the property
+// panel on the right sets the selected control's text, place, look, tab
+// order, fixed list, list statement and password character and binds it to a
+// parameter of the node's statement or of a detail table.
 //
 // Opened for the options window (TFormStartParaDesign, global
 // FormStartParaDesign) it designs the start-up parameter window instead: the
@@ -20,9 +21,13 @@
 
 #include <QDialog>
 #include <array>
+#include <functional>
 #include <memory>
 
 class DesignSurfaceView;
+class DropDownComboBox;
+class QMainWindow;
+class QPushButton;
 class QFormLayout;
 class TFormOptions;
 class QButtonGroup;
@@ -43,7 +48,8 @@ public:
 
     enum Tool { Select, Label, Shape, Edit, Memo, ComboBox, DateTimePicker, ToolCount };
 
-    QToolBar* ToolBar1 = nullptr;  // "控件/功能面板"
+    QMainWindow* ControlBar1 = nullptr;  // holds the dockable tool bar
+    QToolBar* ToolBar1 = nullptr;        // "控件/功能面板"
     QSplitter* Splitter5 = nullptr;
     QScrollArea* ScrollBoxInputDesign = nullptr;
     QWidget* ScrollBoxContent = nullptr;
@@ -52,8 +58,10 @@ public:
     QToolButton* BitBtnLoadDesign = nullptr;        // "打开当前查询窗口"
     QToolButton* BitBtnSaveDesign = nullptr;        // "保存查询窗口"
     QToolButton* BitBtnClearDesign = nullptr;       // "清除版面"
+    QToolButton* BitBtnEditControlSetup = nullptr;  // "版面设置"
     QToolButton* SpeedButtonControlCopy = nullptr;  // "复制当前对象"
     QToolButton* CurControlDel = nullptr;           // "删除"
+    QToolButton* BitBtnInputHelp = nullptr;         // "辅助录入设置", never shown
     QToolButton* BitBtnShowInput = nullptr;         // "应用查询窗口"
     QToolButton* BitBtnFront = nullptr;             // "前面"
     QToolButton* BitBtnBack = nullptr;              // "后面"
@@ -67,18 +75,36 @@ public:
 
     // The property panel.
     QScrollArea* ScrollBoxPropTable = nullptr;
-    QComboBox* ComboBoxSelectObject = nullptr;
-    QLineEdit* MaskEditCaption = nullptr;   // "标题/文本"
-    QLineEdit* MaskEditLeft = nullptr;      // "左边距"
-    QLineEdit* MaskEditTop = nullptr;       // "上边距"
-    QLineEdit* MaskEditWidth = nullptr;     // "宽度"
-    QLineEdit* MaskEditHeight = nullptr;    // "高度"
-    QLineEdit* MaskEditTabOrder = nullptr;  // "Tab顺序"
-    QComboBox* ComboBoxDataSet = nullptr;   // "绑定数据源"
-    QComboBox* ComboBoxDataField = nullptr; // "绑定参数"
-    QPlainTextEdit* MemoComboBoxItems = nullptr;  // "列表框选项"
-    QPlainTextEdit* MemoSQL = nullptr;            // "SQL语句:"
-    QLineEdit* EditPasswordchar = nullptr;        // "口令字符"
+    DropDownComboBox* ComboBoxSelectObject = nullptr;
+    QLineEdit* MaskEditCaption = nullptr;          // "标题/文本"
+    QLineEdit* MaskEditLeft = nullptr;             // "左边距"
+    QLineEdit* MaskEditTop = nullptr;              // "上边距"
+    QLineEdit* MaskEditWidth = nullptr;            // "宽度"
+    QLineEdit* MaskEditHeight = nullptr;           // "高度"
+    QComboBox* ComboBoxAlignment = nullptr;        // "文字排列"
+    QComboBox* ComboBoxAutoSIze = nullptr;         // "自动大小"
+    QPushButton* ButtonFont = nullptr;             // "字体"
+    QComboBox* ComboBoxTransparent = nullptr;      // "透明"
+    QComboBox* ComboBoxWordWrap = nullptr;         // "文字绕排"
+    QComboBox* ComboBoxDataSet = nullptr;          // "绑定数据源"
+    DropDownComboBox* ComboBoxDataField = nullptr; // "绑定参数"
+    QPushButton* ButtonBrushColor = nullptr;       // "刷子颜色"
+    QComboBox* ComboBoxBrushStyle = nullptr;       // "刷子风格"
+    QPushButton* ButtonPenColor = nullptr;         // "画笔颜色"
+    QComboBox* ComboBoxPenMode = nullptr;          // "画笔方式"
+    QComboBox* ComboBoxPenStyle = nullptr;         // "画笔风格"
+    QLineEdit* MaskEditPenWidth = nullptr;         // "画笔线条宽度"
+    QComboBox* ComboBoxShape = nullptr;            // "形状"
+    QLineEdit* MaskEditTabOrder = nullptr;         // "Tab顺序"
+    QComboBox* ComboBoxBorder = nullptr;           // "框架"
+    QComboBox* ComboBoxScrollBar = nullptr;        // "滚动条"
+    QLineEdit* MaskEditMaxLength = nullptr;        // "最大长度"
+    QPlainTextEdit* MemoComboBoxItems = nullptr;   // "列表框选项"
+    QPlainTextEdit* MemoSQL = nullptr;             // "SQL语句:"
+    QComboBox* ComboBoxComboBoxStyle = nullptr;    // "列表框风格"
+    QPushButton* ButtonColor = nullptr;            // "背景颜色", always shown
+    QComboBox* ComboBoxReadOnly = nullptr;         // "数据只读"
+    QLineEdit* EditPasswordchar = nullptr;         // "口令字符"
 
     // Designing the start-up window of the options window.
     bool StartUp() const { return options_ != nullptr; }
@@ -99,18 +125,27 @@ public:
     void BitBtnLoadDesignClick();
     void BitBtnSaveDesignClick();
     void BitBtnClearDesignClick();
+    // "版面设置": marks the design changed and opens the panel settings.
+    void BitBtnEditControlSetupClick();
     void SpeedButtonControlCopyClick();
     void CurControlDelClick();
     void BitBtnShowInputClick();
     void BitBtnFrontClick();
     void BitBtnBackClick();
     void SpeedButtonProClick();
+    // A tool bar dragged off into a window of its own gets no system menu.
+    void ToolBar1EndDock();
+    void FormActivate();
+    void ComboBoxSelectObjectDropDown();
+    // Fits the scroll area to the design panel.
+    void fitScrollContent();
     // Asks "最新变动尚未保存,是否保存?" when the design changed (once per window).
     void FormClose();
 
 protected:
     void closeEvent(QCloseEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
+    bool event(QEvent* e) override;
 
 private:
     void buildToolBar();
@@ -119,7 +154,17 @@ private:
     void clearSelection();
     void applyBounds(QLineEdit* field, const char* property, int fallback);
     void applyTabOrder();
-    void fitScrollContent();
+    void applyNumber(QLineEdit* field, const char* property, std::initializer_list<const char*> classes);
+    // The selected control when it is of one of the classes, else nullptr.
+    TControl* actingOn(std::initializer_list<const char*> classes) const;
+    // A choice list's position written to the control's property.
+    void applyChoice(QComboBox* list, const char* property, std::initializer_list<const char*> classes, bool marks,
+                     const std::function<QVariant(int)>& value = {});
+    void chooseColor(const char* property, std::initializer_list<const char*> classes);
+    void fitSelected();
+    // The number edits that apply on leaving them or on Enter.
+    QList<QLineEdit*> numberRows() const;
+    void applyNumberRow(QLineEdit* field);
 
     // The stored design: the node's ParaForm, or the options' RootProcParaForm.
     QVariant storedDesign() const;

@@ -13,6 +13,7 @@
 #include "platform/grid/db_grid_eh.h"
 #include "rules/sql_text.h"
 #include "core/main_window.h"
+#include "inputwindow/input_help.h"
 
 #include <QComboBox>
 #include <QDateTimeEdit>
@@ -58,6 +59,9 @@ TFormStartParaForm::TFormStartParaForm(QWidget* owner) : TParaWindow(owner, QStr
     if (DataMdl)
         helpModel_->setDataSource(DataMdl->DataSourceotherhelpinput);
     DBGridSel->setModel(helpModel_);
+    connect(DBGridSel, &QAbstractItemView::clicked, this, [this] { GuardedCall([this] { DBGridSelCellClick(); }); });
+    DBGridSel->OnKeyUp = [this](int&, Qt::KeyboardModifiers) { GuardedCall([this] { DBGridSelKeyUp(); }); };
+    DBGridSel->OnExit = [this] { DBGridSelExit(); };
     connect(ButtonOK, &QPushButton::clicked, this, [this] { GuardedCall([this] { ButtonOkClick(); }); });
     connect(ButtonCancel, &QPushButton::clicked, this, [this] { GuardedCall([this] { ButtonCancelClick(); }); });
     FormStartParaForm = this;
@@ -118,10 +122,24 @@ void TFormStartParaForm::hookHelpTree()
         if (!c || c->Owner() != PanelInputDesign)
             continue;
         const bool takesText = c->FindProp(QStringLiteral("Text")) || c->FindProp(QStringLiteral("Lines"));
-        if (root->ImageIndex == 1)
+        if (root->ImageIndex == 1) {
             c->Events().OnExit = [this](TControl* sender) { GuardedCall([&] { ExpTran(sender); }); };
-        else if (takesText)
+        } else if (takesText) {
             c->Events().OnEnter = [this](TControl* sender) { GuardedCall([&] { CurEditControlEnter(sender); }); };
+            // The plain controls of this window report their text changes through their views.
+            const QPointer<TControl> control(c);
+            auto changed = [this, control] {
+                if (control)
+                    GuardedCall([&] { CurEditControlChange(control); });
+            };
+            QWidget* view = ViewOf(c);
+            if (auto* e = qobject_cast<QLineEdit*>(view))
+                connect(e, &QLineEdit::textChanged, this, changed);
+            else if (auto* m = qobject_cast<QPlainTextEdit*>(view))
+                connect(m, &QPlainTextEdit::textChanged, this, changed);
+            else if (auto* box = qobject_cast<QComboBox*>(view))
+                connect(box, &QComboBox::editTextChanged, this, changed);
+        }
     }
 }
 
@@ -218,6 +236,81 @@ void TFormStartParaForm::CurEditControlEnter(TControl* Sender)
     if (shown)
         for (int i = 0; i < shown->Count(); ++i)
             DBGridSel->Columns.Add()->SetFieldName(shown->Item(i)->Text);
+}
+
+namespace {
+std::optional<EditInputHelp> helpOf(const TTreeView* tree, const TControl* control)
+{
+    return ReadEditInputHelp(*tree->Items(), control->Name(), [](TTreeNode* n) {
+        return MainForm ? MainForm->GetNodeSQL(n) : QString();
+    });
+}
+}  // namespace
+
+void TFormStartParaForm::CurEditControlChange(TControl* Sender)
+{
+    if (!DataMdl || !CurEditControl || !Sender || Sender->Name() != CurEditControl->Name())
+        return;
+    QWidget* view = ViewOf(Sender);
+    QWidget* focus = focusWidget();
+    if (!view || !(view->hasFocus() || focus == view || (focus && view->isAncestorOf(focus))))
+        return;
+    TADODataSet& rows = *DataMdl->ADODataSetother;
+    if (!rows.Active())
+        return;
+    const QString text = controlText(view);
+    const QString trimmed = text.trimmed();
+    if (trimmed == QLatin1String("%") || trimmed == QLatin1String("*"))
+        return;
+    if (trimmed.isEmpty()) {
+        rows.setFiltered(false);
+        return;
+    }
+    const std::optional<EditInputHelp> help = helpOf(TreeInputHelp, Sender);
+    TField* key = help && help->hasKeyField ? rows.FindField(help->keyField) : nullptr;
+    if (!key)
+        return;
+    // The control is bound to no field: the key field's own kind decides how
+    // the typed text compares. The text is a value of the filter, never part
+    // of its syntax.
+    const EditHelpFilter filter = BuildEditHelpFilter(help->keyField, key->DataType(), text);
+    if (filter.kind == EditHelpFilter::Off) {
+        rows.setFiltered(false);
+    } else if (filter.kind == EditHelpFilter::Set) {
+        rows.setFilterNode(filter.node);
+        rows.setFiltered(true);
+    }
+}
+
+void TFormStartParaForm::pickHelpRow()
+{
+    if (!DataMdl || !CurEditControl)
+        return;
+    TADODataSet& rows = *DataMdl->ADODataSetother;
+    if (!rows.Active() || rows.IsEmpty())
+        return;
+    const std::optional<EditInputHelp> help = helpOf(TreeInputHelp, CurEditControl);
+    TField* key = help && help->hasKeyField ? rows.FindField(help->keyField) : nullptr;
+    if (!key)
+        return;
+    setControlText(ViewOf(CurEditControl), key->AsString());
+}
+
+void TFormStartParaForm::DBGridSelCellClick()
+{
+    pickHelpRow();
+}
+
+void TFormStartParaForm::DBGridSelKeyUp()
+{
+    if (DataMdl && DataMdl->ADODataSetother->Active())
+        pickHelpRow();
+}
+
+void TFormStartParaForm::DBGridSelExit()
+{
+    if (MainForm)
+        MainForm->SetKeyboardLayout();
 }
 
 bool ShowStartParaFormOver(QWidget* owner)

@@ -3,7 +3,9 @@
 // design stored in SysOptions.RootProcParaForm, shown before the library's
 // start procedure runs (at library opening and in the options window's
 // test). OK files one ParameterTable entry per parameter control under
-// "(主表)"; Cancel sets SystemInfo.ParaFormCancelled. The window exists only
+// "(主表)"; Cancel sets SystemInfo.ParaFormCancelled. A control with an
+// input-help root shows that root's rows in the grid below the design, narrows
+// them while the user types and takes the value of the row picked. The window exists only
 // while it is shown: closing it releases it.
 #include "params/para_form.h"
 
@@ -34,9 +36,19 @@ public:
     void ExpTran(TControl* Sender);
     // Entering a control with a help root shows that root's help rows.
     void CurEditControlEnter(TControl* Sender);
+    // Typing into the current help control (while it has the focus) narrows
+    // the help rows to those whose key field begins with the typed text (is
+    // equal to it for a number or date key); the text is matched as it
+    // stands, a quote, "%" or "_" included. An empty text shows every row.
+    void CurEditControlChange(TControl* Sender);
+    // A picked help row gives the current help control its key field's value.
+    void DBGridSelCellClick();
+    void DBGridSelKeyUp();
+    void DBGridSelExit();
 
 private:
     void hookHelpTree();
+    void pickHelpRow();
     bool designHasHelp() const;
     DataSetGridModel* helpModel_ = nullptr;
 };

@@ -138,6 +138,15 @@ void ClearParaFormDesign(const ParaFormParts& parts)
         if (i < panel->ComponentCount())
             delete panel->Components(i);
     SetPropValue(panel, QStringLiteral("AutoSize"), false);
+    // A stored panel leaves out the frame values that are its class's
+    // defaults: they are put back, so that reading a design gives its frame
+    // and not the one the panel had before.
+    const std::pair<const char*, QVariant> frame[] = {
+        {"BevelInner", QStringLiteral("bvNone")}, {"BevelOuter", QStringLiteral("bvRaised")}, {"BevelWidth", 1},
+        {"BorderStyle", QStringLiteral("bsNone")}, {"BorderWidth", 0},
+    };
+    for (const auto& [name, value] : frame)
+        SetPropValue(panel, QLatin1String(name), value);
     parts.TreeInputHelp->Items()->Clear();
 }
 

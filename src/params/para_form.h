@@ -51,7 +51,9 @@ QByteArray WriteParaFormBlob(const ParaFormParts& parts);
 // propagates; what was read before it stays.
 void ReadParaFormBlob(const QByteArray& blob, const ParaFormParts& parts);
 // Frees the panel's designed controls (the background stays), removes the
-// background picture and clears the tree.
+// background picture, turns the panel's auto size off, gives its bevels and
+// border their class defaults (what a stored panel leaves unwritten) and
+// clears the tree.
 void ClearParaFormDesign(const ParaFormParts& parts);
 
 // Whether the component asks a value: exactly a TEdit, TComboBox, TMemo or

@@ -2,6 +2,7 @@
 #include "core/main_window.h"
 #include "inputwindow/form_input.h"
 #include "platform/grid/db_grid_eh.h"
+#include "reports/report_designer_entry.h"
 #include "reports/report_runner.h"
 #include "reports/report_temp.h"
 #include "reports/form_rpt_show.h"
@@ -20,6 +21,8 @@ void TMainForm::MenuItemPrintAllClick()
         return;
     PrintCurrentReportForAllRecords();
 }
+
+void TMainForm::ShowFormQRDesign() { ShowReportDesigner(nullptr, TReportDesignerUse::Finish); }
 
 void TMainForm::ToolButtonGridToRepClick() { ShowGridTemporaryReport(DBGridDocs, this); }
 

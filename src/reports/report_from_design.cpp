@@ -1,7 +1,6 @@
 #include "reports/report_from_design.h"
 
 #include "core/data_module.h"
-#include "core/main_window.h"
 #include "inputdesign/design_blob.h"
 #include "inputdesign/form_input_design.h"
 #include "inputdesign/input_design_dialogs.h"
@@ -10,8 +9,8 @@
 #include "platform/dialogs/dialog_service.h"
 #include "platform/report/report_bands.h"
 #include "reports/report_blob.h"
+#include "reports/report_designer_entry.h"
 
-#include <QStatusBar>
 #include <memory>
 
 namespace {
@@ -116,7 +115,7 @@ void BuildReportFromDesign(const TControl* designPanel, TControl* report, bool s
     }
 }
 
-void InputDesignToReport(const TControl* designPanel)
+void InputDesignToReport(const TControl* designPanel, QWidget* owner)
 {
     if (!designPanel || !DataMdl)
         return;
@@ -133,18 +132,13 @@ void InputDesignToReport(const TControl* designPanel)
     report->SetName(QStringLiteral("QuickRep"));
     ResetReport(report.get());
     BuildReportFromDesign(designPanel, report.get(), single);
-    // The report designer finishes the report when it exists; until then
-    // the report is stored as built.
-    if (!SaveReportToCurrentRow(report.get())) {
-        table->Cancel();
-        return;
-    }
-    if (MainForm && MainForm->StatusBar)
-        MainForm->StatusBar->showMessage(QStringLiteral("报表设计在此版本中不可用，报表“%1”已按录入窗口保存。").arg(name));
+    // Finished and saved in the report designer; a report never stored
+    // there leaves no row.
+    ShowReportDesigner(report.get(), TReportDesignerUse::Finish, owner);
 }
 
 void MakeReportFromInputDesign(TFormInputDesign* designer)
 {
     if (designer)
-        InputDesignToReport(designer->PanelInputDesign);
+        InputDesignToReport(designer->PanelInputDesign, designer);
 }

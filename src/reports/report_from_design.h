@@ -15,6 +15,6 @@ void BuildReportFromDesign(const TControl* designPanel, TControl* report, bool s
 // proposed) and whether it is a single-record report, appends the node's new
 // report row and builds the report from the design panel into it. Nothing is
 // created when the name box is cancelled. The report is then finished in
-// the report designer; until that exists the built report is stored as it
-// is, so it opens and prints at once.
-void InputDesignToReport(const TControl* designPanel);
+// the report designer (ShowReportDesigner).
+// `owner` (the input-form designer) owns the report designer's window.
+void InputDesignToReport(const TControl* designPanel, QWidget* owner = nullptr);

@@ -12,6 +12,7 @@
 #include "platform/report/report_bands.h"
 #include "platform/report/report_preview.h"
 #include "reports/report_blob.h"
+#include "reports/report_designer_entry.h"
 #include "reports/report_runner.h"
 #include "tree/component_stream.h"
 
@@ -251,9 +252,9 @@ void TFormRptShowTemp::ToolButtonSaveClick()
     table->Close();
     table->Open();
     table->Last();
-    // The report the designer would store, built from an in-memory copy.
+    // The designer stores the report, built from an in-memory copy.
     const std::unique_ptr<TControl> copy(CopyTemporaryReport(QuickReportPrvTemp->Report()));
-    SaveReportToCurrentRow(copy.get());
+    ShowReportDesigner(copy.get(), TReportDesignerUse::SaveOnly, this);
 }
 
 void TFormRptShowTemp::lastPageChanged(int page) { RptShowTempLastPage = page; }

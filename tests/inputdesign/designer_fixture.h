@@ -130,6 +130,23 @@ protected:
         combo->setCurrentIndex(i);
         emit combo->activated(i);
     }
+    // Makes the node with the detail tables Orders and Notes current, with a design of its own.
+    void openMasterDetail()
+    {
+        open(kMasterDetail);
+        ASSERT_TRUE(doc().Active());
+        db().Execute("INSERT INTO InputType (ID, InputTypeName) VALUES (4, '明细录入')");
+        db().Execute("UPDATE Template SET InputTypeID = 4 WHERE ID = 4");
+        reopenObjectLists();
+        ASSERT_FALSE(DataMdl->TableInputType->IsEmpty());
+        ASSERT_NE(DataMdl->FindDetailAdoTable(QStringLiteral("Orders")), nullptr);
+    }
+    // Every stored design emptied again, as before the first designing.
+    void forgetDesigns()
+    {
+        db().Execute("UPDATE InputType SET InputType = NULL");
+        reopenObjectLists();
+    }
     QByteArray storedDesign()
     {
         return dbValue(QStringLiteral("SELECT InputType FROM InputType WHERE InputTypeName = '录入一'")).toByteArray();

@@ -3,6 +3,9 @@
 // design read back after saving.
 #include "designer_fixture.h"
 
+#include "dataview/dataset_grid_model.h"
+#include "platform/db/db_types.h"
+
 #include "inputdesign/form_edit_contro_setup.h"
 #include "inputdesign/input_design_store.h"
 #include "platform/components/persistent_types.h"
@@ -43,6 +46,43 @@ void typeNumber(QLineEdit* edit, const QString& text)
     edit->setText(text);
     edit->setModified(true);
     emit edit->editingFinished();
+}
+
+QStringList listed(const QListWidget* list, Qt::CheckState state)
+{
+    QStringList out;
+    for (int i = 0; i < list->count(); ++i)
+        if (list->item(i)->checkState() == state)
+            out << list->item(i)->text();
+    return out;
+}
+
+QStringList columnFields(const TDBGridEh* grid)
+{
+    QStringList out;
+    for (int i = 0; i < grid->Columns.Count(); ++i)
+        out << grid->Columns[i]->FieldName();
+    return out;
+}
+
+// The main window's grid showing a detail data set.
+TDBGridEh* detailGrid(const TDataSet* ds)
+{
+    QTabWidget* pages = MainForm->PageControlDetailTable;
+    for (int i = 0; pages && i < pages->count(); ++i)
+        for (TDBGridEh* grid : pages->widget(i)->findChildren<TDBGridEh*>())
+            if (auto* m = qobject_cast<DataSetGridModel*>(grid->model()); m && m->dataSet() == ds)
+                return grid;
+    return nullptr;
+}
+
+QList<TControl*> ownedOf(TComponent* owner, const char* cls)
+{
+    QList<TControl*> out;
+    for (int i = 0; i < owner->ComponentCount(); ++i)
+        if (owner->Components(i)->ClassName() == QLatin1String(cls))
+            out << static_cast<TControl*>(owner->Components(i));
+    return out;
 }
 
 }  // namespace
@@ -404,4 +444,104 @@ TEST_F(PanelSettingsTest, FieldImportLaysOutBoundControls)
             EXPECT_EQ(DesignControlDataField(saved), field("Name"));
         },
         {});
+}
+
+TEST_F(PanelSettingsTest, AMemoFieldIsImportedAsAMemoAndOtherFieldsAsEdits)
+{
+    db().Execute("ALTER TABLE Goods ADD Remark text");
+    doc().Close();
+    doc().Open();
+    ASSERT_TRUE(IsMemoFieldType(doc().FieldByName(field("Remark"))->DataType()));
+    withDesigner(
+        [&](TFormInputDesign& w) {
+            withSettings(w, [&](TFormEditControSetup& s) {
+                ASSERT_EQ(listed(s.CheckListBoxFieldsSelect, Qt::Unchecked),
+                          (QStringList{field("ID"), field("Name"), field("Qty"), field("Price"), field("Remark")}));
+                s.CheckBoxHasLabel->setChecked(false);
+                s.CheckBoxHasBorder->setChecked(true);
+                s.CheckListBoxFieldsSelect->item(4)->setCheckState(Qt::Checked);
+                s.CheckListBoxFieldsSelect->item(1)->setCheckState(Qt::Checked);
+                ScriptedDialogs d;
+                d.expectMessage(QStringLiteral("导入成功"));
+                s.ButtonFieldsImport->click();
+            });
+            const QList<TControl*> memos = ownedOf(w.PanelInputDesign, "TDBMemo");
+            const QList<TControl*> edits = ownedOf(w.PanelInputDesign, "TDBEdit");
+            ASSERT_EQ(memos.size(), 1);
+            ASSERT_EQ(edits.size(), 1);
+            EXPECT_EQ(DesignControlDataField(memos[0]), field("Remark"));
+            EXPECT_EQ(DesignControlDataField(edits[0]), field("Name"));
+            EXPECT_EQ(memos[0]->Name(), QStringLiteral("DPanelInputDesignTDBMemo0"));
+            EXPECT_EQ(GetPropValue(memos[0], "BorderStyle").toInt(), 1);  // "控制带边框"
+            EXPECT_FALSE(memos[0]->Enabled());
+            // In list order: the edit first, the memo after it.
+            EXPECT_EQ(memos[0]->Left(), edits[0]->Left() + edits[0]->Width() + 10);
+            // It is stored as a memo bound to the field.
+            w.BitBtnSaveDesign->click();
+            auto* saved = dynamic_cast<TControl*>(w.PanelInputDesign->FindComponent(QStringLiteral("DPanelInputDesignTDBMemo0")));
+            ASSERT_NE(saved, nullptr);
+            EXPECT_EQ(saved->ClassName(), QStringLiteral("TDBMemo"));
+            EXPECT_EQ(DesignControlDataField(saved), field("Remark"));
+        },
+        {});
+}
+
+TEST_F(PanelSettingsTest, TheGridOrderListsTheColumnsOfTheMainOrTheDetailGrid)
+{
+    openMasterDetail();
+    // The main grid with its last column moved to the front, one column hidden and one widened.
+    TDBGridEh* main = MainForm->DBGridDocs;
+    ASSERT_EQ(columnFields(main), (QStringList{field("ID"), field("Name"), field("Qty"), field("Price")}));
+    main->Columns.Move(3, 0);
+    main->Columns[1]->SetVisible(false);
+    main->Columns[3]->SetWidth(77);
+    const QStringList mainOrder{field("Price"), field("ID"), field("Name"), field("Qty")};
+    TDBGridEh* notes = detailGrid(DataMdl->FindDetailAdoTable(QStringLiteral("Notes")));
+    ASSERT_NE(notes, nullptr);
+    notes->Columns.Move(2, 0);
+    notes->Columns[0]->SetWidth(55);
+    const QStringList notesOrder = columnFields(notes);
+    ASSERT_EQ(notesOrder.first(), field("Remark"));
+    withDesigner(
+        [&](TFormInputDesign& w) {
+            withSettings(w, [&](TFormEditControSetup& s) {
+                // Unchecked: the master's fields in field order, none checked.
+                EXPECT_EQ(listed(s.CheckListBoxFieldsSelect, Qt::Unchecked), doc().FieldNames());
+                s.CheckBoxFromGrid->click();
+                // Every column in column order, the hidden one too, all checked.
+                EXPECT_EQ(listed(s.CheckListBoxFieldsSelect, Qt::Checked), mainOrder);
+                EXPECT_EQ(s.CheckListBoxFieldsSelect->count(), 4);
+                // Another data set takes its own grid's columns.
+                choose(s.ComboBoxDataSet, QStringLiteral("Notes"));
+                EXPECT_EQ(listed(s.CheckListBoxFieldsSelect, Qt::Checked), notesOrder);
+                EXPECT_EQ(s.CheckListBoxFieldsSelect->count(), notesOrder.size());
+                // Importing takes the grid's widths and binds to the detail data set.
+                s.CheckBoxHasLabel->setChecked(false);
+                ScriptedDialogs d;
+                d.expectMessage(QStringLiteral("导入成功"));
+                s.ButtonFieldsImport->click();
+                const QList<TControl*> edits = ownedOf(w.PanelInputDesign, "TDBEdit");
+                ASSERT_EQ(edits.size(), notesOrder.size());
+                for (int i = 0; i < edits.size(); ++i) {
+                    EXPECT_EQ(DesignControlDataField(edits[i]), notesOrder[i]);
+                    EXPECT_EQ(DesignControlDataSource(edits[i]), DataMdl->GetDetailDataSource(QStringLiteral("Notes")));
+                    EXPECT_EQ(edits[i]->Width(), notes->Columns[i]->Width());
+                }
+                // Back on the master with the grid order: the widened column gives its width.
+                choose(s.ComboBoxDataSet, QStringLiteral("(主表)"));
+                EXPECT_EQ(listed(s.CheckListBoxFieldsSelect, Qt::Checked), mainOrder);
+                for (int i = 0; i < 3; ++i)
+                    s.CheckListBoxFieldsSelect->item(i)->setCheckState(Qt::Unchecked);
+                d.expectMessage(QStringLiteral("导入成功"));
+                s.ButtonFieldsImport->click();
+                const QList<TControl*> all = ownedOf(w.PanelInputDesign, "TDBEdit");
+                ASSERT_EQ(all.size(), notesOrder.size() + 1);
+                EXPECT_EQ(DesignControlDataField(all.last()), field("Qty"));
+                EXPECT_EQ(all.last()->Width(), 77);
+                // Unchecking the order gives the field order again, unchecked.
+                s.CheckBoxFromGrid->click();
+                EXPECT_EQ(listed(s.CheckListBoxFieldsSelect, Qt::Unchecked), doc().FieldNames());
+            });
+        },
+        {{kSaveQuestion, IDNO}});
 }

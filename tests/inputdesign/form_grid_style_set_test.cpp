@@ -324,3 +324,146 @@ TEST_F(GridSettingsTest, APlainGridShowsColumnsAndKeepsTheHorizontalFlag)
         },
         {{kSaveQuestion, IDNO}});
 }
+
+TEST_F(GridSettingsTest, AShownFieldWithoutAColumnIsInsertedAtItsPlaceAndTheOthersKeepTheirLook)
+{
+    // The master's fields are ID, Name, Qty, Price.
+    struct Case {
+        const char* name;
+        QStringList before;
+        const char* checked;
+        QStringList after;
+    };
+    const Case cases[] = {
+        {"front", {"Name", "Qty"}, "ID", {"ID", "Name", "Qty"}},
+        {"middle", {"ID", "Price", "Qty"}, "Name", {"ID", "Name", "Price", "Qty"}},
+        {"past the last column", {"ID"}, "Price", {"ID", "Price"}},
+    };
+    auto fields = [&](const QStringList& names) {
+        QStringList out;
+        for (const QString& n : names)
+            out << field(n.toUtf8().constData());
+        return out;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        forgetDesigns();
+        withDesigner(
+            [&](TFormInputDesign& w) {
+                TControl* grid = masterGrid(w, fields(c.before));
+                // Each column has a look of its own, and a footer item.
+                SetPropValue(grid, "FooterRowCount", 1);
+                for (int i = 0; i < columns(grid)->Count(); ++i) {
+                    TPersistent* col = columns(grid)->Items(i);
+                    SetPropValue(col, "Title.Caption", QStringLiteral("T") + GetPropValue(col, "FieldName").toString());
+                    SetPropValue(col, "Width", 40 + i);
+                    SubObject<TCollection>(col, QStringLiteral("Footers"))->Add();
+                    SetPropValue(SubObject<TCollection>(col, QStringLiteral("Footers"))->Items(0), "Value",
+                                 GetPropValue(col, "FieldName"));
+                }
+                withEh(w, [&](TFormGridEHStyleSetForInput& s) {
+                    QListWidgetItem* e = entry(s.CheckListBoxShowFields, field(c.checked));
+                    ASSERT_NE(e, nullptr);
+                    EXPECT_EQ(e->checkState(), Qt::Unchecked);
+                    e->setCheckState(Qt::Checked);
+                });
+                EXPECT_EQ(columnFields(grid), fields(c.after));
+                for (int i = 0; i < columns(grid)->Count(); ++i) {
+                    TPersistent* col = columns(grid)->Items(i);
+                    const QString f = GetPropValue(col, "FieldName").toString();
+                    SCOPED_TRACE(f.toStdString());
+                    EXPECT_TRUE(GetPropValue(col, "Visible").toBool());
+                    const int was = fields(c.before).indexOf(f);
+                    if (was < 0) {
+                        EXPECT_EQ(f, field(c.checked));
+                        continue;
+                    }
+                    EXPECT_EQ(GetPropValue(col, "Title.Caption").toString(), QStringLiteral("T") + f);
+                    EXPECT_EQ(GetPropValue(col, "Width").toInt(), 40 + was);
+                    ASSERT_EQ(footerCount(grid, i), 1);
+                    EXPECT_EQ(GetPropValue(SubObject<TCollection>(col, QStringLiteral("Footers"))->Items(0), "Value")
+                                  .toString(),
+                              f);
+                }
+                w.BitBtnSaveDesign->click();
+            },
+            {});
+    }
+}
+
+TEST_F(GridSettingsTest, ADetailGridKeepsItsHelpAndFlagUnderTheDetailTablesName)
+{
+    openMasterDetail();
+    TDataSource* orders = DataMdl->GetDetailDataSource(QStringLiteral("Orders"));
+    ASSERT_NE(orders, nullptr);
+    const QString help = QStringLiteral("GridInputHelp{InputHelp{%1{HelpTableName{Goods},HelpFieldName{%2},"
+                                        "ShowHelpTableFields{%2},ReplaceFields}}}")
+                             .arg(field("Amount"), field("Name"));
+    struct Case {
+        const char* cls;
+        const char* dialog;
+        QString stored;  // the root after saving the help (and, on a plain grid, checking the flag)
+    };
+    const Case cases[] = {
+        {"TDBGridEh", "FormGridEHStyleSetForInput", QStringLiteral("Orders{") + help + QStringLiteral("}")},
+        {"TDBGrid", "FormGridStyleSetForInput", QStringLiteral("Orders{") + help + QStringLiteral(",GridShowHorizontal{True}}")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cls);
+        forgetDesigns();
+        withDesigner(
+            [&](TFormInputDesign& w) {
+                auto* grid = dynamic_cast<TControl*>(CreateComponent(QLatin1String(c.cls), w.PanelInputDesign));
+                grid->SetName(QStringLiteral("DPanelInputDesign%1Orders").arg(QLatin1String(c.cls)));
+                grid->SetBounds(10, 60, 300, 120);
+                SetDesignControlDataSource(grid, orders);
+                for (const QString& f : DataMdl->FindDetailAdoTable(QStringLiteral("Orders"))->FieldNames())
+                    SetPropValue(columns(grid)->Add(), "FieldName", f);
+                grid->SetParent(w.PanelInputDesign);
+                QCoreApplication::processEvents();
+                select(w, grid);
+                ASSERT_EQ(w.SelectedControl(), grid);
+                auto drive = [&](GridStyleSetForInput& s) {
+                    EXPECT_EQ(s.GridDataSetName(), QStringLiteral("Orders"));
+                    s.PageControlGridStyleSet->setCurrentWidget(s.TabSheetHelpInput);
+                    ASSERT_GE(s.ComboBoxHlpField->findText(field("Amount")), 0);
+                    choose(s.ComboBoxHlpField, field("Amount"));
+                    choose(s.ComboBoxSelTable, QStringLiteral("Goods"));
+                    choose(s.ComboBoxSelField, field("Name"));
+                    s.ButtonSaveCurFieldHlp->click();
+                    EXPECT_EQ(s.GetCurDetailTablesInputHelpFieldHelpTableName("Orders", field("Amount")), "Goods");
+                    if (auto* plain = dynamic_cast<TFormGridStyleSetForInput*>(&s))
+                        plain->CheckBoxShowHorizontal->click();
+                };
+                if (QLatin1String(c.cls) == QLatin1String("TDBGrid"))
+                    withGridSettings<TFormGridStyleSetForInput>(w, c.dialog, [&](TFormGridStyleSetForInput& s) { drive(s); });
+                else
+                    withEh(w, [&](TFormGridEHStyleSetForInput& s) { drive(s); });
+                // The detail table's root alone: nothing under "(主表)".
+                ASSERT_EQ(w.TreeInputHelp->Items()->TopCount(), 1);
+                EXPECT_EQ(dump(w.TreeInputHelp->Items()->TopItem(0)), c.stored);
+
+                // Kept in the saved design, and removed from the same root.
+                const QString gridName = grid->Name();
+                w.BitBtnSaveDesign->click();
+                ASSERT_EQ(w.TreeInputHelp->Items()->TopCount(), 1);
+                EXPECT_EQ(dump(w.TreeInputHelp->Items()->TopItem(0)), c.stored);
+                auto* saved = dynamic_cast<TControl*>(w.PanelInputDesign->FindComponent(gridName));
+                ASSERT_NE(saved, nullptr);
+                select(w, saved);
+                auto remove = [&](GridStyleSetForInput& s) {
+                    s.PageControlGridStyleSet->setCurrentWidget(s.TabSheetHelpInput);
+                    choose(s.ComboBoxHlpField, field("Amount"));
+                    EXPECT_EQ(s.ComboBoxSelTable->currentText(), QStringLiteral("Goods"));
+                    s.ButtonRemoveHlp->click();
+                    EXPECT_EQ(s.GetCurDetailTablesInputHelpFieldsCount("Orders"), 0);
+                };
+                // Read back, a plain grid is a TDBGridEh like every stored grid.
+                EXPECT_EQ(saved->ClassName(), QStringLiteral("TDBGridEh"));
+                withEh(w, [&](TFormGridEHStyleSetForInput& s) { remove(s); });
+                ASSERT_EQ(w.TreeInputHelp->Items()->TopCount(), 1);
+                EXPECT_TRUE(dump(w.TreeInputHelp->Items()->TopItem(0)).startsWith(QStringLiteral("Orders{GridInputHelp{InputHelp}")));
+            },
+            {{kSaveQuestion, IDNO}});
+    }
+}

@@ -3,12 +3,22 @@
 // parameter, saving stores the design, and the node then asks with it.
 #include "../dataview/node_page_fixture.h"
 #include "core/form_options.h"
+#include "dataview/drop_down_combo.h"
 #include "params/form_para_input_design.h"
+#include "params/form_para_setup.h"
+#include "platform/components/persistent_types.h"
+#include "platform/components/views.h"
 #include "params/para_form.h"
 #include "params/parameter_table.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QImage>
+#include <QKeyEvent>
+#include <QMainWindow>
+#include <QTemporaryDir>
+#include <QToolBar>
 #include <QFocusEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -33,6 +43,75 @@ protected:
     static TControl* control(TFormParaInputDesign& w, const QString& name)
     {
         return dynamic_cast<TControl*>(w.PanelInputDesign->FindComponent(name));
+    }
+    static TControl* place(TFormParaInputDesign& w, TFormParaInputDesign::Tool tool, int x, int y)
+    {
+        const int before = w.PanelInputDesign->ComponentCount();
+        w.ToolButtons[size_t(tool)]->click();
+        w.PanelInputDesignMouseDown(x, y);
+        return w.PanelInputDesign->ComponentCount() > before
+                   ? dynamic_cast<TControl*>(w.PanelInputDesign->Components(w.PanelInputDesign->ComponentCount() - 1))
+                   : nullptr;
+    }
+    // A choice made in a list as a user makes it.
+    static void pick(QComboBox* list, int index)
+    {
+        list->setCurrentIndex(index);
+        emit list->activated(index);
+    }
+    // Typing into a number field and leaving it.
+    static void type(QLineEdit* field, const QString& text)
+    {
+        field->setText(text);
+        field->setModified(true);
+        emit field->editingFinished();
+    }
+    // The design stored in a blob, read into parts of its own.
+    struct StoredDesign {
+        explicit StoredDesign(const QVariant& blob)
+        {
+            root.reset(CreateComponent(QStringLiteral("TForm"), nullptr));
+            parts = CreateParaFormParts(root.get());
+            ReadParaFormBlob(blob.toByteArray(), parts);
+        }
+        TControl* control(const QString& name) const
+        {
+            return dynamic_cast<TControl*>(parts.PanelInputDesign->FindComponent(name));
+        }
+        std::unique_ptr<TComponent> root;
+        ParaFormParts parts;
+    };
+    QVariant storedParaForm() { return dbValue(QStringLiteral("SELECT ParaForm FROM Template WHERE ID = %1").arg(int(kQuery))); }
+    void openQuery()
+    {
+        ScriptedDialogs d;
+        d.allowUnexpected = true;  // the node asks its value once without a window
+        open(kQuery);
+    }
+    // Opens the node's designer from its menu; `drive` runs while it is shown.
+    void withDesigner(const std::function<void(TFormParaInputDesign&)>& drive)
+    {
+        ScriptedDialogs d;
+        d.expectModal(QStringLiteral("FormParaInputDesign"), [&](QDialog& dialog) -> int {
+            drive(dynamic_cast<TFormParaInputDesign&>(dialog));
+            return int(mrOk);
+        });
+        form->PopMenuParaForm->trigger();
+    }
+    // Opens the panel settings from the designer's tool button.
+    static void withSettings(TFormParaInputDesign& w, const QString& objectName, const std::function<void(TFormParaSetup&)>& drive)
+    {
+        ScriptedDialogs d;
+        d.expectModal(objectName, [&](QDialog& dialog) -> int {
+            auto& s = dynamic_cast<TFormParaSetup&>(dialog);
+            EXPECT_EQ(s.windowTitle(), QStringLiteral("面板属性"));
+            drive(s);
+            s.OKBtn->click();
+            return s.result();
+        });
+        w.BitBtnEditControlSetup->click();
+        EXPECT_EQ(FormParaSetup, nullptr);  // released when it closed
+        EXPECT_EQ(FormStartParaSetup, nullptr);
     }
 };
 
@@ -212,4 +291,305 @@ TEST_F(ParaDesignPage, TheStartUpDesignerStoresTheWindowTheOptionsTestShows)
     form->MenuItemOptions->trigger();
     EXPECT_EQ(dbValue(QStringLiteral("SELECT Name FROM Visitors")).toString(), QStringLiteral("D'Arcy"));
     EXPECT_FALSE(dbValue(QStringLiteral("SELECT RootProcParaForm FROM SysOptions")).isNull());
+}
+
+TEST_F(ParaDesignPage, PanelSettingsChangeTheStoredDesignAndAreShownAgainAfterReopening)
+{
+    QTemporaryDir dir;
+    const QString pic = dir.filePath("back.png");
+    QImage img(4, 4, QImage::Format_RGB32);
+    img.fill(Qt::red);
+    ASSERT_TRUE(img.save(pic));
+    QFont font(QStringLiteral("Courier New"));
+    font.setPixelSize(20);
+    openQuery();
+    withDesigner([&](TFormParaInputDesign& w) {
+        EXPECT_FALSE(SystemInfo.DesignModified);
+        withSettings(w, QStringLiteral("FormParaSetup"), [&](TFormParaSetup& s) {
+            // Opening the dialog counts as a change; what it does by itself does not.
+            EXPECT_TRUE(SystemInfo.DesignModified);
+            SystemInfo.DesignModified = false;
+            EXPECT_EQ(s.MaskEditPanelWidth->text(), QStringLiteral("489"));
+            EXPECT_EQ(s.MaskEditPanelHeight->text(), QStringLiteral("273"));
+            EXPECT_EQ(s.ComboBoxBorderType->currentText(), QStringLiteral("单框"));
+            EXPECT_EQ(s.ComboBoxBevelOuter->currentText(), QStringLiteral("无"));
+            type(s.MaskEditPanelWidth, QStringLiteral("420"));
+            type(s.MaskEditPanelHeight, QStringLiteral("300"));
+            pick(s.ComboBoxBevelInner, 2);
+            pick(s.ComboBoxBevelOuter, 1);
+            pick(s.ComboBoxBorderType, 0);
+            type(s.MaskEditBevelWidth, QStringLiteral("3"));
+            type(s.MaskEditBorderWidth, QStringLiteral("2"));
+            {
+                // A text that is no number is reported and applies nothing.
+                ScriptedDialogs d;
+                d.expectMessage(QStringLiteral("'4x' is not a valid integer value"));
+                type(s.MaskEditBevelWidth, QStringLiteral("4x"));
+            }
+            ScriptedDialogs d;
+            d.expectColor(QColor(0x12, 0x34, 0x56)).expectFont(font).expectOpenFile(pic);
+            s.ButtonPaneColor->click();
+            s.ButtonFont->click();
+            s.ButtonInsBackPic->click();
+            EXPECT_FALSE(SystemInfo.DesignModified);
+        });
+        EXPECT_EQ(w.PanelInputDesign->Width(), 420);
+        EXPECT_FALSE(SubObject<TPicture>(w.InputBackGround, QStringLiteral("Picture"))->IsEmpty());
+        TControl* label = place(w, TFormParaInputDesign::Label, 40, 30);
+        ASSERT_NE(label, nullptr);
+        w.BitBtnSaveDesign->click();
+    });
+    {
+        const StoredDesign stored(storedParaForm());
+        TControl* panel = stored.parts.PanelInputDesign;
+        EXPECT_EQ(panel->Width(), 420);
+        EXPECT_EQ(panel->Height(), 300);
+        EXPECT_EQ(GetPropValue(panel, QStringLiteral("BevelInner")).toInt(), 2);
+        EXPECT_EQ(GetPropValue(panel, QStringLiteral("BevelOuter")).toInt(), 1);
+        EXPECT_EQ(GetPropValue(panel, QStringLiteral("BorderStyle")).toInt(), 0);
+        EXPECT_EQ(GetPropValue(panel, QStringLiteral("BevelWidth")).toInt(), 3);
+        EXPECT_EQ(GetPropValue(panel, QStringLiteral("BorderWidth")).toInt(), 2);
+        EXPECT_EQ(ColorToQColor(GetPropValue(panel, QStringLiteral("Color")).toInt()), QColor(0x12, 0x34, 0x56));
+        EXPECT_EQ(GetPropValue(panel, QStringLiteral("Font.Name")).toString(), QStringLiteral("Courier New"));
+        EXPECT_EQ(GetPropValue(panel, QStringLiteral("Font.Height")).toInt(), -20);
+        EXPECT_FALSE(SubObject<TPicture>(stored.parts.InputBackGround, QStringLiteral("Picture"))->IsEmpty());
+    }
+    // Reopened, the dialog shows the stored values; auto size fits the panel
+    // to its controls, and cancelling the picture dialog removes the background.
+    withDesigner([&](TFormParaInputDesign& w) {
+        withSettings(w, QStringLiteral("FormParaSetup"), [&](TFormParaSetup& s) {
+            EXPECT_EQ(s.MaskEditPanelWidth->text(), QStringLiteral("420"));
+            EXPECT_EQ(s.MaskEditBevelWidth->text(), QStringLiteral("3"));
+            EXPECT_EQ(s.ComboBoxBevelInner->currentText(), QStringLiteral("凸起"));
+            // A frame value that is the class's default comes back too.
+            EXPECT_EQ(s.ComboBoxBorderType->currentText(), QStringLiteral("无"));
+            s.CheckBoxPanelAutoSize->click();
+            EXPECT_FALSE(s.MaskEditPanelWidth->isEnabled());
+            TControl* label = control(w, QStringLiteral("DPanelInputDesignTLabel0"));
+            ASSERT_NE(label, nullptr);
+            const int frame = 2 + 3 * 2;  // border width and both bevels
+            EXPECT_EQ(w.PanelInputDesign->Width(), label->Left() + label->Width() + frame);
+            EXPECT_EQ(s.MaskEditPanelWidth->text(), QString::number(w.PanelInputDesign->Width()));
+            ScriptedDialogs d;
+            d.expectOpenFile(QString());
+            s.ButtonInsBackPic->click();
+        });
+        EXPECT_TRUE(SubObject<TPicture>(w.InputBackGround, QStringLiteral("Picture"))->IsEmpty());
+        w.BitBtnSaveDesign->click();
+    });
+    const StoredDesign stored(storedParaForm());
+    EXPECT_TRUE(GetPropValue(stored.parts.PanelInputDesign, QStringLiteral("AutoSize")).toBool());
+    EXPECT_LT(stored.parts.PanelInputDesign->Width(), 420);
+    EXPECT_TRUE(SubObject<TPicture>(stored.parts.InputBackGround, QStringLiteral("Picture"))->IsEmpty());
+}
+
+TEST_F(ParaDesignPage, EachPropertyRowWritesItsPropertyAndTheSavedDesignKeepsIt)
+{
+    const QColor colour(0x20, 0x40, 0x60);
+    QFont font(QStringLiteral("Courier New"));
+    font.setPixelSize(18);
+    using W = TFormParaInputDesign;
+    auto colourOf = [colour](QPushButton* W::*button) {
+        return [colour, button](W& w) {
+            ScriptedDialogs d;
+            d.expectColor(colour);
+            (w.*button)->click();
+        };
+    };
+    auto choice = [](QComboBox* W::*list, int index) { return [list, index](W& w) { pick(w.*list, index); }; };
+    auto number = [](QLineEdit* W::*field, const char* text) {
+        return [field, text](W& w) { type(w.*field, QLatin1String(text)); };
+    };
+    const struct {
+        const char* control;
+        std::function<void(W&)> act;
+        const char* property;
+        int stored;
+    } rows[] = {
+        {"DPanelInputDesignTLabel0", choice(&W::ComboBoxAlignment, 2), "Alignment", 2},
+        {"DPanelInputDesignTLabel0", choice(&W::ComboBoxAutoSIze, 0), "AutoSize", 0},
+        {"DPanelInputDesignTLabel0", choice(&W::ComboBoxTransparent, 1), "Transparent", 1},
+        {"DPanelInputDesignTLabel0", choice(&W::ComboBoxWordWrap, 1), "WordWrap", 1},
+        {"DPanelInputDesignTLabel0", colourOf(&W::ButtonColor), "Color", DesignColorOf(colour)},
+        {"DPanelInputDesignTLabel0",
+         [font](W& w) {
+             ScriptedDialogs d;
+             d.expectFont(font);
+             w.ButtonFont->click();
+         },
+         "Font.Height", -18},
+        {"DPanelInputDesignTShape0", colourOf(&W::ButtonBrushColor), "Brush.Color", DesignColorOf(colour)},
+        {"DPanelInputDesignTShape0", choice(&W::ComboBoxBrushStyle, 6), "Brush.Style", 6},
+        {"DPanelInputDesignTShape0", colourOf(&W::ButtonPenColor), "Pen.Color", DesignColorOf(colour)},
+        {"DPanelInputDesignTShape0", choice(&W::ComboBoxPenMode, 14), "Pen.Mode", 14},
+        {"DPanelInputDesignTShape0", choice(&W::ComboBoxPenStyle, 2), "Pen.Style", 2},
+        {"DPanelInputDesignTShape0", number(&W::MaskEditPenWidth, "3"), "Pen.Width", 3},
+        {"DPanelInputDesignTShape0", choice(&W::ComboBoxShape, 4), "Shape", 4},
+        {"DPanelInputDesignTEdit0", choice(&W::ComboBoxBorder, 0), "BorderStyle", 0},
+        {"DPanelInputDesignTEdit0", choice(&W::ComboBoxReadOnly, 0), "ReadOnly", 1},
+        {"DPanelInputDesignTEdit0", choice(&W::ComboBoxAutoSIze, 0), "AutoSize", 0},
+        {"DPanelInputDesignTMemo0", choice(&W::ComboBoxScrollBar, 3), "ScrollBars", 3},
+        {"DPanelInputDesignTMemo0", number(&W::MaskEditMaxLength, "40"), "MaxLength", 40},
+        {"DPanelInputDesignTMemo0", choice(&W::ComboBoxAlignment, 1), "Alignment", 1},
+        {"DPanelInputDesignTMemo0", choice(&W::ComboBoxWordWrap, 0), "WordWrap", 0},
+        {"DPanelInputDesignTMemo0", choice(&W::ComboBoxBorder, 0), "BorderStyle", 0},
+        {"DPanelInputDesignTComboBox0", choice(&W::ComboBoxComboBoxStyle, 2), "Style", 2},
+        {"DPanelInputDesignTComboBox0", colourOf(&W::ButtonColor), "Color", DesignColorOf(colour)},
+    };
+    openQuery();
+    withDesigner([&](W& w) {
+        int y = 10;
+        for (W::Tool tool : {W::Label, W::Shape, W::Edit, W::Memo, W::ComboBox}) {
+            ASSERT_NE(place(w, tool, 20, y), nullptr);
+            y += 90;
+        }
+        for (const auto& row : rows) {
+            SCOPED_TRACE(std::string(row.control) + " " + row.property);
+            w.SelectControl(control(w, QLatin1String(row.control)));
+            row.act(w);
+            EXPECT_EQ(GetPropValue(control(w, QLatin1String(row.control)), QLatin1String(row.property)).toInt(), row.stored);
+        }
+        // The rows of a class, and the colour button whatever is selected.
+        w.SelectControl(control(w, QStringLiteral("DPanelInputDesignTShape0")));
+        EXPECT_TRUE(w.ComboBoxAlignment->isHidden());
+        EXPECT_TRUE(w.ButtonFont->isHidden());
+        EXPECT_FALSE(w.ComboBoxPenMode->isHidden());
+        EXPECT_FALSE(w.ButtonColor->isHidden());
+        EXPECT_EQ(w.ComboBoxPenMode->currentText(), QStringLiteral("pmXor"));
+        w.SelectControl(control(w, QStringLiteral("DPanelInputDesignTMemo0")));
+        EXPECT_TRUE(w.ComboBoxPenMode->isHidden());
+        EXPECT_FALSE(w.MaskEditMaxLength->isHidden());
+        EXPECT_EQ(w.MaskEditMaxLength->text(), QStringLiteral("40"));
+        EXPECT_EQ(w.ComboBoxScrollBar->currentText(), QStringLiteral("二者都有"));
+        {
+            // A maximum length that is no number is reported and applies nothing.
+            ScriptedDialogs d;
+            d.expectMessage(QStringLiteral("'4o' is not a valid integer value"));
+            type(w.MaskEditMaxLength, QStringLiteral("4o"));
+        }
+        EXPECT_EQ(GetPropValue(control(w, QStringLiteral("DPanelInputDesignTMemo0")), QStringLiteral("MaxLength")).toInt(), 40);
+        // Enter in a number field applies it at once; any key there counts as a change.
+        SystemInfo.DesignModified = false;
+        w.MaskEditMaxLength->setText(QStringLiteral("12"));
+        w.MaskEditMaxLength->setModified(true);
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QCoreApplication::sendEvent(w.MaskEditMaxLength, &enter);
+        EXPECT_TRUE(SystemInfo.DesignModified);
+        EXPECT_EQ(GetPropValue(control(w, QStringLiteral("DPanelInputDesignTMemo0")), QStringLiteral("MaxLength")).toInt(), 12);
+        w.BitBtnSaveDesign->click();
+    });
+    const StoredDesign stored(storedParaForm());
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.control) + " " + row.property);
+        TControl* c = stored.control(QLatin1String(row.control));
+        ASSERT_NE(c, nullptr);
+        if (QLatin1String(row.property) != QLatin1String("MaxLength")) {
+            EXPECT_EQ(GetPropValue(c, QLatin1String(row.property)).toInt(), row.stored);
+        }
+    }
+    EXPECT_EQ(GetPropValue(stored.control(QStringLiteral("DPanelInputDesignTMemo0")), QStringLiteral("MaxLength")).toInt(), 12);
+    EXPECT_EQ(GetPropValue(stored.control(QStringLiteral("DPanelInputDesignTLabel0")), QStringLiteral("Font.Name")).toString(),
+              QStringLiteral("Courier New"));
+}
+
+TEST_F(ParaDesignPage, OnlyTheRowsThatCountMakeClosingAsk)
+{
+    // Transparency and the text do not count as changes; the alignment does.
+    openQuery();
+    withDesigner([&](TFormParaInputDesign& w) {
+        place(w, TFormParaInputDesign::Label, 10, 10);
+        w.BitBtnSaveDesign->click();
+    });
+    for (const bool alignment : {false, true}) {
+        SCOPED_TRACE(alignment ? "alignment" : "transparency and text");
+        ScriptedDialogs d;
+        d.expectModal(QStringLiteral("FormParaInputDesign"), [&](QDialog& dialog) -> int {
+            auto& w = dynamic_cast<TFormParaInputDesign&>(dialog);
+            w.ComboBoxSelectObject->showPopup();
+            w.ComboBoxSelectObject->hidePopup();
+            const int at = w.ComboBoxSelectObject->findText(QStringLiteral("PanelInputDesign-DPanelInputDesignTLabel0"));
+            EXPECT_GE(at, 0);
+            pick(w.ComboBoxSelectObject, at);
+            EXPECT_EQ(w.SelectedControl(), control(w, QStringLiteral("DPanelInputDesignTLabel0")));
+            if (alignment) {
+                pick(w.ComboBoxAlignment, 2);
+            } else {
+                pick(w.ComboBoxTransparent, 1);
+                w.MaskEditCaption->setText(QStringLiteral("名称"));
+                emit w.MaskEditCaption->textEdited(QStringLiteral("名称"));
+            }
+            return int(mrCancel);
+        });
+        if (alignment)
+            d.expectMessage(QStringLiteral("最新变动尚未保存,是否保存?"), IDNO);
+        form->PopMenuParaForm->trigger();
+    }
+}
+
+TEST_F(ParaDesignPage, TheToolBarFloatsWithoutACloseBox)
+{
+    openQuery();
+    withDesigner([&](TFormParaInputDesign& w) {
+        EXPECT_EQ(w.ToolBar1->parentWidget(), w.ControlBar1);
+        EXPECT_TRUE(w.ToolBar1->isFloatable());
+        // Undocked into a window of its own.
+        w.ToolBar1->setWindowFlags(Qt::Tool | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+        ASSERT_TRUE(w.ToolBar1->isFloating());
+        w.ToolBar1EndDock();
+        EXPECT_FALSE(w.ToolBar1->windowFlags() & Qt::WindowSystemMenuHint);
+        EXPECT_FALSE(w.ToolBar1->windowFlags() & Qt::WindowCloseButtonHint);
+        EXPECT_FALSE(w.ToolBar1->isHidden());
+        // The input-help button is there, never shown.
+        auto* help = w.ToolBar1->findChild<QToolButton*>(QStringLiteral("BitBtnInputHelp"));
+        ASSERT_NE(help, nullptr);
+        EXPECT_FALSE(help->isVisibleTo(w.ToolBar1));
+    });
+}
+
+TEST_F(ParaDesignPage, TheStartUpDesignersPanelSettingsKeepThePicturesOwnSizeInTheCorner)
+{
+    QTemporaryDir dir;
+    const QString pic = dir.filePath("corner.png");
+    QImage img(40, 30, QImage::Format_RGB32);
+    img.fill(Qt::blue);
+    ASSERT_TRUE(img.save(pic));
+    ScriptedDialogs d;
+    d.expectModal(QStringLiteral("FormOptions"), [](QDialog& dialog) -> int {
+        auto& options = static_cast<TFormOptions&>(dialog);
+        options.ButtonCreateParaForm->click();
+        options.ButtonCancel->click();
+        return dialog.result();
+    });
+    d.expectModal(QStringLiteral("FormStartParaDesign"), [&](QDialog& dialog) -> int {
+        auto& w = dynamic_cast<TFormParaInputDesign&>(dialog);
+        withSettings(w, QStringLiteral("FormStartParaSetup"), [&](TFormParaSetup& s) {
+            type(s.MaskEditPanelWidth, QStringLiteral("300"));
+            ScriptedDialogs files;
+            files.expectOpenFile(pic);
+            s.ButtonInsBackPic->click();
+        });
+        EXPECT_EQ(BoundsOf(w.InputBackGround), (DesignBounds{0, 0, 40, 30}));
+        // A static text shows its look rows, without word wrap.
+        TControl* text = place(w, TFormParaInputDesign::Label, 60, 60);
+        if (!text) {
+            ADD_FAILURE() << "not placed";
+            return int(mrCancel);
+        }
+        w.SelectControl(text);
+        EXPECT_FALSE(w.ComboBoxTransparent->isHidden());
+        EXPECT_FALSE(w.ComboBoxAlignment->isHidden());
+        EXPECT_TRUE(w.ComboBoxWordWrap->isHidden());
+        pick(w.ComboBoxAlignment, 1);
+        EXPECT_EQ(GetPropValue(text, QStringLiteral("Alignment")).toInt(), 1);
+        w.BitBtnSaveDesign->click();
+        return int(mrOk);
+    });
+    form->MenuItemOptions->trigger();
+    const StoredDesign stored(dbValue(QStringLiteral("SELECT RootProcParaForm FROM SysOptions")));
+    EXPECT_EQ(stored.parts.PanelInputDesign->Width(), 300);
+    EXPECT_EQ(BoundsOf(stored.parts.InputBackGround), (DesignBounds{0, 0, 40, 30}));
+    EXPECT_FALSE(SubObject<TPicture>(stored.parts.InputBackGround, QStringLiteral("Picture"))->IsEmpty());
+    TControl* text = stored.control(QStringLiteral("DPanelInputDesignTStaticText0"));
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(GetPropValue(text, QStringLiteral("Alignment")).toInt(), 1);
 }

@@ -272,6 +272,76 @@ TEST_F(ParaWindowPage, StartUpHelpRootsShowRowsAndExpressionRootsCompute)
     EXPECT_EQ(dbValue(QStringLiteral("SELECT Name || '/' || Note FROM Visitors")).toString(), QStringLiteral("Pear/15"));
 }
 
+TEST_F(ParaWindowPage, StartUpHelpNarrowsWhileTypingAndAPickFillsTheControl)
+{
+    // Names a typed quote, "%" or "_" must match as they stand.
+    db().Execute("INSERT INTO Goods VALUES (4,'O''Neil',1,1),(5,'50%off',1,1),(6,'50x',1,1),(7,'5_0',1,1),(8,'5a0',1,1)");
+    db().Execute("CREATE TABLE Visitors (ID INTEGER PRIMARY KEY, Name varchar(50))");
+    DesignBuilder d;
+    TControl* name = d.add("TEdit", QStringLiteral("Name"));
+    TTreeNodes* items = d.parts.TreeInputHelp->Items();
+    TTreeNode* help = items->Add(nullptr, name->Name());
+    items->AddChild(help, QStringLiteral("Goods"));
+    items->AddChild(help, QStringLiteral("Name"));
+    items->AddChild(items->AddChild(help, QStringLiteral("ShowFields")), QStringLiteral("Name"));
+    db().Execute("UPDATE SysOptions SET RootProc = :P, RootProcParaForm = :B",
+                 {{"P", QStringLiteral("INSERT INTO Visitors (Name) VALUES (:Name)")}, {"B", d.blob()}});
+    open(kGoods);
+    auto shown = [] {
+        QStringList names;
+        TADODataSet& rows = *DataMdl->ADODataSetother;
+        for (rows.First(); !rows.Eof(); rows.Next())
+            names << rows.FieldByName(QStringLiteral("Name"))->AsString();
+        names.sort();
+        return names;
+    };
+    const QStringList all{"50%off", "50x", "5_0", "5a0", "Apple", "O'Neil", "Pear", "Plum"};
+    ScriptedDialogs dialogs;
+    dialogs.expectModal(QStringLiteral("FormStartParaForm"), [&](QDialog& dialog) {
+        auto& w = dynamic_cast<TFormStartParaForm&>(dialog);
+        auto* built = dynamic_cast<TControl*>(w.PanelInputDesign->FindComponent(name->Name()));
+        auto* edit = viewOf<QLineEdit>(w, name->Name());
+        if (!built || !edit)
+            return int(mrCancel);
+        // Typing before the control was entered, or without the focus, changes nothing.
+        edit->setText(QStringLiteral("P"));
+        built->Events().OnEnter(built);
+        EXPECT_EQ(shown(), all);
+        edit->clearFocus();
+        edit->setText(QStringLiteral("Pe"));
+        EXPECT_EQ(shown(), all);
+        edit->setFocus();
+        const struct {
+            const char* typed;
+            QStringList rows;
+        } cases[] = {
+            {"P", {"Pear", "Plum"}},
+            {"50%", {"50%off"}},
+            {"5_", {"5_0"}},
+            {"O'", {"O'Neil"}},
+            {"' OR ''='", {}},
+            {"%", {}},  // the rows stay as they were
+            {"", all},
+            {"Pl", {"Plum"}},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.typed);
+            edit->setText(QString::fromUtf8(c.typed));
+            EXPECT_EQ(shown(), c.rows);
+        }
+        // Picking the row in the grid fills the control.
+        DataMdl->ADODataSetother->First();
+        edit->clearFocus();
+        edit->setText(QString());
+        emit w.DBGridSel->clicked(QModelIndex());
+        EXPECT_EQ(edit->text(), QStringLiteral("Plum"));
+        w.ButtonOK->click();
+        return w.result();
+    });
+    form->ReadTemplate();
+    EXPECT_EQ(dbValue(QStringLiteral("SELECT Name FROM Visitors")).toString(), QStringLiteral("Plum"));
+}
+
 TEST_F(ParaWindowPage, ClearingTheNodesWindowAsksFirst)
 {
     {

@@ -2,7 +2,10 @@
 // band by the kind of report, and the new report row.
 #include "report_fixture.h"
 
+#include "reports/report_designer_entry.h"
 #include "reports/report_from_design.h"
+
+#include <QStatusBar>
 
 namespace {
 
@@ -135,6 +138,68 @@ TEST_F(ReportFromDesign, TheNewReportIsStoredForTheNode)
     EXPECT_EQ(QuickReportPrv->ReportName(), QStringLiteral("根据录入窗口创建报表"));
     EXPECT_EQ(ReportBand(QuickReportPrv->Report(), TQRBandType::rbTitle)->ControlCount(), 7);
     EXPECT_EQ(ReportBand(QuickReportPrv->Report(), TQRBandType::rbDetail), nullptr);
+}
+
+// The designer's session on the new report: stored, the row stays and the
+// status bar names it; never stored (the save refuses an empty name), the
+// appended row is gone and the current row is the one before.
+TEST_F(ReportFromDesign, AReportTheDesignerNeverStoredLeavesNoRow)
+{
+    const struct {
+        const char* what;
+        QString name;
+        bool stored;
+    } cases[] = {
+        {"a named report", QStringLiteral("按录入窗口"), true},
+        {"an empty name", QString(), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        form->StatusBar->clearMessage();
+        TDataSet* table = DataMdl->TableQRep;
+        const int before = dbValue("SELECT COUNT(*) FROM QuickRep WHERE ID = 2").toInt();
+        const QString current = table->FieldByName(QStringLiteral("QRName"))->AsString();
+        {
+            ScriptedDialogs d;
+            d.expectInput(QStringLiteral("注意不要与其他报表同名！"), c.name);
+            d.expectMessage(QStringLiteral("是单记录报表么?"), IDNO, QStringLiteral("报表格式"));
+            if (!c.stored)
+                d.expectMessage(QStringLiteral("请在保存前在报表格式栏里定义好报表名字!"), IDOK, QStringLiteral("保存报表"));
+            InputDesignToReport(panel.get());
+        }
+        EXPECT_EQ(table->State(), dsBrowse);
+        EXPECT_EQ(dbValue("SELECT COUNT(*) FROM QuickRep WHERE ID = 2").toInt(), before + (c.stored ? 1 : 0));
+        if (c.stored) {
+            EXPECT_EQ(table->FieldByName(QStringLiteral("QRName"))->AsString(), c.name);
+            EXPECT_TRUE(form->StatusBar->currentMessage().contains(c.name));
+            EXPECT_TRUE(form->StatusBar->currentMessage().contains(QStringLiteral("报表设计在此版本中不可用")));
+        } else {
+            EXPECT_EQ(table->FieldByName(QStringLiteral("QRName"))->AsString(), current);
+            EXPECT_TRUE(form->StatusBar->currentMessage().isEmpty());
+        }
+    }
+}
+
+// The closing rule on a posted row: one without a stored report is deleted,
+// one with a report is kept.
+TEST_F(ReportFromDesign, ClosingDeletesAPostedRowWithoutAStoredReport)
+{
+    TDataSet* table = DataMdl->TableQRep;
+    const int before = dbValue("SELECT COUNT(*) FROM QuickRep WHERE ID = 2").toInt();
+    table->Append();
+    table->FieldByName(QStringLiteral("QRName"))->setAsString(QStringLiteral("有报表"));
+    table->FieldByName(QStringLiteral("QRep"))->setAsBytes(WriteReportBlob(design.get()));
+    table->Post();
+    DeleteUnstoredReportRow();
+    EXPECT_EQ(dbValue("SELECT COUNT(*) FROM QuickRep WHERE ID = 2").toInt(), before + 1);
+    EXPECT_EQ(table->FieldByName(QStringLiteral("QRName"))->AsString(), QStringLiteral("有报表"));
+    table->Append();
+    table->FieldByName(QStringLiteral("QRName"))->setAsString(QStringLiteral("空报表"));
+    table->Post();
+    ASSERT_EQ(dbValue("SELECT COUNT(*) FROM QuickRep WHERE ID = 2").toInt(), before + 2);
+    DeleteUnstoredReportRow();
+    EXPECT_EQ(dbValue("SELECT COUNT(*) FROM QuickRep WHERE ID = 2").toInt(), before + 1);
+    EXPECT_EQ(dbValue("SELECT COUNT(*) FROM QuickRep WHERE QRName = '空报表'").toInt(), 0);
 }
 
 } // namespace

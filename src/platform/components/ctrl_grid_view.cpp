@@ -306,8 +306,10 @@ void TDBCtrlGridView::paintCopy(QPainter& p, const QRect& r, int record)
             continue;
         const QRect g = w->geometry().translated(r.topLeft());
         auto* view = dynamic_cast<TRunView*>(w);
-        if (view && view->PaintCopy(p, g, dataSet_, record))
+        if (view && view->PaintCopy(p, g, dataSet_, record)) {
+            PaintControlBevel(p, g, ControlOfView(w), w->palette().color(QPalette::Base));
             continue;
+        }
         p.save();
         p.translate(g.topLeft());
         w->render(&p, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);

@@ -98,18 +98,21 @@ QString PictureTypeDetection(const QByteArray& data, bool* fieldRecord)
     }
 }
 
-void LoadPictureFromBytes(const QByteArray& data, TPicture* target, const TLoadCustomImageEvent& custom)
+bool LoadPictureFromBytes(const QByteArray& data, TPicture* target, const TLoadCustomImageEvent& custom)
 {
     if (data.isNull()) {
         target->Clear();
-        return;
+        return true;
     }
     bool record = false;
     QString cls = PictureTypeDetection(data, &record);
     // A graphic-field record: a small header (count, kind, size) before the bitmap.
     QByteArray bytes = record ? data.mid(8) : data;
-    if (!cls.isEmpty() && !loads(cls, bytes))
+    bool loaded = true;
+    if (!cls.isEmpty() && !loads(cls, bytes)) {
         cls.clear();  // a picture that fails to load is dropped
+        loaded = false;
+    }
     if (cls.isEmpty() && custom) {
         std::optional<TLoadedPicture> b;
         QByteArray copy = data;
@@ -123,29 +126,31 @@ void LoadPictureFromBytes(const QByteArray& data, TPicture* target, const TLoadC
         if (b) {
             cls = b->ClassName;
             bytes = b->FileBytes;
+            loaded = true;  // the custom loader made up for the damaged data
         }
     }
     if (cls.isEmpty())
         target->Clear();
     else
         SetPictureFile(target, cls, bytes);
+    return loaded;
 }
 
-void LoadPictureFromBlob(QByteArray& work, TPicture* target, const TField* field, bool skip,
+bool LoadPictureFromBlob(QByteArray& work, TPicture* target, const TField* field, bool skip,
                          const TLoadCustomImageEvent& custom)
 {
     if (!field || !field->IsBlob() || field->IsNull()) {
         target->Clear();
-        return;
+        return true;
     }
     if (skip)
-        return;
+        return true;
     work = field->AsBytes();
     struct Clear {
         QByteArray& w;
         ~Clear() { w.clear(); }
     } clear{work};
-    LoadPictureFromBytes(work, target, custom);
+    return LoadPictureFromBytes(work, target, custom);
 }
 
 TRect FitPictureRect(const TRect& r, int pw, int ph)

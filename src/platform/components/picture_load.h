@@ -37,12 +37,16 @@ QString PictureTypeDetection(const QByteArray& data, bool* fieldRecord = nullptr
 // Fills `target` from the field. No field, a field that is not a blob field
 // or a null value clears the picture; with `skip` the picture is left as it
 // is. A format nobody recognises and `custom` does not build, or data that
-// fails to load, gives an empty picture (no message). `work` is the reused
-// work buffer; it is empty afterwards.
-void LoadPictureFromBlob(QByteArray& work, TPicture* target, const TField* field, bool skip,
+// fails to load, gives an empty picture. `work` is the reused work buffer; it
+// is empty afterwards.
+// The result is false only when the data was recognised as a picture of a
+// known format that then failed to load (damaged data) and `custom` built no
+// picture in its place: the screen's picture box stays silent about it, a
+// printed picture reports it.
+bool LoadPictureFromBlob(QByteArray& work, TPicture* target, const TField* field, bool skip,
                          const TLoadCustomImageEvent& custom = {});
 // The same from bytes (a null QByteArray clears the picture).
-void LoadPictureFromBytes(const QByteArray& data, TPicture* target, const TLoadCustomImageEvent& custom = {});
+bool LoadPictureFromBytes(const QByteArray& data, TPicture* target, const TLoadCustomImageEvent& custom = {});
 
 // A rectangle as left, top, right and bottom edges.
 struct TRect {

@@ -61,6 +61,50 @@ QString textOf(const TPersistent* o, const char* name)
     return p ? o->slotValue(p->Index).toString() : QString();
 }
 
+// The controls whose bevel lies around their content like a window frame
+// (edits, memos, combo boxes), and the panels that paint theirs inside.
+bool hasWindowBevel(const TControl* c)
+{
+    return c && c->FindProp(QStringLiteral("BevelKind"));
+}
+
+bool hasPanelBevel(const TControl* c)
+{
+    return c && !hasWindowBevel(c) && is(c, "TPanel") && c->FindProp(QStringLiteral("BevelOuter"));
+}
+
+// The margins a scroll area keeps around its viewport are set by the area
+// itself only; memos keep their text inside their bevel through them.
+struct ViewportMargins : QAbstractScrollArea {
+    using Setter = void (QAbstractScrollArea::*)(const QMargins&);
+    static Setter setter() { return &ViewportMargins::setViewportMargins; }
+};
+
+// Draws the chosen bevel of a windowed control over the edges of its view;
+// it takes no input, the view below keeps it all.
+class BevelOverlay : public QWidget {
+public:
+    BevelOverlay(TControl* c, QWidget* host) : QWidget(host), control_(c)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+        setFocusPolicy(Qt::NoFocus);
+        setGeometry(host->rect());
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        if (!control_ || !parentWidget())
+            return;
+        QPainter p(this);
+        PaintControlBevel(p, rect(), control_, parentWidget()->palette().color(QPalette::Base));
+    }
+
+private:
+    QPointer<TControl> control_;
+};
+
 // Panels, bevels and shapes draw themselves from their properties.
 class PaintedView : public QFrame {
 public:
@@ -115,6 +159,8 @@ protected:
             p.drawRect(r.adjusted(0, 0, -1, -1));
             return;
         }
+        if (hasPanelBevel(control_))
+            PaintControlBevel(p, r, control_, QColor());
         const QString caption = control_->FindProp(QStringLiteral("Caption")) ? textOf(control_, "Caption") : QString();
         if (!caption.isEmpty() && (is(control_, "TPanel") && !is(control_, "TDBEditImage"))) {
             const int a = intOf(control_, "Alignment", 2);
@@ -269,8 +315,38 @@ public:
         }
         if (touches("Hint") || touches("ShowHint"))
             v->setToolTip(intOf(control_, "ShowHint", 0) ? control_->Hint() : QString());
+        if (all || path.startsWith(QLatin1String("Bevel")) || touches("BorderStyle") || touches("BorderWidth"))
+            applyFrame();
         applyContent(path, all);
+        if (bevel_)
+            bevel_->update();
         v->update();
+    }
+
+    // The bevel and border: windowed controls draw them over an overlay and
+    // keep their content inside; panels paint them and align their children
+    // inside them.
+    void applyFrame()
+    {
+        QWidget* v = view_;
+        if (hasWindowBevel(control_)) {
+            if (auto* line = qobject_cast<QLineEdit*>(v))
+                line->setFrame(false);
+            else if (auto* frame = qobject_cast<QFrame*>(v))
+                frame->setFrameStyle(QFrame::NoFrame);
+            // A scroll area lays its viewport out by its own margins.
+            if (auto* area = qobject_cast<QAbstractScrollArea*>(v))
+                (area->*ViewportMargins::setter())(ControlBevelMargins(control_));
+            else
+                v->setContentsMargins(ControlBevelMargins(control_));
+            if (!bevel_)
+                bevel_ = new BevelOverlay(control_, v);
+            bevel_->setGeometry(v->rect());
+            bevel_->raise();
+        } else if (hasPanelBevel(control_) && !factoryMade(v)) {
+            v->setContentsMargins(ControlBevelMargins(control_));
+            layoutAligned();
+        }
     }
 
     void applyContent(const QString& path, bool all)
@@ -494,6 +570,11 @@ protected:
     {
         if (e->type() == QEvent::Resize && (watched == view_ || (hostWatched_ && watched == panelHost())))
             layoutAligned();
+        // The bevel stays over the whole view, in front of the view's own parts.
+        if (bevel_ && watched == view_ && (e->type() == QEvent::Resize || e->type() == QEvent::ChildAdded)) {
+            bevel_->setGeometry(view_->rect());
+            bevel_->raise();
+        }
         if (watched != view_ && hostWatched_ && watched == panelHost())
             return false;
         if (mode_ != TViewMode::Design)
@@ -589,6 +670,7 @@ private:
     QPointer<TControl> control_;
     TViewMode mode_;
     bool hostWatched_ = false;
+    QPointer<BevelOverlay> bevel_;
 };
 
 Binder* binderOf(const QWidget* w)
@@ -667,14 +749,10 @@ QWidget* makeWidget(TControl* c, QWidget* parent, TViewMode mode)
         return f;
     }
     auto* frame = new PaintedView(c, parent);
-    if (is(c, "TPanel") || is(c, "TDBCtrlGrid") || is(c, "TWebBrowser") || is(c, "TOleContainer")) {
-        const int outer = intOf(c, "BevelOuter", 0), inner = intOf(c, "BevelInner", 0);
-        const int bevel = outer ? outer : inner;
+    // Panels paint their bevels and border themselves (PaintControlBevel).
+    if (!hasPanelBevel(c) && (is(c, "TDBCtrlGrid") || is(c, "TWebBrowser") || is(c, "TOleContainer")))
         if (is(c, "TWebBrowser") || is(c, "TOleContainer") || intOf(c, "BorderStyle"))
             frame->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
-        else if (bevel == 1 || bevel == 2)
-            frame->setFrameStyle(QFrame::Panel | (bevel == 1 ? QFrame::Sunken : QFrame::Raised));
-    }
     return frame;
 }
 
@@ -752,4 +830,155 @@ QColor ColorToQColor(qint32 color)
         return QColor();
     const quint32 bgr = ColorToRGB(color);
     return QColor(int(bgr & 0xFF), int((bgr >> 8) & 0xFF), int((bgr >> 16) & 0xFF));
+}
+
+namespace {
+
+QColor systemColor(int index)
+{
+    return ColorToQColor(qint32(0x80000000u | quint32(index)));
+}
+
+enum : int { kBtnFace = 15, kBtnShadow = 16, kBtnHighlight = 20, k3DDkShadow = 21, k3DLight = 22 };
+enum : unsigned { kLeft = 1, kTop = 2, kRight = 4, kBottom = 8, kAllEdges = 15 };
+
+struct BevelLine {
+    QColor topLeft, bottomRight;
+};
+
+// One line of the frame along the chosen edges of `r`: above and left in the
+// first colour, below and right in the second.
+void drawLine(QPainter& p, const QRect& r, unsigned edges, const BevelLine& line)
+{
+    if (r.width() <= 0 || r.height() <= 0)
+        return;
+    if (edges & kLeft)
+        p.fillRect(QRect(r.left(), r.top(), 1, r.height()), line.topLeft);
+    if (edges & kTop)
+        p.fillRect(QRect(r.left(), r.top(), r.width(), 1), line.topLeft);
+    if (edges & kRight)
+        p.fillRect(QRect(r.right(), r.top(), 1, r.height()), line.bottomRight);
+    if (edges & kBottom)
+        p.fillRect(QRect(r.left(), r.bottom(), r.width(), 1), line.bottomRight);
+}
+
+QRect inset(const QRect& r, unsigned edges, int by)
+{
+    return r.adjusted(edges & kLeft ? by : 0, edges & kTop ? by : 0, edges & kRight ? -by : 0,
+                      edges & kBottom ? -by : 0);
+}
+
+// The sunken edge of a single border.
+void drawClientEdge(QPainter& p, QRect& r)
+{
+    drawLine(p, r, kAllEdges, {systemColor(kBtnShadow), systemColor(kBtnHighlight)});
+    r = inset(r, kAllEdges, 1);
+    drawLine(p, r, kAllEdges, {systemColor(k3DDkShadow), systemColor(k3DLight)});
+    r = inset(r, kAllEdges, 1);
+}
+
+// The colours of a lowered (1) or raised (2) cut of a windowed control's
+// bevel, for its place (outer or inner) and kind (1 tile, 2 soft, 3 flat).
+BevelLine windowBevelLine(int kind, bool outer, int cut)
+{
+    if (kind == 3)
+        return outer ? BevelLine{systemColor(kBtnShadow), systemColor(kBtnShadow)}
+                     : BevelLine{systemColor(kBtnFace), systemColor(kBtnFace)};
+    const bool soft = kind == 2, raised = cut == 2;
+    if (outer)
+        return raised ? BevelLine{systemColor(soft ? kBtnHighlight : k3DLight), systemColor(k3DDkShadow)}
+                      : BevelLine{systemColor(soft ? k3DDkShadow : kBtnShadow), systemColor(kBtnHighlight)};
+    return raised ? BevelLine{systemColor(soft ? k3DLight : kBtnHighlight), systemColor(kBtnShadow)}
+                  : BevelLine{systemColor(soft ? kBtnShadow : k3DDkShadow), systemColor(k3DLight)};
+}
+
+bool hasSingleBorder(const TControl* c)
+{
+    return c->FindProp(QStringLiteral("BorderStyle")) && intOf(c, "BorderStyle") == 1;
+}
+
+int bevelWidth(const TControl* c)
+{
+    return std::max(0, intOf(c, "BevelWidth", 1));
+}
+
+// The width of a windowed control's bevel band on each of its edges.
+int windowBevelBand(const TControl* c)
+{
+    if (intOf(c, "BevelKind") == 0)
+        return 0;
+    const int w = bevelWidth(c);
+    return (intOf(c, "BevelOuter") != 0 ? w : 0) + (intOf(c, "BevelInner") != 0 ? w : 0);
+}
+
+} // namespace
+
+QMargins ControlBevelMargins(const TControl* c)
+{
+    if (hasWindowBevel(c)) {
+        const int border = hasSingleBorder(c) ? 2 : 0;
+        const int band = windowBevelBand(c);
+        const unsigned edges = unsigned(intOf(c, "BevelEdges")) & kAllEdges;
+        return QMargins(border + (edges & kLeft ? band : 0), border + (edges & kTop ? band : 0),
+                        border + (edges & kRight ? band : 0), border + (edges & kBottom ? band : 0));
+    }
+    if (hasPanelBevel(c)) {
+        const int w = bevelWidth(c);
+        const int all = (hasSingleBorder(c) ? 2 : 0) + (intOf(c, "BevelOuter") != 0 ? w : 0) +
+                        std::max(0, intOf(c, "BorderWidth")) + (intOf(c, "BevelInner") != 0 ? w : 0);
+        return QMargins(all, all, all, all);
+    }
+    return {};
+}
+
+void PaintControlBevel(QPainter& p, const QRect& rect, const TControl* c, const QColor& fill)
+{
+    if (!c)
+        return;
+    QRect r = rect;
+    if (hasWindowBevel(c)) {
+        p.save();
+        if (hasSingleBorder(c))
+            drawClientEdge(p, r);
+        const unsigned edges = unsigned(intOf(c, "BevelEdges")) & kAllEdges;
+        const int band = windowBevelBand(c);
+        if (band > 0 && edges) {
+            const QRect inner = inset(r, edges, band);
+            p.setClipRegion(QRegion(r).subtracted(QRegion(inner)));
+            if (fill.isValid())
+                p.fillRect(r, fill);
+            const int kind = intOf(c, "BevelKind");
+            // The lowered and raised cuts are drawn one after the other from
+            // the outside; a space keeps its room empty.
+            QRect line = r;
+            for (const bool outer : {true, false}) {
+                const int cut = intOf(c, outer ? "BevelOuter" : "BevelInner");
+                if (cut != 1 && cut != 2)
+                    continue;
+                drawLine(p, line, edges, windowBevelLine(kind, outer, cut));
+                line = inset(line, edges, 1);
+            }
+        }
+        p.restore();
+        return;
+    }
+    if (!hasPanelBevel(c))
+        return;
+    if (hasSingleBorder(c))
+        drawClientEdge(p, r);
+    const int w = bevelWidth(c);
+    auto bevel = [&](int cut) {
+        if (cut == 0)
+            return;
+        if (cut == 1 || cut == 2) {
+            const BevelLine line = cut == 1 ? BevelLine{systemColor(kBtnShadow), systemColor(kBtnHighlight)}
+                                            : BevelLine{systemColor(kBtnHighlight), systemColor(kBtnShadow)};
+            for (int i = 0; i < w; ++i)
+                drawLine(p, inset(r, kAllEdges, i), kAllEdges, line);
+        }
+        r = inset(r, kAllEdges, w);
+    };
+    bevel(intOf(c, "BevelOuter"));
+    r = inset(r, kAllEdges, std::max(0, intOf(c, "BorderWidth")));
+    bevel(intOf(c, "BevelInner"));
 }

@@ -63,3 +63,20 @@ bool ControlCanFocus(QWidget* rootView, const TControl* control);
 // The RGB colour of a stored colour value (system colours resolved); invalid
 // for clNone and clDefault.
 QColor ColorToQColor(qint32 color);
+
+// The frame that a control draws around its content from its bevel and
+// border properties, in the classic look.
+// - Windowed data controls (those with BevelKind: edits, memos, rich edits,
+//   combo boxes): a single border (BorderStyle) is the sunken client edge on
+//   the outside; inside it, when BevelKind is not bkNone, a band on each edge
+//   of BevelEdges, BevelWidth wide for each of BevelOuter and BevelInner that
+//   is not bvNone. The lowered or raised cuts are lines on the outside of the
+//   band (outer first), drawn for the kind (tile, soft or flat); a bvSpace cut
+//   only takes its room; the rest of the band is `fill`.
+// - Panels: BevelOuter, then BorderWidth in `fill`, then BevelInner, each
+//   bevel BevelWidth wide on all four sides (lowered: shadow above and left,
+//   highlight below and right; raised the other way round; bvSpace blank),
+//   inside a single border when BorderStyle is bsSingle.
+// Other controls have no such frame (zero margins, nothing drawn).
+QMargins ControlBevelMargins(const TControl* control);
+void PaintControlBevel(QPainter& painter, const QRect& rect, const TControl* control, const QColor& fill);

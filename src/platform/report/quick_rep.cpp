@@ -113,6 +113,20 @@ TQuickRep::TPrintEvent TQuickRep::OnPrintOf(const TControl* printable) const
 
 void TQuickRep::ClearOnPrint() { onPrint_.clear(); }
 
+void TQuickRep::SetOnLoadCustomImage(TControl* printable, TLoadCustomImageEvent handler)
+{
+    if (handler)
+        onLoadCustomImage_[printable] = std::move(handler);
+    else
+        onLoadCustomImage_.erase(printable);
+}
+
+TLoadCustomImageEvent TQuickRep::OnLoadCustomImageOf(const TControl* printable) const
+{
+    auto it = onLoadCustomImage_.find(printable);
+    return it == onLoadCustomImage_.end() ? TLoadCustomImageEvent() : it->second;
+}
+
 void TQuickRep::BindExpression(TControl* expr, const QString& name, const QVariant& value)
 {
     bindings_[expr].insert(name, value);

@@ -7,6 +7,7 @@
 //
 // The report is laid out once (Prepare) into pages; the connected preview,
 // printing, picture export and the exports all render those pages.
+#include "platform/components/picture_load.h"
 #include "platform/report/report_data.h"
 #include "platform/report/report_pages.h"
 
@@ -64,6 +65,11 @@ public:
     void SetOnPrint(TControl* printable, TPrintEvent handler);
     TPrintEvent OnPrintOf(const TControl* printable) const;
     void ClearOnPrint();
+
+    // The custom picture loader of a picture printable (TQRDBImageEx): asked
+    // to build the picture when no known format matches the field's bytes.
+    void SetOnLoadCustomImage(TControl* printable, TLoadCustomImageEvent handler);
+    TLoadCustomImageEvent OnLoadCustomImageOf(const TControl* printable) const;
 
     // Values bound to "[name]" in an expression object's expression.
     void BindExpression(TControl* expr, const QString& name, const QVariant& value);
@@ -123,6 +129,7 @@ signals:
 private:
     TControl* report_ = nullptr;
     std::map<const TControl*, TPrintEvent> onPrint_;
+    std::map<const TControl*, TLoadCustomImageEvent> onLoadCustomImage_;
     std::map<const TControl*, QHash<QString, QVariant>> bindings_;
     std::map<QObject*, std::unique_ptr<TReportDataSource>> adapters_;
     TQRPrinterSettings printer_;

@@ -222,6 +222,7 @@ struct Plan {
     std::shared_ptr<QTextDocument> staticDocument;  // TQRRichText
     TQuickRep::TPrintEvent onPrint;
     const TQRPrintableRenderer* renderer = nullptr;  // pictures
+    TLoadCustomImageEvent loadCustomImage;
 };
 
 struct BandPlan {
@@ -420,6 +421,7 @@ Plan Layout::planOf(TControl* c)
     case PKind::DBImage:
     case PKind::Image:
         p.renderer = FindPrintableRenderer(c->ClassName());
+        p.loadCustomImage = rep_.OnLoadCustomImageOf(c);
         break;
     default:
         break;
@@ -655,7 +657,7 @@ double Layout::renderPrintable(Plan& p, std::vector<TPageItem>& out)
     case PKind::Image:
     case PKind::DBImage:
         if (p.renderer) {
-            const TQRPrintContext ctx{p.control, r, p.source, p.field};
+            const TQRPrintContext ctx{p.control, r, p.source, p.field, p.loadCustomImage};
             r = p.renderer->Print(ctx, out);
         }
         break;
@@ -677,6 +679,13 @@ double Layout::renderBand(BandPlan& b, double width, std::vector<TPageItem>& out
         if (p.autoStretch)
             height = qMax(height, bottom);
     }
+    // A band that grew asks its pictures how high they need to be.
+    if (height > b.height)
+        for (const Plan& p : b.items)
+            if (p.renderer) {
+                const TQRPrintContext ctx{p.control, p.rect, p.source, p.field, p.loadCustomImage};
+                height = qMax(height, p.rect.top() + p.renderer->ExpandedHeight(ctx));
+            }
     if (b.color.isValid())
         out.front().rect = QRectF(0, 0, width, height);
     addFrame(out, b.frame, QRectF(0, 0, width, height));

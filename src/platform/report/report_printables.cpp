@@ -4,6 +4,7 @@
 #include "platform/components/persistent_types.h"
 #include "platform/components/picture_load.h"
 #include "platform/components/views.h"
+#include "platform/dialogs/dialog_service.h"
 #include "platform/errors.h"
 #include "platform/text/rtf.h"
 
@@ -46,18 +47,27 @@ void addNatural(std::vector<TPageItem>& out, const QRectF& r, const QImage& imag
     addPicture(out, r, QRectF(at, natural), image);
 }
 
-// The picture of a blob field, its format recognised by content.
-QImage blobImage(const TQRPrintContext& c)
+bool isBlobField(const TQRPrintContext& c)
 {
-    if (!c.source || c.field < 0 || !c.source->HasRecord())
-        return QImage();
-    if (c.source->FieldKind(c.field) != TReportFieldKind::Blob)
+    return c.source && c.field >= 0 && c.source->FieldKind(c.field) == TReportFieldKind::Blob;
+}
+
+// The picture of a blob field, its format recognised by content (with the
+// object's custom loader when none matches). `damaged` is set when the bytes
+// held a known format that failed to load.
+QImage blobImage(const TQRPrintContext& c, bool* damaged = nullptr)
+{
+    if (damaged)
+        *damaged = false;
+    if (!isBlobField(c) || !c.source->HasRecord())
         return QImage();
     const QByteArray bytes = c.source->Bytes(c.field);
     if (bytes.isEmpty())
         return QImage();
     const std::unique_ptr<TPicture> picture = NewPicture();
-    LoadPictureFromBytes(bytes, picture.get());
+    const bool loaded = LoadPictureFromBytes(bytes, picture.get(), c.loadCustomImage);
+    if (damaged)
+        *damaged = !loaded;
     return picture->Image();
 }
 
@@ -114,9 +124,14 @@ public:
     QRectF Print(const TQRPrintContext& c, std::vector<TPageItem>& out) const override
     {
         const QRectF dest = c.rect;
-        const QImage image = blobImage(c);
+        bool damaged = false;
+        const QImage image = blobImage(c, &damaged);
+        // Damaged data is reported and the object prints what was loaded:
+        // an empty picture, so the rest of the report goes on.
+        if (damaged)
+            ShowError(QString::fromLatin1(kPictureLoadFailedText), QStringLiteral("Error"));
         if (image.isNull()) {
-            if (c.source && c.field >= 0 && c.source->FieldKind(c.field) == TReportFieldKind::Blob)
+            if (isBlobField(c))
                 addFill(out, dest, colorProp(c.control));
             return dest;
         }
@@ -143,7 +158,8 @@ public:
             return dest;
         const QString path = c.source->Text(c.field).trimmed();
         QImage image;
-        if (!path.isEmpty() && QFileInfo(path).isFile()) {
+        // A text holding a NUL character (a blob's bytes) names no file.
+        if (!path.isEmpty() && !path.contains(QChar(0)) && QFileInfo(path).isFile()) {
             QImageReader reader(path);
             image = reader.read();
             if (image.isNull())
@@ -159,6 +175,23 @@ public:
             addNatural(out, dest, image, boolProp(c.control, "Center", true));
         }
         return dest;
+    }
+
+    // A blob field's picture read as a bitmap (a graphic-field record's
+    // bitmap follows its header); an empty field gives no height.
+    double ExpandedHeight(const TQRPrintContext& c) const override
+    {
+        if (!isBlobField(c))
+            return c.rect.height();
+        if (!c.source->HasRecord())
+            return 0;
+        QByteArray bytes = c.source->Bytes(c.field);
+        bool record = false;
+        PictureTypeDetection(bytes, &record);
+        if (record)
+            bytes = bytes.mid(8);
+        const QImage image = QImage::fromData(bytes, "BMP");
+        return image.isNull() ? 0 : PictureNaturalSize(image).height();
     }
 };
 

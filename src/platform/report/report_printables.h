@@ -1,6 +1,7 @@
 #pragma once
 // Printing of the picture printables (TQRImage, TQRDBImage, TQRDBImageEx,
 // TQRDBPathImage) and the rich-text documents of rich-text printables.
+#include "platform/components/picture_load.h"
 #include "platform/report/report_data.h"
 #include "platform/report/report_pages.h"
 
@@ -13,19 +14,27 @@ class QTextDocument;
 class TControl;
 
 // What a picture printable prints from: the object, its box in band
-// coordinates, and its data source and field (-1 when none).
+// coordinates, its data source and field (-1 when none) and its custom
+// picture loader (none when empty).
 struct TQRPrintContext {
     TControl* control = nullptr;
     QRectF rect;
     TReportDataSource* source = nullptr;
     int field = -1;
+    TLoadCustomImageEvent loadCustomImage;
 };
+
+// The message of a picture printable whose picture data is damaged.
+inline constexpr const char* kPictureLoadFailedText = "No puedo cargar la imagen";
 
 class TQRPrintableRenderer {
 public:
     virtual ~TQRPrintableRenderer() = default;
     // Adds the object's items; returns the box it took (for frames and stretching).
     virtual QRectF Print(const TQRPrintContext& context, std::vector<TPageItem>& out) const = 0;
+    // The height the object needs when its band grows: its own height
+    // unless the class knows better.
+    virtual double ExpandedHeight(const TQRPrintContext& context) const { return context.rect.height(); }
 };
 
 // The renderer of a picture printable class, or nullptr.

@@ -62,15 +62,19 @@ TEST(PictureTypeDetection, ByContentThenByTheFirstWord)
 TEST(LoadPictureFromBytes, KnownFormatsLoadAndTheRestGiveNoPicture)
 {
     auto pic = NewPicture();
-    LoadPictureFromBytes(encoded("PNG", 7, 5), pic.get());
+    EXPECT_TRUE(LoadPictureFromBytes(encoded("PNG", 7, 5), pic.get()));
     EXPECT_EQ(pic->GraphicClassName(), "TPNGGraphic");
     EXPECT_EQ(pic->Width(), 7);
     // A graphic-field record: the bitmap after its header.
     LoadPictureFromBytes(QByteArray::fromHex("0100000100000000") + encoded("BMP", 3, 2), pic.get());
     EXPECT_EQ(pic->GraphicClassName(), "TBitmap");
     EXPECT_EQ(pic->Height(), 2);
-    // A recognised first word over damaged data is dropped without a message.
-    LoadPictureFromBytes(word(0xFF, 0xD8), pic.get());
+    // A recognised first word over damaged data is dropped; the result tells
+    // the caller, who decides whether to say so.
+    EXPECT_FALSE(LoadPictureFromBytes(word(0xFF, 0xD8), pic.get()));
+    EXPECT_TRUE(pic->IsEmpty());
+    const QByteArray png = encoded("PNG", 7, 5);
+    EXPECT_FALSE(LoadPictureFromBytes(png.left(png.size() / 2), pic.get()));
     EXPECT_TRUE(pic->IsEmpty());
     // Nothing recognised: the custom loader is asked, from the start of the bytes.
     QByteArray seen;
@@ -78,10 +82,14 @@ TEST(LoadPictureFromBytes, KnownFormatsLoadAndTheRestGiveNoPicture)
         seen = s.readAll();
         b = TLoadedPicture{"TBitmap", encoded("BMP", 2, 2)};
     };
-    LoadPictureFromBytes(word(0x12, 0x34), pic.get(), custom);
+    EXPECT_TRUE(LoadPictureFromBytes(word(0x12, 0x34), pic.get(), custom));
     EXPECT_EQ(seen, word(0x12, 0x34));
     EXPECT_EQ(pic->Width(), 2);
-    LoadPictureFromBytes(QByteArray::fromHex("4243"), pic.get());
+    // Damaged data the custom loader makes up for is no failure.
+    EXPECT_TRUE(LoadPictureFromBytes(word(0xFF, 0xD8), pic.get(), custom));
+    EXPECT_EQ(pic->Width(), 2);
+    // Unknown data is no failure either: there was no picture to load.
+    EXPECT_TRUE(LoadPictureFromBytes(QByteArray::fromHex("4243"), pic.get()));
     EXPECT_TRUE(pic->IsEmpty());
 }
 

@@ -1,9 +1,12 @@
 #include "../../tree/component_stream_fixture.h"
 
 #include "platform/components/persistent_types.h"
+#include "platform/components/data_views.h"
 #include "platform/components/views.h"
+#include "platform/db/ado.h"
 #include "tree/component_stream.h"
 
+#include <QAbstractScrollArea>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -178,4 +181,176 @@ TEST(ControlViews, ControlGridShowsTheControlsOfItsRowPanel)
     ASSERT_TRUE(ev);
     EXPECT_EQ(ev->geometry(), QRect(7, 8, 90, 21));
     EXPECT_EQ(FindControlView(view.get(), grid->Panel()), nullptr); // the row panel has no view of its own
+}
+
+// The bevel and border of data controls and panels, as both the designer and
+// the input window show them (both build their views here).
+namespace {
+
+const QColor kFace(0xF0, 0xF0, 0xF0), kShadow(0xA0, 0xA0, 0xA0), kHighlight(0xFF, 0xFF, 0xFF),
+    kDarkShadow(0x69, 0x69, 0x69), kLight(0xE3, 0xE3, 0xE3);
+const QColor kFill(0x40, 0x80, 0xC0);   // the control's own colour
+const qint32 kFillColor = 0xC08040;     // the same, as stored (blue, green, red)
+
+struct ControlShot {
+    std::unique_ptr<QWidget> parent = std::make_unique<QWidget>();
+    QWidget* view = nullptr;
+    QImage image;
+};
+
+// The view of `c` at 60 x 40, as painted.
+ControlShot shoot(TControl* c, TViewMode mode)
+{
+    ControlShot s;
+    c->SetBounds(0, 0, 60, 40);
+    SetPropValue(c, "Color", kFillColor);
+    s.parent->resize(80, 60);
+    s.view = CreateControlView(c, mode, s.parent.get());
+    s.parent->show();
+    QCoreApplication::processEvents();
+    s.image = s.view->grab().toImage();
+    return s;
+}
+
+// Where a view shows its content: a memo's viewport, else the contents rectangle.
+QRect contentArea(const QWidget* view)
+{
+    if (auto* area = qobject_cast<const QAbstractScrollArea*>(view))
+        return area->viewport()->geometry();
+    return view->contentsRect();
+}
+
+QString rgb(const QColor& c)
+{
+    return c.name();
+}
+
+}  // namespace
+
+TEST(ControlBevels, DataControlsDrawTheChosenEdgesOfTheirBevelInBothModes)
+{
+    RegisterDataViews();
+    for (const char* cls : {"TDBEdit", "TDBMemo", "TDBRichEdit", "TDBComboBox", "TDBLookupComboBox"})
+        for (TViewMode mode : {TViewMode::Design, TViewMode::Run}) {
+            SCOPED_TRACE(std::string(cls) + (mode == TViewMode::Run ? " run" : " design"));
+            std::unique_ptr<TControl> c(dynamic_cast<TControl*>(CreateComponent(cls, nullptr)));
+            ASSERT_TRUE(c);
+            SetPropValue(c.get(), "BevelKind", "bkTile");
+            SetPropValue(c.get(), "BevelOuter", "bvRaised");
+            SetPropValue(c.get(), "BevelInner", "bvLowered");
+            SetPropValue(c.get(), "BevelEdges", QStringList{"beLeft", "beBottom"});
+            SetPropValue(c.get(), "BevelWidth", 2);
+            if (c->FindProp("BorderStyle"))
+                SetPropValue(c.get(), "BorderStyle", "bsNone");
+            const ControlShot s = shoot(c.get(), mode);
+            const QImage& im = s.image;
+            // Left: the raised outer cut, then the lowered inner one, then the
+            // rest of the band (two cuts of width 2) in the control's colour.
+            EXPECT_EQ(rgb(im.pixelColor(0, 20)), rgb(kLight));
+            EXPECT_EQ(rgb(im.pixelColor(1, 20)), rgb(kDarkShadow));
+            EXPECT_EQ(rgb(im.pixelColor(3, 20)), rgb(kFill));
+            // Bottom: the same cuts in their lower colours.
+            EXPECT_EQ(rgb(im.pixelColor(30, 39)), rgb(kDarkShadow));
+            EXPECT_EQ(rgb(im.pixelColor(30, 38)), rgb(kLight));
+            EXPECT_EQ(rgb(im.pixelColor(30, 36)), rgb(kFill));
+            // Top and right carry no bevel.
+            for (const QPoint& p : {QPoint(30, 0), QPoint(30, 1), QPoint(59, 20), QPoint(58, 20)})
+                for (const QColor& bevel : {kLight, kDarkShadow})
+                    EXPECT_NE(rgb(im.pixelColor(p)), rgb(bevel)) << p.x() << "," << p.y();
+            if (!QString::fromLatin1(cls).contains("ComboBox")) {
+                EXPECT_EQ(contentArea(s.view), QRect(4, 0, 56, 36));
+            }
+
+            // A change shows at once: no kind, no bevel.
+            SetPropValue(c.get(), "BevelKind", "bkNone");
+            QCoreApplication::processEvents();
+            const QImage plain = s.view->grab().toImage();
+            EXPECT_NE(rgb(plain.pixelColor(0, 20)), rgb(kLight));
+            EXPECT_NE(rgb(plain.pixelColor(30, 39)), rgb(kDarkShadow));
+        }
+}
+
+TEST(ControlBevels, KindsCutsWidthAndBorderOfAnEdit)
+{
+    struct Case {
+        const char* name;
+        const char* kind;
+        const char* outer;
+        const char* inner;
+        int width;
+        bool border;
+        QList<QColor> left;  // the first pixels of the left edge, from the outside
+    };
+    const Case cases[] = {
+        {"tile", "bkTile", "bvRaised", "bvLowered", 1, false, {kLight, kDarkShadow, kFill}},
+        {"tile lowered outer", "bkTile", "bvLowered", "bvRaised", 1, false, {kShadow, kHighlight, kFill}},
+        {"soft", "bkSoft", "bvRaised", "bvLowered", 1, false, {kHighlight, kShadow, kFill}},
+        {"flat", "bkFlat", "bvRaised", "bvLowered", 1, false, {kShadow, kFace, kFill}},
+        // A space cut takes its room undrawn; the other cut lies outside.
+        {"space outer", "bkTile", "bvSpace", "bvLowered", 2, false, {kDarkShadow, kFill, kFill, kFill, kFill}},
+        {"wide", "bkTile", "bvLowered", "bvNone", 3, false, {kShadow, kFill, kFill, kFill}},
+        {"no kind", "bkNone", "bvRaised", "bvLowered", 1, false, {kFill}},
+        // The single border's sunken edge lies outside the bevel.
+        {"border", "bkTile", "bvRaised", "bvNone", 1, true, {kShadow, kDarkShadow, kLight, kFill}},
+        {"border only", "bkNone", "bvRaised", "bvNone", 1, true, {kShadow, kDarkShadow, kFill}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        std::unique_ptr<TControl> c(dynamic_cast<TControl*>(CreateComponent("TDBEdit", nullptr)));
+        SetPropValue(c.get(), "BevelKind", k.kind);
+        SetPropValue(c.get(), "BevelOuter", k.outer);
+        SetPropValue(c.get(), "BevelInner", k.inner);
+        SetPropValue(c.get(), "BevelWidth", k.width);
+        SetPropValue(c.get(), "BorderStyle", k.border ? "bsSingle" : "bsNone");
+        const ControlShot s = shoot(c.get(), TViewMode::Design);
+        for (int x = 0; x < k.left.size(); ++x)
+            EXPECT_EQ(rgb(s.image.pixelColor(x, 20)), rgb(k.left[x])) << "x " << x;
+        const int inset = int(k.left.size()) - 1;
+        EXPECT_EQ(s.view->contentsRect().left(), inset);
+    }
+}
+
+TEST(ControlBevels, PanelsDrawOuterBevelBorderWidthAndInnerBevelAndAlignInside)
+{
+    struct Case {
+        const char* name;
+        const char* outer;
+        const char* inner;
+        bool border;
+        QList<QColor> left, right;  // from the outside
+    };
+    // Bevel width 2, border width 1.
+    const Case cases[] = {
+        {"raised, lowered", "bvRaised", "bvLowered", false,
+         {kHighlight, kHighlight, kFill, kShadow, kShadow, kFill}, {kShadow, kShadow, kFill, kHighlight, kHighlight, kFill}},
+        {"space outer", "bvSpace", "bvRaised", false, {kFill, kFill, kFill, kHighlight, kHighlight, kFill},
+         {kFill, kFill, kFill, kShadow, kShadow, kFill}},
+        {"none", "bvNone", "bvNone", false, {kFill, kFill}, {kFill, kFill}},
+        {"single border", "bvLowered", "bvNone", true, {kShadow, kDarkShadow, kShadow, kShadow, kFill, kFill},
+         {kHighlight, kLight, kHighlight, kHighlight, kFill, kFill}},
+    };
+    for (const Case& k : cases)
+        for (TViewMode mode : {TViewMode::Design, TViewMode::Run}) {
+            SCOPED_TRACE(std::string(k.name) + (mode == TViewMode::Run ? " run" : " design"));
+            std::unique_ptr<TControl> panel(dynamic_cast<TControl*>(CreateComponent("TPanel", nullptr)));
+            SetPropValue(panel.get(), "BevelOuter", k.outer);
+            SetPropValue(panel.get(), "BevelInner", k.inner);
+            SetPropValue(panel.get(), "BevelWidth", 2);
+            SetPropValue(panel.get(), "BorderWidth", 1);
+            SetPropValue(panel.get(), "BorderStyle", k.border ? "bsSingle" : "bsNone");
+            auto* child = dynamic_cast<TControl*>(CreateComponent("TPanel", panel.get()));
+            SetPropValue(child, "Align", "alClient");
+            SetPropValue(child, "BevelOuter", "bvNone");
+            SetPropValue(child, "Color", kFillColor);
+            child->SetParent(panel.get());
+            const ControlShot s = shoot(panel.get(), mode);
+            for (int i = 0; i < k.left.size(); ++i) {
+                EXPECT_EQ(rgb(s.image.pixelColor(i, 20)), rgb(k.left[i])) << "left " << i;
+                EXPECT_EQ(rgb(s.image.pixelColor(59 - i, 20)), rgb(k.right[i])) << "right " << i;
+            }
+            // The top edge is drawn as the left one.
+            EXPECT_EQ(rgb(s.image.pixelColor(30, 0)), rgb(k.left[0]));
+            const int m = int(k.left.size()) - 1;
+            EXPECT_EQ(FindControlView(s.view, child)->geometry(), QRect(m, m, 60 - 2 * m, 40 - 2 * m));
+        }
 }

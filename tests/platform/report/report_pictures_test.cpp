@@ -1,6 +1,7 @@
 // The picture printables: pictures of blob fields fitted like the screen's
 // picture control, picture files named by a field, and the designer's mark.
 #include "report_fixture.h"
+#include "test_support.h"
 
 #include "platform/errors.h"
 #include "platform/report/report_printables.h"
@@ -12,16 +13,18 @@
 
 namespace {
 
-QByteArray png(int w, int h)
+QByteArray encoded(int w, int h, const char* format)
 {
     QImage image(w, h, QImage::Format_RGB32);
     image.fill(Qt::red);
     QByteArray bytes;
     QBuffer buf(&bytes);
     buf.open(QIODevice::WriteOnly);
-    image.save(&buf, "PNG");
+    image.save(&buf, format);
     return bytes;
 }
+
+QByteArray png(int w, int h) { return encoded(w, h, "PNG"); }
 
 struct PictureReport : TestReport {
     MemorySource* data;
@@ -151,6 +154,131 @@ TEST(ReportPictures, PathPicturesPrintTheFileTheFieldNames)
     // A file that exists but is no picture ends the run with the picture error.
     PictureReport r("TQRDBPathImage", broken, TReportFieldKind::Text);
     EXPECT_THROW(r.rep.Prepare(), Exception);
+}
+
+// Records of blob pictures, good and damaged, printed one after the other:
+// a damaged picture is reported once per print and leaves an empty area,
+// the other printables and the next records print as usual.
+TEST(ReportPictures, DamagedBlobPicturesAreReportedAndTheReportGoesOn)
+{
+    const QByteArray good = png(20, 10);
+    const QByteArray unknown = QByteArray("\x12\x34 no known picture");
+    const struct {
+        const char* what;
+        QByteArray value;
+        bool customBuilds;  // the object's custom loader builds a 30 x 15 picture
+        bool reported;
+        QSize printed;  // the picture printed, empty for a fill only
+    } cases[] = {
+        {"a good picture", good, false, false, {20, 10}},
+        {"a cut-off PNG", good.left(good.size() / 2), false, true, {}},
+        {"a JPEG header over rubbish", QByteArray("\xFF\xD8\xFF\xE0 rubbish after the header"), false, true, {}},
+        {"an unknown format", unknown, false, false, {}},
+        {"an unknown format the custom loader builds", unknown, true, false, {30, 15}},
+        {"a cut-off PNG the custom loader makes up for", good.left(good.size() / 2), true, false, {30, 15}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestReport r;
+        MemorySource* data = r.source(QStringLiteral("P"), {QStringLiteral("F"), QStringLiteral("N")},
+                                      {TReportFieldKind::Blob, TReportFieldKind::Text});
+        data->rows = {{c.value, QStringLiteral("first")}, {good, QStringLiteral("second")}};
+        r.setDataSet(data);
+        TControl* detail = r.band(TQRBandType::rbDetail, 120);
+        TControl* object = r.add(detail, "TQRDBImageEx", 0, 0, 105, 105);
+        r.setRef(object, data);
+        SetPropValue(object, QStringLiteral("DataField"), QStringLiteral("F"));
+        SetPropValue(r.text(detail, data, QStringLiteral("N"), 200, 0), QStringLiteral("Transparent"), true);
+        QByteArray seen;
+        if (c.customBuilds)
+            r.rep.SetOnLoadCustomImage(object, [&](std::optional<TLoadedPicture>& b, QIODevice& stream) {
+                seen = stream.readAll();
+                b = TLoadedPicture{QStringLiteral("TPNGGraphic"), png(30, 15)};
+            });
+        ScriptedDialogs d;
+        if (c.reported)
+            d.expectMessage(QStringLiteral("No puedo cargar la imagen"), IDOK, QStringLiteral("Error"));
+        r.rep.Prepare();
+        if (c.reported) {
+            ASSERT_EQ(d.asked.size(), 1);
+            EXPECT_EQ(d.asked[0].text, QStringLiteral("No puedo cargar la imagen"));
+            EXPECT_EQ(d.asked[0].flags, unsigned(MB_OK | MB_ICONERROR));
+        } else {
+            EXPECT_TRUE(d.asked.isEmpty());
+        }
+        if (c.customBuilds) {
+            EXPECT_EQ(seen, c.value);  // asked with the field's bytes from their start
+        }
+        ASSERT_EQ(r.rep.Pages().pages.size(), 1u);
+        const TReportPage& page = r.rep.Pages().pages[0];
+        EXPECT_EQ(pageTexts(page), (QStringList{QStringLiteral("first"), QStringLiteral("second")}));
+        std::vector<QSize> pictures;
+        int fills = 0;
+        for (const TPageItem& it : page.items) {
+            if (it.kind == TPageItem::Picture)
+                pictures.push_back(it.image.size());
+            else if (it.kind == TPageItem::Fill)
+                ++fills;
+        }
+        // The second record's good picture is loaded again and printed.
+        std::vector<QSize> expected;
+        if (!c.printed.isEmpty())
+            expected.push_back(c.printed);
+        expected.push_back(QSize(20, 10));
+        EXPECT_EQ(pictures, expected);
+        EXPECT_EQ(fills, c.printed.isEmpty() ? 1 : 0);
+    }
+}
+
+// When its band grows, a picture-path object on a blob field takes the
+// height of the field's bitmap; on a path field it keeps its own height.
+TEST(ReportPictures, APathPictureOnABlobFieldGrowsItsBandToTheBitmap)
+{
+    QByteArray record = QByteArray::fromHex("0100000100000000") + encoded(40, 260, "BMP");
+    const struct {
+        const char* what;
+        QVariant value;
+        TReportFieldKind kind;
+        bool stretchingText;  // a text of the band grows it
+        int top;
+        double height;  // 0: the height the growing text gives alone
+    } cases[] = {
+        {"a bitmap, the band growing", encoded(40, 300, "BMP"), TReportFieldKind::Blob, true, 0, 300},
+        {"a bitmap lower in the band", encoded(40, 300, "BMP"), TReportFieldKind::Blob, true, 20, 320},
+        {"a graphic-field record", record, TReportFieldKind::Blob, true, 0, 260},
+        {"a bitmap, the band not growing", encoded(40, 300, "BMP"), TReportFieldKind::Blob, false, 0, 120},
+        {"a null blob", QVariant(), TReportFieldKind::Blob, true, 0, 0},
+        {"a PNG is no bitmap", png(40, 300), TReportFieldKind::Blob, true, 0, 0},
+        {"a path field keeps the object's height", QStringLiteral("none.png"), TReportFieldKind::Text, true, 100, 205},
+    };
+    // Each record's band follows the one before: the distance between the
+    // records' texts is the band's height.
+    auto bandHeight = [](const QVariant& value, TReportFieldKind kind, bool stretching, int top, bool withPicture) {
+        TestReport r;
+        MemorySource* data = r.source(QStringLiteral("P"), {QStringLiteral("F"), QStringLiteral("N")},
+                                      {kind, TReportFieldKind::Text});
+        const QString lines = stretching ? QStringLiteral("a\nb\nc\nd\ne\nf\ng\nh\ni\nj") : QStringLiteral("a");
+        data->rows = {{value, lines}, {value, lines}};
+        r.setDataSet(data);
+        TControl* detail = r.band(TQRBandType::rbDetail, 120);
+        TControl* text = r.text(detail, data, QStringLiteral("N"), 200, 0);
+        SetPropValue(text, QStringLiteral("AutoStretch"), stretching);
+        if (withPicture) {
+            TControl* object = r.add(detail, "TQRDBPathImage", 0, top, 105, 105);
+            r.setRef(object, data);
+            SetPropValue(object, QStringLiteral("DataField"), QStringLiteral("F"));
+        }
+        r.rep.Prepare();
+        const auto texts = textItems(r.rep.Pages().pages.at(0));
+        return texts.size() == 2 ? texts[1]->rect.top() - texts[0]->rect.top() : -1.0;
+    };
+    const double grown = bandHeight(QVariant(), TReportFieldKind::Text, true, 0, false);
+    ASSERT_GT(grown, 120);  // the text alone grows the band
+    ASSERT_LT(grown, 205);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_DOUBLE_EQ(bandHeight(c.value, c.kind, c.stretchingText, c.top, true), c.height ? c.height : grown);
+    }
 }
 
 TEST(ReportPictures, TheDesignersMarkIsBitTenOfTheTag)

@@ -1,0 +1,101 @@
+#include "platform/components/rich_text_tools.h"
+
+#include <QColor>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextEdit>
+#include <QTextList>
+
+namespace {
+
+void mergeCharFormat(QTextEdit* edit, const QTextCharFormat& format)
+{
+    edit->mergeCurrentCharFormat(format);  // the selection, or what new text gets
+}
+
+}  // namespace
+
+void RichEditSetColor(QTextEdit* edit, const QColor& color)
+{
+    QTextCharFormat f;
+    f.setForeground(color);
+    mergeCharFormat(edit, f);
+}
+
+void RichEditSetFontName(QTextEdit* edit, const QString& family)
+{
+    QTextCharFormat f;
+    f.setFontFamilies({family});
+    mergeCharFormat(edit, f);
+}
+
+void RichEditSetFontSize(QTextEdit* edit, int points)
+{
+    QTextCharFormat f;
+    f.setFontPointSize(qBound(1, points, 1638));
+    mergeCharFormat(edit, f);
+}
+
+void RichEditSetBold(QTextEdit* edit, bool on)
+{
+    QTextCharFormat f;
+    f.setFontWeight(on ? QFont::Bold : QFont::Normal);
+    mergeCharFormat(edit, f);
+}
+
+void RichEditSetItalic(QTextEdit* edit, bool on)
+{
+    QTextCharFormat f;
+    f.setFontItalic(on);
+    mergeCharFormat(edit, f);
+}
+
+void RichEditSetUnderline(QTextEdit* edit, bool on)
+{
+    QTextCharFormat f;
+    f.setFontUnderline(on);
+    mergeCharFormat(edit, f);
+}
+
+void RichEditSetAlignment(QTextEdit* edit, Qt::Alignment alignment)
+{
+    QTextCursor c = edit->textCursor();
+    QTextBlockFormat f;
+    f.setAlignment(alignment);
+    c.mergeBlockFormat(f);
+    edit->setTextCursor(c);
+}
+
+Qt::Alignment RichEditAlignmentOfTag(int tag)
+{
+    return tag == 1 ? Qt::AlignRight : tag == 2 ? Qt::AlignHCenter : Qt::AlignLeft;
+}
+
+void RichEditSetBullets(QTextEdit* edit, bool on)
+{
+    QTextCursor c = edit->textCursor();
+    if (on) {
+        if (!c.currentList()) {
+            QTextListFormat f;
+            f.setStyle(QTextListFormat::ListDisc);
+            f.setIndent(1);
+            c.createList(f);
+        }
+        return;
+    }
+    QTextList* list = c.currentList();
+    if (!list)
+        return;
+    // Every paragraph of the selection leaves the list at the list's indent.
+    QTextDocument* doc = edit->document();
+    const QTextBlock last = doc->findBlock(c.selectionEnd());
+    for (QTextBlock b = doc->findBlock(c.selectionStart()); b.isValid(); b = b.next()) {
+        if (QTextList* in = b.textList())
+            in->remove(b);
+        QTextBlockFormat f = b.blockFormat();
+        f.setIndent(0);
+        QTextCursor(b).setBlockFormat(f);
+        if (b == last)
+            break;
+    }
+}

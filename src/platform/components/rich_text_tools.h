@@ -1,0 +1,29 @@
+#pragma once
+// The commands of a rich-text tool bar over a rich edit (the node hint
+// editor and the input window's rich-text editor share them): font colour,
+// name and size, bold, italic, underline, paragraph alignment and bullets.
+// Character attributes go to the selection, or to the text typed next when
+// nothing is selected; paragraph attributes to the paragraphs the selection
+// touches (the caret's paragraph without a selection).
+#include <Qt>
+
+class QColor;
+class QString;
+class QTextEdit;
+
+void RichEditSetColor(QTextEdit* edit, const QColor& color);
+void RichEditSetFontName(QTextEdit* edit, const QString& family);
+// Sizes are in points, kept to 1..1638.
+void RichEditSetFontSize(QTextEdit* edit, int points);
+void RichEditSetBold(QTextEdit* edit, bool on);
+void RichEditSetItalic(QTextEdit* edit, bool on);
+void RichEditSetUnderline(QTextEdit* edit, bool on);
+
+void RichEditSetAlignment(QTextEdit* edit, Qt::Alignment alignment);
+// The alignment of an alignment button by its tag: 0 left, 1 right, 2 centre.
+Qt::Alignment RichEditAlignmentOfTag(int tag);
+
+// On: the paragraphs become a bulleted list (nothing when the caret's
+// paragraph is in a list already). Off: they leave their list and go back to
+// no indent.
+void RichEditSetBullets(QTextEdit* edit, bool on);
