@@ -133,7 +133,8 @@ TEST_P(CommandPanels, AreasAndItemsRunTheirActions)
     second.item("TLabel", QStringLiteral("DTLabel0"), QRect(1, 1, 20, 10));
     storePanel(QStringLiteral("第二页"), second, false);
 
-    form->ToolButtonShowPanelClick();
+    // The tool button as the user presses it.
+    form->ToolButtonShowPanel->trigger();
     ASSERT_NE(FormPP, nullptr);
     EXPECT_TRUE(form->CommandPanelExists());
     EXPECT_EQ(FormPP->parentWidget(), form->TabSheetPP);
