@@ -6,6 +6,7 @@
 #include "platform/errors.h"
 #include "platform/components/views.h"
 #include "platform/grid/db_grid_eh.h"
+#include "platform/web/web_browser.h"
 #include "test_library.h"
 #include "tree/main_window_tree.h"
 
@@ -483,4 +484,24 @@ TEST_P(CommandPanels, OtherWindowsAndDamagedPanelsLeaveNoPanelBehind)
     ASSERT_NE(FormPP, nullptr);
     EXPECT_EQ(FormPP->PanelPP->ComponentCount(), 0);
     EXPECT_TRUE(FormPP->ShownPicture().isNull());
+}
+
+TEST_P(CommandPanels, TheLibrarysPageLiesBehindThePanel)
+{
+    PanelDraft draft(plainPicture());
+    storePanel(QStringLiteral("首页"), draft, true);
+    QFile page(dir.filePath(QStringLiteral("Info.htm")));
+    ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+    page.write("<html><body>info</body></html>");
+    page.close();
+
+    form->ToolButtonShowPanelClick();
+    ASSERT_NE(FormPP, nullptr);
+    TWebBrowser* browser = FormPP->WebBrowserBackground;
+    ASSERT_NE(browser, nullptr);
+    EXPECT_EQ(browser->parentWidget(), FormPP);
+    EXPECT_TRUE(browser->OnBeforeNavigate2 != nullptr);
+    // Behind the panel's own widget.
+    const QObjectList children = FormPP->children();
+    EXPECT_LT(children.indexOf(browser), children.indexOf(FormPP->PanelView()));
 }
