@@ -284,6 +284,7 @@ void TMainForm::buildMenus()
     MenuItemSystemGraph = item(MenuTools, "MenuItemSystemGraph", QStringLiteral("系统流程图"));
     MenuItemSystemInfoDoc = item(MenuTools, "MenuItemSystemInfoDoc", QStringLiteral("创建系统文档(&I)"));
     MenuPanelD = item(MenuTools, "MenuPanelD", QStringLiteral("设计操作向导"));
+    MemuitemCreateWEBPP = item(MenuTools, "MemuitemCreateWEBPP", QStringLiteral("创建WEB面板"));
     MenuTreeTranMenu = item(MenuTools, "MenuTreeTranMenu", QStringLiteral("建立/撤销菜单化管理(&M)"));
     MenuTools->addSeparator();
     MenuUser = item(MenuTools, "MenuUser", QStringLiteral("用户及权限(&P)"));

@@ -172,6 +172,7 @@ public:
     QAction* MenuItemSystemGraph = nullptr;       // "系统流程图"
     QAction* MenuItemSystemInfoDoc = nullptr;     // "创建系统文档(&I)"
     QAction* MenuPanelD = nullptr;                // "设计操作向导"
+    QAction* MemuitemCreateWEBPP = nullptr;       // "创建WEB面板"
     QAction* MenuTreeTranMenu = nullptr;          // "建立/撤销菜单化管理(&M)"
     QAction* MenuUser = nullptr;                  // "用户及权限(&P)"
     QAction* MenuItemUserLogs = nullptr;          // "日志查看器"
@@ -987,6 +988,17 @@ public:
     QString GetNodeInfoRFCRVDoc();
     // One calculation rule in words, as HTML.
     QString ExeFunctionStr(const QString& Value, const QString& FieldName);
+
+    // ---- WEB command panel page and the panel view commands (params/main_window_web_panel.cpp, page in params/web_panel_page.h) ----
+    // Asks for the file and writes the page of command links.
+    void MemuitemCreateWEBPPClick();
+    // "显示/隐藏浮动面板" (F8): shows or hides the command panel, creating it
+    // when needed; PPType -1 counts as floating. ToolButtonShowPanel is left
+    // alone.
+    void PopMenuItemPPClick();
+    // "显示/隐藏背景面板" (F9): hides the node's data panel and shows the
+    // background page, or shows the data panel again.
+    void PopMenuItemBackgroundClick();
 
     // ---- Grid tools and library tools (dataview/main_window_grid_tools.cpp, dataview/main_window_library_tools.cpp) ----
     // The context menu of the node's grids (DBGridDocs and the detail grids)

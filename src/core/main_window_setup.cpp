@@ -17,6 +17,7 @@
 #include "tree/node_objects.h"
 #include "tree/tree_menu.h"
 #include "params/main_window_usage_guide.h"
+#include "params/main_window_web_panel.h"
 #include "params/form_pp.h"
 
 const QList<MainFormSetup>& MainFormSetups()
@@ -40,6 +41,7 @@ const QList<MainFormSetup>& MainFormSetups()
         {"node settings", &SetupNodeSettingsCommands},
         {"usage guide", &SetupUsageGuide},
         {"command panels", &SetupCommandPanelCommands},
+        {"web command panel", &SetupWebPanelPage},
     };
     return table;
 }

@@ -140,6 +140,15 @@ void DesignSurfaceView::HonourVisible(TControl* control)
 
 // ---------------------------------------------------------------- input
 
+void DesignSurfaceView::SetMouseTracking(bool on)
+{
+    if (!root_)
+        return;
+    root_->setMouseTracking(on);
+    for (QWidget* w : root_->findChildren<QWidget*>())
+        w->setMouseTracking(on);
+}
+
 bool DesignSurfaceView::handleEvent(TControl* control, QEvent* e)
 {
     switch (e->type()) {
@@ -160,8 +169,14 @@ bool DesignSurfaceView::handleEvent(TControl* control, QEvent* e)
         return true;
     }
     case QEvent::MouseMove:
-        if (outline_.Active())
+        if (outline_.Active()) {
             moveOutline(static_cast<QMouseEvent*>(e)->globalPosition().toPoint());
+        } else if (OnContainerMouseMove) {
+            TControl* container = ContainerOf ? ContainerOf(control) : control;
+            if (QWidget* view = container ? ContainerView(container) : nullptr)
+                OnContainerMouseMove(container,
+                                     view->mapFromGlobal(static_cast<QMouseEvent*>(e)->globalPosition().toPoint()));
+        }
         return ContainerOf ? ContainerOf(control) != nullptr || outline_.Active() : true;
     case QEvent::MouseButtonRelease:
         if (outline_.Active()) {

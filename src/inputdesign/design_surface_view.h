@@ -47,6 +47,11 @@ public:
     std::function<TControl*(TControl* hit)> ContainerOf;
     // A press in `container` at `point` (the container's coordinates).
     std::function<void(TControl* container, Qt::MouseButton button, const QPoint& point)> OnContainerMouseDown;
+    // The pointer moved over a container (its coordinates) while no outline
+    // is dragged; the views report moves without a button only while the
+    // designer has switched mouse tracking on (SetMouseTracking).
+    std::function<void(TControl* container, const QPoint& point)> OnContainerMouseMove;
+    void SetMouseTracking(bool on);
     // The control whose bounds the grips change.
     std::function<TControl*()> Selected;
     // A control took the outline's bounds after a drag.

@@ -1,13 +1,25 @@
 #include "params/panel_designer_entry.h"
 
-#include "core/main_window.h"
+#include "params/form_pp_design_one.h"
+#include "platform/dialogs/dialog_service.h"
 
-#include <QStatusBar>
+#include <QPointer>
 
 void ShowPanelDesigner(QWidget* listWindow, TADOTable* panels)
 {
-    (void)listWindow;
-    (void)panels;
-    if (MainForm && MainForm->StatusBar)
-        MainForm->StatusBar->showMessage(QStringLiteral("命令面板设计 将在以后的版本中提供。"), 5000);
+    if (!FormPPDesignOne)
+        new TFormPPDesignOne(listWindow, panels);
+    QPointer<TFormPPDesignOne> window = FormPPDesignOne;
+    try {
+        window->FormShow();
+        Dialogs().showModal(*window);
+        if (window)
+            window->FormClose();
+    } catch (...) {
+        delete window.data();
+        throw;
+    }
+    // The window releases itself when it closes; the next opening reads the
+    // stored panel again.
+    delete window.data();
 }

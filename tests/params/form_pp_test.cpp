@@ -364,8 +364,12 @@ TEST_P(PanelList, EnablesAddsRenamesMarksDeletesAndDrops)
     EXPECT_EQ(rows("Main"), (QStringList{"否", "是"}));
 
     // The designer opens on the current row.
+    ASSERT_TRUE(locate(w, QStringLiteral("报表页")));
+    d.expectModal(QStringLiteral("FormPPDesignOne"), [&w](QDialog&) {
+        EXPECT_EQ(CurrentPanelRow(w.ADOTablePanelPP).Name, QStringLiteral("报表页"));
+        return int(mrCancel);
+    });
     w.ButtonEditClick();
-    EXPECT_TRUE(form->StatusBar->currentMessage().contains(QStringLiteral("命令面板设计")));
 
     // Delete: No keeps the row, Yes removes it.
     ASSERT_TRUE(locate(w, QStringLiteral("首页")));
