@@ -236,7 +236,8 @@ private:
 
 // ---------------------------------------------------------------- life cycle
 
-TFormPP::TFormPP(TMainForm& mainForm, QWidget* parent) : QWidget(parent), main_(mainForm)
+TFormPP::TFormPP(TMainForm& mainForm, QWidget* parent)
+    : QWidget(parent), main_(mainForm), panelButton_(mainForm.ToolButtonShowPanel)
 {
     setObjectName(QStringLiteral("FormPP"));
     setWindowTitle(QStringLiteral("系统操作导航"));
@@ -292,9 +293,9 @@ void TFormPP::FormCreate()
                 SubObject<TPicture>(Imagebackground, QStringLiteral("Picture"))->LoadFromBytes(file.readAll());
         }
     }
-    if (main_.ToolButtonShowPanel) {
-        main_.ToolButtonShowPanel->setCheckable(true);
-        main_.ToolButtonShowPanel->setChecked(true);
+    if (panelButton_) {
+        panelButton_->setCheckable(true);
+        panelButton_->setChecked(true);
     }
     ReadCurPanel(true);
 }
@@ -331,21 +332,20 @@ void TFormPP::SetPanelShown(bool shown)
         HostWidget()->show();
     } else {
         HostWidget()->hide();
-        if (!dock_)
-            FormHide();
+        FormHide();
     }
 }
 
 void TFormPP::FormClose()
 {
-    if (main_.ToolButtonShowPanel)
-        main_.ToolButtonShowPanel->setChecked(false);
+    if (panelButton_)
+        panelButton_->setChecked(false);
 }
 
 void TFormPP::FormHide()
 {
-    if (main_.ToolButtonShowPanel)
-        main_.ToolButtonShowPanel->setChecked(false);
+    if (panelButton_)
+        panelButton_->setChecked(false);
 }
 
 void TFormPP::closeEvent(QCloseEvent* event)
@@ -416,6 +416,10 @@ void TFormPP::ReadCurPanel(bool UseStartPanel)
     }
     Image->SetHelpKeyword(QString());
     SetPanelTransparency(PanelPP, 0);
+    // A panel never saved shows only the background, not the last panel's picture.
+    SubObject<TPicture>(Image, QStringLiteral("Picture"))->Clear();
+    shown_ = QImage();
+    ImageBmp = QImage();
     if (ADOTablePanelPP->Active() && !ADOTablePanelPP->IsEmpty()) {
         const QByteArray blob = CurrentPanelBlob(ADOTablePanelPP);
         if (!blob.isNull()) {
@@ -665,8 +669,8 @@ void TFormPP::switchPanel(const QString& name)
 {
     if (!ADOTablePanelPP->Active() || !LocatePanelByName(ADOTablePanelPP, name))
         return;
-    if (main_.ToolButtonShowPanel && !main_.ToolButtonShowPanel->isChecked())
-        main_.ToolButtonShowPanel->setChecked(true);
+    if (panelButton_ && !panelButton_->isChecked())
+        panelButton_->setChecked(true);
     setUpdatesEnabled(false);
     struct Redraw {
         QWidget* w;

@@ -4,6 +4,7 @@
 // runs the action bound to the item the user clicks.
 #include "params/panel_runtime.h"
 
+#include <QAction>
 #include <QImage>
 #include <QPointer>
 #include <QWidget>
@@ -98,6 +99,8 @@ private:
     void switchPanel(const QString& name);
 
     TMainForm& main_;
+    // The main window's panel button (it may go first when the main window is freed).
+    QPointer<QAction> panelButton_;
     std::unique_ptr<TComponent> root_;
     FormPPView* view_ = nullptr;
     QPointer<QDockWidget> dock_;

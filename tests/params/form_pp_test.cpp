@@ -6,6 +6,7 @@
 #include "platform/errors.h"
 #include "platform/components/views.h"
 #include "platform/grid/db_grid_eh.h"
+#include "platform/web/web_browser.h"
 #include "test_library.h"
 #include "tree/main_window_tree.h"
 
@@ -133,7 +134,8 @@ TEST_P(CommandPanels, AreasAndItemsRunTheirActions)
     second.item("TLabel", QStringLiteral("DTLabel0"), QRect(1, 1, 20, 10));
     storePanel(QStringLiteral("第二页"), second, false);
 
-    form->ToolButtonShowPanelClick();
+    // The tool button as the user presses it.
+    form->ToolButtonShowPanel->trigger();
     ASSERT_NE(FormPP, nullptr);
     EXPECT_TRUE(form->CommandPanelExists());
     EXPECT_EQ(FormPP->parentWidget(), form->TabSheetPP);
@@ -340,6 +342,12 @@ TEST_P(PanelList, EnablesAddsRenamesMarksDeletesAndDrops)
         w.ButtonNewClick();
     EXPECT_EQ(rows(), (QStringList{"首页", "第二页"}));
     EXPECT_EQ(rows("Main"), (QStringList{"", ""}));
+    // The grid lists them under its two titles.
+    QAbstractItemModel* m = w.DBGridPanels->model();
+    EXPECT_EQ(m->rowCount(), 2);
+    EXPECT_EQ(w.DBGridPanels->Columns.Count(), 2);
+    EXPECT_EQ(w.DBGridPanels->Columns[0]->TitleText(), QStringLiteral("面板名称"));
+    EXPECT_EQ(w.DBGridPanels->Columns[1]->TitleText(), QStringLiteral("主面板"));
 
     // Rename: the entry starts as the current name.
     ASSERT_TRUE(locate(w, QStringLiteral("第二页")));
@@ -479,4 +487,25 @@ TEST_P(CommandPanels, OtherWindowsAndDamagedPanelsLeaveNoPanelBehind)
     form->ToolButtonShowPanelClick();
     ASSERT_NE(FormPP, nullptr);
     EXPECT_EQ(FormPP->PanelPP->ComponentCount(), 0);
+    EXPECT_TRUE(FormPP->ShownPicture().isNull());
+}
+
+TEST_P(CommandPanels, TheLibrarysPageLiesBehindThePanel)
+{
+    PanelDraft draft(plainPicture());
+    storePanel(QStringLiteral("首页"), draft, true);
+    QFile page(dir.filePath(QStringLiteral("Info.htm")));
+    ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+    page.write("<html><body>info</body></html>");
+    page.close();
+
+    form->ToolButtonShowPanelClick();
+    ASSERT_NE(FormPP, nullptr);
+    TWebBrowser* browser = FormPP->WebBrowserBackground;
+    ASSERT_NE(browser, nullptr);
+    EXPECT_EQ(browser->parentWidget(), FormPP);
+    EXPECT_TRUE(browser->OnBeforeNavigate2 != nullptr);
+    // Behind the panel's own widget.
+    const QObjectList children = FormPP->children();
+    EXPECT_LT(children.indexOf(browser), children.indexOf(FormPP->PanelView()));
 }
