@@ -9,6 +9,7 @@
 #include "platform/db/dataset.h"
 #include "platform/web/web_browser.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QLabel>
 #include <QLayout>
@@ -17,6 +18,8 @@
 #include <QScrollArea>
 #include <QSplitter>
 #include <QTabWidget>
+#include <QToolBar>
+#include <QToolButton>
 #include <QTreeWidget>
 
 void SetupUsageGuide(TMainForm& form)
@@ -56,6 +59,65 @@ QPixmap grabbed(QWidget* w, QSize size)
     return p;
 }
 
+// The picture of a tool button: its icon when it has one, else the button
+// itself as it is drawn (most buttons here show only their caption).
+QPixmap buttonPicture(QWidget* button, const QIcon& icon)
+{
+    if (!icon.isNull())
+        return icon.pixmap(16, 16);
+    if (!button)
+        return QPixmap();
+    const QSize size = button->sizeHint().expandedTo(button->size());
+    button->resize(size);
+    return grabbed(button, size);
+}
+
+// One strip item for a button of the grid tools: its picture, then its caption
+// with what the button does.
+void drawButtonItem(TMainForm& form, QAction* action, const QString& use)
+{
+    if (!action)
+        return;
+    // The button that shows the command (in a tool bar or the grid tools).
+    QWidget* button = nullptr;
+    for (QObject* o : action->associatedObjects())
+        if (auto* b = qobject_cast<QAbstractButton*>(o); b && !button)
+            button = b;
+    const QPixmap picture = buttonPicture(button, action->icon());
+    form.DrawHelp(picture.isNull() ? nullptr : &picture, action->text() + use, false, 5);
+}
+
+void drawButtonItem(TMainForm& form, QAbstractButton* button, const QString& use)
+{
+    if (!button)
+        return;
+    const QPixmap picture = buttonPicture(button, button->icon());
+    form.DrawHelp(picture.isNull() ? nullptr : &picture, button->text() + use, false, 5);
+}
+
+// The buttons of the tree panel's strip, in their order: caption, then the hint
+// in brackets.
+void drawLeftBarItems(TMainForm& form)
+{
+    auto* bar = form.Panel1 ? form.Panel1->findChild<QWidget*>(QStringLiteral("ToolBarLeft")) : nullptr;
+    if (!bar || !bar->layout())
+        return;
+    for (int i = 0; i < bar->layout()->count(); ++i) {
+        auto* button = qobject_cast<QAbstractButton*>(bar->layout()->itemAt(i)->widget());
+        if (!button || button->isHidden())
+            continue;
+        QString caption = button->text();
+        QString hint = button->toolTip();
+        if (auto* tool = qobject_cast<QToolButton*>(button); tool && tool->defaultAction()) {
+            caption = tool->defaultAction()->text();
+            hint = tool->defaultAction()->toolTip();
+        }
+        const QPixmap picture = buttonPicture(button, button->icon());
+        form.DrawHelp(picture.isNull() ? nullptr : &picture,
+                      caption + QStringLiteral("(") + hint + QStringLiteral(")."), false, 5);
+    }
+}
+
 // Frees the column's items and starts it again at the top.
 void clearColumn(TMainForm& form)
 {
@@ -93,6 +155,9 @@ void drawNodeColumn(TMainForm& form)
     form.DrawHelp(nullptr, rule, false, 5);
     form.DrawHelp(nullptr, QStringLiteral("(图三)表格信息操作工具栏:"), true, 5);
     form.DrawHelp(nullptr, QStringLiteral("实现对表格界面的常用信息操."), false, 40);
+    drawButtonItem(form, form.ToolButtonime,
+                   QStringLiteral(":指定在系统中使用的输入法，设定后在系统的整个操作过程中均有效，除非手动改变成其他的输入法."));
+    drawButtonItem(form, form.ToolButtonFiltForm, QStringLiteral(":刷新显示数据."));
     // The query combination, cut from the tool bar that holds it.
     QWidget* bar = form.ComboBoxField->parentWidget();
     const int left = form.ComboBoxField->x();
@@ -104,6 +169,15 @@ void drawNodeColumn(TMainForm& form)
     form.DrawHelp(nullptr, QStringLiteral("“条件字段”下拉列表，用来选择构成条件表达式的字段名称."), false, 5);
     form.DrawHelp(nullptr, QStringLiteral("“条件运算符”下拉列表，用来选择构成条件表达式的运算符号."), false, 5);
     form.DrawHelp(nullptr, QStringLiteral("“条件值”下拉列表，用来选择构成条件表达式的值."), false, 5);
+    drawButtonItem(form, form.ButtonExeFilt, QStringLiteral(":执行筛选，根据前面的查询条件，刷新表格信息."));
+    drawButtonItem(form, form.ToolButtonExeTempFilt, QStringLiteral(":进行更高级的复合筛选."));
+    drawButtonItem(form, form.BitBtnFiltCancel, QStringLiteral(":取消设置的所有筛选，刷新显示所有的记录."));
+    drawButtonItem(form, form.BitBtnSortCancel,
+                   QStringLiteral(":如果通过点击表格表头字段名称进行了排序，通过点击该按钮，则恢复正常顺序显示记录."));
+    drawButtonItem(form, form.ToolButtonGridToPrint, QStringLiteral(":预览（打印）当前显示的信息记录."));
+    form.DrawHelp(nullptr, rule, false, 5);
+    form.DrawHelp(nullptr, QStringLiteral("(图四)左侧工具栏:提供其它常用功能"), true, 5);
+    drawLeftBarItems(form);
 }
 
 }  // namespace

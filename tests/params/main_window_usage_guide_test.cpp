@@ -78,6 +78,45 @@ TEST_F(UsageGuide, PictureColumnFollowsTheTreePanel)
     EXPECT_TRUE(withoutTree.contains(QStringLiteral("(图二)记录导航栏:")));
 }
 
+// The grid tools and the tree panel's strip are described button by button,
+// in their order, each with the button's picture.
+TEST_F(UsageGuide, PictureColumnDescribesEveryToolButton)
+{
+    open(kGoods);
+    form->SpeedButtonLeftVisible->setToolTip(QStringLiteral("<b>x</b>"));
+    showGuide();
+    const QStringList texts = captions();
+    const QString tools[] = {
+        form->ToolButtonime->text() + QStringLiteral(":指定在系统中使用的输入法，设定后在系统的整个操作过程中均有效，除非手动改变成其他的输入法."),
+        form->ToolButtonFiltForm->text() + QStringLiteral(":刷新显示数据."),
+        QStringLiteral("查询组合:组合在一起完成筛选记录的条件设置,依次为："),
+        QStringLiteral("执行筛选:执行筛选，根据前面的查询条件，刷新表格信息."),
+        QStringLiteral("复合筛选:进行更高级的复合筛选."),
+        QStringLiteral("取消筛选:取消设置的所有筛选，刷新显示所有的记录."),
+        QStringLiteral("取消排序:如果通过点击表格表头字段名称进行了排序，通过点击该按钮，则恢复正常顺序显示记录."),
+        QStringLiteral("表格打印:预览（打印）当前显示的信息记录."),
+        QStringLiteral("(图四)左侧工具栏:提供其它常用功能"),
+        // A hint holding markup is shown as written.
+        QStringLiteral("隐藏/显示信息管理树(<b>x</b>)."),
+    };
+    qsizetype at = -1;
+    for (const QString& text : tools) {
+        const qsizetype next = texts.indexOf(text);
+        ASSERT_GT(next, at) << text.toStdString();
+        at = next;
+    }
+    // Each button item carries a picture to the left of its caption.
+    const QList<QLabel*> labels =
+        form->ScrollBoxHelp->widget()->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly);
+    for (QLabel* l : labels)
+        if (l->text() == QStringLiteral("复合筛选:进行更高级的复合筛选.")) {
+            const bool pictured = std::any_of(labels.begin(), labels.end(), [l](QLabel* p) {
+                return !p->pixmap().isNull() && p->x() < l->x() && std::abs(p->y() - (l->y() - 3)) <= 0;
+            });
+            EXPECT_TRUE(pictured);
+        }
+}
+
 TEST_F(UsageGuide, WelcomeColumnShowsTheCommandPanelWhileItExists)
 {
     // A start panel with a 40x30 picture.
