@@ -324,7 +324,10 @@ void TFormParaInputDesign::buildPropertyPanel()
     choice(ComboBoxPenMode, "ComboBoxPenMode", "画笔方式", R::PenMode);
     choice(ComboBoxPenStyle, "ComboBoxPenStyle", "画笔风格", R::PenStyle);
     line(MaskEditPenWidth, "MaskEditPenWidth", "画笔线条宽度", digits(1));
-    choice(ComboBoxShape, "ComboBoxShape", "形状", R::Shape);
+    ComboBoxShape = new DropDownComboBox(content);
+    ComboBoxShape->OnDropDown = [this] { ComboBoxShapeDropDown(); };
+    add(ComboBoxShape, "ComboBoxShape", "形状");
+    ComboBoxShapeDropDown();
     line(MaskEditTabOrder, "MaskEditTabOrder", "Tab顺序");
     choice(ComboBoxBorder, "ComboBoxBorder", "框架", R::Border);
     choice(ComboBoxScrollBar, "ComboBoxScrollBar", "滚动条", R::ScrollBar);
@@ -408,7 +411,9 @@ void TFormParaInputDesign::buildPropertyPanel()
             return;
         markModified();
         // The dialog's value is applied: cancelling applies the unchanged font.
-        QFont f = DesignFontToQFont(font);
+        // A control that follows its parent's font starts from the one it shows.
+        QWidget* view = Surface->ViewOf(c);
+        QFont f = GetPropValue(c, QStringLiteral("ParentFont")).toBool() && view ? view->font() : DesignFontToQFont(font);
         Dialogs().chooseFont(f);
         SetDesignFontFromQFont(font, f);
         fitSelected();
@@ -524,11 +529,37 @@ void TFormParaInputDesign::SelectControl(TControl* control)
     Surface->SelectBoxMove(control);
     Surface->SelectBoxShow();
     InputStringGridObjPropUpdate();
+    showSelectedObject();
+}
+
+void TFormParaInputDesign::showSelectedObject()
+{
+    TControl* c = SelectedControl();
+    if (!c) {
+        ComboBoxSelectObject->setCurrentIndex(-1);
+        return;
+    }
+    const QString entry = QStringLiteral("PanelInputDesign-") + c->Name();
+    int at = ComboBoxSelectObject->findText(entry, Qt::MatchExactly);
+    if (at < 0) {
+        ComboBoxSelectObjectDropDown();
+        at = ComboBoxSelectObject->findText(entry, Qt::MatchExactly);
+    }
+    ComboBoxSelectObject->setCurrentIndex(at);
+}
+
+void TFormParaInputDesign::ComboBoxShapeDropDown()
+{
+    const int at = ComboBoxShape->currentIndex();
+    ComboBoxShape->clear();
+    ComboBoxShape->addItems(InputPropRowOf(InputPropRow::Shape).Items);
+    ComboBoxShape->setCurrentIndex(at);
 }
 
 void TFormParaInputDesign::clearSelection()
 {
     selection_.Clear();
+    showSelectedObject();
     Surface->SelectBoxHide();
     for (QWidget* w : rowEditors_)
         w->hide();
@@ -912,6 +943,13 @@ void TFormParaInputDesign::BitBtnEditControlSetupClick()
 {
     markModified();
     ShowFormParaSetup(this);
+    // Labels that size themselves to their text fit the panel's font again.
+    for (TControl* c : OwnedControls(PanelInputDesign))
+        Surface->FitAutoSize(c);
+    if (TControl* c = SelectedControl()) {
+        Surface->SelectBoxMove(c);
+        InputStringGridObjPropUpdate();
+    }
 }
 
 void TFormParaInputDesign::ToolBar1EndDock()

@@ -94,7 +94,7 @@ public:
     QComboBox* ComboBoxPenMode = nullptr;          // "画笔方式"
     QComboBox* ComboBoxPenStyle = nullptr;         // "画笔风格"
     QLineEdit* MaskEditPenWidth = nullptr;         // "画笔线条宽度"
-    QComboBox* ComboBoxShape = nullptr;            // "形状"
+    DropDownComboBox* ComboBoxShape = nullptr;     // "形状"
     QLineEdit* MaskEditTabOrder = nullptr;         // "Tab顺序"
     QComboBox* ComboBoxBorder = nullptr;           // "框架"
     QComboBox* ComboBoxScrollBar = nullptr;        // "滚动条"
@@ -137,6 +137,8 @@ public:
     void ToolBar1EndDock();
     void FormActivate();
     void ComboBoxSelectObjectDropDown();
+    // Refills the shape list with its six kinds, keeping the position.
+    void ComboBoxShapeDropDown();
     // Fits the scroll area to the design panel.
     void fitScrollContent();
     // Asks "最新变动尚未保存,是否保存?" when the design changed (once per window).
@@ -152,6 +154,8 @@ private:
     void buildPropertyPanel();
     void markModified();
     void clearSelection();
+    // The object list shows the selected control's entry, none without one.
+    void showSelectedObject();
     void applyBounds(QLineEdit* field, const char* property, int fallback);
     void applyTabOrder();
     void applyNumber(QLineEdit* field, const char* property, std::initializer_list<const char*> classes);

@@ -4,6 +4,7 @@
 #include "../dataview/node_page_fixture.h"
 #include "core/form_options.h"
 #include "dataview/drop_down_combo.h"
+#include "inputdesign/design_surface_view.h"
 #include "params/form_para_input_design.h"
 #include "params/form_para_setup.h"
 #include "platform/components/persistent_types.h"
@@ -25,6 +26,7 @@
 #include <QPushButton>
 #include <Qsci/qsciscintilla.h>
 #include <QToolButton>
+#include <QtTest/QTest>
 
 namespace {
 
@@ -396,7 +398,7 @@ TEST_F(ParaDesignPage, EachPropertyRowWritesItsPropertyAndTheSavedDesignKeepsIt)
             (w.*button)->click();
         };
     };
-    auto choice = [](QComboBox* W::*list, int index) { return [list, index](W& w) { pick(w.*list, index); }; };
+    auto choice = [](auto list, int index) { return [list, index](W& w) { pick(w.*list, index); }; };
     auto number = [](QLineEdit* W::*field, const char* text) {
         return [field, text](W& w) { type(w.*field, QLatin1String(text)); };
     };
@@ -592,4 +594,117 @@ TEST_F(ParaDesignPage, TheStartUpDesignersPanelSettingsKeepThePicturesOwnSizeInT
     TControl* text = stored.control(QStringLiteral("DPanelInputDesignTStaticText0"));
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(GetPropValue(text, QStringLiteral("Alignment")).toInt(), 1);
+}
+
+TEST_F(ParaDesignPage, ControlsShowThePanelsFontUnlessTheyHaveTheirOwn)
+{
+    QFont panelFont(QStringLiteral("Courier New"));
+    panelFont.setPixelSize(20);
+    QFont ownFont(QStringLiteral("DejaVu Serif"));
+    ownFont.setPixelSize(15);
+    auto family = [](QWidget* root, const char* name) {
+        QWidget* view = root->findChild<QWidget*>(QLatin1String(name));
+        return view ? std::make_pair(view->font().family(), view->font().pixelSize()) : std::make_pair(QString(), 0);
+    };
+    const auto panel = std::make_pair(panelFont.family(), 20);
+    const auto own = std::make_pair(ownFont.family(), 15);
+    openQuery();
+    withDesigner([&](TFormParaInputDesign& w) {
+        TControl* label = place(w, TFormParaInputDesign::Label, 10, 10);
+        TControl* edit = place(w, TFormParaInputDesign::Edit, 10, 60);
+        ASSERT_TRUE(label && edit);
+        const int labelHeight = label->Height();
+        {
+            ScriptedDialogs d;
+            d.expectFont(ownFont);
+            w.SelectControl(edit);
+            w.ButtonFont->click();
+        }
+        // The panel's font, set after the controls were placed, reaches
+        // those that follow their parent.
+        withSettings(w, QStringLiteral("FormParaSetup"), [&](TFormParaSetup& s) {
+            ScriptedDialogs d;
+            d.expectFont(panelFont);
+            s.ButtonFont->click();
+        });
+        EXPECT_EQ(family(&w, "DPanelInputDesignTLabel0"), panel);
+        EXPECT_EQ(family(&w, "DPanelInputDesignTEdit0"), own);
+        // The label sizes itself to its text in the larger font.
+        EXPECT_GT(label->Height(), labelHeight);
+        TControl* memo = place(w, TFormParaInputDesign::Memo, 10, 100);
+        ASSERT_NE(memo, nullptr);
+        EXPECT_EQ(family(&w, "DPanelInputDesignTMemo0"), panel);
+        {
+            // The font row of a follower starts from the font it shows.
+            ScriptedDialogs d;
+            d.expectFont(std::nullopt);
+            w.SelectControl(memo);
+            w.ButtonFont->click();
+            EXPECT_EQ(GetPropValue(memo, QStringLiteral("Font.Name")).toString(), panelFont.family());
+            EXPECT_EQ(GetPropValue(memo, QStringLiteral("Font.Height")).toInt(), -20);
+        }
+        w.BitBtnSaveDesign->click();
+        // Read back, the design shows the same.
+        EXPECT_EQ(family(&w, "DPanelInputDesignTLabel0"), panel);
+        EXPECT_EQ(family(&w, "DPanelInputDesignTEdit0"), own);
+    });
+    const StoredDesign stored(storedParaForm());
+    EXPECT_TRUE(GetPropValue(stored.control(QStringLiteral("DPanelInputDesignTLabel0")), QStringLiteral("ParentFont")).toBool());
+    EXPECT_FALSE(GetPropValue(stored.control(QStringLiteral("DPanelInputDesignTEdit0")), QStringLiteral("ParentFont")).toBool());
+
+    ScriptedDialogs run;
+    run.expectModal(QStringLiteral("FormParaInputForm"), [&](QDialog& w) {
+        EXPECT_EQ(family(&w, "DPanelInputDesignTLabel0"), panel);
+        EXPECT_EQ(family(&w, "DPanelInputDesignTMemo0"), panel);
+        EXPECT_EQ(family(&w, "DPanelInputDesignTEdit0"), own);
+        return int(mrCancel);
+    });
+    form->ToolButtonFiltFormClick();
+}
+
+TEST_F(ParaDesignPage, TheObjectListShowsTheControlSelectedOnThePanel)
+{
+    openQuery();
+    withDesigner([&](TFormParaInputDesign& w) {
+        TControl* label = place(w, TFormParaInputDesign::Label, 10, 10);
+        TControl* shape = place(w, TFormParaInputDesign::Shape, 10, 60);
+        ASSERT_TRUE(label && shape);
+        EXPECT_EQ(w.ComboBoxSelectObject->currentText(), QString());
+        // A press and release on a control, as a user selects it.
+        auto press = [&](TControl* c) {
+            QWidget* view = w.Surface->ViewOf(c);
+            QTest::mousePress(view, Qt::LeftButton, {}, QPoint(2, 2));
+            QTest::mouseRelease(view, Qt::LeftButton, {}, QPoint(2, 2));
+        };
+        const struct {
+            TControl* pressed;
+            const char* shown;
+        } presses[] = {
+            {shape, "PanelInputDesign-DPanelInputDesignTShape0"},
+            {label, "PanelInputDesign-DPanelInputDesignTLabel0"},
+            {shape, "PanelInputDesign-DPanelInputDesignTShape0"},
+        };
+        for (const auto& p : presses) {
+            SCOPED_TRACE(p.shown);
+            press(p.pressed);
+            EXPECT_EQ(w.SelectedControl(), p.pressed);
+            EXPECT_EQ(w.ComboBoxSelectObject->currentText(), QLatin1String(p.shown));
+        }
+        // A press on an empty spot keeps the selection and its entry.
+        QTest::mousePress(w.Surface->ViewOf(w.PanelInputDesign), Qt::LeftButton, {}, QPoint(400, 250));
+        EXPECT_EQ(w.ComboBoxSelectObject->currentText(), QStringLiteral("PanelInputDesign-DPanelInputDesignTShape0"));
+        // The shape list, refilled on dropping down, keeps the shape's kind.
+        pick(w.ComboBoxShape, 4);
+        w.ComboBoxShape->showPopup();
+        w.ComboBoxShape->hidePopup();
+        EXPECT_EQ(w.ComboBoxShape->count(), 6);
+        EXPECT_EQ(w.ComboBoxShape->currentText(), QStringLiteral("椭圆形"));
+        EXPECT_EQ(w.ComboBoxShape->itemText(0), QStringLiteral("矩形"));
+        EXPECT_EQ(GetPropValue(shape, QStringLiteral("Shape")).toInt(), 4);
+        // Deleted, nothing is selected and the list shows no entry.
+        w.CurControlDel->click();
+        EXPECT_EQ(w.SelectedControl(), nullptr);
+        EXPECT_EQ(w.ComboBoxSelectObject->currentText(), QString());
+        w.BitBtnSaveDesign->click();
+    });
 }

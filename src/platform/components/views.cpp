@@ -283,20 +283,12 @@ public:
         if (touches("Enabled") && mode_ == TViewMode::Run)
             v->setEnabled(control_->Enabled());
         if (touches("Font") || touches("ParentFont")) {
-            auto* font = SubObject<TPersistent>(control_, QStringLiteral("Font"));
-            if (font && intOf(control_, "ParentFont", 0) == 0) {
-                v->setFont(FontToQFont(font));
-                QPalette pal = v->palette();
-                const QColor fc = FontColor(font);
-                if (fc.isValid()) {
-                    pal.setColor(QPalette::WindowText, fc);
-                    pal.setColor(QPalette::Text, fc);
-                    pal.setColor(QPalette::ButtonText, fc);
-                }
-                v->setPalette(pal);
-            } else {
-                v->setFont(QFont());
-            }
+            applyFont();
+            // The controls that follow this one's font follow it again.
+            if (!all)
+                for (QWidget* w : v->findChildren<QWidget*>())
+                    if (Binder* b = binderOf(w); b && b != this)
+                        b->applyFont();
         }
         if (touches("Color") || touches("ParentColor") || touches("Transparent")) {
             const bool transparent = intOf(control_, "Transparent", 0) != 0;
@@ -321,6 +313,34 @@ public:
         if (bevel_)
             bevel_->update();
         v->update();
+    }
+
+    // A control with ParentFont shows the font of the nearest control up its
+    // parent chain that has a font of its own; it is set on the view itself,
+    // as the widget's font does not reach children below a style sheet.
+    // Without such a control the view takes its host's font.
+    void applyFont()
+    {
+        if (!control_)
+            return;
+        const TPersistent* font = nullptr;
+        for (const TControl* cur = control_; cur && !font; cur = cur->Parent())
+            if (!cur->FindProp(QStringLiteral("ParentFont")) || intOf(cur, "ParentFont", 1) == 0)
+                font = SubObject<TPersistent>(cur, QStringLiteral("Font"));
+        QWidget* v = view_;
+        if (!font) {
+            v->setFont(QFont());
+            return;
+        }
+        v->setFont(FontToQFont(font));
+        QPalette pal = v->palette();
+        const QColor fc = FontColor(font);
+        if (fc.isValid()) {
+            pal.setColor(QPalette::WindowText, fc);
+            pal.setColor(QPalette::Text, fc);
+            pal.setColor(QPalette::ButtonText, fc);
+        }
+        v->setPalette(pal);
     }
 
     // The bevel and border: windowed controls draw them over an overlay and

@@ -170,6 +170,60 @@ TEST(ControlViews, EveryVisualClassGetsAViewAtItsGeometry)
     }
 }
 
+// A control with ParentFont shows the nearest own font up its parent chain,
+// also below a style sheet, which stops the widgets' own font inheritance;
+// one with a font of its own keeps it.
+TEST(ControlViews, ControlsFollowTheirParentsFontUnlessTheyHaveTheirOwn)
+{
+    auto make = [](const char* cls, TComponent* owner, TControl* parent) {
+        auto* c = dynamic_cast<TControl*>(CreateComponent(QLatin1String(cls), owner));
+        if (parent)
+            c->SetParent(parent);
+        return c;
+    };
+    for (TViewMode mode : {TViewMode::Run, TViewMode::Design}) {
+        SCOPED_TRACE(mode == TViewMode::Run ? "run" : "design");
+        std::unique_ptr<TControl> panel(make("TPanel", nullptr, nullptr));
+        SetPropValue(panel.get(), "Font.Name", "Courier New");
+        SetPropValue(panel.get(), "Font.Height", -20);
+        SetPropValue(panel.get(), "Font.Color", 0x0000FF);  // red
+        TControl* inner = make("TPanel", panel.get(), panel.get());
+        TControl* label = make("TLabel", panel.get(), inner);
+        TControl* edit = make("TEdit", panel.get(), panel.get());
+        SetPropValue(edit, "Font.Name", "DejaVu Serif");
+        SetPropValue(edit, "Font.Height", -15);
+        ASSERT_FALSE(GetPropValue(edit, "ParentFont").toBool());
+        ASSERT_TRUE(GetPropValue(label, "ParentFont").toBool());
+        QWidget host;
+        host.setStyleSheet(QStringLiteral("QSplitter::handle { background: yellow; }"));
+        QWidget* view = CreateControlView(panel.get(), mode, &host);
+        auto fontOf = [&](TControl* c) {
+            QWidget* v = FindControlView(view, c);
+            return v ? std::make_pair(v->font().family(), v->font().pixelSize()) : std::make_pair(QString(), 0);
+        };
+        EXPECT_EQ(fontOf(inner), std::make_pair(QStringLiteral("Courier New"), 20));
+        EXPECT_EQ(fontOf(label), std::make_pair(QStringLiteral("Courier New"), 20));
+        EXPECT_EQ(FindControlView(view, label)->palette().color(QPalette::WindowText), QColor(Qt::red));
+        EXPECT_EQ(fontOf(edit), std::make_pair(QStringLiteral("DejaVu Serif"), 15));
+        // A later change of the panel's font reaches the followers only.
+        SetPropValue(panel.get(), "Font.Name", "Liberation Sans");
+        EXPECT_EQ(fontOf(label), std::make_pair(QStringLiteral("Liberation Sans"), 20));
+        EXPECT_EQ(fontOf(edit), std::make_pair(QStringLiteral("DejaVu Serif"), 15));
+        // A control placed later follows too; one given its own font stops following.
+        TControl* late = make("TMemo", panel.get(), inner);
+        EXPECT_EQ(fontOf(late), std::make_pair(QStringLiteral("Liberation Sans"), 20));
+        SetPropValue(label, "Font.Height", -11);
+        EXPECT_FALSE(GetPropValue(label, "ParentFont").toBool());
+        SetPropValue(panel.get(), "Font.Height", -24);
+        EXPECT_EQ(fontOf(label).second, 11);
+        EXPECT_EQ(fontOf(late).second, 24);
+        // Following again, it shows the parent's font once more.
+        SetPropValue(label, "ParentFont", true);
+        EXPECT_EQ(fontOf(label), std::make_pair(QStringLiteral("Liberation Sans"), 24));
+        delete view;
+    }
+}
+
 TEST(ControlViews, ControlGridShowsTheControlsOfItsRowPanel)
 {
     auto grid = std::unique_ptr<TDBCtrlGrid>(dynamic_cast<TDBCtrlGrid*>(CreateComponent("TDBCtrlGrid", nullptr)));
