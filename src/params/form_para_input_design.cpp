@@ -14,6 +14,7 @@
 #include "platform/db/ado.h"
 #include "platform/dialogs/dialog_service.h"
 #include "platform/errors.h"
+#include "platform/icons/lazy_icon.h"
 #include "rules/sql_text.h"
 
 #include <Qsci/qsciscintilla.h>
@@ -25,6 +26,8 @@
 #include <QLabel>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPixmap>
 #include <QMainWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -74,6 +77,31 @@ std::optional<DesignCopyRule> copyRule(const TControl* c)
         return std::nullopt;
     }
     return r;
+}
+
+// The pictures of "前面" and "后面": two overlapping sheets, the selected
+// (dark) one lying over the other or under it.
+QIcon stackingIcon(bool front)
+{
+    return LazyIcon([front] {
+        QPixmap pm(16, 16);
+        pm.fill(Qt::transparent);
+        QPainter p(&pm);
+        p.setPen(Qt::black);
+        const QRect plain(1, 1, 9, 9), chosen(5, 5, 9, 9);
+        auto sheet = [&p](const QRect& r, const QColor& fill) {
+            p.setBrush(fill);
+            p.drawRect(r);
+        };
+        if (front) {
+            sheet(plain, Qt::white);
+            sheet(chosen, QColor(0, 0, 128));
+        } else {
+            sheet(chosen, QColor(0, 0, 128));
+            sheet(plain, Qt::white);
+        }
+        return QIcon(pm);
+    });
 }
 
 int numberOr(const QString& text, int fallback, bool* ok = nullptr)
@@ -246,6 +274,8 @@ void TFormParaInputDesign::buildToolBar()
     command(BitBtnShowInput, "BitBtnShowInput", "应用", "应用查询窗口", &TFormParaInputDesign::BitBtnShowInputClick);
     command(BitBtnFront, "BitBtnFront", "前", "前面", &TFormParaInputDesign::BitBtnFrontClick);
     command(BitBtnBack, "BitBtnBack", "后", "后面", &TFormParaInputDesign::BitBtnBackClick);
+    BitBtnFront->setIcon(stackingIcon(true));
+    BitBtnBack->setIcon(stackingIcon(false));
     command(SpeedButtonPro, "SpeedButtonPro", "属性", "属性", &TFormParaInputDesign::SpeedButtonProClick);
     SpeedButtonPro->setCheckable(true);
     SpeedButtonPro->setChecked(true);

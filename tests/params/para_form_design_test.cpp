@@ -708,3 +708,39 @@ TEST_F(ParaDesignPage, TheObjectListShowsTheControlSelectedOnThePanel)
         w.BitBtnSaveDesign->click();
     });
 }
+
+TEST_F(ParaDesignPage, FrontAndBackShowTheirPicturesAndSetTheStoredOrder)
+{
+    openQuery();
+    withDesigner([&](TFormParaInputDesign& w) {
+        const QImage front = w.BitBtnFront->icon().pixmap(16, 16).toImage();
+        const QImage back = w.BitBtnBack->icon().pixmap(16, 16).toImage();
+        EXPECT_FALSE(front.isNull());
+        EXPECT_FALSE(back.isNull());
+        EXPECT_NE(front, back);
+        EXPECT_EQ(w.BitBtnFront->toolTip(), QStringLiteral("前面"));
+        EXPECT_EQ(w.BitBtnBack->toolTip(), QStringLiteral("后面"));
+        TControl* first = place(w, TFormParaInputDesign::Edit, 10, 10);
+        TControl* second = place(w, TFormParaInputDesign::Edit, 10, 60);
+        ASSERT_TRUE(first && second);
+        w.SelectControl(second);
+        w.BitBtnBack->click();
+        w.BitBtnSaveDesign->click();
+    });
+    auto edits = [this] {
+        const StoredDesign stored(storedParaForm());
+        QStringList names;
+        TControl* panel = stored.parts.PanelInputDesign;
+        for (int i = 0; i < panel->ControlCount(); ++i)
+            if (IsDesignClass(panel->Controls(i), "TEdit"))
+                names << panel->Controls(i)->Name();
+        return names;
+    };
+    EXPECT_EQ(edits(), (QStringList{QStringLiteral("DPanelInputDesignTEdit1"), QStringLiteral("DPanelInputDesignTEdit0")}));
+    withDesigner([&](TFormParaInputDesign& w) {
+        w.SelectControl(control(w, QStringLiteral("DPanelInputDesignTEdit1")));
+        w.BitBtnFront->click();
+        w.BitBtnSaveDesign->click();
+    });
+    EXPECT_EQ(edits(), (QStringList{QStringLiteral("DPanelInputDesignTEdit0"), QStringLiteral("DPanelInputDesignTEdit1")}));
+}
