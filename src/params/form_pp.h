@@ -129,3 +129,8 @@ QString CommandPanelBackgroundPage(const QString& libPath);
 
 // Connects the panel commands of the main window (a row of its setup table).
 void SetupCommandPanelCommands(TMainForm& form);
+// Creates the command panel of the open library, on the first page of the
+// main window (onPage) or floating/docked beside it, puts the background page
+// behind it and shows it. A panel that cannot be read is freed with its dock
+// and the error propagates.
+void CreateCommandPanel(TMainForm& form, bool onPage);

@@ -44,6 +44,24 @@ QString CommandPanelBackgroundPage(const QString& libPath)
     return fileThere(page) ? page : QString();
 }
 
+void CreateCommandPanel(TMainForm& form, bool onPage)
+{
+    form.PageControlPaD->setTabVisible(form.PageControlPaD->indexOf(form.TabSheetPP), onPage);
+    auto* window = new TFormPP(form, onPage ? form.TabSheetPP : static_cast<QWidget*>(&form));
+    FormPP = window;
+    try {
+        window->FormCreate();
+    } catch (...) {
+        delete window->HostWidget();
+        throw;
+    }
+    form.CreatePPBackGround();
+    window->HostWidget()->raise();
+    window->SetPanelShown(true);
+    if (SystemInfo.PPType == 2)
+        form.resize(form.size());
+}
+
 void TMainForm::ToolButtonShowPanelClick()
 {
     if (SystemInfo.HasPanelPP) {
@@ -59,21 +77,7 @@ void TMainForm::ToolButtonShowPanelClick()
                 FormPP->SetPanelShown(!FormPP->PanelShown());
             return;
         }
-        const bool onPage = type == 0 || type == 5 || type == -1;
-        PageControlPaD->setTabVisible(PageControlPaD->indexOf(TabSheetPP), onPage);
-        auto* window = new TFormPP(*this, onPage ? TabSheetPP : static_cast<QWidget*>(this));
-        FormPP = window;
-        try {
-            window->FormCreate();
-        } catch (...) {
-            delete window->HostWidget();
-            throw;
-        }
-        CreatePPBackGround();
-        window->HostWidget()->raise();
-        window->SetPanelShown(true);
-        if (type == 2)
-            resize(size());
+        CreateCommandPanel(*this, type == 0 || type == 5 || type == -1);
         return;
     }
     if (!SystemInfo.BackgroundURL.isEmpty()) {

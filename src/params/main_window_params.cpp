@@ -5,6 +5,7 @@
 #include "core/system_info.h"
 #include "core/main_window.h"
 #include "params/form_para_input_design.h"
+#include "params/modal_designer.h"
 #include "params/form_start_para.h"
 #include "params/para_form.h"
 #include "platform/dialogs/dialog_service.h"
@@ -36,31 +37,12 @@ void TMainForm::ShowStartParaForm(QWidget* owner)
     ShowStartParaFormOver(owner);
 }
 
-namespace {
-// Shows a designer modally; closing asks about unsaved changes and releases it.
-void runDesigner(TFormParaInputDesign* designer)
-{
-    QPointer<TFormParaInputDesign> window = designer;
-    try {
-        window->FormShow();
-        Dialogs().showModal(*window);
-        if (window)
-            window->FormClose();
-    } catch (...) {
-        delete window.data();
-        throw;
-    }
-    // The next opening loads the stored design again.
-    delete window.data();
-}
-}  // namespace
-
 void TMainForm::ShowFormParaInputDesign()
 {
-    runDesigner(FormParaInputDesign ? FormParaInputDesign : new TFormParaInputDesign(this));
+    RunDesignerModal(FormParaInputDesign ? FormParaInputDesign : new TFormParaInputDesign(this));
 }
 
 void TMainForm::ShowStartParaDesign(TFormOptions& options)
 {
-    runDesigner(FormStartParaDesign ? FormStartParaDesign : new TFormParaInputDesign(&options, &options));
+    RunDesignerModal(FormStartParaDesign ? FormStartParaDesign : new TFormParaInputDesign(&options, &options));
 }

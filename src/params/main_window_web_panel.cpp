@@ -40,20 +40,7 @@ void TMainForm::PopMenuItemPPClick()
             FormPP->SetPanelShown(!FormPP->PanelShown());
         return;
     }
-    PageControlPaD->setTabVisible(PageControlPaD->indexOf(TabSheetPP), onPage);
-    auto* window = new TFormPP(*this, onPage ? TabSheetPP : static_cast<QWidget*>(this));
-    FormPP = window;
-    try {
-        window->FormCreate();
-    } catch (...) {
-        delete window;
-        throw;
-    }
-    CreatePPBackGround();
-    window->HostWidget()->raise();
-    window->SetPanelShown(true);
-    if (type == 2)
-        resize(size());
+    CreateCommandPanel(*this, onPage);
 }
 
 void TMainForm::PopMenuItemBackgroundClick()
