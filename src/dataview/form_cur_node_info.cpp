@@ -187,18 +187,7 @@ TFormCurNodeInfo::TFormCurNodeInfo(QWidget* owner) : QDialog(owner)
     bottomLayout->addWidget(Button1);
     layout->addWidget(bottom);
 
-    StatusBar = new QStatusBar(this);
-    StatusBar->setObjectName(QStringLiteral("StatusBar"));
-    StatusBar->setSizeGripEnabled(false);
-    const int widths[3] = {120, 60, 50};
-    for (int i = 0; i < 3; ++i) {
-        StatusPanels[i] = new QLabel(StatusBar);
-        StatusPanels[i]->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
-        StatusPanels[i]->setFixedWidth(widths[i]);
-        if (i == 1)
-            StatusPanels[i]->setAlignment(Qt::AlignCenter);
-        StatusBar->addWidget(StatusPanels[i]);
-    }
+    StatusBar = RichEditStatusBar(this, StatusPanels);
     layout->addWidget(StatusBar);
 
     connect(Button1, &QPushButton::clicked, this, Guarded([this] { Button1Click(); }));
@@ -358,7 +347,7 @@ void TFormCurNodeInfo::FormResize()
 // ---------------------------------------------------------------------------
 QString TFormCurNodeInfo::CaretPositionText(int line, int column)
 {
-    return QString::asprintf("行: %3d   列: %3d", line, column);
+    return RichEditCaretText(line, column);
 }
 
 QColor TFormCurNodeInfo::ColorBoxColor(int index) const
@@ -444,7 +433,7 @@ void TFormCurNodeInfo::EditorChange()
 
 void TFormCurNodeInfo::RichEditChange()
 {
-    StatusPanels[1]->setText(Editor->document()->isModified() ? QStringLiteral("修改") : QString());
+    StatusPanels[1]->setText(RichEditModifiedText(Editor));
 }
 
 void TFormCurNodeInfo::mergeCurrentFormat(const QTextCharFormat& format)

@@ -207,30 +207,45 @@ void DesignPanelSettings::ButtonInsBackPicClick()
         Background->SetBounds(Background->Left(), Background->Top(), picture->Width(), picture->Height());
 }
 
+QString AskDesignPictureFile()
+{
+    FileDialogRequest r;
+    r.title = QStringLiteral("打开图像");
+    r.filter = QStringLiteral("图像文件|*.bmp;*.jpg;*.jpeg;*.png;*.gif;*.tif;*.tiff;*.ico;*.wmf;*.emf|所有文件|*.*");
+    if (!Dialogs().openFile(r))
+        return {};
+    return r.fileName;
+}
+
+bool LoadDesignPictureFile(const QString& file, TPicture* picture)
+{
+    QFile f(file);
+    if (!picture || !f.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = f.readAll();
+    TPicture probe(picture->ClassInfo());
+    if (bytes.isEmpty() || !probe.LoadFromBytes(bytes))
+        return false;
+    picture->Assign(&probe);
+    return true;
+}
+
 void LoadDesignPicture(TControl* image, const QString& caption)
 {
     auto* picture = SubObject<TPicture>(image, QStringLiteral("Picture"));
     if (!picture)
         return;
-    FileDialogRequest r;
-    r.title = QStringLiteral("打开图像");
-    r.filter = QStringLiteral("图像文件|*.bmp;*.jpg;*.jpeg;*.png;*.gif;*.tif;*.tiff;*.ico;*.wmf;*.emf|所有文件|*.*");
-    if (!Dialogs().openFile(r) || r.fileName.isEmpty()) {
+    const QString file = AskDesignPictureFile();
+    if (file.isEmpty()) {
         picture->Clear();
         image->changed(QStringLiteral("Picture"));
         return;
     }
-    QFile file(r.fileName);
-    QByteArray bytes;
-    if (file.open(QIODevice::ReadOnly))
-        bytes = file.readAll();
     // A file that is no picture keeps the picture there was.
-    TPicture probe(picture->ClassInfo());
-    if (bytes.isEmpty() || !probe.LoadFromBytes(bytes)) {
-        MessageBox(QStringLiteral("不能读取图形文件 %1").arg(QDir::toNativeSeparators(r.fileName)), caption,
+    if (!LoadDesignPictureFile(file, picture)) {
+        MessageBox(QStringLiteral("不能读取图形文件 %1").arg(QDir::toNativeSeparators(file)), caption,
                    MB_OK | MB_ICONERROR);
         return;
     }
-    picture->Assign(&probe);
     image->changed(QStringLiteral("Picture"));
 }

@@ -15,6 +15,7 @@ class QLineEdit;
 class QPushButton;
 class QWidget;
 class TControl;
+class TPicture;
 
 class DesignPanelSettings : public QObject {
     Q_OBJECT
@@ -60,6 +61,11 @@ private:
     bool filling_ = false;
 };
 
+// The designers' picture-open dialog ("打开图像"); an empty name when cancelled.
+QString AskDesignPictureFile();
+// Loads a picture file into `picture`; false, with the picture untouched,
+// when the file cannot be read or holds no picture.
+bool LoadDesignPictureFile(const QString& file, TPicture* picture);
 // Asks for a picture file with the shared picture-open dialog and loads it
 // into the image; cancelling removes the image's picture, a file that is no
 // picture keeps the one there was and says so (caption `caption`).

@@ -2,6 +2,7 @@
 // and moving, the grips, copy, delete, clear, stacking, save, load, "应用窗口",
 // and opening and closing.
 #include "inputdesign/form_input_design.h"
+#include "inputdesign/design_panel_settings.h"
 
 #include "core/app_startup.h"
 #include "core/data_module.h"
@@ -439,18 +440,14 @@ void TFormInputDesign::placeControl(InputDesignContainer kind, TControl* contain
     made->SetBounds(point.x(), point.y(), made->Width(), made->Height());
     made->SetEnabled(false);
     if (tool == InputDesignTool::FixedImage) {
-        FileDialogRequest r;
-        r.title = QStringLiteral("打开图像");
-        r.filter = QStringLiteral("图像文件|*.bmp;*.jpg;*.jpeg;*.png;*.gif;*.tif;*.tiff;*.ico;*.wmf;*.emf|所有文件|*.*");
-        if (!Dialogs().openFile(r) || r.fileName.isEmpty()) {
+        const QString file = AskDesignPictureFile();
+        if (file.isEmpty()) {
             setTool(InputDesignTool::Select);
             return;  // the new picture goes with `made`
         }
-        QFile file(r.fileName);
-        auto* picture = SubObject<TPicture>(made.get(), QStringLiteral("Picture"));
-        if (!file.open(QIODevice::ReadOnly) || !picture || !picture->LoadFromBytes(file.readAll())) {
+        if (!LoadDesignPictureFile(file, SubObject<TPicture>(made.get(), QStringLiteral("Picture")))) {
             setTool(InputDesignTool::Select);
-            MessageBox(QStringLiteral("不能读取图形文件 %1").arg(QDir::toNativeSeparators(r.fileName)),
+            MessageBox(QStringLiteral("不能读取图形文件 %1").arg(QDir::toNativeSeparators(file)),
                        QStringLiteral("固定图形"), MB_OK | MB_ICONERROR);
             return;
         }

@@ -150,17 +150,7 @@ TFormRichTextEdit::TFormRichTextEdit(TFormInput* owner) : QDialog(owner), input_
     bottomLay->addWidget(Button1);
     lay->addWidget(bottom);
 
-    StatusBar = new QStatusBar(this);
-    StatusBar->setObjectName(QStringLiteral("StatusBar"));
-    StatusBar->setSizeGripEnabled(false);
-    const int widths[3] = {120, 60, 50};
-    for (int i = 0; i < 3; ++i) {
-        StatusPanels[i] = new QLabel(StatusBar);
-        StatusPanels[i]->setFixedWidth(widths[i]);
-        if (i == 1)
-            StatusPanels[i]->setAlignment(Qt::AlignCenter);
-        StatusBar->addWidget(StatusPanels[i]);
-    }
+    StatusBar = RichEditStatusBar(this, StatusPanels);
     lay->addWidget(StatusBar);
 
     auto guarded = [](auto f) { return [f] { GuardedCall(f); }; };
@@ -339,12 +329,12 @@ void TFormRichTextEdit::EditorSelectionChange()
 void TFormRichTextEdit::ShowCaretPosition()
 {
     const QTextCursor c = Editor->textCursor();
-    StatusPanels[0]->setText(QString::asprintf("行: %3d   列: %3d", c.blockNumber() + 1, c.positionInBlock() + 1));
+    StatusPanels[0]->setText(RichEditCaretText(c.blockNumber() + 1, c.positionInBlock() + 1));
 }
 
 void TFormRichTextEdit::ShowModified()
 {
-    StatusPanels[1]->setText(Editor->document()->isModified() ? QStringLiteral("修改") : QString());
+    StatusPanels[1]->setText(RichEditModifiedText(Editor));
 }
 
 void TFormRichTextEdit::FontNameChange()

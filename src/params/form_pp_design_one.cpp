@@ -2,6 +2,7 @@
 
 #include "core/app_startup.h"
 #include "core/system_info.h"
+#include "inputdesign/design_panel_settings.h"
 #include "inputdesign/design_surface_view.h"
 #include "params/panel_design_rules.h"
 #include "platform/components/persistent_types.h"
@@ -56,32 +57,6 @@ protected:
             OnPress(e->button());
     }
 };
-
-// The main window's picture-open dialog; an empty name when cancelled.
-QString askPictureFile()
-{
-    FileDialogRequest r;
-    r.title = QStringLiteral("打开图像");
-    r.filter = QStringLiteral("图像文件|*.bmp;*.jpg;*.jpeg;*.png;*.gif;*.tif;*.tiff;*.ico;*.wmf;*.emf|所有文件|*.*");
-    if (!Dialogs().openFile(r))
-        return {};
-    return r.fileName;
-}
-
-// Loads a picture file into `picture`; false (picture untouched) when the
-// file cannot be read or holds no picture.
-bool loadPictureFile(const QString& file, TPicture* picture)
-{
-    QFile f(file);
-    if (!picture || !f.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray bytes = f.readAll();
-    TPicture probe(picture->ClassInfo());
-    if (bytes.isEmpty() || !probe.LoadFromBytes(bytes))
-        return false;
-    picture->Assign(&probe);
-    return true;
-}
 
 }  // namespace
 
@@ -316,8 +291,8 @@ void TFormPPDesignOne::ImageMouseDown(Qt::MouseButton, int X, int Y)
         case FixImage: {
             SetPropValue(made, QStringLiteral("Center"), true);
             SetPropValue(made, QStringLiteral("Stretch"), false);
-            const QString file = askPictureFile();
-            if (file.isEmpty() || !loadPictureFile(file, SubObject<TPicture>(made, QStringLiteral("Picture")))) {
+            const QString file = AskDesignPictureFile();
+            if (file.isEmpty() || !LoadDesignPictureFile(file, SubObject<TPicture>(made, QStringLiteral("Picture")))) {
                 delete made;
                 if (!file.isEmpty())
                     MessageBox(QStringLiteral("不能读取图形文件 %1").arg(QDir::toNativeSeparators(file)),
@@ -451,8 +426,8 @@ void TFormPPDesignOne::closeEvent(QCloseEvent* e)
 void TFormPPDesignOne::SpeedButtonImageClick()
 {
     auto* picture = SubObject<TPicture>(Image, QStringLiteral("Picture"));
-    const QString file = askPictureFile();
-    if (!file.isEmpty() && !loadPictureFile(file, picture)) {
+    const QString file = AskDesignPictureFile();
+    if (!file.isEmpty() && !LoadDesignPictureFile(file, picture)) {
         MessageBox(QStringLiteral("不能读取图形文件 %1").arg(QDir::toNativeSeparators(file)), windowTitle(),
                    MB_OK | MB_ICONERROR);
         return;

@@ -1,6 +1,8 @@
 #include "platform/components/rich_text_tools.h"
 
 #include <QColor>
+#include <QLabel>
+#include <QStatusBar>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextEdit>
@@ -98,4 +100,31 @@ void RichEditSetBullets(QTextEdit* edit, bool on)
         if (b == last)
             break;
     }
+}
+
+QStatusBar* RichEditStatusBar(QWidget* parent, QLabel* (&panels)[3])
+{
+    auto* bar = new QStatusBar(parent);
+    bar->setObjectName(QStringLiteral("StatusBar"));
+    bar->setSizeGripEnabled(false);
+    const int widths[3] = {120, 60, 50};
+    for (int i = 0; i < 3; ++i) {
+        panels[i] = new QLabel(bar);
+        panels[i]->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
+        panels[i]->setFixedWidth(widths[i]);
+        if (i == 1)
+            panels[i]->setAlignment(Qt::AlignCenter);
+        bar->addWidget(panels[i]);
+    }
+    return bar;
+}
+
+QString RichEditCaretText(int line, int column)
+{
+    return QString::asprintf("行: %3d   列: %3d", line, column);
+}
+
+QString RichEditModifiedText(const QTextEdit* edit)
+{
+    return edit->document()->isModified() ? QStringLiteral("修改") : QString();
 }

@@ -8,8 +8,11 @@
 #include <Qt>
 
 class QColor;
+class QLabel;
+class QStatusBar;
 class QString;
 class QTextEdit;
+class QWidget;
 
 void RichEditSetColor(QTextEdit* edit, const QColor& color);
 void RichEditSetFontName(QTextEdit* edit, const QString& family);
@@ -27,3 +30,12 @@ Qt::Alignment RichEditAlignmentOfTag(int tag);
 // paragraph is in a list already). Off: they leave their list and go back to
 // no indent.
 void RichEditSetBullets(QTextEdit* edit, bool on);
+
+// The editor's status bar: three panels 120, 60 and 50 wide (caret position,
+// "修改", spare), the middle one centred, no size grip. The panels are
+// returned in `panels`, named "StatusPanel0".."StatusPanel2".
+QStatusBar* RichEditStatusBar(QWidget* parent, QLabel* (&panels)[3]);
+// The caret panel's text: "行: %3d   列: %3d".
+QString RichEditCaretText(int line, int column);
+// The modified panel's text: "修改" while the document is modified.
+QString RichEditModifiedText(const QTextEdit* edit);
