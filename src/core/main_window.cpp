@@ -1,4 +1,5 @@
 #include "core/main_window.h"
+#include "core/subsystem_services.h"
 #include "dataview/data_view_state.h"
 #include "dataview/db_navigator.h"
 #include "tree/tree_state.h"

@@ -63,6 +63,9 @@ struct TDrawColumnCellInfo;
 // Subsystem state (each declared in its subsystem's header).
 struct TreeState;
 struct DataViewState;
+class ChartService;
+class ExchangeService;
+class DocsService;
 
 class TMainForm : public QMainWindow {
     Q_OBJECT
@@ -370,6 +373,12 @@ public:
     void ShowFormMadeDoc();               // TFormMadeDoc "创建系统信息文档"
     // The scanner.
     void ShutdownScanner();
+    // Services of the subsystems above the frame (core/subsystem_services.h),
+    // installed by their setup functions; empty until a subsystem is built,
+    // when the commands above leave a status-bar note instead.
+    std::unique_ptr<ChartService> Charts;
+    std::unique_ptr<ExchangeService> Exchange;
+    std::unique_ptr<DocsService> Docs;
 
     // ---- Input windows (inputwindow/main_window_input.cpp) ----
     // The one command that opens the current InputType row of the node in the
