@@ -19,6 +19,8 @@
 #include "params/main_window_usage_guide.h"
 #include "params/main_window_web_panel.h"
 #include "params/form_pp.h"
+#include "exchange/exchange_controller.h"
+#include "docs/docs_controller.h"
 
 const QList<MainFormSetup>& MainFormSetups()
 {
@@ -42,6 +44,8 @@ const QList<MainFormSetup>& MainFormSetups()
         {"usage guide", &SetupUsageGuide},
         {"command panels", &SetupCommandPanelCommands},
         {"web command panel", &SetupWebPanelPage},
+        {"data exchange", &SetupExchangeCommands},
+        {"documentation", &SetupDocsCommands},
     };
     return table;
 }

@@ -1,0 +1,33 @@
+#pragma once
+// The exchange subsystem's controller: the frame's way into data exchange,
+// transfer packages, whole-table copies, backup and restore, upsizing and the
+// Excel and CSV window. Each command forwards to the window or runner of its
+// area (local_exchange.h, remote_exchange.h, type_map.h, backup.h,
+// csv_dataset.h).
+#include "core/subsystem_services.h"
+
+class TMainForm;
+
+class ExchangeController : public ExchangeService {
+public:
+    explicit ExchangeController(TMainForm& form) : form_(form) {}
+
+    void ShowFormExport() override;
+    void ShowFormImport() override;
+    void ShowFormImportTable() override;
+    void ShowFormBakAndRes() override;
+    void OfferBackupAtClose() override;
+    void ShowUpdateDatabaseWindow() override;
+    void ShowFormGridAndExcel() override;
+    void ShowFormDataExchange() override;
+    void ShowFormDataExchangeForClient() override;
+    void RunExchangeGroup(const QString& group, bool remote) override;
+
+    TMainForm& form() const { return form_; }
+
+private:
+    TMainForm& form_;
+};
+
+// Installs the controller into the main window (a row of MainFormSetups).
+void SetupExchangeCommands(TMainForm& form);
