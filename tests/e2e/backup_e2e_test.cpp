@@ -10,6 +10,7 @@
 #include "test_support.h"
 
 #include <QAction>
+#include <QGroupBox>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
