@@ -6,6 +6,7 @@
 #include "core/main_window.h"
 #include "exchange/transfer_windows.h"
 #include "core/system_info.h"
+#include "exchange/exchange_form_parts.h"
 #include "platform/db/ado.h"
 #include "platform/dialogs/dialog_service.h"
 #include "platform/errors.h"
@@ -79,12 +80,7 @@ TFormBakAndRes::TFormBakAndRes(QWidget* owner) : QDialog(owner), main_(dynamic_c
     choices->addWidget(RadioGroupOptionType);
     layout->addLayout(choices);
 
-    StaticTextTable = Named(new QLabel(this), "StaticTextTable");
-    ProgressBar = Named(new QProgressBar(this), "ProgressBar");
-    layout->addWidget(StaticTextTable);
-    layout->addWidget(ProgressBar);
-    StaticTextTable->hide();
-    ProgressBar->hide();
+    AddStepDisplay(this, layout, StaticTextTable, ProgressBar);
 
     auto* buttons = new QGridLayout;
     ButtonBackup = Named(new QPushButton(QStringLiteral("备份当前数据"), this), "ButtonBackup");
@@ -194,37 +190,16 @@ void TFormBakAndRes::AddBakRecord()
     }
 }
 
-StepReport TFormBakAndRes::stepReport()
-{
-    return [this](const QString& status, int position, int count) {
-        ProgressBar->setRange(0, qMax(1, count));
-        ProgressBar->setValue(position);
-        ProgressBar->show();
-        StaticTextTable->setText(status);
-        StaticTextTable->show();
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    };
-}
-
-void TFormBakAndRes::endSteps()
-{
-    ProgressBar->hide();
-    StaticTextTable->clear();
-    StaticTextTable->hide();
-}
-
 void TFormBakAndRes::backupTo(const QString& file)
 {
     QDir().mkpath(QFileInfo(file).absolutePath());
-    struct End {
-        TFormBakAndRes* w;
-        ~End() { w->endSteps(); }
-    } end{this};
+    StepDisplayScope steps(StaticTextTable, ProgressBar);
+    const StepReport report = StepDisplayReport(StaticTextTable, ProgressBar);
     if (Kind() == BackupKind::Whole) {
-        stepReport()(QStringLiteral("正在备份..."), 0, 1);
+        report(QStringLiteral("正在备份..."), 0, 1);
         WholeBackup(library(), file);
     } else {
-        ItemBackup(library(), file, Content(), stepReport());
+        ItemBackup(library(), file, Content(), report);
     }
 }
 
@@ -341,11 +316,8 @@ void TFormBakAndRes::restoreFrom(const QString& file, const QString& shownName)
     };
     bool restored = false;
     try {
-        struct End {
-            TFormBakAndRes* w;
-            ~End() { w->endSteps(); }
-        } end{this};
-        RestoreBackup(job, stepReport());
+        StepDisplayScope steps(StaticTextTable, ProgressBar);
+        RestoreBackup(job, StepDisplayReport(StaticTextTable, ProgressBar));
         restored = true;
     } catch (const EAbort&) {
     } catch (const std::exception& e) {

@@ -69,8 +69,6 @@ private:
     void backupTo(const QString& file);
     // Checks the file, asks, closes the library, restores and reopens it.
     void restoreFrom(const QString& file, const QString& shownName);
-    StepReport stepReport();
-    void endSteps();
     TMainForm* main_;
 };
 

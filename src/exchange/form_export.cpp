@@ -6,6 +6,7 @@
 #include "core/main_window.h"
 #include "core/schema.h"
 #include "core/system_info.h"
+#include "exchange/exchange_form_parts.h"
 #include "exchange/form_import.h"
 #include "platform/db/ado.h"
 #include "platform/db/library_file.h"
@@ -57,17 +58,9 @@ TFormExport::TFormExport(TMainForm* owner) : QDialog(owner), main_(owner), packa
     setWindowFlags(Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setAttribute(Qt::WA_DeleteOnClose);
     auto* layout = new QVBoxLayout(this);
-    auto* row = new QHBoxLayout;
-    row->addWidget(new QLabel(QStringLiteral("传送包："), this));
-    Editdestination = Named(new QLineEdit(this), "Editdestination");
-    Editdestination->setReadOnly(true);
-    Editdestination->setEnabled(false);
-    row->addWidget(Editdestination, 1);
-    ButtonSelectLib = Named(new QPushButton(QStringLiteral("查找"), this), "ButtonSelectLib");
+    AddDestinationRow(this, layout, QStringLiteral("传送包："), QStringLiteral("查找"), Editdestination, ButtonSelectLib, true);
     ButtonNew = Named(new QPushButton(QStringLiteral("新建"), this), "ButtonNew");
-    row->addWidget(ButtonSelectLib);
-    row->addWidget(ButtonNew);
-    layout->addLayout(row);
+    static_cast<QHBoxLayout*>(layout->itemAt(layout->count() - 1)->layout())->addWidget(ButtonNew);
 
     RadioGroupExportType = Named(new QGroupBox(QStringLiteral("导出类型选择"), this), "RadioGroupExportType");
     auto* kinds = new QHBoxLayout(RadioGroupExportType);

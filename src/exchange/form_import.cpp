@@ -7,6 +7,7 @@
 #include "core/node_power.h"
 #include "core/progress_window.h"
 #include "core/system_info.h"
+#include "exchange/exchange_form_parts.h"
 #include "exchange/transfer_package.h"
 #include "platform/db/ado.h"
 #include "platform/dialogs/dialog_service.h"
@@ -52,15 +53,7 @@ TFormImport::TFormImport(TMainForm* owner) : QDialog(owner), main_(owner), packa
     setWindowFlags(Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setAttribute(Qt::WA_DeleteOnClose);
     auto* layout = new QVBoxLayout(this);
-    auto* row = new QHBoxLayout;
-    row->addWidget(new QLabel(QStringLiteral("传送包："), this));
-    Editdestination = Named(new QLineEdit(this), "Editdestination");
-    Editdestination->setReadOnly(true);
-    Editdestination->setEnabled(false);
-    row->addWidget(Editdestination, 1);
-    ButtonSelectLib = Named(new QPushButton(QStringLiteral("查找"), this), "ButtonSelectLib");
-    row->addWidget(ButtonSelectLib);
-    layout->addLayout(row);
+    AddDestinationRow(this, layout, QStringLiteral("传送包："), QStringLiteral("查找"), Editdestination, ButtonSelectLib, true);
     layout->addWidget(new QLabel(QStringLiteral("选定将要导入的信息表："), this));
     ListBoxTableName = Named(new QListWidget(this), "ListBoxTableName");
     ListBoxTableName->setFlow(QListView::TopToBottom);

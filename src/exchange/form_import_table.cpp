@@ -7,6 +7,7 @@
 #include "core/schema.h"
 #include "core/schema_target_connection.h"
 #include "dataview/node_settings_ui.h"
+#include "exchange/exchange_form_parts.h"
 #include "exchange/type_map.h"
 #include "platform/db/ado.h"
 #include "platform/dialogs/dialog_service.h"
@@ -84,14 +85,7 @@ TFormImportTable::TFormImportTable(QWidget* owner) : QDialog(owner), other_(std:
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint |
                    Qt::WindowCloseButtonHint);
     auto* layout = new QVBoxLayout(this);
-    auto* row = new QHBoxLayout;
-    row->addWidget(new QLabel(QStringLiteral("外部数据："), this));
-    Editdestination = Named(new QLineEdit(this), "Editdestination");
-    Editdestination->setReadOnly(true);
-    row->addWidget(Editdestination, 1);
-    ButtonSelectLib = Named(new QPushButton(QStringLiteral("打开"), this), "ButtonSelectLib");
-    row->addWidget(ButtonSelectLib);
-    layout->addLayout(row);
+    AddDestinationRow(this, layout, QStringLiteral("外部数据："), QStringLiteral("打开"), Editdestination, ButtonSelectLib);
 
     auto* grid = new QGridLayout;
     grid->addWidget(new QLabel(QStringLiteral("本系统信息表："), this), 0, 0);

@@ -8,6 +8,7 @@
 #include "core/system_info.h"
 #include "dataview/node_settings_ui.h"
 #include "exchange/backup.h"
+#include "exchange/exchange_form_parts.h"
 #include "exchange/form_import_table.h"
 #include "platform/db/ado.h"
 #include "platform/dialogs/dialog_service.h"
@@ -33,14 +34,7 @@ TFormUpdateDatabase::TFormUpdateDatabase(QWidget* owner) : QDialog(owner), conne
     setObjectName(QStringLiteral("FormUpdateDatabase"));
     setWindowTitle(QStringLiteral("转换到新的数据库"));
     auto* layout = new QVBoxLayout(this);
-    auto* row = new QHBoxLayout;
-    row->addWidget(new QLabel(QStringLiteral("新的数据库连接："), this));
-    Editdestination = Named(new QLineEdit(this), "Editdestination");
-    Editdestination->setReadOnly(true);
-    row->addWidget(Editdestination, 1);
-    ButtonSelectLib = Named(new QPushButton(QStringLiteral("打开"), this), "ButtonSelectLib");
-    row->addWidget(ButtonSelectLib);
-    layout->addLayout(row);
+    AddDestinationRow(this, layout, QStringLiteral("新的数据库连接："), QStringLiteral("打开"), Editdestination, ButtonSelectLib);
     Memo1 = Named(new QPlainTextEdit(this), "Memo1");
     Memo1->setReadOnly(true);
     Memo1->setPlainText(QStringList{QStringLiteral("说明："),
@@ -56,12 +50,7 @@ TFormUpdateDatabase::TFormUpdateDatabase(QWidget* owner) : QDialog(owner), conne
     CheckBoxSysLogs = Named(new QCheckBox(QStringLiteral("日志文件"), GroupBox1), "CheckBoxSysLogs");
     group->addWidget(CheckBoxSysLogs);
     layout->addWidget(GroupBox1);
-    StaticTextTable = Named(new QLabel(this), "StaticTextTable");
-    ProgressBar = Named(new QProgressBar(this), "ProgressBar");
-    layout->addWidget(StaticTextTable);
-    layout->addWidget(ProgressBar);
-    StaticTextTable->hide();
-    ProgressBar->hide();
+    AddStepDisplay(this, layout, StaticTextTable, ProgressBar);
     ListBoxTableInside = Named(new QListWidget(this), "ListBoxTableInside");
     ListBoxTableName = Named(new QListWidget(this), "ListBoxTableName");
     ListBoxTableInside->hide();
@@ -151,23 +140,8 @@ void TFormUpdateDatabase::ButtonUptoClick()
         file += QStringLiteral(".dcn");
 
     const QStringList tables = UpsizingTables(library, CheckBoxSysLogs->isChecked());
-    struct End {
-        TFormUpdateDatabase* w;
-        ~End()
-        {
-            w->ProgressBar->hide();
-            w->StaticTextTable->clear();
-            w->StaticTextTable->hide();
-        }
-    } end{this};
-    ProgressBar->setRange(0, qMax(1, int(tables.size())));
-    ProgressBar->show();
-    StaticTextTable->show();
-    const QStringList copied = UpsizeLibrary(library, *connection_, tables, [this](const QString& status, int position, int) {
-        ProgressBar->setValue(position);
-        StaticTextTable->setText(status);
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    });
+    StepDisplayScope steps(StaticTextTable, ProgressBar);
+    const QStringList copied = UpsizeLibrary(library, *connection_, tables, StepDisplayReport(StaticTextTable, ProgressBar));
     ListBoxTableName->addItems(copied);
     WriteUpsizedConnectionFile(file, target_);
     accept();

@@ -4,6 +4,7 @@
 // chart pictures, node pictures), AutoIDs that do not start at 1, and a
 // fingerprint of all its rows to compare a library before and after.
 #include "../dataview/node_page_fixture.h"
+#include "core/conn_string_editor.h"
 #include "exchange/backup.h"
 #include "platform/db/ado.h"
 #include "platform/errors.h"
@@ -67,6 +68,19 @@ inline Fingerprint LibraryFingerprint(TADOConnection& c, const QStringList& skip
         if (!skip.contains(t, Qt::CaseInsensitive))
             out.insert(t.toLower(), RowDigests(c, t));
     return out;
+}
+
+// The connection editor's fields for a database of the test server.
+inline ConnectionSettings PgSettings(const QString& database)
+{
+    ConnectionSettings s;
+    s.provider = ConnectionProvider::PostgreSQL;
+    s.host = PgTestServer::host();
+    s.port = PgTestServer::port();
+    s.database = database;
+    s.user = PgTestServer::user();
+    s.password = PgTestServer::password();
+    return s;
 }
 
 // Empty when equal, else the first table and rows that differ (for messages).

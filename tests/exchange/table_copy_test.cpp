@@ -133,18 +133,6 @@ void makeWideTable(TADOConnection& c)
     c.Execute("INSERT INTO Wide (C1) VALUES ('last')");
 }
 
-ConnectionSettings pgSettings(const QString& database)
-{
-    ConnectionSettings s;
-    s.provider = ConnectionProvider::PostgreSQL;
-    s.host = PgTestServer::host();
-    s.port = PgTestServer::port();
-    s.database = database;
-    s.user = PgTestServer::user();
-    s.password = PgTestServer::password();
-    return s;
-}
-
 }  // namespace
 
 TEST_F(TableCopyWindow, TwentyFiveColumnsGoOutToAServerWithMappedTypesEqualRowsAndNulls)
@@ -153,7 +141,7 @@ TEST_F(TableCopyWindow, TwentyFiveColumnsGoOutToAServerWithMappedTypesEqualRowsA
     makeWideTable(db());
     window->CheckBoxShowSysTableClick();
     const QString target = PgTestServer::createDatabase(QStringLiteral("qelor_wide"));
-    openOther(pgSettings(target));
+    openOther(PgSettings(target));
     EXPECT_FALSE(window->Editdestination->text().contains(PgTestServer::password()));
     ASSERT_TRUE(select(window->ListBoxTableInside, QStringLiteral("Wide")));
     window->ButtonAddItemToRightClick();

@@ -182,8 +182,9 @@ TEST_F(Packages, ImportAppendsThroughTheNodesRecordEventsAndStopsAtARefusedRow)
     QStringList goods;
     for (q.First(); !q.Eof(); q.Next())
         goods << QStringLiteral("%1,%2,%3").arg(q.Fields[0]->AsString(), q.Fields[1]->AsString(), q.Fields[2]->AsString());
-    // The like-named fields are filled (names compared without case).
-    EXPECT_EQ(goods.join(' ').toStdString(), "1,Apple,3 2,Pear,8 3,Plum,12 10,Kiwi,4 11,Lime,6");
+    // The node numbers the new rows itself; the like-named fields are filled
+    // (names compared without case).
+    EXPECT_EQ(goods.join(' ').toStdString(), "1,Apple,3 2,Pear,8 3,Plum,12 4,Kiwi,4 5,Lime,6");
     TADOQuery log;
     log.setConnection(&db());
     log.SQL.setText(QStringLiteral("SELECT COUNT(*) FROM SysLog WHERE OptionName = '记录增加'"));

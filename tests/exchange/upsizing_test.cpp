@@ -45,14 +45,7 @@ protected:
     {
         ScriptedDialogs d;
         d.expectModal(QStringLiteral("ConnStringEditor"), [&](QDialog& dialog) {
-            ConnectionSettings s;
-            s.provider = ConnectionProvider::PostgreSQL;
-            s.host = PgTestServer::host();
-            s.port = PgTestServer::port();
-            s.database = target;
-            s.user = PgTestServer::user();
-            s.password = PgTestServer::password();
-            static_cast<TConnStringEditor&>(dialog).SetSettings(s);
+            static_cast<TConnStringEditor&>(dialog).SetSettings(PgSettings(target));
             return int(mrOk);
         });
         window->ButtonSelectLibClick();
