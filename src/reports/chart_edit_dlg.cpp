@@ -367,8 +367,11 @@ void TChartEditDlg::FormShow()
             ComboBoxDataSet->addItem(MainForm->GetCurDetailTablesName(i));
     ComboBoxDataSet->setCurrentIndex(0);
     ComboBoxDataSetChange();
+    // The designer is modal; the chart window's own controls are disabled
+    // while it is open (disabling the window would disable the designer,
+    // which it owns, too).
     if (window_)
-        window_->setEnabled(false);
+        window_->SetDesigning(true);
     filling_ = true;
     ListViewSeries->clear();
     if (TDBChart* chart = Chart())
@@ -389,7 +392,7 @@ void TChartEditDlg::FormClose()
         return;
     closed_ = true;
     if (window_)
-        window_->setEnabled(true);
+        window_->SetDesigning(false);
 }
 
 void TChartEditDlg::OKBtnClick() { accept(); }
@@ -674,7 +677,7 @@ void TChartEditDlg::ReadSeriesDataInfo()
     if (definition.mode == TChartDataMode::Vertical)
         clearFields();
     // The data set: "(主表)" keeps the candidate list, another one refills it.
-    if (definition.dataSet == QLatin1String(kMasterTableName)) {
+    if (definition.dataSet == QString::fromUtf8(kMasterTableName)) {
         ComboBoxDataSet->setCurrentIndex(0);
     } else {
         const int index = ComboBoxDataSet->findText(definition.dataSet, Qt::MatchExactly | Qt::MatchCaseSensitive);

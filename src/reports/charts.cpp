@@ -52,7 +52,7 @@ int recordNumberOf(const QString& text)
 
 TDataSet* ChartDataAccess::DataSetOf(const QString& name) const
 {
-    if (name == QLatin1String(kMasterTableName))
+    if (name == QString::fromUtf8(kMasterTableName))
         return master;
     return detail ? detail(name) : nullptr;
 }

@@ -54,6 +54,7 @@ QString currentChartName()
 
 std::unique_ptr<TDBChart> newChart()
 {
+    RegisterChartClasses();
     std::unique_ptr<TDBChart> chart(static_cast<TDBChart*>(CreateComponent(QStringLiteral("TDBChart"), nullptr)));
     chart->SetName(QStringLiteral("DBChart"));
     return chart;
@@ -272,12 +273,15 @@ void TFormChart::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
+    // The dialog's own close rejects it: the question is answered already.
+    queried_ = true;
     QDialog::closeEvent(event);
+    queried_ = false;
 }
 
 void TFormChart::reject()
 {
-    if (closeQuery())
+    if (queried_ || closeQuery())
         QDialog::reject();
 }
 
@@ -302,6 +306,14 @@ void TFormChart::FormClose()
     if (SystemInfo.IRDOption && DataMdl)
         DataMdl->AppendLog(QStringLiteral("关闭分析"), ReportLogItem(name), QString());
 }
+
+void TFormChart::SetDesigning(bool designing)
+{
+    ToolBarDecision->setEnabled(!designing);
+    DBChartView->setEnabled(!designing);
+}
+
+bool TFormChart::Designing() const { return !ToolBarDecision->isEnabled(); }
 
 // ---------------------------------------------------------------- series data
 

@@ -45,6 +45,10 @@ public:
     bool BitBtnSaveChartClick();
     void ToolButtonPrintChartClick();
 
+    // The designer's time: the window's tool bar and chart take no input.
+    void SetDesigning(bool designing);
+    bool Designing() const;
+
     void SetSeriesValue(TChartSeries* series);
     void SetNodeSQL(TTreeNode* node, const QString& text);
     QString GetNodeSQL(TTreeNode* node);
@@ -63,6 +67,7 @@ private:
     bool readFailed_ = false;     // the stored chart could not be read: never written over
     bool saveChosen_ = false;     // the user answered the closing question with Yes
     bool closed_ = false;
+    bool queried_ = false;        // the closing question was just answered
     QString chartName_;           // of the log entries
 };
 

@@ -5,6 +5,12 @@
 #include <QDateTime>
 #include <QRandomGenerator>
 
+void RegisterChartClasses()
+{
+    RegisterStreamClasses({QStringLiteral("TDBChart"), QStringLiteral("TLineSeries"), QStringLiteral("TBarSeries"),
+                           QStringLiteral("TPieSeries")});
+}
+
 TPersistent* NewDBChart(const TClassInfo* cls) { return new TDBChart(cls, nullptr); }
 TPersistent* NewChartSeries(const TClassInfo* cls) { return new TChartSeries(cls); }
 

@@ -15,6 +15,9 @@
 class TChartSeries;
 class TDataSet;
 
+// Makes the chart and its series classes creatable by the stream reader.
+void RegisterChartClasses();
+
 TPersistent* NewDBChart(const TClassInfo* cls);
 TPersistent* NewChartSeries(const TClassInfo* cls);
 

@@ -50,8 +50,7 @@ std::unique_ptr<TDBChart> reread(const QByteArray& stream)
 
 TEST(ChartClasses, StoredPropertiesOfChartAndSeriesRoundTripWithoutPoints)
 {
-    RegisterStreamClasses({QStringLiteral("TDBChart"), QStringLiteral("TLineSeries"), QStringLiteral("TBarSeries"),
-                           QStringLiteral("TPieSeries")});
+    RegisterChartClasses();
     auto chart = makeChart();
     // Properties the view draws and properties it only keeps (3D, walls,
     // depth axis, bar styles Qt Charts lacks).
@@ -118,7 +117,7 @@ TEST(ChartClasses, StoredPropertiesOfChartAndSeriesRoundTripWithoutPoints)
 
 TEST(ChartClasses, PropertiesOfAnotherChartLibraryAreKeptAndWrittenBack)
 {
-    RegisterStreamClasses({QStringLiteral("TDBChart"), QStringLiteral("TBarSeries")});
+    RegisterChartClasses();
     TValueWriter w;
     w.writeRaw("TPF0");
     w.writeShortStr("TDBChart");
