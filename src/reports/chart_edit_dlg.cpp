@@ -13,6 +13,7 @@
 #include "platform/dialogs/dialog_service.h"
 #include "platform/grid/db_grid_eh.h"
 #include "reports/chart_edit_controls.h"
+#include "reports/chart_edit_pages.h"
 #include "reports/charts.h"
 #include "reports/form_chart.h"
 
@@ -183,13 +184,23 @@ TChartEditDlg::TChartEditDlg(QWidget* owner) : QDialog(owner)
     buildSeriesListPage();
     buildDataPage();
     buildGeneralPage();
+    Pages = new ChartPageBinder(*this);
+    Pages->Build();
 
     OnClick(OKBtn, this, &TChartEditDlg::OKBtnClick);
     connect(PageControlChart, &QTabWidget::currentChanged, this,
             [this] { GuardedCall([this] { PageControlChartChanging(); }); });
     connect(PageControlChartPages, &QTabWidget::currentChanged, this, [this](int index) {
-        if (PageControlChartPages->widget(index) == TabSheetChartSeries)
+        QWidget* page = PageControlChartPages->widget(index);
+        if (page == TabSheetChartSeries)
             GuardedCall([this] { TabSheetChartSeriesShow(); });
+        else
+            GuardedCall([this, page] { Pages->LoadPage(page->objectName()); });
+    });
+    connect(PageControlSeries, &QTabWidget::currentChanged, this, [this](int index) {
+        QWidget* page = PageControlSeries->widget(index);
+        if (page && page != TabSheetData)
+            GuardedCall([this, page] { Pages->LoadPage(page->objectName()); });
     });
     PageControlChart->setCurrentIndex(0);
     PageControlChartPages->setCurrentWidget(TabSheetChartSeries);
@@ -426,7 +437,21 @@ void TChartEditDlg::setFormatPagesFor(const TChartSeries* series)
     }
 }
 
-void TChartEditDlg::PageControlChartChanging() { setFormatPagesFor(CurSeries); }
+void TChartEditDlg::PageControlChartChanging()
+{
+    setFormatPagesFor(CurSeries);
+    LoadShownPages();
+}
+
+void TChartEditDlg::LoadShownPages()
+{
+    if (!Pages)
+        return;
+    if (QWidget* page = PageControlChartPages->currentWidget(); page && page != TabSheetChartSeries)
+        Pages->LoadPage(page->objectName());
+    if (QWidget* page = PageControlSeries->currentWidget(); page && page != TabSheetData)
+        Pages->LoadPage(page->objectName());
+}
 
 void TChartEditDlg::TabSheetChartSeriesShow()
 {
@@ -530,6 +555,7 @@ void TChartEditDlg::ListViewSeriesSelectItem(QTreeWidgetItem* Item)
     setStatus(Item->text(0));
     setFormatPagesFor(series);
     ReadSeriesDataInfo();
+    LoadShownPages();
 }
 
 void TChartEditDlg::ListViewSeriesEdited(QTreeWidgetItem* Item, const QString& S)

@@ -16,6 +16,7 @@ class QListWidget;
 class QPushButton;
 class QSpinBox;
 class QTabWidget;
+class ChartPageBinder;
 class QTreeWidget;
 class QTreeWidgetItem;
 class TChartRadioGroup;
@@ -94,6 +95,9 @@ public:
     QPushButton* ButtonTOFile = nullptr;
     QPushButton* BitBtnPrintSetup = nullptr;
 
+    // The controls of the chart and series property pages.
+    ChartPageBinder* Pages = nullptr;
+
     // The chart window, its chart and its definition tree.
     TFormChart* ChartWindow() const { return window_; }
     TDBChart* Chart() const;
@@ -132,6 +136,9 @@ public:
 
     void ButtonToClipBoardClick();
     void ButtonTOFileClick();
+
+    // Loads the page shown of either tab (a series page after a series was chosen).
+    void LoadShownPages();
 
 protected:
     void closeEvent(QCloseEvent* event) override;

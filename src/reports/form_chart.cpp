@@ -143,7 +143,9 @@ void TFormChart::replaceChart(std::unique_ptr<TDBChart> chart)
 {
     DBChartView->SetChart(chart.get());
     chart_ = std::move(chart);
-    chart_->SetBounds(0, 0, DBChartView->width(), DBChartView->height());
+    // A shown window gives the chart its size; the stored one holds until then.
+    if (DBChartView->isVisible())
+        chart_->SetBounds(0, 0, DBChartView->width(), DBChartView->height());
 }
 
 // ---------------------------------------------------------------- commands

@@ -191,6 +191,49 @@ Qt::Alignment legendAlignment(int alignment)
     }
 }
 
+// The picture of a point marker in its style (square, circle, triangles,
+// crosses, star, diamond, small dot), its size and colours.
+QImage markerImage(const TPersistent* pointer, const QColor& seriesColor)
+{
+    const int w = qBound(2, 2 * number(pointer, QStringLiteral("HorizSize")), 64);
+    const int h = qBound(2, 2 * number(pointer, QStringLiteral("VertSize")), 64);
+    QImage image(w + 2, h + 2, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(penOf(part(pointer, QStringLiteral("Pen")), Qt::black));
+    const QColor fill = colorProp(pointer, QStringLiteral("Brush.Color"));
+    p.setBrush(fill.isValid() && fill != QColor(Qt::white) ? fill : seriesColor);
+    const QRectF r(1, 1, w, h);
+    const QPointF c = r.center();
+    switch (number(pointer, QStringLiteral("Style"))) {
+    case 1: p.drawEllipse(r); break;
+    case 2: p.drawPolygon(QPolygonF({QPointF(c.x(), r.top()), r.bottomRight(), r.bottomLeft()})); break;
+    case 3: p.drawPolygon(QPolygonF({r.topLeft(), r.topRight(), QPointF(c.x(), r.bottom())})); break;
+    case 4:
+        p.drawLine(QPointF(c.x(), r.top()), QPointF(c.x(), r.bottom()));
+        p.drawLine(QPointF(r.left(), c.y()), QPointF(r.right(), c.y()));
+        break;
+    case 5:
+        p.drawLine(r.topLeft(), r.bottomRight());
+        p.drawLine(r.topRight(), r.bottomLeft());
+        break;
+    case 6:
+        p.drawLine(QPointF(c.x(), r.top()), QPointF(c.x(), r.bottom()));
+        p.drawLine(QPointF(r.left(), c.y()), QPointF(r.right(), c.y()));
+        p.drawLine(r.topLeft(), r.bottomRight());
+        p.drawLine(r.topRight(), r.bottomLeft());
+        break;
+    case 7:
+        p.drawPolygon(QPolygonF({QPointF(c.x(), r.top()), QPointF(r.right(), c.y()), QPointF(c.x(), r.bottom()),
+                                 QPointF(r.left(), c.y())}));
+        break;
+    case 8: p.drawEllipse(c, 1.5, 1.5); break;
+    default: p.drawRect(r); break;
+    }
+    return image;
+}
+
 QColor seriesColor(const TChartSeries* series, int index)
 {
     const QColor c = colorProp(series, QStringLiteral("SeriesColor"));
@@ -361,6 +404,12 @@ void TDBChartView::Rebuild()
         }
     }
 
+    // Paging: the points of the current page only.
+    const int perPage = number(&c, QStringLiteral("MaxPointsPerPage"));
+    const int page = qMax(1, number(&c, QStringLiteral("Page")));
+    const int first = perPage > 0 ? (page - 1) * perPage : 0;
+    auto onPage = [&](int i) { return i >= first && (perPage <= 0 || i < first + perPage); };
+
     // The categories of the horizontal axis: the labels of the first series
     // that has any, as many as the longest series has points.
     int longest = 0;
@@ -374,6 +423,8 @@ void TDBChartView::Rebuild()
     }
     if (labelled) {
         for (int i = 0; i < longest; ++i) {
+            if (!onPage(i))
+                continue;
             QString text;
             for (TChartSeries* s : bars + lines)
                 if (i < s->Count() && !s->Point(i).Label.isEmpty()) {
@@ -413,6 +464,8 @@ void TDBChartView::Rebuild()
             const QPen border = penOf(part(s, QStringLiteral("BarPen")), Qt::black);
             set->setPen(border);
             for (int i = 0; i < s->Count(); ++i) {
+                if (!onPage(i))
+                    continue;
                 const TChartPoint& p = s->Point(i);
                 const double v = p.Null ? 0 : p.Y;
                 set->append(v);
@@ -450,9 +503,9 @@ void TDBChartView::Rebuild()
         QPointF previous;
         for (int i = 0; i < s->Count(); ++i) {
             const TChartPoint& p = s->Point(i);
-            if (p.Null)
+            if (p.Null || !onPage(i))
                 continue;
-            const QPointF at(labelled ? double(i) : p.X, p.Y);
+            const QPointF at(labelled ? double(i - first) : p.X, p.Y);
             if (stairs && havePrevious)
                 line->append(invertedStairs ? QPointF(previous.x(), at.y()) : QPointF(at.x(), previous.y()));
             line->append(at);
@@ -464,6 +517,8 @@ void TDBChartView::Rebuild()
         const TPersistent* pointer = part(s, QStringLiteral("Pointer"));
         line->setPointsVisible(flag(pointer, QStringLiteral("Visible")));
         line->setMarkerSize(qMax(2, 2 * number(pointer, QStringLiteral("HorizSize"))));
+        if (flag(pointer, QStringLiteral("Visible")))
+            line->setLightMarker(markerImage(pointer, color));
         line->setPointLabelsVisible(flag(s, QStringLiteral("Marks.Visible")));
         line->setPointLabelsFormat(QStringLiteral("@yPoint"));
         line->setPointLabelsClipping(flag(s, QStringLiteral("Marks.Clip")));
