@@ -362,6 +362,17 @@ void ChartPageBinder::load(const ChartControlRow& row)
         static_cast<QCheckBox*>(control)->setChecked(value.toInt() == 0);
         return;
     }
+    if (row.kind == ChartControlKind::Memo)
+        setControl(row, control, GetPropValue(target, path + QStringLiteral(".Strings")).toStringList().join(QLatin1Char('\n')));
+    else
+        setControl(row, control, value);
+    if (row.kind == ChartControlKind::Scroll)
+        if (auto* shown = control->parentWidget()->findChild<QLabel*>(QString::fromLatin1(row.name) + QStringLiteral("Value")))
+            shown->setText(QString::number(value.toInt()));
+}
+
+void ChartPageBinder::setControl(const ChartControlRow& row, QWidget* control, const QVariant& value)
+{
     switch (row.kind) {
     case ChartControlKind::Check:
         static_cast<QCheckBox*>(control)->setChecked(value.toBool());
@@ -376,8 +387,7 @@ void ChartPageBinder::load(const ChartControlRow& row)
         static_cast<QLineEdit*>(control)->setText(value.toString());
         break;
     case ChartControlKind::Memo:
-        static_cast<QPlainTextEdit*>(control)->setPlainText(
-            GetPropValue(target, path + QStringLiteral(".Strings")).toStringList().join(QLatin1Char('\n')));
+        static_cast<QPlainTextEdit*>(control)->setPlainText(value.toString());
         break;
     case ChartControlKind::Radio:
         static_cast<TChartRadioGroup*>(control)->SetItemIndex(value.toInt());
@@ -385,12 +395,9 @@ void ChartPageBinder::load(const ChartControlRow& row)
     case ChartControlKind::List:
         static_cast<QComboBox*>(control)->setCurrentIndex(value.toInt());
         break;
-    case ChartControlKind::Scroll: {
+    case ChartControlKind::Scroll:
         static_cast<QScrollBar*>(control)->setValue(value.toInt());
-        if (auto* shown = control->parentWidget()->findChild<QLabel*>(QString::fromLatin1(row.name) + QStringLiteral("Value")))
-            shown->setText(QString::number(value.toInt()));
         break;
-    }
     case ChartControlKind::Color:
     case ChartControlKind::Font:
     case ChartControlKind::Picture:
@@ -555,36 +562,18 @@ void ChartPageBinder::SetByUser(const QString& name, const QVariant& value)
     if (!control || !row)
         return;
     switch (row->kind) {
-    case ChartControlKind::Check:
-        static_cast<QCheckBox*>(control)->setChecked(value.toBool());
-        break;
-    case ChartControlKind::Spin:
-        if (auto* d = qobject_cast<QDoubleSpinBox*>(control))
-            d->setValue(value.toDouble());
-        else
-            static_cast<QSpinBox*>(control)->setValue(value.toInt());
-        break;
-    case ChartControlKind::Edit:
-        static_cast<QLineEdit*>(control)->setText(value.toString());
-        changed(*row);
-        break;
-    case ChartControlKind::Memo:
-        static_cast<QPlainTextEdit*>(control)->setPlainText(value.toString());
-        break;
     case ChartControlKind::Radio:
         static_cast<TChartRadioGroup*>(control)->Click(value.toInt());
-        break;
-    case ChartControlKind::List:
-        static_cast<QComboBox*>(control)->setCurrentIndex(value.toInt());
-        changed(*row);
-        break;
-    case ChartControlKind::Scroll:
-        static_cast<QScrollBar*>(control)->setValue(value.toInt());
-        break;
+        return;
     case ChartControlKind::Color:
     case ChartControlKind::Font:
     case ChartControlKind::Picture:
         static_cast<QPushButton*>(control)->click();
-        break;
+        return;
+    default:
+        setControl(*row, control, value);
+        // A typed text and a list choice reach their handlers as the user's do.
+        if (row->kind == ChartControlKind::Edit || row->kind == ChartControlKind::List)
+            changed(*row);
     }
 }

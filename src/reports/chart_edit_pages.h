@@ -78,6 +78,8 @@ public:
 private:
     void changed(const ChartControlRow& row);
     void load(const ChartControlRow& row);
+    // Puts a value into a control (its handler runs unless its signals are blocked).
+    void setControl(const ChartControlRow& row, QWidget* control, const QVariant& value);
     void afterChange(const ChartControlRow& row);
     void refreshPaging();
     TChartEditDlg& dlg_;

@@ -34,6 +34,22 @@ protected:
         reopenObjectLists();
     }
 
+    // A fresh program on a library another process made (the fixture's own
+    // library is not made).
+    void openExistingLibrary(const QString& path)
+    {
+        CoreSandbox::SetUp();
+        form = std::make_unique<TMainForm>();
+        CreateDataModule();
+        lib = path;
+        ScriptedDialogs d;
+        d.allowUnexpected = true;
+        SystemInfo.LibPath = lib;
+        form->OpenLib(lib);
+        form->AfterLibraryOpened(false);
+        form->ReadTemplate();
+    }
+
     // Opens the current chart from the main window; `body` works in the
     // window while it is shown.
     void withChartWindow(ScriptedDialogs& d, const std::function<void(TFormChart&)>& body)

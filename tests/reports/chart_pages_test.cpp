@@ -209,17 +209,8 @@ protected:
         const QStringList parts = qEnvironmentVariable(kPagesChild).split('\n');
         if (parts.size() != 2)
             GTEST_SKIP() << "run by EveryControlSetsItsPropertyWhichSurvivesAFreshProcess";
-        CoreSandbox::SetUp();
-        form = std::make_unique<TMainForm>();
-        CreateDataModule();
-        lib = parts[0];
+        openExistingLibrary(parts[0]);
         expectedFile = parts[1];
-        ScriptedDialogs d;
-        d.allowUnexpected = true;
-        SystemInfo.LibPath = lib;
-        form->OpenLib(lib);
-        form->AfterLibraryOpened(false);
-        form->ReadTemplate();
     }
 };
 

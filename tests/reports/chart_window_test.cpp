@@ -172,16 +172,7 @@ protected:
     {
         if (qEnvironmentVariableIsEmpty(kChildLibrary))
             GTEST_SKIP() << "run by DesignedBarSeriesSavedAndReopenedInAFreshProcess";
-        CoreSandbox::SetUp();
-        form = std::make_unique<TMainForm>();
-        CreateDataModule();
-        lib = qEnvironmentVariable(kChildLibrary);
-        ScriptedDialogs d;
-        d.allowUnexpected = true;
-        SystemInfo.LibPath = lib;
-        form->OpenLib(lib);
-        form->AfterLibraryOpened(false);
-        form->ReadTemplate();
+        openExistingLibrary(qEnvironmentVariable(kChildLibrary));
     }
 };
 
