@@ -303,7 +303,8 @@ TEST_P(ExchangeWindow, MapIsOfferedOnlyWithBothSidesAndKeptWhileTheSideStays)
     f.ButtonSaveClick();
     EXPECT_TRUE(stored("copy", "SourceFields").value(0).toString().toUpper().contains("CODE\r\nCODE\r\n"));
 
-    // The side dialog closed without a change keeps the map.
+    // The side dialog closed without a change, or with the same table
+    // chosen again, keeps the map.
     {
         ScriptedDialogs d;
         d.expectModal(QStringLiteral("DlgSelData"), [](QDialog& dialog) {
@@ -312,6 +313,7 @@ TEST_P(ExchangeWindow, MapIsOfferedOnlyWithBothSidesAndKeptWhileTheSideStays)
         });
         f.ButtonSourceSetupClick();
     }
+    chooseTable(true, "A");
     EXPECT_TRUE(f.SidesOpen());
     EXPECT_EQ(f.FieldMap()[nameRow - 1].Source.toUpper(), "CODE");
     // Another source starts a new map.
