@@ -93,9 +93,11 @@ TDlgSelData::TDlgSelData(QWidget* owner) : QDialog(owner), form_(qobject_cast<TF
     connect(RadioGroupDataSoursc, &QButtonGroup::idClicked, this,
             [this] { GuardedCall([this] { RadioGroupDataSourscClick(); }); });
     OnClick(ButtonSelectLib, this, &TDlgSelData::ButtonSelectLibClick);
-    connect(ComboBoxSelTable, QOverload<int>::of(&QComboBox::activated), this, [this] {
-        if (!filling_)
-            GuardedCall([this] { ComboBoxSelTableClick(); });
+    connect(ComboBoxSelTable, QOverload<int>::of(&QComboBox::activated), this, [this](int index) {
+        if (filling_)
+            return;
+        ComboBoxSelTable->setCurrentIndex(index);
+        GuardedCall([this] { ComboBoxSelTableClick(); });
     });
     connect(CheckBoxUseSQL, &QCheckBox::clicked, this, [this] { GuardedCall([this] { CheckBoxUseSQLClick(); }); });
     OnClick(ButtonAppSQL, this, &TDlgSelData::ButtonAppSQLClick);

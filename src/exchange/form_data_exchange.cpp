@@ -49,13 +49,6 @@ QString failureText(const QString& caption, const QString& reason)
     return QStringLiteral("数据交换“%1”没有完成：\n%2\n\n这个交换没有写入任何数据，目标数据保持执行前的样子。")
         .arg(caption, reason);
 }
-
-QString messageOf(const std::exception& e)
-{
-    if (const auto* x = dynamic_cast<const Exception*>(&e))
-        return x->message();
-    return QString::fromUtf8(e.what());
-}
 }  // namespace
 
 TFormDataExchange::TFormDataExchange(QWidget* owner) : QDialog(owner)
@@ -671,6 +664,8 @@ void TFormDataExchange::ButtonExeClick()
     ProgressBar->show();
     ProgressBar->repaint();
     lastPaint_ = 0;
+    // "实表访问": the target is read through a server-side cursor in key mode.
+    ADODataSetTarget->CursorLocation = !row_.Append && row_.ServerSide ? clUseServer : clUseClient;
     try {
         RunExchangeRows(*ADODataSetResource, *ADODataSetTarget, map_, {row_.Append, row_.SameSkip},
                         [this](int done, int total) { setProgress(done, total); });
@@ -680,7 +675,7 @@ void TFormDataExchange::ButtonExeClick()
         ProgressBar->setValue(0);
         if (!strip_)
             ProgressBar->hide();
-        throw EDatabaseError(failureText(row_.Caption, messageOf(e)));
+        throw EDatabaseError(failureText(row_.Caption, ExchangeErrorText(e)));
     }
     ProgressBar->setValue(0);
     if (!strip_)
@@ -705,7 +700,7 @@ void TFormDataExchange::ButtonExeGroupClick()
             } catch (const EAbort&) {
                 throw;
             } catch (const std::exception& e) {
-                throw EDatabaseError(failureText(caption, messageOf(e)));
+                throw EDatabaseError(failureText(caption, ExchangeErrorText(e)));
             }
             // A prompt answered with Cancel ends the group.
             if (loadCancelled_)

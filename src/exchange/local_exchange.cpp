@@ -169,29 +169,29 @@ QList<ExchangeRow> ExchangeStore::Rows(const QString& group)
     return out;
 }
 
-bool ExchangeStore::GroupExists(const QString& group)
+int ExchangeStore::count(const QString& where, const SqlParams& params)
 {
-    SqlParams params;
-    const QString where = groupCondition(group, params);
     TADOQuery q;
     q.setConnection(&library_);
     q.SQL.setText(QStringLiteral("SELECT COUNT(*) FROM [DataExchange] WHERE %1").arg(where));
     bind(q, params);
     q.Open();
-    return q.Fields[0]->AsInteger() > 0;
+    return q.Fields[0]->AsInteger();
+}
+
+bool ExchangeStore::GroupExists(const QString& group)
+{
+    SqlParams params;
+    const QString where = groupCondition(group, params);
+    return count(where, params) > 0;
 }
 
 bool ExchangeStore::ExchangeExists(const QString& group, const QString& caption)
 {
     SqlParams params;
-    const QString where = groupCondition(group, params);
+    const QString where = groupCondition(group, params) + QStringLiteral(" AND [Caption]=:C");
     params.append({QStringLiteral("C"), caption});
-    TADOQuery q;
-    q.setConnection(&library_);
-    q.SQL.setText(QStringLiteral("SELECT COUNT(*) FROM [DataExchange] WHERE %1 AND [Caption]=:C").arg(where));
-    bind(q, params);
-    q.Open();
-    return q.Fields[0]->AsInteger() > 0;
+    return count(where, params) > 0;
 }
 
 ExchangeRow ExchangeStore::AddExchange(const QString& group, const QString& caption)

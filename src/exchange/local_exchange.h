@@ -14,6 +14,7 @@
 // group for the menus, command links, auto tasks and command panels) and
 // dlg_sel_data.h (TDlgSelData, the choice of one side).
 #include "dataview/node_statement.h"
+#include "platform/db/sql_params.h"
 #include "platform/errors.h"
 
 #include <QList>
@@ -93,6 +94,7 @@ public:
     bool SaveSide(ExchangeRow& row, bool source, const ExchangeSide& side);
 
 private:
+    int count(const QString& where, const SqlParams& params);
     void update(int id, const QString& assignments, const QList<QPair<QString, QVariant>>& values);
     TADOConnection& library_;
 };
@@ -193,6 +195,9 @@ ExchangeRunResult RunExchangeRows(TDataSet& source, TCustomADODataSet& target, c
 
 // The refusal of key mode without a key line.
 QString NoKeyFieldMessage();
+
+// The message of any error a load or a run raises.
+QString ExchangeErrorText(const std::exception& error);
 
 // ---------------------------------------------------------------------------
 // Groups run from outside

@@ -66,14 +66,14 @@ struct QuietControls {
     explicit QuietControls(TDataSet& d) : ds(d) { ds.DisableControls(); }
     ~QuietControls() { ds.EnableControls(); }
 };
-
-QString messageOf(const std::exception& e)
-{
-    if (const auto* x = dynamic_cast<const Exception*>(&e))
-        return x->message();
-    return QString::fromUtf8(e.what());
-}
 }  // namespace
+
+QString ExchangeErrorText(const std::exception& error)
+{
+    if (const auto* own = dynamic_cast<const Exception*>(&error))
+        return own->message();
+    return QString::fromUtf8(error.what());
+}
 
 EExchangeRowError::EExchangeRowError(int row, QString reason)
     : EDatabaseError(QStringLiteral("源数据第%1行写入目标时出错：%2").arg(row).arg(reason)), Row(row),
@@ -193,7 +193,7 @@ ExchangeRunResult RunExchangeRows(TDataSet& source, TCustomADODataSet& target, c
     } catch (const std::exception& e) {
         if (target.State() == dsInsert || target.State() == dsEdit)
             target.Cancel();
-        throw EExchangeRowError(rowNo, messageOf(e));
+        throw EExchangeRowError(rowNo, ExchangeErrorText(e));
     }
     transaction.commit();
     return result;
