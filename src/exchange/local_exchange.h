@@ -165,13 +165,17 @@ struct ExchangeRunResult {
     int Skipped = 0;   // source rows left out because they had matches (SameSkip)
 };
 
-// A source row that could not be written. The exchange's writes were rolled
-// back (the target is as it was before the run).
+// A source row that could not be written. On a target with a database
+// connection the exchange's writes were rolled back (the target is as it was
+// before the run); on a target that writes each row at once (a server's
+// table) the rows before it stay written.
 class EExchangeRowError : public EDatabaseError {
 public:
-    EExchangeRowError(int row, QString reason);
-    int Row;        // 1-based number of the source row
-    QString Reason; // the database's or the conversion's message
+    EExchangeRowError(int row, QString reason, bool rolledBack, int written);
+    int Row;          // 1-based number of the source row
+    QString Reason;   // the database's, the server's or the conversion's message
+    bool RolledBack;  // nothing of the run stayed in the target
+    int Written;      // target rows written by the run that stay
 };
 
 // Called after each source row with the rows done and the rows in all.
@@ -179,9 +183,10 @@ using ExchangeProgressFn = std::function<void(int done, int total)>;
 
 // Copies the source rows into the target through the map, typed: every value
 // keeps its type (a NULL stays NULL, a blob is copied byte for byte), and an
-// auto-number target field is never written. The target is read anew first,
-// and all writes go into one transaction on the target's connection, so a
-// failing row leaves the target as it was (EExchangeRowError).
+// auto-number target field is never written. The target is read anew first.
+// On a target with a database connection all writes go into one transaction,
+// so a failing row leaves the target as it was (EExchangeRowError); any other
+// target (a server's table) writes each row as it is posted.
 //
 // Append mode appends one target row per source row. Key mode looks up, for
 // each source row, the target rows whose key fields hold the source row's key
@@ -190,7 +195,7 @@ using ExchangeProgressFn = std::function<void(int done, int total)>;
 // a row without match is appended with every mapped field. Key mode without
 // a key line is refused before anything is written, as is a map line that
 // names a field the source does not have.
-ExchangeRunResult RunExchangeRows(TDataSet& source, TCustomADODataSet& target, const ExchangeFieldMap& map,
+ExchangeRunResult RunExchangeRows(TDataSet& source, TDataSet& target, const ExchangeFieldMap& map,
                                   const ExchangeRunOptions& options, const ExchangeProgressFn& progress = {});
 
 // The refusal of key mode without a key line.

@@ -75,9 +75,11 @@ QString ExchangeErrorText(const std::exception& error)
     return QString::fromUtf8(error.what());
 }
 
-EExchangeRowError::EExchangeRowError(int row, QString reason)
-    : EDatabaseError(QStringLiteral("源数据第%1行写入目标时出错：%2").arg(row).arg(reason)), Row(row),
-      Reason(std::move(reason))
+EExchangeRowError::EExchangeRowError(int row, QString reason, bool rolledBack, int written)
+    : EDatabaseError(QStringLiteral("源数据第%1行写入目标时出错：%2").arg(row).arg(reason) +
+                     (rolledBack ? QString()
+                                 : QStringLiteral("\n在它之前写入目标的%1行已经保存，没有撤销。").arg(written))),
+      Row(row), Reason(std::move(reason)), RolledBack(rolledBack), Written(written)
 {
 }
 
@@ -87,15 +89,17 @@ QString NoKeyFieldMessage()
                           "双击设定。");
 }
 
-ExchangeRunResult RunExchangeRows(TDataSet& source, TCustomADODataSet& target, const ExchangeFieldMap& map,
+ExchangeRunResult RunExchangeRows(TDataSet& source, TDataSet& target, const ExchangeFieldMap& map,
                                   const ExchangeRunOptions& options, const ExchangeProgressFn& progress)
 {
     if (!source.Active())
         throw EDatabaseError(QStringLiteral("源数据没有打开，不能执行数据交换。"));
     if (!target.Active())
         throw EDatabaseError(QStringLiteral("目标数据没有打开，不能执行数据交换。"));
-    TADOConnection* connection = target.Connection();
-    if (!connection)
+    // A target on a database connection writes in one transaction.
+    auto* ado = qobject_cast<TCustomADODataSet*>(&target);
+    TADOConnection* connection = ado ? ado->Connection() : nullptr;
+    if (ado && !connection)
         throw EDatabaseError(QStringLiteral("目标数据没有连接，不能执行数据交换。"));
     const bool keyMode = !options.Append;
     if (keyMode && std::none_of(map.begin(), map.end(), [](const FieldMapRow& m) { return m.Key; }))
@@ -149,7 +153,9 @@ ExchangeRunResult RunExchangeRows(TDataSet& source, TCustomADODataSet& target, c
 
     ExchangeRunResult result;
     result.SourceRows = source.RecordCount();
-    TransactionGuard transaction(*connection);
+    std::optional<TransactionGuard> transaction;
+    if (connection)
+        transaction.emplace(*connection);
     int rowNo = 0;
     try {
         for (source.First(); !source.Eof(); source.Next()) {
@@ -193,8 +199,11 @@ ExchangeRunResult RunExchangeRows(TDataSet& source, TCustomADODataSet& target, c
     } catch (const std::exception& e) {
         if (target.State() == dsInsert || target.State() == dsEdit)
             target.Cancel();
-        throw EExchangeRowError(rowNo, ExchangeErrorText(e));
+        const int written = result.Appended + result.Updated;
+        transaction.reset();
+        throw EExchangeRowError(rowNo, ExchangeErrorText(e), connection != nullptr, connection ? 0 : written);
     }
-    transaction.commit();
+    if (transaction)
+        transaction->commit();
     return result;
 }
