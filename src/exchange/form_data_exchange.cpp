@@ -759,8 +759,7 @@ bool RunExchangeGroupInStrip(QWidget* owner, const QString& group)
                    MB_OK | MB_ICONWARNING);
         return false;
     }
-    FormDataExchange = new TFormDataExchange(owner);
-    QPointer<TFormDataExchange> window = FormDataExchange;
+    QPointer<TFormDataExchange> window;
     auto release = [&window] {
         if (!window)
             return;
@@ -769,6 +768,8 @@ bool RunExchangeGroupInStrip(QWidget* owner, const QString& group)
         delete window.data();
     };
     try {
+        FormDataExchange = new TFormDataExchange(owner);
+        window = FormDataExchange;
         window->PrepareAsStrip();
         window->FormShow();
         window->show();

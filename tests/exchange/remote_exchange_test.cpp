@@ -21,11 +21,13 @@ namespace {
 
 const QString kServer = QStringLiteral(QELOR_BINARY_DIR "/src/qelor-server");
 
-class RemoteExchange : public testing::Test {
+enum class ServerLibrary { SQLite, PostgreSQL };
+
+class RemoteExchange : public testing::TestWithParam<ServerLibrary> {
 protected:
     static inline QTemporaryDir* certDir = nullptr;
     QTemporaryDir dir;
-    QString serverLib, clientLib;
+    QString serverLib, clientLib, pgDatabase;
     std::unique_ptr<QProcess> server;
     int port = 0;
     QString storedHash;
@@ -55,11 +57,19 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(QFile::exists(kServer)) << kServer.toStdString();
-        serverLib = dir.filePath("server.Qel");
         clientLib = dir.filePath("client.Qel");
-        CreateEmptyLibrary(serverLib);
         CreateEmptyLibrary(clientLib);
-        serverDb.setConnectionString("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + serverLib);
+        if (GetParam() == ServerLibrary::PostgreSQL) {
+            if (!PgTestServer::available())
+                GTEST_SKIP() << "PostgreSQL test server not running";
+            pgDatabase = PgTestServer::createDatabase(QStringLiteral("qelor_srv"));
+            serverLib = PgTestServer::connectionString(pgDatabase);
+            serverDb.setConnectionString(serverLib);
+        } else {
+            serverLib = dir.filePath("server.Qel");
+            CreateEmptyLibrary(serverLib);
+            serverDb.setConnectionString("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + serverLib);
+        }
         serverDb.Open();
         serverDb.Execute("CREATE TABLE Users ([ID] int IDENTITY(1,1) PRIMARY KEY CLUSTERED, [UserName] varchar(50), "
                          "[PassWord] varchar(255))");
@@ -89,6 +99,9 @@ protected:
             server->kill();
             server->waitForFinished(5000);
         }
+        serverDb.Close();
+        if (!pgDatabase.isEmpty())
+            PgTestServer::dropDatabase(pgDatabase);
     }
 
     void startServer(const QStringList& extra = {}, const QString& cert = {}, const QString& k = {})
@@ -113,6 +126,12 @@ protected:
         if (!user.isEmpty())
             c->Login(user, password);
         return c;
+    }
+    static QStringList upper(QStringList names)
+    {
+        for (QString& n : names)
+            n = n.toUpper();
+        return names;
     }
     static QString refusalOf(const std::function<void()>& call)
     {
@@ -140,7 +159,7 @@ protected:
     }
 };
 
-TEST_F(RemoteExchange, LoginIsDecidedByTheServerAndNoReplyHoldsAPassword)
+TEST_P(RemoteExchange, LoginIsDecidedByTheServerAndNoReplyHoldsAPassword)
 {
     startServer();
     QByteArrayList wire;
@@ -153,7 +172,7 @@ TEST_F(RemoteExchange, LoginIsDecidedByTheServerAndNoReplyHoldsAPassword)
     EXPECT_NE(refusalOf([&] { c->TableNames(); }), QString());
     c->Login("clerk", "secret");
     EXPECT_TRUE(c->LoggedIn());
-    EXPECT_EQ(c->TableNames(), QStringList{"Goods"});
+    EXPECT_EQ(upper(c->TableNames()), QStringList{"GOODS"});
     // Older stored forms: the plain text and its scrambled form.
     client("legacy", "old");
     client("scrambled", "pw2");
@@ -162,7 +181,7 @@ TEST_F(RemoteExchange, LoginIsDecidedByTheServerAndNoReplyHoldsAPassword)
     auto boss = client("boss", "boss pw");
     boss->OnReply = [&](const QByteArray& reply) { wire << reply; };
     const QStringList tables = boss->TableNames();
-    EXPECT_TRUE(tables.contains("Orders"));
+    EXPECT_TRUE(tables.contains("Orders", Qt::CaseInsensitive));
     EXPECT_FALSE(tables.contains("Users", Qt::CaseInsensitive));
     EXPECT_FALSE(tables.contains("Template", Qt::CaseInsensitive));
     for (const char* sql : {"SELECT * FROM Users", "SELECT PassWord AS p FROM Users", "SELECT UserName FROM Users"})
@@ -183,7 +202,7 @@ TEST_F(RemoteExchange, LoginIsDecidedByTheServerAndNoReplyHoldsAPassword)
     }
 }
 
-TEST_F(RemoteExchange, RefusalsLeaveTheServerServingTheNextClient)
+TEST_P(RemoteExchange, RefusalsLeaveTheServerServingTheNextClient)
 {
     startServer({"--max-request", "4096"});
     // A client that skips the login.
@@ -196,7 +215,7 @@ TEST_F(RemoteExchange, RefusalsLeaveTheServerServingTheNextClient)
     // Rights: no statements for clerk, no table outside the list, no insert where only reading is allowed.
     auto clerk = client("clerk", "secret");
     EXPECT_TRUE(refusalOf([&] { clerk->Call({{"op", "read"}, {"sql", "SELECT * FROM Goods"}}); }).contains("查询语句"));
-    EXPECT_TRUE(refusalOf([&] { clerk->Call({{"op", "read"}, {"table", "Orders"}}); }).contains("Orders"));
+    EXPECT_TRUE(refusalOf([&] { clerk->Call({{"op", "read"}, {"table", "Orders"}}); }).contains("Orders", Qt::CaseInsensitive));
     auto legacy = client("legacy", "old");
     EXPECT_NE(refusalOf([&] { legacy->Call({{"op", "insert"}, {"table", "Goods"}, {"values", QCborMap{{"Name", "x"}}}}); }),
               QString());
@@ -222,10 +241,10 @@ TEST_F(RemoteExchange, RefusalsLeaveTheServerServingTheNextClient)
         plain.waitForDisconnected(5000);
     }
     // The server goes on.
-    EXPECT_EQ(client("clerk", "secret")->TableNames(), QStringList{"Goods"});
+    EXPECT_EQ(upper(client("clerk", "secret")->TableNames()), QStringList{"GOODS"});
 }
 
-TEST_F(RemoteExchange, RequestsBeyondTheRateAreRefused)
+TEST_P(RemoteExchange, RequestsBeyondTheRateAreRefused)
 {
     startServer({"--rate", "5"});
     auto clerk = client("clerk", "secret");
@@ -237,7 +256,7 @@ TEST_F(RemoteExchange, RequestsBeyondTheRateAreRefused)
     EXPECT_TRUE(clerk->Connected());
 }
 
-TEST_F(RemoteExchange, TheCertificateIsPinned)
+TEST_P(RemoteExchange, TheCertificateIsPinned)
 {
     startServer();
     RemoteExchangeClient first;
@@ -274,7 +293,7 @@ TEST_F(RemoteExchange, TheCertificateIsPinned)
     EXPECT_FALSE(pinned.Connected());
 }
 
-TEST_F(RemoteExchange, ClientRowsAppendedOnTheServerShowItsIdentities)
+TEST_P(RemoteExchange, ClientRowsAppendedOnTheServerShowItsIdentities)
 {
     startServer();
     // Client rows numbered from 10; the server numbers its own.
@@ -306,7 +325,7 @@ TEST_F(RemoteExchange, ClientRowsAppendedOnTheServerShowItsIdentities)
     EXPECT_EQ(ids, (QList<int>{1, 2, 3}));
 }
 
-TEST_F(RemoteExchange, ServerRowsUpdateAndAppendClientRowsByKey)
+TEST_P(RemoteExchange, ServerRowsUpdateAndAppendClientRowsByKey)
 {
     startServer();
     for (const char* v : {"('K1','apple new',10)", "('K2','pear new',20)", "('K3','plum',3)"})
@@ -335,7 +354,7 @@ TEST_F(RemoteExchange, ServerRowsUpdateAndAppendClientRowsByKey)
               (QList<QVariantList>{{"K1", "apple new", 10}, {"K2", "pear new", 20}, {"K9", "fig", 9}, {"K3", "plum", 3}}));
 }
 
-TEST_F(RemoteExchange, ARowTheServerRejectsIsReportedWithWhatWasWritten)
+TEST_P(RemoteExchange, ARowTheServerRejectsIsReportedWithWhatWasWritten)
 {
     startServer();
     clientDb.Execute("INSERT INTO Goods ([Code],[Name]) VALUES ('K1','one'),('K2','two'),('K3',NULL),('K4','four')");
@@ -361,5 +380,10 @@ TEST_F(RemoteExchange, ARowTheServerRejectsIsReportedWithWhatWasWritten)
     }
     EXPECT_EQ(rows(serverDb, "SELECT Code FROM Goods ORDER BY ID"), (QList<QVariantList>{{"K1"}, {"K2"}}));
 }
+
+INSTANTIATE_TEST_SUITE_P(Libraries, RemoteExchange, testing::Values(ServerLibrary::SQLite, ServerLibrary::PostgreSQL),
+                         [](const testing::TestParamInfo<ServerLibrary>& info) {
+                             return info.param == ServerLibrary::SQLite ? "SQLite" : "PostgreSQL";
+                         });
 
 }  // namespace
