@@ -3,6 +3,7 @@
 // file or a new PostgreSQL database, besides the library of LibraryTest.
 #include "platform/db/ado.h"
 #include "platform/db/library_file.h"
+#include "table_rows.h"
 #include "test_library.h"
 
 #include <QByteArray>
@@ -65,22 +66,7 @@ protected:
                    {{"C", code}, {"N", name}, {"Q", qty}, {"P", price}, {"M", made}, {"B", pic}});
     }
 
-    // The rows of a statement, each as its values in column order.
-    static QList<QVariantList> rows(TADOConnection& db, const QString& sql)
-    {
-        TADOQuery q;
-        q.setConnection(&db);
-        q.SQL.setText(sql);
-        q.Open();
-        QList<QVariantList> out;
-        for (q.First(); !q.Eof(); q.Next()) {
-            QVariantList r;
-            for (int i = 0; i < q.FieldCount(); ++i)
-                r << q.Fields[i]->AsVariant();
-            out << r;
-        }
-        return out;
-    }
+    static QList<QVariantList> rows(TADOConnection& db, const QString& sql) { return TableRows(db, sql); }
     static int count(TADOConnection& db, const QString& table)
     {
         return rows(db, QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)).value(0).value(0).toInt();

@@ -6,6 +6,7 @@
 #include "exchange/remote_exchange.h"
 #include "platform/db/ado.h"
 #include "platform/db/library_file.h"
+#include "table_rows.h"
 #include "test_support.h"
 
 #include <QCborArray>
@@ -142,20 +143,20 @@ protected:
         }
         return QString();
     }
-    QList<QVariantList> rows(TADOConnection& db, const QString& sql)
+    static QList<QVariantList> rows(TADOConnection& db, const QString& sql) { return TableRows(db, sql); }
+    // The client's table Goods and the server's, opened as the two sides.
+    void openClientGoods(TADODataSet& ds)
     {
-        TADOQuery q;
-        q.setConnection(&db);
-        q.SQL.setText(sql);
-        q.Open();
-        QList<QVariantList> out;
-        for (q.First(); !q.Eof(); q.Next()) {
-            QVariantList r;
-            for (int i = 0; i < q.FieldCount(); ++i)
-                r << q.Fields[i]->AsVariant();
-            out << r;
-        }
-        return out;
+        ds.setConnection(&clientDb);
+        ds.setCommandType(cmdTable);
+        ds.setCommandText("Goods");
+        ds.Open();
+    }
+    static void openServerGoods(RemoteTableDataSet& ds, RemoteExchangeClient& c)
+    {
+        ds.setClient(&c);
+        ds.setTable("Goods");
+        ds.Open();
     }
 };
 
@@ -303,14 +304,9 @@ TEST_P(RemoteExchange, ClientRowsAppendedOnTheServerShowItsIdentities)
     serverDb.Execute("INSERT INTO Goods ([Code],[Name]) VALUES ('S1','kept')");
     auto clerk = client("clerk", "secret");
     TADODataSet source;
-    source.setConnection(&clientDb);
-    source.setCommandType(cmdTable);
-    source.setCommandText("Goods");
-    source.Open();
+    openClientGoods(source);
     RemoteTableDataSet target;
-    target.setClient(clerk.get());
-    target.setTable("Goods");
-    target.Open();
+    openServerGoods(target, *clerk);
     const ExchangeFieldMap map = BuildFieldMap(target.FieldNames(), source.FieldNames(), ExchangeRow{});
     const ExchangeRunResult r = RunExchangeRows(source, target, map, {true, false});
     EXPECT_EQ(r.Appended, 2);
@@ -333,14 +329,9 @@ TEST_P(RemoteExchange, ServerRowsUpdateAndAppendClientRowsByKey)
     clientDb.Execute("INSERT INTO Goods ([Code],[Name],[Qty]) VALUES ('K1','apple',1),('K2','pear',2),('K9','fig',9)");
     auto clerk = client("clerk", "secret");
     RemoteTableDataSet source;
-    source.setClient(clerk.get());
-    source.setTable("Goods");
-    source.Open();
+    openServerGoods(source, *clerk);
     TADODataSet target;
-    target.setConnection(&clientDb);
-    target.setCommandType(cmdTable);
-    target.setCommandText("Goods");
-    target.Open();
+    openClientGoods(target);
     ExchangeFieldMap map = BuildFieldMap(target.FieldNames(), source.FieldNames(), ExchangeRow{});
     for (FieldMapRow& m : map) {
         m.Key = m.Target == "Code";
@@ -360,14 +351,9 @@ TEST_P(RemoteExchange, ARowTheServerRejectsIsReportedWithWhatWasWritten)
     clientDb.Execute("INSERT INTO Goods ([Code],[Name]) VALUES ('K1','one'),('K2','two'),('K3',NULL),('K4','four')");
     auto clerk = client("clerk", "secret");
     TADODataSet source;
-    source.setConnection(&clientDb);
-    source.setCommandType(cmdTable);
-    source.setCommandText("Goods");
-    source.Open();
+    openClientGoods(source);
     RemoteTableDataSet target;
-    target.setClient(clerk.get());
-    target.setTable("Goods");
-    target.Open();
+    openServerGoods(target, *clerk);
     try {
         RunExchangeRows(source, target, BuildFieldMap(target.FieldNames(), source.FieldNames(), ExchangeRow{}),
                         {true, false});
