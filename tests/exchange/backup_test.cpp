@@ -2,7 +2,7 @@
 // row, blob and AutoID; whole backups are consistent while others write; a
 // restore refuses what is no backup of a library and, failed or killed,
 // leaves the library as it was.
-#include "exchange_fixture.h"
+#include "backup_fixture.h"
 
 #include "exchange/form_bak_and_res.h"
 #include "platform/db/library_file.h"

@@ -1,7 +1,7 @@
 // The column type map and the whole-table copy window: tables go out and in
 // with their types mapped for the target's engine, typed values, NULLs and
 // kept auto-numbers; drops ask, and never take the library's system tables.
-#include "exchange_fixture.h"
+#include "backup_fixture.h"
 
 #include "core/conn_string_editor.h"
 #include "exchange/form_import_table.h"

@@ -1,7 +1,7 @@
 // Transfer packages: the export window writes the node's record, grid
 // content or table into a new package table; the import window appends a
 // package table to a node through its record events and rights.
-#include "exchange_fixture.h"
+#include "backup_fixture.h"
 
 #include "exchange/form_export.h"
 #include "exchange/form_import.h"

@@ -1,7 +1,7 @@
 // Upsizing a library file into a PostgreSQL database: every table with its
 // rows, blobs and AutoIDs, the log only when asked, and a connection file
 // without the password that opens the same application there.
-#include "exchange_fixture.h"
+#include "backup_fixture.h"
 
 #include "../tree/component_stream_fixture.h"
 #include "core/conn_string_editor.h"
