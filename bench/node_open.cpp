@@ -14,12 +14,13 @@
 //   bench_node_open [--rows=1000000,5000000] [--runs=5]
 //   bench_node_open --child=make --rows=N --lib=FILE   (a library to profile;
 //   then --child=node --lib=FILE or --child=plain --lib=FILE measure once)
-#include "core/app_startup.h"
+#include "app/main_form_setups.h"
+#include "core/app_paths.h"
 #include "core/data_module.h"
 #include "core/main_window.h"
 #include "core/system_info.h"
 #include "dataview/data_view_state.h"
-#include "dataview/dataset_grid_model.h"
+#include "platform/grid/dataset_grid_model.h"
 #include "platform/db/ado.h"
 #include "platform/db/library_file.h"
 #include "platform/grid/db_grid_eh.h"
@@ -130,6 +131,7 @@ int childNode(int argc, char** argv, const QString& lib)
     QApplication app(argc, argv);
     QTemporaryDir exeDir;
     SetExecutableFolder(exeDir.path());
+    InstallSubsystems();
     CreateDataModule();
     auto form = std::make_unique<TMainForm>();
     SystemInfo.LibPath = lib;

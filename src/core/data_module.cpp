@@ -3,7 +3,6 @@
 
 #include "core/main_window.h"
 
-#include "core/app_startup.h"
 #include "core/system_info.h"
 #include <QElapsedTimer>
 #include <QStatusBar>

@@ -15,7 +15,7 @@
 // It is a QObject, not a widget: tests create it without a main window.
 #include "platform/db/ado.h"
 #include "platform/db/dataset.h"
-#include "rules/sql_text.h"
+#include "core/sql_text.h"
 
 #include <QObject>
 #include <QPointer>
@@ -389,6 +389,11 @@ private:
 };
 
 extern TDataMdl* DataMdl;
+
+// The data module (global DataMdl), created after the main window and freed
+// after it.
+void CreateDataModule();
+void FreeDataModule();
 
 // Gives an editor's lexer the colours and fonts of another (SynPas, SynSQL).
 void CopyHighlighting(const QsciLexer& from, QsciLexer& to);

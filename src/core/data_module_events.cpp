@@ -12,15 +12,15 @@
 // A refusal or an error before that rolls it all back and leaves the record
 // as it was; change-log rows are written only after the commit.
 #include "core/data_module.h"
+#include "core/node_memo.h"
 
 #include "core/delay_with_messages.h"
 #include "core/main_window.h"
 #include "core/record_log_text.h"
 #include "core/system_info.h"
-#include "dataview/node_filters.h"
 #include "platform/dialogs/dialog_service.h"
 #include "platform/grid/db_grid_eh.h"
-#include "rules/sql_text.h"
+#include "core/sql_text.h"
 
 #include <QGuiApplication>
 #include <QTimer>

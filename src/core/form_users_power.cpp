@@ -1,6 +1,6 @@
 #include "core/form_users_power.h"
 
-#include "core/app_startup.h"
+#include "platform/exception_path.h"
 #include "core/data_module.h"
 #include "core/form_login.h"
 #include "core/main_window.h"

@@ -1,10 +1,12 @@
 #include "core/main_window.h"
 #include "core/subsystem_services.h"
 #include "dataview/data_view_state.h"
-#include "dataview/db_navigator.h"
+#include "platform/db_controls/db_navigator.h"
 #include "tree/tree_state.h"
 
+#include "core/app_paths.h"
 #include "core/app_startup.h"
+#include "platform/exception_path.h"
 #include "core/connection_file.h"
 #include "core/form_login_info.h"
 #include "core/form_splash.h"
@@ -44,7 +46,19 @@ QIcon AppIcon;
 
 namespace {
 const QString kCaption = QStringLiteral("Qelor");
+const QList<MainFormSetup>* g_setups = nullptr;
 } // namespace
+
+void InstallMainFormSetups(const QList<MainFormSetup>& table)
+{
+    g_setups = &table;
+}
+
+const QList<MainFormSetup>& MainFormSetups()
+{
+    static const QList<MainFormSetup> none;
+    return g_setups ? *g_setups : none;
+}
 
 TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent)
 {

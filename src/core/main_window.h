@@ -90,7 +90,7 @@ public:
     QWidget* TabSheetHelp = nullptr;       // "使用指南"
     QWidget* TabSheetServers = nullptr;    // "更多服务"
     QWidget* Panel7 = nullptr;             // the node data page on TabSheetData
-    TDBNavigator* DBNavigatorDoc = nullptr;  // record navigator of the node's data (dataview/db_navigator.h)
+    TDBNavigator* DBNavigatorDoc = nullptr;  // record navigator of the node's data (platform/db_controls/db_navigator.h)
 
     QToolBar* ToolBarMainForm = nullptr;  // the main toolbar (first band of the tool bar area)
     QToolBar* ToolBarWeb = nullptr;       // web toolbar (second band)
@@ -704,7 +704,7 @@ public:
     QELOR_GRID_COL_SETTINGS(QELOR_GRID_COL_DECLARE)
     QELOR_GRID_FOOTER_SETTINGS(QELOR_GRID_FOOTER_DECLARE)
 
-    // ---- SQL text routines (rules/main_window_sql.cpp): rules/sql_text.h with the user and the ParameterTable ----
+    // ---- SQL text routines (rules/main_window_sql.cpp): core/sql_text.h with the user and the ParameterTable ----
     QString FindParam(const QString& sql, int index) const;
     QString RepString(const QString& s, const QString& oldText, const QString& newText) const;
     void UpdateSQLConstValue(BoundSql& statement) const;
@@ -732,7 +732,7 @@ public:
     // and PageControlDetailTable. WebBrowser replaces Panel7 for web nodes.
     TDBGridEh* DBGridDocs = nullptr;          // the master grid over Tabledoc
     TDBGridEh* DBGridSel = nullptr;           // the input-help grid
-    TDBMemo* DBMemo = nullptr;                // the memo panel (dataview/db_memo.h)
+    TDBMemo* DBMemo = nullptr;                // the memo panel (platform/db_controls/db_memo.h)
     QWidget* Panel10 = nullptr;               // navigator and tool combos
     QLabel* PanelCurNodeInfo = nullptr;       // the node hint (CurNodeInfo)
     QSplitter* Splitter1 = nullptr;           // grid / input-help grid
@@ -980,7 +980,7 @@ public:
     bool CoolBarBandVisible(int Band) const;
     void SetCoolBarBandVisible(int Band, bool Visible);
 
-    // ---- Usage guide (params/main_window_usage_guide.cpp, pages in params/usage_guide.h) ----
+    // ---- Usage guide (params/main_window_usage_guide.cpp, pages in inputwindow/usage_guide.h) ----
     // WebBrowserHelp fills TabSheetHelp; the guide is built anew each time
     // the tab is shown.
     TWebBrowser* WebBrowserHelp = nullptr;
@@ -1111,12 +1111,14 @@ private:
 
 // Functions that wire a subsystem's commands into the main window (connect
 // menu items with ConnectCommand, attach handlers). They run in the order of
-// the table in core/main_window_setup.cpp, after the controls are built and
-// before FormCreate; each subsystem adds its row there.
+// the table the composition root installs (app/main_form_setups.cpp), after
+// the controls are built and before FormCreate; each subsystem adds its row
+// there.
 struct MainFormSetup {
     const char* subsystem;
     void (*setup)(TMainForm& form);
 };
+void InstallMainFormSetups(const QList<MainFormSetup>& table);
 const QList<MainFormSetup>& MainFormSetups();
 // Wires the layout handlers of the main-window settings (core/main_window_settings.cpp).
 void SetupSettingsCommands(TMainForm& form);

@@ -2,7 +2,8 @@
 // beside the executable, the library's SysOptions row, the window icon; the
 // layout handlers that store the tree's place back into "Info.ini"; and the
 // input-method choice (kept and shown; switching is the desktop's).
-#include "core/app_startup.h"
+#include "core/app_paths.h"
+#include "platform/exception_path.h"
 #include "core/data_module.h"
 #include "core/main_window.h"
 #include "core/system_info.h"

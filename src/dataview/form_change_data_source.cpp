@@ -1,6 +1,6 @@
 #include "dataview/form_change_data_source.h"
 
-#include "core/app_startup.h"
+#include "platform/exception_path.h"
 #include "core/conn_string_editor.h"
 #include "core/data_module.h"
 #include "core/main_window.h"

@@ -1,6 +1,6 @@
 #include "dataview/form_detail_table.h"
 
-#include "core/app_startup.h"
+#include "platform/exception_path.h"
 #include "core/conn_string_editor.h"
 #include "core/data_module.h"
 #include "core/main_window.h"
@@ -8,7 +8,7 @@
 #include "dataview/drop_down_combo.h"
 #include "dataview/input_help_panel.h"
 #include "dataview/node_settings_ui.h"
-#include "dataview/node_staging.h"
+#include "core/node_staging.h"
 #include "platform/components/persistent_types.h"
 #include "platform/db/ado.h"
 #include "platform/dialogs/dialog_service.h"

@@ -1,4 +1,5 @@
 #include "dataview/form_filter_editors.h"
+#include "core/node_memo.h"
 
 #include "core/data_module.h"
 #include "core/form_helpers.h"

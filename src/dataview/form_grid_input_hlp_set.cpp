@@ -1,6 +1,7 @@
 #include "dataview/form_grid_input_hlp_set.h"
+#include "core/node_memo.h"
 
-#include "core/app_startup.h"
+#include "platform/exception_path.h"
 #include "core/data_module.h"
 #include "core/main_window.h"
 #include "core/system_info.h"
@@ -8,7 +9,7 @@
 #include "dataview/input_help_panel.h"
 #include "dataview/node_filters.h"
 #include "dataview/node_settings_ui.h"
-#include "dataview/node_staging.h"
+#include "core/node_staging.h"
 #include "platform/components/persistent_types.h"
 #include "platform/dialogs/dialog_service.h"
 #include "platform/grid/db_grid_eh.h"

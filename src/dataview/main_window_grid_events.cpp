@@ -3,13 +3,13 @@
 // list DBGridSel below the grids that offers rows of a help table or query
 // for the current column, narrows as the user types and fills the current
 // record's fields from the row picked.
-#include "core/app_startup.h"
+#include "platform/exception_path.h"
 #include "core/data_module.h"
 #include "core/main_window.h"
 #include "core/system_info.h"
 #include "dataview/data_view_state.h"
-#include "dataview/dataset_grid_model.h"
-#include "dataview/db_memo.h"
+#include "platform/grid/dataset_grid_model.h"
+#include "platform/db_controls/db_memo.h"
 #include "dataview/grid_input_help.h"
 #include "platform/components/persistent_types.h"
 #include "platform/db/ado.h"

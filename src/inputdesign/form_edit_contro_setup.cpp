@@ -2,7 +2,7 @@
 // designer's design.
 #include "inputdesign/form_edit_contro_setup.h"
 
-#include "core/app_startup.h"
+#include "platform/exception_path.h"
 #include "core/data_module.h"
 #include "core/main_window.h"
 #include "core/system_info.h"

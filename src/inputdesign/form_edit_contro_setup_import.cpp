@@ -3,10 +3,10 @@
 // a tab page or in the row of the control grid.
 #include "inputdesign/form_edit_contro_setup.h"
 
-#include "core/app_startup.h"
+#include "platform/exception_path.h"
 #include "core/data_module.h"
 #include "core/main_window.h"
-#include "dataview/dataset_grid_model.h"
+#include "platform/grid/dataset_grid_model.h"
 #include "inputdesign/design_blob.h"
 #include "inputdesign/design_surface_view.h"
 #include "inputdesign/form_input_design.h"

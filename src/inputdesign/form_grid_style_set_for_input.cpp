@@ -1,7 +1,7 @@
 // The grid settings dialogs of the input-form designer.
 #include "inputdesign/form_grid_style_set_for_input.h"
 
-#include "core/app_startup.h"
+#include "platform/exception_path.h"
 #include "core/data_module.h"
 #include "core/main_window.h"
 #include "core/schema.h"

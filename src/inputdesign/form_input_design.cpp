@@ -4,7 +4,7 @@
 #include "inputdesign/form_input_design.h"
 #include "inputdesign/design_panel_settings.h"
 
-#include "core/app_startup.h"
+#include "platform/exception_path.h"
 #include "core/data_module.h"
 #include "core/main_window.h"
 #include "core/system_info.h"

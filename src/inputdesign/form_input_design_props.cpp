@@ -3,7 +3,7 @@
 // the control at once, the selected-object list and the panel's layout.
 #include "inputdesign/form_input_design.h"
 
-#include "core/app_startup.h"
+#include "platform/exception_path.h"
 #include "core/data_module.h"
 #include "core/main_window.h"
 #include "core/system_info.h"

@@ -1,7 +1,7 @@
 // The input-help settings of one designed edit.
 #include "inputdesign/form_input_hlp_set.h"
 
-#include "core/app_startup.h"
+#include "platform/exception_path.h"
 #include "core/data_module.h"
 #include "core/main_window.h"
 #include "core/schema.h"
@@ -13,7 +13,7 @@
 #include "platform/components/persistent_types.h"
 #include "platform/db/ado.h"
 #include "platform/dialogs/dialog_service.h"
-#include "rules/script_completion.h"
+#include "core/script_completion.h"
 
 #include <QCheckBox>
 #include <QComboBox>

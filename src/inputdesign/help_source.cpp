@@ -6,7 +6,7 @@
 #include "dataview/grid_input_help.h"
 #include "platform/db/ado.h"
 #include "platform/dialogs/dialog_service.h"
-#include "rules/sql_text.h"
+#include "core/sql_text.h"
 
 #include <QComboBox>
 #include <QHeaderView>

@@ -2,12 +2,12 @@
 // check on leaving an edit, the closing sequence and the opening command.
 #include "inputwindow/form_input.h"
 
-#include "core/app_startup.h"
+#include "platform/exception_path.h"
 #include "core/data_module.h"
 #include "core/main_window.h"
 #include "core/node_power.h"
 #include "core/system_info.h"
-#include "dataview/db_navigator.h"
+#include "platform/db_controls/db_navigator.h"
 #include "dataview/form_tree_group.h"
 #include "inputwindow/help_grid_form.h"
 #include "platform/components/data_views.h"

@@ -3,11 +3,11 @@
 // picking and filling, and Enter walking the columns.
 #include "inputwindow/form_input.h"
 
-#include "core/app_startup.h"
+#include "platform/exception_path.h"
 #include "core/data_module.h"
 #include "core/main_window.h"
 #include "core/system_info.h"
-#include "dataview/db_navigator.h"
+#include "platform/db_controls/db_navigator.h"
 #include "dataview/grid_input_help.h"
 #include "inputwindow/help_grid_form.h"
 #include "inputwindow/input_help.h"

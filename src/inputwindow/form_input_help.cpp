@@ -4,11 +4,11 @@
 // lists, and the per-column help getters of the design's grids.
 #include "inputwindow/form_input.h"
 
-#include "core/app_startup.h"
+#include "platform/exception_path.h"
 #include "core/data_module.h"
 #include "core/main_window.h"
 #include "core/system_info.h"
-#include "dataview/dataset_grid_model.h"
+#include "platform/grid/dataset_grid_model.h"
 #include "inputwindow/help_grid_form.h"
 #include "inputwindow/input_help.h"
 #include "platform/components/data_views.h"

@@ -3,7 +3,7 @@
 // from when the node has more than one report.
 #include "inputwindow/form_input.h"
 
-#include "core/app_startup.h"
+#include "platform/exception_path.h"
 #include "core/data_module.h"
 #include "core/main_window.h"
 #include "core/node_power.h"

@@ -1,6 +1,6 @@
 #include "inputwindow/form_pic_get.h"
 
-#include "core/app_startup.h"
+#include "platform/exception_path.h"
 #include "core/main_window.h"
 #include "inputdesign/design_blob.h"
 #include "inputwindow/form_input.h"

@@ -1,6 +1,6 @@
 #include "params/form_para_input_design.h"
 
-#include "core/app_startup.h"
+#include "platform/exception_path.h"
 #include "core/data_module.h"
 #include "core/form_options.h"
 #include "core/main_window.h"
@@ -15,7 +15,7 @@
 #include "platform/dialogs/dialog_service.h"
 #include "platform/errors.h"
 #include "platform/icons/lazy_icon.h"
-#include "rules/sql_text.h"
+#include "core/sql_text.h"
 
 #include <Qsci/qsciscintilla.h>
 

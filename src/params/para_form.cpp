@@ -1,6 +1,6 @@
 #include "params/para_form.h"
 
-#include "core/app_startup.h"
+#include "platform/exception_path.h"
 #include "core/data_module.h"
 #include "core/main_window.h"
 #include "core/system_info.h"
@@ -10,8 +10,8 @@
 #include "platform/components/views.h"
 #include "platform/db/ado.h"
 #include "platform/dialogs/dialog_service.h"
-#include "rules/sql_text.h"
-#include "tree/component_stream.h"
+#include "core/sql_text.h"
+#include "platform/components/component_stream.h"
 
 #include <QComboBox>
 #include <QDateTimeEdit>

@@ -6,8 +6,8 @@
 #include "platform/db/ado.h"
 #include "platform/errors.h"
 #include "platform/script/script_engine.h"
-#include "rules/sql_proc_list.h"
-#include "rules/sql_text.h"
+#include "core/sql_proc_list.h"
+#include "core/sql_text.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

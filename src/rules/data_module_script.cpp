@@ -11,7 +11,7 @@
 #include "platform/registry/registry.h"
 #include "platform/script/script_engine.h"
 #include "platform/text/text.h"
-#include "rules/script_completion.h"
+#include "core/script_completion.h"
 #include "rules/script_host_objects.h"
 
 #include <QCoreApplication>

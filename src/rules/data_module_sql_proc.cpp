@@ -3,7 +3,7 @@
 #include "core/data_module.h"
 #include "core/main_window.h"
 #include "core/system_info.h"
-#include "rules/sql_proc_list.h"
+#include "core/sql_proc_list.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
 #include "rules/form_post_proc_setup.h"
+#include "core/node_memo.h"
 
 #include "core/data_module.h"
 #include "core/form_helpers.h"
 #include "core/main_window.h"
-#include "dataview/node_filters.h"
 #include "platform/db/ado.h"
 #include "platform/dialogs/dialog_service.h"
-#include "rules/script_completion.h"
+#include "core/script_completion.h"
 #include "rules/sql_script_editor.h"
 
 #include <Qsci/qsciscintilla.h>

@@ -6,7 +6,7 @@
 #include "platform/dialogs/dialog_service.h"
 #include "platform/errors.h"
 #include "platform/script/script_engine.h"
-#include "rules/script_completion.h"
+#include "core/script_completion.h"
 
 #include <Qsci/qscilexerpascal.h>
 #include <Qsci/qsciscintilla.h>

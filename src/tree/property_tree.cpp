@@ -4,8 +4,8 @@
 #include "platform/db/ado.h"
 #include "platform/db/dataset.h"
 #include "platform/text/text.h"
-#include "rules/sql_text.h"
-#include "tree/component_stream.h"
+#include "core/sql_text.h"
+#include "platform/components/component_stream.h"
 #include "tree/sql_store.h"
 
 TTreeNode* FindChildNode(TTreeNodes& items, TTreeNode* parent, const QString& text)

@@ -3,7 +3,7 @@
 // Enter moving to the next column.
 #include "dataview/data_view_state.h"
 #include "node_page_fixture.h"
-#include "dataview/db_memo.h"
+#include "platform/db_controls/db_memo.h"
 #include "dataview/grid_input_help.h"
 
 #include <QApplication>

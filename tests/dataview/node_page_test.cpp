@@ -4,7 +4,7 @@
 #include "dataview/data_view_state.h"
 #include "inputdesign/design_blob.h"
 #include "inputwindow/input_window_unit.h"
-#include "../tree/component_stream_fixture.h"
+#include "component_stream_fixture.h"
 #include "node_page_fixture.h"
 
 #include <QAbstractItemModel>

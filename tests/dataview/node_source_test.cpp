@@ -7,7 +7,7 @@
 #include "node_settings_fixture.h"
 
 #include <QAction>
-#include "params/parameter_table.h"
+#include "core/parameter_table.h"
 #include "tree/tree_state.h"
 
 #include <QCheckBox>

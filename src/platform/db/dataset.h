@@ -333,7 +333,6 @@ protected:
 private:
     friend class TField;
     friend class TDataSource;
-    friend class DataSetTableModel;
 
     void createFields();
     void insertRecord(bool append);

@@ -1,4 +1,4 @@
-#include "tree/component_stream.h"
+#include "platform/components/component_stream.h"
 
 #include "platform/components/class_defs.h"
 #include "platform/components/filer.h"

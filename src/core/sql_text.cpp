@@ -1,6 +1,6 @@
-#include "rules/sql_text.h"
+#include "core/sql_text.h"
 
-#include "params/parameter_table.h"
+#include "core/parameter_table.h"
 
 #include <QDate>
 #include <QHash>

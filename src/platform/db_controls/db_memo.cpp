@@ -1,7 +1,7 @@
 // The data-aware memo.
-#include "dataview/db_memo.h"
+#include "platform/db_controls/db_memo.h"
 
-#include "core/app_startup.h"
+#include "platform/exception_path.h"
 #include "platform/db/dataset.h"
 
 TDBMemo::TDBMemo(QWidget* parent) : QPlainTextEdit(parent)

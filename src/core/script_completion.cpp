@@ -1,4 +1,4 @@
-#include "rules/script_completion.h"
+#include "core/script_completion.h"
 
 #include <Qsci/qscilexer.h>
 #include <Qsci/qsciscintilla.h>
@@ -6,7 +6,7 @@
 #include <QKeySequence>
 #include <QShortcut>
 
-#include "rules/script_completion_data.inc"
+#include "core/script_completion_data.inc"
 
 QStringList PascalCompletionLines()
 {

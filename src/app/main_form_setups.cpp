@@ -1,5 +1,8 @@
-// The table of subsystems that wire their commands into the main window.
-// Add one row per subsystem (declare its setup function in its own header).
+// The composition root's table of subsystems that wire their commands into
+// the main window. Add one row per subsystem (declare its setup function in
+// its own header).
+#include "app/main_form_setups.h"
+
 #include "core/main_window.h"
 #include "core/main_window_tools.h"
 #include "params/main_window_web.h"
@@ -22,7 +25,8 @@
 #include "exchange/exchange_controller.h"
 #include "docs/docs_controller.h"
 
-const QList<MainFormSetup>& MainFormSetups()
+namespace {
+const QList<MainFormSetup>& mainFormSetups()
 {
     static const QList<MainFormSetup> table = {
         {"settings", &SetupSettingsCommands},
@@ -48,4 +52,10 @@ const QList<MainFormSetup>& MainFormSetups()
         {"documentation", &SetupDocsCommands},
     };
     return table;
+}
+}  // namespace
+
+void InstallSubsystems()
+{
+    InstallMainFormSetups(mainFormSetups());
 }

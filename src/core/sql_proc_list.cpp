@@ -1,6 +1,7 @@
-#include "rules/sql_proc_list.h"
+#include "core/sql_proc_list.h"
 
 #include "core/data_module.h"
+#include "core/system_info.h"
 #include "platform/db/ado.h"
 #include "platform/dialogs/dialog_service.h"
 #include "platform/errors.h"
@@ -111,4 +112,53 @@ void ApplyBoundSql(TADOCommand& command, const BoundSql& bound)
     command.Parameters.Clear();
     command.setCommandText(bound.sql);
     ApplyBoundValues(command.Parameters, bound);
+}
+
+namespace {
+TDataMdl& libraryDataModule()
+{
+    if (!DataMdl)
+        throw EDatabaseError(QStringLiteral("no data module"));
+    return *DataMdl;
+}
+}  // namespace
+
+void RunLibrarySQLProcList(const QString& List)
+{
+    RunSQLProcList(List, [](const QString& s) { RunLibrarySQLProc(s); });
+}
+
+void RunLibrarySQLProc(const QString& Statement)
+{
+    TDataMdl& dm = libraryDataModule();
+    BoundSql b(Statement);
+    if (!PromptSQLParams(b))
+        return;  // cancelled: the statement is not run
+    ::UpdateSQLConstValue(b, SystemInfo.UserName);
+    ApplyBoundSql(*dm.ADOCommand, b);
+    dm.ADOCommand->Execute();
+}
+
+void RunTabledocSQLProcList(const QString& List)
+{
+    RunSQLProcList(List, [](const QString& s) { RunTabledocSQLProc(BoundSql(s)); });
+}
+
+void RunTabledocSQLProcList(const BoundSql& List)
+{
+    RunSQLProcList(List.sql, [&](const QString& s) { RunTabledocSQLProc(boundSqlPart(List, s)); });
+}
+
+void RunTabledocSQLProc(const BoundSql& Statement)
+{
+    TDataMdl& dm = libraryDataModule();
+    dm.Tabledoc->Close();
+    BoundSql b = Statement;
+    ::UpdateSQLConstValue(b, SystemInfo.UserName);
+    dm.Tabledoc->Parameters.Clear();
+    ApplyBoundSql(*dm.Tabledoc, b);
+    if (IsQueryStatement(b.sql))
+        dm.Tabledoc->Open();
+    else
+        dm.Tabledoc->ExecSQL();
 }

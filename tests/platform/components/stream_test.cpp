@@ -2,7 +2,7 @@
 
 #include "platform/components/filer.h"
 #include "platform/components/persistent_types.h"
-#include "tree/component_stream.h"
+#include "platform/components/component_stream.h"
 
 #include <QBuffer>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
-#include "dataview/dataset_grid_model.h"
+#include "platform/grid/dataset_grid_model.h"
 
-#include "core/app_startup.h"
+#include "platform/exception_path.h"
 #include "platform/db/ado.h"
 #include "platform/errors.h"
 

@@ -2,7 +2,7 @@
 // the record runners on a real library, with hostile values.
 #include "test_library.h"
 #include "platform/errors.h"
-#include "rules/sql_proc_list.h"
+#include "core/sql_proc_list.h"
 
 #include <optional>
 

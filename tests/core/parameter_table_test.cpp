@@ -1,4 +1,4 @@
-#include "params/parameter_table.h"
+#include "core/parameter_table.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +19,7 @@ TParameterTable sample()
 
 TEST(ParameterTable, StartsEmptyAndWritersReplaceTheWholeTable)
 {
-    EXPECT_EQ(ParameterTable.Count(), 0);
+    EXPECT_EQ(TParameterTable().Count(), 0);
     TParameterTable t = sample();
     EXPECT_EQ(t.Count(), 5);
     t.Assign({{QStringLiteral("(主表)"), QStringLiteral("X"), QStringLiteral("1")}});

@@ -1,6 +1,6 @@
-#include "dataview/db_navigator.h"
+#include "platform/db_controls/db_navigator.h"
 
-#include "core/app_startup.h"
+#include "platform/exception_path.h"
 #include "platform/db/ado.h"
 #include "platform/dialogs/dialog_service.h"
 

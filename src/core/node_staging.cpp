@@ -1,19 +1,18 @@
-#include "dataview/node_staging.h"
+#include "core/node_staging.h"
 
 #include "core/data_module.h"
-#include "core/main_window.h"
+#include "core/sql_proc_list.h"
 #include "platform/db/ado.h"
-#include "rules/sql_proc_list.h"
 
 void RunTabledocStatements(const BoundSql& statement)
 {
-    MainForm->ExeTableDocSQLProcList(statement);
+    RunTabledocSQLProcList(statement);
 }
 
 void RunLibraryStatements(const BoundSql& statement)
 {
     if (statement.params.isEmpty() && statement.literalParts.isEmpty()) {
-        MainForm->ExeSQLProcList(statement.sql);
+        RunLibrarySQLProcList(statement.sql);
         return;
     }
     // Values from the parameter window are bound already: each statement of

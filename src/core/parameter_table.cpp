@@ -1,4 +1,4 @@
-#include "params/parameter_table.h"
+#include "core/parameter_table.h"
 
 #include "platform/text/text.h"
 

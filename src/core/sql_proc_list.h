@@ -10,8 +10,8 @@
 // script leaves the list. A script that does not compile stops the list with
 // the silent abort (EAbort) after its messages were shown.
 //
-// Values reach statements only as bound parameters (rules/sql_text.h).
-#include "rules/sql_text.h"
+// Values reach statements only as bound parameters (core/sql_text.h).
+#include "core/sql_text.h"
 
 #include <QString>
 #include <QVariant>
@@ -47,3 +47,15 @@ bool BindRecordParams(BoundSql& stmt, const RecordValueLookup& lookup, bool repo
 class TADOCommand;
 // Gives a command the statement and its bound values.
 void ApplyBoundSql(TADOCommand& command, const BoundSql& bound);
+
+// The statement runners of the library and of the node's master data:
+// RunLibrarySQLProcList runs each statement on the library connection, asking
+// for its markers (a cancelled question skips the statement);
+// RunTabledocSQLProcList runs each through Tabledoc (queries opened, commands
+// executed). The bound form gives each statement the values of the
+// placeholders it holds.
+void RunLibrarySQLProcList(const QString& List);
+void RunLibrarySQLProc(const QString& Statement);
+void RunTabledocSQLProcList(const QString& List);
+void RunTabledocSQLProcList(const BoundSql& List);
+void RunTabledocSQLProc(const BoundSql& Statement);

@@ -1,4 +1,4 @@
-#include "params/usage_guide.h"
+#include "inputwindow/usage_guide.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 // The node page's calls into the data module's detail data sets and the SQL
 // procedure runners, in one place.
-#include "rules/sql_text.h"
+#include "core/sql_text.h"
 
 #include <QList>
 #include <QString>
