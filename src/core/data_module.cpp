@@ -1,4 +1,6 @@
 #include "core/data_module.h"
+
+#include "core/current_node.h"
 #include "platform/components/components.h"
 
 #include "core/main_window.h"
@@ -71,7 +73,7 @@ void linkDetail(TDataSet* detail, TDataSource* master, const char* masterFields,
 
 } // namespace
 
-TDataMdl::TDataMdl(QObject* parent) : QObject(parent)
+TDataMdl::TDataMdl(QObject* parent) : QObject(parent), node_(std::make_unique<CurrentNode>())
 {
     setObjectName(QStringLiteral("DataMdl"));
     createComponents();

@@ -8,6 +8,8 @@
 #include "core/app_startup.h"
 #include "platform/exception_path.h"
 #include "core/connection_file.h"
+#include "core/current_node.h"
+#include "core/data_module.h"
 #include "core/form_login_info.h"
 #include "core/form_splash.h"
 #include "core/system_info.h"
@@ -71,7 +73,6 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent)
     treeState = std::make_unique<TreeState>();
     dataViewState = std::make_unique<DataViewState>();
     buildClientArea();
-    createNodeSettingsTrees();
     buildMenus();
     buildToolBars();
     StatusBar = new QStatusBar(this);
@@ -90,7 +91,6 @@ TMainForm::~TMainForm()
         FormDestroy();
     if (MainForm == this)
         MainForm = nullptr;
-    freeNodeSettingsTrees();
 }
 
 // ---------------------------------------------------------------------------
@@ -440,8 +440,10 @@ void TMainForm::FormCreate()
         navigator.at(i)->setToolTip(QString::fromUtf8(hints[i]));
     // The keyboard layout is not switched: that is left to the desktop's input method.
     // No calculation or validation rules until a node's data opens.
-    CalcRuleLines.clear();
-    ValidRuleLines.clear();
+    if (DataMdl) {
+        DataMdl->Node().CalcRuleLines.clear();
+        DataMdl->Node().ValidRuleLines.clear();
+    }
     // The external-program menu from "OutApp.oap".
     buildOutAppMenu();
     // A "Default.Ico" beside the executable becomes the program's icon.

@@ -12,7 +12,7 @@
 #include "platform/components/persistent_types.h"
 #include "platform/db/ado.h"
 #include "platform/dialogs/dialog_service.h"
-#include "tree/sql_store.h"
+#include "core/sql_store.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -1125,7 +1125,7 @@ void TFormDetailTable::ButtonSaveClick()
 {
     MemoSelItemsExit();
     TMainForm& m = mainForm();
-    if (!m.SaveNodeSettingsTree(m.TreeViewDetailTable))
+    if (!m.SaveNodeSettingsTree(m.TreeViewDetailTable()))
         return;
     saved_ = true;
     // The pages are built again from the stored settings.
@@ -1154,7 +1154,7 @@ void TFormDetailTable::FormClose()
     // The settings are read again as stored; the SQLList changes are dropped.
     TMainForm& m = mainForm();
     m.CancelNodeSettingsEdit();
-    m.TreeViewDetailTable->Items()->Clear();
+    m.TreeViewDetailTable()->Items()->Clear();
     if (CurrentTemplateValue(QStringLiteral("DetailTable")).isValid())
-        GuardedCall([&m] { m.LoadNodeSettingsTree(m.TreeViewDetailTable); });
+        GuardedCall([&m] { m.LoadNodeSettingsTree(m.TreeViewDetailTable()); });
 }

@@ -838,7 +838,7 @@ void TFormGridStyleSet::ButtonColProResetClick()
             break;
         }
     if (column)
-        m.TreeDBGridPro->Items()->Delete(column);
+        m.TreeDBGridPro()->Items()->Delete(column);
 }
 
 // ---------------------------------------------------------------------------
@@ -960,7 +960,7 @@ void TFormGridStyleSet::ComboBoxSepcFieldNameChange()
 void TFormGridStyleSet::ButtonOKClick()
 {
     EditMaskExit();
-    if (!mainForm().SaveNodeSettingsTree(mainForm().TreeDBGridPro))
+    if (!mainForm().SaveNodeSettingsTree(mainForm().TreeDBGridPro()))
         return;
     closed_ = true;
     accept();

@@ -214,7 +214,7 @@ void TMainForm::HookMasterGridInputHelp(bool hasHelp)
 // ---------------------------------------------------------------------------
 void TMainForm::DBGridDocsEnter()
 {
-    if (TreeInputHelp->Items()->Count() > 0)
+    if (TreeInputHelp()->Items()->Count() > 0)
         dataViewState->GridSelForDetail = false;
     DBGridDocsColEnter();
     SystemInfo.CurGrid = DBGridDocs;
@@ -293,7 +293,7 @@ std::optional<GridInputHelp> masterHelp(TMainForm& f, const QString& field)
 {
     if (field.isEmpty())
         return std::nullopt;
-    return ReadMasterInputHelp(*f.TreeInputHelp->Items(), field, [&f](TTreeNode* n) { return f.GetNodeSQL(n); });
+    return ReadMasterInputHelp(*f.TreeInputHelp()->Items(), field, [&f](TTreeNode* n) { return f.GetNodeSQL(n); });
 }
 
 std::optional<GridInputHelp> detailHelp(TMainForm& f, const QString& field)
@@ -447,7 +447,7 @@ void TMainForm::DBGridDocsKeyUp(int& Key, Qt::KeyboardModifiers)
     if (IsNonNarrowingKey(keyNumber(Key)))
         return;
     if (!field || !DBGridDocs->EditorMode() ||
-        !FindMasterInputHelpNode(*TreeInputHelp->Items(), DBGridDocs->SelectedFieldName()))
+        !FindMasterInputHelpNode(*TreeInputHelp()->Items(), DBGridDocs->SelectedFieldName()))
         return;
     const QString text = DBGridDocs->InplaceEditorText();
     DBGridSelFilt(text);

@@ -40,7 +40,7 @@ void TMainForm::MenuTablesEditClick()
     // emptied first, whatever the editor then does.
     const bool nodeWasOpen = DataMdl->Tabledoc->Active();
     DeleteExistDetailTable();
-    TreeViewDetailTable->Items()->Clear();
+    TreeViewDetailTable()->Items()->Clear();
     for (QComboBox* box : {ComboBoxRecordFilt, ComboBoxFieldFilt, ComboBoxFieldsoOption})
         box->clear();
     DBGridDocs->Columns.Clear();

@@ -3,6 +3,7 @@
 #include "inputdesign/form_edit_contro_setup.h"
 
 #include "platform/exception_path.h"
+#include "core/current_node.h"
 #include "core/data_module.h"
 #include "core/main_window.h"
 #include "core/system_info.h"
@@ -569,8 +570,8 @@ void TFormEditControSetup::ComboBoxDBCtrlGridDatasetEnter()
     ComboBoxDBCtrlGridDataset->clear();
     ComboBoxDBCtrlGridDataset->addItem(QStringLiteral("(主表)"));
     if (MainForm)
-        for (int i = 0, n = MainForm->GetCurDetailTablesCount(); i < n; ++i)
-            ComboBoxDBCtrlGridDataset->addItem(MainForm->GetCurDetailTablesName(i));
+        for (int i = 0, n = DataMdl->Node().GetCurDetailTablesCount(); i < n; ++i)
+            ComboBoxDBCtrlGridDataset->addItem(DataMdl->Node().GetCurDetailTablesName(i));
     ComboBoxDBCtrlGridDataset->setCurrentIndex(current.isEmpty() ? -1 : ComboBoxDBCtrlGridDataset->findText(current));
     filling_ = wasFilling;
 }

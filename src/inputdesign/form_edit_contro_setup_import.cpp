@@ -4,6 +4,7 @@
 #include "inputdesign/form_edit_contro_setup.h"
 
 #include "platform/exception_path.h"
+#include "core/current_node.h"
 #include "core/data_module.h"
 #include "core/main_window.h"
 #include "platform/grid/dataset_grid_model.h"
@@ -102,8 +103,8 @@ void TFormEditControSetup::fillImportLists()
     ComboBoxDataSet->clear();
     ComboBoxDataSet->addItem(QStringLiteral("(主表)"));
     if (MainForm)
-        for (int i = 0, n = MainForm->GetCurDetailTablesCount(); i < n; ++i)
-            ComboBoxDataSet->addItem(MainForm->GetCurDetailTablesName(i));
+        for (int i = 0, n = DataMdl->Node().GetCurDetailTablesCount(); i < n; ++i)
+            ComboBoxDataSet->addItem(DataMdl->Node().GetCurDetailTablesName(i));
     ComboBoxDataSet->setCurrentIndex(0);
     CheckBoxFromGridClick();
 }

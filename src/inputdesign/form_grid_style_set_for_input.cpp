@@ -2,6 +2,7 @@
 #include "inputdesign/form_grid_style_set_for_input.h"
 
 #include "platform/exception_path.h"
+#include "core/current_node.h"
 #include "core/data_module.h"
 #include "core/main_window.h"
 #include "core/schema.h"
@@ -496,7 +497,7 @@ QString GridStyleSetForInput::GetCurDetailTablesInputHelpFieldHelpTableName(cons
     if (!key || key->Count() != 1)
         return QString();
     TTreeNode* value = key->Item(0);
-    return value->Text == QLatin1String(":SQL") && MainForm ? MainForm->GetNodeSQL(value) : value->Text;
+    return value->Text == QLatin1String(":SQL") && MainForm ? DataMdl->Node().GetNodeSQL(value) : value->Text;
 }
 
 QString GridStyleSetForInput::GetCurDetailTablesInputHelpFieldHelpFieldName(const QString& Name, const QString& Field)
@@ -574,7 +575,7 @@ void GridStyleSetForInput::SetCurDetailTablesInputHelpFieldHelpTableName(const Q
     TTreeNodes* items = designer_->TreeInputHelp->Items();
     TTreeNode* value = key->Count() == 1 ? key->Item(0) : items->AddChild(key, QString());
     if (IsSelectSource(Source) && MainForm) {
-        MainForm->SetNodeSQL(value, Source.trimmed());
+        DataMdl->Node().SetNodeSQL(value, Source.trimmed());
     } else {
         value->Text = Source;
         items->NodesChanged();

@@ -5,6 +5,7 @@
 #include "inputdesign/design_panel_settings.h"
 
 #include "platform/exception_path.h"
+#include "core/current_node.h"
 #include "core/data_module.h"
 #include "core/main_window.h"
 #include "core/system_info.h"
@@ -15,7 +16,7 @@
 #include "platform/db/ado.h"
 #include "platform/dialogs/dialog_service.h"
 #include "platform/web/web_browser.h"
-#include "tree/sql_store.h"
+#include "core/sql_store.h"
 
 #include <QButtonGroup>
 #include <QDir>
@@ -513,7 +514,7 @@ TTreeNode* TFormInputDesign::GetNodeOfTableORSQL(const QString& Key) const
         TTreeNode* root = items->TopItem(i);
         if (root->Text == Key)
             return root;
-        if (root->Text == QLatin1String(":SQL") && MainForm && MainForm->GetNodeSQL(root) == Key)
+        if (root->Text == QLatin1String(":SQL") && MainForm && DataMdl->Node().GetNodeSQL(root) == Key)
             return root;
     }
     return nullptr;

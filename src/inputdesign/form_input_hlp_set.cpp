@@ -2,6 +2,7 @@
 #include "inputdesign/form_input_hlp_set.h"
 
 #include "platform/exception_path.h"
+#include "core/current_node.h"
 #include "core/data_module.h"
 #include "core/main_window.h"
 #include "core/schema.h"
@@ -195,7 +196,7 @@ void TFormInputHlpSet::FormShow()
             if (i >= 0)
                 ComboBoxSelTableChange();
         } else {
-            EditSQL->setText(MainForm ? MainForm->GetNodeSQL(root->Item(0)) : source);
+            EditSQL->setText(MainForm ? DataMdl->Node().GetNodeSQL(root->Item(0)) : source);
             ButtonUseSQLClick();
         }
         const int key = ComboBoxSelField->findText(root->Item(1)->Text, Qt::MatchExactly | Qt::MatchCaseSensitive);
@@ -332,7 +333,7 @@ void TFormInputHlpSet::ButtonOkClick()
             items->AddChild(pair, by ? by->text() : QString());
         }
         if (table.isEmpty() && MainForm)
-            MainForm->SetNodeSQL(source, sql);
+            DataMdl->Node().SetNodeSQL(source, sql);
     }
     close();
 }

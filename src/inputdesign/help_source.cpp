@@ -1,5 +1,6 @@
 #include "inputdesign/help_source.h"
 
+#include "core/current_node.h"
 #include "core/data_module.h"
 #include "core/main_window.h"
 #include "core/schema.h"
@@ -76,8 +77,8 @@ bool OpenHelpSourceStatement(const QString& text, TDataSet* own, QStringList& fi
     // Every value is bound, never written into the statement.
     QList<TDataSet*> lookup{own, DataMdl->Tabledoc};
     if (MainForm)
-        for (int i = 0, n = MainForm->GetCurDetailTablesCount(); i < n; ++i)
-            lookup << DataMdl->FindDetailAdoTable(MainForm->GetCurDetailTablesName(i));
+        for (int i = 0, n = DataMdl->Node().GetCurDetailTablesCount(); i < n; ++i)
+            lookup << DataMdl->FindDetailAdoTable(DataMdl->Node().GetCurDetailTablesName(i));
     BoundHelpStatement bound = BindHelpStatement(command, lookup);
     if (!bound.ok()) {
         rows.setCommandText(QString());

@@ -1,5 +1,6 @@
 #include "inputdesign/input_design_store.h"
 
+#include "core/current_node.h"
 #include "core/data_module.h"
 #include "core/main_window.h"
 #include "core/system_info.h"
@@ -15,8 +16,8 @@ DesignBindingContext CurrentDesignBindingContext(bool inputWindow)
         c.DetailSource = [](const QString& table) { return DataMdl ? DataMdl->GetDetailDataSource(table) : nullptr; };
     }
     if (MainForm)
-        for (int i = 0, n = MainForm->GetCurDetailTablesCount(); i < n; ++i)
-            c.DetailTables << MainForm->GetCurDetailTablesName(i);
+        for (int i = 0, n = DataMdl->Node().GetCurDetailTablesCount(); i < n; ++i)
+            c.DetailTables << DataMdl->Node().GetCurDetailTablesName(i);
     if (inputWindow)
         c.OwnTableName = CurrentTemplateText(QStringLiteral("TableName"));
     return c;

@@ -3,6 +3,7 @@
 #include "inputwindow/form_input.h"
 
 #include "platform/exception_path.h"
+#include "core/current_node.h"
 #include "core/data_module.h"
 #include "core/main_window.h"
 #include "core/node_power.h"
@@ -218,8 +219,8 @@ void TFormInput::postPending(bool cancelInstead)
     if (cancelInstead) {
         if (editing(doc))
             doc->Cancel();
-        for (int i = 0, n = MainForm ? MainForm->GetCurDetailTablesCount() : 0; i < n; ++i)
-            if (TADODataSet* d = DataMdl->FindDetailAdoTable(MainForm->GetCurDetailTablesName(i)); editing(d))
+        for (int i = 0, n = MainForm ? DataMdl->Node().GetCurDetailTablesCount() : 0; i < n; ++i)
+            if (TADODataSet* d = DataMdl->FindDetailAdoTable(DataMdl->Node().GetCurDetailTablesName(i)); editing(d))
                 d->Cancel();
         return;
     }
@@ -267,8 +268,8 @@ bool TFormInput::FormClose()
         ok = GuardedCall([this] { postPending(false); });
     } else {
         bool pending = editing(DataMdl->Tabledoc);
-        for (int i = 0, n = MainForm ? MainForm->GetCurDetailTablesCount() : 0; i < n; ++i)
-            pending = pending || editing(DataMdl->FindDetailAdoTable(MainForm->GetCurDetailTablesName(i)));
+        for (int i = 0, n = MainForm ? DataMdl->Node().GetCurDetailTablesCount() : 0; i < n; ++i)
+            pending = pending || editing(DataMdl->FindDetailAdoTable(DataMdl->Node().GetCurDetailTablesName(i)));
         if (pending) {
             const bool save = MessageBox(QStringLiteral("尚有数据还未保存，是否保存？"), QStringLiteral("保存数据提示"),
                                          MB_YESNO | MB_ICONQUESTION) == IDYES;

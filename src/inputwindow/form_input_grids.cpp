@@ -4,6 +4,7 @@
 #include "inputwindow/form_input.h"
 
 #include "platform/exception_path.h"
+#include "core/current_node.h"
 #include "core/data_module.h"
 #include "core/main_window.h"
 #include "core/system_info.h"
@@ -42,7 +43,7 @@ bool isMemo(const TField* f)
 
 NodeSqlReader nodeSqlReader()
 {
-    return [](TTreeNode* n) { return MainForm ? MainForm->GetNodeSQL(n) : QString(); };
+    return [](TTreeNode* n) { return MainForm ? DataMdl->Node().GetNodeSQL(n) : QString(); };
 }
 
 TADODataSet& helpRows()
@@ -318,7 +319,7 @@ bool TFormInput::gridHasProcedures(const TDataSet* ds) const
         return false;
     }
     const auto* ado = dynamic_cast<const TCustomADODataSet*>(ds);
-    return ado && MainForm && !MainForm->GetCurDetailTablesAfterPostProc(ado->CommandText()).trimmed().isEmpty();
+    return ado && MainForm && !DataMdl->Node().GetCurDetailTablesAfterPostProc(ado->CommandText()).trimmed().isEmpty();
 }
 
 bool TFormInput::mayAppendTo(const TDataSet* ds) const

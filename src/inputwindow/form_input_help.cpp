@@ -5,6 +5,7 @@
 #include "inputwindow/form_input.h"
 
 #include "platform/exception_path.h"
+#include "core/current_node.h"
 #include "core/data_module.h"
 #include "core/main_window.h"
 #include "core/system_info.h"
@@ -52,7 +53,7 @@ TADODataSet& helpRows()
 
 NodeSqlReader nodeSqlReader()
 {
-    return [](TTreeNode* n) { return MainForm ? MainForm->GetNodeSQL(n) : QString(); };
+    return [](TTreeNode* n) { return MainForm ? DataMdl->Node().GetNodeSQL(n) : QString(); };
 }
 
 void applyFilter(TDataSet& rows, const EditHelpFilter& f)
@@ -229,8 +230,8 @@ void TFormInput::DBGridSelKeyUp()
 bool TFormInput::openHelpList(const QString& command, TDataSet* own)
 {
     QList<TDataSet*> others{DataMdl->Tabledoc};
-    for (int i = 0, n = MainForm ? MainForm->GetCurDetailTablesCount() : 0; i < n; ++i)
-        if (TADODataSet* d = DataMdl->FindDetailAdoTable(MainForm->GetCurDetailTablesName(i)))
+    for (int i = 0, n = MainForm ? DataMdl->Node().GetCurDetailTablesCount() : 0; i < n; ++i)
+        if (TADODataSet* d = DataMdl->FindDetailAdoTable(DataMdl->Node().GetCurDetailTablesName(i)))
             others << d;
     const BoundHelpStatement bound = BindEditHelpStatement(command, own, others);
     if (!bound.ok()) {

@@ -5,6 +5,7 @@
 #include "inputwindow/form_input.h"
 
 #include "platform/exception_path.h"
+#include "core/current_node.h"
 #include "core/data_module.h"
 #include "core/main_window.h"
 #include "core/system_info.h"
@@ -35,7 +36,7 @@ bool is(const TComponent* c, const char* cls)
 
 NodeSqlReader nodeSqlReader()
 {
-    return [](TTreeNode* n) { return MainForm ? MainForm->GetNodeSQL(n) : QString(); };
+    return [](TTreeNode* n) { return MainForm ? DataMdl->Node().GetNodeSQL(n) : QString(); };
 }
 
 TDataSet* dataSetOf(const TControl* c)
@@ -187,7 +188,7 @@ QString TFormInput::GridsHelpNotesHtml(int& Number) const
             if (notes.isEmpty())
                 continue;
             const QString caption = container == PanelInputDesign
-                                        ? (MainForm ? MainForm->GetCurDetailTablesPageCaption(key) : QString())
+                                        ? (MainForm ? DataMdl->Node().GetCurDetailTablesPageCaption(key) : QString())
                                         : tabPageCaption(grid);
             out += GridHelpNotesEntry(++Number, caption, notes);
         }

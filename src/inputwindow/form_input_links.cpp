@@ -4,6 +4,7 @@
 // page.
 #include "inputwindow/form_input.h"
 
+#include "core/current_node.h"
 #include "core/data_module.h"
 #include "core/main_window.h"
 #include "core/system_info.h"
@@ -101,8 +102,8 @@ TField* placeholderField(const QString& name, bool& isNull)
         isNull = DataMdl->Tabledoc->IsEmpty() || f->IsNull();
         return f;
     }
-    for (int i = 0, n = MainForm ? MainForm->GetCurDetailTablesCount() : 0; i < n; ++i) {
-        TADODataSet* detail = DataMdl->FindDetailAdoTable(MainForm->GetCurDetailTablesName(i));
+    for (int i = 0, n = MainForm ? DataMdl->Node().GetCurDetailTablesCount() : 0; i < n; ++i) {
+        TADODataSet* detail = DataMdl->FindDetailAdoTable(DataMdl->Node().GetCurDetailTablesName(i));
         if (TField* f = detail && detail->Active() ? detail->FindField(name) : nullptr) {
             isNull = detail->IsEmpty() || f->IsNull();
             return f;

@@ -1,6 +1,7 @@
 #include "params/form_para_input_design.h"
 
 #include "platform/exception_path.h"
+#include "core/current_node.h"
 #include "core/data_module.h"
 #include "core/form_options.h"
 #include "core/main_window.h"
@@ -830,8 +831,8 @@ void TFormParaInputDesign::FormShow()
         ComboBoxDataSet->clear();
         ComboBoxDataSet->addItem(TParameterTable::MasterDataSet());
         if (MainForm)
-            for (int i = 0; i < MainForm->GetCurDetailTablesCount(); ++i)
-                ComboBoxDataSet->addItem(MainForm->GetCurDetailTablesName(i));
+            for (int i = 0; i < DataMdl->Node().GetCurDetailTablesCount(); ++i)
+                ComboBoxDataSet->addItem(DataMdl->Node().GetCurDetailTablesName(i));
     }
     ComboBoxDataField->clear();
     if (DataMdl && DataMdl->Tabledoc->Active())

@@ -1,6 +1,7 @@
 #include "params/form_start_para.h"
 
 #include "platform/exception_path.h"
+#include "core/current_node.h"
 #include "core/data_module.h"
 #include "core/system_info.h"
 #include "platform/components/components.h"
@@ -221,7 +222,7 @@ void TFormStartParaForm::CurEditControlEnter(TControl* Sender)
     dm.ADOConnectionOther->setConnectionString(connection.isEmpty() ? dm.ADOConnectionOut->ConnectionString() : connection);
     TADODataSet& rows = *dm.ADODataSetother;
     rows.Close();
-    const QString text = source == QLatin1String(":SQL") && MainForm ? MainForm->GetNodeSQL(sourceNode) : source;
+    const QString text = source == QLatin1String(":SQL") && MainForm ? DataMdl->Node().GetNodeSQL(sourceNode) : source;
     const QString parameter = FindParam(text, 0);
     if (!parameter.isEmpty()) {
         MessageBox(QStringLiteral("辅助录入参数错误：%1").arg(parameter), QStringLiteral("参数错误"), MB_OK);
@@ -242,7 +243,7 @@ namespace {
 std::optional<EditInputHelp> helpOf(const TTreeView* tree, const TControl* control)
 {
     return ReadEditInputHelp(*tree->Items(), control->Name(), [](TTreeNode* n) {
-        return MainForm ? MainForm->GetNodeSQL(n) : QString();
+        return MainForm ? DataMdl->Node().GetNodeSQL(n) : QString();
     });
 }
 }  // namespace

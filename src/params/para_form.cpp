@@ -1,6 +1,7 @@
 #include "params/para_form.h"
 
 #include "platform/exception_path.h"
+#include "core/current_node.h"
 #include "core/data_module.h"
 #include "core/main_window.h"
 #include "core/system_info.h"
@@ -186,7 +187,7 @@ QString GetCurCeditcontrolParaDataSetNode(TTreeView* tree, const QString& contro
     if (!n)
         return QString();
     if (n->Text == kSqlNode)
-        return MainForm ? MainForm->GetNodeSQL(n) : QString();
+        return MainForm ? DataMdl->Node().GetNodeSQL(n) : QString();
     return n->Text;
 }
 
@@ -195,7 +196,7 @@ void SetCurCeditcontrolParaDataSetNode(TTreeView* tree, const QString& control, 
     TTreeNode* n = valueNode(tree, control, kDataSet, true);
     if (isStatement(dataSet) && MainForm) {
         n->Text = kSqlNode;
-        MainForm->SetNodeSQL(n, dataSet);
+        DataMdl->Node().SetNodeSQL(n, dataSet);
     } else {
         n->Text = dataSet;
     }

@@ -1,4 +1,5 @@
 #include "rules/form_sql_cv_set.h"
+#include "core/current_node.h"
 #include "core/node_memo.h"
 
 #include "core/data_module.h"
@@ -58,8 +59,8 @@ QStringList dataSetNames()
 {
     QStringList names{kMaster};
     if (MainForm)
-        for (int i = 0; i < MainForm->GetCurDetailTablesCount(); ++i)
-            names << MainForm->GetCurDetailTablesName(i);
+        for (int i = 0; i < DataMdl->Node().GetCurDetailTablesCount(); ++i)
+            names << DataMdl->Node().GetCurDetailTablesName(i);
     return names;
 }
 

@@ -434,7 +434,7 @@ void TMainForm::MenuItemClick(QObject* Sender)
         // detail pages and data sets go first.
         DeleteExistDetailTable();
         DeleteAllDetaliTables();
-        TreeViewDetailTable->Items()->Clear();
+        TreeViewDetailTable()->Items()->Clear();
         ComboBoxRecordFilt->clear();
         ComboBoxFieldFilt->clear();
         ComboBoxFieldsoOption->clear();

@@ -114,7 +114,7 @@ void TMainForm::TreeTemplateChange(QTreeWidgetItem* Node)
     DeleteAllDetaliTables();
     DBGridReset();
     dm.Tabledoc->Close();
-    TreeViewDetailTable->Items()->Clear();
+    TreeViewDetailTable()->Items()->Clear();
     ComboBoxRecordFilt->clear();
     ComboBoxFieldFilt->clear();
     ComboBoxFieldsoOption->clear();
@@ -176,7 +176,7 @@ void TMainForm::TreeTemplateChange(QTreeWidgetItem* Node)
         ReadInputHlp();
         ReadDBGridPro();
         ReadSelItems();
-        const bool help = TreeInputHelp->Items()->Count() > 0;
+        const bool help = TreeInputHelp()->Items()->Count() > 0;
         DBGridSel->setVisible(help);
         HookMasterGridInputHelp(help);
         DBGridDocs->show();

@@ -132,7 +132,7 @@ TEST_P(NodePage, TableNodeShowsItsDataWithTheStoredLook)
         EXPECT_TRUE(d.asked.isEmpty()) << d.messages().join("|").toStdString();
     }
     ASSERT_FALSE(dbValue("SELECT TreeDBGridPro FROM Template WHERE ID=2").isNull());
-    EXPECT_GT(form->TreeDBGridPro->Items()->Count(), 0);
+    EXPECT_GT(form->TreeDBGridPro()->Items()->Count(), 0);
     ASSERT_TRUE(doc().Active());
     EXPECT_EQ(doc().DesignerData, QStringLiteral("SELECT * FROM Goods"));
     EXPECT_EQ(form->dataViewState->DocGridModel->rowCount(), 3);

@@ -174,7 +174,7 @@ TEST_P(NodeSources, BatchWindowSwitchesConnectionsAndCorrectsNames)
         return int(mrOk);
     });
     EXPECT_TRUE(templateColumn(kMasterDetail, "Connection").toString().isEmpty());
-    TTreeView& stored = *form->TreeViewDetailTable;
+    TTreeView& stored = *form->TreeViewDetailTable();
     readStoredTree(kMasterDetail, "DetailTable", stored);
     EXPECT_EQ(form->GetCurDetailTablesName(0), QStringLiteral("SELECT * FROM Stock WHERE ID > 1"));
     const QString detail = form->GetCurDetailTablesConnectionString("SELECT * FROM Stock WHERE ID > 1");

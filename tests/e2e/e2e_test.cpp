@@ -359,7 +359,7 @@ TEST_F(EndToEnd, StartedWithALibraryOnTheCommandLineOpensANodesStoredDetailTable
         db.Execute("CREATE TABLE Orders (ID INTEGER PRIMARY KEY, GoodsID int, Amount int)");
         db.Execute("INSERT INTO Orders VALUES (1,1,10),(2,1,20),(3,2,30)");
         // The detail-table tree as the detail-table settings store it.
-        TTreeView* tree = form->TreeViewDetailTable;
+        TTreeView* tree = form->TreeViewDetailTable();
         tree->Items()->Clear();
         form->AddDetailTables("Orders");
         form->SetCurDetailTablesMasterFields("Orders", "ID");
@@ -598,7 +598,7 @@ TEST_F(EndToEnd, ADetailProcedureKeptWithOKSurvivesReopeningTheLibrary)
         db.Open();
         db.Execute("CREATE TABLE Orders (ID INTEGER PRIMARY KEY, GoodsID int, Amount int)");
         db.Execute("INSERT INTO Orders VALUES (1,1,10),(2,2,30)");
-        TTreeView* tree = form->TreeViewDetailTable;
+        TTreeView* tree = form->TreeViewDetailTable();
         tree->Items()->Clear();
         form->AddDetailTables("Orders");
         form->SetCurDetailTablesMasterFields("Orders", "ID");

@@ -285,7 +285,7 @@ TEST_P(InputWindow, ARefusedValidationKeepsTheWindowOpenWithTheTypedValues)
     open(kClass);
     open(kItems);
     reopenObjectLists();
-    ASSERT_EQ(form->ValidRuleLines, QStringList{QStringLiteral("数量-") + rule});
+    ASSERT_EQ(form->ValidRuleLines(), QStringList{QStringLiteral("数量-") + rule});
     int attempts = 0;
     withWindow([&](TFormInput& w) {
         ScriptedDialogs boxes;

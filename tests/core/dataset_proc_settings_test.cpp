@@ -7,9 +7,9 @@ class DataSetProcSettings : public LibraryTest {
 protected:
     void reload()
     {
-        ASSERT_TRUE(form->SaveNodeSettingsTree(form->TreeViewDetailTable));
+        ASSERT_TRUE(form->SaveNodeSettingsTree(form->TreeViewDetailTable()));
         openNode(1);
-        form->LoadNodeSettingsTree(form->TreeViewDetailTable);
+        form->LoadNodeSettingsTree(form->TreeViewDetailTable());
     }
 };
 
@@ -80,7 +80,7 @@ TEST_P(DataSetProcSettings, DialogCancelLeavesTheStoreAsItWas)
     EXPECT_EQ(sqlListRows(), rows);
     f.CancelNodeSettingsEdit();
     openNode(1);
-    f.LoadNodeSettingsTree(f.TreeViewDetailTable);
+    f.LoadNodeSettingsTree(f.TreeViewDetailTable());
     EXPECT_EQ(sqlListRows(), rows);
     EXPECT_EQ(f.GetCurDetailTablesBeforeOpenProc(t), QStringLiteral("UPDATE Kept"));
     EXPECT_EQ(f.GetCurDetailTablesBeforePostProc(t), QString());

@@ -8,7 +8,7 @@
 // replaced on both sides, the first match counting. Getters give an empty
 // text, 0 or false when a level is missing; setters and Add/Del do nothing
 // then. Set and Del by index with an index outside the list throw EListError.
-#include "tree/property_tree.h"
+#include "core/property_tree.h"
 
 #include <QString>
 #include <QStringList>

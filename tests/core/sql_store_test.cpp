@@ -5,7 +5,7 @@
 #include "platform/db/library_file.h"
 #include "platform/text/text.h"
 #include "test_support.h"
-#include "tree/sql_store.h"
+#include "core/sql_store.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>

@@ -8,7 +8,7 @@
 // counting. Booleans are "True"/"False" (true only for exactly "True"),
 // integers signed decimal text.
 //
-// SQL texts of any length go through the SQL store (tree/sql_store.h): a node
+// SQL texts of any length go through the SQL store (core/sql_store.h): a node
 // keeps a short SELECT itself, anything else lives in SQLList and the node
 // reads ":SQL". While a settings dialog edits a tree its SQLList changes are
 // staged (SqlStoreStage) and written together with the tree when it is saved;

@@ -1,8 +1,8 @@
-#include "tree/grid_style_tree.h"
+#include "core/grid_style_tree.h"
 
 #include "platform/components/persistent_types.h"
-#include "tree/detail_table_tree.h"
-#include "tree/property_tree.h"
+#include "core/detail_table_tree.h"
+#include "core/property_tree.h"
 
 namespace {
 

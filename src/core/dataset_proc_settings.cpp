@@ -1,9 +1,9 @@
-#include "tree/dataset_proc_settings.h"
+#include "core/dataset_proc_settings.h"
 
 #include "platform/components/persistent_types.h"
-#include "tree/detail_table_tree.h"
-#include "tree/property_tree.h"
-#include "tree/sql_store.h"
+#include "core/detail_table_tree.h"
+#include "core/property_tree.h"
+#include "core/sql_store.h"
 
 #include <QRegularExpression>
 

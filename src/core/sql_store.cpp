@@ -1,4 +1,4 @@
-#include "tree/sql_store.h"
+#include "core/sql_store.h"
 
 #include "platform/db/ado.h"
 #include "platform/text/text.h"

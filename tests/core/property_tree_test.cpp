@@ -3,7 +3,7 @@
 #include "test_library.h"
 #include "platform/components/persistent_types.h"
 #include "platform/errors.h"
-#include "tree/detail_table_tree.h"
+#include "core/detail_table_tree.h"
 
 #include <functional>
 
@@ -111,14 +111,14 @@ TEST_P(DetailTableSettings, AccessorsReadBackWhatWasStored)
          [](TMainForm& m) { m.AddDetailTables(QStringLiteral("select * from Items")); },
          [](TMainForm& m, int rows) {
              EXPECT_EQ(rows, 0);
-             EXPECT_EQ(m.TreeViewDetailTable->Items()->TopItem(0)->Text, QStringLiteral("select * from Items"));
+             EXPECT_EQ(m.TreeViewDetailTable()->Items()->TopItem(0)->Text, QStringLiteral("select * from Items"));
              EXPECT_NE(m.GetNodeOfTableORSQL(QStringLiteral("SELECT * FROM ITEMS")), nullptr);
          }},
         {"a long query goes to SQLList and is found by its text in any case",
          [](TMainForm& m) { m.AddDetailTables(longSql()); },
          [](TMainForm& m, int rows) {
              EXPECT_EQ(rows, 1);
-             EXPECT_EQ(m.TreeViewDetailTable->Items()->TopItem(0)->Text, QStringLiteral(":SQL"));
+             EXPECT_EQ(m.TreeViewDetailTable()->Items()->TopItem(0)->Text, QStringLiteral(":SQL"));
              EXPECT_EQ(m.GetCurDetailTablesName(0), longSql());
              EXPECT_NE(m.GetNodeOfTableORSQL(longSql().toLower()), nullptr);
              EXPECT_EQ(m.GetCurDetailTablesPageCaption(longSql()), longSql().left(255));
@@ -146,7 +146,7 @@ TEST_P(DetailTableSettings, AccessorsReadBackWhatWasStored)
          [](TMainForm& m) {
              const QString t = QStringLiteral("Old");
              m.AddDetailTables(t);
-             TTreeNodes* items = m.TreeViewDetailTable->Items();
+             TTreeNodes* items = m.TreeViewDetailTable()->Items();
              TTreeNode* table = items->TopItem(0);
              for (const char* key : {"Visible", "AutoMDO", "MasterTable", "PageCaption"})
                  for (int i = 0; i < table->Count(); ++i)
@@ -310,10 +310,10 @@ TEST_P(DetailTableSettings, AccessorsReadBackWhatWasStored)
     };
     for (const DetailCase& c : cases) {
         SCOPED_TRACE(c.name);
-        f.TreeViewDetailTable->Items()->Clear();
+        f.TreeViewDetailTable()->Items()->Clear();
         const int before = sqlListRows();
         c.build(f);
-        saveAndReload(f.TreeViewDetailTable);
+        saveAndReload(f.TreeViewDetailTable());
         c.check(f, sqlListRows() - before);
     }
 }
@@ -327,14 +327,14 @@ TEST_P(DetailTableSettings, StagedStoreChangesWaitForTheSave)
     EXPECT_EQ(sqlListRows(), 0);
     f.CancelNodeSettingsEdit();
     openNode(1);
-    f.LoadNodeSettingsTree(f.TreeViewDetailTable);
+    f.LoadNodeSettingsTree(f.TreeViewDetailTable());
     EXPECT_EQ(f.GetCurDetailTablesCount(), 0);
     EXPECT_EQ(sqlListRows(), 0);
 
     form->BeginNodeSettingsEdit();
     f.AddDetailTables(longSql());
     f.AddDetailTables(longSql(QStringLiteral("Second")));
-    saveAndReload(f.TreeViewDetailTable);
+    saveAndReload(f.TreeViewDetailTable());
     EXPECT_EQ(sqlListRows(), 2);
     EXPECT_EQ(f.GetCurDetailTablesName(0), longSql());
     EXPECT_EQ(f.GetCurDetailTablesName(1), longSql(QStringLiteral("Second")));
@@ -343,7 +343,7 @@ TEST_P(DetailTableSettings, StagedStoreChangesWaitForTheSave)
     form->BeginNodeSettingsEdit();
     f.DeleteDetailTables(longSql());
     EXPECT_EQ(sqlListRows(), 2);
-    saveAndReload(f.TreeViewDetailTable);
+    saveAndReload(f.TreeViewDetailTable());
     EXPECT_EQ(sqlListRows(), 1);
     EXPECT_EQ(f.GetCurDetailTablesName(0), longSql(QStringLiteral("Second")));
 
@@ -351,8 +351,8 @@ TEST_P(DetailTableSettings, StagedStoreChangesWaitForTheSave)
     form->BeginNodeSettingsEdit();
     f.AddDetailTables(longSql(QStringLiteral("Third")));
     f.AddDetailTables(longSql(QStringLiteral("Fourth")));
-    f.TreeViewDetailTable->Items()->Delete(f.TreeViewDetailTable->Items()->TopItem(1));
-    saveAndReload(f.TreeViewDetailTable);
+    f.TreeViewDetailTable()->Items()->Delete(f.TreeViewDetailTable()->Items()->TopItem(1));
+    saveAndReload(f.TreeViewDetailTable());
     EXPECT_EQ(sqlListRows(), 2);
     EXPECT_EQ(f.GetCurDetailTablesName(1), longSql(QStringLiteral("Fourth")));
 }
@@ -365,11 +365,11 @@ TEST_P(DetailTableSettings, AFailedSaveKeepsTheStagedTextsForAnotherTry)
     TADOTable* t = dm->TableTemplate;
     const auto handler = t->BeforePost;
     t->BeforePost = [](TDataSet*) { throw EDatabaseError(QStringLiteral("the server went away")); };
-    EXPECT_THROW(f.SaveNodeSettingsTree(f.TreeViewDetailTable), EDatabaseError);
+    EXPECT_THROW(f.SaveNodeSettingsTree(f.TreeViewDetailTable()), EDatabaseError);
     t->BeforePost = handler;
     EXPECT_EQ(sqlListRows(), 0);
     EXPECT_EQ(f.GetCurDetailTablesName(0), longSql());
-    saveAndReload(f.TreeViewDetailTable);
+    saveAndReload(f.TreeViewDetailTable());
     EXPECT_EQ(sqlListRows(), 1);
     EXPECT_EQ(f.GetCurDetailTablesName(0), longSql());
 }
@@ -385,15 +385,15 @@ TEST_P(DetailTableSettings, AnUnreadableColumnIsNeverOverwritten)
         t->Post();
     }
     openNode(1);
-    EXPECT_ANY_THROW(f.LoadNodeSettingsTree(f.TreeViewDetailTable));
-    EXPECT_NO_THROW(f.LoadNodeSettingsTree(f.TreeDBGridPro));  // the grid loader ignores it
+    EXPECT_ANY_THROW(f.LoadNodeSettingsTree(f.TreeViewDetailTable()));
+    EXPECT_NO_THROW(f.LoadNodeSettingsTree(f.TreeDBGridPro()));  // the grid loader ignores it
 
     ScriptedDialogs dialogs;
     dialogs.expectMessage(QStringLiteral("无法读取"));
     dialogs.expectMessage(QStringLiteral("无法读取"));
     f.AddDetailTables(QStringLiteral("New"));
-    EXPECT_FALSE(f.SaveNodeSettingsTree(f.TreeViewDetailTable));
-    EXPECT_FALSE(f.SaveNodeSettingsTree(f.TreeDBGridPro));
+    EXPECT_FALSE(f.SaveNodeSettingsTree(f.TreeViewDetailTable()));
+    EXPECT_FALSE(f.SaveNodeSettingsTree(f.TreeDBGridPro()));
     openNode(1);
     EXPECT_EQ(t->FieldByName(QStringLiteral("DetailTable"))->AsBytes(), garbage);
     EXPECT_EQ(t->FieldByName(QStringLiteral("TreeDBGridPro"))->AsBytes(), garbage);
@@ -403,7 +403,7 @@ TEST_P(DetailTableSettings, AnUnreadableColumnIsNeverOverwritten)
     t->FieldByName(QStringLiteral("DetailTable"))->Clear();
     t->Post();
     openNode(1);
-    f.LoadNodeSettingsTree(f.TreeViewDetailTable);
+    f.LoadNodeSettingsTree(f.TreeViewDetailTable());
     EXPECT_EQ(f.GetCurDetailTablesCount(), 0);
-    EXPECT_TRUE(f.SaveNodeSettingsTree(f.TreeViewDetailTable));
+    EXPECT_TRUE(f.SaveNodeSettingsTree(f.TreeViewDetailTable()));
 }

@@ -1,8 +1,8 @@
-#include "tree/detail_table_tree.h"
+#include "core/detail_table_tree.h"
 
 #include "platform/components/persistent_types.h"
 #include "platform/errors.h"
-#include "tree/sql_store.h"
+#include "core/sql_store.h"
 
 namespace {
 

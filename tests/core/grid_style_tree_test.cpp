@@ -2,7 +2,7 @@
 // grids and footers, read back from the node's TreeDBGridPro column.
 #include "test_library.h"
 #include "platform/components/persistent_types.h"
-#include "tree/detail_table_tree.h"
+#include "core/detail_table_tree.h"
 
 namespace {
 const QString M = QStringLiteral("(主表)");
@@ -23,8 +23,8 @@ class GridStyleSettings : public LibraryTest {
 protected:
     void reload()
     {
-        ASSERT_TRUE(form->SaveNodeSettingsTree(form->TreeDBGridPro));
-        ASSERT_TRUE(form->SaveNodeSettingsTree(form->TreeViewDetailTable));
+        ASSERT_TRUE(form->SaveNodeSettingsTree(form->TreeDBGridPro()));
+        ASSERT_TRUE(form->SaveNodeSettingsTree(form->TreeViewDetailTable()));
         openNode(1);
         form->LoadNodeSettingsTrees();
     }
@@ -61,7 +61,7 @@ TEST_P(GridStyleSettings, AnEmptyColumnGivesEveryDefault)
     EXPECT_EQ(f.GetMainDBGridColsTitleCaption(M, V, QStringLiteral("Price")), QStringLiteral("Price"));
     EXPECT_EQ(f.GetMainDBGridColsFontName(M, V, QStringLiteral("Price")), QString());
     EXPECT_TRUE(f.GetMainDBGridColsFootersEndEllipsis(M, V, QStringLiteral("A"), 0));
-    EXPECT_EQ(f.TreeDBGridPro->Items()->Count(), 0);  // reading created nothing
+    EXPECT_EQ(f.TreeDBGridPro()->Items()->Count(), 0);  // reading created nothing
 }
 
 TEST_P(GridStyleSettings, SettersBuildThePathAndReplaceTheValue)
@@ -129,7 +129,7 @@ TEST_P(GridStyleSettings, DetailGridsKeepColumnsUnderDefaultAndSqlGridsByNodeDat
     EXPECT_EQ(f.GetMainDBGridColor(selections, V), 111);  // keyed as ":SQL" with data 0 too
     EXPECT_EQ(f.GetMainDBGridColor(stored, V), 222);
     EXPECT_EQ(f.GetMainDBGridColor(QStringLiteral("SELECT * FROM Unknown"), V), 16777215);
-    TTreeNodes* items = f.TreeDBGridPro->Items();
+    TTreeNodes* items = f.TreeDBGridPro()->Items();
     QStringList tops;
     for (int i = 0; i < items->TopCount(); ++i)
         tops << items->TopItem(i)->Text + QLatin1Char('#') + QString::number(items->TopItem(i)->Data);

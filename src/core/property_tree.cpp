@@ -1,4 +1,4 @@
-#include "tree/property_tree.h"
+#include "core/property_tree.h"
 
 #include "platform/components/persistent_types.h"
 #include "platform/db/ado.h"
@@ -6,7 +6,7 @@
 #include "platform/text/text.h"
 #include "core/sql_text.h"
 #include "platform/components/component_stream.h"
-#include "tree/sql_store.h"
+#include "core/sql_store.h"
 
 TTreeNode* FindChildNode(TTreeNodes& items, TTreeNode* parent, const QString& text)
 {

@@ -8,7 +8,7 @@
 // kept under the view "Default". All texts compare exactly; the first match
 // counts. The settings, their forms and defaults are the tables of
 // grid_style_keys.h.
-#include "tree/grid_style_keys.h"
+#include "core/grid_style_keys.h"
 
 #include <QString>
 
