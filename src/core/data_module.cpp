@@ -3,7 +3,7 @@
 #include "core/current_node.h"
 #include "platform/components/components.h"
 
-#include "core/main_window.h"
+#include "core/frame_access.h"
 
 #include "core/system_info.h"
 #include <QElapsedTimer>
@@ -285,8 +285,8 @@ void CreateDataModule()
         // Panel 0 of the main window's status bar shows the data module's texts
         // (the record count of the node, the runners' progress).
         DataMdl->OnStatusText = [](const QString& text) {
-            if (MainForm && MainForm->StatusBar)
-                MainForm->StatusBar->showMessage(text);
+            if (MainFormWidget() && MainFormStatusBar())
+                MainFormStatusBar()->showMessage(text);
         };
     }
 }

@@ -1,4 +1,5 @@
 #include "core/main_window.h"
+#include "core/frame_access.h"
 #include "core/subsystem_services.h"
 #include "dataview/data_view_state.h"
 #include "platform/db_controls/db_navigator.h"
@@ -50,6 +51,16 @@ namespace {
 const QString kCaption = QStringLiteral("Qelor");
 const QList<MainFormSetup>* g_setups = nullptr;
 } // namespace
+
+QWidget* MainFormWidget()
+{
+    return MainForm;
+}
+
+QStatusBar* MainFormStatusBar()
+{
+    return MainForm ? MainForm->StatusBar : nullptr;
+}
 
 void InstallMainFormSetups(const QList<MainFormSetup>& table)
 {

@@ -6,6 +6,7 @@
 #include "platform/exception_path.h"
 #include "core/data_module.h"
 #include "core/main_window.h"
+#include "core/frame_access.h"
 #include "core/system_info.h"
 #include "platform/db/ado.h"
 #include "platform/ini_file/ini_file.h"
@@ -172,6 +173,11 @@ void TMainForm::ImeMenuItemClick(QAction* item)
 }
 
 void TMainForm::SetKeyboardLayout()
+{
+    ::SetKeyboardLayout();
+}
+
+void SetKeyboardLayout()
 {
     // The layout is the desktop input method's choice.
 }

@@ -2,6 +2,7 @@
 
 #include "platform/exception_path.h"
 #include "core/data_module.h"
+#include "core/frame_access.h"
 #include "core/main_window.h"
 #include "core/system_info.h"
 #include "core/conn_string_editor.h"
@@ -276,7 +277,7 @@ void TDlgExeSQL::ButtonCloseClick()
 void TDlgExeSQL::FormActivate()
 {
     if (MainForm)
-        MainForm->SetKeyboardLayout();
+        SetKeyboardLayout();
 }
 
 void TDlgExeSQL::changeEvent(QEvent* event)

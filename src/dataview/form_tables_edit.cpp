@@ -2,7 +2,7 @@
 
 #include "platform/exception_path.h"
 #include "core/data_module.h"
-#include "core/main_window.h"
+#include "core/frame_access.h"
 #include "core/schema.h"
 #include "core/schema_target_connection.h"
 #include "platform/grid/dataset_grid_model.h"
@@ -189,7 +189,7 @@ void TFormTablesEdit::FormShow()
 {
     // The structure work table is tried once; the node's data closes, as
     // its table may change here.
-    MainForm->SetKeyboardLayout();
+    SetKeyboardLayout();
     DataMdl->TableStru->Open();
     DataMdl->TableStru->Close();
     DataMdl->Tabledoc->Close();

@@ -167,7 +167,7 @@ void TFormSequence::FormShow()
 {
     ComboBoxDataSet->clear();
     ComboBoxDataSet->addItem(QStringLiteral("(主表)"));
-    if (MainForm)
+    if (DataMdl)
         for (int i = 0; i < DataMdl->Node().GetCurDetailTablesCount(); ++i)
             ComboBoxDataSet->addItem(DataMdl->Node().GetCurDetailTablesName(i));
     ComboBoxDataSet->setCurrentIndex(0);
@@ -317,7 +317,7 @@ TOKRightDlgGridPrint::TOKRightDlgGridPrint(QWidget* owner) : QDialog(owner)
     buttons->addStretch(1);
     layout->addLayout(buttons);
     ListBox1->addItem(QStringLiteral("(主表)"));
-    if (MainForm)
+    if (DataMdl)
         for (int i = 0; i < DataMdl->Node().GetCurDetailTablesCount(); ++i)
             ListBox1->addItem(DataMdl->Node().GetCurDetailTablesPageCaption(DataMdl->Node().GetCurDetailTablesName(i)));
     ListBox1->setCurrentRow(0);

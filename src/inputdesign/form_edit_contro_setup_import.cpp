@@ -102,7 +102,7 @@ void TFormEditControSetup::fillImportLists()
     ComboBoxPostion->setCurrentIndex(0);
     ComboBoxDataSet->clear();
     ComboBoxDataSet->addItem(QStringLiteral("(主表)"));
-    if (MainForm)
+    if (DataMdl)
         for (int i = 0, n = DataMdl->Node().GetCurDetailTablesCount(); i < n; ++i)
             ComboBoxDataSet->addItem(DataMdl->Node().GetCurDetailTablesName(i));
     ComboBoxDataSet->setCurrentIndex(0);

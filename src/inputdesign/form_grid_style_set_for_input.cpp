@@ -4,7 +4,7 @@
 #include "platform/exception_path.h"
 #include "core/current_node.h"
 #include "core/data_module.h"
-#include "core/main_window.h"
+#include "core/frame_access.h"
 #include "core/schema.h"
 #include "inputdesign/design_blob.h"
 #include "inputdesign/design_surface.h"
@@ -497,7 +497,7 @@ QString GridStyleSetForInput::GetCurDetailTablesInputHelpFieldHelpTableName(cons
     if (!key || key->Count() != 1)
         return QString();
     TTreeNode* value = key->Item(0);
-    return value->Text == QLatin1String(":SQL") && MainForm ? DataMdl->Node().GetNodeSQL(value) : value->Text;
+    return value->Text == QLatin1String(":SQL") && DataMdl ? DataMdl->Node().GetNodeSQL(value) : value->Text;
 }
 
 QString GridStyleSetForInput::GetCurDetailTablesInputHelpFieldHelpFieldName(const QString& Name, const QString& Field)
@@ -574,7 +574,7 @@ void GridStyleSetForInput::SetCurDetailTablesInputHelpFieldHelpTableName(const Q
         return;
     TTreeNodes* items = designer_->TreeInputHelp->Items();
     TTreeNode* value = key->Count() == 1 ? key->Item(0) : items->AddChild(key, QString());
-    if (IsSelectSource(Source) && MainForm) {
+    if (IsSelectSource(Source) && MainFormWidget()) {
         DataMdl->Node().SetNodeSQL(value, Source.trimmed());
     } else {
         value->Text = Source;

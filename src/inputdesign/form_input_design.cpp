@@ -7,6 +7,7 @@
 #include "platform/exception_path.h"
 #include "core/current_node.h"
 #include "core/data_module.h"
+#include "core/frame_access.h"
 #include "core/main_window.h"
 #include "core/system_info.h"
 #include "inputdesign/design_surface_view.h"
@@ -257,7 +258,7 @@ void TFormInputDesign::FormShow()
 void TFormInputDesign::FormActivate()
 {
     if (MainForm)
-        MainForm->SetKeyboardLayout();
+        SetKeyboardLayout();
 }
 
 bool TFormInputDesign::event(QEvent* e)
@@ -514,7 +515,7 @@ TTreeNode* TFormInputDesign::GetNodeOfTableORSQL(const QString& Key) const
         TTreeNode* root = items->TopItem(i);
         if (root->Text == Key)
             return root;
-        if (root->Text == QLatin1String(":SQL") && MainForm && DataMdl->Node().GetNodeSQL(root) == Key)
+        if (root->Text == QLatin1String(":SQL") && DataMdl && DataMdl->Node().GetNodeSQL(root) == Key)
             return root;
     }
     return nullptr;

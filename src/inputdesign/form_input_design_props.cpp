@@ -5,7 +5,7 @@
 
 #include "platform/exception_path.h"
 #include "core/data_module.h"
-#include "core/main_window.h"
+#include "core/frame_access.h"
 #include "core/system_info.h"
 #include "dataview/drop_down_combo.h"
 #include "inputdesign/design_binding.h"

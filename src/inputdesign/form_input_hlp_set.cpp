@@ -4,7 +4,7 @@
 #include "platform/exception_path.h"
 #include "core/current_node.h"
 #include "core/data_module.h"
-#include "core/main_window.h"
+#include "core/frame_access.h"
 #include "core/schema.h"
 #include "core/system_info.h"
 #include "inputdesign/design_blob.h"
@@ -196,7 +196,7 @@ void TFormInputHlpSet::FormShow()
             if (i >= 0)
                 ComboBoxSelTableChange();
         } else {
-            EditSQL->setText(MainForm ? DataMdl->Node().GetNodeSQL(root->Item(0)) : source);
+            EditSQL->setText(DataMdl ? DataMdl->Node().GetNodeSQL(root->Item(0)) : source);
             ButtonUseSQLClick();
         }
         const int key = ComboBoxSelField->findText(root->Item(1)->Text, Qt::MatchExactly | Qt::MatchCaseSensitive);
@@ -332,7 +332,7 @@ void TFormInputHlpSet::ButtonOkClick()
             QTableWidgetItem* by = StringGridFieldsRep->item(row, 1);
             items->AddChild(pair, by ? by->text() : QString());
         }
-        if (table.isEmpty() && MainForm)
+        if (table.isEmpty() && MainFormWidget())
             DataMdl->Node().SetNodeSQL(source, sql);
     }
     close();

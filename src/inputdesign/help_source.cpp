@@ -2,7 +2,8 @@
 
 #include "core/current_node.h"
 #include "core/data_module.h"
-#include "core/main_window.h"
+#include "core/frame_access.h"
+#include "core/system_info.h"
 #include "core/schema.h"
 #include "dataview/grid_input_help.h"
 #include "platform/db/ado.h"
@@ -76,7 +77,7 @@ bool OpenHelpSourceStatement(const QString& text, TDataSet* own, QStringList& fi
         return false;
     // Every value is bound, never written into the statement.
     QList<TDataSet*> lookup{own, DataMdl->Tabledoc};
-    if (MainForm)
+    if (DataMdl)
         for (int i = 0, n = DataMdl->Node().GetCurDetailTablesCount(); i < n; ++i)
             lookup << DataMdl->FindDetailAdoTable(DataMdl->Node().GetCurDetailTablesName(i));
     BoundHelpStatement bound = BindHelpStatement(command, lookup);
@@ -86,8 +87,8 @@ bool OpenHelpSourceStatement(const QString& text, TDataSet* own, QStringList& fi
                    MB_OK | MB_ICONINFORMATION);
         return false;
     }
-    if (MainForm)
-        MainForm->UpdateSQLConstValue(bound.statement);
+    if (MainFormWidget())
+        ::UpdateSQLConstValue(bound.statement, SystemInfo.UserName);
     rows.setCommandText(bound.statement.sql);
     ApplyBoundValues(rows.Parameters, bound.statement);
     rows.Open();

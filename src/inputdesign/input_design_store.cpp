@@ -2,7 +2,7 @@
 
 #include "core/current_node.h"
 #include "core/data_module.h"
-#include "core/main_window.h"
+#include "core/frame_access.h"
 #include "core/system_info.h"
 #include "platform/dialogs/dialog_service.h"
 
@@ -15,7 +15,7 @@ DesignBindingContext CurrentDesignBindingContext(bool inputWindow)
         c.Master = DataMdl->DocSource;
         c.DetailSource = [](const QString& table) { return DataMdl ? DataMdl->GetDetailDataSource(table) : nullptr; };
     }
-    if (MainForm)
+    if (DataMdl)
         for (int i = 0, n = DataMdl->Node().GetCurDetailTablesCount(); i < n; ++i)
             c.DetailTables << DataMdl->Node().GetCurDetailTablesName(i);
     if (inputWindow)

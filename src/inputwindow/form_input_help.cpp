@@ -7,7 +7,8 @@
 #include "platform/exception_path.h"
 #include "core/current_node.h"
 #include "core/data_module.h"
-#include "core/main_window.h"
+#include "core/frame_access.h"
+#include "core/sql_text.h"
 #include "core/system_info.h"
 #include "platform/grid/dataset_grid_model.h"
 #include "inputwindow/help_grid_form.h"
@@ -53,7 +54,7 @@ TADODataSet& helpRows()
 
 NodeSqlReader nodeSqlReader()
 {
-    return [](TTreeNode* n) { return MainForm ? DataMdl->Node().GetNodeSQL(n) : QString(); };
+    return [](TTreeNode* n) { return DataMdl ? DataMdl->Node().GetNodeSQL(n) : QString(); };
 }
 
 void applyFilter(TDataSet& rows, const EditHelpFilter& f)
@@ -74,8 +75,8 @@ void applyFilter(TDataSet& rows, const EditHelpFilter& f)
 // Runs a statement on the help data set with its bound values.
 void openHelpRows(BoundSql statement)
 {
-    if (MainForm)
-        MainForm->UpdateSQLConstValue(statement);
+    if (MainFormWidget())
+        ::UpdateSQLConstValue(statement, SystemInfo.UserName);
     TADODataSet& rows = helpRows();
     rows.Close();
     rows.setCommandText(statement.sql);
@@ -230,7 +231,7 @@ void TFormInput::DBGridSelKeyUp()
 bool TFormInput::openHelpList(const QString& command, TDataSet* own)
 {
     QList<TDataSet*> others{DataMdl->Tabledoc};
-    for (int i = 0, n = MainForm ? DataMdl->Node().GetCurDetailTablesCount() : 0; i < n; ++i)
+    for (int i = 0, n = DataMdl ? DataMdl->Node().GetCurDetailTablesCount() : 0; i < n; ++i)
         if (TADODataSet* d = DataMdl->FindDetailAdoTable(DataMdl->Node().GetCurDetailTablesName(i)))
             others << d;
     const BoundHelpStatement bound = BindEditHelpStatement(command, own, others);

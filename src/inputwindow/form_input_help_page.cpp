@@ -36,7 +36,7 @@ bool is(const TComponent* c, const char* cls)
 
 NodeSqlReader nodeSqlReader()
 {
-    return [](TTreeNode* n) { return MainForm ? DataMdl->Node().GetNodeSQL(n) : QString(); };
+    return [](TTreeNode* n) { return DataMdl ? DataMdl->Node().GetNodeSQL(n) : QString(); };
 }
 
 TDataSet* dataSetOf(const TControl* c)
@@ -188,7 +188,7 @@ QString TFormInput::GridsHelpNotesHtml(int& Number) const
             if (notes.isEmpty())
                 continue;
             const QString caption = container == PanelInputDesign
-                                        ? (MainForm ? DataMdl->Node().GetCurDetailTablesPageCaption(key) : QString())
+                                        ? (DataMdl ? DataMdl->Node().GetCurDetailTablesPageCaption(key) : QString())
                                         : tabPageCaption(grid);
             out += GridHelpNotesEntry(++Number, caption, notes);
         }

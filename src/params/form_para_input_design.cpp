@@ -4,6 +4,7 @@
 #include "core/current_node.h"
 #include "core/data_module.h"
 #include "core/form_options.h"
+#include "core/frame_access.h"
 #include "core/main_window.h"
 #include "core/system_info.h"
 #include "dataview/drop_down_combo.h"
@@ -830,7 +831,7 @@ void TFormParaInputDesign::FormShow()
     if (ComboBoxDataSet) {
         ComboBoxDataSet->clear();
         ComboBoxDataSet->addItem(TParameterTable::MasterDataSet());
-        if (MainForm)
+        if (DataMdl)
             for (int i = 0; i < DataMdl->Node().GetCurDetailTablesCount(); ++i)
                 ComboBoxDataSet->addItem(DataMdl->Node().GetCurDetailTablesName(i));
     }
@@ -991,7 +992,7 @@ void TFormParaInputDesign::ToolBar1EndDock()
 void TFormParaInputDesign::FormActivate()
 {
     if (MainForm)
-        MainForm->SetKeyboardLayout();
+        SetKeyboardLayout();
 }
 
 bool TFormParaInputDesign::event(QEvent* e)

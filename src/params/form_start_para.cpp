@@ -13,7 +13,7 @@
 #include "platform/expr/parser.h"
 #include "platform/grid/db_grid_eh.h"
 #include "core/sql_text.h"
-#include "core/main_window.h"
+#include "core/frame_access.h"
 #include "inputwindow/input_help.h"
 
 #include <QComboBox>
@@ -222,7 +222,7 @@ void TFormStartParaForm::CurEditControlEnter(TControl* Sender)
     dm.ADOConnectionOther->setConnectionString(connection.isEmpty() ? dm.ADOConnectionOut->ConnectionString() : connection);
     TADODataSet& rows = *dm.ADODataSetother;
     rows.Close();
-    const QString text = source == QLatin1String(":SQL") && MainForm ? DataMdl->Node().GetNodeSQL(sourceNode) : source;
+    const QString text = source == QLatin1String(":SQL") && DataMdl ? DataMdl->Node().GetNodeSQL(sourceNode) : source;
     const QString parameter = FindParam(text, 0);
     if (!parameter.isEmpty()) {
         MessageBox(QStringLiteral("辅助录入参数错误：%1").arg(parameter), QStringLiteral("参数错误"), MB_OK);
@@ -243,7 +243,7 @@ namespace {
 std::optional<EditInputHelp> helpOf(const TTreeView* tree, const TControl* control)
 {
     return ReadEditInputHelp(*tree->Items(), control->Name(), [](TTreeNode* n) {
-        return MainForm ? DataMdl->Node().GetNodeSQL(n) : QString();
+        return DataMdl ? DataMdl->Node().GetNodeSQL(n) : QString();
     });
 }
 }  // namespace
@@ -310,8 +310,8 @@ void TFormStartParaForm::DBGridSelKeyUp()
 
 void TFormStartParaForm::DBGridSelExit()
 {
-    if (MainForm)
-        MainForm->SetKeyboardLayout();
+    if (MainFormWidget())
+        SetKeyboardLayout();
 }
 
 bool ShowStartParaFormOver(QWidget* owner)

@@ -3,7 +3,7 @@
 #include "platform/exception_path.h"
 #include "core/current_node.h"
 #include "core/data_module.h"
-#include "core/main_window.h"
+#include "core/frame_access.h"
 #include "core/system_info.h"
 #include "platform/components/components.h"
 #include "platform/components/data_views.h"
@@ -187,14 +187,14 @@ QString GetCurCeditcontrolParaDataSetNode(TTreeView* tree, const QString& contro
     if (!n)
         return QString();
     if (n->Text == kSqlNode)
-        return MainForm ? DataMdl->Node().GetNodeSQL(n) : QString();
+        return DataMdl ? DataMdl->Node().GetNodeSQL(n) : QString();
     return n->Text;
 }
 
 void SetCurCeditcontrolParaDataSetNode(TTreeView* tree, const QString& control, const QString& dataSet)
 {
     TTreeNode* n = valueNode(tree, control, kDataSet, true);
-    if (isStatement(dataSet) && MainForm) {
+    if (isStatement(dataSet) && MainFormWidget()) {
         n->Text = kSqlNode;
         DataMdl->Node().SetNodeSQL(n, dataSet);
     } else {
@@ -515,8 +515,8 @@ void TFormParaInputForm::ComboBoxEnter(TControl* combo)
         MessageBox(QStringLiteral("参数:\"%1\"没有对应值").arg(missing), QStringLiteral("参数错误!"), MB_OK);
         return;
     }
-    if (MainForm)
-        MainForm->UpdateSQLConstValue(statement);
+    if (MainFormWidget())
+        ::UpdateSQLConstValue(statement, SystemInfo.UserName);
     if (DataMdl && ADOQueryOut->Connection() != DataMdl->ADOConnectionOut)
         ADOQueryOut->setConnection(DataMdl->ADOConnectionOut);
     ADOQueryOut->SQL.setText(statement.sql);

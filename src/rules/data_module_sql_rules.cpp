@@ -5,7 +5,7 @@
 #include "core/data_module.h"
 #include "core/node_memo.h"
 #include "core/delay_with_messages.h"
-#include "core/main_window.h"
+#include "core/frame_access.h"
 #include "platform/dialogs/dialog_service.h"
 #include "platform/db/row_store.h"
 

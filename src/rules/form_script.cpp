@@ -1,7 +1,7 @@
 #include "rules/form_script.h"
 
 #include "core/data_module.h"
-#include "core/main_window.h"
+#include "core/frame_access.h"
 #include "core/system_info.h"
 #include "platform/dialogs/dialog_service.h"
 #include "platform/errors.h"
@@ -100,7 +100,7 @@ void TFormScript::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     // Centred on the main window.
-    if (MainForm && MainForm->isVisible()) move(MainForm->geometry().center() - rect().center());
+    if (MainFormWidget() && MainFormWidget()->isVisible()) move(MainFormWidget()->geometry().center() - rect().center());
 }
 
 void TFormScript::ButtonExeTestClick()

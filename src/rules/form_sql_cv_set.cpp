@@ -4,7 +4,7 @@
 
 #include "core/data_module.h"
 #include "core/form_helpers.h"
-#include "core/main_window.h"
+#include "core/frame_access.h"
 #include "platform/grid/dataset_grid_model.h"
 #include "platform/components/data_views.h"
 #include "platform/db/ado.h"
@@ -58,7 +58,7 @@ QString ruleText(const char* column)
 QStringList dataSetNames()
 {
     QStringList names{kMaster};
-    if (MainForm)
+    if (DataMdl)
         for (int i = 0; i < DataMdl->Node().GetCurDetailTablesCount(); ++i)
             names << DataMdl->Node().GetCurDetailTablesName(i);
     return names;
