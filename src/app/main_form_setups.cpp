@@ -22,6 +22,7 @@
 #include "params/main_window_usage_guide.h"
 #include "params/main_window_web_panel.h"
 #include "params/form_pp.h"
+#include "reports/charts.h"
 #include "exchange/exchange_controller.h"
 #include "docs/docs_controller.h"
 
@@ -48,6 +49,7 @@ const QList<MainFormSetup>& mainFormSetups()
         {"usage guide", &SetupUsageGuide},
         {"command panels", &SetupCommandPanelCommands},
         {"web command panel", &SetupWebPanelPage},
+        {"charts", &SetupChartCommands},
         {"data exchange", &SetupExchangeCommands},
         {"documentation", &SetupDocsCommands},
     };
