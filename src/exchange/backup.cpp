@@ -1,5 +1,6 @@
 #include "exchange/backup.h"
 
+#include "core/app_paths.h"
 #include "core/app_startup.h"
 #include "core/connection_file.h"
 #include "core/schema.h"

@@ -1,5 +1,6 @@
 #include "exchange/form_bak_and_res.h"
 
+#include "core/app_paths.h"
 #include "core/app_startup.h"
 #include "core/data_module.h"
 #include "core/form_helpers.h"

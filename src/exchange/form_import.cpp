@@ -1,5 +1,6 @@
 #include "exchange/form_import.h"
 
+#include "core/app_paths.h"
 #include "core/app_startup.h"
 #include "core/data_module.h"
 #include "core/form_helpers.h"

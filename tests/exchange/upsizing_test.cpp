@@ -3,7 +3,7 @@
 // without the password that opens the same application there.
 #include "backup_fixture.h"
 
-#include "../tree/component_stream_fixture.h"
+#include "component_stream_fixture.h"
 #include "core/conn_string_editor.h"
 #include "core/connection_file.h"
 #include "exchange/form_update_database.h"
