@@ -326,15 +326,20 @@ TEST_P(InputWindow, WithoutAutoEditControlsFollowTheStateAndClosingAsks)
     EXPECT_EQ(dbValue("SELECT Name FROM Items WHERE ID = 1").toString(), "Apple");
 }
 
-TEST_P(InputWindow, ANullDesignSaysSoAndOpensNothing)
+TEST_P(InputWindow, ANullDesignOrNoWindowSaysSoAndOpensNothing)
 {
-    db().Execute("UPDATE InputType SET InputType = NULL WHERE ID = 20");
-    DataMdl->TableInputType->Close();
-    DataMdl->TableInputType->Open();
-    ScriptedDialogs d;
-    d.expectMessage(QStringLiteral("当前录入窗口没有设置完毕，请选择表格界面"), IDOK, QStringLiteral("打开录入窗口"));
-    form->MenuModeInput->trigger();
-    EXPECT_EQ(FormInput, nullptr);
+    // First a window without design, then a node without any window.
+    for (const char* change : {"UPDATE InputType SET InputType = NULL WHERE ID = 20", "DELETE FROM InputType WHERE ID = 20"}) {
+        SCOPED_TRACE(change);
+        db().Execute(QString::fromLatin1(change));
+        DataMdl->TableInputType->Close();
+        DataMdl->TableInputType->Open();
+        ScriptedDialogs d;
+        d.expectMessage(QStringLiteral("当前录入窗口没有设置完毕，请选择表格界面"), IDOK, QStringLiteral("打开录入窗口"));
+        form->MenuModeInput->trigger();
+        EXPECT_EQ(FormInput, nullptr);
+    }
+    EXPECT_TRUE(DataMdl->TableInputType->IsEmpty());
 }
 
 // A report whose title band shows Caption; BeforePrint becomes its
