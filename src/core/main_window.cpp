@@ -47,6 +47,12 @@
 TMainForm* MainForm = nullptr;
 QIcon AppIcon;
 
+const QIcon& ProgramIcon()
+{
+    static const QIcon icon = QApplication::windowIcon();
+    return icon;
+}
+
 namespace {
 const QString kCaption = QStringLiteral("Qelor");
 const QList<MainFormSetup>* g_setups = nullptr;
@@ -366,6 +372,14 @@ void TMainForm::buildToolBars()
     PopupMenuIme = new QMenu(this);
     PopupMenuIme->setObjectName(QStringLiteral("PopupMenuIme"));
     ToolButtonime->setMenu(PopupMenuIme);
+    connect(PopupMenuIme, &QMenu::aboutToShow, this, [this] {
+        if (PopupMenuIme->isEmpty())
+            PopupMenuImePopup();
+    });
+    // The input-method choice needs no library: a click opens the menu.
+    ToolButtonime->setEnabled(true);
+    if (auto* imeButton = qobject_cast<QToolButton*>(ToolBarMainForm->widgetForAction(ToolButtonime)))
+        imeButton->setPopupMode(QToolButton::InstantPopup);
     connect(ToolBarMainForm, &QToolBar::topLevelChanged, this, [this] { ToolBarMainFormEndDock(); });
 
     ToolBarWeb = new QToolBar(QStringLiteral("网页工具栏"), this);
@@ -458,6 +472,7 @@ void TMainForm::FormCreate()
     // The external-program menu from "OutApp.oap".
     buildOutAppMenu();
     // A "Default.Ico" beside the executable becomes the program's icon.
+    ProgramIcon();  // the program's own icon, kept before any other is set
     if (ExeFileExists(QStringLiteral("Default.Ico"))) {
         AppIcon = QIcon(ExeFile(QStringLiteral("Default.Ico")));
         QApplication::setWindowIcon(AppIcon);
