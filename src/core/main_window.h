@@ -109,7 +109,7 @@ public:
     QMenu* MenuFile = nullptr;      // "文件(&F)"
     QMenu* MenuInfoMg = nullptr;    // "信息(&M)"
     QMenu* MemuInput = nullptr;     // "录入窗口(&I)" (inside MenuInfoMg)
-    QMenu* MenuInfoDoc = nullptr;   // "报表(&R)" (inside MenuInfoMg)
+    QMenu* MenuInfoDoc = nullptr;   // "报表输出(&R)" (inside MenuInfoMg)
     QMenu* MenuInfoDec = nullptr;   // "信息分析(&C)" (inside MenuInfoMg)
     QMenu* MenuTools = nullptr;     // "工具(&O)"
     QMenu* MenuExchange = nullptr;  // "信息交换(&E)" (inside MenuTools)
