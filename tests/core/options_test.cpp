@@ -5,10 +5,10 @@
 #include "core/form_options.h"
 #include "core/system_options.h"
 #include "rules/auto_tasks.h"
-#include "rules/script_completion.h"
-#include "dataview/db_navigator.h"
+#include "core/script_completion.h"
+#include "platform/db_controls/db_navigator.h"
 #include "library_fixture.h"
-#include "params/parameter_table.h"
+#include "core/parameter_table.h"
 #include "platform/db/library_file.h"
 #include "platform/registry/registry.h"
 #include "core/connection_file.h"
@@ -509,8 +509,14 @@ TEST_F(OptionsTest, LaunchersCheckTheRightInTheirHandlers)
         SystemInfo.NoDesign = c.noDesign;
         form->StatusBar->clearMessage();
         ScriptedDialogs d;  // the options window is not asked for
+        d.allowUnexpected = true;  // a window that opens is closed at once
         (form.get()->*c.item)->trigger();
-        EXPECT_EQ(form->StatusBar->currentMessage().contains(QStringLiteral("不可用")), c.opens)
+        // Opened: its window was shown (modally, or the package window), or
+        // the note of a window not built yet.
+        QDialog* modeless = form->findChild<QDialog*>(QStringLiteral("FormExport"));
+        const bool shown = !d.asked.isEmpty() || modeless;
+        delete modeless;
+        EXPECT_EQ(form->StatusBar->currentMessage().contains(QStringLiteral("不可用")) || shown, c.opens)
             << c.user << " " << s((form.get()->*c.item)->objectName());
     }
 }
@@ -729,3 +735,4 @@ TEST_F(TipOfTheDay, AboutBoxPicture)
 }
 
 #include "options_test.moc"
+#include "core/data_module.h"
