@@ -121,11 +121,15 @@ public:
     TField* FieldByName(const QString& name) const;
     std::vector<std::unique_ptr<TField>>::const_iterator begin() const { return items_.begin(); }
     std::vector<std::unique_ptr<TField>>::const_iterator end() const { return items_.end(); }
+    // Changes whenever the fields are made anew (the data set opened again), so
+    // whoever keeps a TField* knows when to look it up again.
+    quint64 Revision() const { return revision_; }
 
 private:
     friend class TDataSet;
     TDataSet* owner_ = nullptr;
     std::vector<std::unique_ptr<TField>> items_;
+    quint64 revision_ = 0;
 };
 
 using TDataSetNotifyEvent = std::function<void(TDataSet*)>;
