@@ -13,6 +13,21 @@ namespace {
 
 const QString kStoredMarker = QStringLiteral(":SQL");
 
+// Writes `sql` as a new row under the highest ID plus one and returns its ID;
+// the caller holds the transaction, so the ID stays its own.
+int insertSqlListRow(TADOConnection& library, const QVariant& sql)
+{
+    TADOQuery query;
+    query.setConnection(&library);
+    query.SQL.setText(QStringLiteral("SELECT MAX([ID]) AS [MaxID] FROM [SQLList]"));
+    query.Open();
+    const int newId = query.Fields[0]->IsNull() ? 1 : query.Fields[0]->AsInteger() + 1;
+    query.Close();
+    library.Execute(QStringLiteral("INSERT INTO [SQLList] ([ID], [SQL]) VALUES (:ID, :SQL)"),
+                    {{QStringLiteral("ID"), newId}, {QStringLiteral("SQL"), sql}});
+    return newId;
+}
+
 } // namespace
 
 bool BeginsWithSelect(const QString& text)
@@ -38,13 +53,7 @@ void StoreNodeSQL(TADOConnection& library, QString& nodeText, int& nodeData, con
         library.Execute(QStringLiteral("UPDATE [SQLList] SET [SQL]=:SQL WHERE [ID]=:ID"),
                         {{QStringLiteral("SQL"), sql}, {QStringLiteral("ID"), nodeData}});
     } else {
-        // A new row under the highest ID plus one, taken inside the transaction.
-        query.SQL.setText(QStringLiteral("SELECT MAX([ID]) AS [MaxID] FROM [SQLList]"));
-        query.Open();
-        const int newId = query.Fields[0]->IsNull() ? 1 : query.Fields[0]->AsInteger() + 1;
-        query.Close();
-        library.Execute(QStringLiteral("INSERT INTO [SQLList] ([ID], [SQL]) VALUES (:ID, :SQL)"),
-                        {{QStringLiteral("ID"), newId}, {QStringLiteral("SQL"), sql}});
+        const int newId = insertSqlListRow(library, sql);
         guard.commit();
         nodeData = newId;
         nodeText = kStoredMarker;
@@ -110,13 +119,7 @@ QByteArray CopyDesignSqlRows(TADOConnection& library, const QByteArray& blob, in
             query.Close();
             if (!found)
                 continue;
-            query.SQL.setText(QStringLiteral("SELECT MAX([ID]) AS [MaxID] FROM [SQLList]"));
-            query.Open();
-            const int newId = query.Fields[0]->IsNull() ? 1 : query.Fields[0]->AsInteger() + 1;
-            query.Close();
-            library.Execute(QStringLiteral("INSERT INTO [SQLList] ([ID], [SQL]) VALUES (:ID, :SQL)"),
-                            {{QStringLiteral("ID"), newId}, {QStringLiteral("SQL"), sql}});
-            copies.insert(node->Data, newId);
+            copies.insert(node->Data, insertSqlListRow(library, sql));
         }
         node->Data = copies.value(node->Data);
     }

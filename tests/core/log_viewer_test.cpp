@@ -77,6 +77,14 @@ protected:
     }
     QString file;
 
+    // A second, empty library file beside the first; its connection string.
+    QString otherLibrary(const char* name) const
+    {
+        const QString path = exeFile(name);
+        CreateEmptyLibrary(path);
+        return QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + path;
+    }
+
     void addNode(int id, int parentId, const QString& name)
     {
         DataMdl->ADOConnection->Execute(
@@ -322,9 +330,7 @@ TEST_F(OperationLog, TheViewerTreeAndTheMainWindowsNodeFilter)
 // buttons delete there, and the cache's own rows stay.
 TEST_F(OperationLog, TheViewerDeletesWhereItReadsTheLog)
 {
-    const QString server = exeFile("Server.Qel");
-    CreateEmptyLibrary(server);
-    const QString serverConnection = QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + server;
+    const QString serverConnection = otherLibrary("Server.Qel");
     {
         TADOConnection c;
         c.setConnectionString(serverConnection);
@@ -366,8 +372,7 @@ TEST_F(OperationLog, TheViewerDeletesWhereItReadsTheLog)
 TEST_F(OperationLog, TheTreeReaderLeavesAReadOnlyLibraryUnchanged)
 {
     const QString other = exeFile("ReadOnly.Qel");
-    CreateEmptyLibrary(other);
-    const QString connection = QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + other;
+    const QString connection = otherLibrary("ReadOnly.Qel");
     {
         TADOConnection c;
         c.setConnectionString(connection);

@@ -103,6 +103,16 @@ protected:
         shot(form->PopupMenuDBGrid, QStringLiteral("grid-menu"));
         return form->PopupMenuDBGrid;
     }
+    // Right-clicks the current node of the tree and returns its context menu.
+    QMenu* openNodeMenu()
+    {
+        QTreeWidget* tree = form->TreeTemplate;
+        const QPoint at = tree->visualItemRect(tree->currentItem()).center();
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, tree->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(tree->viewport(), &event);
+        QApplication::processEvents();
+        return form->PopupMenuTreeTemplate;
+    }
     // Clicks an entry of an open menu.
     static void clickMenuItem(QMenu* menu, QAction* action)
     {
@@ -136,12 +146,7 @@ protected:
 TEST_F(ToolsThroughMenus, SequenceFillFromTheNodeMenu)
 {
     shot(form.get(), QStringLiteral("main"));
-    QTreeWidget* tree = form->TreeTemplate;
-    const QPoint at = tree->visualItemRect(tree->currentItem()).center();
-    QContextMenuEvent event(QContextMenuEvent::Mouse, at, tree->viewport()->mapToGlobal(at));
-    QApplication::sendEvent(tree->viewport(), &event);
-    QApplication::processEvents();
-    QMenu* menu = form->PopupMenuTreeTemplate;
+    QMenu* menu = openNodeMenu();
     ASSERT_TRUE(menu->isVisible());
     shot(menu, QStringLiteral("node-menu"));
     ASSERT_TRUE(form->MenuInfoTableSequence->isVisible());
@@ -186,12 +191,7 @@ TEST_F(ToolsThroughMenus, SequenceFillFromTheNodeMenu)
 // under their own caption.
 TEST_F(ToolsThroughMenus, NodeMenuListsEachCommandOnce)
 {
-    QTreeWidget* tree = form->TreeTemplate;
-    const QPoint at = tree->visualItemRect(tree->currentItem()).center();
-    QContextMenuEvent event(QContextMenuEvent::Mouse, at, tree->viewport()->mapToGlobal(at));
-    QApplication::sendEvent(tree->viewport(), &event);
-    QApplication::processEvents();
-    QMenu* menu = form->PopupMenuTreeTemplate;
+    QMenu* menu = openNodeMenu();
     ASSERT_TRUE(menu->isVisible());
     QStringList captions;
     std::function<void(QMenu*)> walk = [&](QMenu* m) {
