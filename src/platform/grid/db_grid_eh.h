@@ -183,6 +183,10 @@ public:
     // First column with this field name (exact, then without regard to case).
     TColumnEh* FindByFieldName(const QString& fieldName) const;
     bool IsDefault() const { return default_; }
+    // Between these the columns are bound to the fields and laid out once,
+    // at the end, however many are added or changed.
+    void BeginUpdate() { ++updating_; }
+    void EndUpdate();
 
 private:
     friend class TDBGridEh;
@@ -190,6 +194,8 @@ private:
     TDBGridEh* grid_;
     std::vector<std::unique_ptr<TColumnEh>> items_;
     bool default_ = true;
+    int updating_ = 0;
+    bool boundLate_ = false;
 };
 
 // What a cell-drawing handler receives. It may change the colours and font
