@@ -56,20 +56,62 @@ bool namesACommand(const QString& text)
     return command.match(text).hasMatch();
 }
 
-// Opens a statement read-only for one row and returns its fields. The
-// statement runs in a transaction that is rolled back.
-QList<DocField> fieldsOfStatement(TADOConnection& connection, const BoundSql& statement)
+// Opens a statement read-only with at most `maxRecords` rows, all read into
+// memory inside a transaction that is rolled back.
+std::unique_ptr<TADOQuery> openReadOnly(TADOConnection& connection, const BoundSql& statement, int maxRecords)
 {
-    TADOQuery q;
-    q.setConnection(&connection);
-    q.setLockType(ltReadOnly);
-    q.MaxRecords = 1;
-    ApplyBoundSql(q, statement);
+    auto q = std::make_unique<TADOQuery>();
+    q->setConnection(&connection);
+    q->setLockType(ltReadOnly);
+    q->MaxRecords = maxRecords;
+    ApplyBoundSql(*q, statement);
     TransactionGuard readOnly(connection);
-    q.Open();
-    QList<DocField> fields = DocFieldsOf(q);
-    q.Close();
-    return fields;
+    q->Open();
+    q->fetchAll();
+    return q;
+}
+
+// The texts of every row of an open data set (a null value as an empty text).
+QList<QStringList> rowTexts(TDataSet& ds)
+{
+    QList<QStringList> rows;
+    for (ds.First(); !ds.Eof(); ds.Next()) {
+        QStringList row;
+        for (int i = 0; i < ds.FieldCount(); ++i)
+            row << (ds.Fields[i]->IsNull() ? QString() : ds.Fields[i]->AsString());
+        rows << row;
+    }
+    ds.First();
+    return rows;
+}
+
+// The values of the first row of an open data set (none when it is empty).
+QVariantList firstRowValues(TDataSet& ds)
+{
+    QVariantList values;
+    ds.First();
+    if (ds.Eof())
+        return values;
+    for (int i = 0; i < ds.FieldCount(); ++i)
+        values << (ds.Fields[i]->IsNull() ? QVariant() : ds.Fields[i]->AsVariant());
+    return values;
+}
+
+// A statement's markers bound from the values of a row (by field name,
+// without regard to case), the others as NULL.
+void bindMarkersFrom(BoundSql& statement, const QList<DocField>& fields, const QVariantList& row)
+{
+    for (int rounds = 0, index = 0; rounds < 1000; ++rounds) {
+        const QString name = FindParam(statement.sql, index);
+        if (name.isEmpty())
+            break;
+        QVariant value;
+        for (int i = 0; i < fields.size() && i < row.size(); ++i)
+            if (fields[i].name.compare(name, Qt::CaseInsensitive) == 0)
+                value = row[i];
+        if (bindMarker(statement, name, value) == 0)
+            ++index;
+    }
 }
 
 QVariant blobOf(const TField* f)
@@ -153,8 +195,8 @@ std::unique_ptr<DocNode> DocNode::Read(DocReadSession& session, int id, const QS
     node->sql_.library = &session.library();
     node->sql_.userName = session.userName();
     node->readRow(session);
-    node->readFields(session);
-    if (parts == Everything)
+    node->readFields(session, parts == WithSamples ? 4 : 0);
+    if (parts != FieldsOnly)
         node->readObjects(session);
     return node;
 }
@@ -178,41 +220,89 @@ void DocNode::readRow(DocReadSession& session)
     LoadPropertyTree(q, QStringLiteral("InputHlp"), *inputHelp_, false, nullptr);
 }
 
-void DocNode::readFields(DocReadSession& session)
+std::optional<BoundSql> DocNode::masterStatement(const DocReadSession& session) const
 {
     if (!hasTable())
-        return;
+        return std::nullopt;
     const QString tableName = value(QStringLiteral("TableName"));
     const int reType = rawValue(QStringLiteral("ReType")).toInt();
-    TADOConnection& own = session.connectionFor(value(QStringLiteral("Connection")));
-    if (reType == 0) {
-        masterFields = fieldsOfStatement(own, BoundSql(TableNodeStatement(tableName)));
-    } else if (reType == 1) {
-        if (const std::optional<QString> query = lastQueryOf(tableName)) {
-            BoundSql statement(*query);
-            UpdateSQLConstValue(statement, session.userName());
-            bindMarkersAsNull(statement);
-            masterFields = fieldsOfStatement(own, statement);
+    if (reType == 0)
+        return BoundSql(TableNodeStatement(tableName));
+    if (reType != 1)
+        return std::nullopt;
+    const std::optional<QString> query = lastQueryOf(tableName);
+    if (!query)
+        return std::nullopt;
+    BoundSql statement(*query);
+    UpdateSQLConstValue(statement, session.userName());
+    bindMarkersAsNull(statement);
+    return statement;
+}
+
+std::unique_ptr<TDataSet> DocNode::OpenMasterData(DocReadSession& session, int maxRecords) const
+{
+    const std::optional<BoundSql> statement = masterStatement(session);
+    if (!statement)
+        return nullptr;
+    return openReadOnly(session.connectionFor(value(QStringLiteral("Connection"))), *statement, maxRecords);
+}
+
+void DocNode::readFields(DocReadSession& session, int sampleRows)
+{
+    const std::optional<BoundSql> statement = masterStatement(session);
+    if (!statement)
+        return;
+    QVariantList firstRow;
+    {
+        auto q = openReadOnly(session.connectionFor(value(QStringLiteral("Connection"))), *statement,
+                              qMax(1, sampleRows));
+        masterFields = DocFieldsOf(*q);
+        if (sampleRows > 0) {
+            firstRow = firstRowValues(*q);
+            masterRows = rowTexts(*q);
         }
     }
-    // Detail tables open only beside a master data set, as on the node's page.
-    if (!masterFields)
-        return;
+    // Detail tables open only beside a master data set, as on the node's
+    // page; their sample rows are those of the first master row.
     const DetailTableTree d = details();
     for (int i = 0; i < d.GetCurDetailTablesCount(); ++i) {
         const QString name = d.GetCurDetailTablesName(i);
         if (name.trimmed().isEmpty() || namesACommand(name) || detailFields.contains(name))
             continue;
         TADOConnection& c = session.connectionFor(d.GetCurDetailTablesConnectionString(name));
-        BoundSql statement;
+        BoundSql detail;
         if (IsQueryStatement(name)) {
-            statement = BoundSql(name);
-            UpdateSQLConstValue(statement, session.userName());
-            bindMarkersAsNull(statement);
+            detail = BoundSql(name);
+            UpdateSQLConstValue(detail, session.userName());
+            if (sampleRows > 0)
+                bindMarkersFrom(detail, *masterFields, firstRow);
+            bindMarkersAsNull(detail);
         } else {
-            statement = BoundSql(TableNodeStatement(name.trimmed()));
+            QString sql = TableNodeStatement(name.trimmed());
+            // Linked by its index fields to the master fields of the first master row.
+            const QStringList index = d.GetCurDetailTablesIndexFieldNames(name).split(QLatin1Char(';'), Qt::SkipEmptyParts);
+            const QStringList master = d.GetCurDetailTablesMasterFields(name).split(QLatin1Char(';'), Qt::SkipEmptyParts);
+            QStringList where;
+            QList<QVariant> values;
+            if (sampleRows > 0 && !index.isEmpty() && index.size() == master.size())
+                for (int k = 0; k < index.size(); ++k) {
+                    where << QStringLiteral("[%1]=:Link%2").arg(QString(index[k].trimmed()).replace(QLatin1String("]"), QLatin1String("]]"))).arg(k);
+                    QVariant v;
+                    for (int f = 0; f < masterFields->size() && f < firstRow.size(); ++f)
+                        if ((*masterFields)[f].name.compare(master[k].trimmed(), Qt::CaseInsensitive) == 0)
+                            v = firstRow[f];
+                    values << v;
+                }
+            if (!where.isEmpty())
+                sql += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
+            detail = BoundSql(sql);
+            for (int k = 0; k < values.size(); ++k)
+                bindMarker(detail, QStringLiteral("Link%1").arg(k), values[k]);
         }
-        detailFields.insert(name, fieldsOfStatement(c, statement));
+        auto q = openReadOnly(c, detail, qMax(1, sampleRows));
+        detailFields.insert(name, DocFieldsOf(*q));
+        if (sampleRows > 0)
+            detailRows.insert(name, rowTexts(*q));
     }
 }
 

@@ -11,6 +11,7 @@
 // statement opened read-only for at most one row (markers bound as NULL, a
 // statement list read for its last query without running the others).
 #include "platform/db/db_types.h"
+#include "rules/sql_text.h"
 #include "tree/detail_table_tree.h"
 #include "tree/property_tree.h"
 
@@ -24,6 +25,7 @@
 #include <optional>
 
 class TADOConnection;
+class TDataSet;
 class TComponent;
 class TTreeNode;
 class TTreeView;
@@ -73,7 +75,7 @@ private:
 class DocNode {
 public:
     // What to read besides the row, the detail tables and the field definitions.
-    enum Parts { FieldsOnly = 0, Everything = 1 };
+    enum Parts { FieldsOnly = 0, Everything = 1, WithSamples = 2 };
 
     DocNode();
     ~DocNode();
@@ -104,6 +106,10 @@ public:
     // Field definitions of each detail table's data set, by its name; a
     // detail table whose data set does not open is absent.
     QHash<QString, QList<DocField>> detailFields;
+    // With samples: the texts of the first four rows of the master data and,
+    // for each detail table, of its rows that belong to the first master row.
+    QList<QStringList> masterRows;
+    QHash<QString, QList<QStringList>> detailRows;
 
     QList<DocSqlRule> sqlRules;       // in ExeSort order
     QList<DocObjectRow> inputWindows;  // in AutoID order
@@ -114,9 +120,14 @@ public:
     // opened raises its error.
     static std::unique_ptr<DocNode> Read(DocReadSession& session, int id, const QString& text, Parts parts);
 
+    // The node's master data opened read-only with at most `maxRecords`
+    // rows read into memory; nullptr when the node shows no data.
+    std::unique_ptr<TDataSet> OpenMasterData(DocReadSession& session, int maxRecords) const;
+
 private:
     void readRow(DocReadSession& session);
-    void readFields(DocReadSession& session);
+    void readFields(DocReadSession& session, int sampleRows);
+    std::optional<BoundSql> masterStatement(const DocReadSession& session) const;
     void readObjects(DocReadSession& session);
 
     QHash<QString, QVariant> row_;  // by upper-cased column name
@@ -128,5 +139,4 @@ private:
 };
 
 // The field definitions of an open data set.
-class TDataSet;
 QList<DocField> DocFieldsOf(const TDataSet& dataSet);

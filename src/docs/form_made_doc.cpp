@@ -1,5 +1,7 @@
 #include "docs/form_made_doc.h"
 
+#include "docs/help_set.h"
+
 #include "core/app_startup.h"
 #include "core/data_module.h"
 #include "core/form_helpers.h"
@@ -254,6 +256,29 @@ void TFormMadeDoc::ButtonStartClick()
 
 void TFormMadeDoc::ButtonMadeHelpFileClick()
 {
-    if (TMainForm* form = mainForm())
-        NoteWindowUnavailable(*form, QStringLiteral("系统帮助文档"));
+    TMainForm* form = mainForm();
+    if (!form || !DataMdl)
+        return;
+    const bool wholeTree = TreeOrNodeDocIndex() == 0;
+    const QList<DocTreeItem> tree = TreeItems(*form->TreeTemplate);
+    DocTreeItem current;
+    const bool hasCurrent = CurrentItem(*form->TreeTemplate, current);
+    // The window steps aside while the set is written and comes back after,
+    // also when the run fails.
+    hide();
+    struct ShowAgain {
+        QWidget* w;
+        ~ShowAgain() { w->show(); }
+    } showAgain{this};
+    DocReadSession session(*DataMdl->ADOConnection, SystemInfo.UserName);
+    const std::unique_ptr<HelpPictures> pictures = CreateHelpPictures(*form, this);
+    std::unique_ptr<ProgressWindow> progress;
+    RunHelpSet(session, *pictures, form->windowTitle(), RightsInfo->toPlainText(), wholeTree, tree,
+               hasCurrent ? &current : nullptr, [&](const QString& node) {
+                   if (!progress) {
+                       progress = std::make_unique<ProgressWindow>(form, QStringLiteral("创建系统帮助文档"), QString());
+                       progress->showNow();
+                   }
+                   progress->setText(QStringLiteral("正在创建信息节点【%1】的帮助页面...").arg(node));
+               });
 }

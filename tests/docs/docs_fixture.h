@@ -144,14 +144,31 @@ inline QByteArray ChartStream(const QList<QPair<QString, QString>>& series)
     return w.bytes();
 }
 
+// A report on a paper and orientation; with a detail band it prints a
+// title and the master data's Name of every record.
 inline QByteArray ReportBlob(int paperSize, bool landscape, bool detailBand)
 {
     TQuickRep report;
     TPersistent* page = SubObject<TPersistent>(report.Report(), QStringLiteral("Page"));
     SetPropValue(page, QStringLiteral("PaperSize"), paperSize);
     SetPropValue(page, QStringLiteral("Orientation"), landscape ? 1 : 0);
-    if (detailBand)
-        SetBandOn(report.Report(), TQRBandType::rbDetail);
+    if (detailBand) {
+        TControl* title = SetBandOn(report.Report(), TQRBandType::rbTitle);
+        title->SetBounds(0, 0, 700, 40);
+        auto* label = dynamic_cast<TControl*>(CreateComponent(QStringLiteral("TQRLabel"), title));
+        label->SetName(QStringLiteral("QRLabel1"));
+        label->SetParent(title);
+        label->SetBounds(10, 5, 300, 30);
+        label->SetCaption(QStringLiteral("商品清单"));
+        TControl* detail = SetBandOn(report.Report(), TQRBandType::rbDetail);
+        detail->SetBounds(0, 40, 700, 30);
+        auto* text = dynamic_cast<TControl*>(CreateComponent(QStringLiteral("TQRDBText"), detail));
+        text->SetName(QStringLiteral("QRDBText1"));
+        text->SetParent(detail);
+        text->SetBounds(10, 5, 300, 20);
+        text->setSlotReference(text->FindProp(QStringLiteral("DataSet"))->Index, DataMdl->Tabledoc);
+        SetPropValue(text, QStringLiteral("DataField"), QStringLiteral("Name"));
+    }
     return WriteReportBlob(report.Report());
 }
 

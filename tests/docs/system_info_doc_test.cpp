@@ -9,7 +9,6 @@
 #include <QGroupBox>
 #include <QTabWidget>
 #include <QDir>
-#include <QStatusBar>
 
 namespace {
 
@@ -247,12 +246,6 @@ TEST_F(SystemInfoDocument, FieldDictionaryListsEveryNodeByLevel)
     };
     EXPECT_EQ(bodyLines(page), expected);
     EXPECT_EQ(libraryDigest(), before);
-}
-
-TEST_F(SystemInfoDocument, HelpSetPageNotesItIsNotThereYet)
-{
-    withDocWindow([](TFormMadeDoc& w) { w.ButtonMadeHelpFile->click(); });
-    EXPECT_TRUE(form->StatusBar->currentMessage().contains(QStringLiteral("系统帮助文档")));
 }
 
 }  // namespace
