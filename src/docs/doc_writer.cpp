@@ -263,13 +263,13 @@ QByteArray EncodeDocPage(const QString& page)
     return out;
 }
 
-QString RunDocOutput(const DocOutputRequest& request)
+QString ChooseDocOutput(const QString& dialogTitle, const QString& defaultFileName)
 {
     FileDialogRequest dialog;
-    dialog.title = request.dialogTitle;
+    dialog.title = dialogTitle;
     dialog.initialDir = ExecutableFolder();
     dialog.filter = QStringLiteral("网页文件(*.htm)|*.htm|所有文件(*.*)|*.*");
-    dialog.fileName = request.defaultFileName;
+    dialog.fileName = defaultFileName;
     if (!Dialogs().saveFile(dialog) || dialog.fileName.isEmpty())
         return QString();
     const QString path = DocOutputPath(dialog.fileName);
@@ -277,11 +277,23 @@ QString RunDocOutput(const DocOutputRequest& request)
         MessageBox(QStringLiteral("文件已经存在！请用其它文件名。"), QStringLiteral("生成系统信息文档"), MB_OK);
         return QString();
     }
-    const QStringList body = request.body ? request.body() : QStringList();
-    const QByteArray bytes = EncodeDocPage(DocPage(request.pageTitle, request.titleLine, body));
+    return path;
+}
+
+void WriteDocFile(const QString& path, const QByteArray& bytes)
+{
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
         throw EInOutError(QStringLiteral("文件“%1”不能写入：%2").arg(path, file.errorString()));
+}
+
+QString RunDocOutput(const DocOutputRequest& request)
+{
+    const QString path = ChooseDocOutput(request.dialogTitle, request.defaultFileName);
+    if (path.isEmpty())
+        return QString();
+    const QStringList body = request.body ? request.body() : QStringList();
+    WriteDocFile(path, EncodeDocPage(DocPage(request.pageTitle, request.titleLine, body)));
     ShellOpen(path);
     return path;
 }

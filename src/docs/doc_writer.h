@@ -60,6 +60,15 @@ QString DocPage(const QString& pageTitle, const QString& titleLine, const QStrin
 // written as an HTML character reference.
 QByteArray EncodeDocPage(const QString& page);
 
+// The save dialog of a document (starting in the executable's folder,
+// filter "网页文件(*.htm)|*.htm|所有文件(*.*)|*.*"), the ".htm" rule and an
+// existing file refused with "文件已经存在！请用其它文件名。". Returns the path
+// to write, empty when nothing is to be written.
+QString ChooseDocOutput(const QString& dialogTitle, const QString& defaultFileName);
+// Writes a file whole (a new file renamed over the name when complete);
+// a failure raises its error.
+void WriteDocFile(const QString& path, const QByteArray& bytes);
+
 // What the output routine writes: the save dialog's title and proposed file
 // name, the page title, the title line and the body (built only after the
 // file was chosen; an error while building it writes nothing).

@@ -263,13 +263,8 @@ void TFormMadeDoc::ButtonMadeHelpFileClick()
     const QList<DocTreeItem> tree = TreeItems(*form->TreeTemplate);
     DocTreeItem current;
     const bool hasCurrent = CurrentItem(*form->TreeTemplate, current);
-    // The window steps aside while the set is written and comes back after,
-    // also when the run fails.
-    hide();
-    struct ShowAgain {
-        QWidget* w;
-        ~ShowAgain() { w->show(); }
-    } showAgain{this};
+    // The window stays where it is while the set is written (hiding a modal
+    // window would end it); the progress window tells which node is done.
     DocReadSession session(*DataMdl->ADOConnection, SystemInfo.UserName);
     const std::unique_ptr<HelpPictures> pictures = CreateHelpPictures(*form, this);
     std::unique_ptr<ProgressWindow> progress;

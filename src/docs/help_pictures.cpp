@@ -10,6 +10,7 @@
 #include "core/form_users_logs.h"
 #include "core/form_users_power.h"
 #include "core/main_window.h"
+#include "core/subsystem_services.h"
 #include "dataview/db_navigator.h"
 #include "inputdesign/design_blob.h"
 #include "inputwindow/form_input.h"
@@ -215,7 +216,8 @@ public:
 
     QImage ChartPicture(const DocObjectRow&, const DocNode&) override
     {
-        // The chart window is not part of this build.
+        // The chart window is not part of this build yet.
+        NoteWindowUnavailable(form_, QStringLiteral("信息分析窗口"));
         return QImage();
     }
 
@@ -268,7 +270,11 @@ public:
             w.FormClose();
             return image;
         }
-        // The backup, Excel exchange and chart windows are not part of this build.
+        // The backup, Excel exchange and chart windows are not part of this build yet.
+        if (name == QLatin1String("FormBakAndRes"))
+            NoteWindowUnavailable(form_, QStringLiteral("数据备份和恢复"));
+        else if (name == QLatin1String("FormGridAndExcel"))
+            NoteWindowUnavailable(form_, QStringLiteral("与Excel文件交换数据"));
         return QImage();
     }
 

@@ -257,10 +257,7 @@ void HelpSet::writePage(const QString& fileName, const QString& text)
     t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     t.replace(QLatin1Char('\n'), kCrLf);
-    const QByteArray bytes = EncodeDocPage(t);
-    QSaveFile file(Folder() + fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw EInOutError(QStringLiteral("文件“%1”不能写入：%2").arg(Folder() + fileName, file.errorString()));
+    WriteDocFile(Folder() + fileName, EncodeDocPage(t));
     if (!written_.contains(fileName))
         written_ << fileName;
 }
@@ -715,7 +712,7 @@ QString HelpSet::GetHelpInputInfo(const DocNode& node)
                         note.replaced << r->Text;
                 }
                 notes += InputHelpNoteText(note, ++number);
-                outlines << c->place.adjusted(-2, -2, -2, -2);
+                outlines << c->place.adjusted(-2, -2, 1, 1);
             }
             // Numbered notes on the grids with input help (grids of the
             // newer kind: on the panel for the first picture, and on the
@@ -873,18 +870,11 @@ QString RunHelpSet(DocReadSession& session, HelpPictures& pictures, const QStrin
                    bool wholeTree, const QList<DocTreeItem>& tree, const DocTreeItem* current,
                    const std::function<void(const QString&)>& progress)
 {
-    FileDialogRequest dialog;
-    dialog.title = QStringLiteral("创建系统操作帮助文件");
-    dialog.initialDir = ExecutableFolder();
-    dialog.filter = QStringLiteral("网页文件(*.htm)|*.htm|所有文件(*.*)|*.*");
-    dialog.fileName = QFileInfo(SystemInfo.LibPath).fileName().section(QLatin1Char('.'), 0, 0) + QStringLiteral("_Help");
-    if (!Dialogs().saveFile(dialog) || dialog.fileName.isEmpty())
+    const QString path = ChooseDocOutput(
+        QStringLiteral("创建系统操作帮助文件"),
+        QFileInfo(SystemInfo.LibPath).fileName().section(QLatin1Char('.'), 0, 0) + QStringLiteral("_Help"));
+    if (path.isEmpty())
         return QString();
-    const QString path = DocOutputPath(dialog.fileName);
-    if (QFileInfo::exists(path)) {
-        MessageBox(QStringLiteral("文件已经存在！请用其它文件名。"), QStringLiteral("生成系统信息文档"), MB_OK);
-        return QString();
-    }
     const QFileInfo chosen(path);
     const QString folderName = chosen.fileName().section(QLatin1Char('.'), 0, 0);
     const QString base = chosen.absolutePath();
@@ -904,10 +894,7 @@ QString RunHelpSet(DocReadSession& session, HelpPictures& pictures, const QStrin
         throw;
     }
     pictures.RestoreMainWindow();
-    const QByteArray bytes = EncodeDocPage(set.IndexPage(pagesText));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw EInOutError(QStringLiteral("文件“%1”不能写入：%2").arg(path, file.errorString()));
+    WriteDocFile(path, EncodeDocPage(set.IndexPage(pagesText)));
     ShellOpen(path);
     return path;
 }

@@ -9,21 +9,12 @@
 #include "platform/components/persistent_types.h"
 #include "platform/errors.h"
 #include "tree/component_stream.h"
+#include "tree/property_tree.h"
 
 namespace {
 
 const QString kSql = QStringLiteral(":SQL");
 const QString kGridInputHelp = QStringLiteral("GridInputHelp");
-
-TTreeNode* childNamed(const TTreeNode* parent, const QString& text)
-{
-    if (!parent)
-        return nullptr;
-    for (int i = 0; i < parent->Count(); ++i)
-        if (parent->Item(i)->Text == text)
-            return parent->Item(i);
-    return nullptr;
-}
 
 QStringList childTexts(const TTreeNode* parent)
 {
@@ -58,7 +49,7 @@ QString positionalRow(const TTreeNode* entry, const QString& name,
                       replacementsOf(entry->Item(3)), true);
 }
 
-bool isGridEntry(const TTreeNode* entry) { return childNamed(entry, kGridInputHelp) != nullptr; }
+bool isGridEntry(TTreeNode* entry) { return FindChildNode(*entry->Owner(), entry, kGridInputHelp) != nullptr; }
 
 // The section frame shared by the help sections.
 QStringList framed(const QString& heading, const QStringList& rows)

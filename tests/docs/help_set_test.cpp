@@ -50,6 +50,33 @@ QByteArray panelBlob(const QList<std::tuple<QString, QRect, QStringList>>& areas
     return WritePanelBlob(parts);
 }
 
+// An input window with three tab pages; an edit bound to Price on the second
+// page has input help.
+QByteArray tabbedDesign()
+{
+    TreeBlob help;
+    help.positional(nullptr, QStringLiteral("DDBEdit5"), QStringLiteral("Goods"), QStringLiteral("Price"), {}, {});
+    std::unique_ptr<TComponent> root(CreateComponent(QStringLiteral("TForm"), nullptr));
+    InputDesignParts parts = CreateInputDesignParts(root.get());
+    parts.PanelInputDesign->SetBounds(0, 0, 400, 300);
+    parts.PageControlInput->SetBounds(10, 10, 380, 280);
+    QList<TControl*> sheets;
+    for (const char* caption : {"基本", "第二页", "第三页"}) {
+        auto* sheet = dynamic_cast<TControl*>(CreateComponent(QStringLiteral("TTabSheet"), parts.PageControlInput));
+        sheet->SetName(QStringLiteral("TabSheet%1").arg(sheets.size()));
+        sheet->SetParent(parts.PageControlInput);
+        sheet->SetCaption(QString::fromUtf8(caption));
+        sheets << sheet;
+    }
+    auto* edit = dynamic_cast<TControl*>(CreateComponent(QStringLiteral("TDBEdit"), parts.PageControlInput));
+    edit->SetName(QStringLiteral("DDBEdit5"));
+    edit->SetParent(sheets[1]);
+    edit->SetBounds(20, 20, 120, 22);
+    edit->SetHint(QStringLiteral("(主表);Price"));
+    parts.TreeInputHelp->Items()->Assign(help.tree().Items());
+    return WriteInputDesignBlob(parts);
+}
+
 class HelpSetRun : public DocsLibrary {
 protected:
     bool withPanels = true;
@@ -67,6 +94,7 @@ protected:
         db.Execute(QStringLiteral("INSERT INTO Wide (%1) VALUES ('<b>x</b>')").arg(columns.first()));
         db.Execute("INSERT INTO [Template] ([ID],[ParentID],[Name],[IsTemplate],[ReType],[TableName],[GridVisible],"
                    "[NodeVisible],[SortID]) VALUES (4,2,'宽表',1,0,'Wide',1,1,4)");
+        db.Execute("INSERT INTO InputType (ID, InputTypeName, InputType) VALUES (1, '分页录入', :B)", {{"B", tabbedDesign()}});
         if (!withPanels)
             return;
         RegisterStreamClasses({QStringLiteral("TBevel")});
@@ -196,6 +224,19 @@ TEST_F(HelpSetRun, TheWholeSetIsWrittenWithLinksThatResolve)
     // The input window's bound edit with help gets a note naming its field.
     EXPECT_TRUE(node1.contains(QStringLiteral("<strong>辅助录入说明:</strong><br>1.<strong>[Name]</strong>获得输入焦点")));
     EXPECT_FALSE(node1.contains(QLatin1String("<b>x</b>")));
+    // A window with three pages: a picture per page, the later ones under their captions.
+    for (int n = 0; n < 3; ++n)
+        EXPECT_TRUE(dir.exists(QStringLiteral("inputForm3page%1.jpg").arg(n))) << n;
+    EXPECT_TRUE(node1.contains(QStringLiteral("【第二页】<br><img src=\"inputForm3page1.jpg\"  alt=\"店铺_商品&lt;b&gt;x&lt;/b&gt;"
+                                              "信息维护窗口_第二页\"  border=\"1\"> <br><strong>辅助录入说明:</strong><br>1.<strong>"
+                                              "[Price]</strong>")));
+    EXPECT_FALSE(node1.contains(QStringLiteral("【基本】")));
+    // Processing notes of the master, the detail table and the SQL rules.
+    for (const char* note : {"<strong>信息处理相关说明:</strong><br>1.主表自动计算的字段:<br>(1).",
+                             "2.“明细”自动计算的字段:<br>(1).", "3.“明细”需要满足的验证关系:<br>Qty&gt;0<br><br>",
+                             "4.“(主表)”的字段<strong>[Price]</strong>将在“(主表)”记录保存前被自动生成。<br>",
+                             "5.在“(主表)”记录保存前您可能遇到“没有&lt;记录&gt;”的提示！请注意保证输入信息的完整性和合法性。<br>"})
+        EXPECT_TRUE(node1.contains(QString::fromUtf8(note))) << note;
     const QString node2 = text(QStringLiteral("Node2.html"));
     EXPECT_TRUE(node2.contains(QStringLiteral("<h3>【分类】</h3><strong>说明:</strong>分组说明</td></tr></table>")));
     EXPECT_FALSE(node2.contains(QStringLiteral("表格界面：")));
@@ -253,14 +294,8 @@ TEST_F(HelpSetRun, TheCurrentNodeWithRightsAndAnExistingFile)
 
 TEST_F(HelpSetRun, CancelledOrPlacedInAFolderWithADot)
 {
-    bool hiddenDuringRun = false;
-    withDocWindow(
-        [&](TFormMadeDoc& w) {
-            w.ButtonMadeHelpFile->click();
-            hiddenDuringRun = w.isHidden();
-        },
-        [](ScriptedDialogs& d) { d.expectSaveFile(QString()); });
-    EXPECT_FALSE(hiddenDuringRun);  // shown again after the cancelled dialog
+    withDocWindow([&](TFormMadeDoc& w) { w.ButtonMadeHelpFile->click(); },
+                  [](ScriptedDialogs& d) { d.expectSaveFile(QString()); });
     EXPECT_FALSE(QFileInfo::exists(folder()));
     EXPECT_TRUE(urls->opened.isEmpty());
 
