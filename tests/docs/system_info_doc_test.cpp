@@ -46,6 +46,13 @@ TEST_F(SystemInfoDocument, TheWholeTreeIsWrittenAsGbkWithItsSectionsAndNothingEl
 
     withDocWindow(
         [&](TFormMadeDoc& w) {
+            // Set QELOR_SCREENSHOTS to a folder to keep a picture of the window.
+            if (const QString keep = qEnvironmentVariable("QELOR_SCREENSHOTS"); !keep.isEmpty()) {
+                QDir().mkpath(keep);
+                w.PageControl1->setCurrentWidget(w.TabSheetInfoDoc);
+                w.grab().save(QDir(keep).filePath(QStringLiteral("FormMadeDoc.png")));
+                w.PageControl1->setCurrentWidget(w.TabSheetHelp);
+            }
             EXPECT_EQ(w.PageControl1->currentWidget(), w.TabSheetHelp);
             EXPECT_EQ(w.TreeOrNodeIndex(), 0);
             w.ButtonOK->click();
