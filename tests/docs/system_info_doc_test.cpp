@@ -255,4 +255,24 @@ TEST_F(SystemInfoDocument, FieldDictionaryListsEveryNodeByLevel)
     EXPECT_EQ(libraryDigest(), before);
 }
 
+class OneNodeLibrary : public SystemInfoDocument {
+protected:
+    void build(TADOConnection& db) override
+    {
+        db.Execute("CREATE TABLE Items (ID integer, Name varchar(20))");
+        db.Execute("DELETE FROM SysOptions");
+        db.Execute("INSERT INTO SysOptions (SysName, TreeHide, HidePP) VALUES ('仓库', 0, 1)");
+        db.Execute("INSERT INTO [Template] ([ID],[ParentID],[Name],[IsTemplate],[ReType],[TableName],[GridVisible],"
+                   "[NodeVisible],[SortID]) VALUES (1,0,'物品',1,0,'Items',1,1,1)");
+    }
+};
+
+TEST_F(OneNodeLibrary, FieldDictionaryOfOneTableNode)
+{
+    const QString page = generate(exeFile("FieldsDic"), {}, &TFormMadeDoc::ButtonStart);
+    EXPECT_EQ(bodyLines(page), (QStringList{QStringLiteral("<table width=\"96%\"  border=\"0\" cellspacing=\"10\" >"),
+                                            QStringLiteral("<tr><td><h4>【物品】</h4><strong>　　主表:</strong>ID Name </td></tr>"),
+                                            QStringLiteral("  </table>")}));
+}
+
 }  // namespace
