@@ -467,11 +467,11 @@ QString HelpSet::GetHelpNodePages(bool wholeTree, const QList<DocTreeItem>& tree
     HelpContents += QStringLiteral("</UL></UL>");
     HelpContents += QStringLiteral("<UL><LI><OBJECT type=\"text/sitemap\"><param name=\"Name\" value=\"常用功能\">"
                                    "</OBJECT><UL>");
-    void (HelpSet::*const writers[5])() = {&HelpSet::MadeHelpBakAndResPage, &HelpSet::MadeHelpUsersPowerPage,
-                                           &HelpSet::MadeHelpCompactPage, &HelpSet::MadeHelpUsersLogsPage,
-                                           &HelpSet::MadeHelpGridAndExcelPage};
+    const std::function<void()> writers[5] = {[this] { MadeHelpBakAndResPage(); }, [this] { MadeHelpUsersPowerPage(); },
+                                              [this] { MadeHelpCompactPage(); }, [this] { MadeHelpUsersLogsPage(); },
+                                              [this] { MadeHelpGridAndExcelPage(); }};
     for (int i = 0; i < 5; ++i) {
-        (this->*writers[i])();
+        writers[i]();
         const CommonPage& p = kFixedPages[i];
         HelpContents += sitemapEntry("LI", QString::fromUtf8(p.name), QString::fromUtf8(p.local));
         HelpNodeList += nodeListLine(QString::fromUtf8(p.local), QString::fromUtf8(p.listText));
