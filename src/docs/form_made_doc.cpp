@@ -7,7 +7,6 @@
 #include "core/form_helpers.h"
 #include "core/main_window.h"
 #include "core/progress_window.h"
-#include "core/subsystem_services.h"
 #include "core/system_info.h"
 #include "platform/errors.h"
 #include "tree/main_window_tree.h"

@@ -1,6 +1,5 @@
 #include "docs/help_set.h"
 
-#include "core/app_startup.h"
 #include "core/system_info.h"
 #include "params/panel_store.h"
 #include "params/usage_guide.h"
@@ -13,14 +12,13 @@
 #include "platform/report/report_bands.h"
 #include "platform/shell/shell.h"
 #include "platform/text/text.h"
-#include "reports/report_blob.h"
 #include "inputwindow/input_window_help.h"
+#include "reports/report_blob.h"
 
-#include <QBuffer>
-#include <QPainter>
 #include <QDir>
 #include <QFileInfo>
 #include <QImageWriter>
+#include <QPainter>
 #include <QSaveFile>
 #include <cmath>
 
