@@ -174,7 +174,7 @@ public:
                 c.kind = isClass(p.control, "TDBGridEh") ? InputControl::GridEh
                          : isClass(p.control, "TDBGrid") ? InputControl::Grid
                                                          : InputControl::Edit;
-                if (c.kind == InputControl::Edit)
+                if (c.kind == InputControl::Edit && IsDesignDataControl(p.control))
                     c.field = HintToFieldName(p.control->Hint());
                 else
                     c.dataSet = dataSetOfHint(p.control->Hint());

@@ -187,7 +187,7 @@ void InputWindowHelpTree::Load(const QByteArray& design, const DocNode& node)
         for (TComponent* container : parts.Containers())
             for (int i = 0; i < container->ComponentCount(); ++i) {
                 const auto* c = dynamic_cast<const TControl*>(container->Components(i));
-                if (c && !HintToFieldName(c->Hint()).isEmpty())
+                if (c && IsDesignDataControl(c) && !HintToFieldName(c->Hint()).isEmpty())
                     bound->append(c->Name());
             }
         boundControls_ = std::move(bound);

@@ -121,18 +121,20 @@ protected:
     void SetUp() override
     {
         RegisterDesignerStreamClasses();
-        // Edits DQty (bound) and DFree (bound to nothing); a grid entry whose
-        // name begins with "D"; an expression entry.
+        // Edits DQty (bound) and DFree (bound to nothing), a label whose hint
+        // is a plain text; a grid entry whose name begins with "D"; an
+        // expression entry.
         help.positional(nullptr, QStringLiteral("DQty"), QStringLiteral("Stock"), QStringLiteral("Qty"),
                         {QStringLiteral("Qty")}, {{QStringLiteral("Unit"), QStringLiteral("Unit")}});
         help.positional(nullptr, QStringLiteral("DFree"), QStringLiteral("Stock"), QStringLiteral("Qty"), {}, {});
+        help.positional(nullptr, QStringLiteral("DLabel"), QStringLiteral("Stock"), QStringLiteral("Qty"), {}, {});
         help.items().Add(nullptr, QStringLiteral("DSum"))->ImageIndex = 1;
         help.gridEntry(QStringLiteral("Details"), QStringLiteral("Code"), QStringLiteral("Goods"), QStringLiteral("Code"),
                        {QStringLiteral("Code")}, {{QStringLiteral("A"), QStringLiteral("a")}, {QStringLiteral("B"), QStringLiteral("b")}});
         help.gridEntry(QStringLiteral("Details"), QStringLiteral("Note"), QStringLiteral("Notes"), QStringLiteral("Text"),
                        {}, {});
         design = InputWindowDesign({{QStringLiteral("DQty"), QStringLiteral("Qty")}, {QStringLiteral("DFree"), QString()}},
-                                   help);
+                                   help, QStringLiteral("DLabel"));
     }
     TreeBlob help;
     QByteArray design;

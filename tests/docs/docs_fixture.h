@@ -101,9 +101,11 @@ private:
     std::unique_ptr<TComponent> holder_;
 };
 
-// An input-window design with edits (name, bound field; empty: unbound) and
-// the given help tree as its fifth record.
-inline QByteArray InputWindowDesign(const QList<QPair<QString, QString>>& edits, TreeBlob& help)
+// An input-window design with edits (name, bound field; empty: unbound), an
+// optional label whose hint is a plain text, and the given help tree as its
+// fifth record.
+inline QByteArray InputWindowDesign(const QList<QPair<QString, QString>>& edits, TreeBlob& help,
+                                    const QString& label = QString())
 {
     std::unique_ptr<TComponent> root(CreateComponent(QStringLiteral("TForm"), nullptr));
     InputDesignParts parts = CreateInputDesignParts(root.get());
@@ -113,6 +115,12 @@ inline QByteArray InputWindowDesign(const QList<QPair<QString, QString>>& edits,
         c->SetName(name);
         c->SetParent(parts.PanelInputDesign);
         c->SetHint(field.isEmpty() ? QString() : QStringLiteral("(主表);") + field);
+    }
+    if (!label.isEmpty()) {
+        auto* c = dynamic_cast<TControl*>(CreateComponent(QStringLiteral("TLabel"), parts.PanelInputDesign));
+        c->SetName(label);
+        c->SetParent(parts.PanelInputDesign);
+        c->SetHint(QStringLiteral("请输入数量"));
     }
     parts.TreeInputHelp->Items()->Assign(help.tree().Items());
     return WriteInputDesignBlob(parts);
