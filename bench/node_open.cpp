@@ -99,7 +99,9 @@ void makeLibrary(const QString& path, int rows)
 }
 
 // The plain read: every row into vectors (what any viewer must hold).
-int childPlain(const QString& lib)
+// Tuned, it opens the file read-only and counts the rows first, so the
+// vectors are sized once.
+int childPlain(const QString& lib, bool tuned = false)
 {
     struct Rows {
         std::vector<int> id, qty;
@@ -109,8 +111,22 @@ int childPlain(const QString& lib)
     const long before = rssKb();
     const auto t0 = Clock::now();
     sqlite3* db = nullptr;
-    sqlite3_open(lib.toUtf8().constData(), &db);
     sqlite3_stmt* st = nullptr;
+    if (tuned) {
+        sqlite3_open_v2(lib.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+        sqlite3_prepare_v2(db, "SELECT count(*) FROM Big", -1, &st, nullptr);
+        sqlite3_step(st);
+        const size_t n = size_t(sqlite3_column_int64(st, 0));
+        sqlite3_finalize(st);
+        rows.id.reserve(n);
+        rows.qty.reserve(n);
+        rows.price.reserve(n);
+        rows.name.reserve(n);
+        rows.city.reserve(n);
+        rows.note.reserve(n);
+    } else {
+        sqlite3_open(lib.toUtf8().constData(), &db);
+    }
     sqlite3_prepare_v2(db, "SELECT * FROM Big", -1, &st, nullptr);
     while (sqlite3_step(st) == SQLITE_ROW) {
         rows.id.push_back(sqlite3_column_int(st, 0));
@@ -125,7 +141,7 @@ int childPlain(const QString& lib)
     const double ms = msSince(t0);
     const long kb = rssKb() - before;
     benchmark::DoNotOptimize(rows.id.data());
-    std::printf("plain %.3f %ld %zu\n", ms, kb, rows.id.size());
+    std::printf("%s %.3f %ld %zu\n", tuned ? "tuned" : "plain", ms, kb, rows.id.size());
     return 0;
 }
 
@@ -334,6 +350,8 @@ int main(int argc, char** argv)
     const QString lib = argValue(argc, argv, "lib");
     if (child == QLatin1String("plain"))
         return lib.endsWith(QLatin1String(".dcn")) ? childPgPlain(lib) : childPlain(lib);
+    if (child == QLatin1String("tuned"))
+        return childPlain(lib, true);
     if (child == QLatin1String("node"))
         return childNode(argc, argv, lib);
     if (child == QLatin1String("make")) {  // a library to measure by hand (profilers)
@@ -365,13 +383,20 @@ int main(int argc, char** argv)
         else
             makeLibrary(path, rows);
         std::printf("%s library\n", pg ? "PostgreSQL" : "SQLite");
-        QList<double> plainMs, plainKb, firstMs, fullMs, nodeKb, firstRatio, fullRatio, memRatio;
+        QList<double> plainMs, plainKb, firstMs, fullMs, nodeKb, firstRatio, fullRatio, memRatio, tunedMs, tunedRatio;
         QList<double> last;
         std::printf("%d rows x 6 columns, %d paired runs (fresh processes):\n", rows, runs);
         std::printf("  %-4s %12s %10s %12s %12s %10s\n", "run", "plain ms", "plain MB", "first paint", "full read", "node MB");
         for (int k = 0; k < runs; ++k) {
             const QList<double> p = runChild(QStringLiteral("plain"), path);
             const QList<double> n = runChild(QStringLiteral("node"), path);
+            if (!pg) {
+                const QList<double> tp = runChild(QStringLiteral("tuned"), path);
+                if (!tp.isEmpty() && n.size() >= 2) {
+                    tunedMs << tp[0];
+                    tunedRatio << n[1] / tp[0];
+                }
+            }
             if (p.size() < 2 || n.size() < 7 || n[3] != rows) {
                 std::printf("  run %d failed\n", k + 1);
                 continue;
@@ -392,6 +417,12 @@ int main(int argc, char** argv)
         std::printf("  ratios (medians of the paired runs): first paint %.3f (target <= 0.05), full read %.2f "
                     "(target <= 1.2), memory %.2f (target <= 1.0)\n",
                     median(firstRatio), median(fullRatio), median(memRatio));
+        if (!tunedMs.isEmpty())
+            std::printf("  tuned read (read-only, rows counted first) %.1f ms; full read / tuned read %.2f (target <= 1.0)\n",
+                        median(tunedMs), median(tunedRatio));
+        if (pg)
+            std::printf("  (PostgreSQL targets: first paint <= 0.05, full read <= 1.1, memory <= 1.1 of libpq's "
+                        "single-row read)\n");
         if (last.size() >= 7)
             std::printf("  scroll: %.1f model calls per page step to the last row, worst step %.1f ms; jump to the "
                         "last row %.1f ms\n\n",
