@@ -5,6 +5,8 @@
 // node's data read read-only. Nothing here writes to the library.
 #include "docs/help_set.h"
 
+#include "docs/help_chart_picture.h"
+
 #include "core/data_module.h"
 #include "core/form_options.h"
 #include "core/form_users_logs.h"
@@ -22,6 +24,7 @@
 #include "platform/report/quick_rep.h"
 #include "platform/report/report_bands.h"
 #include "platform/report/report_render.h"
+#include "reports/form_chart.h"
 #include "reports/form_rpt_show.h"
 #include "reports/report_blob.h"
 
@@ -214,11 +217,9 @@ public:
         return RenderPageImage(pages.pages.back(), 1.0);
     }
 
-    QImage ChartPicture(const DocObjectRow&, const DocNode&) override
+    QImage ChartPicture(const DocObjectRow& chart, TDataSet* data, TADOConnection& library) override
     {
-        // The chart window is not part of this build yet.
-        NoteWindowUnavailable(form_, QStringLiteral("信息分析窗口"));
-        return QImage();
+        return HelpChartPicture(chart.design.toByteArray(), chart.grid.toByteArray(), data, library);
     }
 
     QImage Picture(const QString& name) override
@@ -251,6 +252,8 @@ public:
             return drawn(inputWindow()->DBNavigator2);
         if (name == QLatin1String("ToolBarDocDisp"))
             return drawn(previewWindow()->ToolBar);
+        if (name == QLatin1String("ToolBarDecision"))
+            return drawn(chartWindow()->ToolBarDecision);
         if (name == QLatin1String("FormUsersPower"))
             return windowPicture<TFormUsersPower>(owner_);
         if (name == QLatin1String("FormUsersLogs"))
@@ -270,7 +273,7 @@ public:
             w.FormClose();
             return image;
         }
-        // The backup, Excel exchange and chart windows are not part of this build yet.
+        // The backup and Excel exchange windows are not part of this build yet.
         if (name == QLatin1String("FormBakAndRes"))
             NoteWindowUnavailable(form_, QStringLiteral("数据备份和恢复"));
         else if (name == QLatin1String("FormGridAndExcel"))
@@ -305,6 +308,11 @@ public:
                                                               w->SpeedButtonFiltForm})
                 if (b)
                     out << buttonOf(b);
+        } else if (bar == QLatin1String("ToolBarDecision")) {
+            TFormChart* w = chartWindow();
+            for (QAction* a : w->ToolBarDecision->actions())
+                if (a->isVisible() && !a->isSeparator())
+                    out << actionButton(w->ToolBarDecision, a);
         } else if (bar == QLatin1String("ToolBarDocDisp")) {
             TFormRptShow* w = previewWindow();
             for (QAction* a : w->ToolBar->actions()) {
@@ -356,6 +364,12 @@ private:
             input_ = std::make_unique<TFormInput>(owner_);
         return input_.get();
     }
+    TFormChart* chartWindow()
+    {
+        if (!chart_)
+            chart_ = std::make_unique<TFormChart>(owner_);
+        return chart_.get();
+    }
     TFormRptShow* previewWindow()
     {
         if (!preview_)
@@ -368,6 +382,7 @@ private:
     QSize savedSize_;
     std::unique_ptr<TFormInput> input_;
     std::unique_ptr<TFormRptShow> preview_;
+    std::unique_ptr<TFormChart> chart_;
 };
 
 }  // namespace

@@ -791,7 +791,8 @@ QString HelpSet::GetHelpChart(const DocNode& node)
                               "信息分析</a>实现信息数据的分析图形</td></tr></table>");
         out += QStringLiteral("<strong>分析名称:</strong>") + DocHtml(c.name) + QLatin1Char(';');
         const QString name = QStringLiteral("Chart%1").arg(c.autoId);
-        savePicture(name, pictures_.ChartPicture(c, node));
+        const std::unique_ptr<TDataSet> data = node.OpenMasterData(session_, 200);
+        savePicture(name, pictures_.ChartPicture(c, data.get(), session_.library()));
         out += QStringLiteral("<br><img src=\"") + name + QStringLiteral(".jpg\"  alt=\"") + DocHtml(HelpTitle) +
                QLatin1Char('_') + DocHtml(node.text) + QStringLiteral("信息分析_") + DocHtml(c.name) +
                QStringLiteral("\" border=\"1\" >");

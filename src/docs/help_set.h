@@ -84,8 +84,9 @@ public:
     // The last page of a report laid out over `data` (the node's master data
     // read read-only; nullptr when the node shows none).
     virtual QImage ReportLastPage(const QByteArray& report, TDataSet* data) = 0;
-    // A chart as its window draws it.
-    virtual QImage ChartPicture(const DocObjectRow& chart, const DocNode& node) = 0;
+    // A chart as its window draws it, its series refilled from `data` (the
+    // node's master data read read-only; nullptr when the node shows none).
+    virtual QImage ChartPicture(const DocObjectRow& chart, TDataSet* data, TADOConnection& library) = 0;
     // A named window or part ("FormBakAndRes", "FormUsersPower", "TabSheetLog",
     // "FormUsersLogs", "FormGridAndExcel", "MainformGrid", "MTree", "IRD",
     // "DBNavigatorDoc", "ToolBarMainForm", "PanelInput", "InputDBNavigator",

@@ -136,13 +136,13 @@ inline QByteArray ChartStream(const QList<QPair<QString, QString>>& series)
     w.writeShortStr(QStringLiteral("DBChart"));
     w.writePropName(QStringLiteral("Width"));
     w.writeInteger(400);
+    w.writePropName(QStringLiteral("Height"));
+    w.writeInteger(250);
     w.writeListEnd();
     int n = 0;
     for (const auto& [cls, title] : series) {
         w.writeShortStr(cls);
         w.writeShortStr(QStringLiteral("Series%1").arg(n++));
-        w.writePropName(QStringLiteral("Marks.Visible"));
-        w.writeBoolean(false);
         w.writePropName(QStringLiteral("Title"));
         w.writeText(title);
         w.writeListEnd();
@@ -307,10 +307,13 @@ protected:
                    {{"B", ReportBlob(8, true, true)}});
         db.Execute("INSERT INTO QuickRep (ID, QRName, QRep) VALUES (1, '单据', :B)", {{"B", ReportBlob(9, false, false)}});
 
-        // A chart with a bar and a pie series.
+        // A chart with a bar series over the goods' prices and a pie of samples.
         TreeBlob series;
         TTreeNode* s0 = series.items().Add(nullptr, QStringLiteral("Series0"));
         series.items().AddChild(series.items().AddChild(s0, QStringLiteral("Horizontal")), QStringLiteral("(主表)"));
+        for (const char* field : {"Name", "", "Price"})
+            series.items().AddChild(s0, QString::fromUtf8(field));
+        series.items().AddChild(series.items().Add(nullptr, QStringLiteral("Series1")), QStringLiteral("Random"));
         db.Execute("INSERT INTO Decision (ID, DecisionName, DecisionGrid, DecisionChart) VALUES (1, '销量分析', :G, :C)",
                    {{"G", series.bytes()},
                     {"C", ChartStream({{QStringLiteral("TBarSeries"), QStringLiteral("销量")},

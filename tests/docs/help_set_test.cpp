@@ -249,14 +249,21 @@ TEST_F(HelpSetRun, TheWholeSetIsWrittenWithLinksThatResolve)
         widths << int(table.section(QStringLiteral("</tr>"), 0, 0).count(QStringLiteral("<td nowrap>")));
     EXPECT_EQ(widths, (QList<int>{2, 2, 3}));
 
-    // The report's picture: not blank, ending in white rows.
+    // The report's and the chart's pictures are not blank; the report's ends in white rows.
+    auto inked = [](const QImage& picture, int rowsLeftOut) {
+        for (int y = 0; y < picture.height() - rowsLeftOut; ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                if (qGray(picture.pixel(x, y)) < 128)
+                    return true;
+        return false;
+    };
     const QImage report(folder() + QStringLiteral("/Report2.jpg"));
     ASSERT_FALSE(report.isNull());
-    bool inked = false;
-    for (int y = 0; y < report.height() - 20 && !inked; ++y)
-        for (int x = 0; x < report.width() && !inked; ++x)
-            inked = qGray(report.pixel(x, y)) < 128;
-    EXPECT_TRUE(inked);
+    EXPECT_TRUE(inked(report, 20));
+    const QImage chart(folder() + QStringLiteral("/Chart1.jpg"));
+    EXPECT_GT(chart.width(), 100);
+    EXPECT_TRUE(inked(chart, 0));
+    EXPECT_TRUE(dir.exists(QStringLiteral("ToolBarDecision.jpg")));
     for (int x = 0; x < report.width(); x += 7)
         EXPECT_GT(qGray(report.pixel(x, report.height() - 10)), 240);
 
