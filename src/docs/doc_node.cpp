@@ -5,9 +5,9 @@
 #include "platform/components/persistent_types.h"
 #include "platform/db/ado.h"
 #include "platform/rtf/rtf.h"
-#include "rules/sql_proc_list.h"
-#include "rules/sql_text.h"
-#include "tree/sql_store.h"
+#include "core/sql_proc_list.h"
+#include "core/sql_text.h"
+#include "core/sql_store.h"
 
 #include <QRegularExpression>
 

@@ -11,9 +11,9 @@
 // statement opened read-only for at most one row (markers bound as NULL, a
 // statement list read for its last query without running the others).
 #include "platform/db/db_types.h"
-#include "rules/sql_text.h"
-#include "tree/detail_table_tree.h"
-#include "tree/property_tree.h"
+#include "core/sql_text.h"
+#include "core/detail_table_tree.h"
+#include "core/property_tree.h"
 
 #include <QByteArray>
 #include <QHash>

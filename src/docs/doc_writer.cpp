@@ -1,6 +1,6 @@
 #include "docs/doc_writer.h"
 
-#include "core/app_startup.h"
+#include "core/app_paths.h"
 #include "core/data_module.h"
 #include "platform/components/components.h"
 #include "platform/components/filer.h"
@@ -11,8 +11,8 @@
 #include "platform/shell/shell.h"
 #include "platform/text/text.h"
 #include "reports/report_blob.h"
-#include "tree/component_stream.h"
-#include "tree/dataset_proc_settings.h"
+#include "platform/components/component_stream.h"
+#include "core/dataset_proc_settings.h"
 
 #include <QFileInfo>
 #include <QSaveFile>

@@ -7,7 +7,7 @@
 #include "platform/errors.h"
 #include "reports/charts.h"
 #include "reports/form_chart.h"
-#include "tree/component_stream.h"
+#include "platform/components/component_stream.h"
 
 #include <memory>
 

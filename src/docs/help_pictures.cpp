@@ -13,7 +13,7 @@
 #include "core/form_users_power.h"
 #include "core/main_window.h"
 #include "core/subsystem_services.h"
-#include "dataview/db_navigator.h"
+#include "platform/db_controls/db_navigator.h"
 #include "inputdesign/design_blob.h"
 #include "inputwindow/form_input.h"
 #include "platform/components/components.h"

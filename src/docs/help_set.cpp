@@ -2,7 +2,7 @@
 
 #include "core/system_info.h"
 #include "params/panel_store.h"
-#include "params/usage_guide.h"
+#include "inputwindow/usage_guide.h"
 #include "platform/components/components.h"
 #include "platform/components/persistent_types.h"
 #include "platform/db/ado.h"

@@ -8,8 +8,8 @@
 #include "platform/components/components.h"
 #include "platform/components/persistent_types.h"
 #include "platform/errors.h"
-#include "tree/component_stream.h"
-#include "tree/property_tree.h"
+#include "platform/components/component_stream.h"
+#include "core/property_tree.h"
 
 namespace {
 

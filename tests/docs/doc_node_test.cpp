@@ -7,7 +7,7 @@
 #include "platform/components/persistent_types.h"
 #include "platform/errors.h"
 #include "test_library.h"
-#include "tree/component_stream.h"
+#include "platform/components/component_stream.h"
 
 namespace {
 

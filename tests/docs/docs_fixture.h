@@ -20,9 +20,9 @@
 #include "platform/report/report_bands.h"
 #include "platform/text/text.h"
 #include "reports/report_blob.h"
-#include "tree/component_stream.h"
-#include "tree/dataset_proc_settings.h"
-#include "tree/detail_table_tree.h"
+#include "platform/components/component_stream.h"
+#include "core/dataset_proc_settings.h"
+#include "core/detail_table_tree.h"
 #include "test_support.h"
 
 #include <QAction>
