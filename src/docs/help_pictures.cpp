@@ -13,13 +13,14 @@
 #include "core/form_users_power.h"
 #include "core/main_window.h"
 #include "core/subsystem_services.h"
-#include "platform/db_controls/db_navigator.h"
+#include "exchange/form_bak_and_res.h"
 #include "inputdesign/design_blob.h"
 #include "inputwindow/form_input.h"
 #include "platform/components/components.h"
 #include "platform/components/persistent_types.h"
 #include "platform/components/views.h"
 #include "platform/db/dataset.h"
+#include "platform/db_controls/db_navigator.h"
 #include "platform/errors.h"
 #include "platform/report/quick_rep.h"
 #include "platform/report/report_bands.h"
@@ -273,10 +274,13 @@ public:
             w.FormClose();
             return image;
         }
-        // The backup and Excel exchange windows are not part of this build yet.
-        if (name == QLatin1String("FormBakAndRes"))
-            NoteWindowUnavailable(form_, QStringLiteral("数据备份和恢复"));
-        else if (name == QLatin1String("FormGridAndExcel"))
+        if (name == QLatin1String("FormBakAndRes")) {
+            // Drawn without its list: filling it would make the backup folder.
+            TFormBakAndRes w(owner_);
+            return drawn(&w);
+        }
+        // The Excel exchange window is not part of this build yet.
+        if (name == QLatin1String("FormGridAndExcel"))
             NoteWindowUnavailable(form_, QStringLiteral("与Excel文件交换数据"));
         return QImage();
     }

@@ -264,6 +264,8 @@ TEST_F(HelpSetRun, TheWholeSetIsWrittenWithLinksThatResolve)
     EXPECT_GT(chart.width(), 100);
     EXPECT_TRUE(inked(chart, 0));
     EXPECT_TRUE(dir.exists(QStringLiteral("ToolBarDecision.jpg")));
+    for (const char* window : {"FormBakAndRes.jpg", "FormUsersPower.jpg", "TabSheetLog.jpg", "FormUsersLogs.jpg"})
+        EXPECT_TRUE(dir.exists(QString::fromUtf8(window))) << window;
     for (int x = 0; x < report.width(); x += 7)
         EXPECT_GT(qGray(report.pixel(x, report.height() - 10)), 240);
 
