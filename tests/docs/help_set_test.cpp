@@ -81,11 +81,14 @@ class HelpSetRun : public DocsLibrary {
 protected:
     bool withPanels = true;
     QString systemName = QStringLiteral("店铺");
+    QString groupName;  // another caption of the grouping node
 
     void build(TADOConnection& db) override
     {
         DocsLibrary::build(db);
         db.Execute("UPDATE SysOptions SET SysName=:N", {{"N", systemName}});
+        if (!groupName.isEmpty())
+            db.Execute("UPDATE [Template] SET [Name]=:N WHERE [ID]=2", {{"N", groupName}});
         // A node over a table of seven fields whose names have 200 characters.
         QStringList columns;
         for (int i = 0; i < 7; ++i)
@@ -266,8 +269,17 @@ TEST_F(HelpSetRun, TheWholeSetIsWrittenWithLinksThatResolve)
     EXPECT_TRUE(dir.exists(QStringLiteral("ToolBarDecision.jpg")));
     for (const char* window : {"FormBakAndRes.jpg", "FormUsersPower.jpg", "TabSheetLog.jpg", "FormUsersLogs.jpg"})
         EXPECT_TRUE(dir.exists(QString::fromUtf8(window))) << window;
-    for (int x = 0; x < report.width(); x += 7)
-        EXPECT_GT(qGray(report.pixel(x, report.height() - 10)), 240);
+    // The 20 rows at the bottom are white; the page's last row of ink lies just above them.
+    int lastInked = -1;
+    for (int y = 0; y < report.height(); ++y)
+        for (int x = 0; x < report.width() && lastInked < y; ++x)
+            if (qGray(report.pixel(x, y)) < 200)
+                lastInked = y;
+    EXPECT_LE(lastInked, report.height() - 21);
+    EXPECT_GE(lastInked, report.height() - 24);  // antialiased ink may fade in its last rows
+    for (int y = report.height() - 20; y < report.height(); ++y)
+        for (int x = 0; x < report.width(); x += 3)
+            ASSERT_GT(qGray(report.pixel(x, y)), 235) << x << "," << y;
 
     // Nothing of the library or of the main window changed.
     EXPECT_EQ(libraryDigest(), before);
@@ -321,6 +333,7 @@ protected:
     {
         withPanels = false;
         systemName = QStringLiteral("a/../b<i>");
+        groupName = QStringLiteral("a/../b<i>");
         HelpSetRun::SetUp();
     }
 };
@@ -338,6 +351,16 @@ TEST_F(HelpSetWithoutPanels, NoPanelPageAndLibraryTextsStayInsideTheFolder)
     EXPECT_EQ(projects[0], QStringLiteral("a_.._b_i_.hhp"));
     EXPECT_TRUE(QDir(exeDir.path()).entryList({QStringLiteral("*.hhp")}, QDir::Files).isEmpty());
     EXPECT_TRUE(text(QStringLiteral("Node1.html")).contains(QStringLiteral("<title>a/../b&lt;i&gt;_商品&lt;b&gt;x&lt;/b&gt;</title>")));
+    // A node caption of the same kind names no file: its page is "Node2.html"
+    // in the folder, its caption escaped wherever it is shown.
+    EXPECT_TRUE(text(QStringLiteral("Node2.html")).contains(QStringLiteral("<h3>【a/../b&lt;i&gt;】</h3>")));
+    EXPECT_TRUE(text(QStringLiteral("NodeList.html"))
+                    .contains(QStringLiteral("<li><a href=\"Node2.html\" target=\"right\">a/../b&lt;i&gt;</a></li>")));
+    EXPECT_TRUE(text(QStringLiteral("Operation.hhc")).contains(QStringLiteral("value=\"a/../b&lt;i&gt;\">")));
+    EXPECT_FALSE(QFileInfo::exists(exeFile("b<i>")));
+    EXPECT_FALSE(QFileInfo::exists(exeFile("Shop_Help/a")));
+    for (const QString& name : dir.entryList({QStringLiteral("*.html")}, QDir::Files))
+        EXPECT_FALSE(text(name).contains(QLatin1String("b<i>"))) << name.toStdString();
 }
 
 TEST(HelpSampleBlocks, FieldsPerBlockFollowTheNameLengths)
