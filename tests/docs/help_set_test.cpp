@@ -4,6 +4,7 @@
 // the pages, the sample tables and the pictures; and a run that changes
 // nothing of the library or the main window.
 #include "docs_fixture.h"
+#include "../e2e/main_window_driver.h"
 
 #include "docs/help_set.h"
 #include "params/panel_store.h"
@@ -285,6 +286,40 @@ TEST_F(HelpSetRun, TheWholeSetIsWrittenWithLinksThatResolve)
     EXPECT_EQ(libraryDigest(), before);
     EXPECT_EQ(form->TreeTemplate->currentItem(), selected);
     EXPECT_EQ(form->size(), size);
+}
+
+// A user's run from the shown main window with a node open: the grid page's
+// picture is the main window's data page with the window at 800 by 600 (or
+// as narrow as its tool bars allow), showing that node; afterwards the
+// window has its size again and the node stays open.
+TEST_F(HelpSetRun, FromTheShownMainWindowWithANodeOpen)
+{
+    ShowMainWindow(*form);
+    form->TreeTemplate->expandAll();
+    ClickTreeNode(*form, QStringLiteral("宽表"));
+    ASSERT_TRUE(DataMdl->Tabledoc->Active());
+    QApplication::processEvents();
+    const QSize size = form->size();
+    const QByteArray before = libraryDigest();
+
+    run(exeFile("Shop_Help"));
+    const QImage grid(folder() + QStringLiteral("/MainformGrid.jpg"));
+    ASSERT_FALSE(grid.isNull());
+    EXPECT_GT(grid.width(), 400);
+    EXPECT_LT(grid.width(), qMax(800, form->minimumSizeHint().width()));
+    EXPECT_GT(grid.height(), 300);
+    EXPECT_LT(grid.height(), 600);
+    // The open node's grid is on it: its header and row lines are darker than the page.
+    int dark = 0;
+    for (int y = 0; y < grid.height(); y += 2)
+        for (int x = 0; x < grid.width(); x += 2)
+            dark += qGray(grid.pixel(x, y)) < 160;
+    EXPECT_GT(dark, 50);
+
+    EXPECT_EQ(form->size(), size);
+    EXPECT_EQ(form->TreeTemplate->currentItem()->text(0), QStringLiteral("宽表"));
+    EXPECT_TRUE(DataMdl->Tabledoc->Active());
+    EXPECT_EQ(libraryDigest(), before);
 }
 
 TEST_F(HelpSetRun, TheCurrentNodeWithRightsAndAnExistingFile)
