@@ -1,6 +1,8 @@
 #include "exchange/exchange_controller.h"
 
 #include "core/main_window.h"
+#include "exchange/db_grid_export.h"
+#include "platform/grid/db_grid_eh.h"
 
 // Each area replaces its notes below with a call into its own window or
 // runner as it is built.
@@ -17,6 +19,12 @@ void ExchangeController::ShowUpdateDatabaseWindow() { NoteWindowUnavailable(form
 
 // Excel and CSV files.
 void ExchangeController::ShowFormGridAndExcel() { NoteWindowUnavailable(form_, QStringLiteral("与Excel文件交换数据")); }
+void ExchangeController::ExportGridToWorkbook(TDBGridEh& grid, const QString& path)
+{
+    TDBGridExport exporter;
+    exporter.DB_Grid = &grid;
+    exporter.WriteWorkbook(path);
+}
 
 // Local and remote exchanges.
 void ExchangeController::ShowFormDataExchange() { NoteWindowUnavailable(form_, QStringLiteral("数据交换设置")); }
