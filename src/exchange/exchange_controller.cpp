@@ -1,7 +1,9 @@
 #include "exchange/exchange_controller.h"
 
 #include "core/main_window.h"
+#include "core/modal_form.h"
 #include "exchange/db_grid_export.h"
+#include "exchange/form_grid_and_excel.h"
 #include "platform/grid/db_grid_eh.h"
 
 // Each area replaces its notes below with a call into its own window or
@@ -18,7 +20,7 @@ void ExchangeController::OfferBackupAtClose() {}
 void ExchangeController::ShowUpdateDatabaseWindow() { NoteWindowUnavailable(form_, QStringLiteral("转换到新的数据库")); }
 
 // Excel and CSV files.
-void ExchangeController::ShowFormGridAndExcel() { NoteWindowUnavailable(form_, QStringLiteral("与Excel文件交换数据")); }
+void ExchangeController::ShowFormGridAndExcel() { ShowReleasedModal(FormGridAndExcel, &form_); }
 void ExchangeController::ExportGridToWorkbook(TDBGridEh& grid, const QString& path)
 {
     TDBGridExport exporter;
