@@ -2,6 +2,7 @@
 
 #include "core/app_startup.h"
 #include "core/data_module.h"
+#include "core/form_helpers.h"
 #include "core/main_window.h"
 #include "exchange/csv_dataset.h"
 #include "exchange/db_grid_export.h"
@@ -33,19 +34,6 @@ namespace {
 
 const QString kMasterTable = QStringLiteral("(主表)");
 
-template <class W>
-W* named(W* widget, const char* name)
-{
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
-
-template <class Form>
-void onClick(QPushButton* button, Form* form, void (Form::*handler)())
-{
-    QObject::connect(button, &QPushButton::clicked, form, [form, handler] { GuardedCall([form, handler] { (form->*handler)(); }); });
-}
-
 // A path with ".csv" added when its file name has no ".".
 QString withCsvExtension(const QString& path)
 {
@@ -63,7 +51,7 @@ TFormGridAndExcel::TFormGridAndExcel(QWidget* owner) : QDialog(owner)
 
     auto* choice = new QHBoxLayout;
     choice->addWidget(new QLabel(QStringLiteral("选定进行数据交换的表格："), this));
-    ComboBoxGridName = named(new QComboBox(this), "ComboBoxGridName");
+    ComboBoxGridName = Named(new QComboBox(this), "ComboBoxGridName");
     ComboBoxGridName->setMinimumWidth(200);
     choice->addWidget(ComboBoxGridName, 1);
     layout->addLayout(choice);
@@ -73,7 +61,7 @@ TFormGridAndExcel::TFormGridAndExcel(QWidget* owner) : QDialog(owner)
     auto* importLayout = new QHBoxLayout(import);
     auto* mapLayout = new QVBoxLayout;
     mapLayout->addWidget(new QLabel(QStringLiteral("字段对应关系："), import));
-    StringGridFieldsRep = named(new QTableWidget(0, 2, import), "StringGridFieldsRep");
+    StringGridFieldsRep = Named(new QTableWidget(0, 2, import), "StringGridFieldsRep");
     StringGridFieldsRep->setHorizontalHeaderLabels({QStringLiteral("表格界面项目"), QStringLiteral("外部对应项目")});
     StringGridFieldsRep->horizontalHeader()->setStretchLastSection(true);
     StringGridFieldsRep->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -81,18 +69,18 @@ TFormGridAndExcel::TFormGridAndExcel(QWidget* owner) : QDialog(owner)
     StringGridFieldsRep->setMinimumSize(320, 240);
     mapLayout->addWidget(StringGridFieldsRep, 1);
     importLayout->addLayout(mapLayout, 1);
-    ComboBoxFieldsRep = named(new QComboBox(StringGridFieldsRep->viewport()), "ComboBoxFieldsRep");
+    ComboBoxFieldsRep = Named(new QComboBox(StringGridFieldsRep->viewport()), "ComboBoxFieldsRep");
     ComboBoxFieldsRep->hide();
 
     auto* sources = new QVBoxLayout;
     auto* excel = new QGroupBox(QStringLiteral("Excel文件(Xls)导入"), import);
     auto* excelLayout = new QGridLayout(excel);
-    Editdestination = named(new QLineEdit(excel), "Editdestination");
+    Editdestination = Named(new QLineEdit(excel), "Editdestination");
     Editdestination->setReadOnly(true);
-    ButtonSelectLib = named(new QPushButton(QStringLiteral("..."), excel), "ButtonSelectLib");
+    ButtonSelectLib = Named(new QPushButton(QStringLiteral("..."), excel), "ButtonSelectLib");
     ButtonSelectLib->setFixedWidth(32);
-    ComboBoxTableName = named(new QComboBox(excel), "ComboBoxTableName");
-    ButtonExcelToGrid = named(new QPushButton(QStringLiteral("开始导入"), excel), "ButtonExcelToGrid");
+    ComboBoxTableName = Named(new QComboBox(excel), "ComboBoxTableName");
+    ButtonExcelToGrid = Named(new QPushButton(QStringLiteral("开始导入"), excel), "ButtonExcelToGrid");
     excelLayout->addWidget(new QLabel(QStringLiteral("Excel文件："), excel), 0, 0);
     excelLayout->addWidget(Editdestination, 0, 1);
     excelLayout->addWidget(ButtonSelectLib, 0, 2);
@@ -102,11 +90,11 @@ TFormGridAndExcel::TFormGridAndExcel(QWidget* owner) : QDialog(owner)
     sources->addWidget(excel);
     auto* csv = new QGroupBox(QStringLiteral("Csv文件导入"), import);
     auto* csvLayout = new QGridLayout(csv);
-    EditCsvPath = named(new QLineEdit(csv), "EditCsvPath");
+    EditCsvPath = Named(new QLineEdit(csv), "EditCsvPath");
     EditCsvPath->setReadOnly(true);
-    ButtonCsvInPath = named(new QPushButton(QStringLiteral("..."), csv), "ButtonCsvInPath");
+    ButtonCsvInPath = Named(new QPushButton(QStringLiteral("..."), csv), "ButtonCsvInPath");
     ButtonCsvInPath->setFixedWidth(32);
-    ButtonCsvIn = named(new QPushButton(QStringLiteral("开始导入"), csv), "ButtonCsvIn");
+    ButtonCsvIn = Named(new QPushButton(QStringLiteral("开始导入"), csv), "ButtonCsvIn");
     ButtonCsvIn->setEnabled(false);
     csvLayout->addWidget(new QLabel(QStringLiteral("Csv文件："), csv), 0, 0);
     csvLayout->addWidget(EditCsvPath, 0, 1);
@@ -122,21 +110,21 @@ TFormGridAndExcel::TFormGridAndExcel(QWidget* owner) : QDialog(owner)
     auto* exportLayout = new QHBoxLayout(exportGroup);
     auto* toExcel = new QGroupBox(QStringLiteral("表格界面数据到EXCEL文件"), exportGroup);
     auto* toExcelLayout = new QHBoxLayout(toExcel);
-    EditExporTableName = named(new QLineEdit(QStringLiteral("来自表格的数据"), toExcel), "EditExporTableName");
-    ButtonGridToExcel = named(new QPushButton(QStringLiteral("开始导出"), toExcel), "ButtonGridToExcel");
+    EditExporTableName = Named(new QLineEdit(QStringLiteral("来自表格的数据"), toExcel), "EditExporTableName");
+    ButtonGridToExcel = Named(new QPushButton(QStringLiteral("开始导出"), toExcel), "ButtonGridToExcel");
     toExcelLayout->addWidget(new QLabel(QStringLiteral("工作表名："), toExcel));
     toExcelLayout->addWidget(EditExporTableName, 1);
     toExcelLayout->addWidget(ButtonGridToExcel);
     exportLayout->addWidget(toExcel, 2);
     auto* toCsv = new QGroupBox(QStringLiteral("表格界面数据到CSV文件"), exportGroup);
     auto* toCsvLayout = new QHBoxLayout(toCsv);
-    ButtonCsvOut = named(new QPushButton(QStringLiteral("开始导出"), toCsv), "ButtonCsvOut");
+    ButtonCsvOut = Named(new QPushButton(QStringLiteral("开始导出"), toCsv), "ButtonCsvOut");
     toCsvLayout->addStretch(1);
     toCsvLayout->addWidget(ButtonCsvOut);
     exportLayout->addWidget(toCsv, 1);
     layout->addWidget(exportGroup);
 
-    ProgressBar = named(new QProgressBar(this), "ProgressBar");
+    ProgressBar = Named(new QProgressBar(this), "ProgressBar");
     ProgressBar->hide();
     layout->addWidget(ProgressBar);
 
@@ -154,13 +142,13 @@ TFormGridAndExcel::TFormGridAndExcel(QWidget* owner) : QDialog(owner)
     connect(StringGridFieldsRep->horizontalScrollBar(), &QScrollBar::valueChanged, this, follow);
     connect(StringGridFieldsRep->horizontalHeader(), &QHeaderView::sectionResized, this, follow);
     connect(ComboBoxFieldsRep, &QComboBox::textActivated, this, [this] { ComboBoxFieldsRepChange(); });
-    onClick(ButtonSelectLib, this, &TFormGridAndExcel::ButtonSelectLibClick);
+    OnClick(ButtonSelectLib, this, &TFormGridAndExcel::ButtonSelectLibClick);
     connect(ComboBoxTableName, &QComboBox::activated, this, [this] { GuardedCall([this] { ComboBoxTableNameChange(); }); });
-    onClick(ButtonExcelToGrid, this, &TFormGridAndExcel::ButtonExcelToGridClick);
-    onClick(ButtonCsvInPath, this, &TFormGridAndExcel::ButtonCsvInPathClick);
-    onClick(ButtonCsvIn, this, &TFormGridAndExcel::ButtonCsvInClick);
-    onClick(ButtonGridToExcel, this, &TFormGridAndExcel::ButtonGridToExcelClick);
-    onClick(ButtonCsvOut, this, &TFormGridAndExcel::ButtonCsvOutClick);
+    OnClick(ButtonExcelToGrid, this, &TFormGridAndExcel::ButtonExcelToGridClick);
+    OnClick(ButtonCsvInPath, this, &TFormGridAndExcel::ButtonCsvInPathClick);
+    OnClick(ButtonCsvIn, this, &TFormGridAndExcel::ButtonCsvInClick);
+    OnClick(ButtonGridToExcel, this, &TFormGridAndExcel::ButtonGridToExcelClick);
+    OnClick(ButtonCsvOut, this, &TFormGridAndExcel::ButtonCsvOutClick);
     resize(760, 520);
 }
 
@@ -380,8 +368,12 @@ void TFormGridAndExcel::runImport(TDataSet& source)
         MessageBox(QStringLiteral("导入成功！"), QStringLiteral("信息导入"), MB_OK);
 }
 
-TDBGridEh* TFormGridAndExcel::chosenGrid() const
+TDBGridEh* TFormGridAndExcel::gridToExport() const
 {
+    if (ComboBoxGridName->currentIndex() < 0) {
+        MessageBox(QStringLiteral("请选择表格界面"), QStringLiteral("表格界面数据到Excel文件"), MB_OK);
+        return nullptr;
+    }
     if (!MainForm)
         return nullptr;
     const QString name = ComboBoxGridName->currentText();
@@ -392,11 +384,7 @@ TDBGridEh* TFormGridAndExcel::chosenGrid() const
 
 void TFormGridAndExcel::ButtonGridToExcelClick()
 {
-    if (ComboBoxGridName->currentIndex() < 0) {
-        MessageBox(QStringLiteral("请选择表格界面"), QStringLiteral("表格界面数据到Excel文件"), MB_OK);
-        return;
-    }
-    TDBGridEh* grid = chosenGrid();
+    TDBGridEh* grid = gridToExport();
     if (!grid)
         return;
     TDBGridExport exporter;
@@ -419,11 +407,7 @@ void TFormGridAndExcel::ButtonCsvOutClick()
     if (!Dialogs().saveFile(request) || request.fileName.isEmpty())
         return;
     const QString path = withCsvExtension(ResolveAgainst(ExecutableFolder(), request.fileName));
-    if (ComboBoxGridName->currentIndex() < 0) {
-        MessageBox(QStringLiteral("请选择表格界面"), QStringLiteral("表格界面数据到Excel文件"), MB_OK);
-        return;
-    }
-    TDBGridEh* grid = chosenGrid();
+    TDBGridEh* grid = gridToExport();
     if (!grid)
         return;
     ExchangeProgressWindow progress(this, QStringLiteral("正在导出数据到CSV文件，请稍候……"), true, true);

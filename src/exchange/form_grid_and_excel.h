@@ -77,9 +77,9 @@ protected:
     void reject() override;
 
 private:
-    // The grid of the chosen table (the main grid for "(主表)"), null when
-    // none shows it.
-    TDBGridEh* chosenGrid() const;
+    // The grid of the chosen table (the main grid for "(主表)"); null when
+    // none shows it, or (after saying so) when no table is chosen.
+    TDBGridEh* gridToExport() const;
     void offerSourceFields(const QStringList& names);
     void runImport(TDataSet& source);
 
