@@ -2,13 +2,13 @@
 
 #include "platform/errors.h"
 #include "platform/grid/db_grid_eh.h"
+#include "platform/files/whole_file.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QPagedPaintDevice>
 #include <QPainter>
-#include <QSaveFile>
 
 namespace {
 
@@ -48,9 +48,9 @@ QString rtfEscaped(const QString& text)
 
 void writeWhole(const QString& path, const QByteArray& bytes)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw EInOutError(QStringLiteral("不能写入文件%1：%2").arg(QDir::toNativeSeparators(path), file.errorString()));
+    QString error;
+    if (!WriteWholeFile(path, bytes, &error))
+        throw EInOutError(QStringLiteral("不能写入文件%1：%2").arg(QDir::toNativeSeparators(path), error));
 }
 
 }  // namespace

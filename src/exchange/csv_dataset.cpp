@@ -1,11 +1,11 @@
 #include "exchange/csv_dataset.h"
 
+#include "platform/files/whole_file.h"
 #include "platform/text/text.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QSet>
 #include <QtDebug>
 
@@ -33,6 +33,14 @@ bool isAscii(const QString& text)
 }
 
 QString nativePath(const QString& path) { return QDir::toNativeSeparators(path); }
+
+// A file's whole new content, which takes the file's name only once written.
+void writeWhole(const QString& path, const QByteArray& bytes)
+{
+    QString error;
+    if (!WriteWholeFile(path, bytes, &error))
+        throw EInOutError(QStringLiteral("不能写入文件%1：%2").arg(nativePath(path), error));
+}
 
 }  // namespace
 
@@ -387,11 +395,7 @@ void TCustomCSVDataSet::writeLines(const QString& fileName) const
     if (firstLineAsSchema_)
         text = schemaLine_ + QStringLiteral("\r\n");
     text += lines_.Text();
-    const QByteArray bytes = EncodeCsvText(text, encoding_);
-    // A new file takes the name only when it was written whole.
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw EInOutError(QStringLiteral("不能写入文件%1：%2").arg(nativePath(fileName), file.errorString()));
+    writeWhole(fileName, EncodeCsvText(text, encoding_));
 }
 
 int TCustomCSVDataSet::currentLineIndex() const
@@ -475,10 +479,7 @@ void TCSVDataSet::CreateCSVFile()
         throw EDatabaseError(QStringLiteral("必须指定文件名!"));
     if (fieldDefs_.Count() == 0)
         throw EDatabaseError(QStringLiteral("FieldDefs是空的!"));
-    const QByteArray bytes = EncodeCsvText(WriteCommaText(fieldDefs_.Names()) + QStringLiteral("\r\n"), CsvEncoding::Utf8WithBom);
-    QSaveFile file(FileName());
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw EInOutError(QStringLiteral("不能写入文件%1：%2").arg(nativePath(FileName()), file.errorString()));
+    writeWhole(FileName(), EncodeCsvText(WriteCommaText(fieldDefs_.Names()) + QStringLiteral("\r\n"), CsvEncoding::Utf8WithBom));
     fieldDefs_.Clear();
     Open();
 }

@@ -2,6 +2,7 @@
 
 #include "dataview/grid_export.h"
 #include "platform/errors.h"
+#include "platform/files/whole_file.h"
 #include "platform/lazy_library.h"
 
 #include <QDir>
@@ -171,8 +172,12 @@ void WriteGridWorkbook(const GridContent& content, const QString& path, const Gr
     const lxw_error error = x.workbook_close(book);
     if (error != LXW_NO_ERROR)
         throw EInOutError(WorkbookFileError(path, QString::fromUtf8(x.lxw_strerror(error))));
-    // The finished file takes the name; a file there is replaced at once.
+    // The finished file takes the name; a file there is replaced at once. A
+    // new file gets the user's normal permissions, not the work file's own.
+    const bool existed = info.exists();
     if (std::rename(workName.constData(), QFile::encodeName(path).constData()) != 0)
         throw EInOutError(WorkbookFileError(path, QString::fromLocal8Bit(std::strerror(errno))));
     removeWork.keep = true;
+    if (!existed)
+        SetNormalFilePermissions(path);
 }
