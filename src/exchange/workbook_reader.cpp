@@ -100,22 +100,13 @@ class XlsReader : public WorkbookFile::Reader {
 public:
     explicit XlsReader(const QString& path) : x_(freexl(path)), path_(path)
     {
-        const QByteArray name = QFile::encodeName(path);
-        const int rc = x_.open(name.constData(), &handle_);
-        if (rc != FREEXL_OK)
-            fail(rc);
-        unsigned int password = 0;
-        if (x_.get_info(handle_, FREEXL_BIFF_PASSWORD, &password) == FREEXL_OK && password == FREEXL_BIFF_OBFUSCATED)
-            throw EInOutError(readError(path_, QStringLiteral("工作簿有密码保护")));
-        unsigned int count = 0;
-        if (x_.get_info(handle_, FREEXL_BIFF_SHEET_COUNT, &count) != FREEXL_OK)
-            fail(FREEXL_BIFF_WORKBOOK_NOT_FOUND);
-        for (unsigned int i = 0; i < count; ++i) {
-            const char* sheet = nullptr;
-            if (x_.get_worksheet_name(handle_, (unsigned short)(i), &sheet) == FREEXL_OK && sheet)
-                names_ << QString::fromUtf8(sheet);
-            else
-                names_ << QStringLiteral("Sheet%1").arg(i + 1);
+        // The handle is closed also when the opening fails half-way.
+        try {
+            readNames();
+        } catch (...) {
+            if (handle_)
+                x_.close(handle_);
+            throw;
         }
     }
     ~XlsReader() override
@@ -162,6 +153,27 @@ public:
     }
 
 private:
+    void readNames()
+    {
+        const QByteArray name = QFile::encodeName(path_);
+        const int rc = x_.open(name.constData(), &handle_);
+        if (rc != FREEXL_OK)
+            fail(rc);
+        unsigned int password = 0;
+        if (x_.get_info(handle_, FREEXL_BIFF_PASSWORD, &password) == FREEXL_OK && password == FREEXL_BIFF_OBFUSCATED)
+            throw EInOutError(readError(path_, QStringLiteral("工作簿有密码保护")));
+        unsigned int count = 0;
+        if (x_.get_info(handle_, FREEXL_BIFF_SHEET_COUNT, &count) != FREEXL_OK)
+            fail(FREEXL_BIFF_WORKBOOK_NOT_FOUND);
+        for (unsigned int i = 0; i < count; ++i) {
+            const char* sheet = nullptr;
+            if (x_.get_worksheet_name(handle_, (unsigned short)(i), &sheet) == FREEXL_OK && sheet)
+                names_ << QString::fromUtf8(sheet);
+            else
+                names_ << QStringLiteral("Sheet%1").arg(i + 1);
+        }
+    }
+
     [[noreturn]] void fail(int rc) const
     {
         throw EInOutError(readError(path_, rc == FREEXL_FILE_NOT_FOUND ? QStringLiteral("文件不存在")
@@ -264,9 +276,14 @@ public:
         zip_ = z_.open(QFile::encodeName(path).constData(), ZIP_RDONLY, &error);
         if (!zip_)
             throw EInOutError(readError(path_, QStringLiteral("不是有效的Excel文件")));
-        readWorkbook();
-        readSharedStrings();
-        readStyles();
+        try {
+            readWorkbook();
+            readSharedStrings();
+            readStyles();
+        } catch (...) {
+            z_.discard(zip_);
+            throw;
+        }
     }
     ~XlsxReader() override
     {
