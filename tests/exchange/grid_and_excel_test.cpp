@@ -46,7 +46,7 @@ protected:
     void SetUp() override
     {
         NodePageFixture::SetUp();
-        db().Execute("CREATE TABLE Items (ID INTEGER PRIMARY KEY AUTOINCREMENT, Name varchar(50), Qty int, Price float, "
+        db().Execute("CREATE TABLE Items (ID INTEGER PRIMARY KEY, Name varchar(50), Qty int, Price float, "
                      "Since datetime, Total float)");
         addNode(kItems, kClass, "货品", true, 0, "Items", 9);
         db().Execute("UPDATE Template SET RecC = 'Total=Qty*Price' WHERE ID = 20");
@@ -227,10 +227,6 @@ TEST_F(GridAndExcel, TheMapIsEditedThroughTheSourceBoxOverItsCell)
 
 TEST_F(GridAndExcel, AnImportIntoADetailTableFollowsTheMasterRecord)
 {
-    // The detail's key numbers itself.
-    db().Execute("DROP TABLE Orders");
-    db().Execute("CREATE TABLE Orders (ID INTEGER PRIMARY KEY AUTOINCREMENT, GoodsID int, Amount int)");
-    db().Execute("INSERT INTO Orders VALUES (1,1,10),(2,1,20),(3,2,30)");
     open(kMasterDetail);
     ASSERT_TRUE(DataMdl->FindDetailAdoTable("Orders"));
     window();
