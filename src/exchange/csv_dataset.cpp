@@ -280,15 +280,15 @@ void TCustomCSVDataSet::InternalOpen()
         schemaLine_ = lines_[0];
         lines_.Delete(0);
     }
-    for (int i = lines_.Count() - 1; i >= 0; --i)
-        if (isBlankLine(lines_[i])) {
-            lines_.Delete(i);
-            changed_ = true;
-        }
-    // Identifiers 1 .. n, in file order.
+    // Blank lines go (a change of the list); the others get the identifiers
+    // 1 .. n in file order.
     TCSVStringList numbered;
-    for (int i = 0; i < lines_.Count(); ++i)
-        numbered.Add(lines_[i], i + 1);
+    for (int i = 0; i < lines_.Count(); ++i) {
+        if (isBlankLine(lines_[i]))
+            changed_ = true;
+        else
+            numbered.Add(lines_[i], numbered.Count() + 1);
+    }
     lines_ = numbered;
     lastId_ = lines_.Count();
 

@@ -356,11 +356,24 @@ void TFormGridAndExcel::runImport(TDataSet& source)
     ProgressBar->show();
     progress.setMaximum(count);
     progress.showNow();
-    const ImportResult result = ImportRecords(source, *target_, FieldsMap(), [&](int position, int) {
-        ProgressBar->setValue(position);
-        progress.setPosition(position);
-        return !progress.Cancelled() && !stopRequested_;
-    });
+    int at = 0;  // the record being imported
+    ImportResult result;
+    try {
+        result = ImportRecords(source, *target_, FieldsMap(), [&](int position, int) {
+            at = position;
+            ProgressBar->setValue(position);
+            progress.setPosition(position);
+            return !progress.Cancelled() && !stopRequested_;
+        });
+    } catch (const EAbort&) {
+        // A rule of the node refused the record and said why.
+        progress.hide();
+        MessageBox(QStringLiteral("导入在第%1条记录处停止，已导入%2条记录。").arg(at).arg(qMax(at - 1, 0)),
+                   QStringLiteral("信息导入"), MB_OK);
+        return;
+    } catch (const Exception& e) {
+        throw EDatabaseError(QStringLiteral("第%1条记录没有能够导入，已导入%2条记录：\n%3").arg(at).arg(qMax(at - 1, 0)).arg(e.Message));
+    }
     progress.hide();
     if (result.cancelled)
         MessageBox(QStringLiteral("导入已取消，已导入%1条记录。").arg(result.imported), QStringLiteral("信息导入"), MB_OK);

@@ -321,6 +321,28 @@ TEST_F(GridAndExcel, AnImportStopsCleanlyWhenTheWindowClosesOrIsCancelled)
     }
 }
 
+TEST_F(GridAndExcel, ARecordTheTargetRefusesStopsTheImportAndSaysWhere)
+{
+    window();
+    const QString path = exeFile("bad.csv");
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("Name,Qty\r\na,1\r\nb,many\r\nc,3\r\n");
+    f.close();
+    chooseCsv(path);
+    try {
+        w->ButtonCsvInClick();
+        ADD_FAILURE() << "a number field took a text";
+    } catch (const EDatabaseError& e) {
+        EXPECT_TRUE(e.Message.startsWith(QStringLiteral("第2条记录没有能够导入，已导入1条记录："))) << e.Message.toStdString();
+    }
+    // The record before stays; the refused one is not left half-made.
+    ASSERT_EQ(items().size(), 1);
+    EXPECT_EQ(items()[0][1], QVariant("a"));
+    EXPECT_EQ(doc().State(), dsBrowse);
+    EXPECT_FALSE(w->Importing());
+}
+
 TEST_F(GridAndExcel, TheWorkbookExportShowsTheVisibleTitlesOnItsSheet)
 {
     open(kGoods);
