@@ -3,6 +3,7 @@
 #include "core/main_window.h"
 #include "core/modal_form.h"
 #include "exchange/db_grid_export.h"
+#include "exchange/form_data_exchange.h"
 #include "exchange/form_grid_and_excel.h"
 #include "platform/grid/db_grid_eh.h"
 
@@ -29,14 +30,23 @@ void ExchangeController::ExportGridToWorkbook(TDBGridEh& grid, const QString& pa
 }
 
 // Local and remote exchanges.
-void ExchangeController::ShowFormDataExchange() { NoteWindowUnavailable(form_, QStringLiteral("数据交换设置")); }
+void ExchangeController::ShowFormDataExchange()
+{
+    ShowReleasedModal(FormDataExchange, &form_);
+    // The group menu shows the groups as the window left them.
+    form_.AppendAutoExchMenu();
+}
 void ExchangeController::ShowFormDataExchangeForClient()
 {
     NoteWindowUnavailable(form_, QStringLiteral("远程自动数据交换设置"));
 }
 void ExchangeController::RunExchangeGroup(const QString& group, bool remote)
 {
-    NoteWindowUnavailable(form_, (remote ? QStringLiteral("远程交换 [%1] ") : QStringLiteral("自动交换 [%1] ")).arg(group));
+    if (remote) {
+        NoteWindowUnavailable(form_, QStringLiteral("远程交换 [%1] ").arg(group));
+        return;
+    }
+    RunExchangeGroupInStrip(&form_, group);
 }
 
 void SetupExchangeCommands(TMainForm& form) { form.Exchange = std::make_unique<ExchangeController>(form); }

@@ -3,7 +3,7 @@
 #include "core/data_module.h"
 #include "core/main_window.h"
 #include "core/node_power.h"
-#include "dataview/dataset_grid_model.h"
+#include "platform/grid/dataset_grid_model.h"
 #include "exchange/csv_dataset.h"
 #include "platform/db/dataset.h"
 #include "platform/grid/db_grid_eh.h"

@@ -1,7 +1,7 @@
 // Workbooks: reading ".xls" and ".xlsx" sheets into typed rows and sheet
 // data sets, and writing a grid's content as a workbook, directly and through
 // the grid export component.
-#include "dataview/dataset_grid_model.h"
+#include "platform/grid/dataset_grid_model.h"
 #include "dataview/grid_export.h"
 #include "exchange/csv_dataset.h"
 #include "exchange/db_grid_export.h"
