@@ -1,5 +1,6 @@
 #include "exchange/form_grid_and_excel.h"
 
+#include "core/app_paths.h"
 #include "core/app_startup.h"
 #include "core/data_module.h"
 #include "core/form_helpers.h"
@@ -236,7 +237,7 @@ FieldMap TFormGridAndExcel::FieldsMap() const
     for (int r = 0; r < StringGridFieldsRep->rowCount(); ++r) {
         const QTableWidgetItem* target = StringGridFieldsRep->item(r, 0);
         const QTableWidgetItem* source = StringGridFieldsRep->item(r, 1);
-        map.append({target ? target->text() : QString(), source ? source->text() : QString()});
+        map.append({target ? target->text() : QString(), source ? source->text() : QString(), false});
     }
     return map;
 }
@@ -249,7 +250,7 @@ void TFormGridAndExcel::offerSourceFields(const QStringList& names)
     MapEqualNames(map, names);
     for (int r = 0; r < int(map.size()); ++r)
         if (QTableWidgetItem* source = StringGridFieldsRep->item(r, 1))
-            source->setText(map[r].source);
+            source->setText(map[r].Source);
     StringGridFieldsRepDrawCell();
 }
 

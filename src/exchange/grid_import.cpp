@@ -16,8 +16,8 @@
 void MapEqualNames(FieldMap& map, const QStringList& sourceNames)
 {
     for (FieldMapRow& row : map)
-        if (sourceNames.contains(row.target, Qt::CaseSensitive))
-            row.source = row.target;
+        if (sourceNames.contains(row.Target, Qt::CaseSensitive))
+            row.Source = row.Target;
 }
 
 ImportResult ImportRecords(TDataSet& source, TDataSet& target, const FieldMap& map,
@@ -33,10 +33,10 @@ ImportResult ImportRecords(TDataSet& source, TDataSet& target, const FieldMap& m
     };
     std::vector<Pair> pairs;
     for (const FieldMapRow& row : map) {
-        if (row.source.isEmpty())
+        if (row.Source.isEmpty())
             continue;
-        TField* from = source.FindField(row.source);
-        TField* to = target.FindField(row.target);
+        TField* from = source.FindField(row.Source);
+        TField* to = target.FindField(row.Target);
         if (!from || !to || to->DataType() == ftAutoInc)
             continue;
         pairs.push_back({from->Index(), to->Index(), IsTextFieldType(to->DataType()) || IsMemoFieldType(to->DataType())});

@@ -2,6 +2,8 @@
 // The runners of the Excel and CSV exchange window: the field map, the
 // import of a source data set's records into a node's data set, the check of
 // the node's append right before it, and the export of a grid to a CSV file.
+#include "exchange/local_exchange.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -10,14 +12,9 @@
 class TDataSet;
 class TDBGridEh;
 
-// One row of the field map: a field of the target and the source field
-// mapped to it (empty: none).
-struct FieldMapRow {
-    QString target;
-    QString source;
-    bool operator==(const FieldMapRow&) const = default;
-};
-using FieldMap = QList<FieldMapRow>;
+// The field map is the exchanges' own (local_exchange.h): per target field
+// the source field mapped to it (empty: none); the key marks are not used.
+using FieldMap = ExchangeFieldMap;
 
 // Maps every target whose name equals a source field's name exactly (with
 // case) to that field; the other rows keep what they hold.
