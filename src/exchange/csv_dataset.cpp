@@ -463,11 +463,8 @@ void TCSVDataSet::setFirstLineAsSchema(bool on)
 
 void TCSVDataSet::InternalOpen()
 {
-    if (!fileMustExist_ && !QFileInfo::exists(FileName())) {
-        QFile file(FileName());
-        if (!file.open(QIODevice::WriteOnly))
-            throw EInOutError(QStringLiteral("不能创建文件%1：%2").arg(nativePath(FileName()), file.errorString()));
-    }
+    if (!fileMustExist_ && !QFileInfo::exists(FileName()))
+        writeWhole(FileName(), QByteArray());
     TCustomCSVDataSet::InternalOpen();
 }
 

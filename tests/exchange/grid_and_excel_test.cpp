@@ -9,6 +9,7 @@
 #include "exchange/form_grid_and_excel.h"
 #include "exchange/grid_workbook.h"
 #include "platform/text/text.h"
+#include "table_rows.h"
 #include "workbook_files.h"
 
 #include <QComboBox>
@@ -80,20 +81,15 @@ protected:
         return -1;
     }
     QString mapped(const QString& target) const { return w->StringGridFieldsRep->item(row(target), 1)->text(); }
-    QList<QVariantList> items()
+    QList<QVariantList> items() { return TableRows(db(), "SELECT ID, Name, Qty, Price, Since, Total FROM Items ORDER BY ID"); }
+    // A file beside the program holding `bytes`.
+    QString fileOf(const QString& name, const QByteArray& bytes)
     {
-        QList<QVariantList> out;
-        TADOQuery q;
-        q.setConnection(&db());
-        q.SQL.setText("SELECT ID, Name, Qty, Price, Since, Total FROM Items ORDER BY ID");
-        q.Open();
-        for (q.First(); !q.Eof(); q.Next()) {
-            QVariantList r;
-            for (int i = 0; i < q.FieldCount(); ++i)
-                r << q.Fields[i]->AsVariant();
-            out << r;
-        }
-        return out;
+        const QString path = exeFile(name);
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return path;
     }
     // A CSV file of the fixture sheet's rows (and `extra` more of the same kind).
     QString goodsCsv(int extra = 0)
@@ -103,11 +99,7 @@ protected:
                           "98,\"Pear, \"\"big\"\"\",4,2.25,2023-12-31,999\r\n";
         for (int i = 0; i < extra; ++i)
             text += QByteArray::number(i) + ",n" + QByteArray::number(i) + ",1,1,,\r\n";
-        const QString path = exeFile("goods.csv");
-        QFile f(path);
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(ToGbk(QString::fromUtf8(text)));
-        return path;
+        return fileOf("goods.csv", ToGbk(QString::fromUtf8(text)));
     }
     // A workbook of the fixture sheet's rows, written by the workbook writer.
     QString goodsXlsx()
@@ -234,13 +226,10 @@ TEST_F(GridAndExcel, AnImportIntoADetailTableFollowsTheMasterRecord)
     chooseGrid("Orders");
     EXPECT_EQ(w->ExchangeTarget(), DataMdl->FindDetailAdoTable("Orders"));
     EXPECT_EQ(w->StringGridFieldsRep->rowCount(), 3);
-    const QString path = exeFile("orders");  // ".csv" is added to a name without one
-    QFile f(path + ".csv");
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("Amount\r\n5\r\n6\r\n");
-    f.close();
-    chooseCsv(path + ".csv");
-    w->EditCsvPath->setText(path);
+    const QString path = fileOf("orders.csv", "Amount\r\n5\r\n6\r\n");
+    chooseCsv(path);
+    // ".csv" is added to a name without one.
+    w->EditCsvPath->setText(exeFile("orders"));
     {
         ScriptedDialogs d;
         d.expectMessage(QStringLiteral("导入成功！"));
@@ -324,12 +313,7 @@ TEST_F(GridAndExcel, AnImportStopsCleanlyWhenTheWindowClosesOrIsCancelled)
 TEST_F(GridAndExcel, ARecordTheTargetRefusesStopsTheImportAndSaysWhere)
 {
     window();
-    const QString path = exeFile("bad.csv");
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("Name,Qty\r\na,1\r\nb,many\r\nc,3\r\n");
-    f.close();
-    chooseCsv(path);
+    chooseCsv(fileOf("bad.csv", "Name,Qty\r\na,1\r\nb,many\r\nc,3\r\n"));
     try {
         w->ButtonCsvInClick();
         ADD_FAILURE() << "a number field took a text";
@@ -433,11 +417,7 @@ TEST_F(GridAndExcel, ExportsEndSilentlyWithoutAGrid)
 TEST_F(GridAndExcel, AWorkbookThatCannotBeReadIsReported)
 {
     window();
-    const QString path = exeFile("not.xls");
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("plain text");
-    f.close();
+    const QString path = fileOf("not.xls", "plain text");
     ScriptedDialogs d;
     d.expectOpenFile(path);
     d.expectMessage(QStringLiteral("系统未找到合适的数据访问驱动程序"), IDOK, QStringLiteral("系统异常"));
