@@ -1,7 +1,7 @@
 #include "exchange/grid_import.h"
 
+#include "core/current_node.h"
 #include "core/data_module.h"
-#include "core/main_window.h"
 #include "core/node_power.h"
 #include "platform/grid/dataset_grid_model.h"
 #include "exchange/csv_dataset.h"
@@ -89,10 +89,11 @@ QString ImportRefusal(TDataSet& target, const QString& gridName)
     if (gridName == QStringLiteral("(主表)")) {
         if (CurrentTemplateValue(QStringLiteral("NoAppend")).toBool())
             return noInsert;
-    } else if (MainForm) {
-        if (MainForm->GetCurDetailTablesReadOnly(gridName))
+    } else if (DataMdl) {
+        CurrentNode& node = DataMdl->Node();
+        if (node.GetCurDetailTablesReadOnly(gridName))
             return RefusedActionMessage(NodeAction::EditGrid);
-        if (!MainForm->GetCurDetailTablesDBNavigatorButtonsVisible(gridName, QStringLiteral("nbInsert")))
+        if (!node.GetCurDetailTablesDBNavigatorButtonsVisible(gridName, QStringLiteral("nbInsert")))
             return noInsert;
     }
     return {};

@@ -3,6 +3,7 @@
 // rights), stopping an import, and the exports of a grid to a workbook and to
 // a CSV file.
 #include "../dataview/node_page_fixture.h"
+#include "core/current_node.h"
 #include "dataview/grid_export.h"
 #include "exchange/csv_dataset.h"
 #include "exchange/exchange_progress.h"
@@ -236,6 +237,29 @@ TEST_F(GridAndExcel, AnImportIntoADetailTableFollowsTheMasterRecord)
         w->ButtonCsvInClick();
     }
     EXPECT_EQ(dbValue("SELECT COUNT(*) FROM Orders WHERE GoodsID = 1 AND Amount IN (5, 6)").toInt(), 2);
+
+    // A detail table that is read-only, or whose grid offers no insert, takes no rows.
+    const struct {
+        const char* what;
+        std::function<void(CurrentNode&)> change;
+        const char* message;
+    } refusals[] = {
+        {"a read-only detail table", [](CurrentNode& n) { n.SetCurDetailTablesReadOnly("Orders", true); },
+         "当前信息只读，没有修改权限！"},
+        {"a detail grid without its insert button",
+         [](CurrentNode& n) { n.SetCurDetailTablesDBNavigatorButtonsVisible("Orders", "nbInsert", false); }, "本信息禁止更新"},
+    };
+    for (const auto& r : refusals) {
+        SCOPED_TRACE(r.what);
+        CurrentNode& node = DataMdl->Node();
+        node.SetCurDetailTablesReadOnly("Orders", false);
+        node.SetCurDetailTablesDBNavigatorButtonsVisible("Orders", "nbInsert", true);
+        r.change(node);
+        ScriptedDialogs d;
+        d.expectMessage(QString::fromUtf8(r.message), IDOK, QStringLiteral("权限限制"));
+        w->ButtonCsvInClick();
+        EXPECT_EQ(dbValue("SELECT COUNT(*) FROM Orders WHERE Amount IN (5, 6)").toInt(), 2);
+    }
 }
 
 TEST_F(GridAndExcel, AUserWithoutTheAppendRightIsRefused)
