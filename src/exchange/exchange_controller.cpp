@@ -2,8 +2,11 @@
 
 #include "core/main_window.h"
 #include "core/modal_form.h"
+#include "exchange/db_grid_export.h"
 #include "exchange/form_data_exchange.h"
+#include "exchange/form_grid_and_excel.h"
 #include "exchange/transfer_windows.h"
+#include "platform/grid/db_grid_eh.h"
 
 // Each area replaces its notes below with a call into its own window or
 // runner as it is built.
@@ -19,7 +22,13 @@ void ExchangeController::OfferBackupAtClose() { ShowBackupWindow(form_, true); }
 void ExchangeController::ShowUpdateDatabaseWindow() { ShowReleasedModal(FormUpdateDatabase, &form_); }
 
 // Excel and CSV files.
-void ExchangeController::ShowFormGridAndExcel() { NoteWindowUnavailable(form_, QStringLiteral("与Excel文件交换数据")); }
+void ExchangeController::ShowFormGridAndExcel() { ShowReleasedModal(FormGridAndExcel, &form_); }
+void ExchangeController::ExportGridToWorkbook(TDBGridEh& grid, const QString& path)
+{
+    TDBGridExport exporter;
+    exporter.DB_Grid = &grid;
+    exporter.WriteWorkbook(path);
+}
 
 // Local and remote exchanges.
 void ExchangeController::ShowFormDataExchange()

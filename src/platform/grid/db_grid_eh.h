@@ -309,6 +309,8 @@ public:
     // True when the grid would let the user change the cell.
     bool CanEditCell(const QModelIndex& index) const;
     TColumnEh* ColumnOfModel(int modelColumn) const;
+    // The text the grid shows in a cell (its column's display format applied).
+    QString CellDisplayText(const QModelIndex& index) const { return cellText(index, ColumnOfModel(index.column())); }
 
     // Edit actions; each respects EditActions and the read-only rules.
     void CopyToClipboard();
