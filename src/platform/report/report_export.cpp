@@ -1,7 +1,7 @@
 #include "platform/report/report_export.h"
 
 #include "platform/errors.h"
-#include "platform/text/rtf.h"
+#include "platform/rtf/rtf.h"
 
 #include <QBuffer>
 #include <QFontMetricsF>
