@@ -131,7 +131,8 @@ bool OwnsComponentNamed(const TComponent* owner, const QString& name);
 // ---------------------------------------------------------------- copying
 
 // How a control is copied: the class of the copy, how far it is shifted right
-// and down, and the properties copied besides Width, Height and Enabled.
+// and down, and the properties copied besides Width, Height and Enabled
+// (a dotted path copies one property of a sub-object).
 struct DesignCopyRule {
     QString CopyClass;
     int Offset = 2;

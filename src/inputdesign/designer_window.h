@@ -141,6 +141,9 @@ public:
     // Asks about unsaved changes when the window closes without its close
     // box, clears the flag and runs the variant's closing rule.
     void FormClose();
+    // Asks about unsaved changes once per closing; false when the window
+    // must stay open (the save failed or was refused).
+    bool ConfirmClose();
 
 protected:
     struct PaletteEntry {
@@ -187,8 +190,6 @@ protected:
     virtual void SaveDesign() = 0;
     // Runs once the question was answered (the flag is cleared).
     virtual void AfterClose() {}
-    // Asks once per closing; false when the window must stay open.
-    bool ConfirmClose();
     // The next closing asks again (a shown window that is opened anew).
     void RearmCloseQuestion() { closeAsked_ = false; }
 

@@ -301,12 +301,10 @@ void TFormRichTextEdit::EditorSelectionChange()
     const QSignalBlocker b1(ColorBoxFont), b2(FontName), b3(FontSize);
     const QTextCursor cursor = Editor->textCursor();
     const QTextBlockFormat block = cursor.blockFormat();
-    const int first = int(std::trunc((block.leftMargin() + block.textIndent()) * 0.75 * 4 / 3));
-    const int left = int(std::trunc(block.leftMargin() * 0.75 * 4 / 3));
-    const int right = int(std::trunc((block.rightMargin() * 0.75 + 6) * 4 / 3));
-    FirstInd->move(first + 2, FirstInd->y());
-    LeftInd->move(left + 2, LeftInd->y());
-    RightInd->move(Ruler->contentsRect().width() - 6 - right, RightInd->y());
+    const RichEditRulerMarks marks = RichEditRulerMarksOf(block, Ruler->contentsRect().width());
+    FirstInd->move(marks.First, FirstInd->y());
+    LeftInd->move(marks.Left, LeftInd->y());
+    RightInd->move(marks.Right, RightInd->y());
 
     const QTextCharFormat f = CurrentAttributes();
     BoldButton->setChecked(f.fontWeight() >= QFont::Bold);

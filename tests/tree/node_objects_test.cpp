@@ -4,6 +4,7 @@
 #include "node_objects_fixture.h"
 
 #include "inputdesign/form_input_design.h"
+#include "reports/report_designer.h"
 #include "platform/grid/db_grid_eh.h"
 
 #include <QAction>
@@ -22,19 +23,20 @@ struct KindCase {
     void (TMainForm::*remove)();
     const char* createPrompt;
     const char* deleteQuestion;
-    const char* designerNote;  // the status note of the window the creation opens (none: a designer opens)
+    const char* designer;      // the designer the creation opens (none: a status note)
+    const char* designerNote;  // the status note of the window the creation opens
     int treeImage;
 };
 const KindCase kKinds[] = {
     {"input window", NodeObjectKind::InputWindow, "InputType", "InputTypeName", &TMainForm::MenuItemNewInputClick,
      &TMainForm::MenuItemInputRenameClick, &TMainForm::MenuItemDeleteInputClick, "注意不要与其他录入窗口同名！",
-     "真的删除选定录入窗口吗?", nullptr, 8},
+     "真的删除选定录入窗口吗?", "FormInputDesign", nullptr, 8},
     {"report", NodeObjectKind::Report, "QuickRep", "QRName", &TMainForm::MenuItemNewReportClick,
      &TMainForm::MenuItemReportRenameClick, &TMainForm::MenuItemDeleteReportClick, "注意不要与其他报表同名！",
-     "真的删除选定报表吗?", "报表设计", 9},
+     "真的删除选定报表吗?", "FormQRDesign", nullptr, 9},
     {"chart", NodeObjectKind::Chart, "Decision", "DecisionName", &TMainForm::MenuItemNewChartClick,
      &TMainForm::MenuItemChartRenameClick, &TMainForm::MenuItemDeleteChartClick, "注意不要与其他图形分析同名！",
-     "真的删除选定分析吗?", "信息分析窗口", 10},
+     "真的删除选定分析吗?", nullptr, "信息分析窗口", 10},
 };
 
 QString currentName(NodeObjectKind kind)
@@ -215,11 +217,14 @@ TEST_P(NodeObjectsOn, CreateRenameAndDeleteWriteTheRowsAndUpdateTheTree)
         {
             ScriptedDialogs d;
             d.expectInput(QString::fromUtf8(c.createPrompt), QStringLiteral("新的'对象"));
-            if (!c.designerNote)
-                d.expectModal("FormInputDesign", [&](QDialog& designer) {
+            if (c.designer)
+                d.expectModal(QString::fromLatin1(c.designer), [&](QDialog& designer) {
                     // The designer works on the new row; a saved design keeps it.
                     EXPECT_EQ(currentName(c.kind), QStringLiteral("新的'对象"));
-                    static_cast<TFormInputDesign&>(designer).BitBtnSaveDesignClick();
+                    if (auto* input = qobject_cast<TFormInputDesign*>(&designer))
+                        input->BitBtnSaveDesignClick();
+                    else
+                        static_cast<TFormQRDesign&>(designer).ButtonQRSaveClick();
                     return int(mrOk);
                 });
             (form.get()->*c.create)();
@@ -346,10 +351,14 @@ TEST_F(NodeObjectsFixture, DesigningAnInputWindow)
     {
         ScriptedDialogs d;
         d.expectInput(QStringLiteral("请为新建报表输入一个名称"), QStringLiteral("子项报表"));
+        d.expectModal("FormQRDesign", [&](QDialog&) {
+            EXPECT_EQ(currentName(NodeObjectKind::Report), QStringLiteral("子项报表"));
+            return int(mrOk);
+        });
         form->MenuInfoEditClick();
     }
-    EXPECT_EQ(currentName(NodeObjectKind::Report), QStringLiteral("子项报表"));
-    EXPECT_EQ(status(), QStringLiteral("报表设计在此版本中不可用。"));
+    // Closed without a saved report, the new report leaves no row.
+    EXPECT_EQ(dbValue("SELECT COUNT(*) FROM QuickRep WHERE QRName = '子项报表'").toInt(), 0);
 }
 
 TEST_F(NodeObjectsFixture, CopyNeedsADesignAndReopensTheNode)

@@ -1,6 +1,8 @@
 #include "platform/components/rich_text_tools.h"
 
 #include <QColor>
+#include <QTextBlockFormat>
+#include <cmath>
 #include <QLabel>
 #include <QStatusBar>
 #include <QTextBlock>
@@ -127,4 +129,63 @@ QString RichEditCaretText(int line, int column)
 QString RichEditModifiedText(const QTextEdit* edit)
 {
     return edit->document()->isModified() ? QStringLiteral("修改") : QString();
+}
+
+// ---------------------------------------------------------------- the ruler
+
+namespace {
+
+constexpr double kPixelsPerPoint = 4.0 / 3.0;
+
+int truncated(double v)
+{
+    return int(std::trunc(v));
+}
+
+// The paragraph's indents in points: the first line's, the later lines'
+// relative to it, and the right one.
+double firstIndentOf(const QTextBlockFormat& b)
+{
+    return (b.leftMargin() + b.textIndent()) / kPixelsPerPoint;
+}
+
+void setIndents(QTextBlockFormat& b, int first, int left, int right)
+{
+    b.setLeftMargin(std::max(0, first + left) * kPixelsPerPoint);
+    b.setTextIndent(-left * kPixelsPerPoint);
+    b.setRightMargin(std::max(0, right) * kPixelsPerPoint);
+}
+
+}  // namespace
+
+RichEditRulerMarks RichEditRulerMarksOf(const QTextBlockFormat& block, int rulerWidth)
+{
+    const double first = firstIndentOf(block);
+    const double left = block.leftMargin() / kPixelsPerPoint - first;
+    const double right = block.rightMargin() / kPixelsPerPoint;
+    RichEditRulerMarks m;
+    m.First = truncated(first * kPixelsPerPoint) + 2;
+    m.Left = truncated((left + first) * kPixelsPerPoint) + 2;
+    m.Right = rulerWidth - 6 - truncated((right + 6) * kPixelsPerPoint);
+    return m;
+}
+
+void RichEditDropFirstMark(QTextBlockFormat& block, int firstMarkLeft, int leftMarkLeft, int offset)
+{
+    const int first = truncated((firstMarkLeft + offset - 6) / kPixelsPerPoint);
+    const int left = truncated((leftMarkLeft + offset - 6) / kPixelsPerPoint) - first;
+    setIndents(block, first, left, truncated(block.rightMargin() / kPixelsPerPoint));
+}
+
+void RichEditDropLeftMark(QTextBlockFormat& block, int leftMarkLeft, int offset)
+{
+    const int first = truncated(firstIndentOf(block));
+    const int left = truncated((leftMarkLeft + offset - 6) / kPixelsPerPoint) - first;
+    setIndents(block, first, left, truncated(block.rightMargin() / kPixelsPerPoint));
+}
+
+void RichEditDropRightMark(QTextBlockFormat& block, int rightMarkLeft, int offset, int rulerWidth)
+{
+    const int right = truncated((rulerWidth - rightMarkLeft + offset - 2) / kPixelsPerPoint) - 12;
+    block.setRightMargin(std::max(0, right) * kPixelsPerPoint);
 }

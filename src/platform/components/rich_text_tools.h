@@ -8,6 +8,7 @@
 #include <Qt>
 
 class QColor;
+class QTextBlockFormat;
 class QLabel;
 class QStatusBar;
 class QString;
@@ -39,3 +40,19 @@ QStatusBar* RichEditStatusBar(QWidget* parent, QLabel* (&panels)[3]);
 QString RichEditCaretText(int line, int column);
 // The modified panel's text: "修改" while the document is modified.
 QString RichEditModifiedText(const QTextEdit* edit);
+
+// The ruler of the rich-text editors: the first-line, left and right indent
+// markers of a paragraph, at 4/3 pixels per point with a gutter of 6 pixels
+// (the paragraph's margins are pixels; its indents are taken in whole points).
+struct RichEditRulerMarks {
+    int First = 0;
+    int Left = 0;
+    int Right = 0;
+};
+RichEditRulerMarks RichEditRulerMarksOf(const QTextBlockFormat& block, int rulerWidth);
+// A marker dropped with its left at `markLeft` (`offset`: where the pointer
+// held it): the paragraph's margins after it. The first-line marker keeps the
+// later lines where the left marker stands.
+void RichEditDropFirstMark(QTextBlockFormat& block, int firstMarkLeft, int leftMarkLeft, int offset);
+void RichEditDropLeftMark(QTextBlockFormat& block, int leftMarkLeft, int offset);
+void RichEditDropRightMark(QTextBlockFormat& block, int rightMarkLeft, int offset, int rulerWidth);
