@@ -293,3 +293,12 @@ int DesignStrictInt(const QString& text)
         throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(text));
     return v;
 }
+
+int DesignNumberOr(const QString& text, int fallback, bool* fellBack)
+{
+    bool ok = false;
+    const int v = text.trimmed().toInt(&ok);
+    if (fellBack)
+        *fellBack = !ok;
+    return ok ? v : fallback;
+}

@@ -291,36 +291,18 @@ void TFormRichTextEdit::EditorChange()
 
 QTextCharFormat TFormRichTextEdit::CurrentAttributes() const
 {
-    const QTextCursor c = Editor->textCursor();
-    return c.hasSelection() ? c.charFormat() : Editor->currentCharFormat();
+    return RichEditCurrentAttributes(Editor);
 }
 
 void TFormRichTextEdit::EditorSelectionChange()
 {
     Updating = true;
-    const QSignalBlocker b1(ColorBoxFont), b2(FontName), b3(FontSize);
-    const QTextCursor cursor = Editor->textCursor();
-    const QTextBlockFormat block = cursor.blockFormat();
-    const RichEditRulerMarks marks = RichEditRulerMarksOf(block, Ruler->contentsRect().width());
-    FirstInd->move(marks.First, FirstInd->y());
-    LeftInd->move(marks.Left, LeftInd->y());
-    RightInd->move(marks.Right, RightInd->y());
-
+    const QSignalBlocker b1(ColorBoxFont);
+    RichEditShowSelection(Editor, {BoldButton, ItalicButton, UnderlineButton, BulletsButton, LeftAlign, CenterAlign,
+                                   RightAlign, FontSize, FontName, Ruler, FirstInd, LeftInd, RightInd, StatusPanels[0]});
     const QTextCharFormat f = CurrentAttributes();
-    BoldButton->setChecked(f.fontWeight() >= QFont::Bold);
-    ItalicButton->setChecked(f.fontItalic());
-    UnderlineButton->setChecked(f.fontUnderline());
-    BulletsButton->setChecked(cursor.currentList() != nullptr);
-    const qreal size = f.fontPointSize() > 0 ? f.fontPointSize() : Editor->font().pointSizeF();
-    if (size > 0)
-        FontSize->setValue(int(std::lround(size)));
-    const QStringList families = f.fontFamilies().toStringList();
-    FontName->setCurrentText(families.isEmpty() ? Editor->font().family() : families.first());
     const QColor color = f.foreground().style() == Qt::NoBrush ? QColor(Qt::black) : f.foreground().color();
     ColorBoxFont->setCurrentIndex(ColorBoxFont->findData(color));
-    const Qt::Alignment a = block.alignment() & Qt::AlignHorizontal_Mask;
-    (a & Qt::AlignHCenter ? CenterAlign : (a & Qt::AlignRight) ? RightAlign : LeftAlign)->setChecked(true);
-    ShowCaretPosition();
     Updating = false;
 }
 

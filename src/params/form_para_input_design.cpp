@@ -104,15 +104,6 @@ QIcon stackingIcon(bool front)
     });
 }
 
-int numberOr(const QString& text, int fallback, bool* ok = nullptr)
-{
-    bool valid = false;
-    const int v = text.trimmed().toInt(&valid);
-    if (ok)
-        *ok = valid;
-    return valid ? v : fallback;
-}
-
 }  // namespace
 
 TFormParaInputDesign::TFormParaInputDesign(QWidget* owner, TFormOptions* startOptions)
@@ -693,9 +684,9 @@ void TFormParaInputDesign::applyBounds(QLineEdit* field, const char* property, i
         return;
     field->setModified(false);
     markModified();
-    bool ok = false;
-    const int v = numberOr(field->text(), fallback, &ok);
-    if (!ok)
+    bool fellBack = false;
+    const int v = DesignNumberOr(field->text(), fallback, &fellBack);
+    if (fellBack)
         field->setText(QString::number(fallback));
     SetPropValue(c, QLatin1String(property), v);
     Surface->SelectBoxMove(c);

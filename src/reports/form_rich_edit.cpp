@@ -15,6 +15,9 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QFontDatabase>
 #include <QLabel>
 #include <QMouseEvent>
@@ -106,6 +109,8 @@ TFormRichEdit::TFormRichEdit(QWidget* owner) : QDialog(owner), designer_(qobject
     Editor->setAcceptRichText(true);
     Editor->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Editor->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // Files dropped on the window are not opened (see dropEvent).
+    Editor->setAcceptDrops(false);
     lay->addWidget(Editor, 1);
     StatusBar = RichEditStatusBar(this, StatusPanels);
     lay->addWidget(StatusBar);
@@ -166,7 +171,29 @@ void TFormRichEdit::FormShow()
     Editor->document()->setModified(false);
     SelectionChange();
     showModified();
+    setAcceptDrops(true);
     Editor->setFocus();
+}
+
+void TFormRichEdit::dragEnterEvent(QDragEnterEvent* e)
+{
+    if (e->mimeData()->hasUrls())
+        e->acceptProposedAction();
+}
+
+void TFormRichEdit::dropEvent(QDropEvent* e)
+{
+    if (Editor->document()->isModified()) {
+        const bool answered = closeAnswered_;
+        closeAnswered_ = false;
+        const bool go = FormCloseQuery();
+        closeAnswered_ = answered;
+        if (!go) {
+            e->ignore();
+            return;
+        }
+    }
+    e->acceptProposedAction();
 }
 
 void TFormRichEdit::FileSave()
@@ -210,33 +237,14 @@ void TFormRichEdit::showModified()
 
 QTextCharFormat TFormRichEdit::CurrentAttributes() const
 {
-    const QTextCursor c = Editor->textCursor();
-    return c.hasSelection() ? c.charFormat() : Editor->currentCharFormat();
+    return RichEditCurrentAttributes(Editor);
 }
 
 void TFormRichEdit::SelectionChange()
 {
     Updating = true;
-    const QTextCursor cursor = Editor->textCursor();
-    const QTextBlockFormat block = cursor.blockFormat();
-    const RichEditRulerMarks marks = RichEditRulerMarksOf(block, Ruler->contentsRect().width());
-    FirstInd->move(marks.First, FirstInd->y());
-    LeftInd->move(marks.Left, LeftInd->y());
-    RightInd->move(marks.Right, RightInd->y());
-    const QTextCharFormat f = CurrentAttributes();
-    BoldButton->setChecked(f.fontWeight() >= QFont::Bold);
-    ItalicButton->setChecked(f.fontItalic());
-    UnderlineButton->setChecked(f.fontUnderline());
-    BulletsButton->setChecked(cursor.currentList() != nullptr);
-    const qreal size = f.fontPointSize() > 0 ? f.fontPointSize() : Editor->font().pointSizeF();
-    if (size > 0)
-        FontSize->setValue(int(std::lround(size)));
-    const QStringList families = f.fontFamilies().toStringList();
-    FontName->setCurrentText(families.isEmpty() ? Editor->font().family() : families.first());
-    const Qt::Alignment a = block.alignment() & Qt::AlignHorizontal_Mask;
-    (a & Qt::AlignHCenter ? CenterAlign : (a & Qt::AlignRight) ? RightAlign : LeftAlign)->setChecked(true);
-    const QTextBlock b = cursor.block();
-    StatusPanels[0]->setText(RichEditCaretText(b.blockNumber() + 1, cursor.position() - b.position() + 1));
+    RichEditShowSelection(Editor, {BoldButton, ItalicButton, UnderlineButton, BulletsButton, LeftAlign, CenterAlign,
+                                   RightAlign, FontSize, FontName, Ruler, FirstInd, LeftInd, RightInd, StatusPanels[0]});
     Updating = false;
 }
 

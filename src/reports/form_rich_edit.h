@@ -68,6 +68,10 @@ protected:
     void reject() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    // A dropped file is not opened; with unsaved changes it asks the closing
+    // question first, and Cancel refuses the drop.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     TControl* selected() const;

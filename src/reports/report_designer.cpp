@@ -54,6 +54,13 @@ TFormQRDesign::TFormQRDesign(QWidget* owner)
 
     buildToolBar();
     SetDesignSurface(QuickRep);
+    // The page shows white on the design area.
+    if (QWidget* page = Surface->RootView()) {
+        page->setAutoFillBackground(true);
+        QPalette pal = page->palette();
+        pal.setColor(QPalette::Window, Qt::white);
+        page->setPalette(pal);
+    }
     Surface->OnMouseEvent = [this](TControl* window, QMouseEvent* e) {
         bool used = false;
         GuardedCall([&] { used = ApplicationEventsMessage(window, e); });

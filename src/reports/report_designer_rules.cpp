@@ -480,18 +480,8 @@ int ListPositionOfSysData(int data)
 
 int ReportRowNumber(QRPropRow row, const QString& text, bool* fellBack)
 {
-    bool ok = false;
-    const int v = text.trimmed().toInt(&ok);
-    if (fellBack)
-        *fellBack = !ok;
-    if (ok)
-        return v;
-    switch (row) {
-    case QRPropRow::Width:
-    case QRPropRow::Height: return 50;
-    case QRPropRow::FrameWidth: return 1;
-    default: return 0;
-    }
+    const int fallback = row == QRPropRow::Width || row == QRPropRow::Height ? 50 : row == QRPropRow::FrameWidth ? 1 : 0;
+    return DesignNumberOr(text, fallback, fellBack);
 }
 
 bool IsNumericFieldType(TFieldType type)

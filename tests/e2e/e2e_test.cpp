@@ -868,10 +868,12 @@ TEST_F(EndToEnd, GridReportStoredOpenedAndPrinted)
 // A report made from the menus as a new user makes it: "新建报表" names it
 // and opens the designer, a data text is drawn in the detail band and bound
 // to a field in the property pane, "以当前文档名保存报表" stores it, and
-// "打开报表" shows it with the node's values.
+// "打开报表" shows it with the node's values. With QELOR_SCREENSHOTS set, the
+// designer is saved as a picture there.
 TEST_F(EndToEnd, ANewReportDesignedFromTheMenusOpensWithTheValues)
 {
     PrintRecorder printed;
+    const QString shots = qEnvironmentVariable("QELOR_SCREENSHOTS");
     showWindow();
     openFromFileMenu();
     DataMdl->ADOConnection->Execute("UPDATE Template SET QuickRepID = 1, Replort = 1 WHERE ID = 1");
@@ -912,6 +914,8 @@ TEST_F(EndToEnd, ANewReportDesignedFromTheMenusOpensWithTheValues)
             EXPECT_GE(field, 0);
             w.ComboBoxDataField->setCurrentIndex(field);
             emit w.ComboBoxDataField->activated(field);
+            if (!shots.isEmpty())
+                w.grab().save(shots + QStringLiteral("/report_designer.png"));
             QTest::mouseClick(w.ButtonQRSave, Qt::LeftButton);
             EXPECT_FALSE(SystemInfo.ReportModified);
             designed = true;

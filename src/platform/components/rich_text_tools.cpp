@@ -1,6 +1,10 @@
 #include "platform/components/rich_text_tools.h"
 
+#include <QAbstractButton>
 #include <QColor>
+#include <QComboBox>
+#include <QSignalBlocker>
+#include <QSpinBox>
 #include <QTextBlockFormat>
 #include <cmath>
 #include <QLabel>
@@ -188,4 +192,34 @@ void RichEditDropRightMark(QTextBlockFormat& block, int rightMarkLeft, int offse
 {
     const int right = truncated((rulerWidth - rightMarkLeft + offset - 2) / kPixelsPerPoint) - 12;
     block.setRightMargin(std::max(0, right) * kPixelsPerPoint);
+}
+
+QTextCharFormat RichEditCurrentAttributes(const QTextEdit* edit)
+{
+    const QTextCursor c = edit->textCursor();
+    return c.hasSelection() ? c.charFormat() : edit->currentCharFormat();
+}
+
+void RichEditShowSelection(const QTextEdit* edit, const RichEditToolControls& t)
+{
+    const QSignalBlocker b1(t.FontName), b2(t.FontSize);
+    const QTextCursor cursor = edit->textCursor();
+    const QTextBlockFormat block = cursor.blockFormat();
+    const RichEditRulerMarks marks = RichEditRulerMarksOf(block, t.Ruler->contentsRect().width());
+    t.FirstInd->move(marks.First, t.FirstInd->y());
+    t.LeftInd->move(marks.Left, t.LeftInd->y());
+    t.RightInd->move(marks.Right, t.RightInd->y());
+    const QTextCharFormat f = RichEditCurrentAttributes(edit);
+    t.Bold->setChecked(f.fontWeight() >= QFont::Bold);
+    t.Italic->setChecked(f.fontItalic());
+    t.Underline->setChecked(f.fontUnderline());
+    t.Bullets->setChecked(cursor.currentList() != nullptr);
+    const qreal size = f.fontPointSize() > 0 ? f.fontPointSize() : edit->font().pointSizeF();
+    if (size > 0)
+        t.FontSize->setValue(int(std::lround(size)));
+    const QStringList families = f.fontFamilies().toStringList();
+    t.FontName->setCurrentText(families.isEmpty() ? edit->font().family() : families.first());
+    const Qt::Alignment a = block.alignment() & Qt::AlignHorizontal_Mask;
+    (a & Qt::AlignHCenter ? t.CenterAlign : (a & Qt::AlignRight) ? t.RightAlign : t.LeftAlign)->setChecked(true);
+    t.CaretPanel->setText(RichEditCaretText(cursor.blockNumber() + 1, cursor.positionInBlock() + 1));
 }

@@ -7,8 +7,12 @@
 // touches (the caret's paragraph without a selection).
 #include <Qt>
 
+class QAbstractButton;
 class QColor;
+class QComboBox;
+class QSpinBox;
 class QTextBlockFormat;
+class QTextCharFormat;
 class QLabel;
 class QStatusBar;
 class QString;
@@ -56,3 +60,28 @@ RichEditRulerMarks RichEditRulerMarksOf(const QTextBlockFormat& block, int ruler
 void RichEditDropFirstMark(QTextBlockFormat& block, int firstMarkLeft, int leftMarkLeft, int offset);
 void RichEditDropLeftMark(QTextBlockFormat& block, int leftMarkLeft, int offset);
 void RichEditDropRightMark(QTextBlockFormat& block, int rightMarkLeft, int offset, int rulerWidth);
+
+// The tool controls of a rich-text editor that show the text at the caret.
+struct RichEditToolControls {
+    QAbstractButton* Bold = nullptr;
+    QAbstractButton* Italic = nullptr;
+    QAbstractButton* Underline = nullptr;
+    QAbstractButton* Bullets = nullptr;
+    QAbstractButton* LeftAlign = nullptr;
+    QAbstractButton* CenterAlign = nullptr;
+    QAbstractButton* RightAlign = nullptr;
+    QSpinBox* FontSize = nullptr;
+    QComboBox* FontName = nullptr;
+    QLabel* Ruler = nullptr;  // with the three indent markers
+    QLabel* FirstInd = nullptr;
+    QLabel* LeftInd = nullptr;
+    QLabel* RightInd = nullptr;
+    QLabel* CaretPanel = nullptr;  // "行: %3d   列: %3d"
+};
+// The attributes the tools show and change: the selection's when text is
+// selected, else those new text gets.
+QTextCharFormat RichEditCurrentAttributes(const QTextEdit* edit);
+// The tools show the selection's style, size, font, alignment and bullets,
+// the markers its paragraph's indents and the panel the caret's place (the
+// controls' own change signals are blocked meanwhile).
+void RichEditShowSelection(const QTextEdit* edit, const RichEditToolControls& tools);
