@@ -72,13 +72,7 @@ TFormQRDesign::TFormQRDesign(QWidget* owner)
         SelectBoxMove(c);
         StringGridObjPropUpdate();
     };
-    AddBox = new QFrame(Surface->RootView());
-    AddBox->setObjectName(QStringLiteral("AddBox"));
-    AddBox->setFrameStyle(QFrame::Box | QFrame::Plain);
-    AddBox->setLineWidth(2);
-    AddBox->setStyleSheet(QStringLiteral("QFrame#AddBox { color: gray; background: transparent; }"));
-    AddBox->setAttribute(Qt::WA_TransparentForMouseEvents);
-    AddBox->hide();
+    rubberBand();
     LayoutBands();
 
     buildPropertyPane();
@@ -143,6 +137,20 @@ void TFormQRDesign::LayoutBands()
         band->SetBounds(left, top, width, band->Height());
         top += band->Height() + 2;
     }
+}
+
+QFrame* TFormQRDesign::rubberBand()
+{
+    if (!AddBox) {
+        AddBox = new QFrame(Surface->RootView());
+        AddBox->setObjectName(QStringLiteral("AddBox"));
+        AddBox->setFrameStyle(QFrame::Box | QFrame::Plain);
+        AddBox->setLineWidth(2);
+        AddBox->setStyleSheet(QStringLiteral("QFrame#AddBox { color: gray; background: transparent; }"));
+        AddBox->setAttribute(Qt::WA_TransparentForMouseEvents);
+        AddBox->hide();
+    }
+    return AddBox;
 }
 
 void TFormQRDesign::setTool(QRTool tool)
@@ -236,7 +244,7 @@ bool TFormQRDesign::ApplicationEventsMessage(TControl* window, QMouseEvent* e)
             for (TControl* band : ReportBandsInSearchOrder(QuickRep))
                 if (globalRectOf(band).contains(global))
                     holder = band;
-            AddBox->setParent(Surface->ContainerView(holder));
+            rubberBand()->setParent(Surface->ContainerView(holder));
             QRBeginDrag(local.x(), local.y());
         }
         if (CurrentTool() == QRTool::None) {
@@ -259,7 +267,7 @@ bool TFormQRDesign::ApplicationEventsMessage(TControl* window, QMouseEvent* e)
     case QEvent::MouseButtonRelease: {
         if (e->button() != Qt::LeftButton)
             return true;
-        AddBox->hide();
+        rubberBand()->hide();
         TControl* band = nullptr;
         for (TControl* b : ReportBandsInSearchOrder(QuickRep))
             if (!band && globalRectOf(b).contains(global))
@@ -288,7 +296,7 @@ bool TFormQRDesign::ApplicationEventsMessage(TControl* window, QMouseEvent* e)
 
 void TFormQRDesign::QRBeginDrag(int x, int y)
 {
-    AddBox->setGeometry(x, y, 1, 1);
+    rubberBand()->setGeometry(x, y, 1, 1);
     AddBox->show();
     AddBox->raise();
     press_ = QPoint(x, y);
@@ -296,7 +304,7 @@ void TFormQRDesign::QRBeginDrag(int x, int y)
 
 void TFormQRDesign::QRDrawBox(int x, int y)
 {
-    AddBox->show();
+    rubberBand()->show();
     AddBox->resize(x - AddBox->x(), y - AddBox->y());
     AddBox->raise();
 }
@@ -305,7 +313,7 @@ void TFormQRDesign::QRAddObj(TControl* container)
 {
     const QRToolInfo& tool = QRToolOf(CurrentTool());
     const QString cls = QLatin1String(tool.ClassName);
-    const DesignBounds bounds = NewReportObjectBounds(press_, AddBox->size());
+    const DesignBounds bounds = NewReportObjectBounds(press_, rubberBand()->size());
     std::unique_ptr<TControl> made(dynamic_cast<TControl*>(CreateComponent(cls, container)));
     made->SetName(GetQRContolName(cls));
     InitNewReportObject(made.get(), CurrentTool(), DataMdl ? DataMdl->Tabledoc : nullptr);
@@ -344,7 +352,7 @@ void TFormQRDesign::SelectBoxSetParent(TControl* object)
 {
     Surface->SelectBoxSetParent(object);
     if (QWidget* parent = object && object != QuickRep ? Surface->ContainerView(object->Parent()) : nullptr)
-        AddBox->setParent(parent);
+        rubberBand()->setParent(parent);
 }
 
 void TFormQRDesign::SelectBoxMove(TControl* object)
@@ -403,7 +411,7 @@ void TFormQRDesign::BitBtnCurControlDelClick()
         return;
     markReportModified();
     Surface->SelectBoxPark(ScrollBoxContent);
-    AddBox->setParent(Surface->RootView());
+    rubberBand()->setParent(Surface->RootView());
     delete c;
     ClearSelection();
 }
@@ -451,7 +459,7 @@ void TFormQRDesign::Splitter5CanResize()
 void TFormQRDesign::QuickRepInit()
 {
     Surface->SelectBoxPark(ScrollBoxContent);
-    AddBox->setParent(Surface->RootView());
+    rubberBand()->setParent(Surface->RootView());
     AddBox->hide();
     ResetReport(QuickRep);
     LayoutBands();

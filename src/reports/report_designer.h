@@ -43,7 +43,7 @@ public:
     QComboBox* ComboBoxQRZoom = nullptr;           // "显示比例"
 
     TControl* QuickRep = nullptr;  // the report being designed
-    QFrame* AddBox = nullptr;      // the rubber band drawn while placing
+    QPointer<QFrame> AddBox;       // the rubber band drawn while placing
 
     // ------------------------------------------------------------------ property pane
     QLineEdit* MaskEditCaption = nullptr;
@@ -172,6 +172,8 @@ private:
     void setTool(QRTool tool);
     void markReportModified() { markModified(); }
     bool inDesignArea(const QPoint& global, int insideRightBottom = 0) const;
+    // The rubber band, made again when the band it lay on was freed.
+    QFrame* rubberBand();
     QRect globalRectOf(const TControl* control) const;
     void positionRowExit(QRPropRow row, QLineEdit* edit);
     TControl* actingOn(QRPropRow row) const;
