@@ -1,10 +1,10 @@
 #include "inputdesign/designer_window.h"
 
-#include "core/app_startup.h"
-#include "core/main_window.h"
+#include "core/frame_access.h"
 #include "dataview/drop_down_combo.h"
 #include "inputdesign/design_surface_view.h"
 #include "platform/dialogs/dialog_service.h"
+#include "platform/exception_path.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -441,8 +441,7 @@ void DesignerWindow::ToolBar1EndDock()
 
 void DesignerWindow::FormActivate()
 {
-    if (MainForm)
-        MainForm->SetKeyboardLayout();
+    SetKeyboardLayout();
 }
 
 // ---------------------------------------------------------------------------

@@ -1,6 +1,6 @@
 #include "reports/dlg_expression.h"
 
-#include "core/app_startup.h"
+#include "platform/exception_path.h"
 #include "core/data_module.h"
 #include "core/modal_form.h"
 #include "dataview/drop_down_combo.h"

@@ -1,8 +1,7 @@
 #include "reports/form_rich_edit.h"
 
-#include "core/app_startup.h"
+#include "platform/exception_path.h"
 #include "core/data_module.h"
-#include "core/main_window.h"
 #include "core/modal_form.h"
 #include "dataview/drop_down_combo.h"
 #include "inputdesign/design_binding.h"

@@ -3,9 +3,7 @@
 // object list, naming, delete, stacking, zoom, and the storage commands.
 #include "reports/report_designer.h"
 
-#include "core/app_startup.h"
 #include "core/data_module.h"
-#include "core/main_window.h"
 #include "core/system_info.h"
 #include "dataview/drop_down_combo.h"
 #include "inputdesign/design_panel_settings.h"
@@ -14,9 +12,11 @@
 #include "platform/db/ado.h"
 #include "platform/dialogs/dialog_service.h"
 #include "platform/errors.h"
+#include "platform/exception_path.h"
 #include "platform/report/quick_rep.h"
 #include "reports/report_blob.h"
 #include "reports/report_designer_entry.h"
+#include "reports/report_runner.h"
 #include "reports/report_settings_entry.h"
 
 #include <QComboBox>
@@ -518,8 +518,8 @@ void TFormQRDesign::SpeedButtonObjectCopyClick()
 void TFormQRDesign::BitBtnQRShowClick()
 {
     ButtonQRSaveClick();
-    if (MainForm)
-        MainForm->MenuInfoDocShowClick();
+    // The stored report in the preview, as "打开报表" shows it.
+    ShowCurrentReport();
 }
 
 void TFormQRDesign::TakeReport(const TControl* report)

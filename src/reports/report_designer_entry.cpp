@@ -1,7 +1,7 @@
 #include "reports/report_designer_entry.h"
 
 #include "core/data_module.h"
-#include "core/main_window.h"
+#include "core/frame_access.h"
 #include "platform/db/dataset.h"
 #include "platform/dialogs/dialog_service.h"
 #include "reports/report_designer.h"
@@ -44,7 +44,7 @@ void DeleteUnstoredReportRow()
 bool ShowReportDesigner(TControl* report, TReportDesignerUse use, QWidget* owner)
 {
     if (!owner)
-        owner = MainForm;
+        owner = MainFormWidget();
     if (use == TReportDesignerUse::SaveOnly) {
         // A fresh hidden designer: the one the user may have open keeps its design.
         TFormQRDesign* open = FormQRDesign;

@@ -4,9 +4,8 @@
 // dialogs, the expression builder and the rich-text editor.
 #include "reports/report_designer.h"
 
-#include "core/app_startup.h"
 #include "core/data_module.h"
-#include "core/main_window.h"
+#include "core/current_node.h"
 #include "core/system_info.h"
 #include "dataview/drop_down_combo.h"
 #include "inputdesign/design_binding.h"
@@ -14,6 +13,7 @@
 #include "platform/db/ado.h"
 #include "platform/dialogs/dialog_service.h"
 #include "platform/errors.h"
+#include "platform/exception_path.h"
 #include "reports/dlg_expression.h"
 #include "reports/form_rich_edit.h"
 
@@ -232,9 +232,9 @@ void TFormQRDesign::ComboBoxDataSetEnter()
     DesignPropertyPane::FillScope filling(*ScrollBoxPropTable);
     ComboBoxDataSet->clear();
     ComboBoxDataSet->addItem(kMaster);
-    if (MainForm)
-        for (int i = 0; i < MainForm->GetCurDetailTablesCount(); ++i)
-            ComboBoxDataSet->addItem(MainForm->GetCurDetailTablesName(i));
+    if (DataMdl)
+        for (int i = 0; i < DataMdl->Node().GetCurDetailTablesCount(); ++i)
+            ComboBoxDataSet->addItem(DataMdl->Node().GetCurDetailTablesName(i));
     ComboBoxDataSet->setCurrentIndex(-1);
 }
 

@@ -11,8 +11,8 @@
 #include "platform/report/quick_rep.h"
 #include "platform/report/report_bands.h"
 #include "reports/report_blob.h"
+#include "core/sql_store.h"
 #include "reports/report_designer.h"
-#include "tree/sql_store.h"
 
 #include <QApplication>
 #include <QFontMetrics>
