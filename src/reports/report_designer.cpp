@@ -119,7 +119,10 @@ void TFormQRDesign::buildToolBar()
                               QStringLiteral("10%"), QStringLiteral("150%"), QStringLiteral("200%")});
     ComboBoxQRZoom->setCurrentText(QStringLiteral("100%"));
     ToolBar1->addWidget(ComboBoxQRZoom);
-    connect(ComboBoxQRZoom, &QComboBox::currentTextChanged, this,
+    // A chosen entry applies at once, a typed text when it is finished (each
+    // keystroke of "150%" would otherwise be read as a zoom of its own).
+    connect(ComboBoxQRZoom, &QComboBox::activated, this, [this] { GuardedCall([this] { ComboBoxQRZoomChange(); }); });
+    connect(ComboBoxQRZoom->lineEdit(), &QLineEdit::editingFinished, this,
             [this] { GuardedCall([this] { ComboBoxQRZoomChange(); }); });
 }
 
@@ -249,7 +252,7 @@ bool TFormQRDesign::ApplicationEventsMessage(TControl* window, QMouseEvent* e)
         }
         if (CurrentTool() == QRTool::None) {
             press_ = global;
-            pressed_ = nullptr;
+            moved_ = false;
             if (!onReport && ReportSelectableObjects(QuickRep).contains(window))
                 SelectObject(window);
         }
@@ -280,7 +283,7 @@ bool TFormQRDesign::ApplicationEventsMessage(TControl* window, QMouseEvent* e)
         // An object moved out of its band goes into the band it was dropped on.
         TControl* moved = SelectedControl();
         TControl* target = band ? band : QuickRep;
-        if (moved && !onReport && moved->Parent() != target) {
+        if (moved && moved_ && !onReport && moved->Parent() != target) {
             const QPoint at = Surface->ContainerView(target)->mapFromGlobal(globalRectOf(moved).topLeft());
             moved->Owner()->RemoveComponent(moved);
             target->InsertComponent(moved);
@@ -346,6 +349,7 @@ void TFormQRDesign::QRControlMove(int x, int y)
         return;
     c->SetBounds(c->Left() + x - press_.x(), c->Top() + y - press_.y(), c->Width(), c->Height());
     press_ = QPoint(x, y);
+    moved_ = true;
 }
 
 void TFormQRDesign::SelectBoxSetParent(TControl* object)

@@ -183,8 +183,8 @@ private:
     TDataSet* dataSetOfEntry(const QString& entry) const;
     void showDataBinding(TControl* object);
 
-    QPoint press_;              // where the last press was
-    QPointer<QWidget> pressed_; // the view the last press went to
+    QPoint press_;        // where the last press was
+    bool moved_ = false;  // the selected object moved since the last press
     bool settingsShown_ = false;
 };
 

@@ -195,7 +195,8 @@ TEST_F(ReportDesigner, TheRubberBandPlacesIntoTheBandUnderThePointer)
     });
 }
 
-// Naming skips the names any object of the report bears, in any case.
+// Naming skips the names any object of the report bears, in any case; the
+// zoom box sets the report's zoom.
 TEST_F(ReportDesigner, NewNamesSkipTakenNamesInAnyCase)
 {
     withDesigner([&](TFormQRDesign& w) {
@@ -208,6 +209,18 @@ TEST_F(ReportDesigner, NewNamesSkipTakenNamesInAnyCase)
         EXPECT_EQ(w.GetQRContolName(QStringLiteral("TQRLabel")), QStringLiteral("TQRLabel3"));
         EXPECT_EQ(w.GetQRContolName(QStringLiteral("TQRDBText")), QStringLiteral("TQRDBText0"));
         SystemInfo.ReportModified = false;
+
+        // The zoom: "150%" is 150; a text that is no number before its last
+        // character is reported and leaves the zoom; zooming changes nothing to save.
+        w.ComboBoxQRZoom->setCurrentIndex(w.ComboBoxQRZoom->findText(QStringLiteral("150%")));
+        emit w.ComboBoxQRZoom->activated(w.ComboBoxQRZoom->currentIndex());
+        EXPECT_EQ(GetPropValue(w.QuickRep, QStringLiteral("Zoom")).toInt(), 150);
+        ScriptedDialogs d;
+        d.expectMessage(QStringLiteral("'ab' is not a valid integer value"));
+        w.ComboBoxQRZoom->setEditText(QStringLiteral("ab%"));
+        emit w.ComboBoxQRZoom->lineEdit()->editingFinished();
+        EXPECT_EQ(GetPropValue(w.QuickRep, QStringLiteral("Zoom")).toInt(), 150);
+        EXPECT_FALSE(SystemInfo.ReportModified);
     });
 }
 
