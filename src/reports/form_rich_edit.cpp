@@ -163,7 +163,8 @@ void TFormRichEdit::FormShow()
     QString stored;
     if (TControl* c = selected())
         if (auto* lines = SubObject<TStrings>(c, QStringLiteral("Lines")))
-            stored = lines->Text();
+            // The lines as written: a plain text gains no empty last paragraph.
+            stored = lines->Lines().join(QLatin1Char('\n'));
     LoadRichText(*Editor->document(), stored);
     // The text lies 6 pixels inside the editor's edges.
     Editor->document()->setDocumentMargin(6);

@@ -472,6 +472,15 @@ void TFormQRDesign::QuickRepInit()
 void TFormQRDesign::ButtonQRSaveClick()
 {
     ScrollBoxPropTable->CommitPendingRow();
+    if (partlyRead_) {
+        TDataSet* table = DataMdl ? DataMdl->TableQRep : nullptr;
+        const QString name = table && table->Active() ? table->FieldByName(QStringLiteral("QRName"))->AsString() : QString();
+        MessageBox(QStringLiteral("报表“%1”的格式已损坏，只读入了一部分，保存会以这一部分覆盖原来的报表。\n"
+                                  "如要重新设计这个报表，请先“清空报表”再保存。")
+                       .arg(name),
+                   QStringLiteral("保存报表"), MB_OK | MB_ICONWARNING);
+        return;
+    }
     SaveReportToCurrentRow(QuickRep);
 }
 
@@ -479,6 +488,7 @@ void TFormQRDesign::BitBtnLoadQRRepClick()
 {
     ClearSelection();
     QuickRepInit();
+    partlyRead_ = false;
     TDataSet* table = DataMdl ? DataMdl->TableQRep : nullptr;
     if (!table || !table->Active() || (table->State() != dsInsert && table->IsEmpty()))
         return;
@@ -490,7 +500,9 @@ void TFormQRDesign::BitBtnLoadQRRepClick()
     QuickRep->SetBounds(0, 0, QuickRep->Width(), QuickRep->Height());
     LayoutBands();
     if (!read) {
-        // What could be read stays on screen, still counted as changed.
+        // What could be read stays on screen, still counted as changed, and
+        // is not saved over the stored report.
+        partlyRead_ = true;
         MessageBox(QStringLiteral("报表“%1”的格式已损坏，只读入了一部分。\n%2")
                        .arg(table->FieldByName(QStringLiteral("QRName"))->AsString(), error),
                    QStringLiteral("打开报表"), MB_OK | MB_ICONWARNING);
@@ -502,6 +514,7 @@ void TFormQRDesign::BitBtnLoadQRRepClick()
 void TFormQRDesign::BitBtnClearClick()
 {
     QuickRepInit();
+    partlyRead_ = false;
     ClearSelection();
     Modified().Clear();
 }
@@ -530,6 +543,7 @@ void TFormQRDesign::TakeReport(const TControl* report)
 {
     ClearSelection();
     QuickRepInit();
+    partlyRead_ = false;
     QString error;
     if (!ReadReportBlob(WriteReportBlob(report), QuickRep, &error))
         throw EReadError(error);

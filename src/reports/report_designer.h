@@ -186,6 +186,10 @@ private:
     QPoint press_;        // where the last press was
     bool moved_ = false;  // the selected object moved since the last press
     bool settingsShown_ = false;
+    // The stored report could be read only in part: what is on screen is not
+    // the whole report, so saving it would overwrite the stored one with less.
+    // A clear or a load that reads the whole report ends it.
+    bool partlyRead_ = false;
 };
 
 // The open designer, nullptr when none is open.

@@ -433,6 +433,96 @@ TEST_F(ReportDesigner, CopiesFollowTheTableOfTheirClass)
     });
 }
 
+// A release on the page outside every band places on the report body; a
+// cancelled picture dialog leaves no fixed picture; "前面" and "后面" restack
+// the selected object without marking the report; after the expression
+// builder closed, the mouse places again.
+TEST_F(ReportDesigner, BodyPlacementPicturesAndStacking)
+{
+    withDesigner([&](TFormQRDesign& w) {
+        TControl* detail = bandOn(w, TQRBandType::rbDetail, 60);
+        QWidget* page = viewOf(w, w.QuickRep);
+        const QPoint below = QPoint(300, detail->Top() + detail->Height() + 80);
+        ASSERT_TRUE(w.ScrollBox1->viewport()->rect().contains(page->mapTo(w.ScrollBox1->viewport(), below)));
+        w.ToolButton(QRTool::Label)->click();
+        QTest::mouseClick(page, Qt::LeftButton, {}, below);
+        const QList<TControl*> onBody = ChildrenOfClass(w.QuickRep, QStringLiteral("TQRLabel"));
+        ASSERT_EQ(onBody.size(), 1);
+        EXPECT_EQ(onBody.first()->Owner(), w.QuickRep);
+        EXPECT_EQ(onBody.first()->Name(), QStringLiteral("TQRLabel0"));
+        EXPECT_EQ(ReportObjectListEntries(w.QuickRep), QStringList{QStringLiteral("QuickRep-TQRLabel0")});
+
+        {
+            ScriptedDialogs d;
+            d.expectOpenFile(QString());
+            EXPECT_EQ(place(w, QRTool::Image, detail, {10, 10}), nullptr);
+        }
+        EXPECT_TRUE(ChildrenOfClass(detail, QStringLiteral("TQRImage")).isEmpty());
+        EXPECT_EQ(w.CurrentTool(), QRTool::None);
+
+        TControl* first = newObject(w, detail, "TQRLabel", QStringLiteral("TQRLabel1"), {0, 0, 50, 17});
+        TControl* second = newObject(w, detail, "TQRShape", QStringLiteral("TQRShape0"), {0, 20, 50, 17});
+        SystemInfo.ReportModified = false;
+        w.SelectObject(first);
+        w.BitBtnFront->click();
+        EXPECT_EQ(detail->Controls(detail->ControlCount() - 1), first);
+        w.SelectObject(second);
+        w.BitBtnBack->click();
+        EXPECT_EQ(detail->Controls(0), second);
+        EXPECT_FALSE(SystemInfo.ReportModified);
+
+        TControl* expr = newObject(w, detail, "TQRExpr", QStringLiteral("TQRExpr0"), {200, 0, 100, 17});
+        w.SelectObject(expr);
+        {
+            ScriptedDialogs d;
+            d.expectModal(QStringLiteral("DlgExpression"), [](QDialog&) { return int(mrCancel); });
+            w.ButtonExpression->click();
+        }
+        EXPECT_NE(place(w, QRTool::Label, detail, {300, 30}), nullptr);
+        QTest::mouseClick(viewOf(w, first), Qt::LeftButton, {}, {3, 3});
+        EXPECT_EQ(w.SelectedControl(), first);
+        SystemInfo.ReportModified = false;
+    });
+}
+
+// A stored report that reads only in part is shown as far as it was read,
+// and saving does not overwrite the stored report with that part; after
+// "清空报表" a new design is saved.
+TEST_F(ReportDesigner, APartlyReadReportIsNotSavedOverTheStoredOne)
+{
+    add(band(TQRBandType::rbTitle), "TQRLabel", QStringLiteral("Head"));
+    add(band(TQRBandType::rbDetail), "TQRLabel", QStringLiteral("Row"));
+    store();
+    const QByteArray whole = DataMdl->TableQRep->FieldByName(QStringLiteral("QRep"))->AsBytes();
+    const QByteArray damaged = whole.left(whole.size() - 3);
+    storeBlob(damaged);
+    auto storedNow = [] { return DataMdl->TableQRep->FieldByName(QStringLiteral("QRep"))->AsBytes(); };
+    {
+        ScriptedDialogs d;
+        d.expectMessage(QStringLiteral("格式已损坏"));
+        d.expectModal(QStringLiteral("FormQRDesign"), [&](QDialog& dialog) {
+            auto& w = static_cast<TFormQRDesign&>(dialog);
+            EXPECT_NE(ReportBand(w.QuickRep, TQRBandType::rbTitle), nullptr);  // what was read
+            {
+                ScriptedDialogs refused;
+                refused.expectMessage(QStringLiteral("请先“清空报表”再保存"), IDOK, QStringLiteral("保存报表"));
+                w.ButtonQRSave->click();
+            }
+            EXPECT_EQ(storedNow(), damaged);
+            w.BitBtnClear->click();
+            bandOn(w, TQRBandType::rbDetail);
+            w.ButtonQRSave->click();
+            EXPECT_FALSE(SystemInfo.ReportModified);
+            return int(mrOk);
+        });
+        form->MenuInfoEditClick();
+    }
+    EXPECT_NE(storedNow(), damaged);
+    const std::unique_ptr<TControl> stored = storedReport();
+    EXPECT_NE(ReportBand(stored.get(), TQRBandType::rbDetail), nullptr);
+    EXPECT_EQ(ReportBand(stored.get(), TQRBandType::rbDetail)->ControlCount(), 0);
+}
+
 // Closing: a change asks "是否将当前报表格式保存?"; Yes whose save is refused
 // (no name) keeps the designer open with the design; No deletes the row of
 // a report never saved; a clear followed by closing asks nothing and keeps
@@ -584,6 +674,55 @@ TEST_F(ReportDesigner, TheRichTextEditorWritesFormattedTextWithPlaceholders)
     });
 }
 
+
+// The rich-text editor asks nothing when nothing changed; a field chosen
+// while text is selected replaces the selection; with no selection the
+// style buttons set what the next typed text gets.
+TEST_F(ReportDesigner, TheRichTextEditorAsksOnlyForChangesAndReplacesTheSelection)
+{
+    withDesigner([&](TFormQRDesign& w) {
+        TControl* detail = bandOn(w, TQRBandType::rbDetail);
+        TControl* rich = newObject(w, detail, "TQRRichText", QStringLiteral("TQRRichText0"), {0, 0, 300, 40});
+        SubObject<TStrings>(rich, QStringLiteral("Lines"))->SetText(QStringLiteral("Price: XYZ"));
+        w.SelectObject(rich);
+        ScriptedDialogs d;
+        d.expectModal(QStringLiteral("FormRichEdit"), [&](QDialog& dialog) {
+            auto& e = static_cast<TFormRichEdit&>(dialog);
+            EXPECT_EQ(e.Editor->toPlainText(), QStringLiteral("Price: XYZ"));
+            EXPECT_TRUE(e.FormCloseQuery());  // unchanged: no question
+            EXPECT_TRUE(e.StatusPanels[1]->text().isEmpty());
+            QTextCursor c = e.Editor->textCursor();
+            c.setPosition(7);
+            c.setPosition(10, QTextCursor::KeepAnchor);
+            e.Editor->setTextCursor(c);
+            e.ComboBoxDataFieldEnter();
+            e.ComboBoxDataField->setCurrentIndex(e.ComboBoxDataField->findText(QStringLiteral("Qty")));
+            emit e.ComboBoxDataField->activated(e.ComboBoxDataField->currentIndex());
+            EXPECT_EQ(e.Editor->toPlainText(), QStringLiteral("Price: {[Qty]}"));
+            e.Editor->moveCursor(QTextCursor::End);
+            e.ItalicButton->click();
+            QTest::keyClicks(e.Editor, QStringLiteral("!"));
+            EXPECT_TRUE(e.CurrentAttributes().fontItalic());
+            EXPECT_EQ(e.StatusPanels[0]->text(), QStringLiteral("行:   1   列:  16"));
+            {
+                ScriptedDialogs save;
+                save.expectMessage(QStringLiteral("保存改变到报表吗?"), IDYES);
+                EXPECT_TRUE(e.FormCloseQuery());
+            }
+            return int(mrOk);
+        });
+        w.ButtonExpression->click();
+        QTextDocument doc;
+        ReadRtf(SubObject<TStrings>(rich, QStringLiteral("Lines"))->Text(), doc);
+        EXPECT_EQ(doc.toPlainText(), QStringLiteral("Price: {[Qty]}!"));
+        QTextCursor at(&doc);
+        at.setPosition(15);
+        EXPECT_TRUE(at.charFormat().fontItalic());
+        at.setPosition(3);
+        EXPECT_FALSE(at.charFormat().fontItalic());
+        SystemInfo.ReportModified = false;
+    });
+}
 
 // A report designed through the window (title, detail and summary bands, a
 // data text, a rich text with a bold placeholder, a total) and saved opens
