@@ -695,6 +695,7 @@ TEST_F(ReportDesigner, TheRichTextEditorAsksOnlyForChangesAndReplacesTheSelectio
             c.setPosition(7);
             c.setPosition(10, QTextCursor::KeepAnchor);
             e.Editor->setTextCursor(c);
+            EXPECT_EQ(e.StatusPanels[0]->text(), QStringLiteral("行:   1   列:   8"));  // where the selection starts
             e.ComboBoxDataFieldEnter();
             e.ComboBoxDataField->setCurrentIndex(e.ComboBoxDataField->findText(QStringLiteral("Qty")));
             emit e.ComboBoxDataField->activated(e.ComboBoxDataField->currentIndex());

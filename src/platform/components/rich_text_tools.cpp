@@ -221,5 +221,8 @@ void RichEditShowSelection(const QTextEdit* edit, const RichEditToolControls& t)
     t.FontName->setCurrentText(families.isEmpty() ? edit->font().family() : families.first());
     const Qt::Alignment a = block.alignment() & Qt::AlignHorizontal_Mask;
     (a & Qt::AlignHCenter ? t.CenterAlign : (a & Qt::AlignRight) ? t.RightAlign : t.LeftAlign)->setChecked(true);
-    t.CaretPanel->setText(RichEditCaretText(cursor.blockNumber() + 1, cursor.positionInBlock() + 1));
+    // The line and column of the selection's start, whichever way it was made.
+    QTextCursor start(edit->document());
+    start.setPosition(cursor.selectionStart());
+    t.CaretPanel->setText(RichEditCaretText(start.blockNumber() + 1, start.positionInBlock() + 1));
 }
