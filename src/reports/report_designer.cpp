@@ -4,6 +4,7 @@
 #include "reports/report_designer.h"
 
 #include "core/data_module.h"
+#include "core/main_window.h"
 #include "core/system_info.h"
 #include "dataview/drop_down_combo.h"
 #include "inputdesign/design_panel_settings.h"
@@ -535,8 +536,12 @@ void TFormQRDesign::SpeedButtonObjectCopyClick()
 void TFormQRDesign::BitBtnQRShowClick()
 {
     ButtonQRSaveClick();
-    // The stored report in the preview, as "打开报表" shows it.
-    ShowCurrentReport();
+    // The stored report in the preview through the main window's "打开报表",
+    // which also refuses a row that holds no stored report.
+    if (MainForm)
+        MainForm->MenuInfoDocShowClick();
+    else
+        ShowCurrentReport();
 }
 
 void TFormQRDesign::TakeReport(const TControl* report)

@@ -485,6 +485,43 @@ TEST_F(ReportDesigner, BodyPlacementPicturesAndStacking)
     });
 }
 
+// "预览报表" saves and previews the stored report; on a report without a
+// name the save is refused and the preview shows what was stored before,
+// here nothing, which the preview refuses.
+TEST_F(ReportDesigner, PreviewSavesFirstAndShowsTheStoredReport)
+{
+    DataMdl->TableQRep->First();
+    withDesigner([&](TFormQRDesign& w) {
+        TControl* title = bandOn(w, TQRBandType::rbTitle, 30);
+        TControl* label = newObject(w, title, "TQRLabel", QStringLiteral("TQRLabel0"), {10, 5, 200, 17});
+        label->SetCaption(QStringLiteral("Preview me"));
+        QStringList shown;
+        ScriptedDialogs d;
+        d.expectModal(QStringLiteral("FormRptShow"), [&](QDialog& dialog) {
+            shown = previewTexts(static_cast<TReportShowForm&>(dialog));
+            return int(mrOk);
+        });
+        d.allowUnexpected = true;  // the log of opening the report
+        w.BitBtnQRShow->click();
+        EXPECT_TRUE(shown.contains(QStringLiteral("Preview me"))) << shown.join(QLatin1Char('|')).toStdString();
+        EXPECT_FALSE(SystemInfo.ReportModified);
+    });
+
+    DataMdl->TableQRep->Append();
+    DataMdl->TableQRep->FieldByName(QStringLiteral("QRName"))->setAsString(QString());
+    ScriptedDialogs d;
+    d.expectModal(QStringLiteral("FormQRDesign"), [&](QDialog& dialog) {
+        auto& w = static_cast<TFormQRDesign&>(dialog);
+        ScriptedDialogs refused;
+        refused.expectMessage(QStringLiteral("请在保存前在报表格式栏里定义好报表名字!"), IDOK, QStringLiteral("保存报表"));
+        refused.expectMessage(QStringLiteral("当前报表没有设置完毕！请选择表格界面。"), IDOK, QStringLiteral("打开报表"));
+        w.BitBtnQRShow->click();
+        SystemInfo.ReportModified = false;
+        return int(mrOk);
+    });
+    ShowReportDesigner(nullptr, TReportDesignerUse::Finish);
+}
+
 // A stored report that reads only in part is shown as far as it was read,
 // and saving does not overwrite the stored report with that part; after
 // "清空报表" a new design is saved.
