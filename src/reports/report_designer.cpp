@@ -4,7 +4,6 @@
 #include "reports/report_designer.h"
 
 #include "core/data_module.h"
-#include "core/main_window.h"
 #include "core/system_info.h"
 #include "dataview/drop_down_combo.h"
 #include "inputdesign/design_panel_settings.h"
@@ -19,6 +18,7 @@
 #include "reports/report_designer_entry.h"
 #include "reports/report_runner.h"
 #include "reports/report_settings_entry.h"
+#include "tree/node_objects.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -536,12 +536,15 @@ void TFormQRDesign::SpeedButtonObjectCopyClick()
 void TFormQRDesign::BitBtnQRShowClick()
 {
     ButtonQRSaveClick();
-    // The stored report in the preview through the main window's "打开报表",
-    // which also refuses a row that holds no stored report.
-    if (MainForm)
-        MainForm->MenuInfoDocShowClick();
-    else
-        ShowCurrentReport();
+    // The stored report in the preview, as "打开报表" shows it: a row that
+    // holds no stored report is refused with that command's box.
+    if (NodeObjectDesignMissing(NodeObjectKind::Report)) {
+        const NodeObjectTraits& t = NodeObjectTraitsOf(NodeObjectKind::Report);
+        MessageBox(QString::fromUtf8(t.noDesignOpenText), QString::fromUtf8(t.noDesignOpenCaption),
+                   MB_OK | MB_ICONINFORMATION);
+        return;
+    }
+    ShowCurrentReport();
 }
 
 void TFormQRDesign::TakeReport(const TControl* report)
