@@ -306,6 +306,23 @@ TEST_F(ReportDesigner, EachPropertyRowWritesTheStoredReport)
             emit(w.*edit)->editingFinished();
         };
     };
+    // The "..." buttons answered by the font and colour dialogs.
+    auto font = [](const char* family, int pixels, QPushButton* W::*button) {
+        return [=](W& w) {
+            QFont f(QString::fromLatin1(family));
+            f.setPixelSize(pixels);
+            ScriptedDialogs d;
+            d.expectFont(f);
+            (w.*button)->click();
+        };
+    };
+    auto color = [](QColor c, QPushButton* W::*button) {
+        return [=](W& w) {
+            ScriptedDialogs d;
+            d.expectColor(c);
+            (w.*button)->click();
+        };
+    };
     const struct Case {
         const char* object;
         std::function<void(W&)> act;
@@ -329,12 +346,17 @@ TEST_F(ReportDesigner, EachPropertyRowWritesTheStoredReport)
         {"TQRLabel0", type(&W::MaskEditFrameWidth, ""), "Frame.Width", 1},
         {"TQRLabel0", choose(&W::ComboBoxTransparent, 0), "Transparent", false},
         {"TQRLabel0", choose(&W::ComboBoxWordWrap, 0), "WordWrap", false},
+        {"TQRLabel0", font("Arial", 20, &W::ButtonFont), "Font.Name", QStringLiteral("Arial")},
+        {"TQRLabel0", [](W&) {}, "Font.Height", -20},
+        {"TQRLabel0", color(Qt::red, &W::ButtonFrameColor), "Frame.Color", 0x0000FF},
         {"TQRDBText0", [](W& w) { w.ComboBoxDataSetEnter(); w.ComboBoxDataSet->setCurrentIndex(0); emit w.ComboBoxDataSet->activated(0); w.ComboBoxDataField->setCurrentIndex(w.ComboBoxDataField->findText(QStringLiteral("Qty"))); emit w.ComboBoxDataField->activated(w.ComboBoxDataField->currentIndex()); }, "DataField", QStringLiteral("Qty")},
         {"TQRDBText0", [](W&) {}, "Alignment", 1},  // a number field's text is right-aligned
         {"TQRDBText0", type(&W::MaskEditMask, "0.00"), "Mask", QStringLiteral("0.00")},
         {"TQRExpr0", choose(&W::ComboBoxResetAfterPrint, 1), "ResetAfterPrint", true},
         {"TQRExprMemo0", choose(&W::ComboBoxRemoveBlankLines, 1), "RemoveBlankLines", true},
         {"TQRShape0", choose(&W::ComboBoxBrushStyle, 1), "Brush.Style", 1},
+        {"TQRShape0", color(Qt::blue, &W::ButtonBrushColor), "Brush.Color", 0xFF0000},
+        {"TQRShape0", color(Qt::green, &W::ButtonPenColor), "Pen.Color", 0x00FF00},
         {"TQRShape0", choose(&W::ComboBoxPenMode, 14), "Pen.Mode", 14},
         {"TQRShape0", choose(&W::ComboBoxPenStyle, 3), "Pen.Style", 3},
         {"TQRShape0", type(&W::MaskEditPenWidth, "3"), "Pen.Width", 3},
