@@ -114,23 +114,7 @@ TFormRichTextEdit::TFormRichTextEdit(TFormInput* owner) : QDialog(owner), input_
     StandardToolBar->addSeparator();
     BulletsButton = button("BulletsButton", "项目符号", "•");
 
-    Ruler = new QLabel(this);
-    Ruler->setObjectName(QStringLiteral("Ruler"));
-    Ruler->setFixedHeight(26);
-    // The tick marks run past any width; the ruler takes the window's.
-    Ruler->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    Ruler->setFrameStyle(QFrame::Panel | QFrame::Raised);
-    Ruler->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
-    Ruler->setTextFormat(Qt::PlainText);
-    auto mark = [this](const char* name, const char* glyph, int top) {
-        auto* l = new QLabel(QString::fromUtf8(glyph), Ruler);
-        l->setObjectName(QLatin1String(name));
-        l->move(2, top);
-        return l;
-    };
-    FirstInd = mark("FirstInd", "▼", 0);
-    LeftInd = mark("LeftInd", "▲", 12);
-    RightInd = mark("RightInd", "▲", 12);
+    Ruler = RichEditRuler(this, FirstInd, LeftInd, RightInd);
     lay->addWidget(Ruler);
 
     Editor = new TDBRichEditView(nullptr, this);

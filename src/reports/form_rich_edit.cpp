@@ -84,23 +84,10 @@ TFormRichEdit::TFormRichEdit(QWidget* owner) : QDialog(owner), designer_(qobject
     bar->addSeparator();
     BulletsButton = button("BulletsButton", "项目符号", "•", true);
 
-    Ruler = new QLabel(this);
-    Ruler->setObjectName(QStringLiteral("Ruler"));
-    Ruler->setFixedHeight(26);
-    Ruler->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    Ruler->setFrameStyle(QFrame::Panel | QFrame::Raised);
-    Ruler->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
-    Ruler->setTextFormat(Qt::PlainText);
-    auto mark = [this](const char* name, const char* glyph, int top) {
-        auto* l = new QLabel(QString::fromUtf8(glyph), Ruler);
-        l->setObjectName(QLatin1String(name));
-        l->move(2, top);
-        l->installEventFilter(this);
-        return l;
-    };
-    FirstInd = mark("FirstInd", "▼", 0);
-    LeftInd = mark("LeftInd", "▲", 12);
-    RightInd = mark("RightInd", "▲", 12);
+    Ruler = RichEditRuler(this, FirstInd, LeftInd, RightInd);
+    // The markers are dragged with the mouse.
+    for (QLabel* marker : {FirstInd, LeftInd, RightInd})
+        marker->installEventFilter(this);
     lay->addWidget(Ruler);
 
     Editor = new QTextEdit(this);
@@ -153,7 +140,6 @@ void TFormRichEdit::FormCreate()
     QStringList names = QFontDatabase::families();
     names.sort(Qt::CaseInsensitive);
     FontName->addItems(names);
-    Ruler->setText(QStringLiteral("\t|").repeated(100));
     SelectionChange();
 }
 

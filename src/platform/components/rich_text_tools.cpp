@@ -162,6 +162,29 @@ void setIndents(QTextBlockFormat& b, int first, int left, int right)
 
 }  // namespace
 
+QLabel* RichEditRuler(QWidget* parent, QLabel*& first, QLabel*& left, QLabel*& right)
+{
+    auto* ruler = new QLabel(parent);
+    ruler->setObjectName(QStringLiteral("Ruler"));
+    ruler->setFixedHeight(26);
+    // The tick marks run past any width; the ruler takes the window's.
+    ruler->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    ruler->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    ruler->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
+    ruler->setTextFormat(Qt::PlainText);
+    ruler->setText(QStringLiteral("\t|").repeated(100));
+    auto mark = [ruler](const char* name, const char* glyph, int top) {
+        auto* l = new QLabel(QString::fromUtf8(glyph), ruler);
+        l->setObjectName(QLatin1String(name));
+        l->move(2, top);
+        return l;
+    };
+    first = mark("FirstInd", "▼", 0);
+    left = mark("LeftInd", "▲", 12);
+    right = mark("RightInd", "▲", 12);
+    return ruler;
+}
+
 RichEditRulerMarks RichEditRulerMarksOf(const QTextBlockFormat& block, int rulerWidth)
 {
     const double first = firstIndentOf(block);

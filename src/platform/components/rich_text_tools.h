@@ -61,6 +61,11 @@ void RichEditDropFirstMark(QTextBlockFormat& block, int firstMarkLeft, int leftM
 void RichEditDropLeftMark(QTextBlockFormat& block, int leftMarkLeft, int offset);
 void RichEditDropRightMark(QTextBlockFormat& block, int rightMarkLeft, int offset, int rulerWidth);
 
+// The ruler panel with its tick marks ("Ruler": 100 tabs each followed by a
+// bar) and its three indent markers ("FirstInd" above, "LeftInd" and
+// "RightInd" below), returned in the last three arguments.
+QLabel* RichEditRuler(QWidget* parent, QLabel*& first, QLabel*& left, QLabel*& right);
+
 // The tool controls of a rich-text editor that show the text at the caret.
 struct RichEditToolControls {
     QAbstractButton* Bold = nullptr;
