@@ -425,6 +425,47 @@ TEST_F(ReportDesigner, TheRowsOfTheSelectedKind)
     });
 }
 
+// On a node with detail tables the data-set list offers them after
+// "(主表)": a data text bound to one shows its name and field when selected
+// again, a number field right-aligns it, one without a data set shows
+// "(主表)", and saving names each data set in its HelpKeyword.
+TEST_F(ReportDesigner, DataTextsBindToTheNodesDetailTables)
+{
+    open(kMasterDetail);
+    ASSERT_NE(DataMdl->FindDetailAdoTable(QStringLiteral("Orders")), nullptr);
+    auto* w = new TFormQRDesign(form.get());
+    w->FormShow();
+    TControl* detail = bandOn(*w, TQRBandType::rbDetail, 60);
+    TControl* order = newObject(*w, detail, "TQRDBText", QStringLiteral("TQRDBText0"), {0, 0, 80, 17});
+    TControl* loose = newObject(*w, detail, "TQRDBText", QStringLiteral("TQRDBText1"), {100, 0, 80, 17});
+    w->SelectObject(order);
+    w->ComboBoxDataSetEnter();
+    EXPECT_EQ(w->ComboBoxDataSet->count(), 3);
+    const int orders = w->ComboBoxDataSet->findText(QStringLiteral("Orders"));
+    ASSERT_EQ(orders, 1);
+    w->ComboBoxDataSet->setCurrentIndex(orders);
+    emit w->ComboBoxDataSet->activated(orders);
+    QObject* bound = order->slotReference(order->FindProp(QStringLiteral("DataSet"))->Index);
+    EXPECT_EQ(bound, DataMdl->FindDetailAdoTable(QStringLiteral("Orders")));
+    const int amount = w->ComboBoxDataField->findText(QStringLiteral("Amount"));
+    ASSERT_GE(amount, 0);
+    w->ComboBoxDataField->setCurrentIndex(amount);
+    emit w->ComboBoxDataField->activated(amount);
+    EXPECT_EQ(GetPropValue(order, QStringLiteral("Alignment")).toInt(), 1);
+
+    w->SelectObject(loose);
+    EXPECT_EQ(w->ComboBoxDataSet->currentText(), QStringLiteral("(主表)"));
+    w->SelectObject(order);
+    EXPECT_EQ(w->ComboBoxDataSet->currentText(), QStringLiteral("Orders"));
+    EXPECT_EQ(w->ComboBoxDataField->currentText(), QStringLiteral("Amount"));
+
+    RefreshDataSetKeywords(w->QuickRep);
+    EXPECT_EQ(order->HelpKeyword(), DataMdl->FindDetailAdoTable(QStringLiteral("Orders"))->CommandText());
+    EXPECT_TRUE(loose->HelpKeyword().isEmpty());
+    SystemInfo.ReportModified = false;
+    delete w;
+}
+
 // Copying a label at 10, 20 gives the next label at 16, 26 with its caption
 // and font, selected; a data text copies its data set but not its field.
 TEST_F(ReportDesigner, CopiesFollowTheTableOfTheirClass)
