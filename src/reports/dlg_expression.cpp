@@ -2,6 +2,7 @@
 
 #include "platform/exception_path.h"
 #include "core/data_module.h"
+#include "core/frame_access.h"
 #include "core/modal_form.h"
 #include "dataview/drop_down_combo.h"
 #include "inputdesign/design_binding.h"
@@ -161,4 +162,17 @@ void TDlgExpression::OKBtnClick()
 void ShowDlgExpression(TFormQRDesign* designer)
 {
     ShowReleasedModal(DlgExpression, designer);
+}
+
+bool TDlgExpression::event(QEvent* e)
+{
+    if (e->type() == QEvent::WindowActivate)
+        FormActivate();
+    return QDialog::event(e);
+}
+
+void TDlgExpression::FormActivate()
+{
+    if (MainFormWidget())
+        SetKeyboardLayout();
 }

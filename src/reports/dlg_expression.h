@@ -40,6 +40,9 @@ public:
     void FormShow();
     void FormPaint();
     void FormClose() {}
+    // The keyboard follows the chosen input method. (The designer's mouse
+    // handling rests while this modal dialog is in front.)
+    void FormActivate();
     void ComboBoxDataFieldEnter();
     void ComboBoxDataFieldChange();
     void ComboBoxFunctionChange();
@@ -47,6 +50,9 @@ public:
     void OKBtnClick();
     // Whether the small memo (a TQRExpr's expression) is the one edited.
     bool EditsExpression() const { return expression_; }
+
+protected:
+    bool event(QEvent* event) override;
 
 private:
     TControl* selected() const;

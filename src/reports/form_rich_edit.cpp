@@ -2,6 +2,7 @@
 
 #include "platform/exception_path.h"
 #include "core/data_module.h"
+#include "core/frame_access.h"
 #include "core/modal_form.h"
 #include "dataview/drop_down_combo.h"
 #include "inputdesign/design_binding.h"
@@ -335,4 +336,17 @@ void TFormRichEdit::resizeEvent(QResizeEvent* e)
 void ShowFormRichEdit(TFormQRDesign* designer)
 {
     ShowReleasedModal(FormRichEdit, designer);
+}
+
+bool TFormRichEdit::event(QEvent* e)
+{
+    if (e->type() == QEvent::WindowActivate)
+        FormActivate();
+    return QDialog::event(e);
+}
+
+void TFormRichEdit::FormActivate()
+{
+    if (MainFormWidget())
+        SetKeyboardLayout();
 }

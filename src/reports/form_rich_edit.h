@@ -49,6 +49,8 @@ public:
     // Asks "保存改变到报表吗?" when the text changed; false keeps the window open.
     bool FormCloseQuery();
     void FormClose();
+    // The keyboard follows the chosen input method.
+    void FormActivate();
     void FileSave();
     void SelectionChange();
     void ComboBoxDataFieldEnter();
@@ -65,6 +67,7 @@ public:
     QTextCharFormat CurrentAttributes() const;
 
 protected:
+    bool event(QEvent* event) override;
     void reject() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
