@@ -26,3 +26,16 @@ struct DesignPropRowSpec {
     bool AlwaysShown = false;
     int VisibleItems = 10;  // DropDown: entries shown when it opens
 };
+
+// A row of the kind with its caption, editor name and list entries (the
+// other fields at their defaults).
+inline DesignPropRowSpec DesignPropRow(const char* caption, const char* editorName, DesignPropRowSpec::EditorKind kind,
+                                       QStringList items = {})
+{
+    DesignPropRowSpec r;
+    r.Caption = QString::fromUtf8(caption);
+    r.EditorName = QLatin1String(editorName);
+    r.Kind = kind;
+    r.Items = std::move(items);
+    return r;
+}

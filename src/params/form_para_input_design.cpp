@@ -218,12 +218,7 @@ void TFormParaInputDesign::buildPropertyPanel()
     using K = DesignPropRowSpec;
     // The choice lists offer the input designer's texts for the same rows.
     auto row = [](const char* caption, const char* name, K::EditorKind kind, QStringList items = {}) {
-        DesignPropRowSpec r;
-        r.Caption = QString::fromUtf8(caption);
-        r.EditorName = QLatin1String(name);
-        r.Kind = kind;
-        r.Items = std::move(items);
-        return r;
+        return DesignPropRow(caption, name, kind, std::move(items));
     };
     auto list = [&](const char* caption, const char* name, R from) {
         return row(caption, name, K::List, InputPropRowOf(from).Items);

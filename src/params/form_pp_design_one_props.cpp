@@ -53,11 +53,7 @@ void TFormPPDesignOne::buildPropertyPane()
 {
     using K = DesignPropRowSpec;
     auto row = [](const char* caption, const char* name, K::EditorKind kind, QStringList items = {}, int maxLength = 0) {
-        DesignPropRowSpec r;
-        r.Caption = QString::fromUtf8(caption);
-        r.EditorName = QLatin1String(name);
-        r.Kind = kind;
-        r.Items = std::move(items);
+        DesignPropRowSpec r = DesignPropRow(caption, name, kind, std::move(items));
         r.MaxLength = maxLength;
         return r;
     };

@@ -261,11 +261,7 @@ const QList<DesignPropRowSpec>& ReportPropRows()
     using K = DesignPropRowSpec;
     static const QList<DesignPropRowSpec> rows = [] {
         auto row = [](const char* caption, const char* name, K::EditorKind kind, QStringList items = {}, int digits = 4) {
-            DesignPropRowSpec r;
-            r.Caption = QString::fromUtf8(caption);
-            r.EditorName = QLatin1String(name);
-            r.Kind = kind;
-            r.Items = std::move(items);
+            DesignPropRowSpec r = DesignPropRow(caption, name, kind, std::move(items));
             r.Digits = digits;
             return r;
         };
