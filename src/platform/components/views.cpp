@@ -164,6 +164,18 @@ protected:
             }
             return;
         }
+        if (is(control_, "TQRBand") || (control_->InheritsFrom(QStringLiteral("TQRPrintable")) &&
+                                        !control_->InheritsFrom(QStringLiteral("TQRCustomLabel")))) {
+            // Bands and printables that show no text of their own: a dotted
+            // outline (a band's bottom edge) and the name, so a design shows them.
+            p.setPen(QPen(QColor(160, 160, 160), 1, Qt::DotLine));
+            if (is(control_, "TQRBand"))
+                p.drawLine(r.bottomLeft(), r.bottomRight());
+            else
+                p.drawRect(r.adjusted(0, 0, -1, -1));
+            p.drawText(r.adjusted(2, 1, -2, -1), int(Qt::AlignLeft | Qt::AlignBottom), control_->Name());
+            return;
+        }
         if (is(control_, "TBevel")) {
             const int shape = intOf(control_, "Shape");
             if (shape == 6)
