@@ -527,9 +527,16 @@ QCborMap ExchangeServer::read(Session& s, const QCborMap& request)
         q.setConnection(library_.get());
         q.SQL.setText(sql);
         const QCborMap params = request.value(QStringLiteral("params")).toMap();
-        for (auto it = params.begin(); it != params.end(); ++it)
-            if (TParameter* p = q.Parameters.FindParam(it.key().toString()))
-                p->setValue(remote::fromWire(it.value()));
+        // Each value is bound to the placeholder of its name (":1" and the
+        // like, which a client's filled statement holds).
+        for (auto it = params.begin(); it != params.end(); ++it) {
+            const QString name = it.key().toString();
+            const QVariant value = remote::fromWire(it.value());
+            if (TParameter* p = q.Parameters.FindParam(name))
+                p->setValue(value);
+            else
+                q.Parameters.CreateParameter(name, ftUnknown, value);
+        }
         q.Open();
         checkServedColumns(q);
         return rowsReply(q);
