@@ -7,6 +7,7 @@
 #include "core/schema_target_connection.h"
 #include "dataview/dataset_grid_model.h"
 #include "dataview/node_settings_ui.h"
+#include "exchange/dlg_sel_data.h"
 #include "exchange/form_data_exchange_for_client.h"
 #include "exchange/remote_exchange.h"
 #include "exchange/remote_protocol.h"
@@ -88,21 +89,11 @@ TDlgSelDataForClient::TDlgSelDataForClient(QWidget* owner)
     MemoSQL->setMaximumHeight(90);
     grid->addWidget(MemoSQL, 1, 1);
     layout->addLayout(grid);
-    layout->addWidget(new QLabel(QStringLiteral("数据内容："), this));
-    DBGridData = Named(new TDBGridEh(this), "DBGridData");
-    DBGridData->SetReadOnly(true);
-    model_ = new DataSetGridModel(this);
-    model_->setReadOnly(true);
-    DBGridData->setModel(model_);
-    layout->addWidget(DBGridData, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    ButtonAppSQL = Named(new QPushButton(QStringLiteral("应用查询"), this), "ButtonAppSQL");
-    OKBtn = Named(new QPushButton(QStringLiteral("确定"), this), "OKBtn");
-    OKBtn->setDefault(true);
-    buttons->addWidget(ButtonAppSQL);
-    buttons->addWidget(OKBtn);
-    layout->addLayout(buttons);
+    const SideDialogPreview preview = AddSideDialogPreview(this, layout);
+    DBGridData = preview.grid;
+    model_ = preview.model;
+    ButtonAppSQL = preview.apply;
+    OKBtn = preview.ok;
     resize(620, 520);
 
     connect(EditServerIP, &QLineEdit::editingFinished, this, [this] { GuardedCall([this] { EditServerIPExit(); }); });
@@ -281,12 +272,7 @@ bool TDlgSelDataForClient::previewClient(bool askParameters)
 void TDlgSelDataForClient::selectTable(const QString& name)
 {
     filling_ = true;
-    ComboBoxSelTable->setCurrentIndex(-1);
-    for (int i = 0; i < ComboBoxSelTable->count(); ++i)
-        if (ComboBoxSelTable->itemText(i).toUpper() == name.toUpper()) {
-            ComboBoxSelTable->setCurrentIndex(i);
-            break;
-        }
+    SelectTableEntry(ComboBoxSelTable, name);
     filling_ = false;
 }
 
@@ -312,11 +298,7 @@ void TDlgSelDataForClient::RadioGroupDataSourscClick()
     } else if (DataSourceIndex() == 0) {
         Editdestination->clear();
         ButtonSelectLib->setEnabled(false);
-        TADOConnection& library = *DataMdl->ADOConnection;
-        names = library.TableNames();
-        names.sort(Qt::CaseInsensitive);
-        names << kNoData;
-        FilterTableNames(names, BackendOfConnection(library));
+        names = LibrarySideTables(*DataMdl->ADOConnection);
         selected = form_->CurrentRow()->Client.Data;
     } else {
         // "系统外部": the row's own connection stays; nothing is listed.
@@ -356,14 +338,9 @@ void TDlgSelDataForClient::ComboBoxSelTableClick()
 
 void TDlgSelDataForClient::CheckBoxUseSQLClick()
 {
-    const bool sql = CheckBoxUseSQL->isChecked();
-    if (sql) {
-        filling_ = true;
-        ComboBoxSelTable->setCurrentIndex(-1);
-        filling_ = false;
-    }
-    ComboBoxSelTable->setEnabled(!sql);
-    MemoSQL->setEnabled(sql);
+    filling_ = true;
+    SwitchSideToStatement(ComboBoxSelTable, MemoSQL, CheckBoxUseSQL->isChecked());
+    filling_ = false;
 }
 
 void TDlgSelDataForClient::ButtonAppSQLClick()

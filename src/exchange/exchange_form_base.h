@@ -26,6 +26,53 @@ class QProgressBar;
 class QPushButton;
 class QTableWidget;
 
+// The rows of the selected group and the selected row, for a window's own
+// row type (a struct with ID and Caption).
+template <class Row>
+class ExchangeRows {
+public:
+    // Takes the rows of a group and returns their captions in order.
+    QStringList Load(QList<Row> rows)
+    {
+        rows_ = std::move(rows);
+        QStringList captions;
+        for (const Row& r : rows_)
+            captions << r.Caption;
+        return captions;
+    }
+    void Clear() { rows_.clear(); }
+    void Add(Row row) { rows_ << std::move(row); }
+    void Forget(const QString& caption)
+    {
+        rows_.erase(std::remove_if(rows_.begin(), rows_.end(), [&](const Row& r) { return r.Caption == caption; }),
+                    rows_.end());
+    }
+    // Makes the first row named `caption` the current one; false (and an
+    // empty current row) for an empty caption or a name not loaded.
+    bool Select(const QString& caption)
+    {
+        for (const Row& r : rows_)
+            if (!caption.isEmpty() && r.Caption == caption) {
+                current_ = r;
+                return true;
+            }
+        current_ = Row();
+        return false;
+    }
+    // Puts the current row, as it was changed, back into the list.
+    void Keep()
+    {
+        for (Row& r : rows_)
+            if (r.ID == current_.ID)
+                r = current_;
+    }
+    Row& Current() { return current_; }
+
+private:
+    QList<Row> rows_;
+    Row current_;
+};
+
 class ExchangeFormBase : public QDialog {
     Q_OBJECT
 public:

@@ -104,36 +104,21 @@ void TFormDataExchange::FormClose()
 // The rows
 // ---------------------------------------------------------------------------
 
-QStringList TFormDataExchange::loadGroup(const QString& group)
-{
-    rows_ = store_->Rows(group);
-    QStringList captions;
-    for (const ExchangeRow& r : rows_)
-        captions << r.Caption;
-    return captions;
-}
+QStringList TFormDataExchange::loadGroup(const QString& group) { return rows_.Load(store_->Rows(group)); }
 
 void TFormDataExchange::addExchange(const QString& group, const QString& caption)
 {
-    rows_ << store_->AddExchange(group, caption);
+    rows_.Add(store_->AddExchange(group, caption));
 }
 
-void TFormDataExchange::forgetExchange(const QString& caption)
-{
-    rows_.erase(std::remove_if(rows_.begin(), rows_.end(), [&](const ExchangeRow& r) { return r.Caption == caption; }),
-                rows_.end());
-}
+void TFormDataExchange::forgetExchange(const QString& caption) { rows_.Forget(caption); }
 
 bool TFormDataExchange::selectExchange(const QString& caption)
 {
-    for (const ExchangeRow& r : rows_)
-        if (!caption.isEmpty() && r.Caption == caption) {
-            row_ = r;
-            switches_ = {r.Append, r.SameSkip, r.ServerSide};
-            return true;
-        }
-    row_ = ExchangeRow();
-    return false;
+    if (!rows_.Select(caption))
+        return false;
+    switches_ = {row_.Append, row_.SameSkip, row_.ServerSide};
+    return true;
 }
 
 void TFormDataExchange::showExchange()
@@ -190,9 +175,7 @@ void TFormDataExchange::chooseSide(bool source)
         TFormDataExchange* form;
         ~Reload()
         {
-            for (ExchangeRow& r : form->rows_)
-                if (r.ID == form->row_.ID)
-                    r = form->row_;
+            form->rows_.Keep();
             form->reloadAfterSideChoice();
         }
     } reload{this};
@@ -215,9 +198,7 @@ void TFormDataExchange::storeMap(const StoredFieldMap& stored)
     saved.ReplaceTargetFileds = stored.ReplaceTargetFileds;
     store_->SaveMap(saved);
     row_ = saved;
-    for (ExchangeRow& r : rows_)
-        if (r.ID == row_.ID)
-            r = row_;
+    rows_.Keep();
 }
 
 int TFormDataExchange::sourceRowCount() { return ADODataSetResource->RecordCount(); }

@@ -51,7 +51,7 @@ protected:
     QLayout* buildSides(QWidget* parent) override;
     ExchangeGroupTable& table() override { return *store_; }
     QStringList loadGroup(const QString& group) override;
-    void forgetGroup() override { rows_.clear(); }
+    void forgetGroup() override { rows_.Clear(); }
     void addExchange(const QString& group, const QString& caption) override;
     void forgetExchange(const QString& caption) override;
     bool selectExchange(const QString& caption) override;
@@ -67,8 +67,8 @@ private:
     std::unique_ptr<ExchangeStore> store_;
     std::unique_ptr<TADOConnection> sourceConnection_;
     std::unique_ptr<TADOConnection> targetConnection_;
-    QList<ExchangeRow> rows_;   // the selected group's rows
-    ExchangeRow row_;           // the selected exchange
+    ExchangeRows<ExchangeRow> rows_;          // the selected group's rows
+    ExchangeRow& row_ = rows_.Current();  // the selected exchange
 };
 
 extern TFormDataExchange* FormDataExchange;

@@ -142,44 +142,21 @@ void TFormDataExchangeForClient::FormClose()
 // The rows
 // ---------------------------------------------------------------------------
 
-QStringList TFormDataExchangeForClient::loadGroup(const QString& group)
-{
-    rows_ = store_->Rows(group);
-    QStringList captions;
-    for (const RemoteExchangeRow& r : rows_)
-        captions << r.Caption;
-    return captions;
-}
+QStringList TFormDataExchangeForClient::loadGroup(const QString& group) { return rows_.Load(store_->Rows(group)); }
 
 void TFormDataExchangeForClient::addExchange(const QString& group, const QString& caption)
 {
-    rows_ << store_->AddExchange(group, caption);
+    rows_.Add(store_->AddExchange(group, caption));
 }
 
-void TFormDataExchangeForClient::forgetExchange(const QString& caption)
-{
-    rows_.erase(std::remove_if(rows_.begin(), rows_.end(),
-                               [&](const RemoteExchangeRow& r) { return r.Caption == caption; }),
-                rows_.end());
-}
+void TFormDataExchangeForClient::forgetExchange(const QString& caption) { rows_.Forget(caption); }
 
 bool TFormDataExchangeForClient::selectExchange(const QString& caption)
 {
-    for (const RemoteExchangeRow& r : rows_)
-        if (!caption.isEmpty() && r.Caption == caption) {
-            row_ = r;
-            switches_ = {r.Append, r.SameSkip, r.ServerSide};
-            return true;
-        }
-    row_ = RemoteExchangeRow();
-    return false;
-}
-
-void TFormDataExchangeForClient::keepRow()
-{
-    for (RemoteExchangeRow& r : rows_)
-        if (r.ID == row_.ID)
-            r = row_;
+    if (!rows_.Select(caption))
+        return false;
+    switches_ = {row_.Append, row_.SameSkip, row_.ServerSide};
+    return true;
 }
 
 void TFormDataExchangeForClient::showExchange()
@@ -236,7 +213,7 @@ void TFormDataExchangeForClient::SocketConnectionAfterConnect()
         row_.Port() != SocketConnection->Port())
         return;
     store_->SaveFingerprint(row_, SocketConnection->Fingerprint());
-    keepRow();
+    rows_.Keep();
 }
 
 bool TFormDataExchangeForClient::CheckServerUser()
@@ -336,7 +313,7 @@ void TFormDataExchangeForClient::chooseSide(bool server)
         TFormDataExchangeForClient* form;
         ~Reload()
         {
-            form->keepRow();
+            form->rows_.Keep();
             form->reloadAfterSideChoice();
         }
     } reload{this};
@@ -354,7 +331,7 @@ void TFormDataExchangeForClient::DBRadioGroupUpdateTypeClick()
     if (SidesOpen())
         ButtonSaveClick();
     store_->SaveDirection(row_, direction);
-    keepRow();
+    rows_.Keep();
     ComboBoxDataExchangeCaptionChange();
 }
 
@@ -371,7 +348,7 @@ void TFormDataExchangeForClient::storeMap(const StoredFieldMap& stored)
     StoreRemoteFieldMap(saved, stored);
     store_->SaveMap(saved);
     row_ = saved;
-    keepRow();
+    rows_.Keep();
 }
 
 bool TFormDataExchangeForClient::checkBeforeRun()

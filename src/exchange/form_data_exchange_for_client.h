@@ -94,7 +94,7 @@ protected:
     QLayout* buildSides(QWidget* parent) override;
     ExchangeGroupTable& table() override { return *store_; }
     QStringList loadGroup(const QString& group) override;
-    void forgetGroup() override { rows_.clear(); }
+    void forgetGroup() override { rows_.Clear(); }
     void addExchange(const QString& group, const QString& caption) override;
     void forgetExchange(const QString& caption) override;
     bool selectExchange(const QString& caption) override;
@@ -108,15 +108,14 @@ protected:
     void runLoaded(const ExchangeProgressFn& progress) override;
 
 private:
-    void keepRow();
     bool trustNewServer(const QString& host, const QString& fingerprint);
     void refreshServerIdentities();
 
     std::unique_ptr<RemoteExchangeStore> store_;
     std::unique_ptr<TADOConnection> clientConnection_;
     std::unique_ptr<RemoteExchangeClient> socket_;
-    QList<RemoteExchangeRow> rows_;   // the selected group's rows
-    RemoteExchangeRow row_;           // the selected exchange
+    ExchangeRows<RemoteExchangeRow> rows_;          // the selected group's rows
+    RemoteExchangeRow& row_ = rows_.Current();  // the selected exchange
     bool userCheckFailed_ = false;    // the loaded exchange's server refused the login
     // Fingerprints accepted in this window for servers no row pins yet ("host:port").
     QHash<QString, QString> accepted_;
