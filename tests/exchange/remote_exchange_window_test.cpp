@@ -464,6 +464,60 @@ TEST_P(RemoteExchangeWindow, AServerStatementAsksItsParametersAndBindsThem)
     }, {QStringLiteral("1")});
 }
 
+TEST_P(RemoteExchangeWindow, AClientStatementWritesOnlyTheClientAndABadPortIsRefused)
+{
+    addStock("K1", "apple", 1);
+    define("upload");
+    load("upload");
+    const QString server = "ServerIP, ServerPort, ServerReType, ServerData, ServerFingerprint";
+    const QVariantList before = stored("upload", server);
+    sideDialog(false, [&](TDlgSelDataForClient& s) {
+        s.CheckBoxUseSQL->setChecked(true);
+        s.CheckBoxUseSQLClick();
+        EXPECT_FALSE(s.ComboBoxSelTable->isEnabled());
+        s.MemoSQL->setPlainText("SELECT Code, Name FROM Stock");
+        s.ButtonAppSQLClick();
+        EXPECT_EQ(window().ADODataSetClient->RecordCount(), 1);
+        s.OKBtnClick();
+    });
+    EXPECT_EQ(stored("upload", "ClientReType, ClientData"), (QVariantList{1, "SELECT Code, Name FROM Stock"}));
+    EXPECT_EQ(stored("upload", server), before);
+    // A port that is no number is refused when the edit is left; nothing is written.
+    sideDialog(true, [&](TDlgSelDataForClient& s) {
+        s.EditServerPort->setText("21x");
+        EXPECT_THROW(s.EditServerPortExit(), EConvertError);
+    });
+    EXPECT_EQ(stored("upload", server), before);
+}
+
+TEST_P(RemoteExchangeWindow, AServerWithoutUsersAsksForNoLogin)
+{
+    TFormDataExchangeForClient::RememberedServerUser.clear();
+    TFormDataExchangeForClient::RememberedServerPassword.clear();
+    const QString openLib = dir.filePath("open.Qel");
+    CreateEmptyLibrary(openLib);
+    {
+        TADOConnection db;
+        db.setConnectionString("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + openLib);
+        db.Open();
+        db.Execute("CREATE TABLE Goods ([ID] int IDENTITY(1,1) PRIMARY KEY CLUSTERED, [Code] varchar(20), "
+                   "[Name] varchar(50), [Qty] int)");
+    }
+    ExchangeServerProcess open;
+    QFile none(dir.filePath("none.ini"));
+    ASSERT_TRUE(none.open(QIODevice::WriteOnly));
+    none.close();
+    open.Start(openLib, certificate(), key(), dir.filePath("none.ini"), {"--open"});
+    RemoteExchangeRow row = define("upload");
+    RemoteExchangeStore(library()).SaveServerSide(row, {"127.0.0.1", open.Port(), 0, "Goods", fingerprint});
+    addStock("K1", "apple", 1);
+    ScriptedDialogs d;
+    d.expectMessage(QStringLiteral("数据交换完毕"));
+    load("upload");
+    window().ButtonExeGroupClick();
+    EXPECT_EQ(d.asked.size(), 1);
+}
+
 TEST_P(RemoteExchangeWindow, TheRightAndTheGroupAreCheckedAtTheEntry)
 {
     define("upload");

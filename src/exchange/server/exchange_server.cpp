@@ -344,8 +344,9 @@ QCborMap ExchangeServer::handle(Session& s, const QCborMap& request)
         } else if (op == QLatin1String("login")) {
             reply = login(s, request);
         } else {
-            // Everything else needs the session of a login.
-            if (s.user.isEmpty() || s.token.isEmpty() ||
+            // Everything else needs the session of a login (on a library
+            // served open the name may be empty).
+            if (s.token.isEmpty() ||
                 !ConstantTimeEquals(request.value(QStringLiteral("token")).toByteArray(), s.token))
                 throw Refused{QStringLiteral("没有登录，服务器拒绝处理请求。")};
             if (op == QLatin1String("tables"))
