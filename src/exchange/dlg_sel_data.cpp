@@ -40,17 +40,7 @@ TDlgSelData::TDlgSelData(QWidget* owner) : QDialog(owner), form_(qobject_cast<TF
     setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint | Qt::WindowSystemMenuHint);
     auto* layout = new QVBoxLayout(this);
 
-    auto* sourceBox = new QGroupBox(QStringLiteral("数据来源"), this);
-    auto* radios = new QHBoxLayout(sourceBox);
-    RadioGroupDataSoursc = new QButtonGroup(this);
-    RadioGroupDataSoursc->setObjectName(QStringLiteral("RadioGroupDataSoursc"));
-    RadioInside = Named(new QRadioButton(QStringLiteral("系统内部"), sourceBox), "RadioInside");
-    RadioOutside = Named(new QRadioButton(QStringLiteral("系统外部"), sourceBox), "RadioOutside");
-    RadioGroupDataSoursc->addButton(RadioInside, 0);
-    RadioGroupDataSoursc->addButton(RadioOutside, 1);
-    RadioInside->setChecked(true);
-    radios->addWidget(RadioInside);
-    radios->addWidget(RadioOutside);
+    QGroupBox* sourceBox = AddDataSourceRadios(this, RadioGroupDataSoursc, RadioInside, RadioOutside);
     layout->addWidget(sourceBox);
 
     auto* grid = new QGridLayout;
@@ -172,6 +162,22 @@ void TDlgSelData::selectTable(const QString& name)
     filling_ = true;
     SelectTableEntry(ComboBoxSelTable, name);
     filling_ = false;
+}
+
+QGroupBox* AddDataSourceRadios(QWidget* parent, QButtonGroup*& group, QRadioButton*& inside, QRadioButton*& outside)
+{
+    auto* box = new QGroupBox(QStringLiteral("数据来源"), parent);
+    auto* radios = new QHBoxLayout(box);
+    group = new QButtonGroup(parent);
+    group->setObjectName(QStringLiteral("RadioGroupDataSoursc"));
+    inside = Named(new QRadioButton(QStringLiteral("系统内部"), box), "RadioInside");
+    outside = Named(new QRadioButton(QStringLiteral("系统外部"), box), "RadioOutside");
+    group->addButton(inside, 0);
+    group->addButton(outside, 1);
+    inside->setChecked(true);
+    radios->addWidget(inside);
+    radios->addWidget(outside);
+    return box;
 }
 
 SideDialogPreview AddSideDialogPreview(QDialog* dialog, QVBoxLayout* layout)

@@ -15,6 +15,7 @@
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
+class QGroupBox;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
@@ -80,6 +81,8 @@ private:
 extern TDlgSelData* DlgSelData;
 
 // What the side dialogs of local and remote exchanges share.
+// The group "数据来源" with "系统内部" (id 0, checked) and "系统外部" (id 1).
+QGroupBox* AddDataSourceRadios(QWidget* parent, QButtonGroup*& group, QRadioButton*& inside, QRadioButton*& outside);
 // Under the choice: the preview grid "数据内容：" over a read-only model, and
 // the buttons "应用查询" and "确定" (the default button).
 struct SideDialogPreview {

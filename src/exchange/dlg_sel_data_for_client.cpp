@@ -8,6 +8,7 @@
 #include "platform/grid/dataset_grid_model.h"
 #include "dataview/node_settings_ui.h"
 #include "exchange/dlg_sel_data.h"
+#include "exchange/exchange_form_parts.h"
 #include "exchange/form_data_exchange_for_client.h"
 #include "exchange/remote_exchange.h"
 #include "exchange/remote_protocol.h"
@@ -54,27 +55,13 @@ TDlgSelDataForClient::TDlgSelDataForClient(QWidget* owner)
     layout->addWidget(GroupBoxServerSet);
 
     GroupBoxClientSet = Named(new QGroupBox(QStringLiteral("客户端设置"), this), "GroupBoxClientSet");
-    auto* client = new QGridLayout(GroupBoxClientSet);
-    auto* sourceBox = new QGroupBox(QStringLiteral("数据来源"), GroupBoxClientSet);
-    auto* radios = new QHBoxLayout(sourceBox);
-    RadioGroupDataSoursc = new QButtonGroup(this);
-    RadioGroupDataSoursc->setObjectName(QStringLiteral("RadioGroupDataSoursc"));
-    RadioInside = Named(new QRadioButton(QStringLiteral("系统内部"), sourceBox), "RadioInside");
-    RadioOutside = Named(new QRadioButton(QStringLiteral("系统外部"), sourceBox), "RadioOutside");
-    RadioGroupDataSoursc->addButton(RadioInside, 0);
-    RadioGroupDataSoursc->addButton(RadioOutside, 1);
-    RadioInside->setChecked(true);
-    radios->addWidget(RadioInside);
-    radios->addWidget(RadioOutside);
-    client->addWidget(sourceBox, 0, 0, 1, 3);
-    client->addWidget(new QLabel(QStringLiteral("外部数据源："), GroupBoxClientSet), 1, 0);
-    Editdestination = Named(new QLineEdit(GroupBoxClientSet), "Editdestination");
-    Editdestination->setReadOnly(true);
-    Editdestination->setEnabled(false);
-    client->addWidget(Editdestination, 1, 1);
-    ButtonSelectLib = Named(new QPushButton(QStringLiteral("..."), GroupBoxClientSet), "ButtonSelectLib");
+    auto* client = new QVBoxLayout(GroupBoxClientSet);
+    QGroupBox* sourceBox = AddDataSourceRadios(GroupBoxClientSet, RadioGroupDataSoursc, RadioInside, RadioOutside);
+    client->addWidget(sourceBox);
+    // "..." stays without action: another database is not chosen here.
+    AddDestinationRow(GroupBoxClientSet, client, QStringLiteral("外部数据源："), QStringLiteral("..."), Editdestination,
+                      ButtonSelectLib, true);
     ButtonSelectLib->setEnabled(false);
-    client->addWidget(ButtonSelectLib, 1, 2);
     layout->addWidget(GroupBoxClientSet);
 
     auto* grid = new QGridLayout;
