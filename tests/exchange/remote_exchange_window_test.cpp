@@ -342,6 +342,96 @@ TEST_P(RemoteExchangeWindow, ServerRowsUpdateAndAppendClientRowsByKeyAfterTheDir
     EXPECT_EQ(count(serverDb, "Goods"), 3);
 }
 
+TEST_P(RemoteExchangeWindow, ClientRowsUpdateServerRowsByKeyOrAreSkipped)
+{
+    addServerGoods("K1", "apple", 1);
+    addServerGoods("K2", "pear", 2);
+    addStock("K1", "apple new", 10);
+    addStock("K3", "plum", 3);
+    addStock("K4", "fig", 4);
+    define("upload");
+    load("upload");
+    TFormDataExchangeForClient& f = window();
+    ASSERT_TRUE(f.SidesOpen());
+    // Key on Code (grid row 2: the server's Code with the client's Code).
+    f.DBCheckBoxAppend->setChecked(false);
+    f.DBCheckBoxAppendClick();
+    f.StringGridFieldsRepSelectCell(2, 2);
+    f.StringGridFieldsRepDblClick();
+    f.ButtonExeClick();
+    EXPECT_EQ(rows(serverDb, "SELECT ID, Code, Name, Qty FROM Goods ORDER BY ID"),
+              (QList<QVariantList>{{1, "K1", "apple new", 10}, {2, "K2", "pear", 2}, {3, "K3", "plum", 3},
+                                   {4, "K4", "fig", 4}}));
+    // The progress runs over the client's rows, not the server's.
+    EXPECT_EQ(f.ProgressBar->maximum(), 3);
+    // "比对相同时直接跳过": a client row the server holds already is left alone.
+    library().Execute("UPDATE Stock SET Name='apple newer' WHERE Code='K1'");
+    addStock("K5", "lime", 5);
+    load("upload");
+    ASSERT_TRUE(f.SidesOpen());
+    f.DBCheckBoxSameSkip->setChecked(true);
+    f.DBCheckBoxAppendClick();
+    f.ButtonExeClick();
+    EXPECT_EQ(lower(stored("upload", "ReplaceServerFileds, ReplaceClientFileds, Append, SameSkip")),
+              (QVariantList{"code\r\n", "code\r\n", 0, 1}));
+    EXPECT_EQ(rows(serverDb, "SELECT Code, Name FROM Goods ORDER BY ID"),
+              (QList<QVariantList>{{"K1", "apple new"}, {"K2", "pear"}, {"K3", "plum"}, {"K4", "fig"}, {"K5", "lime"}}));
+}
+
+TEST_P(RemoteExchangeWindow, AGroupAppendsFromEachExchangesOwnServer)
+{
+    // A second server with its own library and the same users.
+    const QString otherLib = dir.filePath("other.Qel");
+    CreateEmptyLibrary(otherLib);
+    {
+        TADOConnection db;
+        db.setConnectionString("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + otherLib);
+        db.Open();
+        db.Execute("CREATE TABLE Users ([ID] int IDENTITY(1,1) PRIMARY KEY CLUSTERED, [UserName] varchar(50), "
+                   "[PassWord] varchar(255))");
+        db.Execute("INSERT INTO Users ([UserName],[PassWord]) VALUES (:U,:P)",
+                   {{"U", "clerk"}, {"P", HashPassword("secret", QByteArray("fedcba9876543210"), 1000)}});
+        db.Execute("CREATE TABLE Goods ([ID] int IDENTITY(1,1) PRIMARY KEY CLUSTERED, [Code] varchar(20), "
+                   "[Name] varchar(50) NOT NULL, [Qty] int)");
+        db.Execute("INSERT INTO Goods ([Code],[Name],[Qty]) VALUES ('B1','from the branch',7)");
+    }
+    ExchangeServerProcess other;
+    other.Start(otherLib, certificate(), key(), dir.filePath("rights.ini"));
+    addServerGoods("H1", "from the head office", 1);
+    addServerGoods("H2", "from the head office", 2);
+    addStock("K1", "kept", 0);
+    define("head office", 2);
+    RemoteExchangeRow branch = define("branch", 2);
+    RemoteExchangeStore(library()).SaveServerSide(branch, {"127.0.0.1", other.Port(), 0, "Goods", fingerprint});
+
+    // Each exchange loaded connects to its own server and logs in there.
+    load("branch");
+    TFormDataExchangeForClient& f = window();
+    ASSERT_TRUE(f.SidesOpen());
+    EXPECT_EQ(f.SocketConnection->Port(), other.Port());
+    EXPECT_EQ(f.ADODataSetServer->RecordCount(), 1);
+    load("head office");
+    ASSERT_TRUE(f.SidesOpen());
+    EXPECT_EQ(f.SocketConnection->Port(), server.Port());
+    EXPECT_EQ(f.ADODataSetServer->RecordCount(), 2);
+
+    // Direction 2 in append mode: the group appends each server's rows to the client.
+    ScriptedDialogs d;
+    d.expectMessage(QStringLiteral("数据交换完毕"), IDOK, QStringLiteral("数据交换"));
+    f.ButtonExeGroupClick();
+    EXPECT_EQ(d.asked.size(), 1);
+    EXPECT_EQ(rows(library(), "SELECT Code, Name FROM Stock ORDER BY Code"),
+              (QList<QVariantList>{{"B1", "from the branch"}, {"H1", "from the head office"},
+                                   {"H2", "from the head office"}, {"K1", "kept"}}));
+    // The servers' rows stay as they were.
+    EXPECT_EQ(count(serverDb, "Goods"), 2);
+    // Both servers logged the clerk in (their logs read in full once they stopped).
+    for (ExchangeServerProcess* p : {&server, &other}) {
+        p->Stop();
+        EXPECT_TRUE(p->Log().contains(" clerk login ")) << p->Log().toStdString();
+    }
+}
+
 TEST_P(RemoteExchangeWindow, AFailedServerUserCheckMovesNothingAndKeepsNoPassword)
 {
     addStock("K1", "apple", 1);
@@ -382,7 +472,8 @@ TEST_P(RemoteExchangeWindow, AFailedServerUserCheckMovesNothingAndKeepsNoPasswor
         EXPECT_FALSE(d.messages().join("|").contains(QStringLiteral("数据交换完毕")));
     }
     EXPECT_EQ(count(serverDb, "Goods"), 0);
-    // No password is stored or logged anywhere.
+    // No password is stored or logged anywhere (the log read in full once the server stopped).
+    server.Stop();
     QByteArray everything = server.Log();
     for (const QVariantList& r : rows(library(), "SELECT * FROM DataExchangeForClient"))
         for (const QVariant& v : r)
