@@ -432,6 +432,24 @@ TEST_P(RemoteExchangeWindow, AGroupAppendsFromEachExchangesOwnServer)
     }
 }
 
+TEST_P(RemoteExchangeWindow, AnExchangeWithoutAServerNeverWritesToTheServerOfTheOneBefore)
+{
+    addStock("K1", "apple", 1);
+    define("upload");
+    RemoteExchangeRow clientOnly = define("client only");
+    RemoteExchangeStore(library()).SaveServerSide(clientOnly, {});
+    load("upload");
+    ASSERT_TRUE(window().ADODataSetServer->Active());
+    load("client only");
+    EXPECT_FALSE(window().ADODataSetServer->Active());
+    // The group: the first exchange goes to the server, the second stops the group.
+    ScriptedDialogs d;
+    d.expectMessage(QStringLiteral("没有都打开"));
+    form->RunExchangeGroup("nightly", true);
+    EXPECT_FALSE(d.messages().join("|").contains(QStringLiteral("数据交换完毕")));
+    EXPECT_EQ(rows(serverDb, "SELECT Code FROM Goods ORDER BY ID"), (QList<QVariantList>{{"K1"}}));
+}
+
 TEST_P(RemoteExchangeWindow, AFailedServerUserCheckMovesNothingAndKeepsNoPassword)
 {
     addStock("K1", "apple", 1);
