@@ -4,6 +4,7 @@
 #include "core/modal_form.h"
 #include "exchange/db_grid_export.h"
 #include "exchange/form_data_exchange.h"
+#include "exchange/form_data_exchange_for_client.h"
 #include "exchange/form_grid_and_excel.h"
 #include "exchange/transfer_windows.h"
 #include "platform/grid/db_grid_eh.h"
@@ -39,15 +40,16 @@ void ExchangeController::ShowFormDataExchange()
 }
 void ExchangeController::ShowFormDataExchangeForClient()
 {
-    NoteWindowUnavailable(form_, QStringLiteral("远程自动数据交换设置"));
+    ShowReleasedModal(FormDataExchangeForClient, &form_);
+    // The remote group menu shows the groups as the window left them.
+    form_.AppendAutoExchMenu();
 }
 void ExchangeController::RunExchangeGroup(const QString& group, bool remote)
 {
-    if (remote) {
-        NoteWindowUnavailable(form_, QStringLiteral("远程交换 [%1] ").arg(group));
-        return;
-    }
-    RunExchangeGroupInStrip(&form_, group);
+    if (remote)
+        RunRemoteExchangeGroupInStrip(&form_, group);
+    else
+        RunExchangeGroupInStrip(&form_, group);
 }
 
 void SetupExchangeCommands(TMainForm& form) { form.Exchange = std::make_unique<ExchangeController>(form); }
