@@ -204,9 +204,11 @@ QWidget* gridView(TControl* c, QWidget* parent)
         grid->SetFooterRowCount(prop(control, QStringLiteral("FooterRowCount")).toInt());
         grid->SetSumListActive(prop(control, QStringLiteral("SumList.Active")).toBool());
         auto* cols = SubObject<TCollection>(control, QStringLiteral("Columns"));
+        grid->Columns.BeginUpdate();
         grid->Columns.Clear();
         for (int i = 0; cols && i < cols->Count(); ++i)
             readColumn(cols->Items(i), grid->Columns.Add());
+        grid->Columns.EndUpdate();
         grid->UpdateFooters();
     };
     apply();
