@@ -247,6 +247,7 @@ TEST_P(InputWindow, ADesignedGridShowsEveryStoredSetting)
         EXPECT_FALSE(view->Columns[1]->Color().isValid());
         w.close();
     });
+}
 
 // A stored control grid of more panels than a window can show is left out
 // with a message; the rest of the window opens and works.

@@ -518,6 +518,7 @@ TEST(ControlViews, MemoScrollBarsAndALabelsFocusControlTakeEffect)
     ASSERT_NE(labelView, nullptr);
     EXPECT_EQ(labelView->buddy(), FindControlView(view.get(), edit));
     EXPECT_EQ(labelView->text(), QStringLiteral("名称(&N)"));
+}
 
 // An edit takes a value of any length unless the design sets a limit; a
 // stored text longer than the default limit of a line edit is kept whole.
