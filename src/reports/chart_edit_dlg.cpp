@@ -372,7 +372,7 @@ void TChartEditDlg::buildGeneralPage()
 void TChartEditDlg::FormShow()
 {
     ComboBoxDataSet->clear();
-    ComboBoxDataSet->addItem(QString::fromUtf8(kMasterTableName));
+    ComboBoxDataSet->addItem(kMasterTableName);
     if (MainForm)
         for (int i = 0; i < MainForm->GetCurDetailTablesCount(); ++i)
             ComboBoxDataSet->addItem(MainForm->GetCurDetailTablesName(i));
@@ -703,7 +703,7 @@ void TChartEditDlg::ReadSeriesDataInfo()
     if (definition.mode == TChartDataMode::Vertical)
         clearFields();
     // The data set: "(主表)" keeps the candidate list, another one refills it.
-    if (definition.dataSet == QString::fromUtf8(kMasterTableName)) {
+    if (definition.dataSet == kMasterTableName) {
         ComboBoxDataSet->setCurrentIndex(0);
     } else {
         const int index = ComboBoxDataSet->findText(definition.dataSet, Qt::MatchExactly | Qt::MatchCaseSensitive);

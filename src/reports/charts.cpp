@@ -52,7 +52,7 @@ int recordNumberOf(const QString& text)
 
 TDataSet* ChartDataAccess::DataSetOf(const QString& name) const
 {
-    if (name == QString::fromUtf8(kMasterTableName))
+    if (name == kMasterTableName)
         return master;
     return detail ? detail(name) : nullptr;
 }

@@ -18,6 +18,7 @@
 // the node's detail tables; a detail table named by a SELECT text longer
 // than 225 GBK bytes is kept in a row of SQLList, the node reading ":SQL"
 // with the row's ID as its data value.
+#include "core/detail_table_tree.h"
 #include "core/subsystem_services.h"
 
 #include <QString>
@@ -31,8 +32,8 @@ class TMainForm;
 class TTreeNode;
 class TTreeNodes;
 
-// The data-set text of the node's master data set.
-inline constexpr const char* kMasterTableName = "(主表)";
+// The data-set text of the node's master data set is the detail-table
+// tree's kMasterTableName, "(主表)".
 
 enum class TChartDataMode { Random = 0, Horizontal = 1, Vertical = 2 };
 
