@@ -237,18 +237,49 @@ TEST_P(DetailSums, ADetailGridSumsTheRowsOfTheCurrentMasterRecord)
         ASSERT_EQ(bar->PanelCount(), 3);  // ID, GoodsID, Amount
         doc().First();
         w.RefreshStatusbar(grid);
-        // Goods 1: orders 1 and 2.
-        EXPECT_EQ(bar->PanelText(0), "3");
-        EXPECT_EQ(bar->PanelText(1), "2");
+        // Goods 1: orders 1 and 2. The key and the link to the master are not summed.
+        EXPECT_EQ(bar->PanelText(0), "");
+        EXPECT_EQ(bar->PanelText(1), "");
         EXPECT_EQ(bar->PanelText(2), "30");
         // Goods 2: orders 3 and 4.
         w.DBNavigator2->Action(TDBNavigator::nbNext)->trigger();
-        EXPECT_EQ(bar->PanelText(0), "7");
-        EXPECT_EQ(bar->PanelText(1), "4");
+        EXPECT_EQ(bar->PanelText(0), "");
         EXPECT_EQ(bar->PanelText(2), "35");
         // Goods 3 has no orders: nothing to show.
         w.DBNavigator2->Action(TDBNavigator::nbNext)->trigger();
         EXPECT_EQ(bar->PanelText(2), "");
+        // The sums follow the shown rows also where no grid event runs: a
+        // query by form, a row posted or deleted in code.
+        auto sqlSum = [&] {
+            TADOQuery q;
+            q.setConnection(doc().Connection());
+            q.SQL.setText(QStringLiteral("SELECT SUM(Amount) FROM Orders WHERE GoodsID = :G"));
+            q.Parameters.ParamByName(QStringLiteral("G"))->setValue(doc().FieldByName("ID")->AsInteger());
+            q.Open();
+            return q.Fields[0]->AsString();
+        };
+        w.DBNavigator2->Action(TDBNavigator::nbPrior)->trigger();
+        ASSERT_EQ(bar->PanelText(2), "35");
+        // A line written by another user: the query shows it, and so do the sums.
+        db().Execute("INSERT INTO Orders VALUES (5,2,8)");
+        w.SpeedButtonFiltSetClick();
+        w.SpeedButtonExeFiltClick();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(sqlSum(), QStringLiteral("43"));
+        EXPECT_EQ(bar->PanelText(2), sqlSum());
+        TDataSet* orders = DataMdl->FindDetailAdoTable("Orders");
+        ASSERT_NE(orders, nullptr);
+        orders->Append();
+        if (!pgDatabase.isEmpty())
+            orders->FieldByName("ID")->setAsInteger(6);  // the table's key is not a serial there
+        orders->FieldByName("Amount")->setAsInteger(7);
+        orders->Post();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(bar->PanelText(2), "50");
+        orders->First();
+        orders->Delete();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(bar->PanelText(2), sqlSum());
     };
     ScriptedDialogs dialogs;
     dialogs.expectModal("FormInput", [&](QDialog& d) {
