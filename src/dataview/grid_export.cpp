@@ -1,5 +1,6 @@
 #include "dataview/grid_export.h"
 
+#include "dataview/node_filters.h"
 #include "platform/errors.h"
 #include "platform/grid/db_grid_eh.h"
 #include "platform/lazy_library.h"
@@ -11,7 +12,11 @@
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QTemporaryFile>
+#include <QTextLayout>
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <optional>
 
 extern "C" {
 #include <xlsxwriter.h>
@@ -70,6 +75,8 @@ struct XlsxLibrary {
     decltype(&::worksheet_write_string) worksheet_write_string;
     decltype(&::worksheet_set_column) worksheet_set_column;
     decltype(&::worksheet_write_number) worksheet_write_number;
+    decltype(&::worksheet_write_datetime) worksheet_write_datetime;
+    decltype(&::format_set_num_format) format_set_num_format;
     decltype(&::workbook_close) workbook_close;
     decltype(&::lxw_strerror) lxw_strerror;
     QString error;  // empty once loaded
@@ -87,6 +94,8 @@ const XlsxLibrary& xlsx(const QString& path)
             {LazySlot(l.worksheet_write_string), "worksheet_write_string"},
             {LazySlot(l.worksheet_set_column), "worksheet_set_column"},
             {LazySlot(l.worksheet_write_number), "worksheet_write_number"},
+            {LazySlot(l.worksheet_write_datetime), "worksheet_write_datetime"},
+            {LazySlot(l.format_set_num_format), "format_set_num_format"},
             {LazySlot(l.workbook_close), "workbook_close"},
             {LazySlot(l.lxw_strerror), "lxw_strerror"},
         });
@@ -95,6 +104,31 @@ const XlsxLibrary& xlsx(const QString& path)
     if (!library.error.isEmpty())
         throw EInOutError(QStringLiteral("不能写入文件%1：%2").arg(QDir::toNativeSeparators(path), library.error));
     return library;
+}
+
+// A date, time or date-time value as the workbook's date-time; none for other values.
+std::optional<lxw_datetime> workbookDateTime(const QVariant& v)
+{
+    QDate d;
+    QTime t(0, 0);
+    switch (v.typeId()) {
+    case QMetaType::QDate: d = v.toDate(); break;
+    case QMetaType::QTime: t = v.toTime(); break;
+    case QMetaType::QDateTime: d = v.toDateTime().date(); t = v.toDateTime().time(); break;
+    default: return std::nullopt;
+    }
+    if (v.typeId() != QMetaType::QTime && !d.isValid())
+        return std::nullopt;
+    lxw_datetime out{};
+    if (d.isValid()) {
+        out.year = d.year();
+        out.month = d.month();
+        out.day = d.day();
+    }
+    out.hour = t.hour();
+    out.min = t.minute();
+    out.sec = t.second() + t.msec() / 1000.0;
+    return out;
 }
 
 void writeWorkbook(const GridContent& content, const QString& path)
@@ -113,6 +147,13 @@ void writeWorkbook(const GridContent& content, const QString& path)
     lxw_worksheet* sheet = x.workbook_add_worksheet(book, nullptr);
     lxw_format* bold = x.workbook_add_format(book);
     x.format_set_bold(bold);
+    // Dates and times are the workbook's own date cells, shown as the grid shows them.
+    lxw_format* dateFormat = x.workbook_add_format(book);
+    x.format_set_num_format(dateFormat, "yyyy-mm-dd");
+    lxw_format* dateTimeFormat = x.workbook_add_format(book);
+    x.format_set_num_format(dateTimeFormat, "yyyy-mm-dd hh:mm:ss");
+    lxw_format* timeFormat = x.workbook_add_format(book);
+    x.format_set_num_format(timeFormat, "hh:mm:ss");
     for (int c = 0; c < content.titles.size(); ++c) {
         x.worksheet_write_string(sheet, 0, lxw_col_t(c), content.titles[c].toUtf8().constData(), bold);
         x.worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c), qBound(4.0, content.widths.value(c) / 7.0, 80.0), nullptr);
@@ -128,6 +169,11 @@ void writeWorkbook(const GridContent& content, const QString& path)
             const double number = v.toDouble(&ok);
             if (IsNumericFieldKind(kind) && ok)
                 x.worksheet_write_number(sheet, row, lxw_col_t(c), number, nullptr);
+            else if (const std::optional<lxw_datetime> when = workbookDateTime(v))
+                x.worksheet_write_datetime(sheet, row, lxw_col_t(c), const_cast<lxw_datetime*>(&*when),
+                                           v.typeId() == QMetaType::QDate ? dateFormat
+                                           : v.typeId() == QMetaType::QTime ? timeFormat
+                                           : when->hour || when->min || when->sec ? dateTimeFormat : dateFormat);
             else
                 x.worksheet_write_string(sheet, row, lxw_col_t(c), content.texts[r].value(c).toUtf8().constData(), nullptr);
         }
@@ -139,12 +185,16 @@ void writeWorkbook(const GridContent& content, const QString& path)
     }
     // The finished file takes the name; a file there is replaced at once. A
     // new file gets the user's normal permissions, not the work file's own.
+    // A replaced file keeps its permissions.
     const bool existed = info.exists();
+    const QFileDevice::Permissions before = existed ? QFile::permissions(path) : QFileDevice::Permissions();
     if (std::rename(workName.constData(), QFile::encodeName(path).constData()) != 0) {
         QFile::remove(work);
         throw EInOutError(QStringLiteral("不能写入文件%1。").arg(QDir::toNativeSeparators(path)));
     }
-    if (!existed)
+    if (existed)
+        QFile::setPermissions(path, before);
+    else
         SetNormalFilePermissions(path);
 }
 
@@ -162,7 +212,8 @@ GridContent ReadGridContent(TDBGridEh& grid)
         if (!c->Visible() || c->ModelColumn() < 0)
             continue;
         columns << c->ModelColumn();
-        content.titles << c->TitleText().replace(QLatin1Char('|'), QLatin1Char(' '));
+        // The sort mark that ends a sorted column's title is the grid's, not the title's.
+        content.titles << WithoutSortMark(c->TitleText()).replace(QLatin1Char('|'), QLatin1Char(' '));
         content.kinds << c->FieldKind();
         content.widths << c->Width();
     }
@@ -201,7 +252,7 @@ GridExportFormat GridExportFormatOfFilter(int filterIndex)
 QString GridExportExtension(GridExportFormat format)
 {
     switch (format) {
-    case GridExportFormat::Excel: return QStringLiteral("xls");
+    case GridExportFormat::Excel: return QStringLiteral("xlsx");  // the workbook written is of that format
     case GridExportFormat::RichText: return QStringLiteral("rtf");
     case GridExportFormat::Html: return QStringLiteral("htm");
     case GridExportFormat::Csv: return QStringLiteral("csv");
@@ -216,8 +267,14 @@ QString GridExportFileName(const QString& fileName, GridExportFormat format)
     const QString ext = GridExportExtension(format);
     if (ext.isEmpty())
         return fileName;
-    if (format == GridExportFormat::Excel && fileName.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive))
-        return fileName;
+    if (format == GridExportFormat::Excel) {
+        // The dialog's "*.xls" entry writes a workbook: the name says so.
+        if (fileName.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive))
+            return fileName;
+        if (fileName.endsWith(QLatin1String(".xls"), Qt::CaseInsensitive))
+            return fileName.chopped(4) + QStringLiteral(".xlsx");
+        return fileName + QStringLiteral(".xlsx");
+    }
     if (fileName.right(3).compare(ext, Qt::CaseInsensitive) != 0)
         return fileName + QLatin1Char('.') + ext;
     return fileName;
@@ -312,6 +369,35 @@ void ExportGridContent(const GridContent& content, GridExportFormat format, cons
     }
 }
 
+GridLineMetrics GridLineMetricsOf(const QFont& font, QPaintDevice* device)
+{
+    // A sample of Latin letters with ascenders and descenders and Chinese
+    // characters: the layout takes each from the font that has it.
+    QTextLayout sample(QStringLiteral("Agjy国字，"), font, device);
+    sample.beginLayout();
+    const QTextLine line = sample.createLine();
+    sample.endLayout();
+    const QFontMetricsF fm(font, device);
+    GridLineMetrics m;
+    m.ascent = std::max(line.ascent(), fm.ascent());
+    m.descent = std::max(line.descent(), fm.descent());
+    return m;
+}
+
+void DrawGridCellText(QPainter& painter, const QRect& cell, const QString& text, int align, const GridLineMetrics& line)
+{
+    const QFontMetricsF fm(painter.font(), painter.device());
+    const QString shown = fm.elidedText(text, Qt::ElideRight, std::max(0, cell.width()));
+    const qreal width = fm.horizontalAdvance(shown);
+    qreal x = cell.left();
+    if (align & Qt::AlignRight)
+        x = cell.left() + cell.width() - width;
+    else if (align & Qt::AlignHCenter)
+        x = cell.left() + (cell.width() - width) / 2;
+    const qreal baseline = cell.top() + (cell.height() - line.height()) / 2 + line.ascent;
+    painter.drawText(QPointF(x, baseline), shown);
+}
+
 int PaintGridPages(QPagedPaintDevice& device, const GridContent& content, const QString& title)
 {
     QPainter p;
@@ -337,7 +423,13 @@ int PaintGridPages(QPagedPaintDevice& device, const GridContent& content, const 
     QFont titleFont = font;
     titleFont.setBold(true);
     titleFont.setPointSizeF(14);
-    const int rowHeight = QFontMetrics(font, &device).height() * 3 / 2;
+    QFont bold = font;
+    bold.setBold(true);
+    GridLineMetrics line = GridLineMetricsOf(font, &device);
+    const GridLineMetrics boldLine = GridLineMetricsOf(bold, &device);
+    line.ascent = std::max(line.ascent, boldLine.ascent);
+    line.descent = std::max(line.descent, boldLine.descent);
+    const int rowHeight = int(std::ceil(line.height() * 3 / 2));
     const QColor header(0xD4, 0xD0, 0xC8), even(0xF4, 0xF8, 0xFF);
 
     int pages = 1;
@@ -355,8 +447,7 @@ int PaintGridPages(QPagedPaintDevice& device, const GridContent& content, const 
             p.setPen(Qt::black);
             const bool right = !isHeader && IsNumericFieldKind(content.kinds.value(c));
             const int align = isHeader ? Qt::AlignHCenter : right ? Qt::AlignRight : Qt::AlignLeft;
-            p.drawText(cell.adjusted(padding, 0, -padding, 0), Qt::AlignVCenter | align,
-                       QFontMetrics(p.font(), &device).elidedText(cells.value(c), Qt::ElideRight, qMax(0, cell.width() - 2 * padding)));
+            DrawGridCellText(p, cell.adjusted(padding, 0, -padding, 0), cells.value(c), align, line);
             x += widths[c];
         }
         y += rowHeight;
@@ -367,9 +458,6 @@ int PaintGridPages(QPagedPaintDevice& device, const GridContent& content, const 
         p.drawText(QRect(area.left(), y, area.width(), h), Qt::AlignCenter, title);
         y += h;
     }
-    p.setFont(font);
-    QFont bold = font;
-    bold.setBold(true);
     p.setFont(bold);
     drawRow(content.titles, true, 0);
     p.setFont(font);
