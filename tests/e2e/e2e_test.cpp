@@ -131,6 +131,19 @@ protected:
         return q.Fields[0]->AsVariant();
     }
     void showWindow() { ShowMainWindow(*form); }
+    // Orders (GoodsID = the node's ID) becomes the node's detail table, stored
+    // in the node's row as the detail-table settings store it.
+    void storeOrdersDetailTable(TADOConnection& db)
+    {
+        TTreeView* tree = form->TreeViewDetailTable();
+        tree->Items()->Clear();
+        form->AddDetailTables("Orders");
+        form->SetCurDetailTablesMasterFields("Orders", "ID");
+        form->SetCurDetailTablesIndexFieldNames("Orders", "GoodsID");
+        form->SetCurDetailTablesPageCaption("Orders", QStringLiteral("订单"));
+        db.Execute("UPDATE Template SET DetailTable = :T WHERE ID = 1", {{"T", WriteComponentStream(tree)}});
+        tree->Items()->Clear();
+    }
     int column(const QString& field)
     {
         for (int c = 0; c < form->dataViewState->DocGridModel->columnCount(); ++c)
@@ -358,15 +371,7 @@ TEST_F(EndToEnd, StartedWithALibraryOnTheCommandLineOpensANodesStoredDetailTable
         db.Open();
         db.Execute("CREATE TABLE Orders (ID INTEGER PRIMARY KEY, GoodsID int, Amount int)");
         db.Execute("INSERT INTO Orders VALUES (1,1,10),(2,1,20),(3,2,30)");
-        // The detail-table tree as the detail-table settings store it.
-        TTreeView* tree = form->TreeViewDetailTable();
-        tree->Items()->Clear();
-        form->AddDetailTables("Orders");
-        form->SetCurDetailTablesMasterFields("Orders", "ID");
-        form->SetCurDetailTablesIndexFieldNames("Orders", "GoodsID");
-        form->SetCurDetailTablesPageCaption("Orders", QStringLiteral("订单"));
-        db.Execute("UPDATE Template SET DetailTable = :T WHERE ID = 1", {{"T", WriteComponentStream(tree)}});
-        tree->Items()->Clear();
+        storeOrdersDetailTable(db);
         QFile design(FixturePath("design/design_window.hex"));
         ASSERT_TRUE(design.open(QIODevice::ReadOnly));
         db.Execute("INSERT INTO InputType (ID, InputTypeName, InputType) VALUES (1, :N, :B)",
@@ -1000,15 +1005,8 @@ TEST_F(EndToEnd, OrdersWithLinesTypedIntoADesignedDetailGrid)
         db.Open();
         db.Execute("CREATE TABLE Orders (ID INTEGER PRIMARY KEY, GoodsID int, Amount int)");
         db.Execute("DELETE FROM Goods");
-        TTreeView* tree = form->TreeViewDetailTable();
-        tree->Items()->Clear();
-        form->AddDetailTables("Orders");
-        form->SetCurDetailTablesMasterFields("Orders", "ID");
-        form->SetCurDetailTablesIndexFieldNames("Orders", "GoodsID");
-        form->SetCurDetailTablesPageCaption("Orders", QStringLiteral("订单"));
-        db.Execute("UPDATE Template SET DetailTable = :T, InputTypeID = 1 WHERE ID = 1",
-                   {{"T", WriteComponentStream(tree)}});
-        tree->Items()->Clear();
+        storeOrdersDetailTable(db);
+        db.Execute("UPDATE Template SET InputTypeID = 1 WHERE ID = 1");
     }
     showWindow();
     openFromFileMenu();

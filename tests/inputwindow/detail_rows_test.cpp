@@ -2,7 +2,7 @@
 // Insert, Down on the last row and typing into an empty grid add order
 // lines for the master's current record; where the detail table takes no
 // new records the refusal is said and nothing is added.
-#include "../dataview/node_page_fixture.h"
+#include "detail_grid_node.h"
 
 #include "core/current_node.h"
 #include "inputdesign/design_blob.h"
@@ -17,37 +17,16 @@
 
 namespace {
 
-class DetailRows : public NodePage {
+class DetailRows : public DetailGridNode {
 protected:
-    void SetUp() override
+    void prepareOrders() override
     {
-        RegisterDesignerStreamClasses();
-        InitializeInputWindowUnit();
-        NodePage::SetUp();
-        if (IsSkipped())
+        if (pgDatabase.isEmpty())
             return;
-        if (!pgDatabase.isEmpty()) {
-            // New lines take their key from the server.
-            db().Execute("DROP TABLE Orders");
-            db().Execute("CREATE TABLE Orders (ID SERIAL PRIMARY KEY, GoodsID int, Amount int)");
-            db().Execute("INSERT INTO Orders (GoodsID, Amount) VALUES (1,10),(1,20),(2,30)");
-        }
-        std::unique_ptr<TComponent> root(CreateComponent(QStringLiteral("TForm"), nullptr));
-        InputDesignParts parts = CreateInputDesignParts(root.get());
-        parts.PanelInputDesign->SetBounds(0, 0, 500, 300);
-        auto* grid = dynamic_cast<TControl*>(CreateComponent(QStringLiteral("TDBGridEh"), parts.PanelInputDesign));
-        grid->SetName(QStringLiteral("DDBGridEh0"));
-        grid->SetParent(parts.PanelInputDesign);
-        grid->SetBounds(10, 10, 450, 200);
-        grid->SetHint(QStringLiteral("Orders;"));
-        db().Execute("INSERT INTO InputType (ID, InputTypeName, InputType) VALUES (4, :N, :B)",
-                     {{"N", QStringLiteral("明细录入")}, {"B", WriteInputDesignBlob(parts)}});
-        DataMdl->TableTemplate->Close();
-        DataMdl->TableTemplate->Open();
-        form->ReadTemplate();
-        open(kMasterDetail);
-        ASSERT_TRUE(doc().Active());
-        reopenObjectLists();
+        // New lines take their key from the server.
+        db().Execute("DROP TABLE Orders");
+        db().Execute("CREATE TABLE Orders (ID SERIAL PRIMARY KEY, GoodsID int, Amount int)");
+        db().Execute("INSERT INTO Orders (GoodsID, Amount) VALUES (1,10),(1,20),(2,30)");
     }
 
     // Opens the window from the main window's menu; `drive` gets it shown,

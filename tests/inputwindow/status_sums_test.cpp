@@ -4,6 +4,7 @@
 // refuses leaves the panels blank, and the bar stays under the grid's columns
 // while they scroll; a detail grid sums the rows of the master's current
 // record; the statement itself for each kind of source.
+#include "detail_grid_node.h"
 #include "input_window_session.h"
 
 #include "platform/db_controls/db_navigator.h"
@@ -192,35 +193,10 @@ TEST_P(StatusSums, TheBarsPanelsStayUnderTheirColumnsWhileTheGridScrolls)
 
 namespace {
 
-// The master-detail node (Goods with its Orders) whose input window holds
-// one grid over the detail table Orders.
-class DetailSums : public NodePage {
+// Goods 2 has a second order.
+class DetailSums : public DetailGridNode {
 protected:
-    void SetUp() override
-    {
-        RegisterDesignerStreamClasses();
-        InitializeInputWindowUnit();
-        NodePage::SetUp();
-        if (IsSkipped())
-            return;
-        std::unique_ptr<TComponent> root(CreateComponent(QStringLiteral("TForm"), nullptr));
-        InputDesignParts parts = CreateInputDesignParts(root.get());
-        parts.PanelInputDesign->SetBounds(0, 0, 500, 300);
-        auto* grid = dynamic_cast<TControl*>(CreateComponent(QStringLiteral("TDBGridEh"), parts.PanelInputDesign));
-        grid->SetName(QStringLiteral("DDBGridEh0"));
-        grid->SetParent(parts.PanelInputDesign);
-        grid->SetBounds(10, 10, 450, 200);
-        grid->SetHint(QStringLiteral("Orders;"));
-        db().Execute("INSERT INTO InputType (ID, InputTypeName, InputType) VALUES (4, :N, :B)",
-                     {{"N", QStringLiteral("明细录入")}, {"B", WriteInputDesignBlob(parts)}});
-        db().Execute("INSERT INTO Orders VALUES (4,2,5)");
-        DataMdl->TableTemplate->Close();
-        DataMdl->TableTemplate->Open();
-        form->ReadTemplate();
-        open(kMasterDetail);
-        ASSERT_TRUE(doc().Active());
-        reopenObjectLists();
-    }
+    void prepareOrders() override { db().Execute("INSERT INTO Orders VALUES (4,2,5)"); }
 };
 
 }  // namespace
