@@ -5,6 +5,7 @@
 #include "dataview/grid_tool_windows.h"
 #include "dataview/sequence_fill.h"
 #include "node_page_fixture.h"
+#include "workbook_files.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -21,9 +22,7 @@
 #include <QTextDocument>
 #include <QTextFrame>
 #include <QTextTable>
-#include <QXmlStreamReader>
 #include <sys/stat.h>
-#include <zip.h>
 
 namespace {
 
@@ -172,51 +171,6 @@ TEST_F(GridTools, PagesFollowTheRows)
     EXPECT_GT(PaintGridPages(pdf, content, "T"), 2);
 }
 
-// The rows of the first sheet of an Excel workbook, read from its XML.
-QList<QStringList> readWorkbook(const QString& path)
-{
-    int error = 0;
-    zip_t* z = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &error);
-    EXPECT_NE(z, nullptr);
-    if (!z)
-        return {};
-    auto entry = [z](const char* name) {
-        QByteArray bytes;
-        zip_file_t* f = zip_fopen(z, name, 0);
-        if (!f)
-            return bytes;
-        char buf[4096];
-        zip_int64_t n;
-        while ((n = zip_fread(f, buf, sizeof buf)) > 0)
-            bytes.append(buf, int(n));
-        zip_fclose(f);
-        return bytes;
-    };
-    QStringList shared;
-    QXmlStreamReader s(entry("xl/sharedStrings.xml"));
-    while (!s.atEnd())
-        if (s.readNext() == QXmlStreamReader::StartElement && s.name() == QLatin1String("t"))
-            shared << s.readElementText();
-    QList<QStringList> rows;
-    QXmlStreamReader x(entry("xl/worksheets/sheet1.xml"));
-    QString type;
-    while (!x.atEnd()) {
-        x.readNext();
-        if (!x.isStartElement())
-            continue;
-        if (x.name() == QLatin1String("row"))
-            rows << QStringList();
-        else if (x.name() == QLatin1String("c"))
-            type = x.attributes().value("t").toString();
-        else if (x.name() == QLatin1String("v")) {
-            const QString v = x.readElementText();
-            rows.last() << (type == QLatin1String("s") ? shared.value(v.toInt()) : v);
-        }
-    }
-    zip_close(z);
-    return rows;
-}
-
 // The cells of a rich-text table: one row per "\row", one cell per "\cell",
 // the escapes \uN? \\ \{ \} decoded, other control words and the font
 // table dropped.
@@ -332,7 +286,7 @@ TEST_F(GridTools, ExportsHoldTheWholeGrid)
         d.expectSaveFile(exeFile("b.xlsx"), 1);
         form->MenuDBGridEhExportClick();
     }
-    EXPECT_EQ(readWorkbook(exeFile("b.xlsx")), expected);
+    EXPECT_EQ(FirstSheetRows(exeFile("b.xlsx")), expected);
     // The other formats get their extension and hold the same rows, read
     // back as a reader of that format sees them.
     const struct {
@@ -390,10 +344,9 @@ QFileDevice::Permissions normalPermissions()
 
 }  // namespace
 
-// A grid sorted by a title click is exported with its plain titles; the
-// workbook holds numbers and dates as typed cells; new files get the user's
-// normal permissions and a replaced one keeps its own.
-TEST_F(GridTools, ASortedGridExportsPlainTitlesTypedCellsAndNormalPermissions)
+// A grid sorted by a title click is exported with its plain titles, into a
+// file with the user's normal permissions.
+TEST_F(GridTools, ASortedGridExportsPlainTitlesWithNormalPermissions)
 {
     db().Execute(QStringLiteral("CREATE TABLE Deals (ID INTEGER PRIMARY KEY, [金额] float, [日期] datetime)"));
     db().Execute(QStringLiteral("INSERT INTO Deals VALUES (1, 2.5, '2024-01-01'), (2, 7.5, '2024-03-05 10:30:00')"));
@@ -427,31 +380,6 @@ TEST_F(GridTools, ASortedGridExportsPlainTitlesTypedCellsAndNormalPermissions)
     EXPECT_EQ(text.section(QStringLiteral("\r\n"), 0, 0).split(','), titles);
     EXPECT_EQ(csv.permissions(), normalPermissions());
 
-    // The "*.xls" entry writes a workbook, named as one.
-    {
-        ScriptedDialogs d;
-        d.expectSaveFile(exeFile("s.xls"), 1);
-        form->MenuDBGridEhExportClick();
-    }
-    EXPECT_FALSE(QFileInfo::exists(exeFile("s.xls")));
-    const QString book = exeFile("s.xlsx");
-    const QList<QStringList> rows = readWorkbook(book);
-    ASSERT_EQ(rows.size(), 3);
-    EXPECT_EQ(rows[0], titles);
-    // Date cells are the workbook's day numbers, not texts.
-    EXPECT_EQ(rows[1], (QStringList{"2", "7.5", "45356.4375"}));
-    EXPECT_EQ(rows[2], (QStringList{"1", "2.5", "45292"}));
-    EXPECT_EQ(QFile::permissions(book), normalPermissions());
-
-    const QFileDevice::Permissions own = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
-                                         QFileDevice::WriteUser | QFileDevice::ReadGroup;
-    ASSERT_TRUE(QFile::setPermissions(book, own));
-    {
-        ScriptedDialogs d;
-        d.expectSaveFile(book, 1);
-        form->MenuDBGridEhExportClick();
-    }
-    EXPECT_EQ(QFile::permissions(book), own);
 }
 
 // Printed cells: Latin and Chinese text stand on one baseline, inside the
