@@ -1,11 +1,13 @@
 #include "core/app_paths.h"
 
+#include "core/system_info.h"
 #include "platform/dialogs/dialog_service.h"
 #include "platform/text/text.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 namespace {
 QString g_exeFolder;
@@ -100,16 +102,27 @@ QString LastThreeUpper(const QString& path)
     return path.right(3).toUpper();
 }
 
+QString FileDialogFolder()
+{
+    if (!SystemInfo.LibPath.isEmpty()) {
+        const QString folder = QFileInfo(SystemInfo.LibPath).absolutePath();
+        if (QFileInfo(folder).isDir())
+            return folder;
+    }
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return QFileInfo(documents).isDir() ? documents : QDir::homePath();
+}
+
 QString AskNewFileName(const QString& title, const QString& filter, const QString& extension)
 {
     FileDialogRequest request;
     request.title = title;
-    request.initialDir = ExecutableFolder();
+    request.initialDir = FileDialogFolder();
     request.filter = filter;
     request.fileName = QStringLiteral("NewTmp");
     if (!Dialogs().saveFile(request) || request.fileName.trimmed().isEmpty())
         return QString();
-    QString name = ResolveAgainst(ExecutableFolder(), request.fileName);
+    QString name = ResolveAgainst(request.initialDir, request.fileName);
     if (!FileNameHasDot(name))
         name += extension;
     return name;

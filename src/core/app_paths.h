@@ -15,6 +15,9 @@ QString ExecutablePath();
 // Overrides both for tests (empty restores the real ones).
 void SetExecutableFolder(const QString& folder);
 void SetExecutablePath(const QString& path);
+// Where a file dialog starts: the open library's folder, or the user's
+// documents folder when no library is open.
+QString FileDialogFolder();
 // A file beside the executable.
 QString ExeFile(const QString& name);
 bool ExeFileExists(const QString& name);

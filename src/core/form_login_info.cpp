@@ -94,7 +94,7 @@ void TFormLoginInfo::FormShow()
                 // No library: a new connection file is named first.
                 FileDialogRequest request;
                 request.title = QStringLiteral("新建连接配置文件");
-                request.initialDir = ExecutableFolder();
+                request.initialDir = FileDialogFolder();
                 request.filter = QStringLiteral("连接配置文件(*.dcn)|*.dcn|所有文件(*.*)|*.*");
                 request.fileName = QStringLiteral("newdcn");
                 if (Dialogs().saveFile(request) && !request.fileName.trimmed().isEmpty()) {

@@ -147,7 +147,9 @@ void TMainForm::buildClientArea()
     Panel1 = new QWidget(SplitterX);
     Panel1->setObjectName(QStringLiteral("Panel1"));
     auto* treeLayout = new QVBoxLayout(Panel1);
-    treeLayout->setContentsMargins(0, 0, 0, 0);
+    // The tree sits one pixel inside its panel on either side, so the panel is
+    // the stored tree width plus 2 and a stored width reads back unchanged.
+    treeLayout->setContentsMargins(1, 0, 1, 0);
     treeLayout->setSpacing(0);
     auto* treeBar = new QWidget(Panel1);
     treeBar->setObjectName(QStringLiteral("ToolBarLeft"));
@@ -165,11 +167,19 @@ void TMainForm::buildClientArea()
     BitBtnLeft->setObjectName(QStringLiteral("BitBtnLeft"));
     BitBtnLeft->setText(QStringLiteral("移动到窗口左边"));
     BitBtnLeft->setEnabled(false);
+    // Arrows with the caption as their hint: the tool bar never makes the
+    // tree wider than the width the user gave it.
+    BitBtnLeft->setArrowType(Qt::LeftArrow);
+    BitBtnLeft->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    BitBtnLeft->setToolTip(BitBtnLeft->text());
     treeBarLayout->addWidget(BitBtnLeft);
     BitBtnRight = new QToolButton(treeBar);
     BitBtnRight->setObjectName(QStringLiteral("BitBtnRight"));
     BitBtnRight->setText(QStringLiteral("移动到窗口右边"));
     BitBtnRight->setEnabled(false);
+    BitBtnRight->setArrowType(Qt::RightArrow);
+    BitBtnRight->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    BitBtnRight->setToolTip(BitBtnRight->text());
     treeBarLayout->addWidget(BitBtnRight);
     treeLayout->addWidget(treeBar);
     TreeTemplate = new QTreeWidget(Panel1);
@@ -181,6 +191,9 @@ void TMainForm::buildClientArea()
 
     ClientPanel = new QWidget(SplitterX);
     ClientPanel->setObjectName(QStringLiteral("ClientPanel"));
+    // The window's growth goes to the pages: the tree keeps the width it was given.
+    SplitterX->setStretchFactor(SplitterX->indexOf(Panel1), 0);
+    SplitterX->setStretchFactor(SplitterX->indexOf(ClientPanel), 1);
     auto* clientLayout = new QVBoxLayout(ClientPanel);
     clientLayout->setContentsMargins(0, 0, 0, 0);
     PageControlPaD = new QTabWidget(ClientPanel);
@@ -841,12 +854,12 @@ void TMainForm::MenuFileOpenDcnClick()
 {
     FileDialogRequest request;
     request.title = QStringLiteral("打开连接配置文件");
-    request.initialDir = ExecutableFolder();
+    request.initialDir = FileDialogFolder();
     request.filter = QString::fromUtf8(kDcnFilter);
     if (!Dialogs().openFile(request) || request.fileName.trimmed().isEmpty())
         return;
     MenuFileCloseLibClick();
-    QString name = ResolveAgainst(ExecutableFolder(), request.fileName);
+    QString name = ResolveAgainst(request.initialDir, request.fileName);
     if (!FileNameHasDot(name))
         name += QStringLiteral(".dcn");
     SystemInfo.LibPath = name;

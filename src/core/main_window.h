@@ -1100,6 +1100,8 @@ private:
     void RecordLibraryChanges();
     // Reopens a library after compaction (or a refused one).
     void reopenAfterCompaction(const QString& libPath, bool turnBackMenus);
+    // Empties the status bar of what a closed library left there.
+    void clearStatusBar();
 
     // The main window's own state.
     QString lastOpenLibName_;  // the open dialog's file name of its previous use

@@ -24,6 +24,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QLabel>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QToolBar>
@@ -193,6 +194,7 @@ void TMainForm::enterClosedStateAfterFailure()
     PageControlPaD->hide();
     setWindowTitle(QStringLiteral("Qelor"));
     SetApplicationTitle(windowTitle());
+    clearStatusBar();
 }
 
 // ---------------------------------------------------------------------------
@@ -365,19 +367,29 @@ void TMainForm::MenuFileOpenLibClick()
 {
     FileDialogRequest request;
     request.title = QStringLiteral("打开信息库");
-    request.initialDir = ExecutableFolder();
+    request.initialDir = FileDialogFolder();
     request.filter = QString::fromUtf8(kLibraryFilter);
     request.fileName = lastOpenLibName_;
     if (!Dialogs().openFile(request) || request.fileName.trimmed().isEmpty())
         return;
     lastOpenLibName_ = request.fileName;
     MenuFileCloseLibClick();
-    QString name = ResolveAgainst(ExecutableFolder(), request.fileName);
+    QString name = ResolveAgainst(request.initialDir, request.fileName);
     if (!FileNameHasDot(name))
         name += QStringLiteral(".Qel");
     SystemInfo.LibPath = name;
     OpenLib(name);
     AfterLibraryOpened(true);
+}
+
+void TMainForm::clearStatusBar()
+{
+    // Nothing of a closed library stays in the status bar: its last note and its user.
+    if (!StatusBar)
+        return;
+    StatusBar->clearMessage();
+    if (auto* user = StatusBar->findChild<QLabel*>(QStringLiteral("StatusBarPanel1")))
+        user->clear();
 }
 
 void TMainForm::MenuFileCloseLibClick()
@@ -419,6 +431,7 @@ void TMainForm::MenuFileCloseLibClick()
     PageControlPaD->hide();
     setWindowTitle(QStringLiteral("Qelor"));
     SetApplicationTitle(windowTitle());
+    clearStatusBar();
 }
 
 void TMainForm::reopenAfterCompaction(const QString& libPath, bool turnBackMenus)

@@ -86,7 +86,7 @@ void TFormConversionMDB::ButtonSelectmdbClick()
 {
     FileDialogRequest request;
     request.title = QStringLiteral("Open Access MDB File");
-    request.initialDir = ExecutableFolder();
+    request.initialDir = FileDialogFolder();
     request.filter = QStringLiteral("Access MDB(*.mdb)|*.mdb|*.*|*.*");
     if (Dialogs().openFile(request) && !request.fileName.isEmpty()) {
         Editdestination->setText(ResolveAgainst(ExecutableFolder(), request.fileName));
@@ -101,7 +101,7 @@ void TFormConversionMDB::ButtonFindPathClick()
     // The user names the new library file; ".Qel" is added when it has no extension.
     FileDialogRequest request;
     request.title = QStringLiteral("生成新信息库文件");
-    request.initialDir = ExecutableFolder();
+    request.initialDir = FileDialogFolder();
     request.filter = QStringLiteral("*.Qel|*.Qel|*.*|*.*");
     request.fileName = QStringLiteral("NewQel");
     if (!Dialogs().saveFile(request) || request.fileName.isEmpty()) {

@@ -1,5 +1,6 @@
 #include "dataview/grid_export.h"
 
+#include "dataview/node_filters.h"
 #include "platform/errors.h"
 #include "platform/grid/db_grid_eh.h"
 #include "platform/files/whole_file.h"
@@ -9,6 +10,9 @@
 #include <QFontMetrics>
 #include <QPagedPaintDevice>
 #include <QPainter>
+#include <QTextLayout>
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -67,7 +71,8 @@ GridContent ReadGridContent(TDBGridEh& grid)
         if (!c->Visible() || c->ModelColumn() < 0)
             continue;
         columns << c->ModelColumn();
-        content.titles << c->TitleText().replace(QLatin1Char('|'), QLatin1Char(' '));
+        // The sort mark that ends a sorted column's title is the grid's, not the title's.
+        content.titles << WithoutSortMark(c->TitleText()).replace(QLatin1Char('|'), QLatin1Char(' '));
         content.kinds << c->FieldKind();
         content.widths << c->Width();
     }
@@ -106,7 +111,7 @@ GridExportFormat GridExportFormatOfFilter(int filterIndex)
 QString GridExportExtension(GridExportFormat format)
 {
     switch (format) {
-    case GridExportFormat::Excel: return QStringLiteral("xls");
+    case GridExportFormat::Excel: return QStringLiteral("xlsx");  // the workbook written is of that format
     case GridExportFormat::RichText: return QStringLiteral("rtf");
     case GridExportFormat::Html: return QStringLiteral("htm");
     case GridExportFormat::Csv: return QStringLiteral("csv");
@@ -121,8 +126,14 @@ QString GridExportFileName(const QString& fileName, GridExportFormat format)
     const QString ext = GridExportExtension(format);
     if (ext.isEmpty())
         return fileName;
-    if (format == GridExportFormat::Excel && fileName.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive))
-        return fileName;
+    if (format == GridExportFormat::Excel) {
+        // The dialog's "*.xls" entry writes a workbook: the name says so.
+        if (fileName.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive))
+            return fileName;
+        if (fileName.endsWith(QLatin1String(".xls"), Qt::CaseInsensitive))
+            return fileName.chopped(4) + QStringLiteral(".xlsx");
+        return fileName + QStringLiteral(".xlsx");
+    }
     if (fileName.right(3).compare(ext, Qt::CaseInsensitive) != 0)
         return fileName + QLatin1Char('.') + ext;
     return fileName;
@@ -219,6 +230,35 @@ void ExportGridContent(const GridContent& content, GridExportFormat format, cons
     }
 }
 
+GridLineMetrics GridLineMetricsOf(const QFont& font, QPaintDevice* device)
+{
+    // A sample of Latin letters with ascenders and descenders and Chinese
+    // characters: the layout takes each from the font that has it.
+    QTextLayout sample(QStringLiteral("Agjy国字，"), font, device);
+    sample.beginLayout();
+    const QTextLine line = sample.createLine();
+    sample.endLayout();
+    const QFontMetricsF fm(font, device);
+    GridLineMetrics m;
+    m.ascent = std::max(line.ascent(), fm.ascent());
+    m.descent = std::max(line.descent(), fm.descent());
+    return m;
+}
+
+void DrawGridCellText(QPainter& painter, const QRect& cell, const QString& text, int align, const GridLineMetrics& line)
+{
+    const QFontMetricsF fm(painter.font(), painter.device());
+    const QString shown = fm.elidedText(text, Qt::ElideRight, std::max(0, cell.width()));
+    const qreal width = fm.horizontalAdvance(shown);
+    qreal x = cell.left();
+    if (align & Qt::AlignRight)
+        x = cell.left() + cell.width() - width;
+    else if (align & Qt::AlignHCenter)
+        x = cell.left() + (cell.width() - width) / 2;
+    const qreal baseline = cell.top() + (cell.height() - line.height()) / 2 + line.ascent;
+    painter.drawText(QPointF(x, baseline), shown);
+}
+
 int PaintGridPages(QPagedPaintDevice& device, const GridContent& content, const QString& title)
 {
     QPainter p;
@@ -244,7 +284,13 @@ int PaintGridPages(QPagedPaintDevice& device, const GridContent& content, const 
     QFont titleFont = font;
     titleFont.setBold(true);
     titleFont.setPointSizeF(14);
-    const int rowHeight = QFontMetrics(font, &device).height() * 3 / 2;
+    QFont bold = font;
+    bold.setBold(true);
+    GridLineMetrics line = GridLineMetricsOf(font, &device);
+    const GridLineMetrics boldLine = GridLineMetricsOf(bold, &device);
+    line.ascent = std::max(line.ascent, boldLine.ascent);
+    line.descent = std::max(line.descent, boldLine.descent);
+    const int rowHeight = int(std::ceil(line.height() * 3 / 2));
     const QColor header(0xD4, 0xD0, 0xC8), even(0xF4, 0xF8, 0xFF);
 
     int pages = 1;
@@ -262,8 +308,7 @@ int PaintGridPages(QPagedPaintDevice& device, const GridContent& content, const 
             p.setPen(Qt::black);
             const bool right = !isHeader && IsNumericFieldKind(content.kinds.value(c));
             const int align = isHeader ? Qt::AlignHCenter : right ? Qt::AlignRight : Qt::AlignLeft;
-            p.drawText(cell.adjusted(padding, 0, -padding, 0), Qt::AlignVCenter | align,
-                       QFontMetrics(p.font(), &device).elidedText(cells.value(c), Qt::ElideRight, qMax(0, cell.width() - 2 * padding)));
+            DrawGridCellText(p, cell.adjusted(padding, 0, -padding, 0), cells.value(c), align, line);
             x += widths[c];
         }
         y += rowHeight;
@@ -274,9 +319,6 @@ int PaintGridPages(QPagedPaintDevice& device, const GridContent& content, const 
         p.drawText(QRect(area.left(), y, area.width(), h), Qt::AlignCenter, title);
         y += h;
     }
-    p.setFont(font);
-    QFont bold = font;
-    bold.setBold(true);
     p.setFont(bold);
     drawRow(content.titles, true, 0);
     p.setFont(font);

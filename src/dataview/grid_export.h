@@ -12,7 +12,11 @@
 #include <QStringList>
 #include <QVariant>
 
+class QFont;
 class QPagedPaintDevice;
+class QPaintDevice;
+class QPainter;
+class QRect;
 class TDBGridEh;
 
 // The content of a grid at one moment.
@@ -31,8 +35,8 @@ enum class GridExportFormat { None, Excel, RichText, Html, Csv, Text };
 GridExportFormat GridExportFormatOfFilter(int filterIndex);
 QString GridExportExtension(GridExportFormat format);
 // The file name to write: "." and the extension are appended when the last
-// three characters differ from it, ignoring case (an Excel name ending in
-// ".xlsx" is kept as it is).
+// three characters differ from it, ignoring case. A workbook is named
+// ".xlsx": a name ending in ".xls" gets that ending instead.
 QString GridExportFileName(const QString& fileName, GridExportFormat format);
 
 // The save dialog's filter of "表格信息另存为...".
@@ -47,6 +51,21 @@ QByteArray GridContentAsCsv(const GridContent& content);
 QByteArray GridContentAsText(const GridContent& content);
 QByteArray GridContentAsHtml(const GridContent& content, const QString& title = {});
 QByteArray GridContentAsRtf(const GridContent& content);
+
+// The text line of a printed grid row: ascent and descent over every font a
+// cell's text may take its glyphs from (Chinese glyphs come from another font
+// than Latin ones), so that every script stands on one baseline.
+struct GridLineMetrics {
+    qreal ascent = 0;
+    qreal descent = 0;
+    qreal height() const { return ascent + descent; }
+};
+GridLineMetrics GridLineMetricsOf(const QFont& font, QPaintDevice* device);
+// Draws a cell's text on the line's baseline, vertically centred in `cell`;
+// `align` is Qt::AlignLeft, Qt::AlignRight or Qt::AlignHCenter. The text is
+// cut with "…" to the cell's width.
+void DrawGridCellText(QPainter& painter, const QRect& cell, const QString& text, int align,
+                      const GridLineMetrics& line);
 
 // Paints the content on the pages of `device` (a printer or a PDF writer)
 // with `title` above the first page's table; returns the number of pages.

@@ -114,7 +114,7 @@ void TMainForm::MenuDBGridEhExportClick()
     // The user names the file and picks its format.
     FileDialogRequest request;
     request.title = QStringLiteral("当前表格信息另存为");
-    request.initialDir = ExecutableFolder();
+    request.initialDir = FileDialogFolder();
     request.filter = GridExportFilter();
     request.fileName = QStringLiteral("未命名文件");
     if (!Dialogs().saveFile(request) || request.fileName.isEmpty())

@@ -180,7 +180,7 @@ void TFormExport::ButtonNewClick()
 {
     FileDialogRequest request;
     request.title = QStringLiteral("新建传送包");
-    request.initialDir = ExecutableFolder();
+    request.initialDir = FileDialogFolder();
     request.filter = QString::fromUtf8(kPackageFilter);
     request.fileName = QStringLiteral("TransLib");
     if (!Dialogs().saveFile(request) || request.fileName.trimmed().isEmpty()) {

@@ -128,7 +128,7 @@ void TFormUpdateDatabase::ButtonUptoClick()
     }
     FileDialogRequest request;
     request.title = QStringLiteral("新建连接配置文件");
-    request.initialDir = ExecutableFolder();
+    request.initialDir = FileDialogFolder();
     request.filter = QStringLiteral("连接配置文件(*.dcn)|*.dcn|所有文件(*.*)|*.*");
     const QString libName = FileNamePart(SystemInfo.LibPath);
     request.fileName = libName.left(qMax(0, int(libName.size()) - 4));

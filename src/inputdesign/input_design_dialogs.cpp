@@ -73,6 +73,6 @@ void ShowDesignOleObject(TFormInputDesign* designer, TControl* container, const 
         layout->addWidget(caption);
     }
     const std::optional<TOleObject> held = ReadOleObjectStream(object);
-    caption->setText(held ? held->FileName : QStringLiteral("Ole对象"));
+    caption->setText(held ? held->FileName : QStringLiteral("嵌入对象"));
     caption->show();
 }

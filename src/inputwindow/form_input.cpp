@@ -23,6 +23,7 @@
 #include "platform/web/web_browser.h"
 #include "rules/script_host_objects.h"
 
+#include <algorithm>
 #include <QAction>
 #include <QApplication>
 #include <QFileInfo>
@@ -382,13 +383,18 @@ void TFormInput::FormShow()
                                                            : TDBNavigator::AllButtons();
     buttons |= (1u << TDBNavigator::nbPrior) | (1u << TDBNavigator::nbNext);
     DBNavigator2->SetVisibleButtons(buttons);
+    if (MainForm && MainForm->DBNavigatorDoc)
+        DBNavigator2->SetReadOnly(MainForm->DBNavigatorDoc->ReadOnly());
     ButtonSaveAndAdd->setVisible(DBNavigator2->ButtonVisible(TDBNavigator::nbInsert));
+    syncRightsButtons();
 
     // Size to the design.
     layout()->activate();
     const int pw = PanelInputDesign->Width(), ph = PanelInputDesign->Height();
+    // Never narrower than the bottom bar: the navigator and the buttons stay whole.
     if (!isMaximized())
-        resize(pw + width() - ScrollBoxModeInput->width() + 10, height());
+        resize(std::max(pw + width() - ScrollBoxModeInput->width() + 10, PanelInput->minimumSizeHint().width()),
+               height());
     ScrollBoxModeInput->setMinimumHeight(0);
     if (!isMaximized()) {
         layout()->activate();

@@ -332,6 +332,9 @@ private:
     void refreshStaleSums(TControl* grid);
     bool gridHasProcedures(const TDataSet* ds) const;
     bool mayAppendTo(const TDataSet* ds) const;
+    // "增加" is offered only where the user may add a master record, the
+    // report buttons only with the node's report right.
+    void syncRightsButtons();
     DataSetGridModel* helpModel_ = nullptr;
     TControl* firstFocusControl() const;
     void focusFirstControl();

@@ -60,8 +60,7 @@ void TFormInput::ButtonSaveAndAddClick()
         return;
     }
     // The shortcut works while the button is hidden: the insert right decides here too.
-    if (!DBNavigator2->ButtonVisible(TDBNavigator::nbInsert) ||
-        CurrentTemplateValue(QStringLiteral("NoAppend")).toBool()) {
+    if (!mayAppendTo(DataMdl->Tabledoc)) {
         MessageBox(QStringLiteral("本信息禁止更新"), QStringLiteral("权限限制"), MB_OK);
         return;
     }

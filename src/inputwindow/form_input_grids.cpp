@@ -6,6 +6,8 @@
 #include "platform/exception_path.h"
 #include "core/current_node.h"
 #include "core/data_module.h"
+#include "core/main_window.h"
+#include "core/node_power.h"
 #include "core/frame_access.h"
 #include "core/system_info.h"
 #include "platform/db_controls/db_navigator.h"
@@ -20,6 +22,8 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QPushButton>
+#include <QToolButton>
 
 namespace {
 
@@ -324,12 +328,21 @@ bool TFormInput::gridHasProcedures(const TDataSet* ds) const
 
 bool TFormInput::mayAppendTo(const TDataSet* ds) const
 {
-    if (!ds || !ds->CanModify())
+    if (!ds || !ds->Active() || !ds->CanModify())
         return false;
     if (ds == DataMdl->Tabledoc)
-        return DBNavigator2->ButtonVisible(TDBNavigator::nbInsert) &&
+        return DBNavigator2->ButtonVisible(TDBNavigator::nbInsert) && !DBNavigator2->ReadOnly() &&
                !CurrentTemplateValue(QStringLiteral("NoAppend")).toBool();
-    return true;
+    // A detail table whose navigator hides "insert" takes no new records.
+    return DataMdl->Node().GetCurDetailTablesDBNavigatorButtonsVisible(GridKeyOf(ds), QStringLiteral("nbInsert"));
+}
+
+void TFormInput::syncRightsButtons()
+{
+    ButtonSaveAndAdd->setEnabled(mayAppendTo(DataMdl->Tabledoc));
+    const bool reports = MainForm && NodePower(NodeRight::Replort, MainForm->CurrentNodeId());
+    SpeedButtonPrintRpt->setEnabled(reports);
+    SpeedButtonPrint->setEnabled(reports);
 }
 
 void TFormInput::DetailGridDocsKeyDown(TControl* Grid, int& Key)
@@ -338,10 +351,18 @@ void TFormInput::DetailGridDocsKeyDown(TControl* Grid, int& Key)
     TDataSet* ds = dataSetOf(Grid);
     if (!view || !ds)
         return;
-    if (Key == Qt::Key_Up || Key == Qt::Key_Down) {
+    if (Key == Qt::Key_Up || Key == Qt::Key_Down)
         refreshStaleSums(Grid);
+    // Insert, and Down on the last record, add a record in the grid: only
+    // where the user may add one, and a refusal is said.
+    const bool lastRow = view->model() && view->currentIndex().row() == view->model()->rowCount() - 1;
+    if ((Key == Qt::Key_Insert || (Key == Qt::Key_Down && lastRow)) && !editing(ds) && !mayAppendTo(ds)) {
+        Key = 0;
+        MessageBox(QStringLiteral("本信息禁止增加记录！"), QStringLiteral("权限限制"), MB_OK | MB_ICONWARNING);
         return;
     }
+    if (Key == Qt::Key_Up || Key == Qt::Key_Down || Key == Qt::Key_Insert)
+        return;
     if (Key != Qt::Key_Return && Key != Qt::Key_Enter)
         return;
     if (!gridHasProcedures(ds)) {

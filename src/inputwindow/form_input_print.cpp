@@ -52,8 +52,13 @@ bool moveToReport(int Row)
 // (else the user is told to save it first).
 bool readyToPrint()
 {
-    if (!MainForm || !DataMdl || !NodePower(NodeRight::Replort, MainForm->CurrentNodeId()))
+    if (!MainForm || !DataMdl)
         return false;
+    // The shortcut and the list work while the button is disabled: the right is checked here too.
+    if (!NodePower(NodeRight::Replort, MainForm->CurrentNodeId())) {
+        MessageBox(RefusedActionMessage(NodeAction::OpenReport), QStringLiteral("权限限制"), MB_OK | MB_ICONWARNING);
+        return false;
+    }
     const TDataSet* master = DataMdl->Tabledoc;
     if (master && (master->State() == dsEdit || master->State() == dsInsert)) {
         MessageBox(QStringLiteral("请先保存数据，然后再打印"), QStringLiteral("打印提示"), MB_OK);

@@ -210,6 +210,7 @@ void TFormInput::SpeedButtonExeFiltClick()
     for (QWidget* w : std::initializer_list<QWidget*>{DBNavigator2, ButtonSaveAndAdd, SpeedButtonPrintRpt,
                                                       SpeedButtonFiltSet, SpeedButtonPrint})
         w->setEnabled(true);
+    syncRightsButtons();
     SpeedButtonExeFilt->setEnabled(false);
 }
 
@@ -242,10 +243,15 @@ void TFormInput::SpeedButtonFiltFormClick()
     MainForm->TreeTemplateChange(node);
     if (bookmark && DataMdl->Tabledoc->Active())
         DataMdl->MyGotoBookmark(DataMdl->Tabledoc, bookmark);
+    // The window keeps the size the user gave it while it is built again.
+    const QSize size = this->size();
     FormShow();
+    if (!isMaximized())
+        resize(size);
     for (QWidget* w : std::initializer_list<QWidget*>{DBNavigator2, ButtonSaveAndAdd, SpeedButtonPrintRpt,
                                                       SpeedButtonFiltSet, SpeedButtonPrint})
         w->setEnabled(true);
+    syncRightsButtons();
     SpeedButtonExeFilt->setEnabled(false);
 }
 

@@ -15,6 +15,8 @@
 #include "platform/errors.h"
 #include "platform/grid/db_grid_eh.h"
 
+#include <QTimer>
+
 namespace {
 
 TDataSet* dataSetOf(const TControl* c)
@@ -23,9 +25,30 @@ TDataSet* dataSetOf(const TControl* c)
     return s ? s->DataSet() : nullptr;
 }
 
-bool summable(const TField* f)
+bool designSaysSum(const TColumnEh* col)
 {
-    return f && (IsIntegerFieldType(f->DataType()) || IsFloatFieldType(f->DataType()));
+    for (const TColumnFooterEh& footer : col->Footers())
+        if (footer.ValueType == fvtSum)
+            return true;
+    return false;
+}
+
+// A number column is summed; keys, auto-numbers and the detail's link to
+// its master are numbers that add up to nothing, so they are summed only
+// where the grid's design asks for their sum.
+bool summable(const TDataSet& ds, const TColumnEh* col)
+{
+    const TField* f = ds.FindField(col->FieldName());
+    if (!f || !(IsIntegerFieldType(f->DataType()) || IsFloatFieldType(f->DataType())))
+        return false;
+    if (designSaysSum(col))
+        return true;
+    if (f->DataType() == ftAutoInc || f->IsKeyField())
+        return false;
+    for (const QString& link : ds.IndexFieldNames().split(QLatin1Char(';'), Qt::SkipEmptyParts))
+        if (link.trimmed().compare(f->FieldName(), Qt::CaseInsensitive) == 0)
+            return false;
+    return true;
 }
 
 // The grid's visible columns that have a field, in column order: the
@@ -64,7 +87,7 @@ void TFormInput::addSumsStatusBar(TControl* grid)
     const QList<TColumnEh*> columns = panelColumns(*view, *ds);
     bool any = false;
     for (TColumnEh* col : columns)
-        any = any || summable(ds->FindField(col->FieldName()));
+        any = any || summable(*ds, col);
     if (!any || grid->Height() <= 2 * TStatusBar::BarHeight())
         return;
     // The bar takes its height from the bottom of the grid's place.
@@ -78,6 +101,25 @@ void TFormInput::addSumsStatusBar(TControl* grid)
         if (guard)
             DBGridDocDrawColumnCell(guard, info.Rect, info.Column);
     };
+    // The sums follow every change of the shown rows (another master record,
+    // a query, a posted or deleted row), counted once after the change.
+    QPointer<TStatusBar> barGuard = bar;
+    auto schedule = [this, guard, barGuard] {
+        if (!barGuard || barGuard->property("sumsPending").toBool())
+            return;
+        barGuard->setProperty("sumsPending", true);
+        QTimer::singleShot(0, barGuard, [this, guard, barGuard] {
+            barGuard->setProperty("sumsPending", false);
+            if (guard)
+                RefreshStatusbar(guard);
+        });
+    };
+    connect(ds, &TDataSet::layoutReset, bar, schedule);
+    connect(ds, &TDataSet::rowRemoved, bar, schedule);
+    connect(ds, &TDataSet::stateChanged, bar, [schedule](int state) {
+        if (state == int(dsBrowse))
+            schedule();
+    });
 }
 
 void TFormInput::RefreshStatusbar(TControl* Grid)
@@ -93,8 +135,8 @@ void TFormInput::RefreshStatusbar(TControl* Grid)
     QStringList fields;
     QList<int> panels;
     for (int i = 0; i < columns.size(); ++i)
-        if (TField* f = ds->FindField(columns[i]->FieldName()); summable(f)) {
-            fields << f->FieldName();
+        if (summable(*ds, columns[i])) {
+            fields << ds->FindField(columns[i]->FieldName())->FieldName();
             panels << i;
         }
     if (fields.isEmpty())

@@ -420,11 +420,13 @@ void TFormPP::ReadCurPanel(bool UseStartPanel)
     SubObject<TPicture>(Image, QStringLiteral("Picture"))->Clear();
     shown_ = QImage();
     ImageBmp = QImage();
+    designedSize_ = QSize();
     if (ADOTablePanelPP->Active() && !ADOTablePanelPP->IsEmpty()) {
         const QByteArray blob = CurrentPanelBlob(ADOTablePanelPP);
         if (!blob.isNull()) {
             const PanelParts parts{PanelPP, Image, TreePanelPro};
             ReadPanelBlob(blob, parts, [this] { seeThroughStep(); });
+            designedSize_ = QSize(std::max(0, PanelPP->Width()), std::max(0, PanelPP->Height()));
             // Without a stored start panel the filter stays.
             if (UseStartPanel)
                 ADOTablePanelPP->setFiltered(false);
@@ -492,7 +494,7 @@ void TFormPP::createItemViews()
 
 void TFormPP::ApplyPlacement()
 {
-    const QSize picture = shown_.isNull() ? QSize(Image->Width(), Image->Height()) : shown_.size();
+    const QSize picture = shownSize();
     auto* window = qobject_cast<QMainWindow*>(dock_ ? dock_->parentWidget() : parentWidget());
     if (!window) {
         // On a page of the main window: the page's client area.
@@ -531,7 +533,7 @@ void TFormPP::applyPanelGeometry()
         PanelPP->SetBounds(0, 0, width(), height());
         Imagebackground->SetBounds(0, 0, width(), height());
     } else {
-        const QSize picture = shown_.isNull() ? QSize(0, 0) : shown_.size();
+        const QSize picture = shownSize();
         if (SystemInfo.PPType != 5)
             PanelPP->SetBounds(PanelPP->Left(), PanelPP->Top(), picture.width(), picture.height());
         Imagebackground->SetBounds(0, 0, PanelPP->Width(), PanelPP->Height());
@@ -550,7 +552,7 @@ void TFormPP::LayoutPanel()
     } done{layingOut_};
     if (panelClientAligned_)
         applyPanelGeometry();
-    const int pw = shown_.isNull() ? 0 : shown_.width(), ph = shown_.isNull() ? 0 : shown_.height();
+    const int pw = shownSize().width(), ph = shownSize().height();
     if (panelClientAligned_) {
         const int dx = CentredOffset(width(), pw), dy = CentredOffset(height(), ph);
         Image->SetBounds(dx, dy, Image->Width(), Image->Height());

@@ -106,6 +106,9 @@ private:
     QPointer<QDockWidget> dock_;
     QImage background_;
     QImage shown_;
+    // The panel's own size as designed: a panel without a picture takes it.
+    QSize designedSize_;
+    QSize shownSize() const { return shown_.isNull() ? designedSize_ : shown_.size(); }
     bool pictureTransparent_ = false;
     bool panelClientAligned_ = false;
     bool handCursor_ = false;

@@ -1,6 +1,7 @@
 #include "reports/report_from_design.h"
 
 #include "core/data_module.h"
+#include "core/main_window.h"
 #include "inputdesign/design_blob.h"
 #include "inputdesign/form_input_design.h"
 #include "inputdesign/input_design_dialogs.h"
@@ -10,6 +11,7 @@
 #include "platform/report/report_bands.h"
 #include "reports/report_blob.h"
 #include "reports/report_designer_entry.h"
+#include "tree/node_objects.h"
 
 #include <memory>
 
@@ -135,6 +137,9 @@ void InputDesignToReport(const TControl* designPanel, QWidget* owner)
     // Finished and saved in the report designer; a report never stored
     // there leaves no row.
     ShowReportDesigner(report.get(), TReportDesignerUse::Finish, owner);
+    // A stored report shows under its node at once.
+    if (MainForm)
+        RefreshNodeObjectNodes(*MainForm, NodeObjectKind::Report);
 }
 
 void MakeReportFromInputDesign(TFormInputDesign* designer)

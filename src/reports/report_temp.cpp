@@ -14,6 +14,7 @@
 #include "reports/report_blob.h"
 #include "reports/report_designer_entry.h"
 #include "reports/report_runner.h"
+#include "tree/node_objects.h"
 #include "platform/components/component_stream.h"
 
 #include <QCloseEvent>
@@ -255,6 +256,9 @@ void TFormRptShowTemp::ToolButtonSaveClick()
     // The designer stores the report, built from an in-memory copy.
     const std::unique_ptr<TControl> copy(CopyTemporaryReport(QuickReportPrvTemp->Report()));
     ShowReportDesigner(copy.get(), TReportDesignerUse::SaveOnly, this);
+    // The new report shows under its node at once.
+    if (MainForm)
+        RefreshNodeObjectNodes(*MainForm, NodeObjectKind::Report);
 }
 
 void TFormRptShowTemp::lastPageChanged(int page) { RptShowTempLastPage = page; }

@@ -12,6 +12,8 @@
 #include "platform/exception_path.h"
 #include "core/app_paths.h"
 
+#include <QStandardPaths>
+
 #include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
@@ -176,7 +178,9 @@ TEST_F(Library, NewAndOpenCommandsOfTheFileMenu)
     EXPECT_EQ(dialogs.asked[0].file.title, QStringLiteral("新建信息库"));
     EXPECT_EQ(dialogs.asked[0].file.fileName, QStringLiteral("NewTmp"));
     EXPECT_EQ(dialogs.asked[0].file.filter, QStringLiteral("信息库(*.Qel)|*.Qel|所有文件(*.*)|*.*"));
-    EXPECT_EQ(dialogs.asked[0].file.initialDir, exeDir.path());
+    // Without a library the dialog starts in the user's documents, not in the program's folder.
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    EXPECT_EQ(dialogs.asked[0].file.initialDir, QFileInfo(documents).isDir() ? documents : QDir::homePath());
     EXPECT_EQ(SystemInfo.LibPath, exeFile("First.Qel"));
     EXPECT_TRUE(form->MenuInfoMg->menuAction()->isEnabled());
 
@@ -203,6 +207,7 @@ TEST_F(Library, NewAndOpenCommandsOfTheFileMenu)
     dialogs.expectOpenFile(QString());  // cancelled: the library stays open
     form->MenuFileOpenLibClick();
     EXPECT_EQ(dialogs.asked.last().file.title, QStringLiteral("打开信息库"));
+    EXPECT_EQ(dialogs.asked.last().file.initialDir, exeDir.path()) << "the open library's folder";
     EXPECT_EQ(dialogs.asked.last().file.fileName, exeFile("First"));  // the previous choice
     EXPECT_EQ(SystemInfo.LibPath, exeFile("First.Qel"));
 }

@@ -13,12 +13,16 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QImage>
+#include <QPainter>
 #include <QPdfWriter>
+#include <cmath>
 #include <QSpinBox>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFrame>
 #include <QTextTable>
+#include <sys/stat.h>
 
 namespace {
 
@@ -311,7 +315,7 @@ TEST(GridExportNames, ExtensionsFollowTheChosenFilter)
         const char* name;
         int filter;
         const char* result;
-    } cases[] = {{"x", 1, "x.xls"}, {"x.XLS", 1, "x.XLS"}, {"x.xlsx", 1, "x.xlsx"}, {"x", 2, "x.rtf"},
+    } cases[] = {{"x", 1, "x.xlsx"}, {"x.XLS", 1, "x.xlsx"}, {"x.xlsx", 1, "x.xlsx"}, {"x", 2, "x.rtf"},
                  {"x.htm", 3, "x.htm"}, {"a.CSV", 4, "a.CSV"}, {"a.csvx", 4, "a.csvx.csv"}, {"y", 5, "y.txt"}};
     for (const auto& c : cases)
         EXPECT_EQ(GridExportFileName(c.name, GridExportFormatOfFilter(c.filter)), QString::fromLatin1(c.result)) << c.name;
@@ -319,3 +323,101 @@ TEST(GridExportNames, ExtensionsFollowTheChosenFilter)
 }
 
 }  // namespace
+
+namespace {
+
+QFileDevice::Permissions normalPermissions()
+{
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    const mode_t mode = 0666 & ~mask;
+    QFileDevice::Permissions p;
+    const std::pair<mode_t, QFileDevice::Permissions> bits[] = {
+        {0400, QFileDevice::ReadOwner | QFileDevice::ReadUser}, {0200, QFileDevice::WriteOwner | QFileDevice::WriteUser},
+        {0040, QFileDevice::ReadGroup}, {0020, QFileDevice::WriteGroup},
+        {0004, QFileDevice::ReadOther}, {0002, QFileDevice::WriteOther}};
+    for (const auto& [bit, perm] : bits)
+        if (mode & bit)
+            p |= perm;
+    return p;
+}
+
+}  // namespace
+
+// A grid sorted by a title click is exported with its plain titles, into a
+// file with the user's normal permissions.
+TEST_F(GridTools, ASortedGridExportsPlainTitlesWithNormalPermissions)
+{
+    db().Execute(QStringLiteral("CREATE TABLE Deals (ID INTEGER PRIMARY KEY, [金额] float, [日期] datetime)"));
+    db().Execute(QStringLiteral("INSERT INTO Deals VALUES (1, 2.5, '2024-01-01'), (2, 7.5, '2024-03-05 10:30:00')"));
+    addNode(30, kClass, QStringLiteral("交易"), true, 0, "Deals", 10);
+    DataMdl->TableTemplate->Close();
+    DataMdl->TableTemplate->Open();
+    form->ReadTemplate();
+    open(30);
+    ASSERT_TRUE(doc().Active());
+    TColumnEh* amount = nullptr;
+    for (int i = 0; i < form->DBGridDocs->Columns.Count(); ++i)
+        if (form->DBGridDocs->Columns[i]->FieldName() == QStringLiteral("金额"))
+            amount = form->DBGridDocs->Columns[i];
+    ASSERT_NE(amount, nullptr);
+    form->DBGridDocsTitleClick(amount);
+    form->DBGridDocsTitleClick(amount);
+    ASSERT_EQ(amount->TitleText(), QStringLiteral("金额↓"));
+
+    const QStringList titles = {"ID", "金额", "日期"};
+    form->PopupMenuDBGridPopup(form->DBGridDocs);
+    {
+        ScriptedDialogs d;
+        d.expectSaveFile(exeFile("s.csv"), 4);
+        form->MenuDBGridEhExportClick();
+    }
+    QFile csv(exeFile("s.csv"));
+    ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+    QString text = QString::fromUtf8(csv.readAll());
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
+    EXPECT_EQ(text.section(QStringLiteral("\r\n"), 0, 0).split(','), titles);
+    EXPECT_EQ(csv.permissions(), normalPermissions());
+
+}
+
+// Printed cells: Latin and Chinese text stand on one baseline, inside the
+// cell, whatever font each script's glyphs come from.
+TEST(GridPrintLines, EveryScriptStandsOnOneBaselineInsideItsCell)
+{
+    QImage img(400, 80, QImage::Format_RGB32);
+    QFont font(QStringLiteral("Sans Serif"));
+    font.setPointSizeF(9);
+    const GridLineMetrics line = GridLineMetricsOf(font, &img);
+    ASSERT_GT(line.height(), 0);
+    const QRect cell(10, 10, 300, int(std::ceil(line.height() * 3 / 2)));
+    // The rows holding ink of a text drawn alone in the cell.
+    auto inkRows = [&](const QString& text) {
+        img.fill(Qt::white);
+        QPainter p(&img);
+        p.setFont(font);
+        p.setPen(Qt::black);
+        DrawGridCellText(p, cell, text, Qt::AlignLeft, line);
+        p.end();
+        int top = -1, bottom = -1;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                if (qGray(img.pixel(x, y)) < 128) {
+                    if (top < 0)
+                        top = y;
+                    bottom = y;
+                    break;
+                }
+        return std::pair{top, bottom};
+    };
+    const auto latin = inkRows(QStringLiteral("HE"));
+    const auto chinese = inkRows(QStringLiteral("国王"));
+    for (const auto& [top, bottom] : {latin, chinese}) {
+        ASSERT_GE(top, 0);
+        EXPECT_GT(top, cell.top());
+        EXPECT_LT(bottom, cell.bottom()) << "the text touches the lower border";
+    }
+    // Chinese glyphs reach a little below the baseline Latin capitals stand on, never a line lower.
+    EXPECT_LE(std::abs(chinese.second - latin.second), int(std::ceil(line.descent)));
+}

@@ -3,6 +3,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -57,6 +58,18 @@ TEST_F(NodePageFixture, StoredOptionsAndInfoIniAreApplied)
     db().Execute("UPDATE SysOptions SET TreeHide = 0, AutoEdit = 0, NoDesign = 1, AutoOpen = 1, NodeOption = 1");
     form->IniMainForm();
     EXPECT_EQ(TreePanelWidthSetting(), 202);
+    // The width stored back is the one read: the tree keeps its width from start to start.
+    {
+        ScriptedDialogs d;  // the first showing asks for no library
+        d.allowUnexpected = true;
+        form->resize(1000, 700);
+        form->show();
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(form->Panel1->width(), 202);
+    form->SplitterXMoved();
+    EXPECT_EQ(TIniFile(exeFile("Info.ini")).ReadInteger("TreeTemplate", "Width", 0), 200);
+    form->hide();
     EXPECT_TRUE(form->MenuLeftVisible->isVisible());
     EXPECT_EQ(SystemInfo.AutoEdit, 0);
     EXPECT_TRUE(SystemInfo.NoDesign);

@@ -132,6 +132,19 @@ protected:
         return q.Fields[0]->AsVariant();
     }
     void showWindow() { ShowMainWindow(*form); }
+    // Orders (GoodsID = the node's ID) becomes the node's detail table, stored
+    // in the node's row as the detail-table settings store it.
+    void storeOrdersDetailTable(TADOConnection& db)
+    {
+        TTreeView* tree = form->TreeViewDetailTable();
+        tree->Items()->Clear();
+        form->AddDetailTables("Orders");
+        form->SetCurDetailTablesMasterFields("Orders", "ID");
+        form->SetCurDetailTablesIndexFieldNames("Orders", "GoodsID");
+        form->SetCurDetailTablesPageCaption("Orders", QStringLiteral("订单"));
+        db.Execute("UPDATE Template SET DetailTable = :T WHERE ID = 1", {{"T", WriteComponentStream(tree)}});
+        tree->Items()->Clear();
+    }
     int column(const QString& field)
     {
         for (int c = 0; c < form->dataViewState->DocGridModel->columnCount(); ++c)
@@ -359,15 +372,7 @@ TEST_F(EndToEnd, StartedWithALibraryOnTheCommandLineOpensANodesStoredDetailTable
         db.Open();
         db.Execute("CREATE TABLE Orders (ID INTEGER PRIMARY KEY, GoodsID int, Amount int)");
         db.Execute("INSERT INTO Orders VALUES (1,1,10),(2,1,20),(3,2,30)");
-        // The detail-table tree as the detail-table settings store it.
-        TTreeView* tree = form->TreeViewDetailTable();
-        tree->Items()->Clear();
-        form->AddDetailTables("Orders");
-        form->SetCurDetailTablesMasterFields("Orders", "ID");
-        form->SetCurDetailTablesIndexFieldNames("Orders", "GoodsID");
-        form->SetCurDetailTablesPageCaption("Orders", QStringLiteral("订单"));
-        db.Execute("UPDATE Template SET DetailTable = :T WHERE ID = 1", {{"T", WriteComponentStream(tree)}});
-        tree->Items()->Clear();
+        storeOrdersDetailTable(db);
         QFile design(FixturePath("design/design_window.hex"));
         ASSERT_TRUE(design.open(QIODevice::ReadOnly));
         db.Execute("INSERT INTO InputType (ID, InputTypeName, InputType) VALUES (1, :N, :B)",
@@ -806,6 +811,11 @@ TEST_F(EndToEnd, GridReportStoredOpenedAndPrinted)
     FormRptShowTemp->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(FormRptShowTemp, nullptr);
+    // The stored report shows under its node at once.
+    bool listed = false;
+    for (QTreeWidgetItemIterator it(form->TreeTemplate); *it; ++it)
+        listed = listed || (*it)->text(0) == QStringLiteral("商品表");
+    EXPECT_TRUE(listed);
 
     bool shown = false;
     {
@@ -864,6 +874,10 @@ TEST_F(EndToEnd, GridReportStoredOpenedAndPrinted)
         TQuickRep().PrinterSetup();
     }
     form->MenuFileCloseLib->trigger();
+    // Nothing of the closed library stays in the status bar.
+    EXPECT_EQ(form->StatusBar->currentMessage(), QString());
+    for (QLabel* panel : form->StatusBar->findChildren<QLabel*>())
+        EXPECT_EQ(panel->text(), QString()) << panel->objectName().toStdString();
     form->hide();
 }
 
@@ -1055,4 +1069,139 @@ TEST_F(EndToEnd, NodeSettingsWindowsFromTheMenuBar)
     EXPECT_EQ(pages->tabText(0), "Orders");
     EXPECT_TRUE(form->DBMemoCurNodeInfo->toPlainText().contains("Apples first"));
     form->hide();
+}
+
+// The order-with-lines application a new user builds: a node over Goods
+// with its detail table Orders, an input window designed from the menus with
+// an edit for the name and a grid over the detail table; two records with
+// two lines each typed in that window (the lines with the grid's keys) are in
+// the file after the library is opened again.
+TEST_F(EndToEnd, OrdersWithLinesTypedIntoADesignedDetailGrid)
+{
+    RegisterDesignerStreamClasses();
+    InitializeInputWindowUnit();
+    {
+        TADOConnection db;
+        db.setConnectionString("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + lib);
+        db.Open();
+        db.Execute("CREATE TABLE Orders (ID INTEGER PRIMARY KEY, GoodsID int, Amount int)");
+        db.Execute("DELETE FROM Goods");
+        storeOrdersDetailTable(db);
+        db.Execute("UPDATE Template SET InputTypeID = 1 WHERE ID = 1");
+    }
+    showWindow();
+    openFromFileMenu();
+    clickNode(QStringLiteral("商品"));
+    ASSERT_TRUE(DataMdl->Tabledoc->Active());
+    ASSERT_NE(DataMdl->FindDetailAdoTable("Orders"), nullptr);
+
+    auto surfaceClick = [](TFormInputDesign& w, InputDesignTool tool, const QPoint& at) {
+        w.ToolButton(tool)->click();
+        QWidget* view = w.Surface->ContainerView(w.PanelInputDesign);
+        QTest::mousePress(view, Qt::LeftButton, {}, at);
+        QTest::mouseRelease(view, Qt::LeftButton, {}, at);
+    };
+    auto select = [](TFormInputDesign& w, TControl* c) {
+        QWidget* v = w.Surface->ViewOf(c);
+        QTest::mousePress(v, Qt::LeftButton, {}, QPoint(3, 3));
+        QTest::mouseRelease(v, Qt::LeftButton, {}, QPoint(3, 3));
+    };
+    auto choose = [](QComboBox* box, const QString& text) {
+        const int at = box->findText(text);
+        EXPECT_GE(at, 0) << text.toStdString();
+        box->setCurrentIndex(at);
+        emit box->activated(at);
+    };
+    QString editName, gridName;
+    {
+        ScriptedDialogs d;
+        d.expectInput(QString(), QStringLiteral("订单录入"));
+        d.expectModal("FormInputDesign", [&](QDialog& dialog) {
+            auto& w = static_cast<TFormInputDesign&>(dialog);
+            w.show();
+            QCoreApplication::processEvents();
+            surfaceClick(w, InputDesignTool::Edit, QPoint(90, 20));
+            surfaceClick(w, InputDesignTool::Grid, QPoint(20, 60));
+            auto* edit = dynamic_cast<TControl*>(w.PanelInputDesign->FindComponent("DPanelInputDesignTDBEdit0"));
+            auto* grid = dynamic_cast<TControl*>(w.PanelInputDesign->FindComponent("DPanelInputDesignTDBGridEh0"));
+            EXPECT_TRUE(edit && grid);
+            if (!edit || !grid)
+                return int(mrCancel);
+            editName = edit->Name();
+            gridName = grid->Name();
+            select(w, edit);
+            choose(w.ComboBoxDataField, QStringLiteral("Name"));
+            select(w, grid);
+            w.ComboBoxDataSetEnter();
+            choose(w.ComboBoxDataSet, QStringLiteral("Orders"));
+            w.BitBtnSaveDesign->click();
+            return int(mrOk);
+        });
+        form->MemuInputDesign->trigger();
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(gridName.isEmpty());
+
+    // Two records, each with two lines typed into the grid.
+    {
+        ScriptedDialogs d;
+        d.expectModal("FormInput", [&](QDialog& dialog) {
+            auto& w = static_cast<TFormInput&>(dialog);
+            w.show();
+            QApplication::setActiveWindow(&w);
+            QCoreApplication::processEvents();
+            auto* name = qobject_cast<QLineEdit*>(w.ViewOf(dynamic_cast<TControl*>(w.PanelInputDesign->FindComponent(editName))));
+            auto* grid = qobject_cast<TDBGridEh*>(w.ViewOf(dynamic_cast<TControl*>(w.PanelInputDesign->FindComponent(gridName))));
+            EXPECT_TRUE(name && grid);
+            if (!name || !grid)
+                return int(mrCancel);
+            int amount = -1;
+            for (int c = 0; c < grid->model()->columnCount(); ++c)
+                if (grid->model()->headerData(c, Qt::Horizontal, FieldNameRole).toString() == QStringLiteral("Amount"))
+                    amount = c;
+            EXPECT_GE(amount, 0);
+            // The first key opens the cell's editor, the rest go to it, Enter commits.
+            auto typeLine = [&](const QString& text) {
+                if (grid->currentIndex().isValid())
+                    grid->setCurrentIndex(grid->model()->index(grid->currentIndex().row(), amount));
+                QTest::keyClicks(grid, text.left(1));
+                QLineEdit* cell = nullptr;
+                for (QLineEdit* e : grid->findChildren<QLineEdit*>())
+                    if (e->isVisible())
+                        cell = e;
+                EXPECT_NE(cell, nullptr);
+                if (!cell)
+                    return;
+                QTest::keyClicks(cell, text.mid(1));
+                QTest::keyClick(cell, Qt::Key_Return);
+                QCoreApplication::processEvents();
+            };
+            const struct { const char* goods; const char* first; const char* second; } orders[] = {
+                {"Apple", "15", "13"}, {"Pear", "4", "3"}};
+            for (const auto& o : orders) {
+                QTest::mouseClick(w.ButtonSaveAndAdd, Qt::LeftButton);
+                EXPECT_EQ(DataMdl->Tabledoc->State(), dsInsert);
+                name->setFocus();
+                QTest::keyClicks(name, QString::fromUtf8(o.goods));
+                grid->setFocus(Qt::TabFocusReason);  // the grid takes the lines: the record is saved first
+                QCoreApplication::processEvents();
+                typeLine(QString::fromUtf8(o.first));  // typed into the empty grid
+                QTest::keyClick(grid, Qt::Key_Down);    // a second line at the end
+                typeLine(QString::fromUtf8(o.second));
+            }
+            w.close();
+            return int(mrOk);
+        });
+        form->MenuModeInput->trigger();
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    form->MenuFileCloseLib->trigger();
+    form->hide();
+
+    EXPECT_EQ(fileValue("SELECT COUNT(*) FROM Goods").toInt(), 2);
+    EXPECT_EQ(fileValue("SELECT SUM(o.Amount) FROM Orders o JOIN Goods g ON g.ID = o.GoodsID WHERE g.Name = 'Apple'")
+                  .toInt(), 28);
+    EXPECT_EQ(fileValue("SELECT SUM(o.Amount) FROM Orders o JOIN Goods g ON g.ID = o.GoodsID WHERE g.Name = 'Pear'")
+                  .toInt(), 7);
+    EXPECT_EQ(fileValue("SELECT COUNT(*) FROM Orders").toInt(), 4);
 }

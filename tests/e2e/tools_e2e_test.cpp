@@ -266,7 +266,7 @@ TEST_F(ToolsThroughMenus, GridContextMenuColumnsPrintAndExport)
         form->ToolButtonGridToPrint->trigger();
     }
 
-    const char* extensions[] = {"xls", "rtf", "htm", "csv", "txt"};
+    const char* extensions[] = {"xlsx", "rtf", "htm", "csv", "txt"};  // the workbook is named by its format
     for (int filter = 1; filter <= 5; ++filter) {
         SCOPED_TRACE(extensions[filter - 1]);
         menu = openGridMenu();

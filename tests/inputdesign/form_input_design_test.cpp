@@ -900,7 +900,7 @@ TEST_F(DesignerFixture, AnOleContainerShowsTheObjectItsFieldHolds)
         ShowDesignOleObject(&w, ole, WriteOleObjectStream({QStringLiteral("报价单.odt"), QByteArray("abc")}));
         EXPECT_EQ(caption(), QStringLiteral("报价单.odt"));
         ShowDesignOleObject(&w, ole, QByteArray("not ours"));
-        EXPECT_EQ(caption(), QStringLiteral("Ole对象"));
+        EXPECT_EQ(caption(), QStringLiteral("嵌入对象"));
         EXPECT_EQ(view->findChildren<QLabel*>().size(), 1);
         select(w, ole);
         EXPECT_EQ(w.SelectedControl(), ole);

@@ -5,10 +5,12 @@
 #include "../reports/print_recorder.h"
 #include "component_stream_fixture.h"
 
+#include "core/node_power.h"
 #include "inputdesign/design_blob.h"
 #include "inputwindow/form_input.h"
 #include "inputwindow/help_grid_form.h"
 #include "inputwindow/input_window_unit.h"
+#include "platform/exception_path.h"
 #include "platform/components/ctrl_grid_view.h"
 #include "platform/components/data_views.h"
 #include "platform/components/views.h"
@@ -25,6 +27,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QToolButton>
 #include <functional>
@@ -505,7 +508,7 @@ TEST_P(InputWindow, PreviewAndPrintUseTheNodesCurrentReport)
         {"prints", true, false, true, nullptr},
         {"editing", true, true, true, "请先保存数据，然后再打印"},
         {"no design", true, false, false, "当前报表没有设置完毕！请选择表格界面。"},
-        {"no right", false, false, true, nullptr},
+        {"no right", false, false, true, "没有使用当前信息的权限！"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -523,14 +526,21 @@ TEST_P(InputWindow, PreviewAndPrintUseTheNodesCurrentReport)
                 ScriptedDialogs d;  // anything not expected fails
                 if (c.message)
                     d.expectMessage(QString::fromUtf8(c.message), IDOK);
-                w.SpeedButtonPrint->click();
+                // Without the right the button is disabled; its handler
+                // (reached by the shortcut as well) refuses with a message.
+                EXPECT_EQ(w.SpeedButtonPrint->isEnabled(), c.right);
+                EXPECT_EQ(w.SpeedButtonPrintRpt->isEnabled(), c.right);
+                if (w.SpeedButtonPrint->isEnabled())
+                    w.SpeedButtonPrint->click();
+                else
+                    w.SpeedButtonPrintClick();
             }
             const bool prints = c.right && !c.message;
             EXPECT_EQ(printed.jobs, prints ? 1 : 0);
             if (prints) {
                 EXPECT_EQ(printed.allTexts(), QStringList{QStringLiteral("物品报表")});
             }
-            EXPECT_TRUE(w.SpeedButtonPrint->isEnabled());
+            EXPECT_EQ(w.SpeedButtonPrint->isEnabled(), c.right);
             EXPECT_EQ(FormRptShow, nullptr);
             EXPECT_EQ(QuickReportPrv, nullptr);
             if (c.right && c.design && !c.editing) {
@@ -694,3 +704,50 @@ TEST_P(InputWindow, AScriptThatDoesNotCompileEndsOnlyItsOwnReportWhenPrintingAll
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, InputWindow, ::testing::Values(Backend::SQLite, Backend::PostgreSQL), BackendName);
+
+namespace {
+// A message of the system's own: Chinese words, no English sentence.
+bool saidInChinese(const QString& text)
+{
+    static const QRegularExpression englishWords(QStringLiteral("[A-Za-z]{3,}\\s+[A-Za-z]{2,}"));
+    return !text.contains(englishWords);
+}
+}  // namespace
+
+// A user who may only read the node: "增加" is disabled, and every way to
+// add a record is refused with the system's own Chinese message.
+TEST_P(InputWindow, AReadOnlyUserIsOfferedNoAddingAndRefusedInChinese)
+{
+    NodePowers p = NodePowers::All();
+    p[NodeRight::GridReadOnly] = true;
+    CurrentUserNodePowers().set(kItems, p);
+    struct Restore {
+        ~Restore() { CurrentUserNodePowers().clear(); }
+    } restore;
+    open(kGoods);  // the node opens again with the user's rights
+    open(kItems);
+    DataMdl->TableInputType->Close();
+    DataMdl->TableInputType->Open();
+    QStringList said;
+    withWindow([&](TFormInput& w) {
+        EXPECT_FALSE(w.ButtonSaveAndAdd->isEnabled());
+        EXPECT_FALSE(w.DBNavigator2->Action(TDBNavigator::nbInsert)->isEnabled());
+        ScriptedDialogs d;
+        d.allowUnexpected = true;
+        const std::function<void()> attempts[] = {
+            [&] { w.ButtonSaveAndAddClick(); },               // Ctrl+A while the button is disabled
+            [&] { w.DBNavigator2->BtnClick(TDBNavigator::nbInsert); },
+            [&] { GuardedCall([] { DataMdl->Tabledoc->Append(); }); },  // a script or a link
+        };
+        for (const auto& attempt : attempts)
+            attempt();
+        for (const ScriptedDialogs::Asked& a : d.asked)
+            said << a.caption + QLatin1Char(':') + a.text;
+        EXPECT_EQ(doc().State(), dsBrowse);
+        w.close();
+    });
+    ASSERT_EQ(said.size(), 3);
+    for (const QString& text : said)
+        EXPECT_TRUE(saidInChinese(text)) << text.toStdString();
+    EXPECT_EQ(dbValue("SELECT COUNT(*) FROM Items").toInt(), 2);
+}

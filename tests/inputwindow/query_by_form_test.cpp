@@ -169,3 +169,18 @@ TEST_P(QueryByForm, CtrlFCoversCtrlEFiltersAndCtrlRRestoresEveryRecord)
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, QueryByForm, ::testing::Values(Backend::SQLite, Backend::PostgreSQL), BackendName);
+
+// Ctrl+R builds the window again at the size the user gave it, and the
+// window is never narrower than its bottom bar with the navigator.
+TEST_P(QueryByForm, CtrlRKeepsTheWindowsSizeAndTheBottomBarFits)
+{
+    withWindow([&](TFormInput& w) {
+        EXPECT_GE(w.width(), w.PanelInput->minimumSizeHint().width());
+        w.resize(900, 640);
+        QCoreApplication::processEvents();
+        w.SpeedButtonFiltFormClick();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(w.size(), QSize(900, 640));
+        EXPECT_GE(w.PanelInput->width(), w.PanelInput->minimumSizeHint().width());
+    });
+}

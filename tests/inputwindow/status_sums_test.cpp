@@ -4,6 +4,7 @@
 // refuses leaves the panels blank, and the bar stays under the grid's columns
 // while they scroll; a detail grid sums the rows of the master's current
 // record; the statement itself for each kind of source.
+#include "detail_grid_node.h"
 #include "input_window_session.h"
 
 #include "platform/db_controls/db_navigator.h"
@@ -192,35 +193,10 @@ TEST_P(StatusSums, TheBarsPanelsStayUnderTheirColumnsWhileTheGridScrolls)
 
 namespace {
 
-// The master-detail node (Goods with its Orders) whose input window holds
-// one grid over the detail table Orders.
-class DetailSums : public NodePage {
+// Goods 2 has a second order.
+class DetailSums : public DetailGridNode {
 protected:
-    void SetUp() override
-    {
-        RegisterDesignerStreamClasses();
-        InitializeInputWindowUnit();
-        NodePage::SetUp();
-        if (IsSkipped())
-            return;
-        std::unique_ptr<TComponent> root(CreateComponent(QStringLiteral("TForm"), nullptr));
-        InputDesignParts parts = CreateInputDesignParts(root.get());
-        parts.PanelInputDesign->SetBounds(0, 0, 500, 300);
-        auto* grid = dynamic_cast<TControl*>(CreateComponent(QStringLiteral("TDBGridEh"), parts.PanelInputDesign));
-        grid->SetName(QStringLiteral("DDBGridEh0"));
-        grid->SetParent(parts.PanelInputDesign);
-        grid->SetBounds(10, 10, 450, 200);
-        grid->SetHint(QStringLiteral("Orders;"));
-        db().Execute("INSERT INTO InputType (ID, InputTypeName, InputType) VALUES (4, :N, :B)",
-                     {{"N", QStringLiteral("明细录入")}, {"B", WriteInputDesignBlob(parts)}});
-        db().Execute("INSERT INTO Orders VALUES (4,2,5)");
-        DataMdl->TableTemplate->Close();
-        DataMdl->TableTemplate->Open();
-        form->ReadTemplate();
-        open(kMasterDetail);
-        ASSERT_TRUE(doc().Active());
-        reopenObjectLists();
-    }
+    void prepareOrders() override { db().Execute("INSERT INTO Orders VALUES (4,2,5)"); }
 };
 
 }  // namespace
@@ -237,18 +213,49 @@ TEST_P(DetailSums, ADetailGridSumsTheRowsOfTheCurrentMasterRecord)
         ASSERT_EQ(bar->PanelCount(), 3);  // ID, GoodsID, Amount
         doc().First();
         w.RefreshStatusbar(grid);
-        // Goods 1: orders 1 and 2.
-        EXPECT_EQ(bar->PanelText(0), "3");
-        EXPECT_EQ(bar->PanelText(1), "2");
+        // Goods 1: orders 1 and 2. The key and the link to the master are not summed.
+        EXPECT_EQ(bar->PanelText(0), "");
+        EXPECT_EQ(bar->PanelText(1), "");
         EXPECT_EQ(bar->PanelText(2), "30");
         // Goods 2: orders 3 and 4.
         w.DBNavigator2->Action(TDBNavigator::nbNext)->trigger();
-        EXPECT_EQ(bar->PanelText(0), "7");
-        EXPECT_EQ(bar->PanelText(1), "4");
+        EXPECT_EQ(bar->PanelText(0), "");
         EXPECT_EQ(bar->PanelText(2), "35");
         // Goods 3 has no orders: nothing to show.
         w.DBNavigator2->Action(TDBNavigator::nbNext)->trigger();
         EXPECT_EQ(bar->PanelText(2), "");
+        // The sums follow the shown rows also where no grid event runs: a
+        // query by form, a row posted or deleted in code.
+        auto sqlSum = [&] {
+            TADOQuery q;
+            q.setConnection(doc().Connection());
+            q.SQL.setText(QStringLiteral("SELECT SUM(Amount) FROM Orders WHERE GoodsID = :G"));
+            q.Parameters.ParamByName(QStringLiteral("G"))->setValue(doc().FieldByName("ID")->AsInteger());
+            q.Open();
+            return q.Fields[0]->AsString();
+        };
+        w.DBNavigator2->Action(TDBNavigator::nbPrior)->trigger();
+        ASSERT_EQ(bar->PanelText(2), "35");
+        // A line written by another user: the query shows it, and so do the sums.
+        db().Execute("INSERT INTO Orders VALUES (5,2,8)");
+        w.SpeedButtonFiltSetClick();
+        w.SpeedButtonExeFiltClick();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(sqlSum(), QStringLiteral("43"));
+        EXPECT_EQ(bar->PanelText(2), sqlSum());
+        TDataSet* orders = DataMdl->FindDetailAdoTable("Orders");
+        ASSERT_NE(orders, nullptr);
+        orders->Append();
+        if (!pgDatabase.isEmpty())
+            orders->FieldByName("ID")->setAsInteger(6);  // the table's key is not a serial there
+        orders->FieldByName("Amount")->setAsInteger(7);
+        orders->Post();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(bar->PanelText(2), "50");
+        orders->First();
+        orders->Delete();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(bar->PanelText(2), sqlSum());
     };
     ScriptedDialogs dialogs;
     dialogs.expectModal("FormInput", [&](QDialog& d) {

@@ -41,6 +41,8 @@ struct PanelDraft {
     explicit PanelDraft(const QImage& picture)
     {
         RegisterPanelStreamClasses();
+        if (picture.isNull())
+            return;  // a panel designed without a picture
         SubObject<TPicture>(parts.Image, QStringLiteral("Picture"))->LoadFromBytes(imageBytes(picture, "BMP"));
         parts.Image->SetBounds(0, 0, picture.width(), picture.height());
     }
@@ -508,4 +510,42 @@ TEST_P(CommandPanels, TheLibrarysPageLiesBehindThePanel)
     // Behind the panel's own widget.
     const QObjectList children = FormPP->children();
     EXPECT_LT(children.indexOf(browser), children.indexOf(FormPP->PanelView()));
+}
+
+// A panel designed without a picture shows its items on a plain panel of
+// its designed size, on the page and docked; pressing its button runs the
+// button's action.
+TEST_P(CommandPanels, APanelWithoutAPictureShowsItsItemsAtTheDesignedSize)
+{
+    PanelDraft start{QImage()};
+    start.parts.PanelPP->SetBounds(0, 0, 300, 200);
+    start.item("TButton", QStringLiteral("DTButton0"), QRect(120, 150, 80, 24))->SetCaption(QStringLiteral("商品"));
+    start.bind(PanelAction::Operate(QStringLiteral("DTButton0"), 1, PanelObjectKind::Grid));
+    storePanel(QStringLiteral("首页"), start, true);
+    for (int ppType : {0, 3}) {
+        SCOPED_TRACE(ppType);
+        SystemInfo.PPType = ppType;
+        form->TreeTemplate->setCurrentItem(nullptr);
+        form->ToolButtonShowPanelClick();
+        ASSERT_NE(FormPP, nullptr);
+        {
+            ScriptedDialogs d;  // the first showing asks for no library
+            d.allowUnexpected = true;
+            form->show();
+            QApplication::processEvents();
+        }
+        QWidget* view = FormPP->PanelView();
+        EXPECT_EQ(view->size(), QSize(300, 200));
+        QWidget* button = FindControlView(view, item(QStringLiteral("DTButton0")));
+        ASSERT_NE(button, nullptr);
+        EXPECT_FALSE(button->isHidden());
+        EXPECT_EQ(button->geometry(), QRect(120, 150, 80, 24));
+        send(button, QEvent::MouseButtonPress, QPoint(5, 5), Qt::LeftButton);
+        send(button, QEvent::MouseButtonRelease, QPoint(5, 5), Qt::LeftButton);
+        FormPP->TimerTimer();
+        ASSERT_NE(form->TreeTemplate->currentItem(), nullptr);
+        EXPECT_EQ(form->TreeTemplate->currentItem()->data(0, TreeItemIdRole).toInt(), 1);
+        form->FreeCommandPanel();
+        form->hide();
+    }
 }

@@ -9,7 +9,8 @@ using qdb::Column;
 using qdb::Storage;
 using namespace qdb::dataset_detail;
 
-QString TDataSet::CannotModifyReason() const { return QStringLiteral("cannot modify a read-only data set"); }
+// Said to the user as it stands: the data set's internal name means nothing to them.
+QString TDataSet::CannotModifyReason() const { return QStringLiteral("当前信息为只读，不能修改。"); }
 
 bool TDataSet::CanModify() const
 {
@@ -26,7 +27,7 @@ void TDataSet::Edit()
         return;
     }
     if (!CanModify())
-        DatabaseError(CannotModifyReason());
+        throw EDatabaseError(CannotModifyReason());
     fire(BeforeEdit);
     buf_ = store_.rowValues(currentStoredRow());
     changed_.assign(buf_.size(), 0);
@@ -43,7 +44,7 @@ void TDataSet::insertRecord(bool append)
     CheckActive();
     CheckBrowseMode();
     if (!CanModify())
-        DatabaseError(CannotModifyReason());
+        throw EDatabaseError(CannotModifyReason());
     // The end is where an appended record goes.
     if (append)
         fetchAll();
@@ -351,7 +352,7 @@ void TDataSet::Delete()
     if (IsEmpty())
         DatabaseError(QStringLiteral("cannot perform this operation on an empty data set"));
     if (!CanModify())
-        DatabaseError(CannotModifyReason());
+        throw EDatabaseError(CannotModifyReason());
     bool written = false;
     bool afterStarted = false;
     WriteUndo undo;

@@ -37,6 +37,7 @@ public:
     bool ConfirmDelete = true;
     // Editing buttons are disabled (the node's rights); the data set checks again.
     void SetReadOnly(bool readOnly);
+    bool ReadOnly() const { return readOnly_; }
 
     QAction* Action(Button b) const { return actions_[b]; }
     // Runs a button as a click does (errors go to the application's handler).

@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QFontDialog>
+#include <QGridLayout>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
@@ -114,9 +115,17 @@ QString QtFilterFromPipeFilter(const QString& pipeFilter)
         QString patterns = parts.at(i + 1);
         patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
         QString text = parts.at(i);
-        // Qt reads the patterns from the last parentheses; keep the caption's
-        // own ones and add the real pattern list at the end.
-        filters << QStringLiteral("%1 (%2)").arg(text, patterns);
+        // Qt reads the patterns from the last parentheses: a caption that
+        // ends with exactly its own patterns is shown as it is; otherwise the
+        // real pattern list is added at the end.
+        const qsizetype open = text.lastIndexOf(QLatin1Char('('));
+        const QString own = text.endsWith(QLatin1Char(')')) && open >= 0
+            ? text.mid(open + 1, text.size() - open - 2).replace(QLatin1Char(';'), QLatin1Char(' ')).simplified()
+            : QString();
+        if (!own.isEmpty() && own.compare(patterns.simplified(), Qt::CaseInsensitive) == 0)
+            filters << text.left(open + 1) + patterns + QLatin1Char(')');
+        else
+            filters << QStringLiteral("%1 (%2)").arg(text, patterns);
     }
     return filters.join(QStringLiteral(";;"));
 }
@@ -145,6 +154,11 @@ void WriteMessageToStandardError(const MessageRequest& request)
     std::fflush(stderr);
 }
 
+namespace {
+// Room the title bar takes beside the title (icon and window buttons).
+constexpr int kTitleBarButtonsWidth = 120;
+}  // namespace
+
 int QtDialogService::message(const MessageRequest& request)
 {
     // A box waits for its answer: a run without a screen to look at (the
@@ -159,6 +173,13 @@ int QtDialogService::message(const MessageRequest& request)
     case MsgIcon::Warning: box.setIcon(QMessageBox::Warning); break;
     case MsgIcon::Information: box.setIcon(QMessageBox::Information); break;
     case MsgIcon::None: break;
+    }
+    // The window's title bar cuts a title wider than the box: the box is made
+    // wide enough for the whole title and the title bar's own buttons.
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+        const int titleWidth = box.fontMetrics().horizontalAdvance(request.caption) + kTitleBarButtonsWidth;
+        grid->addItem(new QSpacerItem(titleWidth, 0, QSizePolicy::Minimum, QSizePolicy::Expanding), grid->rowCount(), 0,
+                      1, grid->columnCount());
     }
     QList<QPair<QAbstractButton*, int>> map;
     for (int id : request.buttons()) {

@@ -2,9 +2,15 @@
 
 #include "platform/exception_path.h"
 #include "platform/db/ado.h"
+#include "platform/dialogs/dialog_service.h"
 #include "platform/errors.h"
 
 #include <QDateTime>
+
+namespace {
+const QString kNoNewRecords = QStringLiteral("本信息禁止增加记录！");
+const QString kRefusedCaption = QStringLiteral("权限限制");
+}  // namespace
 
 TGridFieldKind GridFieldKindOf(TFieldType type)
 {
@@ -300,6 +306,36 @@ bool DataSetGridModel::editRecord(int row)
     if (!ds || !ds->Active() || readOnly_ || !ds->CanModify() || row < 0 || row >= rows_)
         return false;
     return report([&] { editAt(row); });
+}
+
+bool DataSetGridModel::insertRecord(bool atEnd)
+{
+    TDataSet* ds = dataSet_;
+    if (!ds || !ds->Active())
+        return false;
+    // A new record nobody typed into yet is where the next one would go.
+    if (ds->State() == dsInsert && !ds->Modified())
+        return true;
+    if (readOnly_ || !ds->CanModify()) {
+        MessageBox(kNoNewRecords, kRefusedCaption, MB_OK | MB_ICONWARNING);
+        return false;
+    }
+    bool aborted = false;
+    const bool ok = report([&] {
+        try {
+            if (atEnd)
+                ds->Append();
+            else
+                ds->Insert();
+        } catch (const EAbort&) {
+            aborted = true;  // refused by the data set's own before-insert check
+        }
+    });
+    if (aborted) {
+        MessageBox(kNoNewRecords, kRefusedCaption, MB_OK | MB_ICONWARNING);
+        return false;
+    }
+    return ok && ds->State() == dsInsert;
 }
 
 void DataSetGridModel::writeOpenEditor()

@@ -52,6 +52,11 @@ public:
     // (the navigator's post button is offered at once). A refused edit is
     // reported and gives false.
     Q_INVOKABLE bool editRecord(int row);
+    // The grid's keys for a new record: Insert puts one before the current
+    // record, Down on the last record (or typing into an empty grid) one at
+    // the end. A refusal of the data set is reported (a silent one as "no
+    // new records here") and gives false.
+    Q_INVOKABLE bool insertRecord(bool atEnd);
     bool submit() override;
     void revert() override;
 

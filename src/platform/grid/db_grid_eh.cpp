@@ -116,6 +116,7 @@ void TDBGridEh::setModel(QAbstractItemModel* m)
     if (m && m->metaObject()->indexOfSignal("currentRecordChanged(int)") >= 0)
         modelConnections_ << connect(m, SIGNAL(currentRecordChanged(int)), this, SLOT(modelMovedRecord(int)));
     modelEditsRecord_ = m && m->metaObject()->indexOfMethod("editRecord(int)") >= 0;
+    modelInsertsRecord_ = m && m->metaObject()->indexOfMethod("insertRecord(bool)") >= 0;
     if (m && m->metaObject()->indexOfSignal("commitEditorRequested()") >= 0)
         modelConnections_ << connect(m, SIGNAL(commitEditorRequested()), this, SLOT(modelWantsEditor()));
     if (m) {

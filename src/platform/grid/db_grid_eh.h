@@ -363,6 +363,8 @@ private slots:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    // The keys that add a record; true when the key was one of them.
+    bool newRecordKey(QKeyEvent* event);
     // Ctrl+End goes to the last record also while the model is still
     // reading its rows (it reads the rest first).
     QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
@@ -440,5 +442,6 @@ private:
     bool silent_ = false;          // placing the grid: no column events
     bool modelTracksRecord_ = false;
     bool modelEditsRecord_ = false;
+    bool modelInsertsRecord_ = false;
     QList<QMetaObject::Connection> modelConnections_;
 };

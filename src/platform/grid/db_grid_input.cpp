@@ -103,6 +103,8 @@ void TDBGridEh::keyPressEvent(QKeyEvent* e)
             e->accept();
             return;
         }
+        if (newRecordKey(e))
+            return;
         if (e->key() == Qt::Key_Escape) {
             if (model())
                 model()->revert();  // cancels the record's pending edit
@@ -126,6 +128,50 @@ void TDBGridEh::keyPressEvent(QKeyEvent* e)
         return;
     }
     QTableView::keyPressEvent(e);
+}
+
+bool TDBGridEh::newRecordKey(QKeyEvent* e)
+{
+    // An editing grid adds records from the keyboard: Insert puts a new one
+    // before the current record, Down on the last record appends one, and
+    // typing into a grid without records starts a new one with the typed key.
+    QAbstractItemModel* m = model();
+    if (!m || !modelInsertsRecord_ || readOnly_ || !(options_ & dgEditing) || (options_ & dgRowSelect)
+        || e->modifiers() & ~Qt::KeypadModifier)
+        return false;
+    const int rows = m->rowCount();
+    const bool insertKey = e->key() == Qt::Key_Insert;
+    const bool downAtEnd = e->key() == Qt::Key_Down && rows > 0 && currentIndex().row() == rows - 1
+        && !m->canFetchMore({});
+    const QString text = e->text();
+    const bool typedIntoEmpty = rows == 0 && !text.isEmpty() && text.at(0).isPrint() && m->columnCount() > 0;
+    if (!insertKey && !downAtEnd && !typedIntoEmpty)
+        return false;
+    e->accept();
+    bool ok = false;
+    QMetaObject::invokeMethod(m, "insertRecord", Qt::DirectConnection, Q_RETURN_ARG(bool, ok),
+                              Q_ARG(bool, !insertKey));
+    if (!ok || !typedIntoEmpty)
+        return true;
+    // The new record shows as the grid's only row: the key goes into the
+    // selected column's cell, or else into the first editable cell the new
+    // record has no value in yet (a detail's link to its master is filled).
+    const int row = m->rowCount() - 1;
+    int column = currentIndex().isValid() ? currentIndex().column() : -1;
+    if (column < 0 || !CanEditCell(m->index(row, column))) {
+        column = -1;
+        for (int c = 0; c < m->columnCount() && column < 0; ++c) {
+            const QModelIndex cell = m->index(row, c);
+            if (!isColumnHidden(c) && CanEditCell(cell) && !m->data(cell, RawValueRole).isValid())
+                column = c;
+        }
+    }
+    if (column < 0)
+        return true;
+    const QModelIndex cell = m->index(row, column);
+    setCurrentIndex(cell);
+    edit(cell, AnyKeyPressed, e);
+    return true;
 }
 
 void TDBGridEh::keyReleaseEvent(QKeyEvent* e)
