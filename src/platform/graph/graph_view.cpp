@@ -339,7 +339,7 @@ void TSimpleGraph::mousePressEvent(QMouseEvent* event)
             drag_ = Drag::Resize;
             dragNode_ = n;
             dragGrip_ = grip;
-            dragRect_ = n->BoundsRect().toRect();
+            dragRect_ = QRect(n->Left, n->Top, n->Width, n->Height);
             return;
         }
     }
@@ -433,21 +433,24 @@ void TSimpleGraph::mouseMoveEvent(QMouseEvent* event)
         return;
     }
     case Drag::Resize: {
-        QRect r = dragRect_;
+        // Edges as left, top, right and bottom (right and bottom exclusive).
+        int l = dragRect_.left(), t = dragRect_.top();
+        int r = l + dragRect_.width(), b = t + dragRect_.height();
         const QPoint q = snapped(p).toPoint();
-        switch (dragGrip_) {
-        case 0: r.setTopLeft(q); break;
-        case 1: r.setTop(q.y()); break;
-        case 2: r.setTopRight(q); break;
-        case 3: r.setRight(q.x()); break;
-        case 4: r.setBottomRight(q); break;
-        case 5: r.setBottom(q.y()); break;
-        case 6: r.setBottomLeft(q); break;
-        case 7: r.setLeft(q.x()); break;
-        default: break;
-        }
-        r = r.normalized();
-        dragNode_->SetBounds(r.left(), r.top(), std::max(r.width(), 4), std::max(r.height(), 4));
+        const int grip = dragGrip_;
+        if (grip == 0 || grip == 6 || grip == 7)
+            l = q.x();
+        if (grip == 2 || grip == 3 || grip == 4)
+            r = q.x();
+        if (grip == 0 || grip == 1 || grip == 2)
+            t = q.y();
+        if (grip == 4 || grip == 5 || grip == 6)
+            b = q.y();
+        if (l > r)
+            std::swap(l, r);
+        if (t > b)
+            std::swap(t, b);
+        dragNode_->SetBounds(l, t, std::max(r - l, 4), std::max(b - t, 4));
         emit NodeMoveResize(dragNode_);
         return;
     }
