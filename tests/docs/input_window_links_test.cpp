@@ -1,90 +1,9 @@
 // The data-flow links an input window's design gives: grid and control input
 // helps and combo-box lists, read from the stored design alone.
+#include "design_builder.h"
 #include "flow_chart_fixture.h"
 
-#include "inputdesign/design_blob.h"
-#include "platform/components/components.h"
-
-#include <memory>
-
 namespace {
-
-// An input window's design built the way the designer stores it.
-class Design {
-public:
-    Design()
-    {
-        RegisterDesignerStreamClasses();
-        root_.reset(CreateComponent(QStringLiteral("TForm"), nullptr));
-        parts = CreateInputDesignParts(root_.get());
-    }
-    InputDesignParts parts;
-
-    TControl* add(const char* cls, const QString& name, const QString& hint, TControl* parent = nullptr)
-    {
-        TComponent* owner = parent ? static_cast<TComponent*>(parts.PageControlInput) : parts.PanelInputDesign;
-        auto* c = dynamic_cast<TControl*>(CreateComponent(QString::fromLatin1(cls), owner));
-        c->SetName(name);
-        c->SetParent(parent ? parent : parts.PanelInputDesign);
-        c->SetHint(hint);
-        return c;
-    }
-    TControl* combo(const QString& name, const QString& hint, const QString& list)
-    {
-        TControl* c = add("TDBComboBox", name, hint);
-        SubObject<TStrings>(c, QStringLiteral("Items"))->SetText(list);
-        return c;
-    }
-    TControl* page(const QString& name)
-    {
-        auto* p = dynamic_cast<TControl*>(CreateComponent(QStringLiteral("TTabSheet"), parts.PageControlInput));
-        p->SetName(name);
-        p->SetParent(parts.PageControlInput);
-        return p;
-    }
-    TTreeNodes& help() { return *parts.TreeInputHelp->Items(); }
-    // A grid help field under "GridInputHelp" / "InputHelp" of `dataSet`.
-    void gridHelp(const QString& dataSet, const QString& field, const QString& table, const QStringList& shown,
-                  const QList<std::pair<QString, QString>>& replaced)
-    {
-        TTreeNode* top = nullptr;
-        for (int i = 0; i < help().TopCount(); ++i)
-            if (help().TopItem(i)->Text == dataSet)
-                top = help().TopItem(i);
-        if (!top) {
-            top = help().Add(nullptr, dataSet);
-            help().AddChild(help().AddChild(top, QStringLiteral("GridInputHelp")), QStringLiteral("InputHelp"));
-        }
-        TTreeNode* list = top->Item(0)->Item(0);
-        TTreeNode* f = help().AddChild(list, field);
-        help().AddChild(help().AddChild(f, QStringLiteral("HelpTableName")), table);
-        help().AddChild(help().AddChild(f, QStringLiteral("HelpFieldName")), QStringLiteral("ID"));
-        TTreeNode* s = help().AddChild(f, QStringLiteral("ShowHelpTableFields"));
-        for (const QString& x : shown)
-            help().AddChild(s, x);
-        TTreeNode* r = help().AddChild(f, QStringLiteral("ReplaceFields"));
-        for (const auto& [to, from] : replaced)
-            help().AddChild(help().AddChild(r, to), from);
-    }
-    // A control's help entry: table, key field, shown fields, replaced fields.
-    TTreeNode* controlHelp(const QString& control, const QString& table, const QString& key,
-                           const QList<std::pair<QString, QString>>& replaced, int image = 0)
-    {
-        TTreeNode* e = help().Add(nullptr, control);
-        e->ImageIndex = image;
-        help().AddChild(e, table);
-        help().AddChild(e, key);
-        help().AddChild(e, QStringLiteral("ShowFields"));
-        TTreeNode* r = help().AddChild(e, QStringLiteral("RepFields"));
-        for (const auto& [to, from] : replaced)
-            help().AddChild(help().AddChild(r, to), from);
-        return e;
-    }
-    QByteArray blob() const { return WriteInputDesignBlob(parts); }
-
-private:
-    std::unique_ptr<TComponent> root_;
-};
 
 class InputLinks : public testing::Test {
 protected:
@@ -112,7 +31,7 @@ protected:
 
 TEST_F(InputLinks, GridHelpsGiveOneLinkPerHelpTableLabelledFromItsFirstField)
 {
-    Design d;
+    TestDesign d;
     d.add("TDBGrid", QStringLiteral("DBGrid1"), QStringLiteral("Lines;"));
     d.add("TDBGrid", QStringLiteral("DBGrid2"), QStringLiteral("(主表);"));
     d.gridHelp(QStringLiteral("Lines"), QStringLiteral("GoodsID"), QStringLiteral("Goods"), {"a", "b"}, {{"x", "y"}});
@@ -130,7 +49,7 @@ TEST_F(InputLinks, GridHelpsGiveOneLinkPerHelpTableLabelledFromItsFirstField)
 
 TEST_F(InputLinks, ControlHelpsLabelTheKeyAndTheFilledReplacements)
 {
-    Design d;
+    TestDesign d;
     d.add("TDBEdit", QStringLiteral("DEditCode"), QStringLiteral("(主表);Code"));
     d.add("TDBEdit", QStringLiteral("DEditUnit"), QStringLiteral("Lines;Unit"));
     d.controlHelp(QStringLiteral("DEditCode"), QStringLiteral("Codes"), QStringLiteral("k"), {{"p", "pp"}, {"q", ""}});
@@ -147,7 +66,7 @@ TEST_F(InputLinks, ControlHelpsLabelTheKeyAndTheFilledReplacements)
 
 TEST_F(InputLinks, ComboListsGiveOneLinkPerFieldAndListTable)
 {
-    Design d;
+    TestDesign d;
     d.combo(QStringLiteral("DCombo1"), QStringLiteral("(主表);Kind"), QStringLiteral("SELECT Name FROM Kinds"));
     d.combo(QStringLiteral("DCombo2"), QStringLiteral("(主表);Kind"), QStringLiteral("select Code from Kinds"));
     d.combo(QStringLiteral("DCombo3"), QStringLiteral("(主表);Sort"), QStringLiteral("SELECT Name FROM Kinds"));
@@ -167,13 +86,13 @@ TEST_F(InputLinks, ComboListsGiveOneLinkPerFieldAndListTable)
 
 TEST_F(InputLinks, OnlyNodesWhoseCurrentWindowHasADesignAreRead)
 {
-    Design d;
+    TestDesign d;
     d.combo(QStringLiteral("DCombo1"), QStringLiteral("(主表);Kind"), QStringLiteral("SELECT Name FROM Kinds"));
     node.InputDesigns = {QByteArray(), d.blob()};
     chart.AddInputWindowLinks(node);
     EXPECT_TRUE(linksOf(tables).isEmpty());
     // With a design first, every row's design is read.
-    Design second;
+    TestDesign second;
     second.combo(QStringLiteral("DCombo1"), QStringLiteral("(主表);Unit"), QStringLiteral("SELECT Name FROM Units"));
     node.InputDesigns = {d.blob(), QByteArray(), second.blob()};
     chart.AddInputWindowLinks(node);
