@@ -358,7 +358,11 @@ void TFormGraph::buildMenus()
     FontName = new QComboBox(formatBar);
     FontName->setObjectName(QStringLiteral("FontName"));
     FontName->addItems(QFontDatabase::families());
-    FontName->setCurrentText(SimpleGraph->Graph()->DefaultFont.family());
+    // The charts' own font stands in the list even where it is not installed.
+    const QString family = SimpleGraph->Graph()->DefaultFont.family();
+    if (FontName->findText(family) < 0)
+        FontName->insertItem(0, family);
+    FontName->setCurrentText(family);
     FontSize = new QComboBox(formatBar);
     FontSize->setObjectName(QStringLiteral("FontSize"));
     FontSize->setEditable(true);

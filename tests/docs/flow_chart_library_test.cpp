@@ -162,6 +162,18 @@ TEST_F(LibraryCharts, TheTablesAndNodesOfTheLibraryAreDrawnWithTheirFlows)
         window.MenuItemLCT->trigger();
         EXPECT_TRUE(d.asked.isEmpty());
     }
+    if (const QString shots = qEnvironmentVariable("QELOR_SCREENSHOTS"); !shots.isEmpty()) {
+        QApplication::processEvents();
+        window.SimpleGraph->ZoomGraph();
+        QApplication::processEvents();
+        window.grab().save(QDir(shots).filePath(QStringLiteral("flow-chart-tables.png")));
+        window.PageControl->setCurrentWidget(window.TabSheetTree);
+        QApplication::processEvents();
+        window.SimpleGraph->ZoomGraph();
+        QApplication::processEvents();
+        window.grab().save(QDir(shots).filePath(QStringLiteral("flow-chart-nodes.png")));
+        window.PageControl->setCurrentWidget(window.TabSheetTables);
+    }
     TSimpleGraphDoc& tables = *window.SimpleGraphTables;
     // One solid link A -> B counting both statements, with both in its hint.
     QList<TGraphLink*> solid;

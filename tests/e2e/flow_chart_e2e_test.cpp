@@ -46,6 +46,16 @@ protected:
         QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
         QApplication::processEvents();
     }
+    // Keeps a picture of the window when QELOR_SCREENSHOTS names a folder.
+    static void shot(QWidget* w, const QString& name)
+    {
+        const QString dir = qEnvironmentVariable("QELOR_SCREENSHOTS");
+        if (dir.isEmpty())
+            return;
+        QApplication::processEvents();
+        QDir().mkpath(dir);
+        w->grab().save(QDir(dir).filePath(name + QStringLiteral(".png")));
+    }
     static void mouse(QWidget* w, QEvent::Type type, QPoint p, Qt::MouseButtons buttons)
     {
         QMouseEvent e(type, QPointF(p), w->mapToGlobal(QPointF(p)),
@@ -80,6 +90,7 @@ TEST_F(FlowChartThroughMenus, OpenGenerateMoveSaveAndReopen)
     mouse(viewport, QEvent::MouseMove, to, Qt::LeftButton);
     mouse(viewport, QEvent::MouseButtonRelease, to, Qt::NoButton);
     const QRect moved(goods->Left, goods->Top, goods->Width, goods->Height);
+    shot(&window, QStringLiteral("flow-chart-moved"));
     EXPECT_GT(moved.left(), 250);
     EXPECT_EQ(window.StatusPanels[4]->text(), QStringLiteral("Modified"));
     EXPECT_EQ(window.StatusPanels[1]->text(), QStringLiteral("(%1, %2)").arg(moved.left()).arg(moved.top()));

@@ -48,7 +48,8 @@ namespace {
 
 int alignmentFlags(const TGraphNode& n)
 {
-    int flags = Qt::TextWordWrap;
+    // A caption wider than its box is drawn beyond it rather than cut.
+    int flags = Qt::TextWordWrap | Qt::TextDontClip;
     flags |= n.Alignment == taLeftJustify ? Qt::AlignLeft : n.Alignment == taRightJustify ? Qt::AlignRight
                                                                                           : Qt::AlignHCenter;
     flags |= n.Layout == tlTop ? Qt::AlignTop : n.Layout == tlBottom ? Qt::AlignBottom : Qt::AlignVCenter;

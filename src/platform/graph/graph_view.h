@@ -83,6 +83,8 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    // An object's hint shows as its tool tip.
+    bool viewportEvent(QEvent* event) override;
 
 private:
     enum class Drag { None, Move, Resize, Point, Band, NewNode, NewLink, Pan };
