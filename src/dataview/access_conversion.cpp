@@ -5,6 +5,7 @@
 #include "platform/db/ado.h"
 #include "platform/db/library_file.h"
 #include "platform/errors.h"
+#include "platform/files/whole_file.h"
 
 #include <QDir>
 #include <QFile>
@@ -27,12 +28,57 @@ void stage(const QString& what, const std::function<void(const QString&)>& statu
         stageHook()(what);
 }
 
+// The table with its columns, NOT NULL where the Access column requires a
+// value, its primary key and its indexes. An auto-number stays the table's
+// numbering key when it is the primary key (or there is none); otherwise it
+// keeps its values as a plain number beside the Access key.
 void createTable(TADOConnection& db, const AccessTable& table)
 {
+    const AccessIndex* primary = nullptr;
+    for (const AccessIndex& index : table.indexes)
+        if (index.primaryKey)
+            primary = &index;
+    auto isAutoNumberKey = [&](const AccessColumn& c) {
+        return c.autoNumber && (!primary || (primary->columns.size() == 1 && primary->columns.front() == c.name));
+    };
+    bool keyInColumns = false;
     QStringList columns;
-    for (const AccessColumn& c : table.columns)
-        columns << BracketName(c.name) + QLatin1Char(' ') + AccessColumnSqlType(c);
+    for (const AccessColumn& c : table.columns) {
+        QString def = BracketName(c.name) + QLatin1Char(' ');
+        if (isAutoNumberKey(c) && !keyInColumns) {
+            def += AccessColumnSqlType(c);
+            keyInColumns = true;
+        } else {
+            AccessColumn plain = c;
+            plain.autoNumber = false;
+            def += AccessColumnSqlType(plain);
+            // A key column always has a value, as in Access.
+            const bool key = primary && primary->columns.contains(c.name);
+            if (c.required || key)
+                def += QStringLiteral(" NOT NULL");
+        }
+        columns << def;
+    }
+    if (primary && !keyInColumns) {
+        QStringList keys;
+        for (const QString& k : primary->columns)
+            keys << BracketName(k);
+        columns << QStringLiteral("PRIMARY KEY (%1)").arg(keys.join(QStringLiteral(", ")));
+    }
     db.Execute(QStringLiteral("CREATE TABLE %1 (%2)").arg(BracketName(table.name), columns.join(QStringLiteral(", "))));
+    // Index names are one name space in the library: each takes its table's name.
+    int n = 0;
+    for (const AccessIndex& index : table.indexes) {
+        if (index.primaryKey)
+            continue;
+        QStringList keys;
+        for (const QString& k : index.columns)
+            keys << BracketName(k);
+        db.Execute(QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
+                       .arg(index.unique ? QStringLiteral("UNIQUE ") : QString(),
+                            BracketName(QStringLiteral("%1_%2_%3").arg(table.name, index.name).arg(++n)),
+                            BracketName(table.name), keys.join(QStringLiteral(", "))));
+    }
 }
 
 void copyRows(TADOConnection& db, const AccessFile& file, const AccessTable& table)
@@ -182,6 +228,8 @@ QStringList ConvertAccessDatabase(const QString& source, const QString& target,
             throw EInOutError(ConversionTargetExistsMessage());
         if (!QFile::rename(work, target))
             throw EInOutError(QStringLiteral("不能把新的信息库保存为%1。").arg(QDir::toNativeSeparators(target)));
+        // The new library is the user's file, not a private work file.
+        SetNormalFilePermissions(target);
     } catch (...) {
         removeWorkFiles(work);
         throw;

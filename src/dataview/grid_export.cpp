@@ -3,13 +3,13 @@
 #include "platform/errors.h"
 #include "platform/grid/db_grid_eh.h"
 #include "platform/lazy_library.h"
+#include "platform/files/whole_file.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QPagedPaintDevice>
 #include <QPainter>
-#include <QSaveFile>
 #include <QTemporaryFile>
 #include <cstdio>
 
@@ -55,9 +55,9 @@ QString rtfEscaped(const QString& text)
 
 void writeWhole(const QString& path, const QByteArray& bytes)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw EInOutError(QStringLiteral("不能写入文件%1：%2").arg(QDir::toNativeSeparators(path), file.errorString()));
+    QString error;
+    if (!WriteWholeFile(path, bytes, &error))
+        throw EInOutError(QStringLiteral("不能写入文件%1：%2").arg(QDir::toNativeSeparators(path), error));
 }
 
 // The workbook writer, loaded with the first export to a workbook (it brings
@@ -137,11 +137,15 @@ void writeWorkbook(const GridContent& content, const QString& path)
         QFile::remove(work);
         throw EInOutError(QStringLiteral("不能写入文件%1：%2").arg(QDir::toNativeSeparators(path), QString::fromUtf8(x.lxw_strerror(error))));
     }
-    // The finished file takes the name; a file there is replaced at once.
+    // The finished file takes the name; a file there is replaced at once. A
+    // new file gets the user's normal permissions, not the work file's own.
+    const bool existed = info.exists();
     if (std::rename(workName.constData(), QFile::encodeName(path).constData()) != 0) {
         QFile::remove(work);
         throw EInOutError(QStringLiteral("不能写入文件%1。").arg(QDir::toNativeSeparators(path)));
     }
+    if (!existed)
+        SetNormalFilePermissions(path);
 }
 
 }  // namespace

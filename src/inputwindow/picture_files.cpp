@@ -2,6 +2,7 @@
 
 #include "platform/components/persistent_types.h"
 #include "platform/errors.h"
+#include "platform/files/whole_file.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -9,7 +10,6 @@
 #include <QImageReader>
 #include <QImageWriter>
 #include <QPainter>
-#include <QSaveFile>
 #include <QtEndian>
 
 QString PictureFileExtension(const QString& path)
@@ -38,9 +38,9 @@ QByteArray ReadPictureFile(const QString& path)
 
 void WritePictureFile(const QString& path, const QByteArray& bytes)
 {
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
-        throw EInOutError(QStringLiteral("无法写入文件 \"%1\": %2").arg(path, f.errorString()));
+    QString error;
+    if (!WriteWholeFile(path, bytes, &error))
+        throw EInOutError(QStringLiteral("无法写入文件 \"%1\": %2").arg(path, error));
 }
 
 QImage DecodeBitmapOrJpeg(const QByteArray& bytes, const QString& ext)

@@ -10,6 +10,7 @@
 #include "platform/db/ado.h"
 #include "platform/dialogs/dialog_service.h"
 #include "platform/errors.h"
+#include "platform/files/whole_file.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -519,9 +520,9 @@ void TFormPPDesignOne::BitBtnImageExportClick()
         return;
     const QString file = PanelExportFileName(r.fileName, folder);
     const QByteArray bytes = picture ? picture->FileBytes() : QByteArray();
-    QFile out(file);
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size())
-        throw EInOutError(QStringLiteral("不能写入文件 %1: %2").arg(file, out.errorString()));
+    QString error;
+    if (!WriteWholeFile(file, bytes, &error))
+        throw EInOutError(QStringLiteral("不能写入文件 %1: %2").arg(file, error));
 }
 
 // ---------------------------------------------------------------- see-through and semi-transparency

@@ -17,6 +17,7 @@
 #include <QTimer>
 #include <chrono>
 #include <exception>
+#include <optional>
 
 std::vector<TAutoExe> AutoExes;
 QString AutoStatementText;
@@ -232,25 +233,35 @@ bool TAutoHint::RunAutoSQLList(const QString& text)
 bool TAutoHint::RunAutoSQLList(const QString& text, int& statements)
 {
     const int task = AutoTaskIndex;
-    try {
-        RunSQLProcList(
-            text,
-            [&](const QString& s) {
-                const QString statement = s.trimmed();
-                if (statement.isEmpty())
-                    return;
-                AutoStatementText = statement;
-                Synchronize(&TAutoHint::RunAutoStatement);
-                ++statements;
-                if (stopping())
-                    throw StopRequested{};
-            },
-            [&](const QString& script) {
-                if (script.trimmed().isEmpty())
-                    return true;
-                Synchronize([&] {
-                    if (!DataMdl)
+    bool compiled = true;
+    // The whole list runs in one synchronised call and, on the auto-task
+    // query's connection, in one transaction: a task that is stopped or
+    // killed half-way leaves none of its changes, and no save of the user's
+    // can slip into the task's transaction between two of its statements.
+    Synchronize([&] {
+        TDataMdl* dm = DataMdl;
+        TADOConnection* conn = dm && dm->ADOQueryAutoExe ? dm->ADOQueryAutoExe->Connection() : nullptr;
+        std::optional<TransactionGuard> guard;
+        if (conn && conn->Connected())
+            guard.emplace(*conn);
+        try {
+            RunSQLProcList(
+                text,
+                [&](const QString& s) {
+                    const QString statement = s.trimmed();
+                    if (statement.isEmpty())
                         return;
+                    AutoStatementText = statement;
+                    RunAutoStatement();
+                    ++statements;
+                    if (AutoTaskStatementHook)
+                        AutoTaskStatementHook(statements);
+                    if (stopping())
+                        throw StopRequested{};
+                },
+                [&](const QString& script) {
+                    if (script.trimmed().isEmpty() || !DataMdl)
+                        return true;
                     try {
                         DataMdl->RunScript(script);
                     } catch (const EAbort&) {
@@ -265,16 +276,22 @@ bool TAutoHint::RunAutoSQLList(const QString& text, int& statements)
                         }
                         throw;
                     }
+                    if (stopping())
+                        throw StopRequested{};
+                    return true;
                 });
-                if (stopping())
-                    throw StopRequested{};
-                return true;
-            });
-    } catch (const EAbort&) {
-        return false;
-    }
-    return true;
+        } catch (const EAbort&) {
+            compiled = false;
+        }
+        // A script of the task may have closed the library: nothing is left
+        // to commit then.
+        if (guard && conn && conn->Connected())
+            guard->commit();
+    });
+    return compiled;
 }
+
+std::function<void(int)> AutoTaskStatementHook;
 
 void TAutoHint::RunAutoStatement()
 {
@@ -283,8 +300,13 @@ void TAutoHint::RunAutoStatement()
         return;
     TADOQuery* q = dm->ADOQueryAutoExe;
     const QString upper = AutoStatementText.trimmed().toUpper();
+    TADOConnection* conn = q->Connection();
+    // A failing statement is taken back alone; the rest of the task goes on.
+    std::optional<TransactionGuard> step;
     try {
         q->Close();
+        if (conn && conn->Connected() && conn->InTransaction())
+            step.emplace(*conn);
         q->CommandTimeout = 3000;
         BoundSql statement(AutoStatementText);
         UpdateSQLConstValue(statement, SystemInfo.UserName);
@@ -295,7 +317,10 @@ void TAutoHint::RunAutoStatement()
             q->Open();
         else
             q->ExecSQL();
+        if (step)
+            step->commit();
     } catch (const std::exception& e) {
+        step.reset();
         // The error stops neither the task nor the thread.
         const auto* ex = dynamic_cast<const Exception*>(&e);
         const QString message = ex ? ex->message() : QString::fromUtf8(e.what());

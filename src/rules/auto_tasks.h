@@ -94,9 +94,11 @@ public:
     // How many passes the thread has completed (for tests and diagnostics).
     int Passes() const { return passes_.loadRelaxed(); }
 
-    // Runs one task's list: statements through RunAutoStatement, script
-    // blocks through the script host, each by the synchronised call. False
-    // when a script block did not compile (the rest of the list is skipped).
+    // Runs one task's list, by one synchronised call: statements through
+    // RunAutoStatement, script blocks through the script host, all in one
+    // transaction of the auto-task query's connection, committed at the end
+    // (a failing statement is taken back alone). False when a script block
+    // did not compile (the rest of the list is skipped).
     bool RunAutoSQLList(const QString& text);
     // The same, counting the statements that ran.
     bool RunAutoSQLList(const QString& text, int& statements);
@@ -122,6 +124,10 @@ private:
     bool inSync_ = false;  // GUI thread only
     QAtomicInt passes_;
 };
+
+// Called on the GUI thread after each statement of a task with the count of
+// its statements so far (tests stop a task between two statements).
+extern std::function<void(int)> AutoTaskStatementHook;
 
 // The one thread, nullptr when none runs.
 extern TAutoHint* AutoHintThread;

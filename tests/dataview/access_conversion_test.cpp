@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QTreeWidgetItemIterator>
 #include <cmath>
+#include <sys/stat.h>
 
 namespace {
 
@@ -164,6 +165,72 @@ TEST_F(AccessConversion, EveryTableOfEachFileBecomesANodeWithTheExportedRows)
         for (const QString& f : filesBeside(target))
             EXPECT_FALSE(f.contains(QLatin1String(".part"))) << f.toStdString();
     }
+}
+
+// The converted library keeps what the Access tables declare: primary keys
+// (never null), unique and plain indexes; the new file is the user's, with
+// normal permissions, not a private work file's.
+TEST_F(AccessConversion, KeysAndIndexesAreKeptAndTheFileHasNormalPermissions)
+{
+    const mode_t mask = ::umask(022);
+    const QString keyed = exeFile(QStringLiteral("keyed.Qel"));
+    ConvertAccessDatabase(fixture(QStringLiteral("indexTestV2000.mdb")), keyed);
+    const QString unique = exeFile(QStringLiteral("unique.Qel"));
+    ConvertAccessDatabase(fixture(QStringLiteral("test2V1997.mdb")), unique);
+    ::umask(mask);
+    EXPECT_EQ(QFileInfo(keyed).permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::ReadGroup | QFile::ReadOther);
+
+    auto open = [](const QString& path) {
+        auto c = std::make_unique<TADOConnection>();
+        c->setConnectionString(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + path);
+        c->Open();
+        return c;
+    };
+    auto lib = open(keyed);
+    for (const QString& table : {QStringLiteral("Table1"), QStringLiteral("Table2"), QStringLiteral("Table3")}) {
+        SCOPED_TRACE(table.toStdString());
+        bool keyFound = false;
+        bool autoNumber = false;
+        for (const TTableColumnInfo& c : lib->TableColumns(table))
+            if (c.Name == QLatin1String("id")) {
+                keyFound = true;
+                autoNumber = c.AutoInc;
+                EXPECT_TRUE(c.PrimaryKey);
+                EXPECT_TRUE(c.NotNull || c.AutoInc);
+            }
+        EXPECT_TRUE(keyFound);
+        EXPECT_THROW(lib->Execute(QStringLiteral("INSERT INTO [%1] ([id]) SELECT MIN([id]) FROM [%1]").arg(table)), EDatabaseError);
+        // A key without a value is refused, or numbered when it is an auto-number.
+        if (autoNumber)
+            EXPECT_NO_THROW(lib->Execute(QStringLiteral("INSERT INTO [%1] ([id]) VALUES (NULL)").arg(table)));
+        else
+            EXPECT_THROW(lib->Execute(QStringLiteral("INSERT INTO [%1] ([id]) VALUES (NULL)").arg(table)), EDatabaseError);
+    }
+    lib = open(unique);
+    // PROJ_NAME has a unique index in Access: a second row of the same name is refused.
+    EXPECT_THROW(lib->Execute(QStringLiteral("INSERT INTO [MSP_PROJECTS] ([PROJ_ID],[PROJ_NAME]) "
+                                             "SELECT [PROJ_ID] + 1000, [PROJ_NAME] FROM [MSP_PROJECTS]")),
+                 EDatabaseError);
+    lib->Execute(QStringLiteral("INSERT INTO [MSP_PROJECTS] ([PROJ_ID],[PROJ_NAME]) VALUES (5000, 'another')"));
+}
+
+// Stored date-time values, also before 1899-12-30 where the day count is
+// negative and the time of day still counts forward from midnight.
+TEST(AccessDates, StoredDayCountsBecomeDatesAlsoBefore1900)
+{
+    const struct {
+        double days;
+        const char* expected;
+    } cases[] = {
+        {0.0, "1899-12-30 00:00:00"},     {1.5, "1899-12-31 12:00:00"},    {2.0, "1900-01-01 00:00:00"},
+        {-1.0, "1899-12-29 00:00:00"},    {-1.25, "1899-12-29 06:00:00"},  {-0.5, "1899-12-30 12:00:00"},
+        {-36522.0, "1800-01-01 00:00:00"}, {38751.333333333, "2006-02-03 08:00:00"},
+        {-657434.0, "0100-01-01 00:00:00"}, {2.99999999, "1900-01-02 00:00:00"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(AccessDateTime(c.days).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), QString::fromLatin1(c.expected))
+            << c.days;
+    EXPECT_FALSE(AccessDateTime(std::nan("")).isValid());
 }
 
 TEST_F(AccessConversion, AFailedConversionLeavesNoTargetAndTheOpenLibrary)

@@ -306,6 +306,33 @@ TEST_P(AutoTaskTest, AFailingStatementIsShownAndTheTaskGoesOn)
     form->FreeAutoHintThread();
 }
 
+// A task stopped between two of its statements (the library closing, the
+// program killed) leaves none of them: the task is one transaction.
+TEST_P(AutoTaskTest, ATaskStoppedBetweenItsStatementsLeavesNoneOfThem)
+{
+    library().Execute(QStringLiteral("CREATE TABLE [Moves] ([Step] int)"));
+    addTask(QStringLiteral("t"), kAutoTypeRun, 3600,
+            QStringLiteral("INSERT INTO [Moves] ([Step]) VALUES (1)\nGO\nINSERT INTO [Moves] ([Step]) VALUES (2)\nGO\n"
+                           "INSERT INTO [Moves] ([Step]) VALUES (3)"));
+    std::atomic<int> seen{0};
+    AutoTaskStatementHook = [&](int statements) {
+        seen = statements;
+        if (statements == 2)
+            AutoHintThread->Terminate();
+    };
+    startThread({{}, 20});
+    ASSERT_TRUE(waitFor([&] { return AutoHintThread->isFinished(); }));
+    AutoTaskStatementHook = nullptr;
+    form->FreeAutoHintThread();
+    EXPECT_EQ(seen.load(), 2);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM [Moves]")).toInt(), 0);
+
+    // Run to its end, the same task leaves all three.
+    startThread({{}, 20});
+    ASSERT_TRUE(waitFor([&] { return scalar(QStringLiteral("SELECT COUNT(*) FROM [Moves]")).toInt() == 3; }));
+    form->FreeAutoHintThread();
+}
+
 TEST_P(AutoTaskTest, ATaskWhoseScriptDoesNotCompileIsSkippedAndTheOthersGoOn)
 {
     addTask(QStringLiteral("bad"), kAutoTypeRun, 0,

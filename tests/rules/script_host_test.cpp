@@ -301,7 +301,11 @@ TEST_F(ScriptHost, NestedRunLeavesTheOuterRunIntact)
 {
     int innerRuns = 0;
     QString innerScript = QStringLiteral("var I: Integer; begin I := 1000; MainForm_MenuFileNewLib.Caption := 'inner' + IntToStr(I); end.");
-    dm->Tabledoc->AfterPost = [&](TDataSet*) {
+    // The data module's own after-post (which ends the save) runs first.
+    const auto savesRecord = dm->Tabledoc->AfterPost;
+    dm->Tabledoc->AfterPost = [&, savesRecord](TDataSet* d) {
+        if (savesRecord)
+            savesRecord(d);
         ++innerRuns;
         dm->RunScript(innerScript);
     };

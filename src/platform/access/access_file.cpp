@@ -4,7 +4,7 @@
 
 #include <QDateTime>
 #include <QFileInfo>
-#include <ctime>
+#include <cmath>
 #include <vector>
 
 extern "C" {
@@ -44,14 +44,6 @@ QString takeText(char* text)
     return s;
 }
 
-QDateTime dateTimeOf(double days)
-{
-    struct tm t = {};
-    mdb_date_to_tm(days, &t);
-    // mdbtools rounds to whole seconds, as the file's engine shows them.
-    return QDateTime(QDate(t.tm_year + 1900, t.tm_mon + 1, t.tm_mday), QTime(t.tm_hour, t.tm_min, t.tm_sec));
-}
-
 struct TableHandle {
     MdbTableDef* table = nullptr;
     ~TableHandle()
@@ -62,6 +54,22 @@ struct TableHandle {
 };
 
 }  // namespace
+
+QDateTime AccessDateTime(double days)
+{
+    if (!std::isfinite(days) || std::fabs(days) > 3.0e6)
+        return {};
+    const double whole = std::trunc(days);
+    qint64 seconds = qint64(std::llround(std::fabs(days - whole) * 86400.0));
+    qint64 day = qint64(whole);
+    // The engine shows whole seconds; a fraction that rounds up to midnight
+    // is the next day's start.
+    if (seconds >= 86400) {
+        seconds -= 86400;
+        day += days < 0 ? -1 : 1;
+    }
+    return QDateTime(QDate(1899, 12, 30).addDays(day), QTime(0, 0).addSecs(int(seconds)));
+}
 
 struct AccessFile::Impl {
     QString path;
@@ -76,12 +84,16 @@ struct AccessFile::Impl {
         throw EDatabaseError(QStringLiteral("Access数据库%1中没有表%2。").arg(QFileInfo(path).fileName(), name));
     }
 
-    void open(TableHandle& h, const QString& name) const
+    // Reads a table's definition; with `indexes` also its indexes, which the
+    // engine reads from the definition right after the columns.
+    void open(TableHandle& h, const QString& name, bool indexes = false) const
     {
         h.table = mdb_read_table(entry(name));
         if (!h.table)
             throw EDatabaseError(QStringLiteral("无法读取Access数据库%1中的表%2。").arg(QFileInfo(path).fileName(), name));
         mdb_read_columns(h.table);
+        if (indexes)
+            mdb_read_indices(h.table);
         mdb_rewind_table(h.table);
     }
 
@@ -130,7 +142,7 @@ QStringList AccessFile::TableNames() const
 AccessTable AccessFile::Table(const QString& name) const
 {
     TableHandle h;
-    d_->open(h, name);
+    d_->open(h, name, true);
     AccessTable t;
     t.name = name;
     for (unsigned i = 0; i < h.table->num_cols; ++i) {
@@ -142,7 +154,28 @@ AccessTable AccessFile::Table(const QString& name) const
         col.precision = c->col_prec;
         col.scale = c->col_scale;
         col.autoNumber = c->is_long_auto != 0;
+        const char* required = mdb_col_get_prop(c, "Required");
+        col.required = required && (required[0] == 'y' || required[0] == 'Y');
         t.columns << col;
+    }
+    if (GPtrArray* indexes = h.table->indices) {
+        for (unsigned i = 0; i < indexes->len; ++i) {
+            auto* idx = static_cast<MdbIndex*>(g_ptr_array_index(indexes, i));
+            // Type 2 is the far end of a relationship, no index of this table.
+            if (idx->index_type == 2)
+                continue;
+            AccessIndex index;
+            index.name = QString::fromUtf8(idx->name);
+            index.primaryKey = idx->index_type == 1;
+            index.unique = index.primaryKey || (idx->flags & MDB_IDX_UNIQUE);
+            for (unsigned k = 0; k < idx->num_keys && k < MDB_MAX_IDX_COLS; ++k) {
+                const int col = idx->key_col_num[k] - 1;
+                if (col >= 0 && col < t.columns.size())
+                    index.columns << t.columns[col].name;
+            }
+            if (!index.columns.isEmpty())
+                t.indexes << index;
+        }
     }
     return t;
 }
@@ -191,7 +224,7 @@ void AccessFile::ReadRows(const QString& name, const std::function<void(const QV
             case MDB_LONGINT: values << QVariant(qlonglong(qint32(mdb_get_int32(buf, start)))); break;
             case MDB_FLOAT: values << QVariant(double(mdb_get_single(buf, start))); break;
             case MDB_DOUBLE: values << QVariant(mdb_get_double(buf, start)); break;
-            case MDB_DATETIME: values << QVariant(dateTimeOf(mdb_get_double(buf, start))); break;
+            case MDB_DATETIME: values << QVariant(AccessDateTime(mdb_get_double(buf, start))); break;
             case MDB_MONEY: values << QVariant(takeText(mdb_money_to_string(mdb, start))); break;
             case MDB_NUMERIC: values << QVariant(takeText(mdb_numeric_to_string(mdb, start, c->col_scale, c->col_prec))); break;
             case MDB_BINARY: values << QVariant(QByteArray(reinterpret_cast<const char*>(buf + start), len)); break;

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QDateTime>
 #include <QVariant>
 #include <functional>
 #include <memory>
@@ -36,12 +37,28 @@ struct AccessColumn {
     int precision = 0;      // numeric columns
     int scale = 0;
     bool autoNumber = false;
+    bool required = false;  // the column must have a value (NOT NULL)
+};
+
+// An index of a table: its primary key, or a unique or plain index.
+struct AccessIndex {
+    QString name;
+    bool primaryKey = false;
+    bool unique = false;
+    QStringList columns;  // in key order
 };
 
 struct AccessTable {
     QString name;
     QList<AccessColumn> columns;
+    QList<AccessIndex> indexes;  // relationships' foreign-key entries left out
 };
+
+// A stored date-time value (days since 1899-12-30, the fraction the time of
+// day; before that day the whole days count backwards while the fraction
+// still counts forward from midnight, so -1.25 is 1899-12-29 06:00), to the
+// whole second. Invalid for a value no calendar holds.
+QDateTime AccessDateTime(double days);
 
 class AccessFile {
 public:
@@ -60,7 +77,7 @@ public:
     AccessTable Table(const QString& name) const;
     // Calls `row` once per row with the values in column order: an invalid
     // QVariant for NULL, bool, int, qlonglong, double, QString (money and
-    // numeric as exact decimal text), QDateTime, QByteArray. Stops with the
+    // numeric as exact decimal text), QDateTime (also before 1900), QByteArray. Stops with the
     // exception `row` throws.
     void ReadRows(const QString& table, const std::function<void(const QVariantList& values)>& row) const;
     // Rows of a table as the file counts them.

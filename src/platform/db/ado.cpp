@@ -63,6 +63,24 @@ QVariant readValue(qdb::Result& r, int c, TFieldType t)
     return ok ? c2 : v;
 }
 
+// Whether a value read now is the value the record had when it was read
+// before, as the data set saw both (a date stored without its time, a null
+// flag read as false are the same value).
+bool sameValueAsRead(const QVariant& now, const QVariant& then, TFieldType type, bool nullFlagsReadFalse)
+{
+    auto isNull = [](const QVariant& v) { return !v.isValid() || v.isNull(); };
+    if (type == ftBoolean && nullFlagsReadFalse) {
+        const bool a = !isNull(now) && now.toBool();
+        const bool b = !isNull(then) && then.toBool();
+        return a == b;
+    }
+    if (isNull(now) || isNull(then))
+        return isNull(now) == isNull(then);
+    if (IsBlobFieldType(type) || now.typeId() == QMetaType::QByteArray || then.typeId() == QMetaType::QByteArray)
+        return now.toByteArray() == then.toByteArray();
+    return FieldValueText(now) == FieldValueText(then);
+}
+
 std::atomic<int> savepointCounter{0};
 
 // Every connection of the process, for the sessions that are shared.
@@ -789,8 +807,10 @@ void TCustomADODataSet::InternalOpen()
                 if (tc.name.compare(origin, Qt::CaseInsensitive) != 0)
                     continue;
                 c.primaryKey = tc.primaryKey;
-                if (tc.autoInc)
+                if (tc.autoInc) {
                     c.autoInc = true;
+                    c.autoIncTakesValues = tc.autoIncTakesValues;
+                }
                 if (c.autoInc)
                     c.type = ftAutoInc;
                 if (tc.primaryKey)
@@ -958,8 +978,56 @@ void TCustomADODataSet::WriteUpdate(const std::vector<QVariant>& oldValues, std:
     if (sets.isEmpty())
         return;
     const QString where = whereClause(oldValues, params, ph);
+    TransactionGuard guard(activeConnection());
+    checkUnchangedSinceRead(oldValues, changed);
     writeOne(QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(dl.quote(updateTable_), sets.join(QStringLiteral(", ")), where),
              params, "update", nullptr);
+    guard.commit();
+}
+
+void TCustomADODataSet::checkUnchangedSinceRead(const std::vector<QVariant>& oldValues, const std::vector<uint8_t>& columns)
+{
+    // Without a key the record is found by all its original values already.
+    if (keyCols_.empty())
+        return;
+    TADOConnection& conn = activeConnection();
+    const qdb::Dialect& dl = conn.dialect();
+    QStringList names;
+    std::vector<int> checked;
+    for (size_t i = 0; i < columns_.size(); ++i) {
+        if (!columns[i] || columns_[i].table.compare(updateTable_, Qt::CaseInsensitive) != 0)
+            continue;
+        names << dl.quote(columns_[i].origin.isEmpty() ? columns_[i].name : columns_[i].origin);
+        checked.push_back(int(i));
+    }
+    if (names.isEmpty())
+        return;
+    QVariantList params;
+    int ph = 0;
+    const QString where = whereClause(oldValues, params, ph);
+    // The row is locked until the write's transaction ends, so nobody can
+    // change it between this look and the write.
+    QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(names.join(QStringLiteral(", ")), dl.quote(updateTable_), where);
+    if (dl.kind == qdb::Dialect::PostgreSQL)
+        sql += QStringLiteral(" FOR UPDATE");
+    std::unique_ptr<qdb::Result> r;
+    try {
+        r = conn.driver().query(sql, params);
+    } catch (EDatabaseError& e) {
+        throw EDatabaseError(QStringLiteral("%1: cannot read the record of table '%2' again before writing it (%3): %4")
+                                 .arg(displayName(), updateTable_, conn.describe(), e.message()));
+    }
+    if (!r->next())
+        return;  // the write itself reports the record as not found
+    for (size_t k = 0; k < checked.size(); ++k) {
+        const int i = checked[k];
+        const TFieldType type = columns_[size_t(i)].type;
+        if (!sameValueAsRead(readValue(*r, int(k), type), oldValues[size_t(i)], type, dl.nullFlagsReadFalse))
+            throw EDatabaseError(QStringLiteral("%1: cannot write the record of table '%2': another user changed its "
+                                                "field '%3' since it was read; nothing was written (refresh to see the "
+                                                "other user's values)")
+                                     .arg(displayName(), updateTable_, columns_[size_t(i)].name));
+    }
 }
 
 void TCustomADODataSet::WriteDelete(const std::vector<QVariant>& oldValues)

@@ -299,6 +299,9 @@ protected:
 private:
     QString whereClause(const std::vector<QVariant>& oldValues, QVariantList& params, int& placeholder);
     void checkWritable(int col) const;
+    // Refuses a write when another user changed one of `columns` of the
+    // record (found by its key) since the data set read it.
+    void checkUnchangedSinceRead(const std::vector<QVariant>& oldValues, const std::vector<uint8_t>& columns);
     void writeOne(const QString& sql, const QVariantList& params, const char* action, std::vector<QVariant>* returning);
 
     QPointer<TADOConnection> connection_;

@@ -1,6 +1,7 @@
 // TField and TFields: a field reads and writes the current record's value
 // of its column through its data set.
 #include "platform/db/dataset_internal.h"
+#include "platform/files/whole_file.h"
 
 #include <QFile>
 #include <QIODevice>
@@ -183,10 +184,13 @@ void TField::LoadFromFile(const QString& path)
 
 void TField::SaveToFile(const QString& path) const
 {
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw EDatabaseError(QStringLiteral("Cannot create file '%1': %2").arg(path, f.errorString()));
-    SaveToStream(f);
+    WholeFileWriter file(path);
+    QIODevice* out = file.open();
+    if (!out)
+        throw EDatabaseError(QStringLiteral("Cannot create file '%1': %2").arg(path, file.errorString()));
+    SaveToStream(*out);
+    if (!file.commit())
+        throw EDatabaseError(QStringLiteral("Cannot write file '%1': %2").arg(path, file.errorString()));
 }
 
 // ---------------------------------------------------------------- TFields

@@ -22,7 +22,7 @@ void TDataSet::createFields()
         f->precision_ = c.precision;
         f->origin_ = c.table.isEmpty() ? QString() : c.table + QLatin1Char('.') + (c.origin.isEmpty() ? c.name : c.origin);
         f->key_ = c.primaryKey;
-        f->ReadOnly = c.type == ftAutoInc;
+        f->ReadOnly = c.type == ftAutoInc && !c.autoIncTakesValues;
         Fields.items_.push_back(std::move(f));
     }
 }

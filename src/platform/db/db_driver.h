@@ -47,6 +47,7 @@ struct ColumnMeta {
     int precision = 0;
     int scale = 0;
     bool autoInc = false;
+    bool autoIncTakesValues = false;  // see TableColumn
     bool primaryKey = false;
     bool notNull = false;
 };
@@ -95,6 +96,9 @@ struct TableColumn {
     QString declType;
     bool primaryKey = false;
     bool autoInc = false;
+    // An auto-number that also takes a value written to it (SQLite's row id
+    // column without AUTOINCREMENT), so it is not read-only.
+    bool autoIncTakesValues = false;
     bool notNull = false;
     QString defaultValue;
 };

@@ -149,6 +149,7 @@ public:
 
     PGresult* run(const QString& sql, const QVariantList& params)
     {
+        ensureLive();
         const QByteArray text = sql.toUtf8();
         std::vector<QByteArray> store(size_t(params.size()));
         std::vector<const char*> values(size_t(params.size()), nullptr);
@@ -199,8 +200,45 @@ public:
                                    formats.data(), 0);
         const ExecStatusType st = pq().PQresultStatus(r);
         if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK)
-            failStatement(r, c_, sql);
+            fail(r, sql);
         return r;
+    }
+
+    // A statement failed: a lost connection is said as such (once: the next
+    // statement connects again), anything else in the server's words.
+    [[noreturn]] void fail(PGresult* r, const QString& sql)
+    {
+        if (pq().PQstatus(c_) == CONNECTION_BAD) {
+            const QString server = pgMessage(r, c_).section(QLatin1Char('\n'), 0, 0);
+            pq().PQclear(r);
+            const QString message =
+                txOpen_ ? QStringLiteral("PostgreSQL: the connection to %1 was lost (%2); the change under way was not "
+                                         "completed, the next action connects again")
+                              .arg(where_, server)
+                        : QStringLiteral("PostgreSQL: the connection to %1 was lost (%2); the next action connects again")
+                              .arg(where_, server);
+            logFailedStatement(message, sql);
+            throw EDatabaseError(message);
+        }
+        failStatement(r, c_, sql);
+    }
+
+    // Before a statement: a connection the server dropped (a restart, a
+    // network break) is made again, unless a transaction was open on it, whose
+    // end the caller must see first (its changes are gone with the old one).
+    void ensureLive()
+    {
+        if (pq().PQstatus(c_) != CONNECTION_BAD)
+            return;
+        if (txOpen_)
+            throw EDatabaseError(QStringLiteral("PostgreSQL: the connection to %1 was lost; the change under way was not "
+                                                "completed")
+                                     .arg(where_));
+        pq().PQreset(c_);
+        if (pq().PQstatus(c_) != CONNECTION_OK)
+            throw EDatabaseError(QStringLiteral("PostgreSQL: the connection to %1 was lost and cannot be made again: %2")
+                                     .arg(where_, QString::fromUtf8(pq().PQerrorMessage(c_)).trimmed()));
+        tables_.clear();
     }
 
     const TableInfo* tableInfo(Oid table)
@@ -328,11 +366,12 @@ public:
     void execScript(const QString& sql) override
     {
         noteStatement(sql);
+        ensureLive();
         const QByteArray text = sql.toUtf8();
         PGresult* r = pq().PQexec(c_, text.constData());
         const ExecStatusType st = pq().PQresultStatus(r);
         if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK && st != PGRES_EMPTY_QUERY)
-            failStatement(r, c_, sql);
+            fail(r, sql);
         pq().PQclear(r);
     }
 
@@ -384,15 +423,34 @@ public:
         return cols;
     }
 
-    void begin() override { execScript(QStringLiteral("BEGIN")); }
-    void commit() override { execScript(QStringLiteral("COMMIT")); }
+    void begin() override
+    {
+        execScript(QStringLiteral("BEGIN"));
+        txOpen_ = true;
+    }
+    void commit() override
+    {
+        // Whatever the answer, the transaction is over.
+        struct Ended {
+            bool& open;
+            ~Ended() { open = false; }
+        } ended{txOpen_};
+        execScript(QStringLiteral("COMMIT"));
+    }
     void rollback() override
     {
-        if (inTransaction())
+        const bool open = txOpen_;
+        txOpen_ = false;
+        // On a lost connection the server has rolled back already.
+        if (pq().PQstatus(c_) == CONNECTION_BAD)
+            return;
+        if (open || inTransaction())
             execScript(QStringLiteral("ROLLBACK"));
     }
     bool inTransaction() const override
     {
+        if (txOpen_)
+            return true;
         const PGTransactionStatusType s = pq().PQtransactionStatus(c_);
         return s == PQTRANS_INTRANS || s == PQTRANS_INERROR || s == PQTRANS_ACTIVE;
     }
@@ -420,6 +478,7 @@ private:
     PGconn* c_;
     QString where_;
     Dialect dialect_;
+    bool txOpen_ = false;  // a transaction this driver began has not ended
     QHash<Oid, TableInfo> tables_;
 };
 

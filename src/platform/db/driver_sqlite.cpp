@@ -498,10 +498,19 @@ public:
             if (m->next()) {
                 const auto t = m->text(0);
                 const QString ddl = QString::fromUtf8(t.data(), qsizetype(t.size()));
-                if (ddl.contains(QLatin1String("AUTOINCREMENT"), Qt::CaseInsensitive))
+                // A lone key column declared "INTEGER" is the row id itself: the
+                // engine numbers new rows whether or not AUTOINCREMENT is written.
+                int keys = 0;
+                for (const auto& c : cols)
+                    keys += c.primaryKey ? 1 : 0;
+                const bool rowidAlias = keys == 1 && !ddl.contains(QLatin1String("WITHOUT ROWID"), Qt::CaseInsensitive);
+                const bool autoincrement = ddl.contains(QLatin1String("AUTOINCREMENT"), Qt::CaseInsensitive);
+                if (rowidAlias || autoincrement)
                     for (auto& c : cols)
-                        if (c.primaryKey && c.declType.compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0)
+                        if (c.primaryKey && c.declType.trimmed().compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0) {
                             c.autoInc = true;
+                            c.autoIncTakesValues = !autoincrement;
+                        }
             }
         }
         return cols;

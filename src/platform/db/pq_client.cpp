@@ -22,6 +22,7 @@ Loaded load()
         {LazySlot(c.PQstatus), "PQstatus"},
         {LazySlot(c.PQerrorMessage), "PQerrorMessage"},
         {LazySlot(c.PQfinish), "PQfinish"},
+        {LazySlot(c.PQreset), "PQreset"},
         {LazySlot(c.PQsetNoticeProcessor), "PQsetNoticeProcessor"},
         {LazySlot(c.PQtransactionStatus), "PQtransactionStatus"},
         {LazySlot(c.PQexec), "PQexec"},

@@ -15,6 +15,7 @@ struct PqClient {
     decltype(&::PQstatus) PQstatus;
     decltype(&::PQerrorMessage) PQerrorMessage;
     decltype(&::PQfinish) PQfinish;
+    decltype(&::PQreset) PQreset;
     decltype(&::PQsetNoticeProcessor) PQsetNoticeProcessor;
     decltype(&::PQtransactionStatus) PQtransactionStatus;
     decltype(&::PQexec) PQexec;

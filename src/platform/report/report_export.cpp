@@ -2,10 +2,10 @@
 
 #include "platform/errors.h"
 #include "platform/text/rtf.h"
+#include "platform/files/whole_file.h"
 
 #include <QBuffer>
 #include <QFontMetricsF>
-#include <QSaveFile>
 #include <QTextDocument>
 #include <algorithm>
 #include <cmath>
@@ -119,12 +119,9 @@ int twips(double reportPx) { return int(std::lround(reportPx * 15.0)); }
 
 void TQRExportFilter::Export(const TReportDocument& document) const
 {
-    QSaveFile file(fileName_);
-    if (!file.open(QIODevice::WriteOnly))
-        throw EStreamError(QStringLiteral("无法创建文件 %1：%2").arg(fileName_, file.errorString()));
-    file.write(Render(document));
-    if (!file.commit())
-        throw EStreamError(QStringLiteral("无法写入文件 %1：%2").arg(fileName_, file.errorString()));
+    QString error;
+    if (!WriteWholeFile(fileName_, Render(document), &error))
+        throw EStreamError(QStringLiteral("无法写入文件 %1：%2").arg(fileName_, error));
 }
 
 QByteArray TQRAsciiExportFilter::Render(const TReportDocument& document) const

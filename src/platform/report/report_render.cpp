@@ -1,5 +1,7 @@
 #include "platform/report/report_render.h"
 
+#include "platform/files/whole_file.h"
+
 #include <QAbstractTextDocumentLayout>
 #include <QFile>
 #include <QPagedPaintDevice>
@@ -117,21 +119,23 @@ void RenderPages(QPagedPaintDevice& device, const TReportDocument& document)
 
 bool WriteReportPdf(const TReportDocument& document, const QString& fileName, QString* error)
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly)) {
+    // The PDF goes into a new file that replaces the old one only when every
+    // page is in it: a failure half-way keeps the previous file whole.
+    WholeFileWriter file(fileName);
+    QIODevice* out = file.open();
+    if (!out) {
         if (error)
             *error = file.errorString();
         return false;
     }
     {
-        QPdfWriter writer(&file);
+        QPdfWriter writer(out);
         writer.setResolution(300);
         writer.setTitle(document.title);
         writer.setCreator(QStringLiteral("Qelor"));
         RenderPages(writer, document);
     }
-    file.close();
-    if (file.error() != QFileDevice::NoError) {
+    if (!file.commit()) {
         if (error)
             *error = file.errorString();
         return false;

@@ -8,11 +8,16 @@
 #include "platform/text/rtf.h"
 #include "test_support.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTextDocument>
 #include <gtest/gtest.h>
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -129,6 +134,42 @@ TEST(ReportOutput, PicturesAndPdfShowThePages)
     EXPECT_EQ(QString::fromLatin1(bytes).count(QRegularExpression(QStringLiteral("/Type\\s*/Page\\b"))), 3);
     EXPECT_FALSE(WriteReportPdf(doc, dir.filePath(QStringLiteral("missing/r.pdf")), &error));
     EXPECT_FALSE(error.isEmpty());
+}
+
+// A PDF print that fails half-way (here the file grows past what the process
+// may write, as on a full disk) reports the failure and keeps the previous
+// file whole; a new file gets the user's normal permissions.
+TEST(ReportOutput, APdfThatFailsHalfWayKeepsThePreviousFileWhole)
+{
+    Table small(3);
+    small.rep.Prepare();
+    Table big(120);
+    big.rep.Prepare();
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("r.pdf"));
+    QString error;
+    const mode_t mask = ::umask(027);
+    const bool written = WriteReportPdf(small.rep.Pages(), pdf, &error);
+    ::umask(mask);
+    ASSERT_TRUE(written) << error.toStdString();
+    EXPECT_EQ(QFileInfo(pdf).permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup),
+              QFile::ReadGroup);
+    const QByteArray before = readFile(pdf);
+
+    struct rlimit old {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limited = old;
+    limited.rlim_cur = rlim_t(before.size() / 2);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+    const bool ok = WriteReportPdf(big.rep.Pages(), pdf, &error);
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, previousHandler);
+
+    EXPECT_FALSE(ok);
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(readFile(pdf), before);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("r.pdf")});
 }
 
 TEST(ReportOutput, ExportFiltersWriteTheirFiles)
