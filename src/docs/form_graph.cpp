@@ -8,6 +8,7 @@
 
 #include "core/app_startup.h"
 #include "platform/dialogs/dialog_service.h"
+#include "platform/files/whole_file.h"
 #include "platform/graph/graph_render.h"
 #include "platform/graph/graph_view.h"
 #include "platform/report/printer_setup_dialog.h"
@@ -24,6 +25,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QPushButton>
@@ -721,24 +723,42 @@ void TFormGraph::FilePrintExecute()
     dialog.SetLandscape(true);
     if (Dialogs().showModal(dialog) != mrOk)
         return;
-    QPrinter printer(QPrinter::HighResolution);
-    if (dialog.ToFile()) {
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(dialog.FileName());
-    } else {
-        printer.setPrinterName(dialog.PrinterName());
-    }
     const int paper = dialog.Paper();
-    printer.setPageSize(QPageSize(paper == 8 ? QPageSize::A3 : paper == 1 ? QPageSize::Letter : QPageSize::A4));
-    printer.setPageOrientation(dialog.Landscape() ? QPageLayout::Landscape : QPageLayout::Portrait);
+    const QPageSize size(paper == 8 ? QPageSize::A3 : paper == 1 ? QPageSize::Letter : QPageSize::A4);
+    const QPageLayout::Orientation orientation = dialog.Landscape() ? QPageLayout::Landscape : QPageLayout::Portrait;
+    auto print = [this](QPaintDevice& device, int width, int height) {
+        QPainter painter;
+        if (!painter.begin(&device))
+            throw EInOutError(QStringLiteral("无法开始打印。"));
+        PrintGraph(*SimpleGraph->Graph(), painter, QRect(0, 0, width, height).adjusted(50, 50, -50, -50));
+        painter.end();
+    };
+    if (dialog.ToFile()) {
+        // A PDF file is written whole, replacing the old one only when complete.
+        WholeFileWriter file(dialog.FileName());
+        QIODevice* out = file.open();
+        if (!out)
+            throw EInOutError(QStringLiteral("无法写入文件 %1：%2").arg(dialog.FileName(), file.errorString()));
+        {
+            QPdfWriter writer(out);
+            writer.setResolution(300);
+            writer.setPageSize(size);
+            writer.setPageOrientation(orientation);
+            writer.setTitle(windowTitle());
+            writer.setCreator(QStringLiteral("Qelor"));
+            print(writer, writer.width(), writer.height());
+        }
+        if (!file.commit())
+            throw EInOutError(QStringLiteral("无法写入文件 %1：%2").arg(dialog.FileName(), file.errorString()));
+        return;
+    }
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPrinterName(dialog.PrinterName());
+    printer.setPageSize(size);
+    printer.setPageOrientation(orientation);
     printer.setCopyCount(dialog.Copies());
     printer.setDocName(windowTitle());
-    QPainter painter;
-    if (!painter.begin(&printer))
-        throw EInOutError(QStringLiteral("无法开始打印：%1").arg(dialog.ToFile() ? dialog.FileName() : dialog.PrinterName()));
-    const QRect page(0, 0, printer.width(), printer.height());
-    PrintGraph(*SimpleGraph->Graph(), painter, page.adjusted(50, 50, -50, -50));
-    painter.end();
+    print(printer, printer.width(), printer.height());
 }
 
 // ---------------------------------------------------------------- edit

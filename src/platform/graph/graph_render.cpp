@@ -1,7 +1,8 @@
 #include "platform/graph/graph_render.h"
 
+#include "platform/files/whole_file.h"
+
 #include <QBuffer>
-#include <QFile>
 #include <QFileInfo>
 #include <QFontMetricsF>
 #include <QImageWriter>
@@ -241,9 +242,15 @@ void SaveGraphAsBitmap(const TSimpleGraphDoc& graph, const QString& fileName)
     const QString ext = QFileInfo(fileName).suffix().toLower();
     if (ext == QLatin1String("bmp") || ext == QLatin1String("jpg") || ext == QLatin1String("jpeg"))
         image = image.convertToFormat(QImage::Format_RGB32);
-    QImageWriter writer(fileName, ext.isEmpty() ? QByteArray("bmp") : ext.toLatin1());
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, ext.isEmpty() ? QByteArray("bmp") : ext.toLatin1());
     if (!writer.write(image))
         throw EInOutError(QStringLiteral("无法写入图片 %1：%2").arg(fileName, writer.errorString()));
+    QString error;
+    if (!WriteWholeFile(fileName, bytes, &error))
+        throw EInOutError(QStringLiteral("无法写入图片 %1：%2").arg(fileName, error));
 }
 
 QByteArray GraphToSvg(const TSimpleGraphDoc& graph)
@@ -265,8 +272,7 @@ QByteArray GraphToSvg(const TSimpleGraphDoc& graph)
 
 void SaveGraphAsMetafile(const TSimpleGraphDoc& graph, const QString& fileName)
 {
-    const QByteArray bytes = GraphToSvg(graph);
-    QFile f(fileName);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
-        throw EInOutError(QStringLiteral("无法写入图片 %1").arg(fileName));
+    QString error;
+    if (!WriteWholeFile(fileName, GraphToSvg(graph), &error))
+        throw EInOutError(QStringLiteral("无法写入图片 %1：%2").arg(fileName, error));
 }

@@ -1,5 +1,7 @@
 #include "platform/graph/simple_graph.h"
 
+#include "platform/files/whole_file.h"
+
 #include <QFile>
 #include <QLineF>
 #include <QTransform>
@@ -681,28 +683,10 @@ QRectF TSimpleGraphDoc::GraphBounds(bool visibleOnly) const
 
 void TSimpleGraphDoc::SaveToFile(const QString& fileName) const
 {
-    const QByteArray bytes = SaveToStream();
     // A new file renamed over the old one, so a failed write keeps the old.
-    const QString temp = fileName + QStringLiteral(".tmp");
-    QFile f(temp);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.flush()) {
-        f.remove();
-        throw EInOutError(QStringLiteral("无法写入文件 %1").arg(fileName));
-    }
-    f.close();
-    QFile::remove(fileName + QStringLiteral(".bak"));
-    const bool existed = QFile::exists(fileName);
-    if (existed && !QFile::rename(fileName, fileName + QStringLiteral(".bak"))) {
-        QFile::remove(temp);
-        throw EInOutError(QStringLiteral("无法写入文件 %1").arg(fileName));
-    }
-    if (!QFile::rename(temp, fileName)) {
-        if (existed)
-            QFile::rename(fileName + QStringLiteral(".bak"), fileName);
-        QFile::remove(temp);
-        throw EInOutError(QStringLiteral("无法写入文件 %1").arg(fileName));
-    }
-    QFile::remove(fileName + QStringLiteral(".bak"));
+    QString error;
+    if (!WriteWholeFile(fileName, SaveToStream(), &error))
+        throw EInOutError(QStringLiteral("无法写入文件 %1：%2").arg(fileName, error));
 }
 
 namespace {
