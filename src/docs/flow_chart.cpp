@@ -31,11 +31,34 @@ QString removeAll(QString text, const QString& what, Qt::CaseSensitivity cs)
     return text;
 }
 
-// The FROM list of a statement as table names: trimmed, line breaks as
-// blanks, ", " and " ," as ",", cut before the first blank, split at ",".
-QStringList fromList(const QString& afterFrom)
+}  // namespace
+
+// ---------------------------------------------------------------- helpers
+
+void ForEachFromTable(const QString& upper, const std::function<void(const QString&)>& f)
 {
-    QString t = afterFrom.trimmed();
+    // Before the first UNION, then from the next SELECT after it.
+    const int u = upper.indexOf(QLatin1String("UNION"));
+    if (u >= 0) {
+        ForEachFromTable(upper.left(u), f);
+        const int next = upper.indexOf(QLatin1String("SELECT "), u);
+        if (next >= 0)
+            ForEachFromTable(upper.mid(next), f);
+        return;
+    }
+    const int from = upper.indexOf(QLatin1String("FROM"));
+    if (from < 0)
+        return;
+    const QString after = upper.mid(from + 4);
+    // A sub-select: only its own FROM list counts.
+    const int sub = after.indexOf(QLatin1String("SELECT "));
+    if (sub >= 0) {
+        ForEachFromTable(after.mid(sub), f);
+        return;
+    }
+    // The list: trimmed, line breaks as blanks, ", " and " ," as ",", cut
+    // before the first blank, split at ",".
+    QString t = after.trimmed();
     t.replace(QLatin1Char('\n'), QLatin1Char(' '));
     t.replace(QLatin1Char('\r'), QLatin1Char(' '));
     while (t.contains(QLatin1String(", ")) || t.contains(QLatin1String(" ,"))) {
@@ -45,15 +68,9 @@ QStringList fromList(const QString& afterFrom)
     const int blank = t.indexOf(QLatin1Char(' '));
     if (blank >= 0)
         t = t.left(blank);
-    QStringList parts;
     for (const QString& part : t.split(QLatin1Char(',')))
-        parts << part.trimmed();
-    return parts;
+        f(part.trimmed());
 }
-
-}  // namespace
-
-// ---------------------------------------------------------------- helpers
 
 QString AsciiUpper(const QString& text)
 {
@@ -107,8 +124,8 @@ TGraphNode* FindTableNode(TSimpleGraphDoc& chart, const QString& name)
 
 TGraphLink* FindLinkTo(TGraphNode* source, TGraphNode* target, TPenStyle style)
 {
-    for (int i = 0; i < source->LinkOutputCount(); ++i)
-        if (TGraphLink* l = source->LinkOutputs(i); l->Target() == target && l->Pen.Style == style)
+    for (TGraphLink* l : source->Links(false))
+        if (l->Target() == target && l->Pen.Style == style)
             return l;
     return nullptr;
 }
@@ -178,25 +195,7 @@ void DataFlowChart::addOrCount(TGraphNode* from, TGraphNode* to, const QString& 
 
 void DataFlowChart::markSelectTables(const QString& upper)
 {
-    const int u = upper.indexOf(QLatin1String("UNION"));
-    if (u >= 0) {
-        markSelectTables(upper.left(u));
-        const int next = upper.indexOf(QLatin1String("SELECT "), u);
-        if (next >= 0)
-            markSelectTables(upper.mid(next));
-        return;
-    }
-    const int from = upper.indexOf(QLatin1String("FROM"));
-    if (from < 0)
-        return;
-    const QString after = upper.mid(from + 4);
-    const int sub = after.indexOf(QLatin1String("SELECT "));
-    if (sub >= 0) {
-        markSelectTables(after.mid(sub));
-        return;
-    }
-    for (const QString& name : fromList(after))
-        MarkUsed(FindTableNode(tables_, name), false);
+    ForEachFromTable(upper, [this](const QString& name) { MarkUsed(FindTableNode(tables_, name), false); });
 }
 
 void DataFlowChart::updateJoinRule(const QString& statement, bool appendHint)

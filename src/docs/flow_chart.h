@@ -114,6 +114,10 @@ TGraphNode* FindTableNode(TSimpleGraphDoc& chart, const QString& name);
 TGraphLink* FindLinkTo(TGraphNode* source, TGraphNode* target, TPenStyle style);
 // Upper case of ASCII letters only (names from statements are compared so).
 QString AsciiUpper(const QString& text);
+// Calls `f` with every name of the FROM lists of an upper-cased SELECT: the
+// parts before and after a UNION, a sub-select's own list instead of its
+// outer one.
+void ForEachFromTable(const QString& upperStatement, const std::function<void(const QString&)>& f);
 // The box of the i-th of `count` items on the circle, for a text.
 QRect CircleBox(int index, int count, const QString& text);
 

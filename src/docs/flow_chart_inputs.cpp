@@ -6,8 +6,10 @@
 #include "docs/sql_tokenizer.h"
 
 #include "inputdesign/design_blob.h"
+#include "inputwindow/input_help.h"
 #include "platform/components/components.h"
 #include "platform/components/persistent_types.h"
+#include "tree/property_tree.h"
 
 #include <memory>
 
@@ -19,16 +21,6 @@ const QString kSql = QStringLiteral(":SQL");
 bool isClass(const TComponent* c, const char* name)
 {
     return c->ClassName().compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
-}
-
-TTreeNode* childNamed(TTreeNode* parent, const QString& text)
-{
-    if (!parent)
-        return nullptr;
-    for (int i = 0; i < parent->Count(); ++i)
-        if (parent->Item(i)->Text == text)
-            return parent->Item(i);
-    return nullptr;
 }
 
 // The data set a designed control is bound to, by its binding hint: the
@@ -119,10 +111,8 @@ void DataFlowChart::AddInputDesignLinks(const QByteArray& design, const FlowNode
             if (!own || !from || own == from)
                 continue;
             bool present = false;
-            for (int i = 0; i < from->LinkOutputCount() && !present; ++i) {
-                const TGraphLink* l = from->LinkOutputs(i);
-                present = l->Target() == own && l->Pen.Style == psDashDotDot && l->Text == field;
-            }
+            for (const TGraphLink* l : from->Links(false))
+                present = present || (l->Target() == own && l->Pen.Style == psDashDotDot && l->Text == field);
             if (present)
                 continue;
             TGraphLink* link = tables_.InsertLink(from, own);
@@ -136,13 +126,11 @@ void DataFlowChart::AddInputDesignLinks(const QByteArray& design, const FlowNode
 void DataFlowChart::addGridHelpLinks(const QString& dataSetName, TTreeView& help, const FlowNodeInfo& node)
 {
     TTreeNodes& items = *help.Items();
-    TTreeNode* top = nullptr;
-    for (int i = 0; i < items.TopCount() && !top; ++i) {
-        TTreeNode* t = items.TopItem(i);
-        if (t->Text == dataSetName || (t->Text == kSql && source_.NodeSQL(t) == dataSetName))
-            top = t;
-    }
-    TTreeNode* list = childNamed(childNamed(top, QStringLiteral("GridInputHelp")), QStringLiteral("InputHelp"));
+    auto child = [&items](TTreeNode* parent, const char* text) {
+        return parent ? FindChildNode(items, parent, QString::fromLatin1(text)) : nullptr;
+    };
+    TTreeNode* top = GridHelpRoot(items, dataSetName, [this](TTreeNode* n) { return source_.NodeSQL(n); });
+    TTreeNode* list = child(child(top, "GridInputHelp"), "InputHelp");
     if (!list || list->Count() == 0)
         return;
     TGraphNode* own = nodeOfStatement(statementOf(dataSetName, node));
@@ -150,14 +138,14 @@ void DataFlowChart::addGridHelpLinks(const QString& dataSetName, TTreeView& help
         return;
     for (int i = 0; i < list->Count(); ++i) {
         TTreeNode* field = list->Item(i);
-        TTreeNode* source = childNamed(field, QStringLiteral("HelpTableName"));
+        TTreeNode* source = child(field, "HelpTableName");
         TTreeNode* table = source ? source->getFirstChild() : nullptr;
         const QString helpTable = !table ? QString() : table->Text == kSql ? source_.NodeSQL(table) : table->Text;
         QString label;
-        if (TTreeNode* shown = childNamed(field, QStringLiteral("ShowHelpTableFields")))
+        if (TTreeNode* shown = child(field, "ShowHelpTableFields"))
             for (int k = 0; k < shown->Count(); ++k)
                 label += QStringLiteral("【") + shown->Item(k)->Text + QStringLiteral("】;");
-        if (TTreeNode* replaced = childNamed(field, QStringLiteral("ReplaceFields")))
+        if (TTreeNode* replaced = child(field, "ReplaceFields"))
             for (int k = 0; k < replaced->Count(); ++k) {
                 TTreeNode* r = replaced->Item(k);
                 const QString by = r->getFirstChild() ? r->getFirstChild()->Text : QString();

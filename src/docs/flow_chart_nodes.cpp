@@ -78,39 +78,10 @@ void CollectStatementTables(const QString& statement, const QString& prefix, QSt
             list << prefix + s;
         return;
     }
-    const QString upper = AsciiUpper(s);
-    const int u = upper.indexOf(QLatin1String("UNION"));
-    if (u >= 0) {
-        CollectStatementTables(upper.left(u), prefix, list);
-        const int next = upper.indexOf(QLatin1String("SELECT "), u);
-        if (next >= 0)
-            CollectStatementTables(upper.mid(next), prefix, list);
-        return;
-    }
-    const int from = upper.indexOf(QLatin1String("FROM"));
-    if (from < 0)
-        return;
-    const QString after = upper.mid(from + 4);
-    const int sub = after.indexOf(QLatin1String("SELECT "));
-    if (sub >= 0) {
-        CollectStatementTables(after.mid(sub), prefix, list);
-        return;
-    }
-    QString t = after.trimmed();
-    t.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    t.replace(QLatin1Char('\r'), QLatin1Char(' '));
-    while (t.contains(QLatin1String(", ")) || t.contains(QLatin1String(" ,"))) {
-        t.replace(QLatin1String(", "), QLatin1String(","));
-        t.replace(QLatin1String(" ,"), QLatin1String(","));
-    }
-    const int blank = t.indexOf(QLatin1Char(' '));
-    if (blank >= 0)
-        t = t.left(blank);
-    for (const QString& part : t.split(QLatin1Char(','))) {
-        const QString name = part.trimmed();
+    ForEachFromTable(AsciiUpper(s), [&](const QString& name) {
         if (!name.isEmpty() && !list.contains(prefix + name))
             list << prefix + name;
-    }
+    });
 }
 
 void SetNodeChartHint(TSimpleGraphDoc& nodes, const FlowNodeInfo& node)
@@ -184,8 +155,8 @@ void BuildNodeChartLinks(TSimpleGraphDoc& nodes, TSimpleGraphDoc& tables)
         return out;
     };
     auto connect = [&](TGraphNode* a, TGraphNode* b) {
-        for (int i = 0; i < a->LinkOutputCount(); ++i)
-            if (TGraphLink* l = a->LinkOutputs(i); l->Target() == b) {
+        for (TGraphLink* l : a->Links(false))
+            if (l->Target() == b) {
                 l->Text = QString::number(l->Text.toInt() + 1);
                 l->Changed();
                 return;
@@ -203,8 +174,7 @@ void BuildNodeChartLinks(TSimpleGraphDoc& nodes, TSimpleGraphDoc& tables)
             for (TGraphNode* b : usersOf(t->Text))
                 if (b != a)
                     connect(a, b);
-        for (int i = 0; i < t->LinkOutputCount(); ++i) {
-            TGraphLink* l = t->LinkOutputs(i);
+        for (TGraphLink* l : t->Links(false)) {
             if (!l->Visible || !l->Target())
                 continue;
             const QList<TGraphNode*> users = usersOf(l->Target()->Text);
@@ -232,11 +202,8 @@ bool place(TGraphNode* n, int row, int column)
 
 bool hasVisibleLink(TGraphNode* n, bool incoming)
 {
-    const int count = incoming ? n->LinkInputCount() : n->LinkOutputCount();
-    for (int i = 0; i < count; ++i)
-        if ((incoming ? n->LinkInputs(i) : n->LinkOutputs(i))->Visible)
-            return true;
-    return false;
+    const QList<TGraphLink*> links = n->Links(incoming);
+    return std::any_of(links.begin(), links.end(), [](const TGraphLink* l) { return l->Visible; });
 }
 
 bool layoutFrom(TGraphNode* parent, TGraphNode* n, int column, int row, bool nodeChart, int depth)
@@ -244,8 +211,7 @@ bool layoutFrom(TGraphNode* parent, TGraphNode* n, int column, int row, bool nod
     if (n->Tag > 0 || depth > 10000)
         return false;
     n->Tag = 0;
-    for (int i = 0; i < n->LinkOutputCount(); ++i) {
-        TGraphLink* l = n->LinkOutputs(i);
+    for (TGraphLink* l : n->Links(false)) {
         if (!l->Visible || l->Tag == 1)
             continue;
         l->Tag = 1;
@@ -354,11 +320,7 @@ void colourWalk(TGraphNode* n, const QColor& colour, const QColor& other, bool i
     else
         n->Pen.Color = colour;
     n->Changed();
-    const int count = incoming ? n->LinkInputCount() : n->LinkOutputCount();
-    QList<TGraphLink*> links;
-    for (int i = 0; i < count; ++i)
-        links << (incoming ? n->LinkInputs(i) : n->LinkOutputs(i));
-    for (TGraphLink* l : links) {
+    for (TGraphLink* l : n->Links(incoming)) {
         l->Pen.Color = colour;
         l->FontColor = colour;
         l->Changed();
@@ -371,11 +333,7 @@ void selectWalk(TGraphNode* n, bool incoming)
     if (!n || n->Selected())
         return;
     n->SetSelected(true);
-    const int count = incoming ? n->LinkInputCount() : n->LinkOutputCount();
-    QList<TGraphLink*> links;
-    for (int i = 0; i < count; ++i)
-        links << (incoming ? n->LinkInputs(i) : n->LinkOutputs(i));
-    for (TGraphLink* l : links)
+    for (TGraphLink* l : n->Links(incoming))
         selectWalk(incoming ? l->Source() : l->Target(), incoming);
 }
 

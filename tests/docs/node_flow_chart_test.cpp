@@ -18,6 +18,16 @@ void chartOf(TSimpleGraphDoc& doc, const QString& names, const QStringList& link
         doc.InsertLink(FindTableNode(doc, l.left(1)), FindTableNode(doc, l.mid(1, 1)));
 }
 
+// A box of the node chart with its hint.
+TGraphNode* hinted(TSimpleGraphDoc& doc, const char* text, const char* hint, TPenStyle pen = psDot)
+{
+    TGraphNode* n = doc.InsertNode(QRect(0, 0, 10, 10));
+    n->Text = QString::fromLatin1(text);
+    n->Hint = QString::fromLatin1(hint);
+    n->Pen.Style = pen;
+    return n;
+}
+
 TEST(NodeChart, BoxesStandForTheInformationNodesOnTheCircle)
 {
     const QList<FlowTreeItem> tree{
@@ -91,17 +101,11 @@ TEST(NodeChart, LinksRunFromWritersToUsersOfTheSameAndOfLinkedTables)
     TSimpleGraphDoc tables;
     chartOf(tables, QStringLiteral("AXY"), {QStringLiteral("AX")});
     TSimpleGraphDoc nodes;
-    auto node = [&](const char* text, const char* hint) {
-        TGraphNode* n = nodes.InsertNode(QRect(0, 0, 10, 10));
-        n->Text = QString::fromLatin1(text);
-        n->Hint = QString::fromLatin1(hint);
-        return n;
-    };
-    node("W1", "a");
-    node("W2", "A\n*y");
-    node("R", "*A");
-    node("RX", "*x");
-    node("WY", "Y");
+    hinted(nodes, "W1", "a");
+    hinted(nodes, "W2", "A\n*y");
+    hinted(nodes, "R", "*A");
+    hinted(nodes, "RX", "*x");
+    hinted(nodes, "WY", "Y");
     // An old link goes; the new ones count the flows they stand for.
     nodes.InsertLink(FindTableNode(nodes, "R"), FindTableNode(nodes, "W1"));
     BuildNodeChartLinks(nodes, tables);
@@ -156,18 +160,11 @@ TEST(Layout, ACycleIsLaidOutOnceFromItsFirstBox)
 TEST(Layout, NodeChartFollowsWritersAndLeavesOtherWritersToTheirOwnRows)
 {
     TSimpleGraphDoc nodes;
-    auto node = [&](const char* text, const char* hint, TPenStyle pen) {
-        TGraphNode* n = nodes.InsertNode(QRect(0, 0, 10, 10));
-        n->Text = QString::fromLatin1(text);
-        n->Hint = QString::fromLatin1(hint);
-        n->Pen.Style = pen;
-        return n;
-    };
-    node("Lone", "A", psSolid);
-    node("Empty", "*", psDot);
-    node("W", "B", psSolid);
-    node("R1", "*B", psDot);
-    node("W2", "B", psSolid);
+    hinted(nodes, "Lone", "A", psSolid);
+    hinted(nodes, "Empty", "*");
+    hinted(nodes, "W", "B", psSolid);
+    hinted(nodes, "R1", "*B");
+    hinted(nodes, "W2", "B", psSolid);
     nodes.InsertLink(FindTableNode(nodes, "W"), FindTableNode(nodes, "R1"));
     nodes.InsertLink(FindTableNode(nodes, "W"), FindTableNode(nodes, "W2"));
     nodes.InsertLink(FindTableNode(nodes, "W2"), FindTableNode(nodes, "W"));

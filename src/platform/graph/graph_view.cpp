@@ -99,6 +99,11 @@ TSimpleGraph::TSimpleGraph(QWidget* parent) : QGraphicsView(parent)
         updateSceneRect();
         emit GraphChanged();
     });
+    connect(doc_, &TSimpleGraphDoc::Resetting, this, [this] {
+        drag_ = Drag::None;
+        scene_->clear();
+        items_.clear();
+    });
     connect(doc_, &TSimpleGraphDoc::Reset, this, [this] {
         drag_ = Drag::None;
         dragLink_ = nullptr;

@@ -134,39 +134,19 @@ QPointF TGraphNode::BorderPoint(const QPointF& toward) const
     return best;
 }
 
-int TGraphNode::LinkOutputCount() const
+QList<TGraphLink*> TGraphNode::Links(bool incoming) const
 {
-    int n = 0;
+    QList<TGraphLink*> out;
     for (int i = 0; owner_ && i < owner_->ObjectCount(); ++i)
-        if (TGraphLink* l = owner_->Objects(i)->AsLink(); l && l->Source() == this)
-            ++n;
-    return n;
+        if (TGraphLink* l = owner_->Objects(i)->AsLink(); l && (incoming ? l->Target() : l->Source()) == this)
+            out << l;
+    return out;
 }
 
-TGraphLink* TGraphNode::LinkOutputs(int index) const
-{
-    for (int i = 0; owner_ && i < owner_->ObjectCount(); ++i)
-        if (TGraphLink* l = owner_->Objects(i)->AsLink(); l && l->Source() == this && index-- == 0)
-            return l;
-    return nullptr;
-}
-
-int TGraphNode::LinkInputCount() const
-{
-    int n = 0;
-    for (int i = 0; owner_ && i < owner_->ObjectCount(); ++i)
-        if (TGraphLink* l = owner_->Objects(i)->AsLink(); l && l->Target() == this)
-            ++n;
-    return n;
-}
-
-TGraphLink* TGraphNode::LinkInputs(int index) const
-{
-    for (int i = 0; owner_ && i < owner_->ObjectCount(); ++i)
-        if (TGraphLink* l = owner_->Objects(i)->AsLink(); l && l->Target() == this && index-- == 0)
-            return l;
-    return nullptr;
-}
+int TGraphNode::LinkOutputCount() const { return int(Links(false).size()); }
+TGraphLink* TGraphNode::LinkOutputs(int index) const { return Links(false).value(index); }
+int TGraphNode::LinkInputCount() const { return int(Links(true).size()); }
+TGraphLink* TGraphNode::LinkInputs(int index) const { return Links(true).value(index); }
 
 TGraphLink::TGraphLink() { Brush.Color = Qt::black; }
 
@@ -444,6 +424,7 @@ void TSimpleGraphDoc::EndUpdate()
 void TSimpleGraphDoc::Clear()
 {
     const bool had = !objects_.empty();
+    emit Resetting();
     for (auto& o : objects_)
         o->owner_ = nullptr;
     objects_.clear();
@@ -539,23 +520,28 @@ bool TSimpleGraphDoc::DeleteObject(TGraphObject* object)
 
 void TSimpleGraphDoc::SelectAll()
 {
+    bool any = false;
     for (const auto& o : objects_)
-        o->selected_ = true;
-    emit Reset();
-    emit SelectionChanged();
+        if (!o->selected_) {
+            o->selected_ = true;
+            any = true;
+            emit ObjectChanged(o.get());
+        }
+    if (any)
+        emit SelectionChanged();
 }
 
 void TSimpleGraphDoc::ClearSelection()
 {
     bool any = false;
-    for (const auto& o : objects_) {
-        any = any || o->selected_;
-        o->selected_ = false;
-    }
-    if (any) {
-        emit Reset();
+    for (const auto& o : objects_)
+        if (o->selected_) {
+            o->selected_ = false;
+            any = true;
+            emit ObjectChanged(o.get());
+        }
+    if (any)
         emit SelectionChanged();
-    }
 }
 
 void TSimpleGraphDoc::BringToFront(TGraphObject* object)
@@ -710,6 +696,7 @@ void TSimpleGraphDoc::LoadFromStream(const QByteArray& bytes)
 {
     std::vector<std::unique_ptr<TGraphObject>> read;
     readObjects(bytes, read);
+    emit Resetting();
     for (auto& o : objects_)
         o->owner_ = nullptr;
     objects_.clear();

@@ -138,6 +138,8 @@ public:
     QPointF BorderPoint(const QPointF& toward) const;
     bool ContainsPoint(const QPointF& p) const;
 
+    // The links that end at (incoming) or start from this node, in z-order.
+    QList<TGraphLink*> Links(bool incoming) const;
     int LinkOutputCount() const;
     TGraphLink* LinkOutputs(int index) const;
     int LinkInputCount() const;
@@ -274,7 +276,9 @@ signals:
     void SelectionChanged();
     // The document changed (any change, also batched ones at EndUpdate).
     void GraphChanged();
-    // The objects were replaced (clear, load): views rebuild.
+    // The objects are about to be replaced (clear, load): views let go of them.
+    void Resetting();
+    // The objects were replaced or reordered: views rebuild.
     void Reset();
 
 private:
