@@ -641,8 +641,7 @@ bool TSimpleGraph::PasteFromClipboard()
     if (!GraphClipboard::HasData())
         return false;
     const qreal offset = std::max(doc_->GridSize, 4) * 2;
+    // The copies keep their own fonts and alignment: they are clones, not new objects.
     doc_->MergeFromStream(GraphClipboard::Data(), QPointF(offset, offset));
-    for (TGraphObject* o : doc_->SelectedObjects())
-        emit ObjectInserted(o);
     return true;
 }

@@ -67,7 +67,7 @@ signals:
     void ObjectSelected();
     void ObjectChanged(TGraphObject* object);
     void NodeMoveResize(TGraphNode* node);
-    // An object the user drew or pasted.
+    // An object the user drew.
     void ObjectInserted(TGraphObject* object);
     void MouseMovedTo(const QPointF& graphPos);
     // A double click on an object (nullptr: on empty space).
