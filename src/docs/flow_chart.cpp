@@ -400,7 +400,8 @@ void walkChildren(const FlowTreeItem& item, const std::function<void(const FlowT
 
 }  // namespace
 
-void GenerateFlowCharts(FlowChartSource& source, TSimpleGraphDoc& tables, TSimpleGraphDoc& nodes, int onlyNode)
+void GenerateFlowCharts(FlowChartSource& source, TSimpleGraphDoc& tables, TSimpleGraphDoc& nodes, int onlyNode,
+                        const std::function<void(const QString&)>& scanning)
 {
     DataFlowChart chart(tables, source);
     tables.BeginUpdate();
@@ -418,7 +419,11 @@ void GenerateFlowCharts(FlowChartSource& source, TSimpleGraphDoc& tables, TSimpl
     if (onlyNode > 0) {
         scanId(onlyNode);
     } else {
-        const auto scan = [&](const FlowTreeItem& item) { scanId(item.Data); };
+        const auto scan = [&](const FlowTreeItem& item) {
+            if (scanning)
+                scanning(item.Text);
+            scanId(item.Data);
+        };
         for (const FlowTreeItem& top : tree) {
             if (top.ImageIndex >= 8)
                 continue;

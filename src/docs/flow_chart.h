@@ -191,6 +191,6 @@ void SelectDataOut(TGraphNode* node);
 
 // Builds both charts: the table boxes, the node boxes, the scan of every
 // node of the tree (or only `onlyNode`, a Template ID), both layouts and the
-// node-chart links.
+// node-chart links. `scanning` is told the text of each node before it is read.
 void GenerateFlowCharts(FlowChartSource& source, TSimpleGraphDoc& tables, TSimpleGraphDoc& nodes,
-                        int onlyNode = 0);
+                        int onlyNode = 0, const std::function<void(const QString&)>& scanning = {});

@@ -7,6 +7,7 @@
 #include "docs/size_dialog.h"
 
 #include "core/app_startup.h"
+#include "core/progress_window.h"
 #include "platform/dialogs/dialog_service.h"
 #include "platform/files/whole_file.h"
 #include "platform/graph/graph_render.h"
@@ -18,6 +19,8 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QHBoxLayout>
@@ -490,7 +493,18 @@ void TFormGraph::generate(int onlyNode)
     }
     showMinimized();
     try {
-        GenerateFlowCharts(*source, *SimpleGraphTables, *SimpleGraphTree, onlyNode);
+        // The walk over a large tree says which node it reads.
+        ProgressWindow progress(parentWidget(), QStringLiteral("系统流程图"), QStringLiteral("正在生成流程图……"));
+        progress.showNow();
+        QElapsedTimer shown;
+        shown.start();
+        GenerateFlowCharts(*source, *SimpleGraphTables, *SimpleGraphTree, onlyNode, [&](const QString& node) {
+            if (shown.elapsed() < 100)
+                return;
+            shown.restart();
+            progress.setText(QStringLiteral("正在读取节点：%1").arg(node));
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        });
     } catch (...) {
         showMaximized();
         throw;
