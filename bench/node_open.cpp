@@ -14,7 +14,11 @@
 //   bench_node_open [--rows=1000000,5000000] [--runs=5]
 //   bench_node_open --child=make --rows=N --lib=FILE   (a library to profile;
 //   then --child=node --lib=FILE or --child=plain --lib=FILE measure once)
+//   bench_node_open --provider=pg [--rows=...]          (the same on a
+//   PostgreSQL library on the server of QELOR_PG_HOST, _PORT, _USER and
+//   _PASSWORD, against libpq's single-row mode reading into vectors)
 #include "core/app_startup.h"
+#include "core/connection_file.h"
 #include "core/data_module.h"
 #include "core/main_window.h"
 #include "core/system_info.h"
@@ -39,6 +43,7 @@
 #include <sqlite3.h>
 #include <string>
 #include <unistd.h>
+#include <libpq-fe.h>
 #include <vector>
 
 namespace {
@@ -94,7 +99,9 @@ void makeLibrary(const QString& path, int rows)
 }
 
 // The plain read: every row into vectors (what any viewer must hold).
-int childPlain(const QString& lib)
+// Tuned, it opens the file read-only and counts the rows first, so the
+// vectors are sized once.
+int childPlain(const QString& lib, bool tuned = false)
 {
     struct Rows {
         std::vector<int> id, qty;
@@ -104,8 +111,22 @@ int childPlain(const QString& lib)
     const long before = rssKb();
     const auto t0 = Clock::now();
     sqlite3* db = nullptr;
-    sqlite3_open(lib.toUtf8().constData(), &db);
     sqlite3_stmt* st = nullptr;
+    if (tuned) {
+        sqlite3_open_v2(lib.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+        sqlite3_prepare_v2(db, "SELECT count(*) FROM Big", -1, &st, nullptr);
+        sqlite3_step(st);
+        const size_t n = size_t(sqlite3_column_int64(st, 0));
+        sqlite3_finalize(st);
+        rows.id.reserve(n);
+        rows.qty.reserve(n);
+        rows.price.reserve(n);
+        rows.name.reserve(n);
+        rows.city.reserve(n);
+        rows.note.reserve(n);
+    } else {
+        sqlite3_open(lib.toUtf8().constData(), &db);
+    }
     sqlite3_prepare_v2(db, "SELECT * FROM Big", -1, &st, nullptr);
     while (sqlite3_step(st) == SQLITE_ROW) {
         rows.id.push_back(sqlite3_column_int(st, 0));
@@ -117,6 +138,108 @@ int childPlain(const QString& lib)
     }
     sqlite3_finalize(st);
     sqlite3_close(db);
+    const double ms = msSince(t0);
+    const long kb = rssKb() - before;
+    benchmark::DoNotOptimize(rows.id.data());
+    std::printf("%s %.3f %ld %zu\n", tuned ? "tuned" : "plain", ms, kb, rows.id.size());
+    return 0;
+}
+
+// ---- PostgreSQL ----
+
+struct PgServer {
+    QString host = qEnvironmentVariable("QELOR_PG_HOST");
+    QString port = qEnvironmentVariable("QELOR_PG_PORT");
+    QString user = qEnvironmentVariable("QELOR_PG_USER");
+    QString password = qEnvironmentVariable("QELOR_PG_PASSWORD");
+    bool available() const { return !port.isEmpty(); }
+    QByteArray conninfo(const QString& db) const
+    {
+        return QStringLiteral("host=%1 port=%2 user=%3 password=%4 dbname=%5")
+            .arg(host, port, user, password, db)
+            .toUtf8();
+    }
+    QString connectionString(const QString& db) const
+    {
+        return QStringLiteral("Provider=PostgreSQL;Host=%1;Port=%2;Database=%3;User ID=%4;Password=%5")
+            .arg(host, port, db, user, password);
+    }
+};
+
+bool pgExec(PGconn* c, const char* sql)
+{
+    PGresult* r = PQexec(c, sql);
+    const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK || PQresultStatus(r) == PGRES_TUPLES_OK;
+    if (!ok)
+        std::fprintf(stderr, "%s\n", PQerrorMessage(c));
+    PQclear(r);
+    return ok;
+}
+
+// A new database with the table and a node on it, and the connection file
+// that opens it as a library (the path of which is returned).
+QString makePgLibrary(const PgServer& server, const QString& folder, const QString& db, int rows)
+{
+    PGconn* admin = PQconnectdb(server.conninfo(QStringLiteral("postgres")).constData());
+    pgExec(admin, QStringLiteral("DROP DATABASE IF EXISTS %1").arg(db).toUtf8().constData());
+    pgExec(admin, QStringLiteral("CREATE DATABASE %1").arg(db).toUtf8().constData());
+    PQfinish(admin);
+    PGconn* c = PQconnectdb(server.conninfo(db).constData());
+    pgExec(c, "CREATE TABLE big (id integer PRIMARY KEY, name varchar(20), qty int, price double precision, "
+              "city varchar(10), note varchar(30))");
+    pgExec(c, QStringLiteral("INSERT INTO big SELECT i + 1, 'item' || i, i % 1000, i * 0.25, "
+                             "(ARRAY['Beijing','Shanghai','Xi''an','Harbin'])[i % 4 + 1], 'a short note' "
+                             "FROM generate_series(0, %1) AS i").arg(rows - 1).toUtf8().constData());
+    pgExec(c, "VACUUM ANALYZE big");
+    PQfinish(c);
+    TADOConnection lib;
+    lib.setConnectionString(server.connectionString(db));
+    lib.Open();
+    lib.Execute(QStringLiteral("CREATE TABLE [Template] ([ID] int, [ParentID] int, [Name] varchar(50), [IsTemplate] bit, "
+                               "[ReType] int, [TableName] text, [GridVisible] bit, [NodeVisible] bit, [SortID] int)"));
+    lib.Execute(QStringLiteral("INSERT INTO [Template] VALUES (1,0,'Big',1,0,'big',1,1,1)"));
+    lib.Close();
+    const QString dcn = folder + QStringLiteral("/Big.dcn");
+    WriteConnectionFile(dcn, server.connectionString(db), SecurityClear);
+    return dcn;
+}
+
+// The plain read on PostgreSQL: libpq's single-row mode, every row into
+// vectors, each value converted as a viewer must.
+int childPgPlain(const QString& dcn)
+{
+    struct Rows {
+        std::vector<int> id, qty;
+        std::vector<double> price;
+        std::vector<std::string> name, city, note;
+    } rows;
+    const QString cs = ReadConnectionFile(dcn).connectionString;
+    auto value = [&](const char* key) {
+        for (const QString& part : cs.split(QLatin1Char(';')))
+            if (part.section(QLatin1Char('='), 0, 0).trimmed().compare(QLatin1String(key), Qt::CaseInsensitive) == 0)
+                return part.section(QLatin1Char('='), 1);
+        return QString();
+    };
+    const QByteArray info = QStringLiteral("host=%1 port=%2 user=%3 password=%4 dbname=%5")
+                                .arg(value("Host"), value("Port"), value("User ID"), value("Password"), value("Database"))
+                                .toUtf8();
+    const long before = rssKb();
+    const auto t0 = Clock::now();
+    PGconn* c = PQconnectdb(info.constData());
+    PQsendQuery(c, "SELECT * FROM big");
+    PQsetSingleRowMode(c);
+    while (PGresult* r = PQgetResult(c)) {
+        if (PQresultStatus(r) == PGRES_SINGLE_TUPLE) {
+            rows.id.push_back(std::atoi(PQgetvalue(r, 0, 0)));
+            rows.name.emplace_back(PQgetvalue(r, 0, 1));
+            rows.qty.push_back(std::atoi(PQgetvalue(r, 0, 2)));
+            rows.price.push_back(std::strtod(PQgetvalue(r, 0, 3), nullptr));
+            rows.city.emplace_back(PQgetvalue(r, 0, 4));
+            rows.note.emplace_back(PQgetvalue(r, 0, 5));
+        }
+        PQclear(r);
+    }
+    PQfinish(c);
     const double ms = msSince(t0);
     const long kb = rssKb() - before;
     benchmark::DoNotOptimize(rows.id.data());
@@ -226,7 +349,9 @@ int main(int argc, char** argv)
     const QString child = argValue(argc, argv, "child");
     const QString lib = argValue(argc, argv, "lib");
     if (child == QLatin1String("plain"))
-        return childPlain(lib);
+        return lib.endsWith(QLatin1String(".dcn")) ? childPgPlain(lib) : childPlain(lib);
+    if (child == QLatin1String("tuned"))
+        return childPlain(lib, true);
     if (child == QLatin1String("node"))
         return childNode(argc, argv, lib);
     if (child == QLatin1String("make")) {  // a library to measure by hand (profilers)
@@ -244,17 +369,34 @@ int main(int argc, char** argv)
             sizes << n.toInt();
     }
     const int runs = std::max(1, argValue(argc, argv, "runs").isEmpty() ? 5 : argValue(argc, argv, "runs").toInt());
+    const bool pg = argValue(argc, argv, "provider") == QLatin1String("pg");
+    const PgServer server;
+    if (pg && !server.available()) {
+        std::printf("no PostgreSQL server: set QELOR_PG_HOST, QELOR_PG_PORT, QELOR_PG_USER and QELOR_PG_PASSWORD\n");
+        return 1;
+    }
     for (const int rows : sizes) {
         QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("Big.Qel"));
-        makeLibrary(path, rows);
-        QList<double> plainMs, plainKb, firstMs, fullMs, nodeKb, firstRatio, fullRatio, memRatio;
+        QString path = dir.filePath(QStringLiteral("Big.Qel"));
+        if (pg)
+            path = makePgLibrary(server, dir.path(), QStringLiteral("qelor_bench_node_open"), rows);
+        else
+            makeLibrary(path, rows);
+        std::printf("%s library\n", pg ? "PostgreSQL" : "SQLite");
+        QList<double> plainMs, plainKb, firstMs, fullMs, nodeKb, firstRatio, fullRatio, memRatio, tunedMs, tunedRatio;
         QList<double> last;
         std::printf("%d rows x 6 columns, %d paired runs (fresh processes):\n", rows, runs);
         std::printf("  %-4s %12s %10s %12s %12s %10s\n", "run", "plain ms", "plain MB", "first paint", "full read", "node MB");
         for (int k = 0; k < runs; ++k) {
             const QList<double> p = runChild(QStringLiteral("plain"), path);
             const QList<double> n = runChild(QStringLiteral("node"), path);
+            if (!pg) {
+                const QList<double> tp = runChild(QStringLiteral("tuned"), path);
+                if (!tp.isEmpty() && n.size() >= 2) {
+                    tunedMs << tp[0];
+                    tunedRatio << n[1] / tp[0];
+                }
+            }
             if (p.size() < 2 || n.size() < 7 || n[3] != rows) {
                 std::printf("  run %d failed\n", k + 1);
                 continue;
@@ -275,6 +417,12 @@ int main(int argc, char** argv)
         std::printf("  ratios (medians of the paired runs): first paint %.3f (target <= 0.05), full read %.2f "
                     "(target <= 1.2), memory %.2f (target <= 1.0)\n",
                     median(firstRatio), median(fullRatio), median(memRatio));
+        if (!tunedMs.isEmpty())
+            std::printf("  tuned read (read-only, rows counted first) %.1f ms; full read / tuned read %.2f (target <= 1.0)\n",
+                        median(tunedMs), median(tunedRatio));
+        if (pg)
+            std::printf("  (PostgreSQL targets: first paint <= 0.05, full read <= 1.1, memory <= 1.1 of libpq's "
+                        "single-row read)\n");
         if (last.size() >= 7)
             std::printf("  scroll: %.1f model calls per page step to the last row, worst step %.1f ms; jump to the "
                         "last row %.1f ms\n\n",

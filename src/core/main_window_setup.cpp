@@ -19,6 +19,7 @@
 #include "params/main_window_usage_guide.h"
 #include "params/main_window_web_panel.h"
 #include "params/form_pp.h"
+#include "reports/charts.h"
 #include "exchange/exchange_controller.h"
 #include "docs/docs_controller.h"
 
@@ -44,6 +45,7 @@ const QList<MainFormSetup>& MainFormSetups()
         {"usage guide", &SetupUsageGuide},
         {"command panels", &SetupCommandPanelCommands},
         {"web command panel", &SetupWebPanelPage},
+        {"charts", &SetupChartCommands},
         {"data exchange", &SetupExchangeCommands},
         {"documentation", &SetupDocsCommands},
     };

@@ -272,16 +272,30 @@ private:
     void readProperty(TPersistent* obj, int depth)
     {
         const QString path = r_.readShortStr();
+        auto* keeper = dynamic_cast<TComponent*>(obj);
+        if (keeper && !keeper->ClassInfo()->KeepsUnknown)
+            keeper = nullptr;
         QString last;
-        TPersistent* holder = ResolvePropPath(obj, path, last);
-        const TPropInfo* p = holder->FindProp(last);
-        if (!p && KeptObjectOf(holder, last)) {
+        TPersistent* holder = nullptr;
+        try {
+            holder = ResolvePropPath(obj, path, last);
+        } catch (const EPropertyError&) {
+            if (!keeper)
+                throw;
+        }
+        const TPropInfo* p = holder ? holder->FindProp(last) : nullptr;
+        if (!p && holder && KeptObjectOf(holder, last)) {
             SetKeptPath(holder, last, r_.readRawValue());
             return;
         }
         if (!p) {
-            if (holder->ReadDefinedProperty(last, r_))
+            if (holder && holder->ReadDefinedProperty(last, r_))
                 return;
+            if (keeper) {
+                // A property of the other library that this one does not describe.
+                keeper->KeepUnknownProperty(path, r_.readRawValue());
+                return;
+            }
             throw EReadError(QStringLiteral("Property %1 does not exist").arg(path));
         }
         if (p->ReadOnly)

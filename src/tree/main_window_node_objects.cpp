@@ -418,6 +418,8 @@ bool NodeObjectMissing(NodeObjectKind kind)
     return currentColumnNull(kind, NodeObjectTraitsOf(kind).nameColumn);
 }
 
+void RefreshNodeObjectNodes(TMainForm& form, NodeObjectKind kind) { refreshObjectNodes(form, kind); }
+
 bool LocateNodeObject(NodeObjectKind kind, int autoId)
 {
     TDataSet* ds = NodeObjectDataSet(kind);

@@ -58,6 +58,10 @@ bool LocateNodeObject(NodeObjectKind kind, int autoId);
 // True when the window may open.
 bool BeginOpenNodeObject(TMainForm& form, NodeObjectKind kind);
 
+// Rebuilds the tree's child nodes of the kind under the current node from
+// its object rows (after a window created or removed one).
+void RefreshNodeObjectNodes(TMainForm& form, NodeObjectKind kind);
+
 // The opening of a node lays out the lists under the tree: they show the
 // object data sets of the data module, each column as wide as its list.
 void LayOutNodeObjectLists(TMainForm& form);

@@ -4,6 +4,7 @@
 #include "node_objects_fixture.h"
 
 #include "inputdesign/form_input_design.h"
+#include "reports/form_chart.h"
 #include "platform/grid/db_grid_eh.h"
 
 #include <QAction>
@@ -24,17 +25,18 @@ struct KindCase {
     const char* deleteQuestion;
     const char* designerNote;  // the status note of the window the creation opens (none: a designer opens)
     int treeImage;
+    const char* designer;      // the window the creation opens, by name
 };
 const KindCase kKinds[] = {
     {"input window", NodeObjectKind::InputWindow, "InputType", "InputTypeName", &TMainForm::MenuItemNewInputClick,
      &TMainForm::MenuItemInputRenameClick, &TMainForm::MenuItemDeleteInputClick, "注意不要与其他录入窗口同名！",
-     "真的删除选定录入窗口吗?", nullptr, 8},
+     "真的删除选定录入窗口吗?", nullptr, 8, "FormInputDesign"},
     {"report", NodeObjectKind::Report, "QuickRep", "QRName", &TMainForm::MenuItemNewReportClick,
      &TMainForm::MenuItemReportRenameClick, &TMainForm::MenuItemDeleteReportClick, "注意不要与其他报表同名！",
-     "真的删除选定报表吗?", "报表设计", 9},
+     "真的删除选定报表吗?", "报表设计", 9, nullptr},
     {"chart", NodeObjectKind::Chart, "Decision", "DecisionName", &TMainForm::MenuItemNewChartClick,
      &TMainForm::MenuItemChartRenameClick, &TMainForm::MenuItemDeleteChartClick, "注意不要与其他图形分析同名！",
-     "真的删除选定分析吗?", "信息分析窗口", 10},
+     "真的删除选定分析吗?", nullptr, 10, "FormChart"},
 };
 
 QString currentName(NodeObjectKind kind)
@@ -88,7 +90,7 @@ TEST_F(NodeObjectsFixture, OpenCommandsFollowTheRightAndTheDesign)
         {"report", NodeRight::Replort, [](TMainForm& f) { f.MenuInfoDocShowClick(); }, &TMainForm::SpeedButtonQRepDisp,
          &TMainForm::MenuInfoDocShow, nullptr, nullptr},
         {"chart", NodeRight::Chart, [](TMainForm& f) { f.MenuCurInfoDecClick(); }, &TMainForm::SpeedButtonQRChart,
-         &TMainForm::MenuCurInfoDec, "信息分析窗口在此版本中不可用。", nullptr},
+         &TMainForm::MenuCurInfoDec, nullptr, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -108,6 +110,13 @@ TEST_F(NodeObjectsFixture, OpenCommandsFollowTheRightAndTheDesign)
             ScriptedDialogs d;
             if (!c.withDesign && c.right == NodeRight::Replort)
                 expectReportPreview(d, QStringLiteral("报表一"));
+            else if (!c.withDesign && c.right == NodeRight::Chart)
+                d.expectModal("FormChart", [](QDialog& chart) {
+                    // The chart window opens on the node's chart; saved, the row stays.
+                    EXPECT_EQ(DataMdl->TableDecision->FieldByName("DecisionName")->AsString(), QStringLiteral("图一"));
+                    EXPECT_TRUE(static_cast<TFormChart&>(chart).BitBtnSaveChartClick());
+                    return int(mrOk);
+                });
             else if (!c.withDesign)
                 expectInputWindow(d, QStringLiteral("录入二"));
             c.open(*form);
@@ -215,11 +224,14 @@ TEST_P(NodeObjectsOn, CreateRenameAndDeleteWriteTheRowsAndUpdateTheTree)
         {
             ScriptedDialogs d;
             d.expectInput(QString::fromUtf8(c.createPrompt), QStringLiteral("新的'对象"));
-            if (!c.designerNote)
-                d.expectModal("FormInputDesign", [&](QDialog& designer) {
+            if (c.designer)
+                d.expectModal(c.designer, [&](QDialog& designer) {
                     // The designer works on the new row; a saved design keeps it.
                     EXPECT_EQ(currentName(c.kind), QStringLiteral("新的'对象"));
-                    static_cast<TFormInputDesign&>(designer).BitBtnSaveDesignClick();
+                    if (c.kind == NodeObjectKind::Chart)
+                        EXPECT_TRUE(static_cast<TFormChart&>(designer).BitBtnSaveChartClick());
+                    else
+                        static_cast<TFormInputDesign&>(designer).BitBtnSaveDesignClick();
                     return int(mrOk);
                 });
             (form.get()->*c.create)();

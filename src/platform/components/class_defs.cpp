@@ -1,5 +1,6 @@
 #include "platform/components/class_defs.h"
 
+#include "platform/chart/chart.h"
 #include "platform/components/persistent_types.h"
 
 #include <QRegularExpression>
@@ -9,6 +10,10 @@ namespace {
 
 const char* const kClassTable =
 #include "platform/components/class_table.inc"
+    ;
+// The chart classes, described after the controls they build on.
+const char* const kChartClassTable =
+#include "platform/chart/chart_class_table.inc"
     ;
 
 TIdentTable makeNameTable(const char* name, std::initializer_list<std::pair<const char*, qint64>> values)
@@ -61,6 +66,10 @@ TPersistentFactory factoryFor(const QString& impl)
         return [](const TClassInfo* c) -> TPersistent* { return new TTreeView(c, nullptr); };
     if (impl == QLatin1String("TDBCtrlGrid"))
         return [](const TClassInfo* c) -> TPersistent* { return new TDBCtrlGrid(c, nullptr); };
+    if (impl == QLatin1String("TDBChart"))
+        return &NewDBChart;
+    if (impl == QLatin1String("TChartSeries"))
+        return &NewChartSeries;
     qFatal("unknown implementation class %s", qPrintable(impl));
 }
 
@@ -192,7 +201,8 @@ void build()
 {
     Registry& r = reg();
     TClassInfo* current = nullptr;
-    const QStringList lines = QString::fromUtf8(kClassTable).split(QLatin1Char('\n'));
+    const QStringList lines =
+        (QString::fromUtf8(kClassTable) + QLatin1Char('\n') + QString::fromUtf8(kChartClassTable)).split(QLatin1Char('\n'));
     for (const QString& raw : lines) {
         const QString line = raw.trimmed();
         if (line.isEmpty())
@@ -223,6 +233,7 @@ void build()
                 c->IsComponent = parent->IsComponent;
                 c->AcceptsControls = parent->AcceptsControls;
                 c->ItemClass = parent->ItemClass;
+                c->KeepsUnknown = parent->KeepsUnknown;
             }
             for (int i = 3; i < tok.size(); ++i) {
                 const QString& o = tok[i];
@@ -232,6 +243,8 @@ void build()
                         c->IsComponent = true;
                 } else if (o == QLatin1String("container")) {
                     c->AcceptsControls = true;
+                } else if (o == QLatin1String("opaque")) {
+                    c->KeepsUnknown = true;
                 } else if (o.startsWith(QLatin1String("items="))) {
                     c->ItemClass = r.classes.value(o.mid(6).toLower());
                     if (!c->ItemClass)

@@ -372,12 +372,26 @@ std::vector<TComponent*> TComponent::GetChildren(const TComponent*) const
 
 void TComponent::WriteDefinedProperties(TValueWriter& w, const QString& prefix) const
 {
-    if (dynamic_cast<const TControl*>(this) || designPosition_.isNull())
-        return;
-    w.writePropName(prefix + QStringLiteral("Left"));
-    w.writeInteger(designPosition_.x());
-    w.writePropName(prefix + QStringLiteral("Top"));
-    w.writeInteger(designPosition_.y());
+    if (!dynamic_cast<const TControl*>(this) && !designPosition_.isNull()) {
+        w.writePropName(prefix + QStringLiteral("Left"));
+        w.writeInteger(designPosition_.x());
+        w.writePropName(prefix + QStringLiteral("Top"));
+        w.writeInteger(designPosition_.y());
+    }
+    for (const auto& [path, raw] : unknown_) {
+        w.writePropName(prefix + path);
+        w.writeRaw(raw);
+    }
+}
+
+void TComponent::KeepUnknownProperty(const QString& path, const QByteArray& raw)
+{
+    for (auto& entry : unknown_)
+        if (entry.first.compare(path, Qt::CaseInsensitive) == 0) {
+            entry.second = raw;
+            return;
+        }
+    unknown_.append({path, raw});
 }
 
 bool TComponent::ReadDefinedProperty(const QString& name, TValueReader& r)

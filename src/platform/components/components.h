@@ -87,6 +87,10 @@ struct TClassInfo {
     TPersistentFactory Factory;
     bool IsComponent = false;
     bool AcceptsControls = false;       // container control: children are stored
+    // Classes of another library's components whose streams may carry
+    // properties not described here: the reader keeps each such record raw on
+    // the component and the writer writes it back unchanged.
+    bool KeepsUnknown = false;
     const TClassInfo* ItemClass = nullptr; // collections: class of their items
 
     const TPropInfo* find(const QString& name) const;
@@ -209,9 +213,14 @@ public:
     bool ReadDefinedProperty(const QString& name, TValueReader& reader) override;
     bool IsLoading() const { return loading_; }
     void setLoading(bool on) { loading_ = on; }
+    // Property records of a KeepsUnknown class that no described property
+    // takes: (path, raw tagged value), in the order read, written back last.
+    const QList<QPair<QString, QByteArray>>& UnknownProperties() const { return unknown_; }
+    void KeepUnknownProperty(const QString& path, const QByteArray& raw);
 
 private:
     QString name_;
+    QList<QPair<QString, QByteArray>> unknown_;
     TComponent* owner_ = nullptr;
     std::vector<TComponent*> components_;
     bool loading_ = false;

@@ -2,6 +2,7 @@
 // evaluated on the stored rows), the sort (an index vector over the rows)
 // and the master link's row test, and rebuilding the view from them.
 #include "platform/db/dataset_internal.h"
+#include "platform/db/text_sort.h"
 
 #include <algorithm>
 #include <cstring>
@@ -12,7 +13,7 @@ using namespace qdb::dataset_detail;
 
 namespace {
 
-inline unsigned char foldAscii(unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + 32 : c; }
+inline unsigned char foldAscii(unsigned char c) { return qdb::foldAsciiByte(c); }
 
 // Text order: UTF-8 bytes (code point order) with ASCII letters folded.
 int compareTextCI(std::string_view a, std::string_view b)
@@ -25,15 +26,6 @@ int compareTextCI(std::string_view a, std::string_view b)
             return x < y ? -1 : 1;
     }
     return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
-}
-
-// The first eight bytes of a text in that order, as one number.
-inline uint64_t textPrefixKey(std::string_view s)
-{
-    uint64_t k = 0;
-    for (size_t i = 0; i < 8; ++i)
-        k = (k << 8) | (i < s.size() ? foldAscii(static_cast<unsigned char>(s[i])) : 0u);
-    return k;
 }
 
 // Byte-wise LIKE with ASCII case folding; "%" any run, "_" one character.
@@ -451,7 +443,24 @@ void TDataSet::sortView()
         return a < b;
     };
     const Column& first = cols[size_t(keys[0].first)];
-    if (first.storage == Storage::Text || first.storage == Storage::Int || first.storage == Storage::DateTime) {
+    if (first.storage == Storage::Text) {
+        // Empty texts first (last when descending), then the texts in order.
+        const bool desc = keys[0].second;
+        std::vector<uint32_t> nulls, texts;
+        texts.reserve(view_.size());
+        for (const uint32_t r : view_)
+            (first.nulls[r] ? nulls : texts).push_back(r);
+        auto rest = [&](uint32_t a, uint32_t b) { return restCompare(a, b, 1); };
+        std::sort(nulls.begin(), nulls.end(), rest);
+        qdb::SortRowsByText(texts, [&](uint32_t r) { return first.bytesView(r); }, desc, rest);
+        view_.clear();
+        const auto& before = desc ? texts : nulls;
+        const auto& after = desc ? nulls : texts;
+        view_.insert(view_.end(), before.begin(), before.end());
+        view_.insert(view_.end(), after.begin(), after.end());
+        return;
+    }
+    if (first.storage == Storage::Int || first.storage == Storage::DateTime) {
         // Sort (key, row) pairs: most comparisons are decided by the key
         // alone, without touching the rows.
         struct Item {
@@ -465,18 +474,15 @@ void TDataSet::sortView()
             uint64_t k;
             if (first.nulls[r])
                 k = 0;  // nulls first
-            else if (first.storage == Storage::Text)
-                k = textPrefixKey(first.bytesView(r));
             else
                 k = uint64_t(first.ints[r]) ^ (uint64_t(1) << 63);  // signed order as unsigned
             items[i] = {k, r};
         }
-        const bool text = first.storage == Storage::Text;
         std::sort(items.begin(), items.end(), [&](const Item& x, const Item& y) {
             if (x.key != y.key)
                 return desc ? x.key > y.key : x.key < y.key;
             const uint32_t a = x.row, b = y.row;
-            if (text || first.nulls[a] || first.nulls[b]) {
+            if (first.nulls[a] || first.nulls[b]) {
                 const int c = cmpKey(first, a, b);
                 if (c != 0)
                     return desc ? c > 0 : c < 0;

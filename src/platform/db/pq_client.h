@@ -12,6 +12,9 @@ namespace qdb {
 struct PqClient {
     decltype(&::PQconnectdb) PQconnectdb;
     decltype(&::PQconnectdbParams) PQconnectdbParams;
+    decltype(&::PQconnectStartParams) PQconnectStartParams;
+    decltype(&::PQconnectPoll) PQconnectPoll;
+    decltype(&::PQsocket) PQsocket;
     decltype(&::PQstatus) PQstatus;
     decltype(&::PQerrorMessage) PQerrorMessage;
     decltype(&::PQfinish) PQfinish;
@@ -20,6 +23,12 @@ struct PqClient {
     decltype(&::PQtransactionStatus) PQtransactionStatus;
     decltype(&::PQexec) PQexec;
     decltype(&::PQexecParams) PQexecParams;
+    decltype(&::PQsendQueryParams) PQsendQueryParams;
+    decltype(&::PQsetSingleRowMode) PQsetSingleRowMode;
+    decltype(&::PQgetResult) PQgetResult;
+    decltype(&::PQgetCancel) PQgetCancel;
+    decltype(&::PQcancel) PQcancel;
+    decltype(&::PQfreeCancel) PQfreeCancel;
     decltype(&::PQresultStatus) PQresultStatus;
     decltype(&::PQresultErrorMessage) PQresultErrorMessage;
     decltype(&::PQresultErrorField) PQresultErrorField;

@@ -1,0 +1,266 @@
+// The chart class layer: stored properties of the chart and its series round
+// trip through the component stream (flat-drawn 3D and wall settings too),
+// another library's properties are kept, a bound series takes its points from
+// the records, and the Qt Charts view and the picture exports draw it.
+#include "platform/chart/chart.h"
+#include "platform/chart/chart_print.h"
+#include "platform/chart/chart_view.h"
+#include "platform/components/filer.h"
+#include "platform/components/persistent_types.h"
+#include "platform/db/ado.h"
+#include "platform/db/library_file.h"
+#include "test_support.h"
+#include "tree/component_stream.h"
+
+#include <QBarSet>
+#include <QDomDocument>
+#include <QLineSeries>
+#include <QPieSeries>
+#include <QPrinter>
+#include <QtEndian>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+std::unique_ptr<TDBChart> makeChart()
+{
+    std::unique_ptr<TDBChart> chart(static_cast<TDBChart*>(CreateComponent(QStringLiteral("TDBChart"), nullptr)));
+    chart->SetName(QStringLiteral("DBChart"));
+    return chart;
+}
+
+TChartSeries* addSeries(TDBChart& chart, const char* cls, const QString& name, const QString& title)
+{
+    TChartSeries* s = chart.AddSeries(QString::fromLatin1(cls));
+    s->SetName(name);
+    s->SetTitle(title);
+    return s;
+}
+
+std::unique_ptr<TDBChart> reread(const QByteArray& stream)
+{
+    auto chart = makeChart();
+    ReadComponentStream(stream, chart.get());
+    return chart;
+}
+
+}  // namespace
+
+TEST(ChartClasses, StoredPropertiesOfChartAndSeriesRoundTripWithoutPoints)
+{
+    RegisterChartClasses();
+    auto chart = makeChart();
+    // Properties the view draws and properties it only keeps (3D, walls,
+    // depth axis, bar styles Qt Charts lacks).
+    const QList<std::pair<QString, QVariant>> chartValues = {
+        {"Title.Text.Strings", QStringList{"销售", "第二行"}},
+        {"LeftAxis.Maximum", 10.5},
+        {"LeftAxis.Automatic", false},
+        {"Legend.Alignment", "laBottom"},
+        {"View3D", false},
+        {"Chart3DPercent", 40},
+        {"View3DOptions.Rotation", 120},
+        {"View3DOptions.Orthogonal", false},
+        {"BackWall.Brush.Style", "bsClear"},
+        {"LeftWall.Size", 7},
+        {"LeftWall.Dark3D", false},
+        {"DepthAxis.Visible", true},
+        {"BevelInner", "bvLowered"},
+        {"Gradient.Direction", "gdFromCenter"},
+    };
+    for (const auto& [path, value] : chartValues)
+        SetPropValue(chart.get(), path, value);
+    TChartSeries* line = addSeries(*chart, "TLineSeries", "Series0", "折线");
+    TChartSeries* bar = addSeries(*chart, "TBarSeries", "Series1", "柱");
+    TChartSeries* pie = addSeries(*chart, "TPieSeries", "Series2", "饼");
+    SetPropValue(line, "Stairs", true);
+    SetPropValue(line, "Pointer.Style", "psStar");
+    SetPropValue(bar, "BarStyle", "bsCilinder");
+    SetPropValue(bar, "YValues.ValueSource", "Qty");
+    SetPropValue(bar, "XLabelsSource", "Name");
+    SetPropValue(pie, "OtherSlice.Style", "poBelowPercent");
+    SetPropValue(pie, "CustomXRadius", 80);
+    for (TChartSeries* s : chart->SeriesList())
+        s->FillSampleValues(10);
+
+    const QByteArray stream = WriteComponentStream(chart.get());
+    auto back = reread(stream);
+    EXPECT_EQ(WriteComponentStream(back.get()), stream);
+    for (const auto& [path, value] : chartValues) {
+        SCOPED_TRACE(path.toStdString());
+        const QVariant read = GetPropValue(back.get(), path);
+        if (value.typeId() == QMetaType::QString)
+            EXPECT_EQ(read, GetPropValue(chart.get(), path));
+        else
+            EXPECT_EQ(read, value);
+    }
+    ASSERT_EQ(back->SeriesCount(), 3);
+    const QStringList classes = {"TLineSeries", "TBarSeries", "TPieSeries"};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(back->Series(i)->ClassName(), classes[i]);
+        EXPECT_EQ(back->Series(i)->Name(), QStringLiteral("Series%1").arg(i));
+        EXPECT_EQ(back->Series(i)->Count(), 0) << "the stream holds no points";
+    }
+    EXPECT_EQ(back->Series(1)->YValueSource(), QStringLiteral("Qty"));
+    EXPECT_EQ(back->Series(1)->Title(), QStringLiteral("柱"));
+    EXPECT_EQ(GetPropValue(back->Series(1), "BarStyle").toInt(), 3);
+    EXPECT_EQ(GetPropValue(back->Series(2), "CustomXRadius").toInt(), 80);
+
+    // A fresh chart writes none of its default values.
+    auto fresh = makeChart();
+    const QByteArray plain = WriteComponentStream(fresh.get());
+    for (const char* name : {"View3D", "MarginTop", "Legend.Alignment", "LeftAxis.Maximum", "BackWall"})
+        EXPECT_FALSE(plain.contains(name)) << name;
+}
+
+TEST(ChartClasses, PropertiesOfAnotherChartLibraryAreKeptAndWrittenBack)
+{
+    RegisterChartClasses();
+    TValueWriter w;
+    w.writeRaw("TPF0");
+    w.writeShortStr("TDBChart");
+    w.writeShortStr("DBChart");
+    w.writePropName("Title.Text.Strings");
+    w.writeByte(vaList);
+    w.writeText("标题");
+    w.writeListEnd();
+    w.writePropName("Gradient.Balance");  // Gradient is known, Balance is not
+    w.writeInteger(35);
+    w.writePropName("Shadow.Visible");    // a whole part this library lacks
+    w.writeBoolean(false);
+    w.writeByte(0);
+    w.writeShortStr("TBarSeries");
+    w.writeShortStr("Series0");
+    w.writePropName("Marks.Callout.Length");
+    w.writeInteger(12);
+    w.writePropName("Title");
+    w.writeText("数列");
+    w.writeByte(0);
+    w.writeByte(0);
+    w.writeByte(0);
+
+    auto chart = reread(w.bytes());
+    ASSERT_EQ(chart->SeriesCount(), 1);
+    EXPECT_EQ(chart->Series(0)->Title(), QStringLiteral("数列"));
+    const QByteArray written = WriteComponentStream(chart.get());
+    for (const char* name : {"Gradient.Balance", "Shadow.Visible", "Marks.Callout.Length"})
+        EXPECT_TRUE(written.contains(name)) << name;
+    // Read again, the kept records come back unchanged.
+    EXPECT_EQ(WriteComponentStream(reread(written).get()), written);
+    // A class outside the chart layer still refuses an unknown property.
+    std::unique_ptr<TComponent> label(CreateComponent(QStringLiteral("TLabel"), nullptr));
+    TValueWriter l;
+    l.writeRaw("TPF0");
+    l.writeShortStr("TLabel");
+    l.writeShortStr("Label1");
+    l.writePropName("Shadow.Visible");
+    l.writeBoolean(false);
+    l.writeByte(0);
+    l.writeByte(0);
+    EXPECT_THROW(ReadComponentStream(l.bytes(), label.get()), EReadError);
+}
+
+class ChartData : public testing::Test {
+protected:
+    QTemporaryDir dir;
+    TADOConnection db;
+    TADOQuery goods;
+
+    void SetUp() override
+    {
+        const QString path = dir.filePath("chart.Qel");
+        CreateEmptyLibrary(path);
+        db.setConnectionString(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + path);
+        db.Open();
+        db.Execute("CREATE TABLE Goods (ID INTEGER PRIMARY KEY, Name varchar(20), Qty int, Price float)");
+        db.Execute("INSERT INTO Goods VALUES (1,'Apple',3,1.5),(2,'Pear',NULL,2.0),(3,'Plum',12,0.5)");
+        goods.setConnection(&db);
+        goods.SQL.setText("SELECT * FROM Goods ORDER BY ID");
+        goods.Open();
+    }
+};
+
+TEST_F(ChartData, ABoundSeriesTakesOnePointPerRecordAndTheViewDrawsIt)
+{
+    auto chart = makeChart();
+    TChartSeries* bar = addSeries(*chart, "TBarSeries", "Series0", "数量");
+    TChartSeries* line = addSeries(*chart, "TLineSeries", "Series1", "价格");
+    goods.setRecNo(2);
+    bar->SetBinding(&goods, "Name", QString(), "Qty");
+    line->SetBinding(&goods, QString(), "ID", "Price");
+    EXPECT_EQ(goods.RecNo(), 2) << "the current record stays";
+
+    ASSERT_EQ(bar->Count(), 3);
+    EXPECT_EQ(bar->Point(0).Label, QStringLiteral("Apple"));
+    EXPECT_DOUBLE_EQ(bar->Point(2).Y, 12);
+    EXPECT_TRUE(bar->Point(1).Null) << "a NULL value gives a point that is not drawn";
+    EXPECT_DOUBLE_EQ(line->Point(2).X, 3);
+
+    TDBChartView view;
+    view.SetChart(chart.get());
+    QBarSet* set = view.QtBarSet(bar);
+    ASSERT_NE(set, nullptr);
+    ASSERT_EQ(set->count(), 3);
+    EXPECT_DOUBLE_EQ(set->at(0), 3);
+    EXPECT_DOUBLE_EQ(set->at(1), 0);
+    EXPECT_DOUBLE_EQ(set->at(2), 12);
+    auto* qtLine = qobject_cast<QLineSeries*>(view.QtSeries(line));
+    ASSERT_NE(qtLine, nullptr);
+    EXPECT_EQ(qtLine->count(), 3);
+
+    // Changing the Y field refills the bound series; unbinding empties it.
+    bar->SetYValueSource("Price");
+    EXPECT_DOUBLE_EQ(bar->Point(1).Y, 2.0);
+    EXPECT_DOUBLE_EQ(view.QtBarSet(bar)->at(1), 2.0);
+    bar->SetBinding(nullptr, QString(), QString(), QString());
+    EXPECT_EQ(bar->Count(), 0);
+
+    // Pies draw one slice per positive point; an inactive series is not drawn.
+    TChartSeries* pie = addSeries(*chart, "TPieSeries", "Series2", "份额");
+    pie->SetBinding(&goods, "Name", QString(), "Qty");
+    auto* qtPie = qobject_cast<QPieSeries*>(view.QtSeries(pie));
+    ASSERT_NE(qtPie, nullptr);
+    EXPECT_EQ(qtPie->count(), 2);
+    SetPropValue(pie, "Active", false);
+    EXPECT_EQ(view.QtSeries(pie), nullptr);
+}
+
+TEST_F(ChartData, PicturesOfTheChartHaveItsSizeAndFormat)
+{
+    auto chart = makeChart();
+    chart->SetBounds(0, 0, 420, 260);
+    TChartSeries* bar = addSeries(*chart, "TBarSeries", "Series0", "数量");
+    bar->SetBinding(&goods, "Name", QString(), "Qty");
+
+    const QByteArray bmp = BmpBytes(ChartBitmap(*chart));
+    ASSERT_GT(bmp.size(), 54);
+    EXPECT_EQ(bmp.left(2), QByteArray("BM"));
+    auto le32 = [&](int at) { return qFromLittleEndian<qint32>(bmp.constData() + at); };
+    EXPECT_EQ(le32(18), 420);
+    EXPECT_EQ(std::abs(le32(22)), 260);
+    // Something besides white is drawn: the bars.
+    const QImage image = ChartBitmap(*chart);
+    int coloured = 0;
+    for (int y = 0; y < image.height(); y += 4)
+        for (int x = 0; x < image.width(); x += 4)
+            coloured += image.pixelColor(x, y) != QColor(Qt::white);
+    EXPECT_GT(coloured, 50);
+
+    QDomDocument svg;
+    ASSERT_TRUE(bool(svg.setContent(ChartSvg(*chart))));
+    EXPECT_EQ(svg.documentElement().tagName(), QStringLiteral("svg"));
+    EXPECT_TRUE(ChartPdf(*chart).startsWith("%PDF"));
+
+    // Printing to a PDF file draws one page.
+    QPrinter printer;
+    ChartPrinterSettings settings;
+    settings.fileName = dir.filePath("chart.pdf");
+    ApplyChartPrinterSettings(settings, printer);
+    QString error;
+    ASSERT_TRUE(PrintChart(*chart, printer, 5, error)) << error.toStdString();
+    QFile pdf(settings.fileName);
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(pdf.readAll().startsWith("%PDF"));
+}
