@@ -99,6 +99,10 @@ TEST_F(FlowChartThroughMenus, OpenGenerateMoveSaveAndReopen)
     {
         ScriptedDialogs d;
         d.expectSaveFile(file);
+        // Ctrl+S reaches the window that is active.
+        QApplication::setActiveWindow(&window);
+        window.activateWindow();
+        QApplication::processEvents();
         QTest::keyClick(&window, Qt::Key_S, Qt::ControlModifier);
     }
     EXPECT_TRUE(QFile::exists(file + QStringLiteral(".sid")));
