@@ -1,7 +1,7 @@
 // Writing and reading a tree view stream of 10,000 items (100 top-level items
 // with 99 children each), the size of a large node settings tree.
 #include "platform/components/persistent_types.h"
-#include "tree/component_stream.h"
+#include "platform/components/component_stream.h"
 
 #include <QCoreApplication>
 #include <benchmark/benchmark.h>

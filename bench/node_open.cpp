@@ -17,13 +17,14 @@
 //   bench_node_open --provider=pg [--rows=...]          (the same on a
 //   PostgreSQL library on the server of QELOR_PG_HOST, _PORT, _USER and
 //   _PASSWORD, against libpq's single-row mode reading into vectors)
-#include "core/app_startup.h"
+#include "app/main_form_setups.h"
+#include "core/app_paths.h"
 #include "core/connection_file.h"
 #include "core/data_module.h"
 #include "core/main_window.h"
 #include "core/system_info.h"
 #include "dataview/data_view_state.h"
-#include "dataview/dataset_grid_model.h"
+#include "platform/grid/dataset_grid_model.h"
 #include "platform/db/ado.h"
 #include "platform/db/library_file.h"
 #include "platform/grid/db_grid_eh.h"
@@ -253,6 +254,7 @@ int childNode(int argc, char** argv, const QString& lib)
     QApplication app(argc, argv);
     QTemporaryDir exeDir;
     SetExecutableFolder(exeDir.path());
+    InstallSubsystems();
     CreateDataModule();
     auto form = std::make_unique<TMainForm>();
     SystemInfo.LibPath = lib;

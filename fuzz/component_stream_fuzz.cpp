@@ -1,7 +1,7 @@
 // libFuzzer target: ReadComponentStream over arbitrary bytes, into a panel
 // and into a tree view. Any outcome but a clean EReadError is a fault.
 #include "platform/components/persistent_types.h"
-#include "tree/component_stream.h"
+#include "platform/components/component_stream.h"
 
 #include <QCoreApplication>
 #include <cstdint>

@@ -1,10 +1,15 @@
 // The program's start-up sequence: unit registrations, the application
 // object, the splash window, the main window, the data module, the message
 // loop, then the end in reverse order.
+#include "app/main_form_setups.h"
+#include "app/unit_registrations.h"
+#include "core/app_paths.h"
 #include "core/app_startup.h"
+#include "core/data_module.h"
 #include "core/form_splash.h"
 #include "core/main_window.h"
 #include "core/system_info.h"
+#include "platform/exception_path.h"
 #include "platform/icons/lazy_icon.h"
 
 #include <QApplication>
@@ -52,6 +57,7 @@ int main(int argc, char** argv)
     // Registers every stream class and runs the units' start-up code before the
     // application object exists, so stored designs read in the real program.
     RunUnitInitializations();
+    InstallSubsystems();
     ResetSystemInfo();
 
     if (!displayAvailable()) {

@@ -1,6 +1,6 @@
 #include "core/connection_file.h"
 
-#include "core/app_startup.h"
+#include "core/app_paths.h"
 #include "platform/errors.h"
 #include "platform/ini_file/ini_file.h"
 #include "platform/registry/registry.h"

@@ -1,9 +1,10 @@
 #include "core/data_module.h"
+
+#include "core/current_node.h"
 #include "platform/components/components.h"
 
-#include "core/main_window.h"
+#include "core/frame_access.h"
 
-#include "core/app_startup.h"
 #include "core/system_info.h"
 #include <QElapsedTimer>
 #include <QStatusBar>
@@ -72,7 +73,7 @@ void linkDetail(TDataSet* detail, TDataSource* master, const char* masterFields,
 
 } // namespace
 
-TDataMdl::TDataMdl(QObject* parent) : QObject(parent)
+TDataMdl::TDataMdl(QObject* parent) : QObject(parent), node_(std::make_unique<CurrentNode>())
 {
     setObjectName(QStringLiteral("DataMdl"));
     createComponents();
@@ -284,8 +285,8 @@ void CreateDataModule()
         // Panel 0 of the main window's status bar shows the data module's texts
         // (the record count of the node, the runners' progress).
         DataMdl->OnStatusText = [](const QString& text) {
-            if (MainForm && MainForm->StatusBar)
-                MainForm->StatusBar->showMessage(text);
+            if (MainFormWidget() && MainFormStatusBar())
+                MainFormStatusBar()->showMessage(text);
         };
     }
 }

@@ -15,7 +15,7 @@
 // It is a QObject, not a widget: tests create it without a main window.
 #include "platform/db/ado.h"
 #include "platform/db/dataset.h"
-#include "rules/sql_text.h"
+#include "core/sql_text.h"
 
 #include <QObject>
 #include <QPointer>
@@ -25,6 +25,7 @@
 #include <memory>
 #include <vector>
 
+class CurrentNode;
 class TScriptEngine;
 struct TSynCompletionProposal;
 class QsciLexer;
@@ -114,6 +115,10 @@ public:
 
     // Set by the main window: shows a text in panel 0 of its status bar.
     std::function<void(const QString&)> OnStatusText;
+
+    // The open node's settings: its rule lines and settings trees, read by the
+    // record events (core/current_node.h).
+    CurrentNode& Node() const { return *node_; }
 
     // Components owned by the data module, by name (stored and run-time ones).
     QObject* FindComponent(const QString& name) const;
@@ -323,6 +328,7 @@ public:
     void CloseAll();
 
 private:
+    std::unique_ptr<CurrentNode> node_;
     // Re-reads a data set keeping its current record (its pending batch
     // changes written first).
     void ReopenKeepingPlace(TDataSet* DataSet);
@@ -341,15 +347,17 @@ private:
         QPointer<TDataSet> dataSet;
         QPointer<TADOConnection> connection;
         bool began = false;     // a transaction level was opened on connection
-        quint64 serial = 0;
         QList<LogRow> logRows;  // written when the outermost write succeeded
         QList<QPointer<TDataSet>> written;  // data sets whose writes it holds
     };
     std::vector<std::unique_ptr<RecordWrite>> recordWrites_;
-    quint64 recordWriteSerial_ = 0;
+    // The write scope of Tabledoc and of every detail data set: the
+    // transaction begun, the before-event and the write run, a batch data
+    // set's change written and the transaction committed (its change-log
+    // rows then written), then the after-event; anything that throws before
+    // the commit rolls it back.
+    void recordWriteScope(TDataSet* DataSet, const std::function<void()>& write, const std::function<void()>& after);
     void beginRecordWrite(TDataSet* DataSet);
-    // After the handler ran: rolled back unless the write finished.
-    void armRecordWrite(TDataSet* DataSet);
     void commitRecordWrite(TDataSet* DataSet);
     void rollbackRecordWrite(TDataSet* DataSet);
     void rollbackRecordWriteAt(size_t index);
@@ -357,9 +365,6 @@ private:
     void queueRecordLog(TDataSet* DataSet, const QString& OptionName, const QString& Item, const QString& Detail);
     // The change-log row of a save ("记录修改" or "记录增加") when logging is on.
     void queueSaveLog(TDataSet* DataSet);
-    // Runs the steps of a save or delete in its transaction: an exception
-    // rolls it back and goes on.
-    void inRecordWrite(TDataSet* DataSet, const std::function<void()>& Steps);
     // A batch data set's pending change written, then the transaction
     // committed.
     void writeBatchAndCommit(TDataSet* DataSet);
@@ -367,9 +372,8 @@ private:
                         const QStringList& refresh);
     void finishDelete(TDataSet* DataSet);
     void noteWritten(TDataSet* DataSet);
-    // Binds the record events of Tabledoc (at creation) and of a detail.
+    // Binds the record events of Tabledoc (at creation).
     void bindTabledocEvents();
-    void bindWriteErrorEvents(TDataSet* DataSet);
 
     struct SQLRule;
     QList<SQLRule> nodeSQLRules() const;
@@ -389,6 +393,11 @@ private:
 };
 
 extern TDataMdl* DataMdl;
+
+// The data module (global DataMdl), created after the main window and freed
+// after it.
+void CreateDataModule();
+void FreeDataModule();
 
 // Gives an editor's lexer the colours and fonts of another (SynPas, SynSQL).
 void CopyHighlighting(const QsciLexer& from, QsciLexer& to);

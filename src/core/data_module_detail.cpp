@@ -2,8 +2,8 @@
 // TDataSource per detail table, owned by the data module, named
 // "DetailTable" + class name + number, the detail table's name in
 // DesignerData. Also the record bookmarks of the data module.
+#include "core/current_node.h"
 #include "core/data_module.h"
-#include "core/main_window.h"
 #include "core/system_info.h"
 #include "platform/dialogs/dialog_service.h"
 #include "platform/text/text.h"
@@ -63,7 +63,7 @@ TADODataSet* TDataMdl::AddNewTable(const QString& Name, const QString& Connectio
     d->CursorType = ctKeyset;
     TDataSource* source = nullptr;
     try {
-        bool readOnly = MainForm && MainForm->GetCurDetailTablesReadOnly(Name);
+        bool readOnly = Node().GetCurDetailTablesReadOnly(Name);
         if (ADODataSetUserPower->Active() && !ADODataSetUserPower->IsEmpty()) {
             TField* id = ADODataSetUserPower->FindField(QStringLiteral("ID"));
             TField* gridReadOnly = ADODataSetUserPower->FindField(QStringLiteral("GridReadOnly"));
@@ -83,12 +83,10 @@ TADODataSet* TDataMdl::AddNewTable(const QString& Name, const QString& Connectio
         fillDetailStatement(d);
 
         TDataSource* master = DocSource;
-        if (MainForm) {
-            const QString m = MainForm->GetCurDetailTablesMasterTable(Name);
-            if (!m.isEmpty())
-                if (TDataSource* s = GetDetailDataSource(m))
-                    master = s;
-        }
+        const QString m = Node().GetCurDetailTablesMasterTable(Name);
+        if (!m.isEmpty())
+            if (TDataSource* s = GetDetailDataSource(m))
+                master = s;
         if (!MasterFields.isEmpty()) {
             d->setMasterSource(master);
             d->setMasterFields(MasterFields);
@@ -105,7 +103,9 @@ TADODataSet* TDataMdl::AddNewTable(const QString& Name, const QString& Connectio
         d->BeforeOpen = [this](TDataSet* x) { DetailTableBeforeOpen(x); };
         d->AfterClose = [this](TDataSet* x) { DetailTableAfterClose(x); };
         d->AfterOpen = [this](TDataSet* x) { TableAfterOpen(x); };
-        bindWriteErrorEvents(d);
+        d->WriteScope = [this](TDataSet* x, const std::function<void()>& write, const std::function<void()>& after) {
+            recordWriteScope(x, write, after);
+        };
 
         source = new TDataSource(this);
         source->AutoEdit = SystemInfo.AutoEdit != 0;
@@ -187,12 +187,10 @@ TDataSource* TDataMdl::GetDetailDataSourceOfDataSet(TDataSet* DataSet) const
 
 void TDataMdl::DetailTableMDDelete(TDataSource* MasterSource)
 {
-    if (!MainForm)
-        return;
-    const int n = MainForm->GetCurDetailTablesCount();
+    const int n = Node().GetCurDetailTablesCount();
     for (int i = 0; i < n; ++i) {
-        const QString name = MainForm->GetCurDetailTablesName(i);
-        if (!MainForm->GetCurDetailTablesAutoMDO(name))
+        const QString name = Node().GetCurDetailTablesName(i);
+        if (!Node().GetCurDetailTablesAutoMDO(name))
             continue;
         TADODataSet* d = FindDetailAdoTable(name);
         if (!d || !d->Active() || d->MasterSource() != MasterSource)

@@ -11,16 +11,17 @@
 // details, and is committed as soon as the data layer has written the record.
 // A refusal or an error before that rolls it all back and leaves the record
 // as it was; change-log rows are written only after the commit.
+#include "core/current_node.h"
 #include "core/data_module.h"
+#include "core/node_memo.h"
 
 #include "core/delay_with_messages.h"
 #include "core/main_window.h"
 #include "core/record_log_text.h"
 #include "core/system_info.h"
-#include "dataview/node_filters.h"
 #include "platform/dialogs/dialog_service.h"
 #include "platform/grid/db_grid_eh.h"
-#include "rules/sql_text.h"
+#include "core/sql_text.h"
 
 #include <QGuiApplication>
 #include <QTimer>
@@ -61,7 +62,7 @@ QString logItem(const TDataSet* d, const TDataMdl& dm)
     const QString node = QLatin1Char('[') + nodeName() + QStringLiteral("]节点\\");
     if (d == dm.Tabledoc)
         return node + QStringLiteral("主表");
-    const QString caption = MainForm ? MainForm->GetCurDetailTablesPageCaption(designerName(d)) : QString();
+    const QString caption = dm.Node().GetCurDetailTablesPageCaption(designerName(d));
     return node + QLatin1Char('[') + caption + QStringLiteral("]从表");
 }
 
@@ -168,23 +169,9 @@ void TDataMdl::bindTabledocEvents()
     d->BeforeDelete = [this](TDataSet* x) { TableBeforeDelete(x); };
     d->AfterDelete = [this](TDataSet* x) { TabledocAfterDelete(x); };
     d->AfterScroll = [this](TDataSet* x) { TableAfterScroll(x); };
-    bindWriteErrorEvents(d);
-}
-
-void TDataMdl::bindWriteErrorEvents(TDataSet* DataSet)
-{
-    // A write the database refused ends the save or delete: its transaction
-    // is rolled back unless the write is retried.
-    auto wrap = [this](TDataSetErrorEvent previous) {
-        return [this, previous](TDataSet* d, EDatabaseError& e, TDataAction& action) {
-            if (previous)
-                previous(d, e, action);
-            if (action != daRetry)
-                rollbackRecordWrite(d);
-        };
+    d->WriteScope = [this](TDataSet* x, const std::function<void()>& write, const std::function<void()>& after) {
+        recordWriteScope(x, write, after);
     };
-    DataSet->OnPostError = wrap(DataSet->OnPostError);
-    DataSet->OnDeleteError = wrap(DataSet->OnDeleteError);
 }
 
 // ---------------------------------------------------------------------------
@@ -200,12 +187,8 @@ int TDataMdl::recordWriteIndex(TDataSet* DataSet) const
 
 void TDataMdl::beginRecordWrite(TDataSet* DataSet)
 {
-    // A save of this data set that never reached its end (a write that failed
-    // without an error event) is taken back first.
-    rollbackRecordWrite(DataSet);
     auto w = std::make_unique<RecordWrite>();
     w->dataSet = DataSet;
-    w->serial = ++recordWriteSerial_;
     auto* ado = qobject_cast<TCustomADODataSet*>(DataSet);
     if (ado && ado->Connection() && ado->Connection()->Connected()) {
         w->connection = ado->Connection();
@@ -213,24 +196,6 @@ void TDataMdl::beginRecordWrite(TDataSet* DataSet)
         w->began = true;
     }
     recordWrites_.push_back(std::move(w));
-}
-
-void TDataMdl::armRecordWrite(TDataSet* DataSet)
-{
-    const int i = recordWriteIndex(DataSet);
-    if (i < 0)
-        return;
-    // The data layer writes the record right after the before-event; when
-    // control returns to the event loop and the save has not finished, it
-    // failed without telling: its transaction must not stay open.
-    const quint64 serial = recordWrites_[size_t(i)]->serial;
-    QTimer::singleShot(0, this, [this, serial] {
-        for (size_t k = 0; k < recordWrites_.size(); ++k)
-            if (recordWrites_[k]->serial == serial) {
-                rollbackRecordWriteAt(k);
-                return;
-            }
-    });
 }
 
 void TDataMdl::queueRecordLog(TDataSet* DataSet, const QString& OptionName, const QString& Item, const QString& Detail)
@@ -250,16 +215,18 @@ void TDataMdl::noteWritten(TDataSet* DataSet)
         recordWrites_[size_t(i)]->written << QPointer<TDataSet>(DataSet);
 }
 
-void TDataMdl::inRecordWrite(TDataSet* DataSet, const std::function<void()>& Steps)
+void TDataMdl::recordWriteScope(TDataSet* DataSet, const std::function<void()>& write,
+                                const std::function<void()>& after)
 {
     beginRecordWrite(DataSet);
     try {
-        Steps();
+        write();
     } catch (...) {
         rollbackRecordWrite(DataSet);
         throw;
     }
-    armRecordWrite(DataSet);
+    writeBatchAndCommit(DataSet);
+    after();
 }
 
 void TDataMdl::writeBatchAndCommit(TDataSet* DataSet)
@@ -424,11 +391,9 @@ bool TDataMdl::TableSave()
 {
     if (editing(Tabledoc))
         Tabledoc->Post();
-    if (!MainForm)
-        return true;
-    const int n = MainForm->GetCurDetailTablesCount();
+    const int n = Node().GetCurDetailTablesCount();
     for (int i = 0; i < n; ++i) {
-        TDataSource* source = GetDetailDataSource(MainForm->GetCurDetailTablesName(i));
+        TDataSource* source = GetDetailDataSource(Node().GetCurDetailTablesName(i));
         TDataSet* d = source ? source->DataSet() : nullptr;
         if (!d || !d->Active() || d->LockType() == ltReadOnly)
             continue;
@@ -442,18 +407,19 @@ bool TDataMdl::TableSave()
 
 void TDataMdl::ApplyFieldFormats(TDataSet* DataSet, const QString& T)
 {
-    if (!MainForm || !DataSet)
+    if (!DataSet)
         return;
-    const QString view = MainForm->GridViewName();
+    // The grid's view (its field filter) exists only with a main window.
+    const QString view = MainForm ? MainForm->GridViewName() : QStringLiteral("Default");
     for (int i = 0; i < DataSet->FieldCount(); ++i) {
         TField* f = DataSet->Fields[i];
         const QString n = f->FieldName();
-        if (MainForm->GetMainDBGridColsProNodeForRead(T, view, n, QStringLiteral("EditMask")))
-            f->EditMask = MainForm->GetMainDBGridColsEditMask(T, view, n);
-        if (MainForm->GetMainDBGridColsProNodeForRead(T, view, n, QStringLiteral("DispMask"))) {
+        if (Node().GetMainDBGridColsProNodeForRead(T, view, n, QStringLiteral("EditMask")))
+            f->EditMask = Node().GetMainDBGridColsEditMask(T, view, n);
+        if (Node().GetMainDBGridColsProNodeForRead(T, view, n, QStringLiteral("DispMask"))) {
             const TFieldType t = f->DataType();
             if (t == ftInteger || t == ftBCD || t == ftFMTBcd || t == ftFloat || t == ftAutoInc || t == ftDateTime)
-                f->DisplayFormat = MainForm->GetMainDBGridColsDispMask(T, view, n);
+                f->DisplayFormat = Node().GetMainDBGridColsDispMask(T, view, n);
         }
     }
 }
@@ -494,18 +460,14 @@ void TDataMdl::TableDocAfterClose(TDataSet* DataSet)
 
 void TDataMdl::DetailTableBeforeOpen(TDataSet* DataSet)
 {
-    if (MainForm) {
-        const QString procedure = MainForm->GetCurDetailTablesBeforeOpenProc(designerName(DataSet)).trimmed();
-        runProcedureShowingErrors(*this, DataSet, procedure, procedure);
-    }
+    const QString procedure = Node().GetCurDetailTablesBeforeOpenProc(designerName(DataSet)).trimmed();
+    runProcedureShowingErrors(*this, DataSet, procedure, procedure);
 }
 
 void TDataMdl::DetailTableAfterClose(TDataSet* DataSet)
 {
-    if (MainForm) {
-        const QString procedure = MainForm->GetCurDetailTablesAfterCloseProc(designerName(DataSet)).trimmed();
-        runProcedureShowingErrors(*this, DataSet, procedure, procedure);
-    }
+    const QString procedure = Node().GetCurDetailTablesAfterCloseProc(designerName(DataSet)).trimmed();
+    runProcedureShowingErrors(*this, DataSet, procedure, procedure);
 }
 
 void TDataMdl::RefillDetailStatement(TADODataSet* DataSet)
@@ -542,27 +504,24 @@ void TDataMdl::TableDocBeforePost(TDataSet* DataSet)
 {
     if (!DataSet->Modified())
         return;
-    inRecordWrite(DataSet, [&] {
-        RecordCV();
-        zeroFill(DataSet);
-        RecordCV();
-        SQLCVCurRec(DataSet, QStringLiteral("记录保存前"));
-        RecordCV();
-        queueSaveLog(DataSet);
-        const QVariant before = CurrentTemplateValue(QStringLiteral("SQLProcBefore"));
-        if (before.isValid() && CheckModify(DataSet, CurrentTemplateText(QStringLiteral("SQLProcBeforeFields"))))
-            ExeSQLProcList(DataSet, before.toString());
-        const QStringList refresh = settingLines(CurrentTemplateText(QStringLiteral("SQLProcBeforeRefresh")));
-        if (!refresh.isEmpty())
-            DataSetRefresh(refresh);
-    });
+    RecordCV();
+    zeroFill(DataSet);
+    RecordCV();
+    SQLCVCurRec(DataSet, QStringLiteral("记录保存前"));
+    RecordCV();
+    queueSaveLog(DataSet);
+    const QVariant before = CurrentTemplateValue(QStringLiteral("SQLProcBefore"));
+    if (before.isValid() && CheckModify(DataSet, CurrentTemplateText(QStringLiteral("SQLProcBeforeFields"))))
+        ExeSQLProcList(DataSet, before.toString());
+    const QStringList refresh = settingLines(CurrentTemplateText(QStringLiteral("SQLProcBeforeRefresh")));
+    if (!refresh.isEmpty())
+        DataSetRefresh(refresh);
 }
 
 void TDataMdl::TabledocAfterPost(TDataSet* DataSet)
 {
     if (OnNeedRefreshSums)
         OnNeedRefreshSums();
-    commitRecordWrite(DataSet);
     const QVariant after = CurrentTemplateValue(QStringLiteral("SQLProcAfter"));
     if (after.isValid()) {
         const QString procedure = after.toString().trimmed();
@@ -609,22 +568,17 @@ void TDataMdl::TAdoTableBeforePost(TDataSet* DataSet)
 void TDataMdl::DetailTableBeforePost(TDataSet* DataSet)
 {
     const QString t = designerName(DataSet);
-    inRecordWrite(DataSet, [&] {
-        TAdoTableBeforePost(DataSet);
-        const QString name = DataSet->objectName();
-        if (editing(DataSet->MasterDataSet()) && !PendingDetailPosts.contains(name))
-            PendingDetailPosts << name;
-        if (MainForm) {
-            const QString procedure = MainForm->GetCurDetailTablesBeforePostProc(t).trimmed();
-            if (!procedure.isEmpty() &&
-                (PendingDetailPosts.contains(name) ||
-                 CheckModify(DataSet, MainForm->GetCurDetailTablesBeforePostFields(t))))
-                ExeSQLProcList(DataSet, procedure);
-            const QStringList refresh = settingLines(MainForm->GetCurDetailTablesBeforePostRefrshData(t));
-            if (!refresh.isEmpty())
-                DataSetRefresh(refresh);
-        }
-    });
+    TAdoTableBeforePost(DataSet);
+    const QString name = DataSet->objectName();
+    if (editing(DataSet->MasterDataSet()) && !PendingDetailPosts.contains(name))
+        PendingDetailPosts << name;
+    const QString procedure = Node().GetCurDetailTablesBeforePostProc(t).trimmed();
+    if (!procedure.isEmpty() &&
+        (PendingDetailPosts.contains(name) || CheckModify(DataSet, Node().GetCurDetailTablesBeforePostFields(t))))
+        ExeSQLProcList(DataSet, procedure);
+    const QStringList refresh = settingLines(Node().GetCurDetailTablesBeforePostRefrshData(t));
+    if (!refresh.isEmpty())
+        DataSetRefresh(refresh);
 }
 
 void TDataMdl::DetailTableAfterPost(TDataSet* DataSet)
@@ -632,21 +586,18 @@ void TDataMdl::DetailTableAfterPost(TDataSet* DataSet)
     if (OnNeedRefreshSums)
         OnNeedRefreshSums();
     const QString t = designerName(DataSet);
-    writeBatchAndCommit(DataSet);
     const QString name = DataSet->objectName();
     if (editing(DataSet->MasterDataSet()) && !PendingDetailPosts.contains(name))
         PendingDetailPosts << name;
-    if (!MainForm)
-        return;
-    const QString procedure = MainForm->GetCurDetailTablesAfterPostProc(t).trimmed();
+    const QString procedure = Node().GetCurDetailTablesAfterPostProc(t).trimmed();
     if (!procedure.isEmpty() &&
-        (CheckModify(DataSet, MainForm->GetCurDetailTablesAfterPostFields(t)) || PendingDetailPosts.contains(name))) {
+        (CheckModify(DataSet, Node().GetCurDetailTablesAfterPostFields(t)) || PendingDetailPosts.contains(name))) {
         ReopenKeepingPlace(DataSet);
         ExeSQLProcList(DataSet, procedure);
         if (OnNeedRefreshSums)
             OnNeedRefreshSums();
     }
-    const QStringList refresh = settingLines(MainForm->GetCurDetailTablesAfterPostRefrshData(t));
+    const QStringList refresh = settingLines(Node().GetCurDetailTablesAfterPostRefrshData(t));
     if (!refresh.isEmpty())
         DataSetRefresh(refresh);
     SQLCVCurRec(DataSet, QStringLiteral("记录保存后"));
@@ -672,7 +623,7 @@ void TDataMdl::DetailTableBeforeInsert(TDataSet* DataSet)
     TDataSet* master = DataSet->MasterDataSet();
     if (editing(master))
         master->Post();
-    if (MainForm && !MainForm->GetCurDetailTablesDBNavigatorButtonsVisible(designerName(DataSet), QStringLiteral("nbInsert")))
+    if (!Node().GetCurDetailTablesDBNavigatorButtonsVisible(designerName(DataSet), QStringLiteral("nbInsert")))
         Abort();
     if (leftShiftHeld(*this))
         takeRecordCopy(RecordCopy, DataSet);
@@ -727,40 +678,38 @@ void TDataMdl::DetailTableBeforeDelete(TDataSet* DataSet)
     if (OnNeedRefreshSums)
         OnNeedRefreshSums();
     const QString t = designerName(DataSet);
-    const QString procedure = MainForm ? MainForm->GetCurDetailTablesBeforeDeleteProc(t).trimmed() : QString();
+    const QString procedure = Node().GetCurDetailTablesBeforeDeleteProc(t).trimmed();
     runDeleteSteps(DataSet, !procedure.isEmpty(), procedure, true,
-                   MainForm ? settingLines(MainForm->GetCurDetailTablesBeforeDeleteRefrshData(t)) : QStringList());
+                   settingLines(Node().GetCurDetailTablesBeforeDeleteRefrshData(t)));
 }
 
 void TDataMdl::runDeleteSteps(TDataSet* DataSet, bool hasProcedure, const QString& procedure, bool procedureFirst,
-                              const QStringList& refresh)
+                          const QStringList& refresh)
 {
-    inRecordWrite(DataSet, [&] {
-        try {
-            if (SystemInfo.InfoEdit)
-                queueRecordLog(DataSet, QStringLiteral("记录删除"), logItem(DataSet, *this), RecordDeleteLogText(*DataSet));
-            fillSnapshot(DelRecord, DataSet);
-            SQLCVCurRec(DataSet, QStringLiteral("记录删除前"));
-            // A master runs its procedure after the cascade through its
-            // details, a detail before its own.
-            if (hasProcedure && procedureFirst)
-                ExeSQLProcList(DataSet, procedure);
-            // The cascade's own deletes take the snapshot over; the later
-            // rules read this record's values again.
-            const TDelRecord own = DelRecord;
-            DetailTableMDDelete(GetDetailDataSourceOfDataSet(DataSet));
-            DelRecord = own;
-            if (hasProcedure && !procedureFirst)
-                ExeSQLProcList(DataSet, procedure);
-            if (OnNeedRefreshSums)
-                OnNeedRefreshSums();
-            if (!refresh.isEmpty())
-                DataSetRefresh(refresh);
-        } catch (...) {
-            DelRecord.Held = false;
-            throw;
-        }
-    });
+    try {
+        if (SystemInfo.InfoEdit)
+            queueRecordLog(DataSet, QStringLiteral("记录删除"), logItem(DataSet, *this), RecordDeleteLogText(*DataSet));
+        fillSnapshot(DelRecord, DataSet);
+        SQLCVCurRec(DataSet, QStringLiteral("记录删除前"));
+        // A master runs its procedure after the cascade through its
+        // details, a detail before its own.
+        if (hasProcedure && procedureFirst)
+            ExeSQLProcList(DataSet, procedure);
+        // The cascade's own deletes take the snapshot over; the later
+        // rules read this record's values again.
+        const TDelRecord own = DelRecord;
+        DetailTableMDDelete(GetDetailDataSourceOfDataSet(DataSet));
+        DelRecord = own;
+        if (hasProcedure && !procedureFirst)
+            ExeSQLProcList(DataSet, procedure);
+        if (OnNeedRefreshSums)
+            OnNeedRefreshSums();
+        if (!refresh.isEmpty())
+            DataSetRefresh(refresh);
+    } catch (...) {
+        DelRecord.Held = false;
+        throw;
+    }
 }
 
 void TDataMdl::TabledocAfterDelete(TDataSet* DataSet) { finishDelete(DataSet); }
@@ -773,7 +722,6 @@ void TDataMdl::finishDelete(TDataSet* DataSet)
         TDelRecord& r;
         ~Clear() { r.Held = false; }
     } clear{DelRecord};
-    writeBatchAndCommit(DataSet);
     SQLCVCurRec(DataSet, QStringLiteral("记录删除后"));
 }
 

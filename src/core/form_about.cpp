@@ -1,6 +1,6 @@
 #include "core/form_about.h"
 
-#include "core/app_startup.h"
+#include "core/app_paths.h"
 #include "core/form_splash.h"
 #include "core/system_info.h"
 

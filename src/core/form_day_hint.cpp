@@ -1,6 +1,6 @@
 #include "core/form_day_hint.h"
 
-#include "core/app_startup.h"
+#include "core/app_paths.h"
 #include "core/system_options.h"
 #include "platform/registry/registry.h"
 

@@ -2,7 +2,7 @@
 // Small pieces every window file uses: naming a control, connecting a button
 // to a handler that reports through the application's handler, and the item
 // texts of list boxes.
-#include "core/app_startup.h"
+#include "platform/exception_path.h"
 
 #include <QListWidget>
 #include <QPushButton>

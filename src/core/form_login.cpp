@@ -1,6 +1,7 @@
 #include "core/form_login.h"
 
-#include "core/app_startup.h"
+#include "core/app_paths.h"
+#include "platform/exception_path.h"
 #include "core/client_cache.h"
 #include "core/connection_file.h"
 #include "core/data_module.h"

@@ -1,6 +1,7 @@
 #include "core/form_login_info.h"
 
-#include "core/app_startup.h"
+#include "core/app_paths.h"
+#include "platform/exception_path.h"
 #include "core/conn_string_editor.h"
 #include "core/connection_file.h"
 #include "core/modal_form.h"

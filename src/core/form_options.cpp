@@ -1,21 +1,22 @@
 #include "core/form_options.h"
 
-#include "core/app_startup.h"
+#include "core/app_paths.h"
+#include "platform/exception_path.h"
 #include "core/data_module.h"
 #include "core/main_window.h"
 #include "core/node_power.h"
 #include "core/system_info.h"
 #include "core/system_options.h"
-#include "dataview/db_navigator.h"
-#include "dataview/node_staging.h"
-#include "params/parameter_table.h"
+#include "platform/db_controls/db_navigator.h"
+#include "core/node_staging.h"
+#include "core/parameter_table.h"
 #include "platform/db/ado.h"
 #include "platform/dialogs/dialog_service.h"
 #include "platform/components/data_views.h"
 #include "platform/errors.h"
 #include "platform/skin/skin_data.h"
-#include "rules/script_completion.h"
-#include "rules/sql_text.h"
+#include "core/script_completion.h"
+#include "core/sql_text.h"
 
 #include <Qsci/qscilexerpascal.h>
 #include <Qsci/qscilexersql.h>

@@ -1,6 +1,6 @@
 #include "core/form_splash.h"
 
-#include "core/app_startup.h"
+#include "core/app_paths.h"
 #include "platform/dialogs/dialog_service.h"
 
 #include <QCloseEvent>

@@ -1,6 +1,6 @@
 #include "core/form_users_logs.h"
 
-#include "core/app_startup.h"
+#include "platform/exception_path.h"
 #include "core/data_module.h"
 #include "core/main_window.h"
 #include "core/modal_form.h"

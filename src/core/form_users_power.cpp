@@ -1,9 +1,9 @@
 #include "core/form_users_power.h"
 
-#include "core/app_startup.h"
+#include "platform/exception_path.h"
 #include "core/data_module.h"
 #include "core/form_login.h"
-#include "core/main_window.h"
+#include "core/frame_access.h"
 #include "core/passwords.h"
 #include "core/system_info.h"
 #include "core/template_tree.h"

@@ -1,6 +1,6 @@
 #include "core/library_files.h"
 
-#include "core/main_window.h"
+#include "core/frame_access.h"
 #include "core/progress_window.h"
 #include "platform/errors.h"
 
@@ -21,7 +21,7 @@ bool CompactLibraryFile(const QString& libraryPath, CompactionReport* report)
         WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
         ~WaitCursor() { QApplication::restoreOverrideCursor(); }
     } cursor;
-    ProgressWindow window(MainForm, QStringLiteral("压缩信息库"),
+    ProgressWindow window(MainFormWidget(), QStringLiteral("压缩信息库"),
                           QStringLiteral("正在压缩信息库“%1”（%2），请稍候……")
                               .arg(QDir::toNativeSeparators(libraryPath), FileSizeText(QFileInfo(libraryPath).size())));
     window.showNow();

@@ -1,11 +1,16 @@
 #include "core/main_window.h"
+#include "core/frame_access.h"
 #include "core/subsystem_services.h"
 #include "dataview/data_view_state.h"
-#include "dataview/db_navigator.h"
+#include "platform/db_controls/db_navigator.h"
 #include "tree/tree_state.h"
 
+#include "core/app_paths.h"
 #include "core/app_startup.h"
+#include "platform/exception_path.h"
 #include "core/connection_file.h"
+#include "core/current_node.h"
+#include "core/data_module.h"
 #include "core/form_login_info.h"
 #include "core/form_splash.h"
 #include "core/system_info.h"
@@ -44,7 +49,29 @@ QIcon AppIcon;
 
 namespace {
 const QString kCaption = QStringLiteral("Qelor");
+const QList<MainFormSetup>* g_setups = nullptr;
 } // namespace
+
+QWidget* MainFormWidget()
+{
+    return MainForm;
+}
+
+QStatusBar* MainFormStatusBar()
+{
+    return MainForm ? MainForm->StatusBar : nullptr;
+}
+
+void InstallMainFormSetups(const QList<MainFormSetup>& table)
+{
+    g_setups = &table;
+}
+
+const QList<MainFormSetup>& MainFormSetups()
+{
+    static const QList<MainFormSetup> none;
+    return g_setups ? *g_setups : none;
+}
 
 TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent)
 {
@@ -57,7 +84,6 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent)
     treeState = std::make_unique<TreeState>();
     dataViewState = std::make_unique<DataViewState>();
     buildClientArea();
-    createNodeSettingsTrees();
     buildMenus();
     buildToolBars();
     StatusBar = new QStatusBar(this);
@@ -76,7 +102,6 @@ TMainForm::~TMainForm()
         FormDestroy();
     if (MainForm == this)
         MainForm = nullptr;
-    freeNodeSettingsTrees();
 }
 
 // ---------------------------------------------------------------------------
@@ -426,8 +451,10 @@ void TMainForm::FormCreate()
         navigator.at(i)->setToolTip(QString::fromUtf8(hints[i]));
     // The keyboard layout is not switched: that is left to the desktop's input method.
     // No calculation or validation rules until a node's data opens.
-    CalcRuleLines.clear();
-    ValidRuleLines.clear();
+    if (DataMdl) {
+        DataMdl->Node().CalcRuleLines.clear();
+        DataMdl->Node().ValidRuleLines.clear();
+    }
     // The external-program menu from "OutApp.oap".
     buildOutAppMenu();
     // A "Default.Ico" beside the executable becomes the program's icon.

@@ -22,7 +22,7 @@
 // client side holds the page control PageControlPaD (shown while a library is
 // open) and the MDI area MdiArea (the frame's client area while none is).
 #include "platform/skin/skin_data.h"
-#include "tree/grid_style_tree.h"
+#include "core/grid_style_tree.h"
 
 #include <QIcon>
 #include <QMainWindow>
@@ -90,7 +90,7 @@ public:
     QWidget* TabSheetHelp = nullptr;       // "使用指南"
     QWidget* TabSheetServers = nullptr;    // "更多服务"
     QWidget* Panel7 = nullptr;             // the node data page on TabSheetData
-    TDBNavigator* DBNavigatorDoc = nullptr;  // record navigator of the node's data (dataview/db_navigator.h)
+    TDBNavigator* DBNavigatorDoc = nullptr;  // record navigator of the node's data (platform/db_controls/db_navigator.h)
 
     QToolBar* ToolBarMainForm = nullptr;  // the main toolbar (first band of the tool bar area)
     QToolBar* ToolBarWeb = nullptr;       // web toolbar (second band)
@@ -207,9 +207,6 @@ public:
     QAction* N7 = nullptr;                 // separator before MemuAbout
     QAction* MemuAbout = nullptr;          // "关于(&A)"
 
-    // ---- Objects that live for the whole run ----
-    QStringList CalcRuleLines;   // the open node's calculation rule lines
-    QStringList ValidRuleLines;  // the open node's validation rule lines
 
     // ---- Life cycle and commands (core/main_window.cpp) ----
     void FormCreate();
@@ -572,13 +569,17 @@ public:
     // core/main_window_hooks.cpp until the exchange windows land.
     void RunExchangeGroup(const QString& Group, bool Remote);
 
-    // ---- Node settings trees (tree/main_window_detail_tables.cpp, main_window_grid_style.cpp, main_window_dataset_proc.cpp) ----
-    // Hidden tree views of the component model holding the open node's
-    // settings; stored in the Template columns DetailTable, TreeDBGridPro and
-    // InputHlp of the current node (DataMdl->TableTemplate).
-    TTreeView* TreeViewDetailTable = nullptr;
-    TTreeView* TreeDBGridPro = nullptr;
-    TTreeView* TreeInputHelp = nullptr;
+    // ---- The open node's settings: one-line forwarders to the data module's
+    // current node (core/current_node.h; core/main_window_node_settings.cpp) ----
+    // The hidden tree views holding the open node's settings (stored in the
+    // Template columns DetailTable, TreeDBGridPro and InputHlp of the current
+    // node) and its rule lines; nullptr and empty while there is no data
+    // module.
+    TTreeView* TreeViewDetailTable() const;
+    TTreeView* TreeDBGridPro() const;
+    TTreeView* TreeInputHelp() const;
+    QStringList CalcRuleLines() const;
+    QStringList ValidRuleLines() const;
 
     // Loads a tree from its column of the current Template row (clears it
     // first; a NULL column leaves it empty). The detail-table tree lets a read
@@ -598,9 +599,6 @@ public:
     void SetNodeSQL(TTreeNode* Node, const QString& SQL);
     QString GetNodeSQL(TTreeNode* Node);
     void DelNodeSQL(TTreeNode* Node);
-    // Views over the trees (valid while the main window lives).
-    NodeSqlAccess nodeSqlAccess() const;
-    DetailTableTree detailTableSettings() const;
 
     // Detail tables.
     TTreeNode* GetNodeOfTableORSQL(const QString& T);
@@ -692,7 +690,7 @@ public:
     void DelCurDetailTablesAfterCloseProc(const QString& T);
 
     // Grid styles: the finders and one Set/Get pair per setting of
-    // tree/grid_style_keys.h (SetMainDBGridColor, GetMainDBGridColsWidth,
+    // core/grid_style_keys.h (SetMainDBGridColor, GetMainDBGridColsWidth,
     // GetMainDBGridColsFootersValueType, ...).
     TTreeNode* GetMainDBGridProNodeForUpdate(const QString& T, const QString& GridViewName, const QString& PropName);
     TTreeNode* GetMainDBGridProNodeForRead(const QString& T, const QString& GridViewName, const QString& PropName) const;
@@ -704,7 +702,7 @@ public:
     QELOR_GRID_COL_SETTINGS(QELOR_GRID_COL_DECLARE)
     QELOR_GRID_FOOTER_SETTINGS(QELOR_GRID_FOOTER_DECLARE)
 
-    // ---- SQL text routines (rules/main_window_sql.cpp): rules/sql_text.h with the user and the ParameterTable ----
+    // ---- SQL text routines (rules/main_window_sql.cpp): core/sql_text.h with the user and the ParameterTable ----
     QString FindParam(const QString& sql, int index) const;
     QString RepString(const QString& s, const QString& oldText, const QString& newText) const;
     void UpdateSQLConstValue(BoundSql& statement) const;
@@ -732,7 +730,7 @@ public:
     // and PageControlDetailTable. WebBrowser replaces Panel7 for web nodes.
     TDBGridEh* DBGridDocs = nullptr;          // the master grid over Tabledoc
     TDBGridEh* DBGridSel = nullptr;           // the input-help grid
-    TDBMemo* DBMemo = nullptr;                // the memo panel (dataview/db_memo.h)
+    TDBMemo* DBMemo = nullptr;                // the memo panel (platform/db_controls/db_memo.h)
     QWidget* Panel10 = nullptr;               // navigator and tool combos
     QLabel* PanelCurNodeInfo = nullptr;       // the node hint (CurNodeInfo)
     QSplitter* Splitter1 = nullptr;           // grid / input-help grid
@@ -980,7 +978,7 @@ public:
     bool CoolBarBandVisible(int Band) const;
     void SetCoolBarBandVisible(int Band, bool Visible);
 
-    // ---- Usage guide (params/main_window_usage_guide.cpp, pages in params/usage_guide.h) ----
+    // ---- Usage guide (params/main_window_usage_guide.cpp, pages in inputwindow/usage_guide.h) ----
     // WebBrowserHelp fills TabSheetHelp; the guide is built anew each time
     // the tab is shown.
     TWebBrowser* WebBrowserHelp = nullptr;
@@ -1088,7 +1086,7 @@ private:
     void buildNodeDataPage(QWidget* page);
     void connectTreeEvents();
 
-    // The node settings trees, held by the tree state (tree/main_window_detail_tables.cpp).
+    // The node settings trees, held by the tree state (core/current_node.cpp).
     void createNodeSettingsTrees();
     void freeNodeSettingsTrees();
 
@@ -1111,12 +1109,14 @@ private:
 
 // Functions that wire a subsystem's commands into the main window (connect
 // menu items with ConnectCommand, attach handlers). They run in the order of
-// the table in core/main_window_setup.cpp, after the controls are built and
-// before FormCreate; each subsystem adds its row there.
+// the table the composition root installs (app/main_form_setups.cpp), after
+// the controls are built and before FormCreate; each subsystem adds its row
+// there.
 struct MainFormSetup {
     const char* subsystem;
     void (*setup)(TMainForm& form);
 };
+void InstallMainFormSetups(const QList<MainFormSetup>& table);
 const QList<MainFormSetup>& MainFormSetups();
 // Wires the layout handlers of the main-window settings (core/main_window_settings.cpp).
 void SetupSettingsCommands(TMainForm& form);

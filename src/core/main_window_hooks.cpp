@@ -1,13 +1,10 @@
 // Main-window commands whose windows belong to subsystems above the frame.
 // Each forwards to the service that subsystem's setup row installs
 // (core/subsystem_services.h).
-#include "core/app_startup.h"
 #include "core/main_window.h"
 #include "core/subsystem_services.h"
 #include "core/system_info.h"
-#include "params/parameter_table.h"
 #include "platform/errors.h"
-#include "tree/node_objects.h"
 
 #include <QSplitter>
 #include <QStatusBar>
@@ -42,19 +39,6 @@ void TMainForm::ShowFormMadeDoc() { if (Docs) Docs->ShowFormMadeDoc(); }
 // --- The scanner -------------------------------------------------------------
 void TMainForm::ShutdownScanner() {}
 
-
-// --- Windows of node objects -------------------------------------------------
-// Each open command checks the right and the object first (BeginOpenNodeObject);
-// the window that follows is built by its own subsystem.
-void TMainForm::MenuCurInfoDecClick()
-{
-    if (!BeginOpenNodeObject(*this, NodeObjectKind::Chart))
-        return;
-    if (Charts)
-        Charts->OpenCurrentChart();
-    else
-        NoteWindowUnavailable(*this, QStringLiteral("信息分析窗口"));
-}
 
 // --- Groups run from menus, links and tasks ----------------------------------
 void TMainForm::RunExchangeGroup(const QString& Group, bool Remote)

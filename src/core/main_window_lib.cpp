@@ -4,7 +4,8 @@
 #include "core/main_window.h"
 #include "platform/script/script_engine.h"
 
-#include "core/app_startup.h"
+#include "core/app_paths.h"
+#include "platform/exception_path.h"
 #include "core/connection_file.h"
 #include "core/data_module.h"
 #include "core/form_login_info.h"

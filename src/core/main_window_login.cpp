@@ -1,6 +1,6 @@
 // Login, users and rights of the main window: LoginOption, PowerOption,
 // MenuInfoMgClick, the users-and-rights launcher and the password scrambler.
-#include "core/app_startup.h"
+#include "core/app_paths.h"
 #include "core/data_module.h"
 #include "core/form_login.h"
 #include "core/form_splash.h"

@@ -2,9 +2,11 @@
 // beside the executable, the library's SysOptions row, the window icon; the
 // layout handlers that store the tree's place back into "Info.ini"; and the
 // input-method choice (kept and shown; switching is the desktop's).
-#include "core/app_startup.h"
+#include "core/app_paths.h"
+#include "platform/exception_path.h"
 #include "core/data_module.h"
 #include "core/main_window.h"
+#include "core/frame_access.h"
 #include "core/system_info.h"
 #include "platform/db/ado.h"
 #include "platform/ini_file/ini_file.h"
@@ -171,6 +173,11 @@ void TMainForm::ImeMenuItemClick(QAction* item)
 }
 
 void TMainForm::SetKeyboardLayout()
+{
+    ::SetKeyboardLayout();
+}
+
+void SetKeyboardLayout()
 {
     // The layout is the desktop input method's choice.
 }

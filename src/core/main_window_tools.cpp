@@ -2,7 +2,8 @@
 // and the launchers of the tool windows. Every handler checks the user's
 // right again: a hidden command can still be reached by a short-cut, a
 // command link or a script.
-#include "core/app_startup.h"
+#include "core/app_paths.h"
+#include "platform/exception_path.h"
 #include "core/data_module.h"
 #include "core/form_about.h"
 #include "core/form_day_hint.h"

@@ -1,17 +1,18 @@
 #include "dataview/dlg_exe_sql.h"
 
-#include "core/app_startup.h"
+#include "platform/exception_path.h"
 #include "core/data_module.h"
+#include "core/frame_access.h"
 #include "core/main_window.h"
 #include "core/system_info.h"
 #include "core/conn_string_editor.h"
 #include "core/node_power.h"
 #include "platform/dialogs/dialog_service.h"
-#include "dataview/dataset_grid_model.h"
+#include "platform/grid/dataset_grid_model.h"
 #include "platform/db/ado.h"
 #include "platform/errors.h"
 #include "platform/grid/db_grid_eh.h"
-#include "rules/sql_text.h"
+#include "core/sql_text.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -276,7 +277,7 @@ void TDlgExeSQL::ButtonCloseClick()
 void TDlgExeSQL::FormActivate()
 {
     if (MainForm)
-        MainForm->SetKeyboardLayout();
+        SetKeyboardLayout();
 }
 
 void TDlgExeSQL::changeEvent(QEvent* event)

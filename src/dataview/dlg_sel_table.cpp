@@ -1,6 +1,6 @@
 #include "dataview/dlg_sel_table.h"
 
-#include "core/app_startup.h"
+#include "platform/exception_path.h"
 #include "core/conn_string_editor.h"
 #include "core/data_module.h"
 #include "core/main_window.h"
@@ -8,7 +8,7 @@
 #include "dataview/node_settings_ui.h"
 #include "platform/components/persistent_types.h"
 #include "platform/db/ado.h"
-#include "rules/script_completion.h"
+#include "core/script_completion.h"
 
 #include <QApplication>
 #include <QButtonGroup>

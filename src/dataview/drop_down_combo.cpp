@@ -1,6 +1,6 @@
 #include "dataview/drop_down_combo.h"
 
-#include "core/app_startup.h"
+#include "platform/exception_path.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>

@@ -1,6 +1,7 @@
 #include "dataview/form_change_data_source.h"
 
-#include "core/app_startup.h"
+#include "platform/exception_path.h"
+#include "core/current_node.h"
 #include "core/conn_string_editor.h"
 #include "core/data_module.h"
 #include "core/main_window.h"
@@ -164,8 +165,8 @@ void TFormChangeDataSource::TreeTemplateChange(QTreeWidgetItem* Node)
         ComboBoxSelTable->clear();
     }
     SelectTemplateRow(id);
-    main.TreeViewDetailTable->Items()->Clear();
-    main.LoadNodeSettingsTree(main.TreeViewDetailTable);
+    main.TreeViewDetailTable()->Items()->Clear();
+    main.LoadNodeSettingsTree(main.TreeViewDetailTable());
     {
         const QSignalBlocker block(ComboBoxSelTable);
         const QString own = CurrentTemplateText(QStringLiteral("TableName"));
@@ -209,7 +210,7 @@ void TFormChangeDataSource::ComboBoxSelTableClick()
     }
     MemoDetile->setPlainText(ComboBoxSelTable->itemText(i));
     const int detail = ComboBoxSelTable->itemData(i).toInt();
-    showConnection(detail >= 0 ? MainForm->GetCurDetailTablesConnectionString(ComboBoxSelTable->itemText(i))
+    showConnection(detail >= 0 ? DataMdl->Node().GetCurDetailTablesConnectionString(ComboBoxSelTable->itemText(i))
                                : CurrentTemplateText(QStringLiteral("Connection")));
 }
 
@@ -277,7 +278,7 @@ void TFormChangeDataSource::ButtonApplayClick()
     const QString connection = ShownConnection();
     if (detail >= 0) {
         main.SetCurDetailTablesConnectionString(ComboBoxSelTable->itemText(i), connection);
-        main.SaveNodeSettingsTree(main.TreeViewDetailTable);
+        main.SaveNodeSettingsTree(main.TreeViewDetailTable());
     } else {
         if (!IsEditing(&row))
             row.Edit();

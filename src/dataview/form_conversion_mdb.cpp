@@ -1,6 +1,7 @@
 #include "dataview/form_conversion_mdb.h"
 
-#include "core/app_startup.h"
+#include "core/app_paths.h"
+#include "platform/exception_path.h"
 #include "core/main_window.h"
 #include "core/system_info.h"
 #include "dataview/access_conversion.h"

@@ -1,6 +1,6 @@
 #include "dataview/form_cur_node_info.h"
 
-#include "core/app_startup.h"
+#include "platform/exception_path.h"
 #include "core/data_module.h"
 #include "dataview/node_settings_ui.h"
 #include "platform/components/rich_text_tools.h"

@@ -1,4 +1,5 @@
 #include "dataview/form_cv.h"
+#include "core/node_memo.h"
 
 #include "core/data_module.h"
 #include "core/form_helpers.h"

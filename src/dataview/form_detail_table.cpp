@@ -1,6 +1,6 @@
 #include "dataview/form_detail_table.h"
 
-#include "core/app_startup.h"
+#include "platform/exception_path.h"
 #include "core/conn_string_editor.h"
 #include "core/data_module.h"
 #include "core/main_window.h"
@@ -8,11 +8,11 @@
 #include "dataview/drop_down_combo.h"
 #include "dataview/input_help_panel.h"
 #include "dataview/node_settings_ui.h"
-#include "dataview/node_staging.h"
+#include "core/node_staging.h"
 #include "platform/components/persistent_types.h"
 #include "platform/db/ado.h"
 #include "platform/dialogs/dialog_service.h"
-#include "tree/sql_store.h"
+#include "core/sql_store.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -1125,7 +1125,7 @@ void TFormDetailTable::ButtonSaveClick()
 {
     MemoSelItemsExit();
     TMainForm& m = mainForm();
-    if (!m.SaveNodeSettingsTree(m.TreeViewDetailTable))
+    if (!m.SaveNodeSettingsTree(m.TreeViewDetailTable()))
         return;
     saved_ = true;
     // The pages are built again from the stored settings.
@@ -1154,7 +1154,7 @@ void TFormDetailTable::FormClose()
     // The settings are read again as stored; the SQLList changes are dropped.
     TMainForm& m = mainForm();
     m.CancelNodeSettingsEdit();
-    m.TreeViewDetailTable->Items()->Clear();
+    m.TreeViewDetailTable()->Items()->Clear();
     if (CurrentTemplateValue(QStringLiteral("DetailTable")).isValid())
-        GuardedCall([&m] { m.LoadNodeSettingsTree(m.TreeViewDetailTable); });
+        GuardedCall([&m] { m.LoadNodeSettingsTree(m.TreeViewDetailTable()); });
 }

@@ -1,7 +1,9 @@
 #include "dataview/form_filter_editors.h"
+#include "core/node_memo.h"
 
 #include "core/data_module.h"
 #include "core/form_helpers.h"
+#include "core/frame_access.h"
 #include "core/main_window.h"
 #include "core/schema.h"
 #include "core/system_info.h"
@@ -47,8 +49,8 @@ QStringList tabledocFields()
 
 void showStatus(const QString& text)
 {
-    if (MainForm && MainForm->StatusBar)
-        MainForm->StatusBar->showMessage(text);
+    if (MainForm && MainFormStatusBar())
+        MainFormStatusBar()->showMessage(text);
 }
 
 // "增加筛选": a non-empty name typed is added to the list, chosen.

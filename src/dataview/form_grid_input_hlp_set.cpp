@@ -1,6 +1,8 @@
 #include "dataview/form_grid_input_hlp_set.h"
+#include "core/current_node.h"
+#include "core/node_memo.h"
 
-#include "core/app_startup.h"
+#include "platform/exception_path.h"
 #include "core/data_module.h"
 #include "core/main_window.h"
 #include "core/system_info.h"
@@ -8,12 +10,12 @@
 #include "dataview/input_help_panel.h"
 #include "dataview/node_filters.h"
 #include "dataview/node_settings_ui.h"
-#include "dataview/node_staging.h"
+#include "core/node_staging.h"
 #include "platform/components/persistent_types.h"
 #include "platform/dialogs/dialog_service.h"
 #include "platform/grid/db_grid_eh.h"
-#include "tree/property_tree.h"
-#include "tree/sql_store.h"
+#include "core/property_tree.h"
+#include "core/sql_store.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -45,7 +47,7 @@ QStringList docFieldNames()
 
 TTreeNodes& helpItems()
 {
-    return *MainForm->TreeInputHelp->Items();
+    return *DataMdl->Node().TreeInputHelp->Items();
 }
 
 TTreeNode* helpNodeOf(const QString& field)
@@ -138,7 +140,7 @@ void TFormGridInputHlpSet::FormCreate()
 
 void TFormGridInputHlpSet::FormShow()
 {
-    MainForm->BeginNodeSettingsEdit();
+    DataMdl->Node().BeginNodeSettingsEdit();
     SelHelpLines = NodeMemoLines(CurrentTemplateText(QStringLiteral("SelHelp")));
     const QStringList fields = docFieldNames();
     SetComboItems(ComboBoxHlpField, fields);
@@ -174,7 +176,7 @@ void TFormGridInputHlpSet::ComboBoxHlpFieldChange()
         Panel->ChooseTable(source->Text);
         ComboBoxSelTableChange();
     } else {
-        Panel->SetSql(MainForm->GetNodeSQL(source));
+        Panel->SetSql(DataMdl->Node().GetNodeSQL(source));
         ButtonUseSQLClick();
     }
     // The key field.
@@ -209,9 +211,9 @@ void TFormGridInputHlpSet::ButtonUseSQLClick()
 {
     Panel->ClearTableChoice();
     QList<TDataSet*> lookup{DataMdl->Tabledoc};
-    const int count = MainForm->GetCurDetailTablesCount();
+    const int count = DataMdl->Node().GetCurDetailTablesCount();
     for (int i = 0; i < count; ++i)
-        if (TDataSet* ds = FindDetailDataSet(MainForm->GetCurDetailTablesName(i)))
+        if (TDataSet* ds = FindDetailDataSet(DataMdl->Node().GetCurDetailTablesName(i)))
             lookup << ds;
     Panel->OpenHelpSql(DataMdl->ADOConnectionOut->ConnectionString(), lookup);
 }
@@ -225,7 +227,7 @@ void TFormGridInputHlpSet::ButtonSaveCurFieldHlpClick()
     // The field's old help, its stored statement first.
     if (TTreeNode* old = helpNodeOf(field)) {
         if (old->Count() > 0 && old->Item(0)->Text == kSqlNode)
-            MainForm->DelNodeSQL(old->Item(0));
+            DataMdl->Node().DelNodeSQL(old->Item(0));
         items.Delete(old);
     }
     // The newest help comes first.
@@ -236,7 +238,7 @@ void TFormGridInputHlpSet::ButtonSaveCurFieldHlpClick()
         items.AddChild(node, table);
     } else {
         TTreeNode* sql = items.AddChild(node, kSqlNode);
-        MainForm->SetNodeSQL(sql, Panel->Sql());
+        DataMdl->Node().SetNodeSQL(sql, Panel->Sql());
     }
     // Key field, shown fields and replaced fields.
     items.AddChild(node, Panel->HelpField());
@@ -256,7 +258,7 @@ void TFormGridInputHlpSet::ButtonRemoveHlpClick()
     const QString field = ComboBoxHlpField->currentText();
     if (TTreeNode* old = helpNodeOf(field)) {
         if (old->Count() > 0 && old->Item(0)->Text == kSqlNode)
-            MainForm->DelNodeSQL(old->Item(0));
+            DataMdl->Node().DelNodeSQL(old->Item(0));
         helpItems().Delete(old);
     }
 }
@@ -333,7 +335,7 @@ void TFormGridInputHlpSet::ButtonOkClick()
         selHelp->Clear();
     else
         selHelp->setAsString(SelHelpLines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
-    if (!MainForm->SaveNodeSettingsTree(MainForm->TreeInputHelp)) {
+    if (!DataMdl->Node().SaveNodeSettingsTree(DataMdl->Node().TreeInputHelp)) {
         if (row.State() == dsEdit)
             row.Cancel();
         return;
@@ -342,7 +344,7 @@ void TFormGridInputHlpSet::ButtonOkClick()
     // The open grid takes the new help and pick lists at once.
     TMainForm& main = *MainForm;
     main.ReadSelItems();
-    const bool hasHelp = main.TreeInputHelp->Items()->Count() > 0;
+    const bool hasHelp = main.TreeInputHelp()->Items()->Count() > 0;
     main.DBGridSel->setVisible(hasHelp);
     main.HookMasterGridInputHelp(hasHelp);
     accept();
@@ -359,7 +361,7 @@ void TFormGridInputHlpSet::FormClose()
         return;
     // Nothing of the dialog stays: the staged SQLList changes are dropped and
     // the tree is read again as stored.
-    MainForm->CancelNodeSettingsEdit();
-    GuardedCall([] { MainForm->LoadNodeSettingsTree(MainForm->TreeInputHelp); });
+    DataMdl->Node().CancelNodeSettingsEdit();
+    GuardedCall([] { DataMdl->Node().LoadNodeSettingsTree(DataMdl->Node().TreeInputHelp); });
     saved_ = true;
 }

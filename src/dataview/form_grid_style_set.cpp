@@ -1,12 +1,12 @@
 #include "dataview/form_grid_style_set.h"
 
-#include "core/app_startup.h"
+#include "platform/exception_path.h"
 #include "core/data_module.h"
 #include "core/main_window.h"
 #include "core/system_info.h"
-#include "dataview/db_navigator.h"
+#include "platform/db_controls/db_navigator.h"
 #include "dataview/node_settings_ui.h"
-#include "dataview/node_staging.h"
+#include "core/node_staging.h"
 #include "platform/components/persistent_types.h"
 #include "platform/dialogs/dialog_service.h"
 #include "platform/grid/db_grid_eh.h"
@@ -838,7 +838,7 @@ void TFormGridStyleSet::ButtonColProResetClick()
             break;
         }
     if (column)
-        m.TreeDBGridPro->Items()->Delete(column);
+        m.TreeDBGridPro()->Items()->Delete(column);
 }
 
 // ---------------------------------------------------------------------------
@@ -960,7 +960,7 @@ void TFormGridStyleSet::ComboBoxSepcFieldNameChange()
 void TFormGridStyleSet::ButtonOKClick()
 {
     EditMaskExit();
-    if (!mainForm().SaveNodeSettingsTree(mainForm().TreeDBGridPro))
+    if (!mainForm().SaveNodeSettingsTree(mainForm().TreeDBGridPro()))
         return;
     closed_ = true;
     accept();

@@ -1,6 +1,6 @@
 #include "dataview/form_save_as.h"
 
-#include "core/app_startup.h"
+#include "platform/exception_path.h"
 #include "core/data_module.h"
 #include "core/system_info.h"
 #include "dataview/node_settings_ui.h"

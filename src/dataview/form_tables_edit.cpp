@@ -1,12 +1,12 @@
 #include "dataview/form_tables_edit.h"
 
-#include "core/app_startup.h"
+#include "platform/exception_path.h"
 #include "core/data_module.h"
-#include "core/main_window.h"
+#include "core/frame_access.h"
 #include "core/schema.h"
 #include "core/schema_target_connection.h"
-#include "dataview/dataset_grid_model.h"
-#include "dataview/db_navigator.h"
+#include "platform/grid/dataset_grid_model.h"
+#include "platform/db_controls/db_navigator.h"
 #include "dataview/table_structure.h"
 #include "platform/db/ado.h"
 #include "platform/dialogs/dialog_service.h"
@@ -189,7 +189,7 @@ void TFormTablesEdit::FormShow()
 {
     // The structure work table is tried once; the node's data closes, as
     // its table may change here.
-    MainForm->SetKeyboardLayout();
+    SetKeyboardLayout();
     DataMdl->TableStru->Open();
     DataMdl->TableStru->Close();
     DataMdl->Tabledoc->Close();

@@ -1,12 +1,12 @@
 #include "dataview/form_tree_group.h"
 
-#include "core/app_startup.h"
+#include "platform/exception_path.h"
 #include "core/data_module.h"
 #include "core/main_window.h"
 #include "dataview/node_statement.h"
 #include "platform/db/ado.h"
 #include "platform/errors.h"
-#include "rules/sql_text.h"
+#include "core/sql_text.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,4 +1,5 @@
 #include "dataview/grid_filter_tools.h"
+#include "core/node_memo.h"
 
 #include "core/data_module.h"
 #include "core/system_info.h"

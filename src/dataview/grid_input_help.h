@@ -12,7 +12,7 @@
 // with one child naming the help rows' field copied into it). A detail
 // column's help comes from the detail-table settings.
 #include "platform/db/db_types.h"
-#include "rules/sql_text.h"
+#include "core/sql_text.h"
 
 #include <QList>
 #include <QPair>

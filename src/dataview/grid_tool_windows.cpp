@@ -1,6 +1,7 @@
 #include "dataview/grid_tool_windows.h"
 
-#include "core/app_startup.h"
+#include "platform/exception_path.h"
+#include "core/current_node.h"
 #include "core/data_module.h"
 #include "core/main_window.h"
 #include "core/system_info.h"
@@ -166,9 +167,9 @@ void TFormSequence::FormShow()
 {
     ComboBoxDataSet->clear();
     ComboBoxDataSet->addItem(QStringLiteral("(主表)"));
-    if (MainForm)
-        for (int i = 0; i < MainForm->GetCurDetailTablesCount(); ++i)
-            ComboBoxDataSet->addItem(MainForm->GetCurDetailTablesName(i));
+    if (DataMdl)
+        for (int i = 0; i < DataMdl->Node().GetCurDetailTablesCount(); ++i)
+            ComboBoxDataSet->addItem(DataMdl->Node().GetCurDetailTablesName(i));
     ComboBoxDataSet->setCurrentIndex(0);
     ComboBoxDataSetChange();
 }
@@ -316,9 +317,9 @@ TOKRightDlgGridPrint::TOKRightDlgGridPrint(QWidget* owner) : QDialog(owner)
     buttons->addStretch(1);
     layout->addLayout(buttons);
     ListBox1->addItem(QStringLiteral("(主表)"));
-    if (MainForm)
-        for (int i = 0; i < MainForm->GetCurDetailTablesCount(); ++i)
-            ListBox1->addItem(MainForm->GetCurDetailTablesPageCaption(MainForm->GetCurDetailTablesName(i)));
+    if (DataMdl)
+        for (int i = 0; i < DataMdl->Node().GetCurDetailTablesCount(); ++i)
+            ListBox1->addItem(DataMdl->Node().GetCurDetailTablesPageCaption(DataMdl->Node().GetCurDetailTablesName(i)));
     ListBox1->setCurrentRow(0);
     onClick(OKBtn, this, &TOKRightDlgGridPrint::OKBtnClick);
     onClick(CancelBtn, this, &TOKRightDlgGridPrint::CancelBtnClick);

@@ -1,6 +1,6 @@
 #include "dataview/input_help_panel.h"
 
-#include "core/app_startup.h"
+#include "platform/exception_path.h"
 #include "core/data_module.h"
 #include "dataview/drop_down_combo.h"
 #include "dataview/grid_input_help.h"

@@ -1,16 +1,17 @@
 // The node data page of the main window: building the page, opening the
 // node's data (UpdateDocTable), the node-settings readers and the detail pages.
-#include "core/app_startup.h"
+#include "platform/exception_path.h"
+#include "core/current_node.h"
 #include "core/data_module.h"
 #include "core/main_window.h"
 #include "core/node_power.h"
 #include "core/system_info.h"
 #include "dataview/data_view_state.h"
-#include "dataview/dataset_grid_model.h"
-#include "dataview/db_memo.h"
-#include "dataview/db_navigator.h"
+#include "platform/grid/dataset_grid_model.h"
+#include "platform/db_controls/db_memo.h"
+#include "platform/db_controls/db_navigator.h"
 #include "dataview/drop_down_combo.h"
-#include "dataview/node_staging.h"
+#include "core/node_staging.h"
 #include "dataview/node_statement.h"
 #include "platform/components/persistent_types.h"
 #include "platform/db/ado.h"
@@ -317,15 +318,15 @@ void TMainForm::UpdateDocTable()
 // ---------------------------------------------------------------------------
 void TMainForm::ReadCV()
 {
-    CalcRuleLines = memoLines(CurrentTemplateText(QStringLiteral("RecC")));
-    ValidRuleLines = memoLines(CurrentTemplateText(QStringLiteral("RecV")));
+    DataMdl->Node().CalcRuleLines = memoLines(CurrentTemplateText(QStringLiteral("RecC")));
+    DataMdl->Node().ValidRuleLines = memoLines(CurrentTemplateText(QStringLiteral("RecV")));
 }
 
 void TMainForm::ReadInputHlp()
 {
     // A stream that cannot be read leaves what was read; the node still opens.
     try {
-        LoadNodeSettingsTree(TreeInputHelp);
+        LoadNodeSettingsTree(TreeInputHelp());
     } catch (const Exception&) {
     }
 }
@@ -333,7 +334,7 @@ void TMainForm::ReadInputHlp()
 void TMainForm::ReadDBGridPro()
 {
     try {
-        LoadNodeSettingsTree(TreeDBGridPro);
+        LoadNodeSettingsTree(TreeDBGridPro());
     } catch (const Exception&) {
     }
 }
@@ -370,10 +371,10 @@ QString TMainForm::GetControlName(const QString& ClassName, QObject* Owner) cons
 void TMainForm::RefreshDetailTable()
 {
     DeleteExistDetailTable();
-    TreeViewDetailTable->Items()->Clear();
+    TreeViewDetailTable()->Items()->Clear();
     if (!CurrentTemplateValue(QStringLiteral("DetailTable")).isValid())
         return;
-    LoadNodeSettingsTree(TreeViewDetailTable);
+    LoadNodeSettingsTree(TreeViewDetailTable());
     ShowAllDetaliTables();
 }
 

@@ -1,8 +1,8 @@
 // The launchers of the node data page's editors: the record filter, field
 // filter and field calculator editors, the compound filter window and the
 // calculation and validation rule editor, with their menu items and buttons.
-#include "core/app_startup.h"
 #include "core/data_module.h"
+#include "core/node_memo.h"
 #include "core/main_window.h"
 #include "core/modal_form.h"
 #include "core/node_commands.h"

@@ -2,13 +2,14 @@
 // record and field filters, the field calculators, the quick filter bar and
 // the buttons that cancel sorting and filtering. Filters and sorting act on
 // the data set in memory; only the field calculators write to the database.
-#include "core/app_startup.h"
+#include "platform/exception_path.h"
+#include "core/node_memo.h"
 #include "core/data_module.h"
 #include "core/main_window.h"
 #include "core/system_info.h"
 #include "dataview/data_view_state.h"
-#include "dataview/dataset_grid_model.h"
-#include "dataview/db_memo.h"
+#include "platform/grid/dataset_grid_model.h"
+#include "platform/db_controls/db_memo.h"
 #include "dataview/drop_down_combo.h"
 #include "dataview/grid_filter_tools.h"
 #include "dataview/node_filters.h"

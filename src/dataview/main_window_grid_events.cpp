@@ -3,13 +3,13 @@
 // list DBGridSel below the grids that offers rows of a help table or query
 // for the current column, narrows as the user types and fills the current
 // record's fields from the row picked.
-#include "core/app_startup.h"
+#include "platform/exception_path.h"
 #include "core/data_module.h"
 #include "core/main_window.h"
 #include "core/system_info.h"
 #include "dataview/data_view_state.h"
-#include "dataview/dataset_grid_model.h"
-#include "dataview/db_memo.h"
+#include "platform/grid/dataset_grid_model.h"
+#include "platform/db_controls/db_memo.h"
 #include "dataview/grid_input_help.h"
 #include "platform/components/persistent_types.h"
 #include "platform/db/ado.h"
@@ -214,7 +214,7 @@ void TMainForm::HookMasterGridInputHelp(bool hasHelp)
 // ---------------------------------------------------------------------------
 void TMainForm::DBGridDocsEnter()
 {
-    if (TreeInputHelp->Items()->Count() > 0)
+    if (TreeInputHelp()->Items()->Count() > 0)
         dataViewState->GridSelForDetail = false;
     DBGridDocsColEnter();
     SystemInfo.CurGrid = DBGridDocs;
@@ -293,7 +293,7 @@ std::optional<GridInputHelp> masterHelp(TMainForm& f, const QString& field)
 {
     if (field.isEmpty())
         return std::nullopt;
-    return ReadMasterInputHelp(*f.TreeInputHelp->Items(), field, [&f](TTreeNode* n) { return f.GetNodeSQL(n); });
+    return ReadMasterInputHelp(*f.TreeInputHelp()->Items(), field, [&f](TTreeNode* n) { return f.GetNodeSQL(n); });
 }
 
 std::optional<GridInputHelp> detailHelp(TMainForm& f, const QString& field)
@@ -447,7 +447,7 @@ void TMainForm::DBGridDocsKeyUp(int& Key, Qt::KeyboardModifiers)
     if (IsNonNarrowingKey(keyNumber(Key)))
         return;
     if (!field || !DBGridDocs->EditorMode() ||
-        !FindMasterInputHelpNode(*TreeInputHelp->Items(), DBGridDocs->SelectedFieldName()))
+        !FindMasterInputHelpNode(*TreeInputHelp()->Items(), DBGridDocs->SelectedFieldName()))
         return;
     const QString text = DBGridDocs->InplaceEditorText();
     DBGridSelFilt(text);

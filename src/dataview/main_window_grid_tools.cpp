@@ -1,6 +1,7 @@
 // The grid tools of the main window: the sequence fill, the column choice,
 // the grid context menu, the grid print preview and the export of a grid.
-#include "core/app_startup.h"
+#include "core/app_paths.h"
+#include "platform/exception_path.h"
 #include "core/data_module.h"
 #include "core/main_window.h"
 #include "core/modal_form.h"

@@ -1,6 +1,7 @@
 // The library tools of the main window: the SQL command window, the table
 // manager and the Access conversion.
-#include "core/app_startup.h"
+#include "core/app_paths.h"
+#include "platform/exception_path.h"
 #include "core/data_module.h"
 #include "core/main_window.h"
 #include "core/modal_form.h"
@@ -39,7 +40,7 @@ void TMainForm::MenuTablesEditClick()
     // emptied first, whatever the editor then does.
     const bool nodeWasOpen = DataMdl->Tabledoc->Active();
     DeleteExistDetailTable();
-    TreeViewDetailTable->Items()->Clear();
+    TreeViewDetailTable()->Items()->Clear();
     for (QComboBox* box : {ComboBoxRecordFilt, ComboBoxFieldFilt, ComboBoxFieldsoOption})
         box->clear();
     DBGridDocs->Columns.Clear();

@@ -4,7 +4,6 @@
 // dialogs, and copying designs to other nodes.
 #include "dataview/node_settings_commands.h"
 
-#include "core/app_startup.h"
 #include "core/data_module.h"
 #include "core/main_window.h"
 #include "core/modal_form.h"
@@ -18,7 +17,7 @@
 #include "dataview/form_grid_style_set.h"
 #include "dataview/form_save_as.h"
 #include "params/para_form.h"
-#include "params/parameter_table.h"
+#include "core/parameter_table.h"
 #include "platform/dialogs/dialog_service.h"
 #include "platform/rtf/rtf.h"
 #include "tree/main_window_tree.h"

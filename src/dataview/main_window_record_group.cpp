@@ -1,7 +1,7 @@
 // The main window's side of the record grouping window: the command that
 // shows it and the check after every node opening that refreshes, creates or
 // closes it.
-#include "core/app_startup.h"
+#include "platform/exception_path.h"
 #include "core/data_module.h"
 #include "core/main_window.h"
 #include "dataview/form_tree_group.h"

@@ -5,7 +5,7 @@
 #include "core/schema.h"
 #include "core/schema_target_connection.h"
 #include "platform/db/ado.h"
-#include "rules/script_completion.h"
+#include "core/script_completion.h"
 #include "tree/main_window_tree.h"
 
 #include <Qsci/qscilexerpascal.h>

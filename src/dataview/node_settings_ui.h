@@ -2,7 +2,7 @@
 // Pieces the node settings windows share: the developer's view of the whole
 // information tree, moving the current node row, table lists without the
 // system tables, list and combo helpers.
-#include "core/app_startup.h"
+#include "platform/exception_path.h"
 #include "rules/sql_script_editor.h"
 
 #include <QHash>

@@ -2,7 +2,7 @@
 // The statement of a node's data: the parameter scan that asks the values of
 // the markers a stored statement list still holds, and the small runner and
 // detail data sets the node page uses.
-#include "rules/sql_text.h"
+#include "core/sql_text.h"
 
 #include <QString>
 #include <functional>

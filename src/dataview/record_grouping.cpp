@@ -1,4 +1,5 @@
 #include "dataview/record_grouping.h"
+#include "core/node_memo.h"
 
 #include "core/schema.h"
 #include "dataview/node_filters.h"

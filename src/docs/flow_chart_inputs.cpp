@@ -9,7 +9,7 @@
 #include "inputwindow/input_help.h"
 #include "platform/components/components.h"
 #include "platform/components/persistent_types.h"
-#include "tree/property_tree.h"
+#include "core/property_tree.h"
 
 #include <memory>
 

@@ -8,12 +8,12 @@
 #include "platform/components/components.h"
 #include "platform/components/persistent_types.h"
 #include "platform/db/ado.h"
-#include "rules/sql_proc_list.h"
-#include "tree/component_stream.h"
-#include "tree/dataset_proc_settings.h"
-#include "tree/detail_table_tree.h"
+#include "core/sql_proc_list.h"
+#include "platform/components/component_stream.h"
+#include "core/dataset_proc_settings.h"
+#include "core/detail_table_tree.h"
 #include "tree/main_window_tree.h"
-#include "tree/property_tree.h"
+#include "core/property_tree.h"
 
 #include <QTreeWidget>
 #include <memory>

@@ -1,6 +1,8 @@
 #include "exchange/exchange_controller.h"
 
 #include "core/main_window.h"
+#include "core/modal_form.h"
+#include "exchange/form_data_exchange.h"
 
 // Each area replaces its notes below with a call into its own window or
 // runner as it is built.
@@ -19,14 +21,23 @@ void ExchangeController::ShowUpdateDatabaseWindow() { NoteWindowUnavailable(form
 void ExchangeController::ShowFormGridAndExcel() { NoteWindowUnavailable(form_, QStringLiteral("与Excel文件交换数据")); }
 
 // Local and remote exchanges.
-void ExchangeController::ShowFormDataExchange() { NoteWindowUnavailable(form_, QStringLiteral("数据交换设置")); }
+void ExchangeController::ShowFormDataExchange()
+{
+    ShowReleasedModal(FormDataExchange, &form_);
+    // The group menu shows the groups as the window left them.
+    form_.AppendAutoExchMenu();
+}
 void ExchangeController::ShowFormDataExchangeForClient()
 {
     NoteWindowUnavailable(form_, QStringLiteral("远程自动数据交换设置"));
 }
 void ExchangeController::RunExchangeGroup(const QString& group, bool remote)
 {
-    NoteWindowUnavailable(form_, (remote ? QStringLiteral("远程交换 [%1] ") : QStringLiteral("自动交换 [%1] ")).arg(group));
+    if (remote) {
+        NoteWindowUnavailable(form_, QStringLiteral("远程交换 [%1] ").arg(group));
+        return;
+    }
+    RunExchangeGroupInStrip(&form_, group);
 }
 
 void SetupExchangeCommands(TMainForm& form) { form.Exchange = std::make_unique<ExchangeController>(form); }

@@ -6,6 +6,7 @@
 // functions; data bindings are kept in each control's Hint (the binding hint,
 // "(主表);Field" or "DetailTable;Field") because a stored design keeps no
 // DataField.
+#include "inputdesign/design_format.h"
 #include "platform/components/persistent_types.h"
 
 #include <QByteArray>
@@ -51,48 +52,6 @@ void ClearInputDesign(const InputDesignParts& parts);
 // Record 5 (the input-help tree's stream) read by skipping records 1 to 4 by
 // their byte counts; empty when the blob ends after record 4.
 QByteArray InputHelpRecordOfDesign(const QByteArray& blob);
-
-// ---------------------------------------------------------------- bindings
-
-// The classes whose binding is a data source and a field, and those whose
-// binding is a data source only.
-bool IsDesignDataControl(const TComponent* c);
-bool IsDesignGridOrNavigator(const TComponent* c);
-
-// The data sources a design's hints resolve to.
-struct DesignBindingContext {
-    TDataSource* Master = nullptr;  // DocSource over Tabledoc
-    QStringList DetailTables;  // the node's detail tables in list order
-    // The run-time data source of a detail table (nullptr when none).
-    std::function<TDataSource*(const QString& table)> DetailSource;
-    // The input window also reads the node's own table name as the master.
-    QString OwnTableName;
-};
-
-// The table part of a hint: the text before its last ";"; empty for a hint
-// without ";".
-QString HintTablePart(const QString& hint);
-// The field of a hint: none for "" and ";", the text after the last ";",
-// or the whole hint when it has no ";".
-QString HintToFieldName(const QString& hint);
-// The data source of a hint; the master for anything that names no detail
-// table with a data source.
-TDataSource* HintToDataSource(const QString& hint, const DesignBindingContext& context);
-// The hint of a binding: the bare field without a data source; "(主表);" +
-// field for the master; the first detail table (list order, exact) whose data
-// set carries that name; for any other data source the table part of
-// `previousHint` when it has one, else the bare field.
-QString DAndFToHint(const TDataSource* source, const QString& field, const DesignBindingContext& context,
-                    const QString& previousHint = QString());
-
-// The data source and field of a design control.
-TDataSource* DesignControlDataSource(const TComponent* c);
-QString DesignControlDataField(const TComponent* c);
-void SetDesignControlDataSource(TComponent* c, TDataSource* source);
-void SetDesignControlDataField(TComponent* c, const QString& field);
-// Binds a control from its hint: the data source always (master when the hint
-// gives none); for data controls the field when the data set has it.
-void BindDesignControlFromHint(TComponent* c, const DesignBindingContext& context);
 
 // ---------------------------------------------------------------- grids
 

@@ -1,6 +1,6 @@
 #include "inputdesign/design_panel_settings.h"
 
-#include "core/app_startup.h"
+#include "platform/exception_path.h"
 #include "inputdesign/design_surface.h"
 #include "platform/components/persistent_types.h"
 #include "platform/components/views.h"

@@ -2,9 +2,10 @@
 // designer's design.
 #include "inputdesign/form_edit_contro_setup.h"
 
-#include "core/app_startup.h"
+#include "platform/exception_path.h"
+#include "core/current_node.h"
 #include "core/data_module.h"
-#include "core/main_window.h"
+#include "core/frame_access.h"
 #include "core/system_info.h"
 #include "inputdesign/design_panel_settings.h"
 #include "inputdesign/design_surface.h"
@@ -344,8 +345,8 @@ bool TFormEditControSetup::eventFilter(QObject* watched, QEvent* e)
 
 void TFormEditControSetup::FormActivate()
 {
-    if (MainForm)
-        MainForm->SetKeyboardLayout();
+    if (MainFormWidget())
+        SetKeyboardLayout();
 }
 
 // ---------------------------------------------------------------------------
@@ -568,9 +569,9 @@ void TFormEditControSetup::ComboBoxDBCtrlGridDatasetEnter()
     const bool wasFilling = std::exchange(filling_, true);
     ComboBoxDBCtrlGridDataset->clear();
     ComboBoxDBCtrlGridDataset->addItem(QStringLiteral("(主表)"));
-    if (MainForm)
-        for (int i = 0, n = MainForm->GetCurDetailTablesCount(); i < n; ++i)
-            ComboBoxDBCtrlGridDataset->addItem(MainForm->GetCurDetailTablesName(i));
+    if (DataMdl)
+        for (int i = 0, n = DataMdl->Node().GetCurDetailTablesCount(); i < n; ++i)
+            ComboBoxDBCtrlGridDataset->addItem(DataMdl->Node().GetCurDetailTablesName(i));
     ComboBoxDBCtrlGridDataset->setCurrentIndex(current.isEmpty() ? -1 : ComboBoxDBCtrlGridDataset->findText(current));
     filling_ = wasFilling;
 }

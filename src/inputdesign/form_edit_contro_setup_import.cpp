@@ -3,10 +3,11 @@
 // a tab page or in the row of the control grid.
 #include "inputdesign/form_edit_contro_setup.h"
 
-#include "core/app_startup.h"
+#include "platform/exception_path.h"
+#include "core/current_node.h"
 #include "core/data_module.h"
 #include "core/main_window.h"
-#include "dataview/dataset_grid_model.h"
+#include "platform/grid/dataset_grid_model.h"
 #include "inputdesign/design_blob.h"
 #include "inputdesign/design_surface_view.h"
 #include "inputdesign/form_input_design.h"
@@ -101,9 +102,9 @@ void TFormEditControSetup::fillImportLists()
     ComboBoxPostion->setCurrentIndex(0);
     ComboBoxDataSet->clear();
     ComboBoxDataSet->addItem(QStringLiteral("(主表)"));
-    if (MainForm)
-        for (int i = 0, n = MainForm->GetCurDetailTablesCount(); i < n; ++i)
-            ComboBoxDataSet->addItem(MainForm->GetCurDetailTablesName(i));
+    if (DataMdl)
+        for (int i = 0, n = DataMdl->Node().GetCurDetailTablesCount(); i < n; ++i)
+            ComboBoxDataSet->addItem(DataMdl->Node().GetCurDetailTablesName(i));
     ComboBoxDataSet->setCurrentIndex(0);
     CheckBoxFromGridClick();
 }

@@ -1,6 +1,6 @@
 #include "inputdesign/form_exe_info.h"
 
-#include "core/app_startup.h"
+#include "platform/exception_path.h"
 #include "core/main_window.h"
 #include "core/modal_form.h"
 #include "inputdesign/form_input_design.h"

@@ -1,9 +1,10 @@
 // The grid settings dialogs of the input-form designer.
 #include "inputdesign/form_grid_style_set_for_input.h"
 
-#include "core/app_startup.h"
+#include "platform/exception_path.h"
+#include "core/current_node.h"
 #include "core/data_module.h"
-#include "core/main_window.h"
+#include "core/frame_access.h"
 #include "core/schema.h"
 #include "inputdesign/design_blob.h"
 #include "inputdesign/design_surface.h"
@@ -496,7 +497,7 @@ QString GridStyleSetForInput::GetCurDetailTablesInputHelpFieldHelpTableName(cons
     if (!key || key->Count() != 1)
         return QString();
     TTreeNode* value = key->Item(0);
-    return value->Text == QLatin1String(":SQL") && MainForm ? MainForm->GetNodeSQL(value) : value->Text;
+    return value->Text == QLatin1String(":SQL") && DataMdl ? DataMdl->Node().GetNodeSQL(value) : value->Text;
 }
 
 QString GridStyleSetForInput::GetCurDetailTablesInputHelpFieldHelpFieldName(const QString& Name, const QString& Field)
@@ -573,8 +574,8 @@ void GridStyleSetForInput::SetCurDetailTablesInputHelpFieldHelpTableName(const Q
         return;
     TTreeNodes* items = designer_->TreeInputHelp->Items();
     TTreeNode* value = key->Count() == 1 ? key->Item(0) : items->AddChild(key, QString());
-    if (IsSelectSource(Source) && MainForm) {
-        MainForm->SetNodeSQL(value, Source.trimmed());
+    if (IsSelectSource(Source) && MainFormWidget()) {
+        DataMdl->Node().SetNodeSQL(value, Source.trimmed());
     } else {
         value->Text = Source;
         items->NodesChanged();

@@ -4,8 +4,10 @@
 #include "inputdesign/form_input_design.h"
 #include "inputdesign/design_panel_settings.h"
 
-#include "core/app_startup.h"
+#include "platform/exception_path.h"
+#include "core/current_node.h"
 #include "core/data_module.h"
+#include "core/frame_access.h"
 #include "core/main_window.h"
 #include "core/system_info.h"
 #include "inputdesign/design_surface_view.h"
@@ -15,7 +17,7 @@
 #include "platform/db/ado.h"
 #include "platform/dialogs/dialog_service.h"
 #include "platform/web/web_browser.h"
-#include "tree/sql_store.h"
+#include "core/sql_store.h"
 
 #include <QButtonGroup>
 #include <QDir>
@@ -256,7 +258,7 @@ void TFormInputDesign::FormShow()
 void TFormInputDesign::FormActivate()
 {
     if (MainForm)
-        MainForm->SetKeyboardLayout();
+        SetKeyboardLayout();
 }
 
 bool TFormInputDesign::event(QEvent* e)
@@ -513,7 +515,7 @@ TTreeNode* TFormInputDesign::GetNodeOfTableORSQL(const QString& Key) const
         TTreeNode* root = items->TopItem(i);
         if (root->Text == Key)
             return root;
-        if (root->Text == QLatin1String(":SQL") && MainForm && MainForm->GetNodeSQL(root) == Key)
+        if (root->Text == QLatin1String(":SQL") && DataMdl && DataMdl->Node().GetNodeSQL(root) == Key)
             return root;
     }
     return nullptr;

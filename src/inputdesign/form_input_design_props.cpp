@@ -3,9 +3,9 @@
 // the control at once, the selected-object list and the panel's layout.
 #include "inputdesign/form_input_design.h"
 
-#include "core/app_startup.h"
+#include "platform/exception_path.h"
 #include "core/data_module.h"
-#include "core/main_window.h"
+#include "core/frame_access.h"
 #include "core/system_info.h"
 #include "dataview/drop_down_combo.h"
 #include "inputdesign/design_binding.h"

@@ -1,9 +1,10 @@
 // The input-help settings of one designed edit.
 #include "inputdesign/form_input_hlp_set.h"
 
-#include "core/app_startup.h"
+#include "platform/exception_path.h"
+#include "core/current_node.h"
 #include "core/data_module.h"
-#include "core/main_window.h"
+#include "core/frame_access.h"
 #include "core/schema.h"
 #include "core/system_info.h"
 #include "inputdesign/design_blob.h"
@@ -13,7 +14,7 @@
 #include "platform/components/persistent_types.h"
 #include "platform/db/ado.h"
 #include "platform/dialogs/dialog_service.h"
-#include "rules/script_completion.h"
+#include "core/script_completion.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -195,7 +196,7 @@ void TFormInputHlpSet::FormShow()
             if (i >= 0)
                 ComboBoxSelTableChange();
         } else {
-            EditSQL->setText(MainForm ? MainForm->GetNodeSQL(root->Item(0)) : source);
+            EditSQL->setText(DataMdl ? DataMdl->Node().GetNodeSQL(root->Item(0)) : source);
             ButtonUseSQLClick();
         }
         const int key = ComboBoxSelField->findText(root->Item(1)->Text, Qt::MatchExactly | Qt::MatchCaseSensitive);
@@ -331,8 +332,8 @@ void TFormInputHlpSet::ButtonOkClick()
             QTableWidgetItem* by = StringGridFieldsRep->item(row, 1);
             items->AddChild(pair, by ? by->text() : QString());
         }
-        if (table.isEmpty() && MainForm)
-            MainForm->SetNodeSQL(source, sql);
+        if (table.isEmpty() && MainFormWidget())
+            DataMdl->Node().SetNodeSQL(source, sql);
     }
     close();
 }

@@ -1,12 +1,14 @@
 #include "inputdesign/help_source.h"
 
+#include "core/current_node.h"
 #include "core/data_module.h"
-#include "core/main_window.h"
+#include "core/frame_access.h"
+#include "core/system_info.h"
 #include "core/schema.h"
 #include "dataview/grid_input_help.h"
 #include "platform/db/ado.h"
 #include "platform/dialogs/dialog_service.h"
-#include "rules/sql_text.h"
+#include "core/sql_text.h"
 
 #include <QComboBox>
 #include <QHeaderView>
@@ -75,9 +77,9 @@ bool OpenHelpSourceStatement(const QString& text, TDataSet* own, QStringList& fi
         return false;
     // Every value is bound, never written into the statement.
     QList<TDataSet*> lookup{own, DataMdl->Tabledoc};
-    if (MainForm)
-        for (int i = 0, n = MainForm->GetCurDetailTablesCount(); i < n; ++i)
-            lookup << DataMdl->FindDetailAdoTable(MainForm->GetCurDetailTablesName(i));
+    if (DataMdl)
+        for (int i = 0, n = DataMdl->Node().GetCurDetailTablesCount(); i < n; ++i)
+            lookup << DataMdl->FindDetailAdoTable(DataMdl->Node().GetCurDetailTablesName(i));
     BoundHelpStatement bound = BindHelpStatement(command, lookup);
     if (!bound.ok()) {
         rows.setCommandText(QString());
@@ -85,8 +87,8 @@ bool OpenHelpSourceStatement(const QString& text, TDataSet* own, QStringList& fi
                    MB_OK | MB_ICONINFORMATION);
         return false;
     }
-    if (MainForm)
-        MainForm->UpdateSQLConstValue(bound.statement);
+    if (MainFormWidget())
+        ::UpdateSQLConstValue(bound.statement, SystemInfo.UserName);
     rows.setCommandText(bound.statement.sql);
     ApplyBoundValues(rows.Parameters, bound.statement);
     rows.Open();

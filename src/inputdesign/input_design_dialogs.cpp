@@ -2,7 +2,7 @@
 // container's object while designing.
 #include "inputdesign/input_design_dialogs.h"
 
-#include "core/main_window.h"
+#include "core/frame_access.h"
 #include "inputdesign/form_edit_contro_setup.h"
 #include "inputdesign/form_grid_style_set_for_input.h"
 #include "inputdesign/form_input_design.h"
@@ -25,8 +25,8 @@ void showOnce(Dialog*& global, TFormInputDesign* designer, bool centreOnMainWind
         global = new Dialog(designer);
     Dialog* dialog = global;
     dialog->FormShow();
-    if (centreOnMainWindow && MainForm)
-        dialog->move(MainForm->geometry().center() - dialog->rect().center());
+    if (centreOnMainWindow && MainFormWidget())
+        dialog->move(MainFormWidget()->geometry().center() - dialog->rect().center());
     Dialogs().showModal(*dialog);
     global = nullptr;
     delete dialog;

@@ -1,7 +1,8 @@
 #include "inputdesign/input_design_store.h"
 
+#include "core/current_node.h"
 #include "core/data_module.h"
-#include "core/main_window.h"
+#include "core/frame_access.h"
 #include "core/system_info.h"
 #include "platform/dialogs/dialog_service.h"
 
@@ -14,9 +15,9 @@ DesignBindingContext CurrentDesignBindingContext(bool inputWindow)
         c.Master = DataMdl->DocSource;
         c.DetailSource = [](const QString& table) { return DataMdl ? DataMdl->GetDetailDataSource(table) : nullptr; };
     }
-    if (MainForm)
-        for (int i = 0, n = MainForm->GetCurDetailTablesCount(); i < n; ++i)
-            c.DetailTables << MainForm->GetCurDetailTablesName(i);
+    if (DataMdl)
+        for (int i = 0, n = DataMdl->Node().GetCurDetailTablesCount(); i < n; ++i)
+            c.DetailTables << DataMdl->Node().GetCurDetailTablesName(i);
     if (inputWindow)
         c.OwnTableName = CurrentTemplateText(QStringLiteral("TableName"));
     return c;

@@ -2,11 +2,12 @@
 // read-only synchronisation and the centring of the design panel.
 #include "inputwindow/form_input.h"
 
-#include "core/app_startup.h"
+#include "platform/exception_path.h"
 #include "core/data_module.h"
+#include "core/frame_access.h"
 #include "core/main_window.h"
 #include "core/system_info.h"
-#include "dataview/db_navigator.h"
+#include "platform/db_controls/db_navigator.h"
 #include "dataview/form_tree_group.h"
 #include "dataview/grid_input_help.h"
 #include "inputdesign/input_design_store.h"
@@ -806,7 +807,7 @@ void TFormInput::FormActivate()
     if (height() >= screen.height() - 20 || width() >= screen.width() - 20)
         showMaximized();
     if (MainForm)
-        MainForm->SetKeyboardLayout();
+        SetKeyboardLayout();
     auto* pic = SubObject<TPicture>(InputBackGround, QStringLiteral("Picture"));
     if (pic && pic->IsEmpty() && !SystemInfo.InputBackImage.isEmpty() && QFileInfo(SystemInfo.InputBackImage).isFile()) {
         QFile f(SystemInfo.InputBackImage);

@@ -7,7 +7,7 @@
 // navigator handlers, the date pickers, the rule check on leaving an edit and
 // the closing sequence.
 #include "inputdesign/design_blob.h"
-#include "rules/sql_text.h"
+#include "core/sql_text.h"
 
 #include <QDialog>
 #include <QPointer>

@@ -2,12 +2,14 @@
 // check on leaving an edit, the closing sequence and the opening command.
 #include "inputwindow/form_input.h"
 
-#include "core/app_startup.h"
+#include "platform/exception_path.h"
+#include "core/current_node.h"
 #include "core/data_module.h"
+#include "core/frame_access.h"
 #include "core/main_window.h"
 #include "core/node_power.h"
 #include "core/system_info.h"
-#include "dataview/db_navigator.h"
+#include "platform/db_controls/db_navigator.h"
 #include "dataview/form_tree_group.h"
 #include "inputwindow/help_grid_form.h"
 #include "platform/components/data_views.h"
@@ -207,7 +209,7 @@ void TFormInput::MenuItemSelecedAddRecClick()
 void TFormInput::PanelInputDesignEnter()
 {
     if (MainForm)
-        MainForm->SetKeyboardLayout();
+        SetKeyboardLayout();
 }
 
 // ---------------------------------------------------------------- closing
@@ -218,8 +220,8 @@ void TFormInput::postPending(bool cancelInstead)
     if (cancelInstead) {
         if (editing(doc))
             doc->Cancel();
-        for (int i = 0, n = MainForm ? MainForm->GetCurDetailTablesCount() : 0; i < n; ++i)
-            if (TADODataSet* d = DataMdl->FindDetailAdoTable(MainForm->GetCurDetailTablesName(i)); editing(d))
+        for (int i = 0, n = DataMdl ? DataMdl->Node().GetCurDetailTablesCount() : 0; i < n; ++i)
+            if (TADODataSet* d = DataMdl->FindDetailAdoTable(DataMdl->Node().GetCurDetailTablesName(i)); editing(d))
                 d->Cancel();
         return;
     }
@@ -267,8 +269,8 @@ bool TFormInput::FormClose()
         ok = GuardedCall([this] { postPending(false); });
     } else {
         bool pending = editing(DataMdl->Tabledoc);
-        for (int i = 0, n = MainForm ? MainForm->GetCurDetailTablesCount() : 0; i < n; ++i)
-            pending = pending || editing(DataMdl->FindDetailAdoTable(MainForm->GetCurDetailTablesName(i)));
+        for (int i = 0, n = DataMdl ? DataMdl->Node().GetCurDetailTablesCount() : 0; i < n; ++i)
+            pending = pending || editing(DataMdl->FindDetailAdoTable(DataMdl->Node().GetCurDetailTablesName(i)));
         if (pending) {
             const bool save = MessageBox(QStringLiteral("尚有数据还未保存，是否保存？"), QStringLiteral("保存数据提示"),
                                          MB_YESNO | MB_ICONQUESTION) == IDYES;
@@ -297,7 +299,7 @@ bool TFormInput::FormClose()
         DataMdl->ADODataSetother->Close();
     if (FormTreeGroup && MainForm && FormTreeGroup->parentWidget() != MainForm) {
         FormTreeGroup->setParent(MainForm, Qt::Tool);
-        FormTreeGroup->setGeometry(MainForm->x() + MainForm->width() - 145 - 22, MainForm->y() + 72, 145, 286);
+        FormTreeGroup->setGeometry(MainForm->x() + MainFormWidget()->width() - 145 - 22, MainForm->y() + 72, 145, 286);
         if (FormTreeGroup->PanelSetup)
             FormTreeGroup->PanelSetup->show();
         FormTreeGroup->show();

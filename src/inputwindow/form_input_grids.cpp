@@ -3,11 +3,12 @@
 // picking and filling, and Enter walking the columns.
 #include "inputwindow/form_input.h"
 
-#include "core/app_startup.h"
+#include "platform/exception_path.h"
+#include "core/current_node.h"
 #include "core/data_module.h"
-#include "core/main_window.h"
+#include "core/frame_access.h"
 #include "core/system_info.h"
-#include "dataview/db_navigator.h"
+#include "platform/db_controls/db_navigator.h"
 #include "dataview/grid_input_help.h"
 #include "inputwindow/help_grid_form.h"
 #include "inputwindow/input_help.h"
@@ -42,7 +43,7 @@ bool isMemo(const TField* f)
 
 NodeSqlReader nodeSqlReader()
 {
-    return [](TTreeNode* n) { return MainForm ? MainForm->GetNodeSQL(n) : QString(); };
+    return [](TTreeNode* n) { return DataMdl ? DataMdl->Node().GetNodeSQL(n) : QString(); };
 }
 
 TADODataSet& helpRows()
@@ -92,8 +93,8 @@ void TFormInput::DetailGridEnter(TControl* Sender)
                 GuardedCall([&] { DetailDBGridDocsColEnter(grid); });
         };
     }
-    if (MainForm)
-        MainForm->SetKeyboardLayout();
+    if (MainFormWidget())
+        SetKeyboardLayout();
 }
 
 void TFormInput::SetProcAndEvent(TControl* Grid)
@@ -128,15 +129,15 @@ void TFormInput::DetailDBGridDocsColEnter(TControl* Grid)
     TDataSet* ds = dataSetOf(Grid);
     if (SystemInfo.AutoEdit == 0 && !editing(ds))
         return;
-    if (MainForm)
-        MainForm->SetKeyboardLayout();
+    if (MainFormWidget())
+        SetKeyboardLayout();
     auto* view = qobject_cast<TDBGridEh*>(ViewOf(Grid));
     if (view && ds && ds->Active())
         if (TField* f = ds->FindField(view->SelectedFieldName()))
             view->setAttribute(Qt::WA_InputMethodEnabled, ImeModeForFieldType(f->DataType()) == GridImeMode::Open);
     DetailDBGridDocsColHelpSet(Grid);
-    if (MainForm)
-        MainForm->SetKeyboardLayout();
+    if (MainFormWidget())
+        SetKeyboardLayout();
 }
 
 void TFormInput::DetailDBGridDocsColHelpSet(TControl* Grid)
@@ -318,7 +319,7 @@ bool TFormInput::gridHasProcedures(const TDataSet* ds) const
         return false;
     }
     const auto* ado = dynamic_cast<const TCustomADODataSet*>(ds);
-    return ado && MainForm && !MainForm->GetCurDetailTablesAfterPostProc(ado->CommandText()).trimmed().isEmpty();
+    return ado && MainFormWidget() && !DataMdl->Node().GetCurDetailTablesAfterPostProc(ado->CommandText()).trimmed().isEmpty();
 }
 
 bool TFormInput::mayAppendTo(const TDataSet* ds) const

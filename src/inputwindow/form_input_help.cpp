@@ -4,11 +4,13 @@
 // lists, and the per-column help getters of the design's grids.
 #include "inputwindow/form_input.h"
 
-#include "core/app_startup.h"
+#include "platform/exception_path.h"
+#include "core/current_node.h"
 #include "core/data_module.h"
-#include "core/main_window.h"
+#include "core/frame_access.h"
+#include "core/sql_text.h"
 #include "core/system_info.h"
-#include "dataview/dataset_grid_model.h"
+#include "platform/grid/dataset_grid_model.h"
 #include "inputwindow/help_grid_form.h"
 #include "inputwindow/input_help.h"
 #include "platform/components/data_views.h"
@@ -52,7 +54,7 @@ TADODataSet& helpRows()
 
 NodeSqlReader nodeSqlReader()
 {
-    return [](TTreeNode* n) { return MainForm ? MainForm->GetNodeSQL(n) : QString(); };
+    return [](TTreeNode* n) { return DataMdl ? DataMdl->Node().GetNodeSQL(n) : QString(); };
 }
 
 void applyFilter(TDataSet& rows, const EditHelpFilter& f)
@@ -73,8 +75,8 @@ void applyFilter(TDataSet& rows, const EditHelpFilter& f)
 // Runs a statement on the help data set with its bound values.
 void openHelpRows(BoundSql statement)
 {
-    if (MainForm)
-        MainForm->UpdateSQLConstValue(statement);
+    if (MainFormWidget())
+        ::UpdateSQLConstValue(statement, SystemInfo.UserName);
     TADODataSet& rows = helpRows();
     rows.Close();
     rows.setCommandText(statement.sql);
@@ -229,8 +231,8 @@ void TFormInput::DBGridSelKeyUp()
 bool TFormInput::openHelpList(const QString& command, TDataSet* own)
 {
     QList<TDataSet*> others{DataMdl->Tabledoc};
-    for (int i = 0, n = MainForm ? MainForm->GetCurDetailTablesCount() : 0; i < n; ++i)
-        if (TADODataSet* d = DataMdl->FindDetailAdoTable(MainForm->GetCurDetailTablesName(i)))
+    for (int i = 0, n = DataMdl ? DataMdl->Node().GetCurDetailTablesCount() : 0; i < n; ++i)
+        if (TADODataSet* d = DataMdl->FindDetailAdoTable(DataMdl->Node().GetCurDetailTablesName(i)))
             others << d;
     const BoundHelpStatement bound = BindEditHelpStatement(command, own, others);
     if (!bound.ok()) {

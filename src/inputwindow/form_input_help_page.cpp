@@ -4,16 +4,17 @@
 // Built on the first showing of its tab and kept for the window's life.
 #include "inputwindow/form_input.h"
 
-#include "core/app_startup.h"
+#include "platform/exception_path.h"
+#include "core/current_node.h"
 #include "core/data_module.h"
 #include "core/main_window.h"
 #include "core/system_info.h"
-#include "dataview/db_navigator.h"
+#include "platform/db_controls/db_navigator.h"
 #include "inputwindow/help_grid_form.h"
 #include "inputwindow/input_help.h"
 #include "inputwindow/input_window_help.h"
-#include "params/main_window_usage_guide.h"
-#include "params/usage_guide.h"
+#include "inputwindow/help_strip.h"
+#include "inputwindow/usage_guide.h"
 #include "platform/components/data_views.h"
 #include "platform/components/views.h"
 #include "platform/db/ado.h"
@@ -35,7 +36,7 @@ bool is(const TComponent* c, const char* cls)
 
 NodeSqlReader nodeSqlReader()
 {
-    return [](TTreeNode* n) { return MainForm ? MainForm->GetNodeSQL(n) : QString(); };
+    return [](TTreeNode* n) { return DataMdl ? DataMdl->Node().GetNodeSQL(n) : QString(); };
 }
 
 TDataSet* dataSetOf(const TControl* c)
@@ -187,7 +188,7 @@ QString TFormInput::GridsHelpNotesHtml(int& Number) const
             if (notes.isEmpty())
                 continue;
             const QString caption = container == PanelInputDesign
-                                        ? (MainForm ? MainForm->GetCurDetailTablesPageCaption(key) : QString())
+                                        ? (DataMdl ? DataMdl->Node().GetCurDetailTablesPageCaption(key) : QString())
                                         : tabPageCaption(grid);
             out += GridHelpNotesEntry(++Number, caption, notes);
         }

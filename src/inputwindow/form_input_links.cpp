@@ -4,7 +4,9 @@
 // page.
 #include "inputwindow/form_input.h"
 
+#include "core/current_node.h"
 #include "core/data_module.h"
+#include "core/frame_access.h"
 #include "core/main_window.h"
 #include "core/system_info.h"
 #include "inputwindow/library_files.h"
@@ -29,8 +31,8 @@ const QString kOpen = QStringLiteral("@O:");
 
 void note(const QString& text)
 {
-    if (MainForm && MainForm->StatusBar)
-        MainForm->StatusBar->showMessage(text, 10000);
+    if (MainForm && MainFormStatusBar())
+        MainFormStatusBar()->showMessage(text, 10000);
 }
 
 bool editing(const TDataSet* ds)
@@ -101,8 +103,8 @@ TField* placeholderField(const QString& name, bool& isNull)
         isNull = DataMdl->Tabledoc->IsEmpty() || f->IsNull();
         return f;
     }
-    for (int i = 0, n = MainForm ? MainForm->GetCurDetailTablesCount() : 0; i < n; ++i) {
-        TADODataSet* detail = DataMdl->FindDetailAdoTable(MainForm->GetCurDetailTablesName(i));
+    for (int i = 0, n = DataMdl ? DataMdl->Node().GetCurDetailTablesCount() : 0; i < n; ++i) {
+        TADODataSet* detail = DataMdl->FindDetailAdoTable(DataMdl->Node().GetCurDetailTablesName(i));
         if (TField* f = detail && detail->Active() ? detail->FindField(name) : nullptr) {
             isNull = detail->IsEmpty() || f->IsNull();
             return f;

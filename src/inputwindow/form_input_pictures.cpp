@@ -3,7 +3,7 @@
 // it back).
 #include "inputwindow/form_input.h"
 
-#include "core/app_startup.h"
+#include "platform/exception_path.h"
 #include "core/data_module.h"
 #include "inputwindow/form_pic_get.h"
 #include "inputwindow/picture_commands.h"

@@ -3,8 +3,9 @@
 // from when the node has more than one report.
 #include "inputwindow/form_input.h"
 
-#include "core/app_startup.h"
+#include "platform/exception_path.h"
 #include "core/data_module.h"
+#include "core/frame_access.h"
 #include "core/main_window.h"
 #include "core/node_power.h"
 #include "platform/db/dataset.h"
@@ -107,7 +108,7 @@ struct PrintingScope {
     {
         button->setEnabled(true);
         if (MainForm)
-            MainForm->setEnabled(true);
+            MainFormWidget()->setEnabled(true);
     }
     PrintingScope(const PrintingScope&) = delete;
     PrintingScope& operator=(const PrintingScope&) = delete;

@@ -3,14 +3,13 @@
 // refresh command reopens the node and rebuilds the window.
 #include "inputwindow/form_input.h"
 
-#include "core/app_startup.h"
 #include "core/data_module.h"
 #include "core/main_window.h"
 #include "core/system_info.h"
-#include "dataview/db_navigator.h"
+#include "platform/db_controls/db_navigator.h"
 #include "inputwindow/help_grid_form.h"
 #include "inputwindow/query_by_form.h"
-#include "params/parameter_table.h"
+#include "core/parameter_table.h"
 #include "platform/components/views.h"
 #include "platform/db/ado.h"
 #include "platform/dialogs/dialog_service.h"

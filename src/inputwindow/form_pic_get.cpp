@@ -1,7 +1,7 @@
 #include "inputwindow/form_pic_get.h"
 
-#include "core/app_startup.h"
-#include "core/main_window.h"
+#include "platform/exception_path.h"
+#include "core/frame_access.h"
 #include "inputdesign/design_blob.h"
 #include "inputwindow/form_input.h"
 #include "inputwindow/picture_commands.h"
@@ -59,8 +59,8 @@ TFormPicGet::TFormPicGet(TFormInput* owner) : QDialog(owner), input_(owner)
     ScrollBox->setWidget(Image);
     lay->addWidget(ScrollBox, 1);
     resize(408, 268);
-    if (MainForm)
-        move(MainForm->geometry().center() - rect().center());
+    if (MainFormWidget())
+        move(MainFormWidget()->geometry().center() - rect().center());
     FormCreate();
 }
 
@@ -74,7 +74,7 @@ TFormPicGet::~TFormPicGet()
 void TFormPicGet::FormCreate()
 {
     qApp->installEventFilter(this);
-    started_ = TScanSourceManager::Instance().Start(MainForm);
+    started_ = TScanSourceManager::Instance().Start(MainFormWidget());
 }
 
 void TFormPicGet::FormDestroy()

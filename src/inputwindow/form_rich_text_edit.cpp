@@ -1,7 +1,7 @@
 #include "inputwindow/form_rich_text_edit.h"
 
-#include "core/app_startup.h"
-#include "core/main_window.h"
+#include "platform/exception_path.h"
+#include "core/frame_access.h"
 #include "inputdesign/design_blob.h"
 #include "inputwindow/form_input.h"
 #include "platform/components/data_views.h"
@@ -170,8 +170,8 @@ TFormRichTextEdit::TFormRichTextEdit(TFormInput* owner) : QDialog(owner), input_
     connect(ColorBoxFont, &QComboBox::activated, this, guarded([this] { ColorBoxFontChange(); }));
 
     resize(640, 420);
-    if (MainForm)
-        move(MainForm->geometry().center() - rect().center());
+    if (MainFormWidget())
+        move(MainFormWidget()->geometry().center() - rect().center());
     FormCreate();
 }
 

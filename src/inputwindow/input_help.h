@@ -18,7 +18,7 @@
 #include "dataview/grid_input_help.h"
 #include "platform/db/db_types.h"
 #include "platform/db/filter.h"
-#include "rules/sql_text.h"
+#include "core/sql_text.h"
 
 #include <QList>
 #include <QPair>

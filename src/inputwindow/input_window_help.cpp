@@ -1,6 +1,6 @@
 #include "inputwindow/input_window_help.h"
 
-#include "params/usage_guide.h"
+#include "inputwindow/usage_guide.h"
 
 #include <iterator>
 

@@ -2,7 +2,7 @@
 // The texts of the input window's help page "使用指南": the section about the
 // window in general, the notes on the input help of its edits and grids, and
 // the lines of the navigator's buttons in the picture strip. The page's head,
-// title row and escaping are the usage guide's (params/usage_guide.h); every
+// title row and escaping are the usage guide's (inputwindow/usage_guide.h); every
 // name put into a page is HTML-escaped.
 #include <QList>
 #include <QString>

@@ -1,9 +1,9 @@
 #include "inputwindow/input_window_unit.h"
 
-#include "core/app_startup.h"
+#include "platform/exception_path.h"
 #include "core/system_info.h"
-#include "dataview/dataset_grid_model.h"
-#include "dataview/db_navigator.h"
+#include "platform/grid/dataset_grid_model.h"
+#include "platform/db_controls/db_navigator.h"
 #include "platform/components/data_views.h"
 #include "platform/components/ole_container.h"
 #include "platform/components/persistent_types.h"

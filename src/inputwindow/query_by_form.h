@@ -9,7 +9,7 @@
 // wildcard added: without one the whole value must be equal).
 #include "platform/db/db_types.h"
 #include "platform/db/filter.h"
-#include "rules/sql_text.h"
+#include "core/sql_text.h"
 
 #include <QList>
 #include <QString>

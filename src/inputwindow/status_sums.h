@@ -4,7 +4,7 @@
 // name as it stands, a query as a derived table named A), then the rows'
 // condition. Values never enter the text: the source's own values and the
 // condition's stay bound.
-#include "rules/sql_text.h"
+#include "core/sql_text.h"
 
 #include <QString>
 #include <QStringList>

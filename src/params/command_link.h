@@ -8,7 +8,7 @@
 // program goes through a CommandLinkHost, so the interpreter itself holds no
 // window: the main window's host runs the links of URLOptions, the auto
 // tasks run theirs through the same interpreter in their own dialect.
-#include "params/parameter_table.h"
+#include "core/parameter_table.h"
 #include "platform/web/web_browser.h"
 #include "tree/node_objects.h"
 

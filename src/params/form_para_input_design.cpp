@@ -1,8 +1,10 @@
 #include "params/form_para_input_design.h"
 
-#include "core/app_startup.h"
+#include "platform/exception_path.h"
+#include "core/current_node.h"
 #include "core/data_module.h"
 #include "core/form_options.h"
+#include "core/frame_access.h"
 #include "core/main_window.h"
 #include "core/system_info.h"
 #include "dataview/drop_down_combo.h"
@@ -15,7 +17,7 @@
 #include "platform/dialogs/dialog_service.h"
 #include "platform/errors.h"
 #include "platform/icons/lazy_icon.h"
-#include "rules/sql_text.h"
+#include "core/sql_text.h"
 
 #include <Qsci/qsciscintilla.h>
 
@@ -829,9 +831,9 @@ void TFormParaInputDesign::FormShow()
     if (ComboBoxDataSet) {
         ComboBoxDataSet->clear();
         ComboBoxDataSet->addItem(TParameterTable::MasterDataSet());
-        if (MainForm)
-            for (int i = 0; i < MainForm->GetCurDetailTablesCount(); ++i)
-                ComboBoxDataSet->addItem(MainForm->GetCurDetailTablesName(i));
+        if (DataMdl)
+            for (int i = 0; i < DataMdl->Node().GetCurDetailTablesCount(); ++i)
+                ComboBoxDataSet->addItem(DataMdl->Node().GetCurDetailTablesName(i));
     }
     ComboBoxDataField->clear();
     if (DataMdl && DataMdl->Tabledoc->Active())
@@ -990,7 +992,7 @@ void TFormParaInputDesign::ToolBar1EndDock()
 void TFormParaInputDesign::FormActivate()
 {
     if (MainForm)
-        MainForm->SetKeyboardLayout();
+        SetKeyboardLayout();
 }
 
 bool TFormParaInputDesign::event(QEvent* e)

@@ -1,6 +1,6 @@
 #include "params/form_para_setup.h"
 
-#include "core/main_window.h"
+#include "core/frame_access.h"
 #include "inputdesign/design_panel_settings.h"
 #include "params/form_para_input_design.h"
 #include "platform/dialogs/dialog_service.h"
@@ -104,8 +104,8 @@ void ShowFormParaSetup(TFormParaInputDesign* designer)
         dialog = designer->StartUp() ? new TFormStartParaSetup(designer) : new TFormParaSetup(designer);
     dialog->FormShow();
     dialog->adjustSize();
-    if (MainForm)
-        dialog->move(MainForm->geometry().center() - dialog->rect().center());
+    if (MainFormWidget())
+        dialog->move(MainFormWidget()->geometry().center() - dialog->rect().center());
     Dialogs().showModal(*dialog);
     delete dialog;
 }

@@ -1,6 +1,6 @@
 #include "params/form_pp.h"
 
-#include "core/app_startup.h"
+#include "platform/exception_path.h"
 #include "core/data_module.h"
 #include "core/main_window.h"
 #include "core/node_power.h"

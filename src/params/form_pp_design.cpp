@@ -2,7 +2,7 @@
 
 #include "core/data_module.h"
 #include "core/form_helpers.h"
-#include "dataview/dataset_grid_model.h"
+#include "platform/grid/dataset_grid_model.h"
 #include "params/panel_designer_entry.h"
 #include "params/panel_store.h"
 #include "platform/db/ado.h"

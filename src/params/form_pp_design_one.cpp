@@ -1,6 +1,7 @@
 #include "params/form_pp_design_one.h"
 
-#include "core/app_startup.h"
+#include "core/app_paths.h"
+#include "platform/exception_path.h"
 #include "core/system_info.h"
 #include "inputdesign/design_panel_settings.h"
 #include "inputdesign/design_surface_view.h"

@@ -2,7 +2,7 @@
 // function, and the writers that bind the selected item's action.
 #include "params/form_pp_design_one.h"
 
-#include "core/app_startup.h"
+#include "platform/exception_path.h"
 
 #include "core/data_module.h"
 #include "core/main_window.h"

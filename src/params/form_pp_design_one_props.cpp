@@ -2,7 +2,7 @@
 // item, and the rows of its class.
 #include "params/form_pp_design_one.h"
 
-#include "core/app_startup.h"
+#include "platform/exception_path.h"
 
 #include "dataview/drop_down_combo.h"
 #include "inputdesign/design_surface_view.h"

@@ -1,18 +1,19 @@
 #include "params/form_start_para.h"
 
-#include "core/app_startup.h"
+#include "platform/exception_path.h"
+#include "core/current_node.h"
 #include "core/data_module.h"
 #include "core/system_info.h"
 #include "platform/components/components.h"
 #include "platform/components/data_views.h"
-#include "dataview/dataset_grid_model.h"
+#include "platform/grid/dataset_grid_model.h"
 #include "platform/components/persistent_types.h"
 #include "platform/db/ado.h"
 #include "platform/dialogs/dialog_service.h"
 #include "platform/expr/parser.h"
 #include "platform/grid/db_grid_eh.h"
-#include "rules/sql_text.h"
-#include "core/main_window.h"
+#include "core/sql_text.h"
+#include "core/frame_access.h"
 #include "inputwindow/input_help.h"
 
 #include <QComboBox>
@@ -221,7 +222,7 @@ void TFormStartParaForm::CurEditControlEnter(TControl* Sender)
     dm.ADOConnectionOther->setConnectionString(connection.isEmpty() ? dm.ADOConnectionOut->ConnectionString() : connection);
     TADODataSet& rows = *dm.ADODataSetother;
     rows.Close();
-    const QString text = source == QLatin1String(":SQL") && MainForm ? MainForm->GetNodeSQL(sourceNode) : source;
+    const QString text = source == QLatin1String(":SQL") && DataMdl ? DataMdl->Node().GetNodeSQL(sourceNode) : source;
     const QString parameter = FindParam(text, 0);
     if (!parameter.isEmpty()) {
         MessageBox(QStringLiteral("辅助录入参数错误：%1").arg(parameter), QStringLiteral("参数错误"), MB_OK);
@@ -242,7 +243,7 @@ namespace {
 std::optional<EditInputHelp> helpOf(const TTreeView* tree, const TControl* control)
 {
     return ReadEditInputHelp(*tree->Items(), control->Name(), [](TTreeNode* n) {
-        return MainForm ? MainForm->GetNodeSQL(n) : QString();
+        return DataMdl ? DataMdl->Node().GetNodeSQL(n) : QString();
     });
 }
 }  // namespace
@@ -309,8 +310,8 @@ void TFormStartParaForm::DBGridSelKeyUp()
 
 void TFormStartParaForm::DBGridSelExit()
 {
-    if (MainForm)
-        MainForm->SetKeyboardLayout();
+    if (MainFormWidget())
+        SetKeyboardLayout();
 }
 
 bool ShowStartParaFormOver(QWidget* owner)

@@ -1,7 +1,7 @@
 // The main window's side of the command panel: showing and hiding the panel
 // window, the web page behind it, the panel list, and the first page's show
 // handler.
-#include "core/app_startup.h"
+#include "platform/exception_path.h"
 #include "core/main_window.h"
 #include "core/modal_form.h"
 #include "core/node_power.h"

@@ -1,7 +1,6 @@
 // The web panes of the main window and the entry point of command links.
 #include "params/main_window_web.h"
 
-#include "core/app_startup.h"
 #include "core/main_window.h"
 #include "core/system_info.h"
 #include "params/command_link.h"

@@ -3,7 +3,7 @@
 // the choice between the data tool bar and the web tool bar.
 #include "params/main_window_web.h"
 
-#include "core/app_startup.h"
+#include "platform/exception_path.h"
 #include "core/data_module.h"
 #include "core/main_window.h"
 #include "core/system_info.h"

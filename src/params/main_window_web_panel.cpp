@@ -1,6 +1,6 @@
 #include "params/main_window_web_panel.h"
 
-#include "core/app_startup.h"
+#include "core/app_paths.h"
 #include "core/data_module.h"
 #include "core/main_window.h"
 #include "core/node_power.h"

@@ -2,7 +2,7 @@
 
 #include "platform/db/ado.h"
 #include "platform/db/dataset.h"
-#include "tree/component_stream.h"
+#include "platform/components/component_stream.h"
 
 namespace {
 

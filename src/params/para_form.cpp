@@ -1,8 +1,9 @@
 #include "params/para_form.h"
 
-#include "core/app_startup.h"
+#include "platform/exception_path.h"
+#include "core/current_node.h"
 #include "core/data_module.h"
-#include "core/main_window.h"
+#include "core/frame_access.h"
 #include "core/system_info.h"
 #include "platform/components/components.h"
 #include "platform/components/data_views.h"
@@ -10,8 +11,8 @@
 #include "platform/components/views.h"
 #include "platform/db/ado.h"
 #include "platform/dialogs/dialog_service.h"
-#include "rules/sql_text.h"
-#include "tree/component_stream.h"
+#include "core/sql_text.h"
+#include "platform/components/component_stream.h"
 
 #include <QComboBox>
 #include <QDateTimeEdit>
@@ -186,16 +187,16 @@ QString GetCurCeditcontrolParaDataSetNode(TTreeView* tree, const QString& contro
     if (!n)
         return QString();
     if (n->Text == kSqlNode)
-        return MainForm ? MainForm->GetNodeSQL(n) : QString();
+        return DataMdl ? DataMdl->Node().GetNodeSQL(n) : QString();
     return n->Text;
 }
 
 void SetCurCeditcontrolParaDataSetNode(TTreeView* tree, const QString& control, const QString& dataSet)
 {
     TTreeNode* n = valueNode(tree, control, kDataSet, true);
-    if (isStatement(dataSet) && MainForm) {
+    if (isStatement(dataSet) && MainFormWidget()) {
         n->Text = kSqlNode;
-        MainForm->SetNodeSQL(n, dataSet);
+        DataMdl->Node().SetNodeSQL(n, dataSet);
     } else {
         n->Text = dataSet;
     }
@@ -514,8 +515,8 @@ void TFormParaInputForm::ComboBoxEnter(TControl* combo)
         MessageBox(QStringLiteral("参数:\"%1\"没有对应值").arg(missing), QStringLiteral("参数错误!"), MB_OK);
         return;
     }
-    if (MainForm)
-        MainForm->UpdateSQLConstValue(statement);
+    if (MainFormWidget())
+        ::UpdateSQLConstValue(statement, SystemInfo.UserName);
     if (DataMdl && ADOQueryOut->Connection() != DataMdl->ADOConnectionOut)
         ADOQueryOut->setConnection(DataMdl->ADOConnectionOut);
     ADOQueryOut->SQL.setText(statement.sql);

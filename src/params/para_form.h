@@ -17,7 +17,7 @@
 // TParaWindow is what both run-time windows share (building from the blob,
 // sizing, centring, Enter as Tab, reading the values); TFormParaInputForm is
 // the node's window "查询参数设置窗口".
-#include "params/parameter_table.h"
+#include "core/parameter_table.h"
 
 #include <QByteArray>
 #include <QDialog>

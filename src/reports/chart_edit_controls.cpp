@@ -1,6 +1,6 @@
 #include "reports/chart_edit_controls.h"
 
-#include "core/app_startup.h"
+#include "platform/exception_path.h"
 
 #include <QButtonGroup>
 #include <QGridLayout>

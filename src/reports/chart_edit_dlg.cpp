@@ -1,10 +1,10 @@
 #include "reports/chart_edit_dlg.h"
 
-#include "core/app_startup.h"
+#include "platform/exception_path.h"
 #include "core/data_module.h"
 #include "core/form_helpers.h"
 #include "core/main_window.h"
-#include "dataview/dataset_grid_model.h"
+#include "platform/grid/dataset_grid_model.h"
 #include "dataview/drop_down_combo.h"
 #include "platform/chart/chart.h"
 #include "platform/chart/chart_print.h"

@@ -1,6 +1,6 @@
 #include "reports/chart_edit_pages.h"
 
-#include "core/app_startup.h"
+#include "platform/exception_path.h"
 #include "inputdesign/design_panel_settings.h"
 #include "platform/chart/chart.h"
 #include "platform/components/font_convert.h"

@@ -2,12 +2,12 @@
 
 #include "core/data_module.h"
 #include "core/main_window.h"
-#include "dataview/dataset_grid_model.h"
+#include "platform/grid/dataset_grid_model.h"
 #include "platform/chart/chart.h"
 #include "platform/components/persistent_types.h"
 #include "platform/db/ado.h"
 #include "platform/grid/db_grid_eh.h"
-#include "tree/sql_store.h"
+#include "core/sql_store.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "reports/form_chart.h"
 
-#include "core/app_startup.h"
+#include "platform/exception_path.h"
 #include "core/data_module.h"
 #include "core/main_window.h"
 #include "core/modal_form.h"
@@ -14,7 +14,7 @@
 #include "reports/chart_edit_dlg.h"
 #include "reports/charts.h"
 #include "reports/report_runner.h"
-#include "tree/component_stream.h"
+#include "platform/components/component_stream.h"
 
 #include <QAction>
 #include <QCloseEvent>

@@ -1,7 +1,7 @@
 #include "reports/form_rpt_show.h"
 
 #include "core/data_module.h"
-#include "core/main_window.h"
+#include "core/frame_access.h"
 #include "core/system_info.h"
 #include "platform/components/components.h"
 #include "platform/components/persistent_types.h"
@@ -118,8 +118,8 @@ void TFormRptShow::FormShow()
     if (shown_)
         return;
     shown_ = true;
-    if (MainForm)
-        MainForm->setEnabled(false);
+    if (MainFormWidget())
+        MainFormWidget()->setEnabled(false);
     if (!SystemInfo.IRDOption || !DataMdl)
         return;
     // The window shows before the report is loaded: its name is the current report row's.
@@ -134,8 +134,8 @@ void TFormRptShow::FormClose()
     if (!shown_ || closed_)
         return;
     closed_ = true;
-    if (MainForm)
-        MainForm->setEnabled(true);
+    if (MainFormWidget())
+        MainFormWidget()->setEnabled(true);
     if (SystemInfo.IRDOption && DataMdl)
         DataMdl->AppendLog(QStringLiteral("关闭报表"), ReportLogItem(reportName_), QString());
 }

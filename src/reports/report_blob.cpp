@@ -5,7 +5,7 @@
 #include "platform/components/components.h"
 #include "platform/dialogs/dialog_service.h"
 #include "platform/errors.h"
-#include "tree/component_stream.h"
+#include "platform/components/component_stream.h"
 
 #include <QtEndian>
 

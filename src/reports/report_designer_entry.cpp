@@ -1,7 +1,7 @@
 #include "reports/report_designer_entry.h"
 
 #include "core/data_module.h"
-#include "core/main_window.h"
+#include "core/frame_access.h"
 #include "platform/db/dataset.h"
 #include "reports/report_blob.h"
 
@@ -21,8 +21,8 @@ bool rowHasStoredReport()
 
 void statusNote(const QString& text)
 {
-    if (MainForm && MainForm->StatusBar)
-        MainForm->StatusBar->showMessage(text);
+    if (MainFormWidget() && MainFormStatusBar())
+        MainFormStatusBar()->showMessage(text);
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 #include "reports/report_runner.h"
 
 #include "core/data_module.h"
-#include "core/main_window.h"
+#include "core/frame_access.h"
 #include "core/system_info.h"
 #include "platform/components/components.h"
 #include "platform/components/font_convert.h"
@@ -311,12 +311,12 @@ void PrintCurrentReportForAllRecords()
     struct Enable {
         ~Enable()
         {
-            if (MainForm)
-                MainForm->setEnabled(true);
+            if (MainFormWidget())
+                MainFormWidget()->setEnabled(true);
         }
     } enable;
-    if (MainForm)
-        MainForm->setEnabled(false);
+    if (MainFormWidget())
+        MainFormWidget()->setEnabled(false);
     EscapeWatcher escape;
     master->First();
     for (;;) {

@@ -1,6 +1,6 @@
 #include "reports/report_show_base.h"
 
-#include "core/app_startup.h"
+#include "platform/exception_path.h"
 #include "platform/dialogs/dialog_service.h"
 #include "platform/report/quick_rep.h"
 #include "platform/report/report_export.h"

@@ -14,7 +14,7 @@
 #include "reports/report_blob.h"
 #include "reports/report_designer_entry.h"
 #include "reports/report_runner.h"
-#include "tree/component_stream.h"
+#include "platform/components/component_stream.h"
 
 #include <QCloseEvent>
 #include <QFontMetrics>

@@ -1,13 +1,14 @@
 #include "rules/auto_tasks.h"
 
 #include "core/data_module.h"
+#include "core/frame_access.h"
 #include "core/main_window.h"
 #include "core/system_info.h"
 #include "platform/db/ado.h"
 #include "platform/errors.h"
 #include "platform/script/script_engine.h"
-#include "rules/sql_proc_list.h"
-#include "rules/sql_text.h"
+#include "core/sql_proc_list.h"
+#include "core/sql_text.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -37,8 +38,8 @@ QString textOf(const TDataSet& q, const char* column)
 // Panel 0 of the main window's status bar.
 void setStatusPanel0(const QString& text)
 {
-    if (MainForm && MainForm->StatusBar)
-        MainForm->StatusBar->showMessage(text);
+    if (MainForm && MainFormStatusBar())
+        MainFormStatusBar()->showMessage(text);
 }
 }  // namespace
 

@@ -1,8 +1,10 @@
 // The data module's calculation and validation rules: the master's lines are
-// the main window's CalcRuleLines and ValidRuleLines (the node's RecC and
-// RecV), a detail data set's are its detail table's own lines.
+// the current node's CalcRuleLines and ValidRuleLines (the node's RecC and
+// RecV), a detail data set's are its detail table's own lines. Both come from
+// the data module's current node, so a save runs them with or without a
+// main window.
+#include "core/current_node.h"
 #include "core/data_module.h"
-#include "core/main_window.h"
 #include "core/system_info.h"
 #include "rules/record_rules.h"
 
@@ -20,23 +22,23 @@ QString detailTableName(TDataSet* d)
 
 void TDataMdl::RecordCV()
 {
-    if (!MainForm || !Tabledoc->Active())
+    if (!Tabledoc->Active())
         return;
     const RuleContext context = contextFor(RuleSide::Master);
-    RunCalcRules(*Tabledoc, MainForm->CalcRuleLines, context);
-    RunValidRules(*Tabledoc, MainForm->ValidRuleLines, context);
+    RunCalcRules(*Tabledoc, Node().CalcRuleLines, context);
+    RunValidRules(*Tabledoc, Node().ValidRuleLines, context);
 }
 
 void TDataMdl::DetailTableRecordCV(TDataSet* DataSet)
 {
-    if (!MainForm || !DataSet || !DataSet->Active())
+    if (!DataSet || !DataSet->Active())
         return;
     const QString t = detailTableName(DataSet);
     QStringList calc, valid;
-    for (int i = 0, n = MainForm->GetCurDetailTablesRCCount(t); i < n; ++i)
-        calc << MainForm->GetCurDetailTablesRCString(t, i);
-    for (int i = 0, n = MainForm->GetCurDetailTablesRVCount(t); i < n; ++i)
-        valid << MainForm->GetCurDetailTablesRVString(t, i);
+    for (int i = 0, n = Node().GetCurDetailTablesRCCount(t); i < n; ++i)
+        calc << Node().GetCurDetailTablesRCString(t, i);
+    for (int i = 0, n = Node().GetCurDetailTablesRVCount(t); i < n; ++i)
+        valid << Node().GetCurDetailTablesRVString(t, i);
     const RuleContext context = contextFor(RuleSide::Detail);
     RunCalcRules(*DataSet, calc, context);
     RunValidRules(*DataSet, valid, context);

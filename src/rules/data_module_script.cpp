@@ -3,7 +3,7 @@
 // report compile and run-time errors.
 #include "core/data_module.h"
 
-#include "core/main_window.h"
+#include "core/frame_access.h"
 #include "core/system_info.h"
 #include "platform/components/components.h"
 #include "platform/dialogs/dialog_service.h"
@@ -11,7 +11,7 @@
 #include "platform/registry/registry.h"
 #include "platform/script/script_engine.h"
 #include "platform/text/text.h"
-#include "rules/script_completion.h"
+#include "core/script_completion.h"
 #include "rules/script_host_objects.h"
 
 #include <QCoreApplication>
@@ -192,7 +192,7 @@ void TDataMdl::ScriptCompile(TScriptEngine& Sender)
     for (QObject* ds : scriptDataSets())
         Sender.AddRegisteredVariable(QStringLiteral("DataMdl_") + ds->objectName(), ScriptClassNameOf(ds));
     if (QObject* input = inputWindowForScripts()) RegisterFormComponents(input);
-    if (MainForm) RegisterFormComponents(MainForm);
+    if (MainFormWidget()) RegisterFormComponents(MainFormWidget());
 }
 
 void TDataMdl::ScriptExecute(TScriptEngine& Sender)
@@ -202,7 +202,7 @@ void TDataMdl::ScriptExecute(TScriptEngine& Sender)
     for (QObject* ds : scriptDataSets())
         Sender.SetVariableObject(QStringLiteral("DataMdl_") + ds->objectName(), ScriptObjectFor(ds));
     if (QObject* input = inputWindowForScripts()) BindFormComponents(input);
-    if (MainForm) BindFormComponents(MainForm);
+    if (MainFormWidget()) BindFormComponents(MainFormWidget());
 }
 
 void TDataMdl::RegisterFormComponents(QObject* Form)
@@ -243,7 +243,7 @@ void TDataMdl::FillObjectCompletionList()
     items << QStringLiteral("Application");
     for (QObject* ds : scriptDataSets()) items << QStringLiteral("DataMdl_") + ds->objectName();
     if (QObject* input = inputWindowForScripts()) FillObjectCompletion(input);
-    if (MainForm) FillObjectCompletion(MainForm);
+    if (MainFormWidget()) FillObjectCompletion(MainFormWidget());
     items << PropertyHelpLines();
 }
 

@@ -1,9 +1,9 @@
 // The data module's statement runners of SQL procedure lists: the record
 // runner of the data-set procedures and the runner of the SQL rules.
+#include "core/current_node.h"
 #include "core/data_module.h"
-#include "core/main_window.h"
 #include "core/system_info.h"
-#include "rules/sql_proc_list.h"
+#include "core/sql_proc_list.h"
 
 namespace {
 
@@ -24,12 +24,10 @@ bool openNodeValue(const TDataMdl& dm, const QString& name, QVariant& value)
 {
     if (fieldValue(dm.Tabledoc, name, value))
         return true;
-    if (MainForm) {
-        const int n = MainForm->GetCurDetailTablesCount();
-        for (int i = 0; i < n; ++i)
-            if (fieldValue(dm.FindDetailAdoTable(MainForm->GetCurDetailTablesName(i)), name, value))
-                return true;
-    }
+    const int n = dm.Node().GetCurDetailTablesCount();
+    for (int i = 0; i < n; ++i)
+        if (fieldValue(dm.FindDetailAdoTable(dm.Node().GetCurDetailTablesName(i)), name, value))
+            return true;
     return false;
 }
 

@@ -3,9 +3,9 @@
 // calculation copies columns of its result into fields, a validation refuses
 // the action by the shape of its result.
 #include "core/data_module.h"
+#include "core/node_memo.h"
 #include "core/delay_with_messages.h"
-#include "core/main_window.h"
-#include "dataview/node_filters.h"
+#include "core/frame_access.h"
 #include "platform/dialogs/dialog_service.h"
 #include "platform/db/row_store.h"
 

@@ -1,18 +1,18 @@
 #include "rules/form_account.h"
 
-#include "core/app_startup.h"
+#include "platform/exception_path.h"
 #include "core/data_module.h"
 #include "core/main_window.h"
 #include "core/modal_form.h"
 #include "core/system_info.h"
-#include "dataview/dataset_grid_model.h"
-#include "dataview/db_memo.h"
-#include "dataview/db_navigator.h"
+#include "platform/grid/dataset_grid_model.h"
+#include "platform/db_controls/db_memo.h"
+#include "platform/db_controls/db_navigator.h"
 #include "platform/db/ado.h"
 #include "platform/dialogs/dialog_service.h"
 #include "platform/errors.h"
 #include "platform/grid/db_grid_eh.h"
-#include "rules/sql_proc_list.h"
+#include "core/sql_proc_list.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,12 +1,13 @@
 #include "rules/form_post_proc_setup.h"
+#include "core/current_node.h"
+#include "core/node_memo.h"
 
 #include "core/data_module.h"
 #include "core/form_helpers.h"
 #include "core/main_window.h"
-#include "dataview/node_filters.h"
 #include "platform/db/ado.h"
 #include "platform/dialogs/dialog_service.h"
-#include "rules/script_completion.h"
+#include "core/script_completion.h"
 #include "rules/sql_script_editor.h"
 
 #include <Qsci/qsciscintilla.h>
@@ -220,14 +221,14 @@ void TFormPostProcSetup::ChooseMoment(DataSetProcMoment moment)
 void TFormPostProcSetup::FormShow()
 {
     QStringList names{kMaster};
-    for (int i = 0; i < MainForm->GetCurDetailTablesCount(); ++i)
-        names << MainForm->GetCurDetailTablesName(i);
+    for (int i = 0; i < DataMdl->Node().GetCurDetailTablesCount(); ++i)
+        names << DataMdl->Node().GetCurDetailTablesName(i);
     ComboBoxDataSet->clear();
     ComboBoxDataSet->addItems(names);
     ComboBoxDataSet->setCurrentIndex(-1);
     fillTicked(CheckListBoxRefresh, names, {});
     // The detail tables' SQL texts are written with the tree on "确  定".
-    MainForm->BeginNodeSettingsEdit();
+    DataMdl->Node().BeginNodeSettingsEdit();
 }
 
 void TFormPostProcSetup::ReadProc()
@@ -321,7 +322,7 @@ void TFormPostProcSetup::ButtonDelProcClick()
 void TFormPostProcSetup::ButtonOkClick()
 {
     SaveProc();
-    if (!MainForm->SaveNodeSettingsTree(MainForm->TreeViewDetailTable))
+    if (!DataMdl->Node().SaveNodeSettingsTree(DataMdl->Node().TreeViewDetailTable))
         return;
     saved_ = true;
     done(mrOk);
@@ -336,6 +337,6 @@ void TFormPostProcSetup::FormClose()
         return;
     // Without "确  定" nothing of the detail tables reaches the library: the
     // staged SQL texts are dropped and the tree is read again from the row.
-    MainForm->CancelNodeSettingsEdit();
-    GuardedCall([] { MainForm->LoadNodeSettingsTree(MainForm->TreeViewDetailTable); });
+    DataMdl->Node().CancelNodeSettingsEdit();
+    GuardedCall([] { DataMdl->Node().LoadNodeSettingsTree(DataMdl->Node().TreeViewDetailTable); });
 }

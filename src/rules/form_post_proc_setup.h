@@ -9,7 +9,7 @@
 // choice, and "确  定"). A detail table's go into the node's detail-table tree
 // and reach the library only with "确  定", which stores the whole tree;
 // closing the window otherwise drops them (the tree is read again).
-#include "tree/dataset_proc_settings.h"
+#include "core/dataset_proc_settings.h"
 
 #include <QDialog>
 #include <QStringList>

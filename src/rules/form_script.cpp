@@ -1,12 +1,12 @@
 #include "rules/form_script.h"
 
 #include "core/data_module.h"
-#include "core/main_window.h"
+#include "core/frame_access.h"
 #include "core/system_info.h"
 #include "platform/dialogs/dialog_service.h"
 #include "platform/errors.h"
 #include "platform/script/script_engine.h"
-#include "rules/script_completion.h"
+#include "core/script_completion.h"
 
 #include <Qsci/qscilexerpascal.h>
 #include <Qsci/qsciscintilla.h>
@@ -100,7 +100,7 @@ void TFormScript::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     // Centred on the main window.
-    if (MainForm && MainForm->isVisible()) move(MainForm->geometry().center() - rect().center());
+    if (MainFormWidget() && MainFormWidget()->isVisible()) move(MainFormWidget()->geometry().center() - rect().center());
 }
 
 void TFormScript::ButtonExeTestClick()

@@ -1,16 +1,17 @@
 #include "rules/form_sql_cv_set.h"
+#include "core/current_node.h"
+#include "core/node_memo.h"
 
 #include "core/data_module.h"
 #include "core/form_helpers.h"
-#include "core/main_window.h"
-#include "dataview/dataset_grid_model.h"
-#include "dataview/node_filters.h"
+#include "core/frame_access.h"
+#include "platform/grid/dataset_grid_model.h"
 #include "platform/components/data_views.h"
 #include "platform/db/ado.h"
 #include "platform/dialogs/dialog_service.h"
 #include "platform/errors.h"
 #include "platform/grid/db_grid_eh.h"
-#include "rules/script_completion.h"
+#include "core/script_completion.h"
 #include "rules/sql_script_editor.h"
 
 #include <Qsci/qsciscintilla.h>
@@ -57,9 +58,9 @@ QString ruleText(const char* column)
 QStringList dataSetNames()
 {
     QStringList names{kMaster};
-    if (MainForm)
-        for (int i = 0; i < MainForm->GetCurDetailTablesCount(); ++i)
-            names << MainForm->GetCurDetailTablesName(i);
+    if (DataMdl)
+        for (int i = 0; i < DataMdl->Node().GetCurDetailTablesCount(); ++i)
+            names << DataMdl->Node().GetCurDetailTablesName(i);
     return names;
 }
 

@@ -2,7 +2,7 @@
 // start and stop, the blinking of status panel 0 and the clicks on it.
 #include "rules/main_window_auto_tasks.h"
 
-#include "core/app_startup.h"
+#include "platform/exception_path.h"
 #include "core/data_module.h"
 #include "core/main_window.h"
 #include "core/system_info.h"

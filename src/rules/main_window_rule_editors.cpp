@@ -1,7 +1,6 @@
 // The launchers of the SQL rule editor and the data-set procedure editor,
 // and the menu "信息计算" of "信息(&M)" and of the tree's popup menu, which
 // gathers the node's calculation commands.
-#include "core/app_startup.h"
 #include "core/data_module.h"
 #include "core/main_window.h"
 #include "core/modal_form.h"

@@ -1,9 +1,9 @@
-// The main window's SQL text routines: thin forwarders to rules/sql_text.h
+// The main window's SQL text routines: thin forwarders to core/sql_text.h
 // with the logged-in user's name and the current parameter values.
 #include "core/main_window.h"
 #include "core/system_info.h"
-#include "params/parameter_table.h"
-#include "rules/sql_text.h"
+#include "core/parameter_table.h"
+#include "core/sql_text.h"
 
 QString TMainForm::FindParam(const QString& sql, int index) const { return ::FindParam(sql, index); }
 

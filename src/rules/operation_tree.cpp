@@ -2,7 +2,7 @@
 
 #include "platform/db/ado.h"
 #include "platform/dialogs/dialog_service.h"
-#include "rules/sql_proc_list.h"
+#include "core/sql_proc_list.h"
 
 #include <QHash>
 #include <QRegularExpression>

@@ -9,7 +9,7 @@
 // are bare names; a column text that is an expression ("Sum(Qty)", "A+B") and
 // the stored conditions are the developer's SQL and stay as written. Values
 // read from a source or typed at a prompt are always bound parameters.
-#include "rules/sql_text.h"
+#include "core/sql_text.h"
 
 #include <QList>
 #include <QString>

@@ -3,7 +3,7 @@
 // component-model components, and the Qt widgets and actions of the windows.
 #include "rules/script_host_objects.h"
 
-#include "core/main_window.h"
+#include "core/frame_access.h"
 #include "platform/components/components.h"
 #include "platform/components/persistent_types.h"
 #include "platform/components/views.h"
@@ -1018,7 +1018,7 @@ public:
     {
         if (is(p.name, "Title")) v = QGuiApplication::applicationDisplayName();
         else if (is(p.name, "ExeName")) v = QCoreApplication::applicationFilePath();
-        else if (is(p.name, "MainForm")) v = ScriptObjectVariant(ScriptObjectFor(MainForm));
+        else if (is(p.name, "MainForm")) v = ScriptObjectVariant(ScriptObjectFor(MainFormWidget()));
         else if (is(p.name, "Name")) v = QString();
         else return false;
         return true;

@@ -1,7 +1,7 @@
 #include "rules/sql_script_editor.h"
 
 #include "core/data_module.h"
-#include "rules/script_completion.h"
+#include "core/script_completion.h"
 
 #include <Qsci/qscilexerpascal.h>
 #include <Qsci/qscilexersql.h>

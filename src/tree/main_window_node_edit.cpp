@@ -5,7 +5,7 @@
 // write succeeded, so a failed write leaves both as they were.
 #include "tree/main_window_node_edit.h"
 
-#include "core/app_startup.h"
+#include "platform/exception_path.h"
 #include "core/data_module.h"
 #include "core/main_window.h"
 #include "core/node_power.h"

@@ -4,13 +4,14 @@
 // the node's rights applied to the grid and to these commands.
 #include "tree/node_objects.h"
 
-#include "core/app_startup.h"
+#include "platform/exception_path.h"
 #include "core/data_module.h"
 #include "core/main_window.h"
 #include "core/node_power.h"
+#include "core/subsystem_services.h"
 #include "core/system_info.h"
-#include "dataview/dataset_grid_model.h"
-#include "dataview/db_memo.h"
+#include "platform/grid/dataset_grid_model.h"
+#include "platform/db_controls/db_memo.h"
 #include "platform/db/ado.h"
 #include "platform/dialogs/dialog_service.h"
 #include "platform/grid/db_grid_eh.h"
@@ -452,6 +453,18 @@ bool BeginOpenNodeObject(TMainForm& form, NodeObjectKind kind)
 // ---------------------------------------------------------------------------
 // Opening, designing, creating, renaming, deleting, copying
 // ---------------------------------------------------------------------------
+// The chart window is built by its own subsystem, reached through the
+// service it installs.
+void TMainForm::MenuCurInfoDecClick()
+{
+    if (!BeginOpenNodeObject(*this, NodeObjectKind::Chart))
+        return;
+    if (Charts)
+        Charts->OpenCurrentChart();
+    else
+        NoteWindowUnavailable(*this, QStringLiteral("信息分析窗口"));
+}
+
 void TMainForm::SpeedButtonInputDesignClick()
 {
     if (!HasDesignMode() || !DataMdl)

@@ -2,7 +2,7 @@
 // generated items and the exchange-group menus.
 #include "tree/tree_menu.h"
 
-#include "core/app_startup.h"
+#include "platform/exception_path.h"
 #include "core/data_module.h"
 #include "core/main_window.h"
 #include "core/schema.h"
@@ -434,7 +434,7 @@ void TMainForm::MenuItemClick(QObject* Sender)
         // detail pages and data sets go first.
         DeleteExistDetailTable();
         DeleteAllDetaliTables();
-        TreeViewDetailTable->Items()->Clear();
+        TreeViewDetailTable()->Items()->Clear();
         ComboBoxRecordFilt->clear();
         ComboBoxFieldFilt->clear();
         ComboBoxFieldsoOption->clear();

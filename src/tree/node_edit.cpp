@@ -4,7 +4,7 @@
 #include "platform/components/components.h"
 #include "platform/components/persistent_types.h"
 #include "platform/db/ado.h"
-#include "tree/property_tree.h"
+#include "core/property_tree.h"
 
 #include <QSet>
 #include <iterator>

@@ -1,22 +1,21 @@
 // Selecting a node of TreeTemplate: TreeTemplateChanging settles the data of
 // the node being left, TreeTemplateChange makes the new node current (the
 // filtered row of TableTemplate) and builds its page.
-#include "core/app_startup.h"
 #include "core/data_module.h"
 #include "core/main_window.h"
 #include "core/node_power.h"
 #include "core/system_info.h"
-#include "dataview/db_memo.h"
-#include "dataview/db_navigator.h"
-#include "dataview/node_staging.h"
+#include "platform/db_controls/db_memo.h"
+#include "platform/db_controls/db_navigator.h"
+#include "core/node_staging.h"
 #include "platform/components/persistent_types.h"
 #include "platform/db/ado.h"
 #include "platform/dialogs/dialog_service.h"
 #include "platform/errors.h"
 #include "platform/grid/db_grid_eh.h"
 #include "platform/text/text.h"
-#include "rules/sql_text.h"
-#include "params/parameter_table.h"
+#include "core/sql_text.h"
+#include "core/parameter_table.h"
 #include "tree/main_window_tree.h"
 #include "tree/node_objects.h"
 
@@ -115,7 +114,7 @@ void TMainForm::TreeTemplateChange(QTreeWidgetItem* Node)
     DeleteAllDetaliTables();
     DBGridReset();
     dm.Tabledoc->Close();
-    TreeViewDetailTable->Items()->Clear();
+    TreeViewDetailTable()->Items()->Clear();
     ComboBoxRecordFilt->clear();
     ComboBoxFieldFilt->clear();
     ComboBoxFieldsoOption->clear();
@@ -177,7 +176,7 @@ void TMainForm::TreeTemplateChange(QTreeWidgetItem* Node)
         ReadInputHlp();
         ReadDBGridPro();
         ReadSelItems();
-        const bool help = TreeInputHelp->Items()->Count() > 0;
+        const bool help = TreeInputHelp()->Items()->Count() > 0;
         DBGridSel->setVisible(help);
         HookMasterGridInputHelp(help);
         DBGridDocs->show();

@@ -1,10 +1,8 @@
 #pragma once
 // State of the main window that only the tree subsystem uses: the event
-// switches and the in-place edit of TreeTemplate, and what backs the node
-// settings trees (TMainForm::TreeViewDetailTable, TreeDBGridPro and
-// TreeInputHelp). Created and freed with the main window.
-#include "platform/components/components.h"
-#include "tree/property_tree.h"
+// switches and the in-place edit of TreeTemplate. Created and freed with the
+// main window. (The node settings trees are the data module's current node,
+// core/current_node.h.)
 
 #include <QObject>
 #include <QSet>
@@ -23,13 +21,4 @@ struct TreeState {
     // The context of connections that use this state: they end with it,
     // before the main window's widgets go.
     QObject connections;
-
-    // The node settings trees. The stage is declared first: it outlives the
-    // trees that report deletions to it.
-    SqlStoreStage stage;
-    std::unique_ptr<TComponent> detail;
-    std::unique_ptr<TComponent> grid;
-    std::unique_ptr<TComponent> inputHelp;
-    // Trees whose column could not be read when they were loaded.
-    QSet<const TTreeView*> unreadable;
 };

@@ -7,6 +7,7 @@
 #include "core/client_cache.h"
 #include "core/schema_target_pg.h"
 #include "platform/ini_file/ini_file.h"
+#include "platform/exception_path.h"
 
 #include <QAction>
 #include <QFile>

@@ -1,7 +1,8 @@
 #pragma once
 // A sandbox for start-up tests: a temporary "executable folder", registry
 // file and data folders, and clean start values.
-#include "core/app_startup.h"
+#include "core/app_paths.h"
+#include "platform/exception_path.h"
 #include "core/system_info.h"
 #include "platform/registry/file_associations.h"
 #include "platform/registry/registry.h"

@@ -1,7 +1,6 @@
 #pragma once
 // A main window and a data module over a sandbox, for tests that open real
 // libraries through TMainForm's handlers.
-#include "core/app_startup.h"
 #include "core/data_module.h"
 #include "core/main_window.h"
 #include "core/schema_target_sqlite.h"

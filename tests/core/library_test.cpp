@@ -9,6 +9,8 @@
 #include "core/schema.h"
 #include "core/schema_target_pg.h"
 #include "platform/db/library_file.h"
+#include "platform/exception_path.h"
+#include "core/app_paths.h"
 
 #include <QAction>
 #include <QApplication>

@@ -4,6 +4,7 @@
 #include "core/main_window.h"
 #include "platform/errors.h"
 #include "test_support.h"
+#include "core/app_paths.h"
 
 #include <QAction>
 #include <QMap>

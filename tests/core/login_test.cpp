@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QPushButton>
 #include "platform/ini_file/ini_file.h"
+#include "platform/exception_path.h"
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>

@@ -4,7 +4,7 @@
 #include "core/form_login_info.h"
 #include "core/form_splash.h"
 #include "core/main_window.h"
-#include "dataview/db_navigator.h"
+#include "platform/db_controls/db_navigator.h"
 #include "platform/errors.h"
 #include "test_support.h"
 
@@ -25,6 +25,9 @@
 #include <gtest/gtest.h>
 
 #include "core/conn_string_editor.h"
+#include "platform/exception_path.h"
+#include "core/app_paths.h"
+#include "core/data_module.h"
 
 class MainWindow : public CoreSandbox {};
 

@@ -5,10 +5,10 @@
 #include "core/form_options.h"
 #include "core/system_options.h"
 #include "rules/auto_tasks.h"
-#include "rules/script_completion.h"
-#include "dataview/db_navigator.h"
+#include "core/script_completion.h"
+#include "platform/db_controls/db_navigator.h"
 #include "library_fixture.h"
-#include "params/parameter_table.h"
+#include "core/parameter_table.h"
 #include "platform/db/library_file.h"
 #include "platform/registry/registry.h"
 #include "core/connection_file.h"
@@ -729,3 +729,4 @@ TEST_F(TipOfTheDay, AboutBoxPicture)
 }
 
 #include "options_test.moc"
+#include "core/data_module.h"

@@ -2,7 +2,7 @@
 // a program killed in the middle of it leaves the master and all its detail
 // rows, never the master with only some of them. The killed program is a
 // child process running this test program.
-#include "core/app_startup.h"
+#include "core/app_paths.h"
 #include "core/data_module.h"
 #include "core/main_window.h"
 #include "core/schema.h"

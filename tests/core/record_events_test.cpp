@@ -3,6 +3,7 @@
 // the stages, the change log, trigger fields, inserts, deletes and their
 // cascade, and the transaction that holds a save or delete together.
 #include "platform/errors.h"
+#include "core/current_node.h"
 #include "test_library.h"
 
 #include <QElapsedTimer>
@@ -136,7 +137,7 @@ TEST_P(RecordEvents, ASaveRunsItsStepsInOrderAndLogsAfterTheWrite)
 {
     SystemInfo.InfoEdit = true;
     traceWrites();
-    form->CalcRuleLines = {QStringLiteral("n=n+1")};  // counts the rule runs
+    DataMdl->Node().CalcRuleLines = {QStringLiteral("n=n+1")};  // counts the rule runs
     form->SetCurDetailTablesBeforeOpenProc(lines, QStringLiteral("INSERT INTO steplog (step) VALUES ('refresh')"));
     openDetail();
     setNode({{"SQLProcBefore", "INSERT INTO steplog (step, n, q) VALUES ('proc', :n, :q)"},
@@ -185,8 +186,8 @@ TEST_P(RecordEvents, AFailingBeforeSaveProcedureLeavesNoLogRowAndNoWrite)
 
 TEST_P(RecordEvents, ARefusedSaveKeepsTheRecordInEditWithItsValues)
 {
-    form->CalcRuleLines = {QStringLiteral("total=qty*price")};
-    form->ValidRuleLines = {QStringLiteral("数量-qty>0")};
+    DataMdl->Node().CalcRuleLines = {QStringLiteral("total=qty*price")};
+    DataMdl->Node().ValidRuleLines = {QStringLiteral("数量-qty>0")};
     dm->Tabledoc->Edit();
     field("qty")->setAsInteger(0);
     field("name")->setAsString(QStringLiteral("Apfel"));
@@ -204,6 +205,69 @@ TEST_P(RecordEvents, ARefusedSaveKeepsTheRecordInEditWithItsValues)
     dm->Tabledoc->Post();
     EXPECT_EQ(goods("total", 1).toDouble(), 6.0);
     EXPECT_EQ(goods("name", 1).toString(), QStringLiteral("Apfel"));
+}
+
+TEST_P(RecordEvents, WithoutAMainWindowASaveRunsTheNodesRulesOnMasterAndDetail)
+{
+    // The data module alone, as a script or a runner uses it: the node's
+    // rules are its current node's, not a window's.
+    form.reset();
+    ASSERT_EQ(MainForm, nullptr);
+    dm->Node().CalcRuleLines = {QStringLiteral("total=qty*price")};
+    dm->Node().ValidRuleLines = {QStringLiteral("数量-qty>0")};
+    dm->Node().AddCurDetailTablesRVString(lines, QStringLiteral("明细数量-qty<10"));
+    openDetail();
+    struct Case {
+        const char* name;
+        TDataSet* dataSet;
+        int refused;
+        const char* message;
+    } cases[] = {
+        {"master", dm->Tabledoc, 0, "不符合条件:qty>0"},
+        {"detail", detail, 12, "不符合条件:qty<10"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.dataSet->Edit();
+        c.dataSet->FieldByName(QStringLiteral("qty"))->setAsInteger(c.refused);
+        {
+            ScriptedDialogs dialogs;
+            dialogs.expectMessage(QString::fromUtf8(c.message), IDOK, QStringLiteral("验证失败"));
+            EXPECT_THROW(c.dataSet->Post(), EAbort);
+        }
+        EXPECT_EQ(c.dataSet->State(), dsEdit);  // the refusal keeps the record as typed
+        EXPECT_FALSE(dm->ADOConnectionOut->InTransaction());
+        c.dataSet->Cancel();
+    }
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM lines WHERE qty<>1")).toInt(), 0);
+
+    dm->Tabledoc->Edit();
+    field("qty")->setAsInteger(4);
+    dm->Tabledoc->Post();
+    EXPECT_EQ(goods("qty", 1).toInt(), 4);
+    EXPECT_EQ(goods("total", 1).toDouble(), 6.0);  // the calculation ran as well
+}
+
+TEST_P(RecordEvents, AWriteRefusedAfterTheBeforeSaveStepsTakesTheirWritesBackAtOnce)
+{
+    // A required field left empty is refused by the data set itself, after
+    // the before-save procedure ran and before any write: the save's
+    // transaction ends with the refusal, not later.
+    setNode({{"SQLProcBefore", "INSERT INTO steplog (step) VALUES ('proc')"}});
+    dm->Tabledoc->Edit();
+    field("qty")->setAsInteger(5);
+    field("code")->Required = true;
+    field("code")->Clear();
+    EXPECT_THROW(dm->Tabledoc->Post(), EDatabaseError);
+    EXPECT_FALSE(dm->ADOConnectionOut->InTransaction());
+    EXPECT_FALSE(library().InTransaction());
+    EXPECT_TRUE(steps().isEmpty());  // the procedure's insert was taken back
+    EXPECT_EQ(dm->Tabledoc->State(), dsEdit);
+    field("code")->Required = false;
+    field("code")->setAsString(QStringLiteral("A2"));
+    dm->Tabledoc->Post();
+    EXPECT_EQ(goods("code", 1).toString(), QStringLiteral("A2"));
+    EXPECT_EQ(steps(), QStringList{QStringLiteral("proc")});
 }
 
 TEST_P(RecordEvents, AnEmptyIntegerIsSavedAs0AndASmallIntegerStaysEmpty)

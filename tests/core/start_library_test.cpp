@@ -2,6 +2,9 @@
 
 #include "platform/components/components.h"
 #include "platform/dialogs/dialog_service.h"
+#include "core/app_paths.h"
+#include "core/app_startup.h"
+#include "app/unit_registrations.h"
 
 #include <QCoreApplication>
 #include <QDialogButtonBox>

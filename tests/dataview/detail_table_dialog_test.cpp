@@ -75,7 +75,7 @@ TEST_P(DetailTableDialog, AnAddedTableIsLinkedAndShownOnItsPage)
         return int(mrOk);
     });
     // Stored: read back from the library column through the accessors.
-    readStoredTree(kGoods, "DetailTable", *form->TreeViewDetailTable);
+    readStoredTree(kGoods, "DetailTable", *form->TreeViewDetailTable());
     ASSERT_EQ(form->GetCurDetailTablesCount(), 1);
     EXPECT_EQ(form->GetCurDetailTablesMasterFields(orders), field("ID"));
     EXPECT_EQ(form->GetCurDetailTablesIndexFieldNames(orders), field("GoodsID"));
@@ -174,7 +174,7 @@ TEST_P(DetailTableDialog, CancelDropsTheSettingsButLeavesThePageUntilTheNodeOpen
         d.ButtonDelClick();
         TTreeNode* node = form->GetNodeOfTableORSQL(orders);
         for (const char* key : {"MasterFields", "IndexFieldNames"}) {
-            TTreeNode* k = FindChildNode(*form->TreeViewDetailTable->Items(), node, key);
+            TTreeNode* k = FindChildNode(*form->TreeViewDetailTable()->Items(), node, key);
             EXPECT_TRUE(k && k->Count() == 1 && KeyValue(k).isEmpty()) << key;
         }
         d.ButtonCancelClick();

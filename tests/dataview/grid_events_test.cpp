@@ -3,7 +3,7 @@
 // Enter moving to the next column.
 #include "dataview/data_view_state.h"
 #include "node_page_fixture.h"
-#include "dataview/db_memo.h"
+#include "platform/db_controls/db_memo.h"
 #include "dataview/grid_input_help.h"
 
 #include <QApplication>
@@ -28,7 +28,7 @@ protected:
         // record's Qty, Price copied along, Qty listed with a blank source;
         // Qty's help names a parameter no data set has.
         selectRow(kGoods);
-        TTreeNodes& items = *form->TreeInputHelp->Items();
+        TTreeNodes& items = *form->TreeInputHelp()->Items();
         items.Clear();
         TTreeNode* name = items.Add(nullptr, field("Name"));
         items.AddChild(name, "SELECT * FROM Fruit WHERE Qty >= :Qty ORDER BY ID");
@@ -43,13 +43,13 @@ protected:
         items.AddChild(qty, "SELECT * FROM Fruit WHERE Name = :NoSuchField");
         items.AddChild(qty, "Qty");
         items.AddChild(items.AddChild(qty, "ShowFields"), "Name");
-        StorePropertyTree(*DataMdl->TableTemplate, "InputHlp", *form->TreeInputHelp);
+        StorePropertyTree(*DataMdl->TableTemplate, "InputHlp", *form->TreeInputHelp());
         items.Clear();
 
         // Detail help on node 4: Orders.Amount takes a fruit's Qty; the
         // statement's parameter comes from the master record.
         selectRow(kMasterDetail);
-        form->LoadNodeSettingsTree(form->TreeViewDetailTable);
+        form->LoadNodeSettingsTree(form->TreeViewDetailTable());
         const QString amount = field("Amount");
         form->AddCurDetailTablesInputHelpFieldName("Orders", amount);
         form->SetCurDetailTablesInputHelpFieldHelpTableName("Orders", amount,
@@ -57,8 +57,8 @@ protected:
         form->SetCurDetailTablesInputHelpFieldHelpFieldName("Orders", amount, "Qty");
         form->AddCurDetailTablesInputHelpFieldShowHelpTableFieldName("Orders", amount, "Name");
         form->AddCurDetailTablesInputHelpFieldShowHelpTableFieldName("Orders", amount, "Qty");
-        StorePropertyTree(*DataMdl->TableTemplate, "DetailTable", *form->TreeViewDetailTable);
-        form->TreeViewDetailTable->Items()->Clear();
+        StorePropertyTree(*DataMdl->TableTemplate, "DetailTable", *form->TreeViewDetailTable());
+        form->TreeViewDetailTable()->Items()->Clear();
         DataMdl->TableTemplate->setFiltered(false);
     }
 

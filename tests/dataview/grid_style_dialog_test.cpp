@@ -66,7 +66,7 @@ TEST_P(GridStyleDialog, FooterRowsGetSumsThatTheReopenedNodeShows)
         return int(mrOk);
     });
     EXPECT_TRUE(SystemInfo.LibModified);
-    readStoredTree(kMasterDetail, "TreeDBGridPro", *form->TreeDBGridPro);
+    readStoredTree(kMasterDetail, "TreeDBGridPro", *form->TreeDBGridPro());
     EXPECT_EQ(form->GetMainDBGridFooterRowCount("(主表)", "Default"), 2);
     EXPECT_EQ(form->GetMainDBGridColsFootersValueType("(主表)", "Default", field("Qty"), 0), int(fvtSum));
     EXPECT_EQ(form->GetMainDBGridColsFootersStaticText("(主表)", "Default", field("Name"), 1), QStringLiteral("合计"));

@@ -130,7 +130,7 @@ TEST_P(InputHelpDialog, StatementRowsChangeOnlyWithOk)
         return n;
     };
     const int rows = sqlListRows();
-    ASSERT_GT(sqlRowOfQtyHelp(*form->TreeInputHelp), 0);
+    ASSERT_GT(sqlRowOfQtyHelp(*form->TreeInputHelp()), 0);
     EXPECT_EQ(rowsHolding(qtySql), 1);
 
     // Saved again: the old row goes, a new one holds the statement.
@@ -143,20 +143,20 @@ TEST_P(InputHelpDialog, StatementRowsChangeOnlyWithOk)
     });
     EXPECT_EQ(sqlListRows(), rows) << "no row is left behind";
     EXPECT_EQ(rowsHolding(qtySql), 1);
-    const int second = sqlRowOfQtyHelp(*form->TreeInputHelp);
+    const int second = sqlRowOfQtyHelp(*form->TreeInputHelp());
 
     // Removed and cancelled (the close box as well): nothing changes.
     for (const bool closeBox : {false, true}) {
         showDialog([&](TFormGridInputHlpSet& d) {
             chooseHelpField(d, field("Qty"));
             d.ButtonRemoveHlpClick();
-            EXPECT_EQ(form->TreeInputHelp->Items()->TopCount(), 0);
+            EXPECT_EQ(form->TreeInputHelp()->Items()->TopCount(), 0);
             if (!closeBox)
                 d.ButtonCancelClick();
             return int(mrCancel);
         });
         EXPECT_EQ(rowsHolding(qtySql), 1);
-        EXPECT_EQ(sqlRowOfQtyHelp(*form->TreeInputHelp), second) << "the tree is read back as stored";
+        EXPECT_EQ(sqlRowOfQtyHelp(*form->TreeInputHelp()), second) << "the tree is read back as stored";
     }
 
     // An emptied statement is still a stored row; removing with OK deletes one.
@@ -171,7 +171,7 @@ TEST_P(InputHelpDialog, StatementRowsChangeOnlyWithOk)
     });
     EXPECT_EQ(rowsHolding(qtySql), 0);
     EXPECT_EQ(sqlListRows(), rows);
-    TTreeNode* name = FindChildNode(*form->TreeInputHelp->Items(), nullptr, field("Name"));
+    TTreeNode* name = FindChildNode(*form->TreeInputHelp()->Items(), nullptr, field("Name"));
     ASSERT_TRUE(name && name->Count() == 4);
     EXPECT_EQ(name->Item(0)->Text, QStringLiteral(":SQL"));
     EXPECT_EQ(dbValue(QStringLiteral("SELECT [SQL] FROM SQLList WHERE ID=%1").arg(name->Item(0)->Data)).toString(),

@@ -2,6 +2,7 @@
 // calculators: the sort toggle, the stored line lists, the filter texts the
 // quick filter bar writes and the SQL the calculators run.
 #include "dataview/node_filters.h"
+#include "core/node_memo.h"
 #include "platform/errors.h"
 
 #include <gtest/gtest.h>

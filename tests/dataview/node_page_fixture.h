@@ -7,14 +7,14 @@
 #include "core/main_window.h"
 #include "core/node_power.h"
 #include "core/system_info.h"
-#include "dataview/dataset_grid_model.h"
-#include "dataview/db_navigator.h"
+#include "platform/grid/dataset_grid_model.h"
+#include "platform/db_controls/db_navigator.h"
 #include "platform/db/ado.h"
 #include "platform/db/library_file.h"
 #include "platform/grid/db_grid_eh.h"
 #include "test_support.h"
 #include "tree/main_window_tree.h"
-#include "tree/property_tree.h"
+#include "core/property_tree.h"
 #include "platform/components/persistent_types.h"
 
 #include <QTreeWidget>
@@ -118,25 +118,25 @@ protected:
         DataMdl->TableTemplate->Close();
         DataMdl->TableTemplate->Open();
         selectRow(kMasterDetail);
-        form->TreeViewDetailTable->Items()->Clear();
+        form->TreeViewDetailTable()->Items()->Clear();
         for (const char* t : {"Orders", "Notes"}) {
             form->AddDetailTables(t);
             form->SetCurDetailTablesMasterFields(t, "ID");
             form->SetCurDetailTablesIndexFieldNames(t, "GoodsID");
         }
-        StorePropertyTree(*DataMdl->TableTemplate, "DetailTable", *form->TreeViewDetailTable);
-        form->TreeViewDetailTable->Items()->Clear();
+        StorePropertyTree(*DataMdl->TableTemplate, "DetailTable", *form->TreeViewDetailTable());
+        form->TreeViewDetailTable()->Items()->Clear();
 
         // A stored look on node 2: a title, a width, a colour and a sum footer.
         selectRow(kGoods);
-        form->TreeDBGridPro->Items()->Clear();
+        form->TreeDBGridPro()->Items()->Clear();
         form->SetMainDBGridColsTitleCaption("(主表)", "Default", field("Name"), "商品名");
         form->SetMainDBGridColsWidth("(主表)", "Default", field("Name"), 150);
         form->SetMainDBGridColor("(主表)", "Default", 255);  // red
         form->SetMainDBGridFooterRowCount("(主表)", "Default", 1);
         form->SetMainDBGridColsFootersValueType("(主表)", "Default", field("Qty"), 0, fvtSum);
-        StorePropertyTree(*DataMdl->TableTemplate, "TreeDBGridPro", *form->TreeDBGridPro);
-        form->TreeDBGridPro->Items()->Clear();
+        StorePropertyTree(*DataMdl->TableTemplate, "TreeDBGridPro", *form->TreeDBGridPro());
+        form->TreeDBGridPro()->Items()->Clear();
         DataMdl->TableTemplate->setFiltered(false);
     }
 

@@ -4,7 +4,7 @@
 #include "dataview/data_view_state.h"
 #include "inputdesign/design_blob.h"
 #include "inputwindow/input_window_unit.h"
-#include "../tree/component_stream_fixture.h"
+#include "component_stream_fixture.h"
 #include "node_page_fixture.h"
 
 #include <QAbstractItemModel>
@@ -132,7 +132,7 @@ TEST_P(NodePage, TableNodeShowsItsDataWithTheStoredLook)
         EXPECT_TRUE(d.asked.isEmpty()) << d.messages().join("|").toStdString();
     }
     ASSERT_FALSE(dbValue("SELECT TreeDBGridPro FROM Template WHERE ID=2").isNull());
-    EXPECT_GT(form->TreeDBGridPro->Items()->Count(), 0);
+    EXPECT_GT(form->TreeDBGridPro()->Items()->Count(), 0);
     ASSERT_TRUE(doc().Active());
     EXPECT_EQ(doc().DesignerData, QStringLiteral("SELECT * FROM Goods"));
     EXPECT_EQ(form->dataViewState->DocGridModel->rowCount(), 3);

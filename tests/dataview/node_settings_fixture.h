@@ -5,7 +5,7 @@
 // string, and reading a node's stored settings back.
 #include "node_page_fixture.h"
 #include "platform/components/persistent_types.h"
-#include "tree/property_tree.h"
+#include "core/property_tree.h"
 
 #include <QComboBox>
 #include <QListWidget>

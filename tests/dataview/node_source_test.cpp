@@ -7,7 +7,7 @@
 #include "node_settings_fixture.h"
 
 #include <QAction>
-#include "params/parameter_table.h"
+#include "core/parameter_table.h"
 #include "tree/tree_state.h"
 
 #include <QCheckBox>
@@ -174,7 +174,7 @@ TEST_P(NodeSources, BatchWindowSwitchesConnectionsAndCorrectsNames)
         return int(mrOk);
     });
     EXPECT_TRUE(templateColumn(kMasterDetail, "Connection").toString().isEmpty());
-    TTreeView& stored = *form->TreeViewDetailTable;
+    TTreeView& stored = *form->TreeViewDetailTable();
     readStoredTree(kMasterDetail, "DetailTable", stored);
     EXPECT_EQ(form->GetCurDetailTablesName(0), QStringLiteral("SELECT * FROM Stock WHERE ID > 1"));
     const QString detail = form->GetCurDetailTablesConnectionString("SELECT * FROM Stock WHERE ID > 1");

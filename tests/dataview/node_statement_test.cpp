@@ -1,5 +1,5 @@
 // The parameter scan of a node's statement and the grid model's contract.
-#include "dataview/dataset_grid_model.h"
+#include "platform/grid/dataset_grid_model.h"
 #include "dataview/node_statement.h"
 #include "platform/db/ado.h"
 #include "platform/db/library_file.h"

@@ -9,9 +9,9 @@
 
 #include "docs/form_graph.h"
 #include "platform/graph/graph_view.h"
-#include "tree/component_stream.h"
-#include "tree/detail_table_tree.h"
-#include "tree/property_tree.h"
+#include "platform/components/component_stream.h"
+#include "core/detail_table_tree.h"
+#include "core/property_tree.h"
 
 #include <QCheckBox>
 #include <QCryptographicHash>

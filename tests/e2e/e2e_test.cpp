@@ -8,8 +8,8 @@
 #include "core/main_window.h"
 #include "core/system_info.h"
 #include "dataview/data_view_state.h"
-#include "dataview/dataset_grid_model.h"
-#include "dataview/db_navigator.h"
+#include "platform/grid/dataset_grid_model.h"
+#include "platform/db_controls/db_navigator.h"
 #include "platform/components/persistent_types.h"
 #include "platform/db/ado.h"
 #include "platform/db/library_file.h"
@@ -17,9 +17,9 @@
 #include "main_window_driver.h"
 #include "test_support.h"
 #include "../reports/print_recorder.h"
-#include "tree/component_stream.h"
+#include "platform/components/component_stream.h"
 #include "tree/main_window_tree.h"
-#include "../tree/component_stream_fixture.h"
+#include "component_stream_fixture.h"
 #include "inputdesign/design_blob.h"
 #include "inputdesign/design_surface_view.h"
 #include "inputdesign/form_input_design.h"
@@ -30,7 +30,7 @@
 #include "platform/report/printer_setup_dialog.h"
 #include "reports/form_rpt_show.h"
 #include "reports/report_temp.h"
-#include "dataview/db_memo.h"
+#include "platform/db_controls/db_memo.h"
 #include "core/node_power.h"
 #include "rules/auto_tasks.h"
 #include "rules/form_account.h"
@@ -66,6 +66,8 @@
 #include <memory>
 #include "dataview/form_cur_node_info.h"
 #include "dataview/form_detail_table.h"
+#include "core/app_paths.h"
+#include "app/unit_registrations.h"
 #include <QLabel>
 #include <QMenuBar>
 #include <QTextEdit>
@@ -357,7 +359,7 @@ TEST_F(EndToEnd, StartedWithALibraryOnTheCommandLineOpensANodesStoredDetailTable
         db.Execute("CREATE TABLE Orders (ID INTEGER PRIMARY KEY, GoodsID int, Amount int)");
         db.Execute("INSERT INTO Orders VALUES (1,1,10),(2,1,20),(3,2,30)");
         // The detail-table tree as the detail-table settings store it.
-        TTreeView* tree = form->TreeViewDetailTable;
+        TTreeView* tree = form->TreeViewDetailTable();
         tree->Items()->Clear();
         form->AddDetailTables("Orders");
         form->SetCurDetailTablesMasterFields("Orders", "ID");
@@ -596,7 +598,7 @@ TEST_F(EndToEnd, ADetailProcedureKeptWithOKSurvivesReopeningTheLibrary)
         db.Open();
         db.Execute("CREATE TABLE Orders (ID INTEGER PRIMARY KEY, GoodsID int, Amount int)");
         db.Execute("INSERT INTO Orders VALUES (1,1,10),(2,2,30)");
-        TTreeView* tree = form->TreeViewDetailTable;
+        TTreeView* tree = form->TreeViewDetailTable();
         tree->Items()->Clear();
         form->AddDetailTables("Orders");
         form->SetCurDetailTablesMasterFields("Orders", "ID");

@@ -1,11 +1,11 @@
 // The stored design of an input window: the record framing, the six records
 // read and written byte for byte against hand-assembled blobs, bindings kept
 // in hints, the grid replacement and the web address of the panel caption.
-#include "../tree/component_stream_fixture.h"
+#include "component_stream_fixture.h"
 
 #include "inputdesign/design_blob.h"
 #include "platform/db/ado.h"
-#include "tree/component_stream.h"
+#include "platform/components/component_stream.h"
 
 #include <gtest/gtest.h>
 #include <memory>

@@ -3,14 +3,14 @@
 // design read back after saving.
 #include "designer_fixture.h"
 
-#include "dataview/dataset_grid_model.h"
+#include "platform/grid/dataset_grid_model.h"
 #include "platform/db/db_types.h"
 
 #include "inputdesign/form_edit_contro_setup.h"
 #include "inputdesign/input_design_store.h"
 #include "platform/components/persistent_types.h"
 #include "platform/components/views.h"
-#include "tree/component_stream.h"
+#include "platform/components/component_stream.h"
 
 #include <QCheckBox>
 #include <QLineEdit>

@@ -11,7 +11,7 @@
 #include "platform/report/quick_rep.h"
 #include "platform/report/report_bands.h"
 #include "reports/report_blob.h"
-#include "tree/sql_store.h"
+#include "core/sql_store.h"
 
 #include <QApplication>
 #include <QFontMetrics>

@@ -3,7 +3,7 @@
 // data sets' posts, and a refused post keeps the window open.
 #include "../dataview/node_page_fixture.h"
 #include "../reports/print_recorder.h"
-#include "../tree/component_stream_fixture.h"
+#include "component_stream_fixture.h"
 
 #include "inputwindow/form_input.h"
 #include "inputwindow/help_grid_form.h"
@@ -285,7 +285,7 @@ TEST_P(InputWindow, ARefusedValidationKeepsTheWindowOpenWithTheTypedValues)
     open(kClass);
     open(kItems);
     reopenObjectLists();
-    ASSERT_EQ(form->ValidRuleLines, QStringList{QStringLiteral("数量-") + rule});
+    ASSERT_EQ(form->ValidRuleLines(), QStringList{QStringLiteral("数量-") + rule});
     int attempts = 0;
     withWindow([&](TFormInput& w) {
         ScriptedDialogs boxes;

@@ -6,9 +6,9 @@
 #include "input_window_session.h"
 
 #include "core/system_info.h"
-#include "dataview/db_navigator.h"
+#include "platform/db_controls/db_navigator.h"
 #include "inputwindow/input_window_help.h"
-#include "params/usage_guide.h"
+#include "inputwindow/usage_guide.h"
 #include "platform/web/web_browser.h"
 
 #include <QLabel>

@@ -4,7 +4,7 @@
 // wildcards and markers; the window is opened through the main window's
 // command and shown as the program shows it.
 #include "../dataview/node_page_fixture.h"
-#include "../tree/component_stream_fixture.h"
+#include "component_stream_fixture.h"
 
 #include "inputwindow/form_input.h"
 #include "inputwindow/help_grid_form.h"

@@ -9,7 +9,7 @@
 #include "inputwindow/form_input.h"
 #include "inputwindow/input_window_unit.h"
 #include "inputwindow/library_files.h"
-#include "params/parameter_table.h"
+#include "core/parameter_table.h"
 #include "platform/components/views.h"
 
 #include <QDesktopServices>

@@ -6,7 +6,7 @@
 // record; the statement itself for each kind of source.
 #include "input_window_session.h"
 
-#include "dataview/db_navigator.h"
+#include "platform/db_controls/db_navigator.h"
 #include "inputdesign/design_blob.h"
 #include "inputwindow/status_sums.h"
 #include "inputwindow/sums_status_bar.h"

@@ -2,7 +2,7 @@
 // with parameter values, "@O" of a program, "@M" and the web panes' trust.
 #include "../dataview/node_page_fixture.h"
 #include "params/main_window_links.h"
-#include "params/parameter_table.h"
+#include "core/parameter_table.h"
 
 #include <QMenuBar>
 #include <QStatusBar>

@@ -4,7 +4,7 @@
 #include "params/panel_store.h"
 #include "platform/db/ado.h"
 #include "platform/errors.h"
-#include "tree/component_stream.h"
+#include "platform/components/component_stream.h"
 #include "test_library.h"
 
 #include <QBuffer>

@@ -10,7 +10,7 @@
 #include "platform/components/persistent_types.h"
 #include "platform/components/views.h"
 #include "params/para_form.h"
-#include "params/parameter_table.h"
+#include "core/parameter_table.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -4,9 +4,9 @@
 #include "../dataview/node_page_fixture.h"
 #include "params/form_start_para.h"
 #include "params/para_form.h"
-#include "params/parameter_table.h"
+#include "core/parameter_table.h"
 #include "platform/components/data_views.h"
-#include "tree/component_stream.h"
+#include "platform/components/component_stream.h"
 
 #include <QComboBox>
 #include <QDateTimeEdit>

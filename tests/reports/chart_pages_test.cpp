@@ -7,7 +7,7 @@
 #include "platform/components/font_convert.h"
 #include "platform/components/persistent_types.h"
 #include "reports/chart_edit_pages.h"
-#include "tree/component_stream.h"
+#include "platform/components/component_stream.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>

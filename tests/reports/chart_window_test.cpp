@@ -9,7 +9,7 @@
 #include "platform/chart/chart_print.h"
 #include "platform/report/printer_setup_dialog.h"
 #include "platform/text/text.h"
-#include "tree/component_stream.h"
+#include "platform/components/component_stream.h"
 
 #include <QCoreApplication>
 #include <QDomDocument>

@@ -1,5 +1,5 @@
 // The stored report format: byte-exact against blobs assembled by hand.
-#include "../tree/component_stream_fixture.h"
+#include "component_stream_fixture.h"
 
 #include "platform/components/components.h"
 #include "platform/report/report_bands.h"

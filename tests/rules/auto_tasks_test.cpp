@@ -408,14 +408,17 @@ TEST_P(AutoTaskTest, CommandLinksOfTasks)
         EXPECT_EQ(triggered, c.runs);
     }
 
-    // "@E" needs the exchange right.
+    // "@E" needs the exchange right: without it nothing is asked or run; with
+    // it the exchange window looks for the group (this library has none).
     form->StatusBar->clearMessage();
     SystemInfo.UserAutoExchange = false;
     RunAutoTaskLink(QStringLiteral("@E:Daily"), form.get());
     EXPECT_TRUE(panel0().isEmpty());
+    EXPECT_TRUE(dialogs.asked.isEmpty());
     SystemInfo.UserAutoExchange = true;
+    dialogs.expectMessage(QStringLiteral("没有找到数据交换组“Daily”"));
     RunAutoTaskLink(QStringLiteral("@E:Daily"), form.get());
-    EXPECT_TRUE(panel0().contains(QStringLiteral("Daily"))) << panel0().toStdString();
+    EXPECT_EQ(dialogs.asked.size(), 1);
 
     // "@F" needs the right to run data processing; the name is compared trimmed, in any case.
     library().Execute(QStringLiteral("CREATE TABLE [Stock] ([Qty] int)"));

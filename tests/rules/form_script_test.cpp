@@ -1,7 +1,7 @@
 #include "script_host_fixture.h"
 
 #include "rules/form_script.h"
-#include "rules/script_completion.h"
+#include "core/script_completion.h"
 
 #include <Qsci/qscilexerpascal.h>
 #include <Qsci/qscilexersql.h>

@@ -4,7 +4,7 @@
 #include "test_library.h"
 #include "platform/db/library_file.h"
 #include "platform/errors.h"
-#include "dataview/db_memo.h"
+#include "platform/db_controls/db_memo.h"
 #include "rules/form_account.h"
 
 #include <QComboBox>

@@ -88,7 +88,7 @@ protected:
         form->AddDetailTables(lines);
         form->SetCurDetailTablesMasterFields(lines, QStringLiteral("id"));
         form->SetCurDetailTablesIndexFieldNames(lines, QStringLiteral("gid"));
-        ASSERT_TRUE(form->SaveNodeSettingsTree(form->TreeViewDetailTable));
+        ASSERT_TRUE(form->SaveNodeSettingsTree(form->TreeViewDetailTable()));
     }
     void TearDown() override
     {
@@ -411,7 +411,7 @@ TEST_P(RuleEditors, DetailProceduresReachTheLibraryOnlyWithOK)
     for (TADODataSet* d : dm->DetailDataSets())
         dm->DelDetailTable(d->DesignerData);
     openNode(1);
-    form->LoadNodeSettingsTree(form->TreeViewDetailTable);
+    form->LoadNodeSettingsTree(form->TreeViewDetailTable());
     EXPECT_EQ(form->GetCurDetailTablesAfterPostProc(lines), kept);
     EXPECT_EQ(form->GetCurDetailTablesAfterPostFields(lines), QStringLiteral("qty\r\n"));
     dm->Tabledoc->Open();
@@ -425,7 +425,7 @@ TEST_P(RuleEditors, DetailProceduresReachTheLibraryOnlyWithOK)
 TEST_P(RuleEditors, ADetailThatIsNotOpenKeepsItsStoredTriggerFields)
 {
     form->SetCurDetailTablesBeforePostProc(lines, QStringLiteral("UPDATE goods SET n=1"), QStringLiteral("qty"), {});
-    ASSERT_TRUE(form->SaveNodeSettingsTree(form->TreeViewDetailTable));
+    ASSERT_TRUE(form->SaveNodeSettingsTree(form->TreeViewDetailTable()));
     inProcedureEditor([&](TFormPostProcSetup& w) {
         showProcedure(w, 1, DataSetProcMoment::BeforePost);
         EXPECT_EQ(w.CheckListBoxTouchFields->count(), 0);
@@ -433,7 +433,7 @@ TEST_P(RuleEditors, ADetailThatIsNotOpenKeepsItsStoredTriggerFields)
         w.MemoProc->setText(QStringLiteral("UPDATE goods SET n=2"));
         w.ButtonOkClick();
     });
-    form->LoadNodeSettingsTree(form->TreeViewDetailTable);
+    form->LoadNodeSettingsTree(form->TreeViewDetailTable());
     EXPECT_EQ(form->GetCurDetailTablesBeforePostProc(lines), QStringLiteral("UPDATE goods SET n=2"));
     EXPECT_EQ(form->GetCurDetailTablesBeforePostFields(lines), QStringLiteral("qty\r\n"));
 }

@@ -2,7 +2,7 @@
 // A data library with the system tables and a user table "Docs", a data
 // module connected to it with Tabledoc open on "Docs", a main window, and the
 // scripted dialog service.
-#include "core/app_startup.h"
+#include "core/app_paths.h"
 #include "core/data_module.h"
 #include "core/main_window.h"
 #include "core/schema.h"

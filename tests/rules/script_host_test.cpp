@@ -3,7 +3,7 @@
 #include "platform/components/components.h"
 #include "platform/errors.h"
 #include "platform/script/script_engine.h"
-#include "rules/script_completion.h"
+#include "core/script_completion.h"
 
 #include <QAction>
 #include <QApplication>

@@ -3,7 +3,7 @@
 // data sets: a new SQLite file or PostgreSQL database with the system tables
 // (UpdateLibrary), opened by a data module's ADOConnection, a main window,
 // and one Template row (ID 1) as the current node.
-#include "core/app_startup.h"
+#include "core/app_paths.h"
 #include "core/data_module.h"
 #include "core/main_window.h"
 #include "core/schema.h"

@@ -1,5 +1,6 @@
 // Entry point of every test program: a QApplication on the offscreen platform,
 // then GoogleTest.
+#include "app/main_form_setups.h"
 #include "platform/registry/file_associations.h"
 
 #include <QApplication>
@@ -24,6 +25,8 @@ int main(int argc, char** argv)
     // The desktop's MIME and desktop-entry caches are never refreshed for the
     // temporary data folders of the tests.
     SetFileAssociationRefreshEnabled(false);
+    // Every main window a test builds gets the subsystems the program's has.
+    InstallSubsystems();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -130,6 +130,13 @@ private:
 
 using TDataSetNotifyEvent = std::function<void(TDataSet*)>;
 using TDataSetErrorEvent = std::function<void(TDataSet*, EDatabaseError&, TDataAction&)>;
+// Runs around a post or a delete: `write` fires the before-event and writes
+// the record, `after` fires the after-event (nothing when the write did not
+// happen). The owner of a data set fills it to give a save one scope (its
+// transaction begun before the before-event, committed between the write and
+// the after-event, rolled back when anything before the commit throws).
+using TWriteScope =
+    std::function<void(TDataSet*, const std::function<void()>& write, const std::function<void()>& after)>;
 
 class TDataSet : public QObject {
     Q_OBJECT
@@ -240,6 +247,8 @@ public:
     TDataSetNotifyEvent BeforeDelete, AfterDelete, BeforeScroll, AfterScroll;
     TDataSetNotifyEvent OnNewRecord, BeforeRefresh, AfterRefresh;
     TDataSetErrorEvent OnPostError, OnDeleteError, OnEditError;
+    // The scope of every post and delete (unset: the steps run in turn).
+    TWriteScope WriteScope;
 
     // Batch updates: with a batch-optimistic lock, posts and deletes stay in
     // the data set until UpdateBatch writes them (in one transaction).
@@ -333,10 +342,14 @@ protected:
 private:
     friend class TField;
     friend class TDataSource;
-    friend class DataSetTableModel;
 
     void createFields();
     void insertRecord(bool append);
+    // The write of a post or delete (after the before-event), and the scope
+    // both run in.
+    void writePost();
+    void writeDelete();
+    void runInWriteScope(const std::function<void()>& write, const std::function<void()>& after);
     // Reads the rest of the rows (when still reading), then builds the view.
     void rebuildView(bool keepCurrent);
     // Builds the view from the rows in the store.

@@ -126,9 +126,34 @@ void TDataSet::Post()
     if (state_ != dsEdit && state_ != dsInsert)
         return;
     announceFetched();
-    fire(BeforePost);
-    if (state_ != dsEdit && state_ != dsInsert)
-        return;  // a handler posted or cancelled already
+    bool written = false;
+    const auto write = [&] {
+        fire(BeforePost);
+        if (state_ != dsEdit && state_ != dsInsert)
+            return;  // a handler posted or cancelled already
+        writePost();
+        written = true;
+    };
+    const auto after = [&] {
+        if (written)
+            fire(AfterPost);
+    };
+    runInWriteScope(write, after);
+}
+
+void TDataSet::runInWriteScope(const std::function<void()>& write, const std::function<void()>& after)
+{
+    if (WriteScope) {
+        const TWriteScope scope = WriteScope;  // a handler may replace it
+        scope(this, write, after);
+    } else {
+        write();
+        after();
+    }
+}
+
+void TDataSet::writePost()
+{
     for (const auto& f : Fields) {
         if (f->Required && !f->ReadOnly && buf_[size_t(f->Index())].isNull())
             DatabaseError(QStringLiteral("field '%1' must have a value").arg(f->FieldName()));
@@ -184,7 +209,6 @@ void TDataSet::Post()
     } else {
         pendingReset_ = true;
     }
-    fire(AfterPost);
 }
 
 void TDataSet::Cancel()
@@ -229,7 +253,23 @@ void TDataSet::Delete()
         DatabaseError(QStringLiteral("cannot perform this operation on an empty data set"));
     if (!CanModify())
         DatabaseError(CannotModifyReason());
-    fire(BeforeDelete);
+    bool written = false;
+    const auto write = [&] {
+        fire(BeforeDelete);
+        writeDelete();
+        written = true;
+    };
+    const auto after = [&] {
+        if (!written)
+            return;
+        fire(AfterDelete);
+        fire(AfterScroll);
+    };
+    runInWriteScope(write, after);
+}
+
+void TDataSet::writeDelete()
+{
     if (view_.empty() || cur_ < 0)
         DatabaseError(QStringLiteral("cannot perform this operation on an empty data set"));
     fire(BeforeScroll);
@@ -271,8 +311,6 @@ void TDataSet::Delete()
     } else {
         pendingReset_ = true;
     }
-    fire(AfterDelete);
-    fire(AfterScroll);
 }
 
 QVariant TDataSet::currentValue(int col) const

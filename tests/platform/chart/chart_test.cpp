@@ -10,7 +10,7 @@
 #include "platform/db/ado.h"
 #include "platform/db/library_file.h"
 #include "test_support.h"
-#include "tree/component_stream.h"
+#include "platform/components/component_stream.h"
 
 #include <QBarSet>
 #include <QDomDocument>

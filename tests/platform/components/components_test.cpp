@@ -1,7 +1,7 @@
 #include "platform/components/components.h"
 #include "platform/components/filer.h"
 #include "platform/components/persistent_types.h"
-#include "tree/component_stream.h"
+#include "platform/components/component_stream.h"
 
 #include <QSignalSpy>
 #include <bit>

@@ -1,10 +1,10 @@
-#include "../../tree/component_stream_fixture.h"
+#include "component_stream_fixture.h"
 
 #include "platform/components/persistent_types.h"
 #include "platform/components/data_views.h"
 #include "platform/components/views.h"
 #include "platform/db/ado.h"
-#include "tree/component_stream.h"
+#include "platform/components/component_stream.h"
 
 #include <QAbstractScrollArea>
 #include <QCoreApplication>

@@ -2,7 +2,7 @@
 // reading in idle time, edits and writes while it goes on, and stopping it.
 #include "db_fixture.h"
 
-#include "platform/db/table_model.h"
+#include "platform/grid/dataset_grid_model.h"
 
 #include <QAbstractItemModelTester>
 #include <QCoreApplication>
@@ -136,7 +136,7 @@ TEST_P(DbFetchTest, TheRestIsReadInIdleTimeAndGridsAreToldOfEveryRow)
     QSignalSpy rows(q.get(), &TDataSet::rowsFetched);
     QSignalSpy finished(q.get(), &TDataSet::fetchFinished);
     const int firstRows = q->rowCount();
-    DataSetTableModel model;
+    DataSetGridModel model;
     model.setDataSet(q.get());
     EXPECT_TRUE(model.canFetchMore({}));
     model.fetchMore({});  // what a view does when it shows the last row read

@@ -2,7 +2,8 @@
 // process, connection errors, the login prompt and the grid model.
 #include "platform/db/ado.h"
 #include "platform/db/library_file.h"
-#include "platform/db/table_model.h"
+#include "platform/exception_path.h"
+#include "platform/grid/dataset_grid_model.h"
 #include "test_support.h"
 
 #include <QCoreApplication>
@@ -835,7 +836,7 @@ TEST_F(LibraryTest, TableModelShowsTheDataSetWithoutCopies)
     t.Open();
     TDataSource src;
     src.setDataSet(&t);
-    DataSetTableModel model;
+    DataSetGridModel model;
     model.setDataSource(&src);
     EXPECT_EQ(model.rowCount(), 2);
     EXPECT_EQ(model.columnCount(), 3);
@@ -851,8 +852,12 @@ TEST_F(LibraryTest, TableModelShowsTheDataSetWithoutCopies)
     EXPECT_EQ(t.State(), dsEdit);
     EXPECT_EQ(t.RecNo(), 2);
     EXPECT_GE(changed.count(), 1);
+    QStringList reported;  // a refused value is reported through the exception path
+    SetApplicationExceptionHandler([&](const QString& message) { reported << message; });
     EXPECT_FALSE(model.setData(model.index(1, 2), QStringLiteral("many")));
-    EXPECT_TRUE(model.lastError().contains(QStringLiteral("Qty")));
+    SetApplicationExceptionHandler({});
+    ASSERT_EQ(reported.size(), 1);
+    EXPECT_TRUE(reported[0].contains(QStringLiteral("Qty")));
     t.Post();
     t.Append();
     EXPECT_EQ(inserted.count(), 1);
