@@ -6,7 +6,7 @@
 #include "core/form_helpers.h"
 #include "core/schema.h"
 #include "core/schema_target_connection.h"
-#include "dataview/dataset_grid_model.h"
+#include "platform/grid/dataset_grid_model.h"
 #include "dataview/node_settings_ui.h"
 #include "exchange/form_data_exchange.h"
 #include "platform/db/ado.h"

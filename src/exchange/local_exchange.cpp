@@ -1,7 +1,7 @@
 #include "exchange/local_exchange.h"
 
 #include "platform/db/ado.h"
-#include "rules/sql_text.h"
+#include "core/sql_text.h"
 
 namespace {
 const QString kTable = QStringLiteral("DataExchange");

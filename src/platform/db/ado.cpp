@@ -237,6 +237,8 @@ void TADOConnection::finishConnect(std::shared_ptr<qdb::Driver> driver)
         lockedFile_ = path;
     }
     driver_ = std::move(driver);
+    if (KeepNullFlags)
+        driver_->keepNullFlags();
     emit connectedChanged(true);
     if (AfterConnect)
         AfterConnect(this);
@@ -398,6 +400,23 @@ QList<TTableColumnInfo> TADOConnection::TableColumns(const QString& table)
     for (const auto& c : driver().tableColumns(table))
         out.append({c.name, c.declType, c.primaryKey, c.autoInc, c.notNull, c.defaultValue});
     return out;
+}
+
+void TADOConnection::MoveAutoNumberPast(const QString& table, const QString& column)
+{
+    ensureConnected();
+    qdb::Driver& d = driver();
+    // SQLite's counter of an AUTOINCREMENT key follows explicitly written
+    // values by itself; PostgreSQL's identity sequence does not.
+    if (d.dialect().kind != qdb::Dialect::PostgreSQL)
+        return;
+    auto bracketed = [](const QString& n) { return QLatin1Char('[') + QString(n).replace(QLatin1String("]"), QLatin1String("]]")) + QLatin1Char(']'); };
+    const QString quotedTable = providerSql(bracketed(table));
+    QString storedColumn = providerSql(bracketed(column));
+    storedColumn = storedColumn.mid(1, storedColumn.size() - 2).replace(QLatin1String("\"\""), QLatin1String("\""));
+    d.query(QStringLiteral("SELECT setval(pg_get_serial_sequence($1, $2), COALESCE(MAX(%1), 0) + 1, false) FROM %2")
+                .arg(providerSql(bracketed(column)), quotedTable),
+            {quotedTable, storedColumn});
 }
 
 int TADOConnection::BeginTrans()

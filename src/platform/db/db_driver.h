@@ -144,6 +144,9 @@ public:
         (void)waiting;
         begin();
     }
+    // Yes/no columns read a stored null as null from now on (a provider
+    // whose flags read null as false reads them as stored).
+    virtual void keepNullFlags() {}
     // True when the data can only be read (a read-only library file or folder).
     virtual bool readOnly() const { return false; }
     // Where the data lives, for messages (file path, host/database).
