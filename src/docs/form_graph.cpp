@@ -6,7 +6,7 @@
 #include "docs/object_properties.h"
 #include "docs/size_dialog.h"
 
-#include "core/app_startup.h"
+#include "platform/exception_path.h"
 #include "core/progress_window.h"
 #include "platform/dialogs/dialog_service.h"
 #include "platform/files/whole_file.h"
