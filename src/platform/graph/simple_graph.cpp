@@ -572,12 +572,20 @@ void TSimpleGraphDoc::ChangeNodeClass(TGraphNode* node, const QString& nodeClass
     node->SetBounds(node->Left, node->Top, node->Width, node->Height);
 }
 
-void TSimpleGraphDoc::AlignSelection(int horizontal, int vertical)
+namespace {
+QList<TGraphNode*> selectedNodes(const TSimpleGraphDoc& doc)
 {
     QList<TGraphNode*> nodes;
-    for (TGraphObject* o : SelectedObjects())
+    for (TGraphObject* o : doc.SelectedObjects())
         if (TGraphNode* n = o->AsNode())
             nodes << n;
+    return nodes;
+}
+}  // namespace
+
+void TSimpleGraphDoc::AlignSelection(int horizontal, int vertical)
+{
+    const QList<TGraphNode*> nodes = selectedNodes(*this);
     if (nodes.size() < 2)
         return;
     const TGraphNode* first = nodes.first();
@@ -634,10 +642,7 @@ void TSimpleGraphDoc::AlignSelection(int horizontal, int vertical)
 
 void TSimpleGraphDoc::ResizeSelection(int horizontal, int vertical)
 {
-    QList<TGraphNode*> nodes;
-    for (TGraphObject* o : SelectedObjects())
-        if (TGraphNode* n = o->AsNode())
-            nodes << n;
+    const QList<TGraphNode*> nodes = selectedNodes(*this);
     if (nodes.size() < 2)
         return;
     int minW = INT_MAX, maxW = 0, minH = INT_MAX, maxH = 0;
