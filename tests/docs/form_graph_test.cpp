@@ -13,17 +13,24 @@
 #include "platform/report/printer_setup_dialog.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QFile>
 #include <QImageReader>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -75,6 +82,41 @@ protected:
         TGraphNode* n = shown().InsertNode(QRect(10 + 100 * shown().ObjectCount(), 10, 80, 30), cls);
         n->Text = caption;
         return n;
+    }
+    QString panel(int i) const { return window->StatusPanels[i]->text(); }
+    QPoint onScreen(const QPointF& graphPoint) const { return window->SimpleGraph->mapFromScene(graphPoint); }
+    void mouse(QEvent::Type type, QPoint p, Qt::MouseButtons buttons)
+    {
+        QWidget* viewport = window->SimpleGraph->viewport();
+        QMouseEvent e(type, QPointF(p), viewport->mapToGlobal(QPointF(p)),
+                      type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &e);
+    }
+    // A mouse drag between two graph points.
+    void drag(const QPointF& from, const QPointF& to)
+    {
+        const QPoint a = onScreen(from), b = onScreen(to);
+        mouse(QEvent::MouseButtonPress, a, Qt::LeftButton);
+        mouse(QEvent::MouseMove, (a + b) / 2, Qt::LeftButton);
+        mouse(QEvent::MouseMove, b, Qt::LeftButton);
+        mouse(QEvent::MouseButtonRelease, b, Qt::NoButton);
+    }
+    // A right click at a graph point; the popup closes as soon as it shows.
+    QMenu* rightClick(const QPointF& graphPoint)
+    {
+        QMenu* shownMenu = nullptr;
+        for (QMenu* m : {window->ObjectsPopup, window->DesignerPopup})
+            QObject::connect(m, &QMenu::aboutToShow, m, [&shownMenu, m] {
+                shownMenu = m;
+                QTimer::singleShot(0, m, &QMenu::close);
+            }, Qt::SingleShotConnection);
+        QWidget* viewport = window->SimpleGraph->viewport();
+        const QPoint p = onScreen(graphPoint);
+        QContextMenuEvent e(QContextMenuEvent::Mouse, p, viewport->mapToGlobal(p));
+        QApplication::sendEvent(viewport, &e);
+        for (QMenu* m : {window->ObjectsPopup, window->DesignerPopup})
+            QObject::disconnect(m, &QMenu::aboutToShow, m, nullptr);
+        return shownMenu;
     }
 };
 
@@ -307,6 +349,238 @@ TEST_F(FlowWindow, FlowCommandsColourAndSelectFromTheOneSelectedBox)
     EXPECT_TRUE(FindTableNode(shown(), "A")->Selected());
     window->UpdateActions();
     EXPECT_FALSE(window->PMenuItemDataOut->isEnabled());
+}
+
+TEST_F(FlowWindow, StatusBarTellsTheModeZoomSelectionAndCursor)
+{
+    window->FileNew->trigger();
+    EXPECT_EQ(panel(0), QStringLiteral("Editing"));
+    EXPECT_EQ(panel(5), QStringLiteral("100%"));
+    const std::pair<QAction*, const char*> modes[] = {{window->ObjectsShapes[3], "Inserting Node"},
+                                                      {window->ObjectsLink, "Inserting Link/Line"},
+                                                      {window->ObjectsNone, "Editing"}};
+    for (const auto& [command, text] : modes) {
+        command->trigger();
+        EXPECT_EQ(panel(0), QString::fromLatin1(text));
+    }
+    // The shape keys reach the window's commands.
+    QApplication::setActiveWindow(window);
+    QTest::keyClick(window, Qt::Key_3, Qt::ControlModifier);
+    EXPECT_EQ(window->SimpleGraph->CommandMode(), cmInsertNode);
+    EXPECT_EQ(shown().DefaultNodeClass, QStringLiteral("TEllipticNode"));
+    EXPECT_TRUE(window->ObjectsShapes[2]->isChecked());
+    window->ObjectsNone->trigger();
+
+    window->ViewZoomIn->trigger();
+    EXPECT_EQ(panel(5), QStringLiteral("110%"));
+    ASSERT_TRUE(window->ViewActualSize->isEnabled());
+    window->ViewActualSize->trigger();
+    EXPECT_EQ(panel(5), QStringLiteral("100%"));
+    EXPECT_FALSE(window->ViewActualSize->isEnabled());
+
+    TGraphNode* a = newBox(QStringLiteral("第一行\n第二行"));
+    TGraphNode* b = newBox(QStringLiteral("B"));
+    TGraphLink* l = shown().InsertLink(a, b);
+    l->Text = QStringLiteral("流向");
+    EXPECT_EQ(panel(4), QStringLiteral("Modified"));
+    a->SetSelected(true);
+    EXPECT_EQ(panel(1), QStringLiteral("(10, 10)"));
+    EXPECT_EQ(panel(2), QStringLiteral("80 x 30"));
+    EXPECT_EQ(panel(3), QStringLiteral("第一行"));
+    b->SetSelected(true);
+    EXPECT_EQ(panel(1), QString());
+    EXPECT_EQ(panel(3), QStringLiteral("2 objects selected"));
+    shown().ClearSelection();
+    EXPECT_EQ(panel(3), QString());
+    l->SetSelected(true);
+    EXPECT_EQ(panel(1), QString());
+    EXPECT_EQ(panel(2), QStringLiteral("2 point(s)"));
+    EXPECT_EQ(panel(3), QStringLiteral("流向"));
+
+    const QPointF at(250, 120);
+    mouse(QEvent::MouseMove, onScreen(at), Qt::NoButton);
+    const QPointF graph = window->SimpleGraph->ClientToGraph(onScreen(at));
+    EXPECT_EQ(panel(6), QStringLiteral("(%1, %2)").arg(qRound(graph.x())).arg(qRound(graph.y())));
+}
+
+TEST_F(FlowWindow, FormatCommandsStyleTheSelectionAndNewBoxesTakeTheirChecks)
+{
+    window->FileNew->trigger();
+    TGraphNode* a = newBox(QStringLiteral("A"));
+    TGraphNode* b = newBox(QStringLiteral("B"));
+    TGraphLink* l = shown().InsertLink(a, b);
+    a->SetSelected(true);
+    l->SetSelected(true);
+    window->FormatBold->trigger();
+    window->FormatAlignRight->trigger();
+    window->FormatAlignBottom->trigger();
+    window->FontSize->setEditText(QStringLiteral("14"));
+    window->FontSizeChange();
+    EXPECT_TRUE(a->Font.bold());
+    EXPECT_TRUE(l->Font.bold());
+    EXPECT_FALSE(b->Font.bold());
+    EXPECT_EQ(a->Alignment, taRightJustify);
+    EXPECT_EQ(a->Layout, tlBottom);
+    EXPECT_EQ(b->Alignment, taCenter);
+    EXPECT_EQ(a->Font.pointSize(), 14);
+    EXPECT_EQ(l->Font.pointSize(), 14);
+    // A size that is no number keeps the one in use.
+    window->FontSize->setEditText(QStringLiteral("大"));
+    window->FontSizeChange();
+    EXPECT_EQ(window->FontSizeTag, 14);
+    EXPECT_EQ(a->Font.pointSize(), 14);
+
+    // One selected object shows its own style in the commands.
+    shown().ClearSelection();
+    b->Font.setItalic(true);
+    b->SetSelected(true);
+    EXPECT_TRUE(window->FormatItalic->isChecked());
+    EXPECT_FALSE(window->FormatBold->isChecked());
+    EXPECT_TRUE(window->FormatCenter->isChecked());
+    EXPECT_TRUE(window->FormatVCenter->isChecked());
+
+    // A box drawn now takes the checked style and the size in use.
+    shown().ClearSelection();
+    window->FormatBold->trigger();
+    window->FormatAlignLeft->trigger();
+    window->FormatAlignTop->trigger();
+    window->ObjectsShapes[6]->trigger();
+    drag(QPointF(40, 200), QPointF(160, 260));
+    ASSERT_EQ(shown().ObjectsCount(true, false), 3);
+    TGraphNode* drawn = shown().SelectedObjects().value(0)->AsNode();
+    ASSERT_NE(drawn, nullptr);
+    EXPECT_EQ(drawn->NodeClass, QStringLiteral("THexagonalNode"));
+    EXPECT_TRUE(drawn->Font.bold());
+    EXPECT_TRUE(drawn->Font.italic());  // still checked from B
+    EXPECT_EQ(drawn->Font.pointSize(), 14);
+    EXPECT_EQ(drawn->Alignment, taLeftJustify);
+    EXPECT_EQ(drawn->Layout, tlTop);
+}
+
+TEST_F(FlowWindow, RightClickOnALinkOffersItsPointCommands)
+{
+    window->FileNew->trigger();
+    TGraphNode* a = newBox(QStringLiteral("A"));
+    TGraphNode* b = newBox(QStringLiteral("B"));
+    b->SetBounds(400, 200, 80, 30);
+    TGraphLink* l = shown().InsertLink(a, b);
+    const QPointF middle = (l->Points.first() + l->Points.last()) / 2;
+    ASSERT_EQ(rightClick(middle), window->ObjectsPopup);
+    EXPECT_TRUE(l->Selected());
+    EXPECT_TRUE(window->LinkAddPoint->isVisible());
+    EXPECT_TRUE(window->LinkAddPoint->isEnabled());
+    EXPECT_FALSE(window->LinkRemovePoint->isEnabled());
+    window->LinkAddPoint->trigger();
+    ASSERT_EQ(l->PointCount(), 3);
+    EXPECT_EQ(l->Points[1], middle);
+    // On the new point it can be removed again.
+    rightClick(middle);
+    ASSERT_TRUE(window->LinkRemovePoint->isEnabled());
+    window->LinkRemovePoint->trigger();
+    EXPECT_EQ(l->PointCount(), 2);
+    // Fixed break points cannot be added to.
+    l->LinkOptions |= gloFixedBreakPoints;
+    rightClick(middle);
+    EXPECT_FALSE(window->LinkAddPoint->isEnabled());
+    window->LinkReverse->trigger();
+    EXPECT_EQ(l->Source(), b);
+    EXPECT_EQ(l->Target(), a);
+    // On a box the link commands are not offered; the flow commands are.
+    ASSERT_EQ(rightClick(a->BoundsRect().center()), window->ObjectsPopup);
+    EXPECT_TRUE(a->Selected());
+    EXPECT_FALSE(l->Selected());
+    EXPECT_FALSE(window->LinkAddPoint->isVisible());
+    EXPECT_FALSE(window->LinkReverse->isVisible());
+    EXPECT_TRUE(window->PMenuItemDataIn->isEnabled());
+    EXPECT_EQ(rightClick(QPointF(700, 600)), window->DesignerPopup);
+}
+
+TEST_F(FlowWindow, LinkingAndHookingAreConfirmedWhenAsked)
+{
+    window->FileNew->trigger();
+    TGraphNode* a = newBox(QStringLiteral("A"));
+    TGraphNode* b = newBox(QStringLiteral("B"));
+    TGraphNode* c = newBox(QString());
+    b->SetBounds(300, 10, 80, 30);
+    c->SetBounds(300, 200, 80, 30);
+    const QPointF from = a->BoundsRect().center(), to = b->BoundsRect().center();
+    for (const int answer : {IDNO, IDYES}) {
+        ScriptedDialogs d;
+        d.expectMessage(QStringLiteral("Are you sure to connect 'A' and 'B' objects using 'NONAME' link?"), answer);
+        window->ObjectsLink->trigger();
+        drag(from, to);
+    }
+    ASSERT_EQ(shown().ObjectsCount(false, true), 1);
+    TGraphLink* l = linksOf(shown()).first();
+    l->Text = QStringLiteral("流向");
+    // Hooking the end onto another box asks about that box.
+    for (const int answer : {IDNO, IDYES}) {
+        shown().ClearSelection();
+        l->SetSelected(true);
+        ScriptedDialogs d;
+        d.expectMessage(QStringLiteral("Are you sure to hook endpoint of '流向' link to 'NONAME' object?"), answer);
+        drag(l->Points.last(), c->BoundsRect().center());
+        EXPECT_EQ(l->Target(), answer == IDYES ? c : b);
+    }
+    // Without the confirmation nothing is asked.
+    window->OptionsConfirmHookLink->trigger();
+    ScriptedDialogs d;
+    window->ObjectsLink->trigger();
+    drag(to, from);
+    EXPECT_EQ(shown().ObjectsCount(false, true), 2);
+    EXPECT_TRUE(d.asked.isEmpty());
+}
+
+TEST_F(FlowWindow, MergePlacesTheFileBelowTheChartAndCutObjectsPasteBack)
+{
+    window->FileNew->trigger();
+    window->UpdateActions();
+    EXPECT_FALSE(window->FileMerge->isEnabled());
+    TGraphNode* a = newBox(QStringLiteral("A"));
+    window->UpdateActions();
+    ASSERT_TRUE(window->FileMerge->isEnabled());
+    {
+        ScriptedDialogs d;
+        d.expectOpenFile(chartFile("part.sgp", QStringLiteral("M")));
+        window->FileMerge->trigger();
+        EXPECT_FALSE(d.asked[0].file.showReadOnly);
+    }
+    TGraphNode* merged = FindTableNode(shown(), "M");
+    ASSERT_NE(merged, nullptr);
+    EXPECT_EQ(QPoint(merged->Left, merged->Top), QPoint(10, 10 + 40 + 4 * shown().GridSize));
+    EXPECT_EQ(a->Top, 10);
+
+    shown().ClearSelection();
+    a->SetSelected(true);
+    window->UpdateActions();
+    {
+        ScriptedDialogs d;
+        d.expectMessage(QStringLiteral("Are you sure to delete 'TRectangularNode: A'?"), IDYES);
+        window->EditCut->trigger();
+    }
+    EXPECT_EQ(captions(shown()), QStringList({"M"}));
+    ASSERT_TRUE(window->EditPaste->isEnabled());
+    window->EditPaste->trigger();
+    EXPECT_EQ(captions(shown()), QStringList({"M", "A"}));
+}
+
+TEST_F(FlowWindow, ChartsNeedALibraryAndTheCurrentNodeChartASelectedNode)
+{
+    window->SelectedNodeId = [] { return 0; };
+    {
+        ScriptedDialogs d;
+        d.expectMessage(QStringLiteral("请先在信息管理树中选择一个信息节点。"));
+        window->MenuItemCurNodeLCT->trigger();
+    }
+    EXPECT_EQ(window->SimpleGraphTables->ObjectCount(), 0);
+    window->SourceFactory = [] { return std::unique_ptr<FlowChartSource>(); };
+    {
+        ScriptedDialogs d;
+        d.expectMessage(QStringLiteral("请先打开信息库。"));
+        window->MenuItemLCT->trigger();
+    }
+    EXPECT_EQ(window->SimpleGraphTables->ObjectCount(), 0);
+    EXPECT_FALSE(window->isMinimized());
 }
 
 // ---------------------------------------------------------------- dialogs

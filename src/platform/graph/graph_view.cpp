@@ -521,8 +521,10 @@ void TSimpleGraph::endDrag(const QPointF& p)
             r = QRect(dragStart_.toPoint(), QSize(96, 48));
         doc_->ClearSelection();
         TGraphNode* n = doc_->InsertNode(r, doc_->DefaultNodeClass);
-        n->SetSelected(true);
+        // Told before it is selected: the window styles a new object from
+        // its format commands, which a selection sets from the object.
         emit ObjectInserted(n);
+        n->SetSelected(true);
         SetCommandMode(cmEdit);
         break;
     }
@@ -539,8 +541,8 @@ void TSimpleGraph::endDrag(const QPointF& p)
         QPolygonF points({dragStart_, p});
         doc_->ClearSelection();
         TGraphLink* l = doc_->InsertLink(points, source, target);
-        l->SetSelected(true);
         emit ObjectInserted(l);
+        l->SetSelected(true);
         SetCommandMode(cmEdit);
         break;
     }
