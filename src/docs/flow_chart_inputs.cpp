@@ -81,9 +81,8 @@ TGraphNode* DataFlowChart::nodeOfStatement(const QString& text)
 
 void DataFlowChart::AddInputWindowLinks(const FlowNodeInfo& node)
 {
-    // The node's current (first) input window decides whether any is looked at.
-    if (node.InputDesigns.isEmpty() || node.InputDesigns.first().isNull())
-        return;
+    // Every input window of the node that has a design is read, not only
+    // the one its row cursor happens to stand on.
     for (const QByteArray& design : node.InputDesigns)
         if (!design.isNull())
             AddInputDesignLinks(design, node);
@@ -168,15 +167,20 @@ void DataFlowChart::addControlHelpLinks(TTreeView& help, const InputDesignParts&
     TTreeNodes& items = *help.Items();
     for (int i = 0; i < items.TopCount(); ++i) {
         TTreeNode* entry = items.TopItem(i);
-        if (entry->ImageIndex == 1 || !entry->Text.startsWith(QLatin1Char('D')))
+        // Expression helps and grid entries (told by their "GridInputHelp"
+        // child, whatever their name) are not control helps.
+        if (entry->ImageIndex == 1 || FindChildNode(items, entry, QStringLiteral("GridInputHelp")))
             continue;
         TComponent* control = parts.PanelInputDesign->FindComponent(entry->Text);
         if (!control)
             control = parts.PageControlInput->FindComponent(entry->Text);
         if (!control)
             continue;
+        // A control bound to no field helps no table.
         const QString field = HintToFieldName(static_cast<TControl*>(control)->Hint());
-        if (field.isEmpty() || entry->Count() < 4)
+        if (field.isEmpty())
+            continue;
+        if (entry->Count() < 4)
             return;
         TTreeNode* source = entry->Item(0);
         const QString helpTable = source->Text == kSql ? source_.NodeSQL(source) : source->Text;

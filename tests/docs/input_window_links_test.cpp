@@ -52,16 +52,22 @@ TEST_F(InputLinks, ControlHelpsLabelTheKeyAndTheFilledReplacements)
     TestDesign d;
     d.add("TDBEdit", QStringLiteral("DEditCode"), QStringLiteral("(主表);Code"));
     d.add("TDBEdit", QStringLiteral("DEditUnit"), QStringLiteral("Lines;Unit"));
+    d.add("TDBEdit", QStringLiteral("EditFree"), QStringLiteral("(主表);"));
+    d.add("TDBEdit", QStringLiteral("EditKind"), QStringLiteral("Lines;Kind"));
     d.controlHelp(QStringLiteral("DEditCode"), QStringLiteral("Codes"), QStringLiteral("k"), {{"p", "pp"}, {"q", ""}});
-    // An expression help, an entry not named like a control and a missing
-    // control are passed over.
+    // An expression help, a missing control and a control bound to no field
+    // are passed over; the entries after them still count.
     d.controlHelp(QStringLiteral("DEditCode"), QStringLiteral("Kinds"), QStringLiteral("e"), {}, 1);
-    d.controlHelp(QStringLiteral("Other"), QStringLiteral("Kinds"), QStringLiteral("o"), {});
     d.controlHelp(QStringLiteral("DGone"), QStringLiteral("Kinds"), QStringLiteral("g"), {});
+    d.controlHelp(QStringLiteral("EditFree"), QStringLiteral("Goods"), QStringLiteral("f"), {});
     d.controlHelp(QStringLiteral("DEditUnit"), QStringLiteral("SELECT * FROM Units"), QStringLiteral("u"), {});
+    // Control entries are told from grid entries by their structure, not
+    // by a leading "D".
+    d.controlHelp(QStringLiteral("EditKind"), QStringLiteral("Kinds"), QStringLiteral("n"), {});
+    d.gridHelp(QStringLiteral("Desk"), QStringLiteral("Unit"), QStringLiteral("Units"), {"u"}, {});
     node.InputDesigns = {d.blob()};
     chart.AddInputWindowLinks(node);
-    EXPECT_EQ(links(psDashDot), QStringList({"Codes->Orders 【k】【p】", "Units->Lines 【u】"}));
+    EXPECT_EQ(links(psDashDot), QStringList({"Codes->Orders 【k】【p】", "Units->Lines 【u】", "Kinds->Lines 【n】"}));
 }
 
 TEST_F(InputLinks, ComboListsGiveOneLinkPerFieldAndListTable)
@@ -84,17 +90,14 @@ TEST_F(InputLinks, ComboListsGiveOneLinkPerFieldAndListTable)
               QStringList({"Kinds->Orders Kind", "Kinds->Orders Sort", "Units->Lines Unit", "Codes->Orders Code"}));
 }
 
-TEST_F(InputLinks, OnlyNodesWhoseCurrentWindowHasADesignAreRead)
+TEST_F(InputLinks, EveryInputWindowWithADesignIsRead)
 {
     TestDesign d;
     d.combo(QStringLiteral("DCombo1"), QStringLiteral("(主表);Kind"), QStringLiteral("SELECT Name FROM Kinds"));
-    node.InputDesigns = {QByteArray(), d.blob()};
-    chart.AddInputWindowLinks(node);
-    EXPECT_TRUE(linksOf(tables).isEmpty());
-    // With a design first, every row's design is read.
     TestDesign second;
     second.combo(QStringLiteral("DCombo1"), QStringLiteral("(主表);Unit"), QStringLiteral("SELECT Name FROM Units"));
-    node.InputDesigns = {d.blob(), QByteArray(), second.blob()};
+    // Also when the first row has no design.
+    node.InputDesigns = {QByteArray(), d.blob(), QByteArray(), second.blob()};
     chart.AddInputWindowLinks(node);
     EXPECT_EQ(links(psDashDotDot), QStringList({"Kinds->Orders Kind", "Units->Orders Unit"}));
 }

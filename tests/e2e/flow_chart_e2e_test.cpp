@@ -9,6 +9,7 @@
 
 #include <QLabel>
 #include <QMenu>
+#include <QMenuBar>
 #include <QTabWidget>
 #include <QMouseEvent>
 #include <QTest>
@@ -46,6 +47,15 @@ protected:
         QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
         QApplication::processEvents();
     }
+    // The window's own menu with that title.
+    static QMenu* windowMenu(TFormGraph& window, const QString& title)
+    {
+        for (QAction* a : window.menuBar()->actions())
+            if (a->menu() && a->text() == title)
+                return a->menu();
+        ADD_FAILURE() << title.toStdString();
+        return nullptr;
+    }
     // Keeps a picture of the window when QELOR_SCREENSHOTS names a folder.
     static void shot(QWidget* w, const QString& name)
     {
@@ -73,7 +83,7 @@ TEST_F(FlowChartThroughMenus, OpenGenerateMoveSaveAndReopen)
     EXPECT_EQ(window.windowTitle(), QStringLiteral("系统流程图"));
     {
         ScriptedDialogs d;
-        window.MenuItemLCT->trigger();
+        clickMenuItem(windowMenu(window, QStringLiteral("文件")), QStringLiteral("自动生成流程图"));
         EXPECT_TRUE(d.asked.isEmpty());
     }
     TSimpleGraph* graph = window.SimpleGraph;
@@ -110,7 +120,7 @@ TEST_F(FlowChartThroughMenus, OpenGenerateMoveSaveAndReopen)
     {
         ScriptedDialogs d;
         d.expectOpenFile(file + QStringLiteral(".sid"));
-        window.FileOpen->trigger();
+        clickMenuItem(windowMenu(window, QStringLiteral("文件")), QStringLiteral("打开..."));
     }
     EXPECT_EQ(window.PageControl->currentWidget(), window.TabSheetLoad);
     TGraphNode* reopened = FindTableNode(*graph->Graph(), QStringLiteral("Goods"));
