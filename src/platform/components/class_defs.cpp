@@ -4,9 +4,30 @@
 #include "platform/components/persistent_types.h"
 
 #include <QRegularExpression>
+#include <QSet>
 #include <mutex>
 
 namespace {
+// The range of an integer property a stored design sets: positions, sizes,
+// counts and font sizes far beyond any screen are cut to this range when
+// read, so the arithmetic of building windows cannot overflow.
+int integerLimit(const TPropInfo& p)
+{
+    if (p.Kind != TPropKind::Integer)
+        return 0;
+    static const QSet<QString> geometry = {
+        QStringLiteral("Left"),       QStringLiteral("Top"),         QStringLiteral("Width"),
+        QStringLiteral("Height"),     QStringLiteral("ClientWidth"), QStringLiteral("ClientHeight"),
+        QStringLiteral("PanelWidth"), QStringLiteral("PanelHeight"), QStringLiteral("Size"),
+        QStringLiteral("RowHeight"),  QStringLiteral("TitleHeight"), QStringLiteral("DefaultRowHeight"),
+        QStringLiteral("Margin"),
+    };
+    // Counts of panels: their product with a panel's size stays a position.
+    if (p.Name == QLatin1String("RowCount") || p.Name == QLatin1String("ColCount"))
+        return 1000;
+    return geometry.contains(p.Name) ? 1000000 : 0;
+}
+
 
 const char* const kClassTable =
 #include "platform/components/class_table.inc"
@@ -187,6 +208,7 @@ void addProp(TClassInfo* cls, const QString& decl)
         else
             tableError(QStringLiteral("bad token ") + t);
     }
+    p.Limit = integerLimit(p);
     if (const TPropInfo* existing = cls->find(p.Name)) {
         p.Index = existing->Index;
         cls->Props[size_t(p.Index)] = p;

@@ -71,6 +71,9 @@ struct TPropInfo {
     bool Stored = true;         // false: never written (state not part of a stream)
     bool ReadOnly = false;
     int Index = 0;              // position in the class's flattened table
+    // > 0: an integer value is kept within -Limit..Limit, so sizes and
+    // positions a stored design gives can be added and multiplied safely.
+    int Limit = 0;
     bool isBoolean() const { return Kind == TPropKind::Enum && Idents && Idents->Name == QLatin1String("Boolean"); }
 };
 

@@ -3,12 +3,23 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLibrary>
 #include <QVBoxLayout>
 #include <unistd.h>
 
 namespace {
+qint64 monotonicMs()
+{
+    static const QElapsedTimer clock = [] {
+        QElapsedTimer t;
+        t.start();
+        return t;
+    }();
+    return clock.elapsed();
+}
+
 bool hasScheme(const QUrl& url, std::initializer_list<const char*> schemes)
 {
     const QString s = url.scheme().toLower();
@@ -147,6 +158,7 @@ bool TWebBrowser::ensureView()
     view_->acceptNavigation = [this](const QUrl& url, bool isMainFrame, bool linkClicked) {
         return acceptNavigation(url, isMainFrame, linkClicked);
     };
+    view_->userActivated = [this] { gesture_.noteActivation(monotonicMs()); };
     view_->urlChanged = [this](const QUrl& url) {
         if (!cleared_ && !url.isEmpty() && !isEngineInternal(url))
             location_ = url.toString();
@@ -185,8 +197,11 @@ bool TWebBrowser::askBeforeNavigate(const QString& address)
 bool TWebBrowser::acceptNavigation(const QUrl& url, bool isMainFrame, bool linkClicked)
 {
     // Only a click in the pane's own page counts as the user's: a frame's
-    // page is not known here, so whatever happens inside a frame is the page's.
-    origin_.kind = linkClicked && isMainFrame ? WebNavigationOrigin::LinkClicked : WebNavigationOrigin::Page;
+    // page is not known here, so whatever happens inside a frame is the page's;
+    // and only a click that follows the user's own input, never one a script
+    // made.
+    const bool byUser = linkClicked && isMainFrame && gesture_.takeFor(monotonicMs());
+    origin_.kind = byUser ? WebNavigationOrigin::LinkClicked : WebNavigationOrigin::Page;
     origin_.page = view_ ? view_->url() : QUrl();
     WebNavigation navigation(url);
     if (isMainFrame && !askedUrl_.isEmpty()) {
