@@ -2,6 +2,8 @@
 // Pieces the flow-chart editor's dialogs share: a colour box, the
 // OK/Cancel/Apply row, the check list of options and the placement of the
 // property dialogs at the right edge of the screen.
+#include "platform/graph/simple_graph.h"
+
 #include <QColor>
 #include <QFont>
 #include <QPushButton>
@@ -48,3 +50,19 @@ bool ChangeFont(QFont& font);
 // A radio group box with its items (ids 0, 1, ...; the first checked) added to `row`.
 QButtonGroup* RadioColumn(QDialog& dialog, QHBoxLayout* row, const QString& title, const QStringList& items,
                           const char* name);
+
+// Writes to every object, the changes batched in one update of the graph
+// that owns the first.
+template <class T>
+void WriteToEach(const QList<T*>& objects, const std::function<void(T&)>& write)
+{
+    if (objects.isEmpty())
+        return;
+    TSimpleGraphDoc* graph = objects.first()->Owner();
+    if (graph)
+        graph->BeginUpdate();
+    for (T* o : objects)
+        write(*o);
+    if (graph)
+        graph->EndUpdate();
+}

@@ -168,18 +168,11 @@ void TLinkProperties::ApplyTo(TGraphLink& link) const
 
 void TLinkProperties::Apply()
 {
-    if (links_.isEmpty())
-        return;
-    TSimpleGraphDoc* graph = links_.first()->Owner();
-    if (graph)
-        graph->BeginUpdate();
-    for (TGraphLink* l : links_) {
-        ApplyTo(*l);
-        l->UpdateEnds();
-        l->Changed();
-    }
-    if (graph)
-        graph->EndUpdate();
+    WriteToEach<TGraphLink>(links_, [this](TGraphLink& l) {
+        ApplyTo(l);
+        l.UpdateEnds();
+        l.Changed();
+    });
 }
 
 void TLinkProperties::ChangeFontClick()

@@ -145,13 +145,9 @@ TNodeProperties::TNodeProperties(const QList<TGraphNode*>& nodes, QWidget* owner
 
 void TNodeProperties::Apply()
 {
-    if (nodes_.isEmpty())
-        return;
-    TSimpleGraphDoc* graph = nodes_.first()->Owner();
-    if (graph)
-        graph->BeginUpdate();
     const QString shape = Shape->checkedId() >= 0 ? RegisteredNodeClasses().value(Shape->checkedId()) : QString();
-    for (TGraphNode* n : nodes_) {
+    WriteToEach<TGraphNode>(nodes_, [&](TGraphNode& node) {
+        TGraphNode* n = &node;
         n->Text = Caption->toPlainText();
         n->Alignment = kAlignments.value(HorzAlign->currentIndex(), taCenter);
         n->Layout = TTextLayout(std::max(VertAlign->currentIndex(), 0));
@@ -174,14 +170,12 @@ void TNodeProperties::Apply()
             n->NodeOptions = nodeOn ? n->NodeOptions | kNodeBits[i] : n->NodeOptions & ~kNodeBits[i];
         }
         n->Changed();
-        if (!shape.isEmpty() && graph)
-            graph->ChangeNodeClass(n, shape);
-    }
+        if (!shape.isEmpty() && n->Owner())
+            n->Owner()->ChangeNodeClass(n, shape);
+    });
     // The background choice is used once.
     background_ = Background::Keep;
     picture_.clear();
-    if (graph)
-        graph->EndUpdate();
 }
 
 void TNodeProperties::ChangeFontClick()

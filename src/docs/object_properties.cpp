@@ -53,22 +53,15 @@ TObjectProperties::TObjectProperties(const QList<TGraphObject*>& objects, QWidge
 
 void TObjectProperties::Apply()
 {
-    if (objects_.isEmpty())
-        return;
-    TSimpleGraphDoc* graph = objects_.first()->Owner();
-    if (graph)
-        graph->BeginUpdate();
-    for (TGraphObject* o : objects_) {
-        o->Text = Caption->toPlainText();
-        o->Brush.Color = FillColor->Color();
-        o->Pen.Color = LineColor->Color();
-        o->Options = OptionChecks(AllOptions, kOptionBits, o->Options);
+    WriteToEach<TGraphObject>(objects_, [this](TGraphObject& o) {
+        o.Text = Caption->toPlainText();
+        o.Brush.Color = FillColor->Color();
+        o.Pen.Color = LineColor->Color();
+        o.Options = OptionChecks(AllOptions, kOptionBits, o.Options);
         if (fontChanged_)
-            o->Font = font_;
-        o->Changed();
-    }
-    if (graph)
-        graph->EndUpdate();
+            o.Font = font_;
+        o.Changed();
+    });
 }
 
 void TObjectProperties::ChangeFontClick()
