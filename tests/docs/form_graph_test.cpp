@@ -26,11 +26,13 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QWheelEvent>
 
 namespace {
 
@@ -119,6 +121,12 @@ protected:
         return shownMenu;
     }
 };
+
+int clickButton(QDialog& dialog, const char* name)
+{
+    dialog.findChild<QPushButton*>(QString::fromLatin1(name))->click();
+    return dialog.result();
+}
 
 TEST_F(FlowWindow, PagesKeepTheirChartsAndUnchangedChartsAreNotWrittenBack)
 {
@@ -495,6 +503,35 @@ TEST_F(FlowWindow, RightClickOnALinkOffersItsPointCommands)
     EXPECT_EQ(rightClick(QPointF(700, 600)), window->DesignerPopup);
 }
 
+TEST_F(FlowWindow, DoubleClickOpensThePropertiesAndTheWheelScrollsByFifty)
+{
+    window->FileNew->trigger();
+    TGraphNode* a = newBox(QStringLiteral("A"));
+    newBox(QStringLiteral("far"))->SetBounds(10, 5000, 80, 30);
+    window->SimpleGraph->centerOn(0, 0);
+    const std::pair<QPointF, const char*> cases[] = {{a->BoundsRect().center(), "NodeProperties"},
+                                                     {QPointF(300, 200), "DesignerProperties"}};
+    for (const auto& [at, dialog] : cases) {
+        shown().ClearSelection();
+        ScriptedDialogs d;
+        d.expectModal(QString::fromLatin1(dialog), [](QDialog& w) { return clickButton(w, "ButtonCancel"); });
+        const QPoint p = onScreen(at);
+        mouse(QEvent::MouseButtonPress, p, Qt::LeftButton);
+        mouse(QEvent::MouseButtonRelease, p, Qt::NoButton);
+        mouse(QEvent::MouseButtonDblClick, p, Qt::LeftButton);
+        mouse(QEvent::MouseButtonRelease, p, Qt::NoButton);
+    }
+    QScrollBar* bar = window->SimpleGraph->verticalScrollBar();
+    const int top = bar->value();
+    for (const int delta : {-120, -120, 120}) {
+        const QPoint p(100, 100);
+        QWheelEvent e(QPointF(p), QPointF(window->SimpleGraph->viewport()->mapToGlobal(p)), QPoint(), QPoint(0, delta),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(window->SimpleGraph->viewport(), &e);
+    }
+    EXPECT_EQ(bar->value(), top + 50);
+}
+
 TEST_F(FlowWindow, LinkingAndHookingAreConfirmedWhenAsked)
 {
     window->FileNew->trigger();
@@ -584,12 +621,6 @@ TEST_F(FlowWindow, ChartsNeedALibraryAndTheCurrentNodeChartASelectedNode)
 }
 
 // ---------------------------------------------------------------- dialogs
-
-int clickButton(QDialog& dialog, const char* name)
-{
-    dialog.findChild<QPushButton*>(QString::fromLatin1(name))->click();
-    return dialog.result();
-}
 
 TEST_F(FlowWindow, PropertiesChoosesTheDialogBySelection)
 {
