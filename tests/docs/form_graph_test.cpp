@@ -275,6 +275,37 @@ TEST_F(FlowWindow, AReadOnlyOpenRefusesEdits)
     EXPECT_EQ(window->SimpleGraph->CommandMode(), cmEdit);
 }
 
+TEST_F(FlowWindow, AFileThatIsNoChartIsReportedAndTheWindowStaysAsItWas)
+{
+    const QString foreign = file("notes.sgp");
+    {
+        QFile f(foreign);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("just some text");
+    }
+    window->FileNew->trigger();
+    newBox(QStringLiteral("mine"));
+    {
+        ScriptedDialogs d;
+        d.expectOpenFileReadOnly(foreign);
+        d.expectMessage(QStringLiteral("Graph has been changed"), IDNO);
+        d.expectMessage(QStringLiteral("不是流程图文件"));
+        window->FileOpen->trigger();
+    }
+    EXPECT_EQ(captions(shown()), QStringList({"mine"}));
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Untitled"));
+    EXPECT_FALSE(window->IsReadOnly);
+    EXPECT_EQ(window->SimpleGraph->CommandMode(), cmEdit);
+    window->UpdateActions();
+    {
+        ScriptedDialogs d;
+        d.expectOpenFile(foreign);
+        d.expectMessage(QStringLiteral("不是流程图文件"));
+        window->FileMerge->trigger();
+    }
+    EXPECT_EQ(captions(shown()), QStringList({"mine"}));
+}
+
 TEST_F(FlowWindow, DeletionAskedForEachObjectStopsAtTheFirstNo)
 {
     window->FileNew->trigger();
