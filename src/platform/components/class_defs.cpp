@@ -1,6 +1,5 @@
 #include "platform/components/class_defs.h"
 
-#include "platform/chart/chart.h"
 #include "platform/components/persistent_types.h"
 
 #include <QRegularExpression>
@@ -65,6 +64,12 @@ Registry& reg()
     return r;
 }
 
+QHash<QString, TPersistentFactory>& lateImplementations()
+{
+    static QHash<QString, TPersistentFactory> factories;
+    return factories;
+}
+
 TPersistentFactory factoryFor(const QString& impl)
 {
     if (impl == QLatin1String("TPersistent"))
@@ -87,10 +92,16 @@ TPersistentFactory factoryFor(const QString& impl)
         return [](const TClassInfo* c) -> TPersistent* { return new TTreeView(c, nullptr); };
     if (impl == QLatin1String("TDBCtrlGrid"))
         return [](const TClassInfo* c) -> TPersistent* { return new TDBCtrlGrid(c, nullptr); };
-    if (impl == QLatin1String("TDBChart"))
-        return &NewDBChart;
-    if (impl == QLatin1String("TChartSeries"))
-        return &NewChartSeries;
+    if (impl == QLatin1String("TDBChart") || impl == QLatin1String("TChartSeries")) {
+        // Built by the chart unit, which registers its constructors before
+        // it registers the classes for reading.
+        return [impl](const TClassInfo* c) -> TPersistent* {
+            const TPersistentFactory f = lateImplementations().value(impl);
+            if (!f)
+                qFatal("class %s made before its unit registered %s", qPrintable(c->Name), qPrintable(impl));
+            return f(c);
+        };
+    }
     qFatal("unknown implementation class %s", qPrintable(impl));
 }
 
@@ -447,4 +458,9 @@ const TIdentTable& CharsetNames()
                          {"RUSSIAN_CHARSET", 204},    {"THAI_CHARSET", 222},    {"EASTEUROPE_CHARSET", 238},
                          {"OEM_CHARSET", 255}});
     return t;
+}
+
+void RegisterImplementation(const QString& implName, TPersistentFactory factory)
+{
+    lateImplementations().insert(implName, std::move(factory));
 }

@@ -106,6 +106,10 @@ const TClassInfo* FindClassInfo(const QString& className);
 // registering a class registers its ancestors too. Registering twice is harmless.
 void RegisterStreamClass(const QString& className);
 void RegisterStreamClasses(const QStringList& classNames);
+// Supplies the constructor of an implementation the class table names but a
+// unit above this layer builds (the data chart and its series). A class of
+// such an implementation is made only after its unit registered it.
+void RegisterImplementation(const QString& implName, TPersistentFactory factory);
 // A registered component class, or nullptr.
 const TClassInfo* FindClass(const QString& className);
 // Creates a registered (or any described) component class with the given owner;

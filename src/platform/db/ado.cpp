@@ -441,6 +441,8 @@ void TADOConnection::BeginTransWaiting(int waitMs, const std::function<void(int)
 
 bool TADOConnection::ReadOnly() const { return driver_ && driver_->readOnly(); }
 
+bool TADOConnection::ConnectionLost() const { return driver_ && driver_->connectionLost(); }
+
 void TADOConnection::CommitTrans()
 {
     if (!savepoints_.isEmpty())
@@ -845,6 +847,12 @@ void TCustomADODataSet::InternalOpen()
 }
 
 void TCustomADODataSet::InternalClose() {}
+
+bool TCustomADODataSet::WriteConnectionLost() const
+{
+    const TADOConnection* c = connection_ ? connection_.data() : ownConnection_.get();
+    return c && c->ConnectionLost();
+}
 
 bool TCustomADODataSet::ProviderCanModify() const
 {

@@ -140,6 +140,8 @@ public:
     void BeginTransWaiting(int waitMs, const std::function<void(int elapsedMs)>& waiting);
     // True when the library can only be read (its file or folder is read-only).
     bool ReadOnly() const;
+    // The server dropped the connection; the next statement connects again.
+    bool ConnectionLost() const;
 
     // Data sets and commands using this connection.
     int DataSetCount() const;
@@ -299,6 +301,7 @@ protected:
     void WriteDelete(const std::vector<QVariant>& oldValues) override;
     void WriteBatch(const std::function<void()>& writeAll) override;
     bool ProviderCanModify() const override;
+    bool WriteConnectionLost() const override;
     QString CannotModifyReason() const override;
     TADOConnection& activeConnection();
     int execStatement(const QString& sql);

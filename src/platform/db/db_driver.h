@@ -151,6 +151,9 @@ public:
     virtual bool readOnly() const { return false; }
     // Where the data lives, for messages (file path, host/database).
     virtual QString location() const = 0;
+    // Whether the server dropped the connection (the next statement makes it
+    // again); a commit that failed so may or may not have been kept.
+    virtual bool connectionLost() const { return false; }
 };
 
 // A failed statement: `message` is what the user is shown (what failed, in

@@ -4,12 +4,39 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLibrary>
+#include <QOpenGLContext>
 #include <QVBoxLayout>
 #include <unistd.h>
 
+// Qt's GUI library keeps the context every other shares through this
+// function; it makes one itself when Qt::AA_ShareOpenGLContexts is set before
+// the application object exists.
+Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext* context);
+
 namespace {
+// The web engine draws with OpenGL contexts shared with the widgets'. The
+// context they share is made here, before the engine is loaded, instead of
+// with the application object: making it loads the system's OpenGL driver
+// (on a display without a graphics card a software renderer), which a
+// session that shows no web page never needs.
+void ensureSharedOpenGLContext()
+{
+    if (QOpenGLContext::globalShareContext() || !qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return;
+    auto* context = new QOpenGLContext(QCoreApplication::instance());
+    context->setFormat(QSurfaceFormat::defaultFormat());
+    if (!context->create()) {
+        // No OpenGL here (offscreen): the engine draws without it.
+        delete context;
+        return;
+    }
+    qt_gl_set_global_share_context(context);
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+}
+
 qint64 monotonicMs()
 {
     static const QElapsedTimer clock = [] {
@@ -100,6 +127,7 @@ std::unique_ptr<WebEngineView> CreateWebEngineView(QWidget* parent, QString* why
     static bool tried = false;
     if (!tried) {
         tried = true;
+        ensureSharedOpenGLContext();
         const QString name = QStringLiteral("libqelor_webengine.so");
         QStringList places{QDir(QCoreApplication::applicationDirPath()).filePath(name)};
 #ifdef QELOR_MODULE_DIR
