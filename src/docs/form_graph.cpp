@@ -311,8 +311,15 @@ void TFormGraph::buildMenus()
     edit->addAction(EditProperties);
 
     QMenu* objects = menuBar()->addMenu(QStringLiteral("对象"));
-    QMenu* modeMenu = objects->addMenu(QStringLiteral("编辑模式"));
-    modeMenu->addAction(ObjectsNone);
+    // The menu names the edit-mode command "编辑模式"; it follows the command.
+    QAction* editMode = objects->addAction(QStringLiteral("编辑模式"));
+    editMode->setObjectName(QStringLiteral("MenuObjectsNone"));
+    editMode->setCheckable(true);
+    connect(editMode, &QAction::triggered, ObjectsNone, &QAction::trigger);
+    connect(ObjectsNone, &QAction::changed, editMode, [this, editMode] {
+        editMode->setChecked(ObjectsNone->isChecked());
+        editMode->setEnabled(ObjectsNone->isEnabled());
+    });
     for (QAction* a : ObjectsShapes)
         objects->addAction(a);
     objects->addAction(ObjectsLink);

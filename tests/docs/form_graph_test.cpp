@@ -402,6 +402,15 @@ TEST_F(FlowWindow, StatusBarTellsTheModeZoomSelectionAndCursor)
         command->trigger();
         EXPECT_EQ(panel(0), QString::fromLatin1(text));
     }
+    // The Objects menu's "编辑模式" is the same command.
+    window->ObjectsLink->trigger();
+    QAction* editMode = window->findChild<QAction*>(QStringLiteral("MenuObjectsNone"));
+    ASSERT_NE(editMode, nullptr);
+    EXPECT_EQ(editMode->text(), QStringLiteral("编辑模式"));
+    EXPECT_FALSE(editMode->isChecked());
+    editMode->trigger();
+    EXPECT_EQ(panel(0), QStringLiteral("Editing"));
+    EXPECT_TRUE(editMode->isChecked());
     // The shape keys reach the window's commands.
     QApplication::setActiveWindow(window);
     QTest::keyClick(window, Qt::Key_3, Qt::ControlModifier);
