@@ -426,10 +426,12 @@ void TMainForm::AddSheet(const QString& T)
     }
     layout->addWidget(grid, 1);
     // The stored columns of the detail table.
+    grid->Columns.BeginUpdate();
     grid->Columns.Clear();
     const int fields = GetCurDetailTablesFieldsCount(T);
     for (int i = 0; i < fields; ++i)
         grid->Columns.Add()->SetFieldName(GetCurDetailTablesFieldName(T, i));
+    grid->Columns.EndUpdate();
     // Columns with stored choices get them as a pick list.
     for (int i = 0; i < grid->Columns.Count(); ++i) {
         TColumnEh* c = grid->Columns[i];

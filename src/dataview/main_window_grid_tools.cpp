@@ -6,6 +6,7 @@
 #include "core/main_window.h"
 #include "core/modal_form.h"
 #include "core/node_power.h"
+#include "core/subsystem_services.h"
 #include "core/system_info.h"
 #include "dataview/data_view_state.h"
 #include "dataview/grid_export.h"
@@ -123,8 +124,17 @@ void TMainForm::MenuDBGridEhExportClick()
     if (format == GridExportFormat::None)
         return;
     const QString path = GridExportFileName(ResolveAgainst(ExecutableFolder(), request.fileName), format);
-    // The grid's content as it is shown, written in that format.
-    ExportGridContent(ReadGridContent(*grid), format, path);
+    // The grid's content as it is shown, written in that format; a workbook
+    // by the exchange subsystem's workbook writer.
+    if (format == GridExportFormat::Excel) {
+        if (!Exchange) {
+            NoteWindowUnavailable(*this, QStringLiteral("Excel文件导出"));
+            return;
+        }
+        Exchange->ExportGridToWorkbook(*grid, path);
+    } else {
+        ExportGridContent(ReadGridContent(*grid), format, path);
+    }
     if (StatusBar)
         StatusBar->showMessage(QStringLiteral("表格信息已保存到 ") + path);
 }

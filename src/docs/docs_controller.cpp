@@ -3,7 +3,9 @@
 
 #include "core/data_module.h"
 #include "core/main_window.h"
+#include "core/modal_form.h"
 #include "core/system_info.h"
+#include "docs/form_made_doc.h"
 #include "platform/db/ado.h"
 #include "tree/main_window_tree.h"
 
@@ -36,6 +38,6 @@ void DocsController::ShowFormGraph()
 {
     ShowFormGraphWindow(&form_, [this](TFormGraph& window) { connectFlowChartWindow(window, form_); });
 }
-void DocsController::ShowFormMadeDoc() { NoteWindowUnavailable(form_, QStringLiteral("创建系统信息文档")); }
+void DocsController::ShowFormMadeDoc() { ShowReleasedModal(FormMadeDoc, &form_); }
 
 void SetupDocsCommands(TMainForm& form) { form.Docs = std::make_unique<DocsController>(form); }
