@@ -42,6 +42,7 @@ class QStatusBar;
 class QTimer;
 class QRect;
 class QTabWidget;
+class QTextEdit;
 class QToolBar;
 class QToolButton;
 class QTreeWidget;
@@ -109,7 +110,7 @@ public:
     QMenu* MenuFile = nullptr;      // "文件(&F)"
     QMenu* MenuInfoMg = nullptr;    // "信息(&M)"
     QMenu* MemuInput = nullptr;     // "录入窗口(&I)" (inside MenuInfoMg)
-    QMenu* MenuInfoDoc = nullptr;   // "报表(&R)" (inside MenuInfoMg)
+    QMenu* MenuInfoDoc = nullptr;   // "报表输出(&R)" (inside MenuInfoMg)
     QMenu* MenuInfoDec = nullptr;   // "信息分析(&C)" (inside MenuInfoMg)
     QMenu* MenuTools = nullptr;     // "工具(&O)"
     QMenu* MenuExchange = nullptr;  // "信息交换(&E)" (inside MenuTools)
@@ -724,7 +725,7 @@ public:
     void ExeTableDocSQLProc(const BoundSql& Statement);
 
     // ---- Node data page (dataview/main_window_data_page.cpp, dataview/main_window_grid_look.cpp) ----
-    // Panel7 holds, top to bottom: PanelCurNodeInfo (the node hint), Panel10
+    // Panel7 holds Splitter3 with, top to bottom: PanelCurNodeInfo (the node hint), Panel10
     // (DBNavigatorDoc and the three tool combos), Splitter2 with the grid
     // area (Splitter8: DBGridDocs | DBMemo; Splitter1: ... above DBGridSel)
     // and PageControlDetailTable. WebBrowser replaces Panel7 for web nodes.
@@ -732,7 +733,9 @@ public:
     TDBGridEh* DBGridSel = nullptr;           // the input-help grid
     TDBMemo* DBMemo = nullptr;                // the memo panel (platform/db_controls/db_memo.h)
     QWidget* Panel10 = nullptr;               // navigator and tool combos
-    QLabel* PanelCurNodeInfo = nullptr;       // the node hint (CurNodeInfo)
+    QWidget* PanelCurNodeInfo = nullptr;      // the node-information pane
+    QTextEdit* DBMemoCurNodeInfo = nullptr;   // its read-only text: the node hint (CurNodeInfo) or an error
+    QSplitter* Splitter3 = nullptr;           // the pane / the rest of the page
     QSplitter* Splitter1 = nullptr;           // grid / input-help grid
     QSplitter* Splitter2 = nullptr;           // master area / detail pages
     QSplitter* Splitter8 = nullptr;           // grid / memo
@@ -1124,3 +1127,6 @@ void SetupSettingsCommands(TMainForm& form);
 extern TMainForm* MainForm;
 // The icon of the application and the main window (from "Default.Ico" or the library's icon).
 extern QIcon AppIcon;
+// The program's own icon: the application's icon before a library or
+// "Default.Ico" replaced it. The last fallback of a library's icon.
+const QIcon& ProgramIcon();

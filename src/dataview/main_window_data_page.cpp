@@ -117,11 +117,29 @@ void TMainForm::buildNodeDataPage(QWidget* page)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(2);
 
-    PanelCurNodeInfo = new QLabel(Panel7);
+    // The node-information pane above the rest of the page, resizable
+    // through Splitter3; it shows the node's hint or a procedure's error.
+    Splitter3 = new QSplitter(Qt::Vertical, Panel7);
+    Splitter3->setObjectName(QStringLiteral("Splitter3"));
+    Splitter3->setChildrenCollapsible(false);
+    PanelCurNodeInfo = new QWidget(Splitter3);
     PanelCurNodeInfo->setObjectName(QStringLiteral("PanelCurNodeInfo"));
-    PanelCurNodeInfo->setWordWrap(true);
+    auto* infoLayout = new QVBoxLayout(PanelCurNodeInfo);
+    infoLayout->setContentsMargins(0, 0, 0, 0);
+    DBMemoCurNodeInfo = new QTextEdit(PanelCurNodeInfo);
+    DBMemoCurNodeInfo->setObjectName(QStringLiteral("DBMemoCurNodeInfo"));
+    DBMemoCurNodeInfo->setReadOnly(true);
+    infoLayout->addWidget(DBMemoCurNodeInfo);
     PanelCurNodeInfo->hide();
-    layout->addWidget(PanelCurNodeInfo);
+    auto* pageRest = new QWidget(Splitter3);
+    pageRest->setObjectName(QStringLiteral("PanelPageRest"));
+    auto* restLayout = new QVBoxLayout(pageRest);
+    restLayout->setContentsMargins(0, 0, 0, 0);
+    restLayout->setSpacing(2);
+    Splitter3->setStretchFactor(0, 0);
+    Splitter3->setStretchFactor(1, 1);
+    layout->addWidget(Splitter3, 1);
+    layout = restLayout;
 
     Panel10 = new QWidget(Panel7);
     Panel10->setObjectName(QStringLiteral("Panel10"));

@@ -24,6 +24,7 @@
 
 #include <QAction>
 #include <QLabel>
+#include <QTextEdit>
 #include <QMenu>
 #include <QToolBar>
 #include <QTreeWidget>
@@ -172,8 +173,9 @@ void TMainForm::ShowCurNodeInfo()
 {
     const QVariant stored = CurrentTemplateValue(QStringLiteral("CurNodeInfo"));
     const QString html = stored.isValid() ? RichTextToHtml(stored.toString()) : QString();
-    PanelCurNodeInfo->setText(html);
-    PanelCurNodeInfo->setVisible(stored.isValid() && !RichTextToPlainText(stored.toString()).trimmed().isEmpty());
+    DBMemoCurNodeInfo->setHtml(html);
+    const bool shown = stored.isValid() && !RichTextToPlainText(stored.toString()).trimmed().isEmpty();
+    PanelCurNodeInfo->setVisible(shown);
 }
 
 // ---------------------------------------------------------------------------
