@@ -38,6 +38,14 @@ ScriptedDialogs& ScriptedDialogs::expectOpenFile(const QString& path, int filter
     return *this;
 }
 
+ScriptedDialogs& ScriptedDialogs::expectOpenFileReadOnly(const QString& path)
+{
+    Expectation e{Kind::OpenFile, {}, {}, 1, path, {}, {}, {}};
+    e.readOnly = true;
+    expected_.append(e);
+    return *this;
+}
+
 ScriptedDialogs& ScriptedDialogs::expectSaveFile(const QString& path, int filterIndex)
 {
     expected_.append({Kind::SaveFile, {}, {}, filterIndex, path, {}, {}, {}});
@@ -126,6 +134,7 @@ bool ScriptedDialogs::openFile(FileDialogRequest& request)
     request.fileName = *e.value;
     request.files = {*e.value};
     request.filterIndex = e.answer;
+    request.readOnly = e.readOnly;
     return true;
 }
 

@@ -35,6 +35,8 @@ public:
     ScriptedDialogs& expectInput(const QString& contains, std::optional<QString> value);
     // An open dialog; an empty path cancels.
     ScriptedDialogs& expectOpenFile(const QString& path, int filterIndex = 1);
+    // An open dialog answered with its "open read-only" box ticked.
+    ScriptedDialogs& expectOpenFileReadOnly(const QString& path);
     ScriptedDialogs& expectSaveFile(const QString& path, int filterIndex = 1);
     ScriptedDialogs& expectFolder(const QString& folder);
     ScriptedDialogs& expectColor(std::optional<QColor> color);
@@ -68,6 +70,7 @@ private:
         std::optional<QColor> color;
         std::function<int(QDialog&)> handler;
         std::optional<QFont> font;
+        bool readOnly = false;
     };
     bool take(Kind kind, const QString& text, const QString& caption, Expectation& out);
     QList<Expectation> expected_;

@@ -3,7 +3,9 @@
 #include <QApplication>
 #include <QColorDialog>
 #include <QDialog>
+#include <QCheckBox>
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QFontDialog>
 #include <QGridLayout>
 #include <QInputDialog>
@@ -233,8 +235,19 @@ static bool runFileDialog(FileDialogRequest& request, bool save)
         dialog.setDefaultSuffix(request.defaultExt);
     if (!request.fileName.isEmpty())
         dialog.selectFile(request.fileName);
+    QCheckBox* readOnly = nullptr;
+    if (!save && request.showReadOnly) {
+        // The box sits below the dialog's own controls (Qt's own dialog, so
+        // the box can be added).
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        readOnly = new QCheckBox(QStringLiteral("以只读方式打开"), &dialog);
+        readOnly->setObjectName(QStringLiteral("ReadOnlyBox"));
+        if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout()))
+            grid->addWidget(readOnly, grid->rowCount(), 0, 1, grid->columnCount());
+    }
     if (dialog.exec() != QDialog::Accepted)
         return false;
+    request.readOnly = readOnly && readOnly->isChecked();
     request.files = dialog.selectedFiles();
     request.fileName = request.files.value(0);
     request.filterIndex = int(filters.indexOf(dialog.selectedNameFilter())) + 1;

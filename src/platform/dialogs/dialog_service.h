@@ -57,6 +57,8 @@ struct FileDialogRequest {
     QString defaultExt;
     bool multiSelect = false;
     QStringList files;     // out: chosen paths when multiSelect
+    bool showReadOnly = false;  // an open dialog shows its "open read-only" box
+    bool readOnly = false;      // out: the box was ticked
 };
 
 struct InputRequest {
