@@ -7,7 +7,7 @@
 #include "core/current_node.h"
 #include "core/data_module.h"
 #include "core/frame_access.h"
-#include "core/main_window.h"
+#include "core/main_frame.h"
 #include "core/system_info.h"
 #include "inputwindow/library_files.h"
 #include "params/main_window_links.h"
@@ -31,7 +31,7 @@ const QString kOpen = QStringLiteral("@O:");
 
 void note(const QString& text)
 {
-    if (MainForm && MainFormStatusBar())
+    if (MainFormFrame() && MainFormStatusBar())
         MainFormStatusBar()->showMessage(text, 10000);
 }
 
@@ -52,9 +52,9 @@ TField* fieldOf(const TControl* c)
 // program asks first, and so does anything a record named.
 void openTarget(const QString& target, CommandLinkOrigin origin)
 {
-    if (!MainForm)
+    if (!MainFormFrame())
         return;
-    MainWindowLinkHost host(*MainForm, MainForm);
+    MainWindowLinkHost host(*MainFormFrame(), MainFormFrame());
     host.OpenTarget(target, origin);
 }
 
@@ -169,8 +169,8 @@ void TFormInput::ButtonExeClick(TControl* Sender)
     const QString command = link.left(2);
     if (command == QLatin1String("@O")) {
         // The target keeps its letter case: file systems tell names apart.
-        if (MainForm)
-            MainForm->URLOptions(link.left(2) + written.mid(2));
+        if (MainFormFrame())
+            MainFormFrame()->WebPanes->URLOptions(link.left(2) + written.mid(2));
         return;
     }
     if (command != QLatin1String("@T") && command != QLatin1String("@P"))
@@ -210,8 +210,8 @@ void TFormInput::DBTextClick(TControl* Sender)
         const QString link =
             ExpandLibraryRelativePaths(value, LibraryFolder(SystemInfo.LibPath), int(kOpen.size()));
         // The record's value, not the library's: the link asks before it opens.
-        if (MainForm)
-            MainForm->URLOptionsOfRecord(link);
+        if (MainFormFrame())
+            MainFormFrame()->WebPanes->URLOptionsOfRecord(link);
     } else if (value.contains(QLatin1Char('@'))) {
         QUrl mail;
         mail.setScheme(QStringLiteral("mailto"));
@@ -308,6 +308,6 @@ void TFormInput::SubmitFileClick(TControl* Sender)
 
 void TFormInput::WebBrowserBeforeNavigate2(TWebBrowser* Sender, const QString& URL, bool& Cancel)
 {
-    if (MainForm)
-        RunWebPaneLink(*MainForm, Sender->NavigationOrigin(), URL, Cancel);
+    if (MainFormFrame())
+        RunWebPaneLink(*MainFormFrame(), Sender->NavigationOrigin(), URL, Cancel);
 }

@@ -6,7 +6,8 @@
 #include "platform/exception_path.h"
 #include "core/data_module.h"
 #include "core/frame_access.h"
-#include "core/main_window.h"
+#include "core/main_frame.h"
+#include "dataview/data_page_controller.h"
 #include "core/node_power.h"
 #include "platform/db/dataset.h"
 #include "platform/dialogs/dialog_service.h"
@@ -52,7 +53,7 @@ bool moveToReport(int Row)
 // (else the user is told to save it first).
 bool readyToPrint()
 {
-    if (!MainForm || !DataMdl || !NodePower(NodeRight::Replort, MainForm->CurrentNodeId()))
+    if (!MainFormFrame() || !DataMdl || !NodePower(NodeRight::Replort, DataPageOf(*MainFormFrame()).CurrentNodeId()))
         return false;
     const TDataSet* master = DataMdl->Tabledoc;
     if (master && (master->State() == dsEdit || master->State() == dsInsert)) {
@@ -107,7 +108,7 @@ struct PrintingScope {
     ~PrintingScope()
     {
         button->setEnabled(true);
-        if (MainForm)
+        if (MainFormFrame())
             MainFormWidget()->setEnabled(true);
     }
     PrintingScope(const PrintingScope&) = delete;
@@ -123,8 +124,8 @@ void TFormInput::SpeedButtonPrintRptClick()
         popUnder(SpeedButtonPrintRpt, PopupMenuPrintRpt);
         return;
     }
-    if (MainForm)
-        MainForm->MenuInfoDocShowClick();
+    if (MainFormFrame())
+        MainFormFrame()->Reports->MenuInfoDocShowClick();
 }
 
 void TFormInput::PopupMenuPrintRptPopup()
@@ -134,8 +135,8 @@ void TFormInput::PopupMenuPrintRptPopup()
 
 void TFormInput::PopupMenuItemClick(int Row)
 {
-    if (moveToReport(Row) && MainForm)
-        MainForm->MenuInfoDocShowClick();
+    if (moveToReport(Row) && MainFormFrame())
+        MainFormFrame()->Reports->MenuInfoDocShowClick();
 }
 
 void TFormInput::SpeedButtonPrintClick()

@@ -3,7 +3,8 @@
 #include "core/form_options.h"
 #include "core/node_power.h"
 #include "core/system_info.h"
-#include "core/main_window.h"
+#include "core/main_frame.h"
+#include "params/panels_controller.h"
 #include "params/form_para_input_design.h"
 #include "params/modal_designer.h"
 #include "params/form_start_para.h"
@@ -15,10 +16,10 @@
 #include <QStatusBar>
 #include <QTreeWidget>
 
-void TMainForm::ShowParaInputForm()
+void PanelsController::ShowParaInputForm()
 {
     if (!FormParaInputForm)
-        new TFormParaInputForm(this);
+        new TFormParaInputForm(&frame_);
     QPointer<TFormParaInputForm> window = FormParaInputForm;
     window->FormShow();
     Dialogs().showModal(*window);
@@ -27,22 +28,22 @@ void TMainForm::ShowParaInputForm()
         window->hide();
 }
 
-void TMainForm::FreeParaInputForm()
+void PanelsController::FreeParaInputForm()
 {
     delete FormParaInputForm;
 }
 
-void TMainForm::ShowStartParaForm(QWidget* owner)
+void PanelsController::ShowStartParaForm(QWidget* owner)
 {
     ShowStartParaFormOver(owner);
 }
 
-void TMainForm::ShowFormParaInputDesign()
+void PanelsController::ShowFormParaInputDesign()
 {
-    RunDesignerModal(FormParaInputDesign ? FormParaInputDesign : new TFormParaInputDesign(this));
+    RunDesignerModal(FormParaInputDesign ? FormParaInputDesign : new TFormParaInputDesign(&frame_));
 }
 
-void TMainForm::ShowStartParaDesign(TFormOptions& options)
+void PanelsController::ShowStartParaDesign(TFormOptions& options)
 {
     RunDesignerModal(FormStartParaDesign ? FormStartParaDesign : new TFormParaInputDesign(&options, &options));
 }

@@ -18,6 +18,7 @@
 // the node's detail tables; a detail table named by a SELECT text longer
 // than 225 GBK bytes is kept in a row of SQLList, the node reading ":SQL"
 // with the row's ID as its data value.
+#include "core/detail_table_tree.h"
 #include "core/subsystem_services.h"
 
 #include <QString>
@@ -27,12 +28,12 @@
 class TADOConnection;
 class TChartSeries;
 class TDataSet;
-class TMainForm;
+class MainFrame;
 class TTreeNode;
 class TTreeNodes;
 
-// The data-set text of the node's master data set.
-inline constexpr const char* kMasterTableName = "(主表)";
+// The data-set text of the node's master data set is kMasterTableName
+// (core/detail_table_tree.h).
 
 enum class TChartDataMode { Random = 0, Horizontal = 1, Vertical = 2 };
 
@@ -49,7 +50,7 @@ struct ChartDataAccess {
     TDataSet* DataSetOf(const QString& name) const;
 };
 // The access of the node open in the main window.
-ChartDataAccess CurrentNodeChartAccess(TMainForm& form);
+ChartDataAccess CurrentNodeChartAccess(MainFrame& form);
 
 // One series definition as the data page edits it.
 struct SeriesDefinition {
@@ -103,12 +104,12 @@ void RefillSeries(const ChartDataAccess& access, TTreeNodes& items, TChartSeries
 // The chart window's controller: the frame's way to the current chart.
 class ChartController : public ChartService {
 public:
-    explicit ChartController(TMainForm& form) : form_(form) {}
+    explicit ChartController(MainFrame& form) : form_(form) {}
     void OpenCurrentChart() override;
 
 private:
-    TMainForm& form_;
+    MainFrame& form_;
 };
 
 // Installs the controller into the main window (a row of MainFormSetups).
-void SetupChartCommands(TMainForm& form);
+void SetupChartCommands(MainFrame& form);

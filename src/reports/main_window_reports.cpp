@@ -1,5 +1,7 @@
 // The main window's report commands.
-#include "core/main_window.h"
+#include "core/main_frame.h"
+#include "reports/reports_controller.h"
+#include "params/panels_controller.h"
 #include "inputwindow/form_input.h"
 #include "platform/grid/db_grid_eh.h"
 #include "reports/report_designer_entry.h"
@@ -8,25 +10,25 @@
 #include "reports/form_rpt_show.h"
 #include "tree/node_objects.h"
 
-void TMainForm::MenuInfoDocShowClick()
+void ReportsController::MenuInfoDocShowClick()
 {
-    if (!BeginOpenNodeObject(*this, NodeObjectKind::Report))
+    if (!BeginOpenNodeObject(frame_, NodeObjectKind::Report))
         return;
     ShowCurrentReport();
 }
 
-void TMainForm::MenuItemPrintAllClick()
+void ReportsController::MenuItemPrintAllClick()
 {
-    if (!BeginOpenNodeObject(*this, NodeObjectKind::Report))
+    if (!BeginOpenNodeObject(frame_, NodeObjectKind::Report))
         return;
     PrintCurrentReportForAllRecords();
 }
 
-void TMainForm::ShowFormQRDesign() { ShowReportDesigner(nullptr, TReportDesignerUse::Finish); }
+void ReportsController::ShowFormQRDesign() { ShowReportDesigner(nullptr, TReportDesignerUse::Finish); }
 
-void TMainForm::ToolButtonGridToRepClick() { ShowGridTemporaryReport(DBGridDocs, this); }
+void ReportsController::ToolButtonGridToRepClick() { ShowGridTemporaryReport(frame_.DBGridDocs, &frame_); }
 
-void TMainForm::BringInputAndReportWindowsToFront()
+void ReportsController::BringInputAndReportWindowsToFront()
 {
     for (QWidget* window : {static_cast<QWidget*>(FormInput), static_cast<QWidget*>(FormRptShow)})
         if (window && window->isVisible()) {
@@ -35,10 +37,10 @@ void TMainForm::BringInputAndReportWindowsToFront()
         }
 }
 
-void TMainForm::FreeToolWindowsAtClose()
+void ReportsController::FreeToolWindowsAtClose()
 {
     // The run-time report (and with it nothing else: its preview is modal and
     // closed by then), then the command panel.
     FreeQuickReportPrv();
-    FreeCommandPanel();
+    PanelsOf(frame_).FreeCommandPanel();
 }

@@ -1,7 +1,7 @@
 #include "reports/report_temp.h"
 
 #include "core/data_module.h"
-#include "core/main_window.h"
+#include "core/main_frame.h"
 #include "core/system_info.h"
 #include "platform/components/components.h"
 #include "platform/components/font_convert.h"
@@ -71,9 +71,9 @@ bool rightAligned(const TField* field)
 
 QString selectedNodeText()
 {
-    if (!MainForm || !MainForm->TreeTemplate || !MainForm->TreeTemplate->currentItem())
+    if (!MainFormFrame() || !MainFormFrame()->TreeTemplate || !MainFormFrame()->TreeTemplate->currentItem())
         return QString();
-    return MainForm->TreeTemplate->currentItem()->text(0);
+    return MainFormFrame()->TreeTemplate->currentItem()->text(0);
 }
 
 void freeTemporaryReport()
