@@ -2,6 +2,16 @@
 // total, page footer with the page number) over a library table of N records:
 // the layout into pages, and the layout written as a PDF file. Reported per
 // record count, with the growth fitted (it should be linear).
+//
+// Then, for 10,000 and 100,000 records, paired runs (alternating, medians of
+// the pairs' ratios) against the drawing floor: QPdfWriter and QPainter
+// drawing the same texts in the same fonts at the same positions on pages of
+// the same size, one drawText per text (the texts gathered from the laid-out
+// pages before its timer starts). Both the writing of the laid-out pages
+// alone and layout plus writing are compared, in processor time of this
+// thread and in the size of the files.
+//
+//   bench_report_layout [--pairs=5] [--benchmark_filter=...]
 #include "platform/components/components.h"
 #include "platform/db/ado.h"
 #include "platform/db/library_file.h"
@@ -10,9 +20,16 @@
 #include "platform/report/report_render.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <benchmark/benchmark.h>
+#include <ctime>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -95,6 +112,120 @@ void BM_ReportToPdf(benchmark::State& state)
 BENCHMARK(BM_ReportLayout)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 BENCHMARK(BM_ReportToPdf)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 
+constexpr int kRows = 100000;
+
+// Processor time of this thread in seconds.
+double cpuSeconds()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
+}
+
+double median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+// The drawing floor: the texts of the laid-out pages, drawn plainly.
+struct PlainText {
+    QRectF rect;
+    QFont font;
+    QColor color;
+    int flags;
+    QString text;
+};
+struct PlainPage {
+    QSizeF size;
+    std::vector<PlainText> texts;
+};
+
+std::vector<PlainPage> plainPagesOf(const TReportDocument& doc)
+{
+    std::vector<PlainPage> pages;
+    for (const TReportPage& page : doc.pages) {
+        PlainPage p;
+        p.size = page.size;
+        for (const TPageItem& it : page.items)
+            if (it.kind == TPageItem::Text)
+                p.texts.push_back({it.rect, it.font, it.color, it.alignment | Qt::AlignTop, it.text});
+        pages.push_back(std::move(p));
+    }
+    return pages;
+}
+
+void writePlainPdf(const std::vector<PlainPage>& pages, const QString& fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return;
+    QPdfWriter writer(&file);
+    writer.setResolution(300);
+    const QSizeF mm(ReportPxToMm(pages.front().size.width()), ReportPxToMm(pages.front().size.height()));
+    writer.setPageLayout(QPageLayout(QPageSize(mm, QPageSize::Millimeter), QPageLayout::Portrait, QMarginsF()));
+    QPainter p(&writer);
+    const double scale = writer.pageLayout().fullRectPixels(writer.logicalDpiX()).width() / pages.front().size.width();
+    p.scale(scale, scale);
+    const QFont* font = nullptr;
+    QColor color;
+    for (size_t i = 0; i < pages.size(); ++i) {
+        if (i > 0)
+            writer.newPage();
+        for (const PlainText& t : pages[i].texts) {
+            if (!font || !(*font == t.font)) {
+                p.setFont(t.font);
+                font = &t.font;
+            }
+            if (color != t.color) {
+                p.setPen(t.color);
+                color = t.color;
+            }
+            p.drawText(t.rect, t.flags, t.text);
+        }
+    }
+}
+
+void pairedRuns(int pairs)
+{
+    std::printf("\nPDF of the report against QPdfWriter/QPainter drawing the same texts; processor time of this thread,\n"
+                "medians of %d paired runs\n",
+                pairs);
+    std::printf("%-8s %7s %10s %10s %10s %9s %9s %11s %11s %7s\n", "records", "pages", "layout(s)", "write(s)",
+                "plain(s)", "write/pl", "all/pl", "size(KB)", "plain(KB)", "size");
+    const QString ours = g_dir->filePath(QStringLiteral("ours.pdf")), plain = g_dir->filePath(QStringLiteral("plain.pdf"));
+    for (const int records : {10000, kRows}) {
+        TADOQuery* rows = openRows(records);
+        auto rep = listing(rows);
+        std::vector<double> layout, write, floor, writeRatios, allRatios;
+        int pageCount = 0;
+        for (int k = 0; k < pairs; ++k) {
+            const double t0 = cpuSeconds();
+            rep->Prepare();
+            const double t1 = cpuSeconds();
+            WriteReportPdf(rep->Pages(), ours);
+            const double t2 = cpuSeconds();
+            pageCount = rep->Pages().PageCount();
+            const std::vector<PlainPage> pages = plainPagesOf(rep->Pages());
+            const double t3 = cpuSeconds();
+            writePlainPdf(pages, plain);
+            const double t4 = cpuSeconds();
+            layout.push_back(t1 - t0);
+            write.push_back(t2 - t1);
+            floor.push_back(t4 - t3);
+            writeRatios.push_back((t2 - t1) / (t4 - t3));
+            allRatios.push_back((t2 - t0) / (t4 - t3));
+        }
+        const double oursKb = double(QFileInfo(ours).size()) / 1024, plainKb = double(QFileInfo(plain).size()) / 1024;
+        std::printf("%-8d %7d %10.3f %10.3f %10.3f %9.2f %9.2f %11.0f %11.0f %7.2f\n", records, pageCount, median(layout),
+                    median(write), median(floor), median(writeRatios), median(allRatios), oursKb, plainKb,
+                    oursKb / plainKb);
+    }
+    std::printf("targets: time <= 1.5, size <= 1.3\n");
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -112,10 +243,17 @@ int main(int argc, char** argv)
     connection.setConnectionString(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + lib);
     connection.Open();
     connection.Execute(QStringLiteral("CREATE TABLE Big (N int, Amount float, Name varchar(20))"));
-    connection.Execute(QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 50000) "
-                                      "INSERT INTO Big SELECT x, (x % 97) * 1.25, 'row ' || x FROM c"));
+    connection.Execute(QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < %1) "
+                                      "INSERT INTO Big SELECT x, (x % 97) * 1.25, 'row ' || x FROM c")
+                           .arg(kRows));
     g_connection = &connection;
+    int pairs = 5;
+    for (int i = 1; i < argc; ++i)
+        if (QByteArray(argv[i]).startsWith("--pairs="))
+            pairs = QByteArray(argv[i]).mid(8).toInt();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    if (pairs > 0)
+        pairedRuns(pairs);
     return 0;
 }

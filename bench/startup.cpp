@@ -1,16 +1,21 @@
-// Start-up: from starting the program on a library until the library's
-// start procedure has run, beside a minimal Qt program that opens the same
+// Start-up: from starting the program on a library until its main window
+// with the tree is complete, beside a minimal Qt program that opens the same
 // SQLite file, reads its node rows into a tree and shows a window
-// (bench/startup_minimal). Both are started as fresh processes, offscreen,
-// in alternating pairs; the time runs from the start of the process until it
-// reports on standard error (the program: the message box of the start
-// procedure's script, which every box writes there first; the minimal
-// program: its own line). Both the wall-clock time and the processor time
-// the process (all its threads) has used by then are taken: on a machine
-// busy with other work the processor time is the steadier measure. The
-// medians of the pairs' ratios are printed.
+// (bench/startup_minimal). Both are started as fresh processes in
+// alternating pairs, on the display the benchmark runs on (DISPLAY: a real X
+// server, for instance `xvfb-run -a bench_startup`), or offscreen when there
+// is none or --offscreen is given.
 //
-//   bench_startup [--runs=9]
+// A window is complete when its program has done everything it does after
+// starting and waits for input: the benchmark samples the processor time of
+// the program's main thread every two milliseconds, and the start-up ends at
+// the last sample where it grew before it stood still for 300 ms. The
+// wall-clock time to that point and the processor time the process (all its
+// threads) had used by then are taken; on a machine busy with other work the
+// processor time is the steadier measure. The medians of the pairs' ratios
+// are printed, with the shared libraries each program had loaded by then.
+//
+//   bench_startup [--runs=9] [--offscreen]
 //   bench_startup --make=FILE   (only the library, to profile the program on)
 #include "core/schema.h"
 #include "core/schema_target_sqlite.h"
@@ -23,6 +28,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -33,8 +39,7 @@ namespace {
 const char* const kProgram = QELOR_PROGRAM;
 const char* const kMinimal = QELOR_MINIMAL_PROGRAM;
 
-// A library with its system tables, a few nodes and a start procedure whose
-// script shows a message.
+// A library with its system tables and twenty nodes on a small table.
 void makeLibrary(const QString& path)
 {
     CreateEmptyLibrary(path);
@@ -52,57 +57,90 @@ void makeLibrary(const QString& path)
                                  "[GridVisible],[NodeVisible],[SortID]) VALUES (:ID,0,:N,1,0,'Goods',1,1,:ID)"),
                   {{QStringLiteral("ID"), i}, {QStringLiteral("N"), QStringLiteral("节点%1").arg(i)}});
     c.Execute(QStringLiteral("DELETE FROM SysOptions"));
-    c.Execute(QStringLiteral("INSERT INTO SysOptions (TreeHide, HidePP, RootProc) VALUES (0, 1, :P)"),
-              {{QStringLiteral("P"), QStringLiteral("<SCRIPT>\nbegin ShowMessage('启动过程已运行'); end.\n</SCRIPT>")}});
+    c.Execute(QStringLiteral("INSERT INTO SysOptions (TreeHide, HidePP) VALUES (0, 1)"));
 }
 
-// Processor time the process has used so far, in milliseconds (all its
-// threads).
-double processorMs(qint64 pid)
+// Processor time a thread (or, for the process, all its threads) has used,
+// in milliseconds.
+double threadMs(qint64 pid, qint64 tid)
 {
-    double ns = 0;
+    QFile f(QStringLiteral("/proc/%1/task/%2/schedstat").arg(pid).arg(tid));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    return QString::fromLatin1(f.readAll()).section(QLatin1Char(' '), 0, 0).toDouble() / 1e6;
+}
+double processMs(qint64 pid)
+{
+    double ms = 0;
     const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
-    for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile f(tasks.filePath(task) + QStringLiteral("/schedstat"));
-        if (f.open(QIODevice::ReadOnly))
-            ns += QString::fromLatin1(f.readAll()).section(QLatin1Char(' '), 0, 0).toDouble();
+    for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        ms += qMax(0.0, threadMs(pid, task.toLongLong()));
+    return ms;
+}
+
+// The shared libraries a process has mapped, by file name.
+QStringList librariesOf(qint64 pid)
+{
+    QFile f(QStringLiteral("/proc/%1/maps").arg(pid));
+    QStringList libs;
+    if (!f.open(QIODevice::ReadOnly))
+        return libs;
+    for (const QByteArray& line : f.readAll().split('\n')) {
+        const int slash = line.lastIndexOf('/');
+        if (slash < 0 || !line.contains(".so"))
+            continue;
+        const QString name = QString::fromLocal8Bit(line.mid(slash + 1));
+        if (!libs.contains(name))
+            libs << name;
     }
-    return ns / 1e6;
+    return libs;
 }
 
 struct Start {
     double wallMs = -1;
     double cpuMs = -1;
+    QStringList libraries;
 };
 
-// From the start of `program` until a line holding `mark` appears on its
-// standard error (the process is ended then); -1 when it does not come.
-Start startUntil(const QString& program, const QStringList& args, const QByteArray& mark)
+// From the start of `program` until its main thread has stood still for
+// 300 ms; the time of its last work before that.
+Start startUntilIdle(const QString& program, const QStringList& args, bool offscreen)
 {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    if (offscreen)
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    else
+        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
     p.setProcessEnvironment(env);
     p.setProcessChannelMode(QProcess::MergedChannels);
-    QByteArray err;
     QElapsedTimer t;
     t.start();
     p.start(program, args);
     Start s;
-    while (t.elapsed() < 60000) {
-        if (!p.waitForReadyRead(100) && p.state() == QProcess::NotRunning)
-            break;
-        err += p.readAll();
-        if (err.contains(mark)) {
-            s.wallMs = double(t.nsecsElapsed()) / 1e6;
-            s.cpuMs = processorMs(p.processId());
+    if (!p.waitForStarted(10000))
+        return s;
+    const qint64 pid = p.processId();
+    double lastCpu = -1, lastWall = 0;
+    while (t.elapsed() < 60000 && p.state() == QProcess::Running) {
+        const double cpu = threadMs(pid, pid);
+        const double now = double(t.nsecsElapsed()) / 1e6;
+        if (cpu > lastCpu) {
+            lastCpu = cpu;
+            lastWall = now;
+            s.cpuMs = processMs(pid);
+            s.libraries = librariesOf(pid);
+        } else if (lastCpu > 0 && now - lastWall >= 300) {
+            s.wallMs = lastWall;
             break;
         }
+        QThread::usleep(2000);
     }
+    const QByteArray out = p.readAll();
     p.kill();
     p.waitForFinished();
     if (s.wallMs < 0)
-        std::fprintf(stderr, "%s did not report: %s\n", qPrintable(program), err.constData());
+        std::fprintf(stderr, "%s did not come to rest: %s\n", qPrintable(program), out.constData());
     return s;
 }
 
@@ -114,6 +152,17 @@ double median(std::vector<double> v)
     return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
 }
 
+// The libraries of the kinds the first window does not need, of those loaded.
+QStringList notNeededAtStart(const QStringList& libraries)
+{
+    QStringList found;
+    for (const QString& lib : libraries)
+        for (const char* kind : {"WebEngine", "libGLX_mesa", "libgallium", "swrast", "libLLVM", "xlsxwriter", "libpq"})
+            if (lib.contains(QLatin1String(kind)))
+                found << lib;
+    return found;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -121,27 +170,34 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     int runs = 9;
-    for (int i = 1; i < argc; ++i)
-        if (QByteArray(argv[i]).startsWith("--runs="))
-            runs = std::max(1, QByteArray(argv[i]).mid(7).toInt());
-    QTemporaryDir dir;
-    QString lib = dir.filePath(QStringLiteral("Start.Qel"));
-    for (int i = 1; i < argc; ++i)  // --make=FILE: only the library, to measure by hand
-        if (QByteArray(argv[i]).startsWith("--make=")) {
+    bool offscreen = qEnvironmentVariableIsEmpty("DISPLAY");
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray a(argv[i]);
+        if (a.startsWith("--runs="))
+            runs = std::max(1, a.mid(7).toInt());
+        else if (a == "--offscreen")
+            offscreen = true;
+        else if (a.startsWith("--make=")) {  // only the library, to measure by hand
             makeLibrary(QString::fromLocal8Bit(argv[i] + 7));
             return 0;
         }
+    }
+    QTemporaryDir dir;
+    const QString lib = dir.filePath(QStringLiteral("Start.Qel"));
     makeLibrary(lib);
     const QString program = QString::fromLocal8Bit(kProgram), minimal = QString::fromLocal8Bit(kMinimal);
+    std::printf("display: %s\n", offscreen ? "offscreen" : qPrintable(qEnvironmentVariable("DISPLAY")));
     // Once each first, so that both start from warm file caches.
-    startUntil(program, {lib}, "启动过程已运行");
-    startUntil(minimal, {lib}, "minimal: up");
+    const Start first = startUntilIdle(program, {lib}, offscreen);
+    startUntilIdle(minimal, {lib}, offscreen);
+    std::printf("loaded by the program at rest, of what its first window does not need: %s\n",
+                qPrintable(notNeededAtStart(first.libraries).join(QStringLiteral(", "))));
     std::vector<double> ours, base, ratios, oursCpu, baseCpu, cpuRatios;
     std::printf("%-4s %26s %26s %16s\n", "run", "program (wall, cpu ms)", "minimal (wall, cpu ms)",
                 "ratio (wall, cpu)");
     for (int k = 0; k < runs; ++k) {
-        const Start a = startUntil(program, {lib}, "启动过程已运行");
-        const Start b = startUntil(minimal, {lib}, "minimal: up");
+        const Start a = startUntilIdle(program, {lib}, offscreen);
+        const Start b = startUntilIdle(minimal, {lib}, offscreen);
         if (a.wallMs < 0 || b.wallMs < 0)
             continue;
         ours.push_back(a.wallMs);
@@ -155,7 +211,7 @@ int main(int argc, char** argv)
     }
     std::printf("medians: program %.1f ms (processor %.1f ms), minimal Qt program %.1f ms (processor %.1f ms)\n",
                 median(ours), median(oursCpu), median(base), median(baseCpu));
-    std::printf("ratios (medians of the pairs): wall clock %.2f, processor time %.2f (target <= 2.5)\n",
+    std::printf("ratios (medians of the pairs): wall clock %.2f, processor time %.2f (target <= 1.5)\n",
                 median(ratios), median(cpuRatios));
     benchmark::Shutdown();
     return ratios.empty() ? 1 : 0;

@@ -4,4 +4,4 @@ local function fib(n)
   return fib(n - 1) + fib(n - 2)
 end
 local r = fib(30)
-print(os.clock() - t0, r)
+return os.clock() - t0, r

@@ -22,4 +22,4 @@ for pass = 1, 5 do
     ds:Next()
   end
 end
-print(os.clock() - t0, sum)
+return os.clock() - t0, sum

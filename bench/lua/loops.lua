@@ -5,4 +5,4 @@ for i = 1, 3000 do
     s = (s + i * j) % 1000003
   end
 end
-print(os.clock() - t0, s)
+return os.clock() - t0, s

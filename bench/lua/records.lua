@@ -11,4 +11,4 @@ for pass = 1, 10 do
     if string.sub(r.name, 1, 1) == "A" then cnt = cnt + 1 end
   end
 end
-print(os.clock() - t0, sum + cnt)
+return os.clock() - t0, sum + cnt

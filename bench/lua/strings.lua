@@ -8,4 +8,4 @@ for i = 1, 300000 do
     n = n + 1
   end
 end
-print(os.clock() - t0, #s + n)
+return os.clock() - t0, #s + n

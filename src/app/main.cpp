@@ -70,9 +70,8 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    // The web panes' engine shares OpenGL contexts with the widgets; this must
-    // be settled before the application object exists.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // The OpenGL context the web panes' engine shares with the widgets is made
+    // when the first web pane is (platform/web), not with the application.
     QelorApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("qelor"));
     // Without Qt's translations its own buttons and dialogs stay in English.

@@ -1,4 +1,5 @@
 #include "core/client_cache.h"
+#include "core/column_types.h"
 
 #include "core/connection_file.h"
 #include "core/system_info.h"
@@ -78,48 +79,7 @@ QStringList FilterClientCacheTables(const QStringList& serverTables)
     return kept;
 }
 
-QString ClientCacheColumnType(TFieldType type, int size)
-{
-    switch (type) {
-    case ftString:
-    case ftFixedChar:
-    case ftWideString:
-    case ftFixedWideChar:
-        return QStringLiteral(" VARCHAR(") + QString::number(size) + QLatin1Char(')');
-    case ftSmallint:
-    case ftInteger:
-    case ftWord:
-    case ftBytes:
-    case ftVarBytes:
-    case ftLargeint:
-        return QStringLiteral(" INTEGER");
-    case ftBoolean:
-        return QStringLiteral(" Bit");
-    case ftFloat:
-        return QStringLiteral(" float");
-    case ftCurrency:
-    case ftBCD:
-        return QStringLiteral("  MONEY");
-    case ftDate:
-    case ftTime:
-    case ftDateTime:
-        return QStringLiteral(" datetime");
-    case ftAutoInc:
-        return QStringLiteral("  int IDENTITY(1,1) PRIMARY KEY CLUSTERED");
-    case ftBlob:
-    case ftGraphic:
-    case ftParadoxOle:
-    case ftDBaseOle:
-    case ftTypedBinary:
-        return QStringLiteral(" Image");
-    case ftMemo:
-    case ftFmtMemo:
-    case ftWideMemo:
-        return QStringLiteral(" text");
-    default:
-        return QString();
-    }
-}
+QString ClientCacheColumnType(TFieldType type, int size) { return ColumnTypeOfField(type, size); }
 
 QString ResolveLibraryConnection(const QString& stored, const QString& libraryConnection)
 {

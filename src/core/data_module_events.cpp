@@ -266,8 +266,20 @@ void TDataMdl::commitRecordWrite(TDataSet* DataSet)
         rollbackRecordWriteAt(recordWrites_.size() - 1);
     std::unique_ptr<RecordWrite> w = std::move(recordWrites_.back());
     recordWrites_.pop_back();
-    if (w->began && w->connection)
-        w->connection->CommitTrans();
+    if (w->began && w->connection) {
+        try {
+            w->connection->CommitTrans();
+        } catch (...) {
+            // A commit that failed (a full disk) must not leave its
+            // transaction open under the next save.
+            try {
+                if (w->connection->InTransaction())
+                    w->connection->RollbackTrans();
+            } catch (const std::exception&) {
+            }
+            throw;
+        }
+    }
     if (!recordWrites_.empty()) {
         // Still inside an outer save: its commit or rollback decides.
         RecordWrite& outer = *recordWrites_.back();

@@ -3,19 +3,20 @@
 #include "core/main_frame.h"
 #include "core/modal_form.h"
 #include "exchange/form_data_exchange.h"
+#include "exchange/transfer_windows.h"
 
 // Each area replaces its notes below with a call into its own window or
 // runner as it is built.
 
 // Transfer packages and whole-table copies.
-void ExchangeController::ShowFormExport() { NoteWindowUnavailable(form_, QStringLiteral("信息导出")); }
-void ExchangeController::ShowFormImport() { NoteWindowUnavailable(form_, QStringLiteral("信息导入")); }
-void ExchangeController::ShowFormImportTable() { NoteWindowUnavailable(form_, QStringLiteral("信息表交换")); }
+void ExchangeController::ShowFormExport() { ShowTransferWindow<TFormExport>(FormExport, form_); }
+void ExchangeController::ShowFormImport() { ShowTransferWindow<TFormImport>(FormImport, form_); }
+void ExchangeController::ShowFormImportTable() { ShowReleasedModal(FormImportTable, &form_); }
 
 // Backup, restore and upsizing.
-void ExchangeController::ShowFormBakAndRes() { NoteWindowUnavailable(form_, QStringLiteral("数据备份和恢复")); }
-void ExchangeController::OfferBackupAtClose() {}
-void ExchangeController::ShowUpdateDatabaseWindow() { NoteWindowUnavailable(form_, QStringLiteral("转换到新的数据库")); }
+void ExchangeController::ShowFormBakAndRes() { ShowBackupWindow(form_, false); }
+void ExchangeController::OfferBackupAtClose() { ShowBackupWindow(form_, true); }
+void ExchangeController::ShowUpdateDatabaseWindow() { ShowReleasedModal(FormUpdateDatabase, &form_); }
 
 // Excel and CSV files.
 void ExchangeController::ShowFormGridAndExcel() { NoteWindowUnavailable(form_, QStringLiteral("与Excel文件交换数据")); }

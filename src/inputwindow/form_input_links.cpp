@@ -20,6 +20,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QStatusBar>
 #include <QTimer>
 #include <QUrl>
@@ -59,40 +60,37 @@ void openTarget(const QString& target, CommandLinkOrigin origin)
 }
 
 // A link text beginning "HTTP://": its relative markers name a file of the
-// library's folder (or beside it), anything else is a web address.
-void openHttpText(const QString& text, CommandLinkOrigin fileOrigin)
+// library's folder (or beside it), anything else is a web address. A text
+// from a record asks before anything opens, as "@O:" values of records do.
+void openHttpText(const QString& text, CommandLinkOrigin origin)
 {
     const QString folder = LibraryFolder(SystemInfo.LibPath);
     const QString expanded = ExpandLibraryRelativePaths(text, folder, int(kHttp.size()));
     const QString rest = expanded.mid(kHttp.size());
     if (!folder.isEmpty() && rest.startsWith(folder)) {
-        openTarget(rest, fileOrigin);
+        openTarget(rest, origin);
         return;
     }
     const QUrl url(expanded, QUrl::TolerantMode);
-    if (!url.isValid() || url.host().isEmpty() || !ShellOpenUrl(url))
+    if (!url.isValid() || url.host().isEmpty()) {
+        note(QStringLiteral("不能打开“%1”。").arg(expanded));
+        return;
+    }
+    if (origin == CommandLinkOrigin::Record) {
+        openTarget(url.toString(), origin);
+        return;
+    }
+    if (!ShellOpenUrl(url))
         note(QStringLiteral("不能打开“%1”。").arg(expanded));
 }
 
-// Replaces every ":" + name (any case, a whole marker name) by ":" + value.
-QString replaceMarker(const QString& text, const QString& name, const QString& value)
+// Whether an "HTTP://" text names a file by a path relative to the library
+// rather than a web address.
+bool namesLibraryFile(const QString& text)
 {
-    const QString marker = QLatin1Char(':') + name;
-    QString out;
-    qsizetype copied = 0;
-    for (qsizetype at = text.indexOf(marker, 0, Qt::CaseInsensitive); at >= 0;
-         at = text.indexOf(marker, at + 1, Qt::CaseInsensitive)) {
-        if (at < copied)
-            continue;
-        const qsizetype end = at + marker.size();
-        if (end < text.size() && !IsMarkerDelimiter(text.at(end)))
-            continue;  // the start of a longer name
-        out += QStringView(text).mid(copied, at - copied);
-        out += QLatin1Char(':') + value;
-        copied = end;
-    }
-    out += QStringView(text).mid(copied);
-    return out;
+    const QString rest = text.mid(kHttp.size());
+    return rest.startsWith(QLatin1String("..")) || rest.startsWith(QLatin1String("./")) ||
+           rest.startsWith(QLatin1String(".\\"));
 }
 
 // The field called `name`: the master record's, else the first detail data
@@ -114,16 +112,19 @@ TField* placeholderField(const QString& name, bool& isNull)
 }
 
 // The link with the field names of its "PARA(" part replaced by the fields'
-// values; a name no data set has ends the filling.
+// values; a name no data set has ends the filling. The text is read once as
+// written: a value put in is never read again for markers (a record value
+// ":Link" stays that text).
 QString fillParameters(const QString& link)
 {
     const qsizetype at = link.indexOf(QLatin1String("PARA("));
     if (at < 0)
         return link;
-    QString para = link.mid(at);
-    // Every placeholder has a colon of its own in the link as written.
+    const QString para = link.mid(at);
+    // The values of the names, in the order the text names them.
+    QHash<QString, QString> values;  // by upper-cased name
     const int most = int(para.count(QLatin1Char(':')));
-    for (int i = 0; i < most && para.contains(QLatin1Char(':')); ++i) {
+    for (int i = 0; i < most; ++i) {
         const QString name = TFormInput::FindParamD(para, i);
         if (name.isEmpty())
             break;
@@ -131,9 +132,25 @@ QString fillParameters(const QString& link)
         TField* f = placeholderField(name, isNull);
         if (!f)
             break;
-        para = replaceMarker(para, name, isNull ? QStringLiteral("Null") : f->AsString());
+        values.insert(name.toUpper(), isNull ? QStringLiteral("Null") : f->AsString());
     }
-    return link.left(at) + para;
+    QString out = link.left(at);
+    for (qsizetype i = 0; i < para.size();) {
+        if (para.at(i) == QLatin1Char(':')) {
+            qsizetype end = i + 1;
+            while (end < para.size() && !IsMarkerDelimiter(para.at(end)))
+                ++end;
+            const auto value = values.constFind(para.mid(i + 1, end - i - 1).toUpper());
+            if (end > i + 1 && value != values.constEnd()) {
+                out += QLatin1Char(':') + value.value();
+                i = end;
+                continue;
+            }
+        }
+        out += para.at(i);
+        ++i;
+    }
+    return out;
 }
 
 }  // namespace
@@ -244,11 +261,15 @@ void TFormInput::FileTextClick(TControl* Sender)
     if (!f)
         return;
     const QString value = f->AsString().trimmed();
-    if (value.toUpper().startsWith(kHttp)) {
+    // A file field names a file of the resource folder; "HTTP://" in it is a
+    // web address, which asks before it opens, never a way to a file
+    // outside that folder.
+    if (value.toUpper().startsWith(kHttp) && !namesLibraryFile(value)) {
         openHttpText(value, CommandLinkOrigin::Record);
         return;
     }
-    const QString path = FileInsideFolder(LibraryFilesFolder(SystemInfo.LibPath), value);
+    const QString path =
+        value.toUpper().startsWith(kHttp) ? QString() : FileInsideFolder(LibraryFilesFolder(SystemInfo.LibPath), value);
     if (path.isEmpty() && !value.isEmpty()) {
         // Only the files of "Files" are opened: no path leads out of it.
         MessageBox(QStringLiteral("“%1”不是资源目录中的文件，不能打开！").arg(value), QStringLiteral("资料查看"),

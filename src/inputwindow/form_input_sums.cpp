@@ -99,30 +99,31 @@ void TFormInput::RefreshStatusbar(TControl* Grid)
         }
     if (fields.isEmpty())
         return;
-    BoundSql statement = StatusSumsStatement(CurrentStatement(*ds), fields);
-    if (ds == DataMdl->Tabledoc) {
-        const FilterNode filter = FilterInEffect(*ds);
-        if (!filter.isEmpty()) {
-            const QString where = FilterWhereSql(filter, FieldTypesOf(*ds), statement);
-            statement.sql += QStringLiteral(" Where ") + where;
-        }
-    } else {
-        AppendSumsCondition(statement, GetMasterFiltStr(ds));
-    }
-    // The rows' own connection: what it has written is what it sums.
-    TADOQuery sums(this);
-    sums.setConnection(ds->Connection());
     QStringList texts;
-    try {
-        ApplyBoundSql(sums, statement);
-        sums.Open();
-        for (int k = 0; k < fields.size() && k < sums.FieldCount(); ++k)
-            texts << sums.Fields[k]->AsString();
-    } catch (const EDatabaseError&) {
-        // A statement the database refuses shows no sums rather than old ones.
-        texts.clear();
+    // Rows the master's filter chooses are summed from the rows themselves,
+    // so the sums and the grid match texts the same way (the database's LIKE
+    // would stop at a text's zero character, say).
+    const bool filtered = ds == DataMdl->Tabledoc && !FilterInEffect(*ds).isEmpty();
+    if (filtered) {
+        texts = SumShownRows(*ds, fields);
+    } else {
+        BoundSql statement = StatusSumsStatement(CurrentStatement(*ds), fields);
+        if (ds != DataMdl->Tabledoc)
+            AppendSumsCondition(statement, GetMasterFiltStr(ds));
+        // The rows' own connection: what it has written is what it sums.
+        TADOQuery sums(this);
+        sums.setConnection(ds->Connection());
+        try {
+            ApplyBoundSql(sums, statement);
+            sums.Open();
+            for (int k = 0; k < fields.size() && k < sums.FieldCount(); ++k)
+                texts << sums.Fields[k]->AsString();
+        } catch (const EDatabaseError&) {
+            // A statement the database refuses shows no sums rather than old ones.
+            texts.clear();
+        }
+        sums.Close();
     }
-    sums.Close();
     for (int i = 0; i < bar->PanelCount(); ++i)
         bar->SetPanelText(i, QString());
     for (int k = 0; k < texts.size(); ++k)

@@ -1,6 +1,7 @@
 #include "inputwindow/status_sums.h"
 
 #include "core/schema.h"
+#include "platform/db/dataset.h"
 #include "platform/db/sql_scanner.h"
 
 #include <QHash>
@@ -70,4 +71,34 @@ void AppendSumsCondition(BoundSql& into, const BoundSql& condition)
         }
     });
     into.sql += QStringLiteral(" Where ") + text;
+}
+
+QStringList SumShownRows(TDataSet& ds, const QStringList& fields)
+{
+    QStringList texts;
+    ds.RecordCount();  // every row is read
+    const int rows = int(ds.rowCount()) - (ds.State() == dsInsert ? 1 : 0);
+    for (const QString& name : fields) {
+        const TField* f = ds.FindField(name);
+        if (!f) {
+            texts << QString();
+            continue;
+        }
+        const bool whole = IsIntegerFieldType(f->DataType());
+        qint64 wholeSum = 0;
+        double sum = 0;
+        bool any = false;
+        for (int r = 0; r < rows; ++r) {
+            const QVariant v = ds.valueAt(r, f->Index());
+            if (!v.isValid() || v.isNull())
+                continue;
+            any = true;
+            if (whole)
+                wholeSum += v.toLongLong();
+            else
+                sum += v.toDouble();
+        }
+        texts << (!any ? QString() : whole ? QString::number(wholeSum) : FieldValueText(QVariant(sum)));
+    }
+    return texts;
 }

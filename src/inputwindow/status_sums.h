@@ -19,3 +19,11 @@ BoundSql StatusSumsStatement(const BoundSql& source, const QStringList& sumField
 // of `into`; named markers keep their names.
 // Nothing when the condition's text is blank.
 void AppendSumsCondition(BoundSql& into, const BoundSql& condition);
+
+class TDataSet;
+
+// The sums of `fields` over the rows the data set shows, read from the rows
+// themselves (its filter matched as the grid matches it), as the texts the
+// database's SUM would give: whole numbers for integer fields, an empty text
+// where no row has a value. The whole result is read first.
+QStringList SumShownRows(TDataSet& ds, const QStringList& fields);

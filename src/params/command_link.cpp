@@ -1,4 +1,5 @@
 #include "params/command_link.h"
+#include "platform/shell/shell.h"
 
 #include "platform/errors.h"
 
@@ -209,12 +210,8 @@ int RunCommandLink(const QString& text, const QString& libraryPath, CommandLinkH
 
 bool OpensAsProgram(const QString& path)
 {
-    static const QStringList kinds = {QStringLiteral("desktop"), QStringLiteral("sh"),       QStringLiteral("bash"),
-                                      QStringLiteral("py"),      QStringLiteral("pl"),       QStringLiteral("exe"),
-                                      QStringLiteral("bat"),     QStringLiteral("cmd"),      QStringLiteral("com"),
-                                      QStringLiteral("jar"),     QStringLiteral("appimage"), QStringLiteral("run")};
-    const QFileInfo file(path);
-    return file.isFile() && (file.isExecutable() || kinds.contains(file.suffix().toLower()));
+    // One rule for every file the system opens for the user.
+    return IsRunnableFile(path);
 }
 
 OpenTargetPlan PlanOpenTarget(const QString& target, const QString& baseFolder)
@@ -252,12 +249,17 @@ OpenTargetPlan PlanOpenTarget(const QString& target, const QString& baseFolder)
 // ---------------------------------------------------------------- trust
 
 namespace {
+// Whether the file really lies inside the folder: both are taken as the
+// files they resolve to, so a symbolic link in the folder to a page elsewhere
+// is not inside it.
 bool isInside(const QString& path, const QString& folder)
 {
     if (folder.isEmpty())
         return false;
-    const QString f = QDir::cleanPath(QDir(folder).absolutePath());
-    const QString p = QDir::cleanPath(path);
+    const QString f = QDir(folder).canonicalPath();
+    const QString p = QFileInfo(path).canonicalFilePath();
+    if (f.isEmpty() || p.isEmpty())
+        return false;
     return p.startsWith(f + QLatin1Char('/')) || p == f;
 }
 }  // namespace

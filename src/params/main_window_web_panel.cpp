@@ -69,7 +69,8 @@ void WebPanesController::MemuitemCreateWEBPPClick()
     const QString file = WebPanelPageFileName(r.fileName, folder);
     // The snapshot is read before anything is written, so a database error
     // leaves no file behind.
-    const QByteArray bytes = WebPanelPageBytes(WebPanelPageLines(ReadWebPanelSnapshot(*DataMdl->ADOConnection)));
+    const WebPanelSnapshot snapshot = ReadWebPanelSnapshot(*DataMdl->ADOConnection);
+    const QByteArray bytes = WebPanelPageBytes(WebPanelPageLines(snapshot));
     if (QFileInfo::exists(file)) {
         MessageBox(QStringLiteral("文件已经存在！请用其它文件名。"), QStringLiteral("生成WEB命令面板"), MB_OK);
         return;
@@ -85,4 +86,8 @@ void WebPanesController::MemuitemCreateWEBPPClick()
         out.remove();
         throw EInOutError(QStringLiteral("不能写入文件 %1: %2").arg(file, error));
     }
+    if (!snapshot.SkippedNodeIDs.isEmpty())
+        MessageBox(QStringLiteral("以下节点的编号不是整数，没有写入WEB命令面板：%1")
+                       .arg(snapshot.SkippedNodeIDs.join(QStringLiteral("，"))),
+                   QStringLiteral("生成WEB命令面板"), MB_OK | MB_ICONWARNING);
 }

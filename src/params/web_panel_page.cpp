@@ -47,11 +47,24 @@ QString dash(int depth) { return depth >= 1 ? QStringLiteral("-") : QString(); }
 
 QString lead(int depth) { return indent(depth) + branch(depth) + dash(depth); }
 
+// `n` is a node ID: digits only (the snapshot holds no other), so it can
+// stand in element names and in the script of the toggle.
 QString toggle(const QString& n)
 {
-    return QStringLiteral("<A href=\"#\" id=TreeViewNode") + n +
-           QStringLiteral(" onclick=\"javascript:ToggleDisplay(TreeViewNode") + n + QStringLiteral(",TreeViewNodeDIV") + n +
+    return QStringLiteral("<A href=\"#\" id=\"TreeViewNode") + n +
+           QStringLiteral("\" onclick=\"javascript:ToggleDisplay(TreeViewNode") + n + QStringLiteral(",TreeViewNodeDIV") + n +
            QStringLiteral(");\">+◢◣</A>");
+}
+
+// A stored ID as the digits of the whole number it holds; empty when it holds
+// none (a text, a fraction).
+QString wholeNumber(const TField* f)
+{
+    if (!f || f->IsNull())
+        return {};
+    bool ok = false;
+    const qlonglong n = f->AsString().trimmed().toLongLong(&ok);
+    return ok ? QString::number(n) : QString();
 }
 
 class PageBuilder {
@@ -67,7 +80,7 @@ public:
         const QString key = hrefPart(node.ID);
         QString text = QStringLiteral("<nobr>") + lead(depth) + toggle(n) + QStringLiteral("<A href=\"@T:") + key +
                        QStringLiteral(":G\">") + pageText(node.Name) + QStringLiteral("<BR></A></nobr>\n");
-        text += QStringLiteral("<DIV id=TreeViewNodeDIV") + n + QStringLiteral(" style=\"display:none\">");
+        text += QStringLiteral("<DIV id=\"TreeViewNodeDIV") + n + QStringLiteral("\" style=\"display:none\">");
         objects(text, s_.InputWindows, node.InputTypeID, key, depth, QStringLiteral("【I】"), QStringLiteral("I"));
         objects(text, s_.Reports, node.QuickRepID, key, depth, QStringLiteral("【R】"), QStringLiteral("R"));
         objects(text, s_.Charts, node.DecisionID, key, depth, QStringLiteral("【D】"), QStringLiteral("D"));
@@ -131,7 +144,7 @@ QList<WebPanelObject> readObjects(TADOConnection& library, const QString& statem
     q.Open();
     QList<WebPanelObject> out;
     for (q.First(); !q.Eof(); q.Next())
-        out << WebPanelObject{q.Fields[0]->AsString(), q.Fields[1]->AsString(), q.Fields[2]->AsString()};
+        out << WebPanelObject{wholeNumber(q.Fields[0]), q.Fields[1]->AsString(), wholeNumber(q.Fields[2])};
     q.Close();
     return out;
 }
@@ -158,8 +171,15 @@ WebPanelSnapshot ReadWebPanelSnapshot(TADOConnection& library)
         for (q.First(); !q.Eof(); q.Next()) {
             if (q.Fields[0]->IsNull())
                 continue;
-            s.Nodes << WebPanelNode{q.Fields[0]->AsString(), q.Fields[1]->AsString(), q.Fields[2]->AsString(),
-                                    q.Fields[3]->AsString(), q.Fields[4]->AsString(), q.Fields[5]->AsString()};
+            // A hand-made library may hold texts where numbers belong: such a
+            // row cannot be named in the page, and is left out and reported.
+            const QString id = wholeNumber(q.Fields[0]);
+            if (id.isEmpty()) {
+                s.SkippedNodeIDs << q.Fields[0]->AsString();
+                continue;
+            }
+            s.Nodes << WebPanelNode{id, wholeNumber(q.Fields[1]), q.Fields[2]->AsString(), wholeNumber(q.Fields[3]),
+                                    wholeNumber(q.Fields[4]), wholeNumber(q.Fields[5])};
         }
     }
     s.InputWindows = readObjects(library, QStringLiteral("SELECT ID,InputTypeName,AutoID From InputType order by ID"));

@@ -32,7 +32,10 @@ struct WebPanelObject {
 };
 
 struct WebPanelSnapshot {
-    QList<WebPanelNode> Nodes;  // Template rows with an ID, in table order
+    // Template rows whose ID is a whole number, in table order; every ID of a
+    // snapshot is such a number written as digits.
+    QList<WebPanelNode> Nodes;
+    QStringList SkippedNodeIDs;  // IDs of rows left out: not whole numbers
     QList<WebPanelObject> InputWindows;
     QList<WebPanelObject> Reports;
     QList<WebPanelObject> Charts;

@@ -68,6 +68,17 @@ void ReplaceRichTextPlaceholders(QTextDocument& doc, const PlaceholderData& data
             c.deleteChar();
         }
     }
+    // "#13#10" written in the text becomes a line break; only the text as
+    // written is read for it, before any value goes in, so a record value
+    // holding those characters prints them as they are.
+    for (int pos = findText(doc, QStringLiteral("#13#10"), 0); pos >= 0;
+         pos = findText(doc, QStringLiteral("#13#10"), pos + 1)) {
+        QTextCursor c(&doc);
+        c.setPosition(pos);
+        c.setPosition(pos + 6, QTextCursor::KeepAnchor);
+        c.removeSelectedText();
+        c.insertBlock();
+    }
     // Placeholders, each text scanned once.
     int from = 0;
     for (;;) {
@@ -92,15 +103,6 @@ void ReplaceRichTextPlaceholders(QTextDocument& doc, const PlaceholderData& data
         replacement = normalizedBreaks(replacement);
         replaceRange(doc, open, close + 2, replacement);
         from = open + int(replacement.size());
-    }
-    // "#13#10" written in the text becomes a line break.
-    for (int pos = findText(doc, QStringLiteral("#13#10"), 0); pos >= 0;
-         pos = findText(doc, QStringLiteral("#13#10"), pos + 1)) {
-        QTextCursor c(&doc);
-        c.setPosition(pos);
-        c.setPosition(pos + 6, QTextCursor::KeepAnchor);
-        c.removeSelectedText();
-        c.insertBlock();
     }
 }
 

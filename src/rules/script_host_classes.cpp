@@ -4,13 +4,20 @@
 
 #include "platform/text/text.h"
 
+#include <vector>
+
 namespace {
 
 using Cls = ScriptClass;
 
+// The classes registered by the call in progress, numbered at its end.
+std::vector<Cls*>* g_registered = nullptr;
+
 Cls& shell(ScriptRegistry& r, const char* name, const char* ancestor)
 {
-    return r.addClass(QString::fromLatin1(name), QString::fromLatin1(ancestor));
+    Cls& c = r.addClass(QString::fromLatin1(name), QString::fromLatin1(ancestor));
+    if (g_registered) g_registered->push_back(&c);
+    return c;
 }
 
 // A window or control class a script can make at run time on the component
@@ -394,6 +401,8 @@ void dbCtrlsUnits(ScriptRegistry& r)
 
 void RegisterScriptHostClasses(ScriptRegistry& registry)
 {
+    std::vector<Cls*> registered;
+    g_registered = &registered;
     baseClasses(registry);
     classesUnit(registry);
     graphicsUnit(registry);
@@ -408,4 +417,6 @@ void RegisterScriptHostClasses(ScriptRegistry& registry)
     dbUnit(registry);
     adoUnit(registry);
     dbCtrlsUnits(registry);
+    g_registered = nullptr;
+    for (Cls* c : registered) NumberScriptHostMembers(*c);
 }

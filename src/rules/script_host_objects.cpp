@@ -225,64 +225,143 @@ TDataSet& aliveDataSet(const QPointer<TDataSet>& ds)
     return *ds;
 }
 
-// A field, found by name each time: reopening a data set rebuilds its fields.
+// The members the field and data-set adapters answer, by number: the
+// classes' members are numbered when they are registered
+// (NumberScriptHostMembers), so a call made once per record finds its member
+// without comparing names. A member of a class registered elsewhere is found
+// by its name.
+enum class Member {
+    Unknown,
+    // fields
+    AsString, Text, DisplayText, AsInteger, AsFloat, AsCurrency, AsBoolean, AsDateTime, AsVariant, Value, OldValue,
+    IsNull, FieldName, Name, DisplayLabel, DisplayWidth, Visible, ReadOnly, Required, Size, Index, Tag, DataSet,
+    Clear, LoadFromFile, SaveToFile,
+    // data sets
+    Active, Eof, Bof, RecordCount, RecNo, State, Modified, Filter, Filtered, FieldCount, Fields, FieldValues, Owner,
+    SQL, CommandText, TableName, ProcedureName, Parameters, Connection, RowsAffected,
+    Open, Close, First, Next, Prior, Last, MoveBy, Edit, Insert, Append, Post, Cancel, Delete, Refresh, Requery,
+    CheckBrowseMode, DisableControls, EnableControls, IsEmpty, FieldByName, FindField, Locate, Lookup, ExecSQL,
+    UpdateBatch, CancelBatch,
+    // fields lists
+    Count,
+    End
+};
+const char* const kMemberNames[] = {
+    "",
+    "AsString", "Text", "DisplayText", "AsInteger", "AsFloat", "AsCurrency", "AsBoolean", "AsDateTime", "AsVariant",
+    "Value", "OldValue", "IsNull", "FieldName", "Name", "DisplayLabel", "DisplayWidth", "Visible", "ReadOnly",
+    "Required", "Size", "Index", "Tag", "DataSet", "Clear", "LoadFromFile", "SaveToFile",
+    "Active", "Eof", "Bof", "RecordCount", "RecNo", "State", "Modified", "Filter", "Filtered", "FieldCount", "Fields",
+    "FieldValues", "Owner", "SQL", "CommandText", "TableName", "ProcedureName", "Parameters", "Connection",
+    "RowsAffected",
+    "Open", "Close", "First", "Next", "Prior", "Last", "MoveBy", "Edit", "Insert", "Append", "Post", "Cancel",
+    "Delete", "Refresh", "Requery", "CheckBrowseMode", "DisableControls", "EnableControls", "IsEmpty", "FieldByName",
+    "FindField", "Locate", "Lookup", "ExecSQL", "UpdateBatch", "CancelBatch",
+    "Count",
+};
+static_assert(std::size(kMemberNames) == size_t(Member::End), "one name per member");
+// Member ids given by NumberScriptHostMembers: the base plus the number.
+constexpr int kMemberIdBase = 0x4D000000;
+
+Member memberNamed(const QString& name)
+{
+    static const QHash<QString, Member> byName = [] {
+        QHash<QString, Member> h;
+        for (int k = 1; k < int(Member::End); ++k) h.insert(QString::fromLatin1(kMemberNames[k]).toUpper(), Member(k));
+        return h;
+    }();
+    return byName.value(name.toUpper(), Member::Unknown);
+}
+
+template <class M>
+Member memberOf(const M& m)
+{
+    if (m.id > kMemberIdBase && m.id < kMemberIdBase + int(Member::End)) return Member(m.id - kMemberIdBase);
+    return memberNamed(m.name);
+}
+
+// A field, kept with the revision of its data set's fields: when the data set
+// has made its fields anew (opened again), the field is found by name again.
 class FieldObject : public ScriptHostObject {
 public:
-    FieldObject(TDataSet* ds, const TField* f) : ds_(ds), name_(f->FieldName()), class_(fieldClass(f->DataType())) {}
+    FieldObject(TDataSet* ds, TField* f)
+        : ds_(ds), field_(f), revision_(ds->Fields.Revision()), name_(f->FieldName()), class_(fieldClass(f->DataType()))
+    {
+    }
     QString className() const override { return class_; }
     bool isAlive() const override { return !ds_.isNull(); }
 
     bool getProperty(const ScriptProperty& p, const QVariantList&, QVariant& v) override
     {
         TField* f = field();
-        const QString& n = p.name;
-        if (is(n, "AsString") || is(n, "Text") || is(n, "DisplayText")) v = f->AsString();
-        else if (is(n, "AsInteger")) v = f->AsInteger();
-        else if (is(n, "AsFloat") || is(n, "AsCurrency")) v = f->AsFloat();
-        else if (is(n, "AsBoolean")) v = f->AsBoolean();
-        else if (is(n, "AsDateTime")) v = f->AsDateTime();
-        else if (is(n, "AsVariant") || is(n, "Value")) v = nullAsNull(f->AsVariant());
-        else if (is(n, "OldValue")) v = nullAsNull(f->OldValue());
-        else if (is(n, "IsNull")) v = f->IsNull();
-        else if (is(n, "FieldName") || is(n, "Name")) v = f->FieldName();
-        else if (is(n, "DisplayLabel")) v = f->DisplayLabel.isEmpty() ? f->FieldName() : f->DisplayLabel;
-        else if (is(n, "DisplayWidth")) v = f->DisplayWidth;
-        else if (is(n, "Visible")) v = f->Visible;
-        else if (is(n, "ReadOnly")) v = f->ReadOnly;
-        else if (is(n, "Required")) v = f->Required;
-        else if (is(n, "Size")) v = f->Size();
-        else if (is(n, "Index")) v = f->Index();
-        else if (is(n, "Tag")) v = f->Tag;
-        else if (is(n, "DataSet")) v = ScriptObjectVariant(ScriptDataSetObject(ds_.data()));
-        else return false;
+        switch (memberOf(p)) {
+        case Member::AsString: case Member::Text: case Member::DisplayText: v = f->AsString(); break;
+        case Member::AsInteger: v = f->AsInteger(); break;
+        case Member::AsFloat: case Member::AsCurrency: v = f->AsFloat(); break;
+        case Member::AsBoolean: v = f->AsBoolean(); break;
+        case Member::AsDateTime: v = f->AsDateTime(); break;
+        case Member::AsVariant: case Member::Value: v = nullAsNull(f->AsVariant()); break;
+        case Member::OldValue: v = nullAsNull(f->OldValue()); break;
+        case Member::IsNull: v = f->IsNull(); break;
+        case Member::FieldName: case Member::Name: v = f->FieldName(); break;
+        case Member::DisplayLabel: v = f->DisplayLabel.isEmpty() ? f->FieldName() : f->DisplayLabel; break;
+        case Member::DisplayWidth: v = f->DisplayWidth; break;
+        case Member::Visible: v = f->Visible; break;
+        case Member::ReadOnly: v = f->ReadOnly; break;
+        case Member::Required: v = f->Required; break;
+        case Member::Size: v = f->Size(); break;
+        case Member::Index: v = f->Index(); break;
+        case Member::Tag: v = f->Tag; break;
+        case Member::DataSet: v = ScriptObjectVariant(ScriptDataSetObject(ds_.data())); break;
+        default: return false;
+        }
         return true;
+    }
+    bool getFloat(const ScriptProperty& p, double& v) override
+    {
+        const Member m = memberOf(p);
+        if (m != Member::AsFloat && m != Member::AsCurrency) return false;
+        v = field()->AsFloat();
+        return true;
+    }
+    bool getOrdinal(const ScriptProperty& p, qint64& v) override
+    {
+        switch (memberOf(p)) {
+        case Member::AsInteger: v = field()->AsInteger(); return true;
+        case Member::AsBoolean: v = field()->AsBoolean(); return true;
+        case Member::IsNull: v = field()->IsNull(); return true;
+        default: return false;
+        }
     }
     bool setProperty(const ScriptProperty& p, const QVariantList&, const QVariant& v) override
     {
         TField* f = field();
-        const QString& n = p.name;
-        if (is(n, "AsString") || is(n, "Text")) f->setAsString(v.toString());
-        else if (is(n, "AsInteger")) f->setAsInteger(v.toInt());
-        else if (is(n, "AsFloat") || is(n, "AsCurrency")) f->setAsFloat(v.toDouble());
-        else if (is(n, "AsBoolean")) f->setAsBoolean(v.toBool());
-        else if (is(n, "AsDateTime")) f->setAsDateTime(v.toDateTime());
-        else if (is(n, "AsVariant") || is(n, "Value")) f->setAsVariant(v);
-        else if (is(n, "DisplayLabel")) f->DisplayLabel = v.toString();
-        else if (is(n, "DisplayWidth")) f->DisplayWidth = v.toInt();
-        else if (is(n, "Visible")) f->Visible = v.toBool();
-        else if (is(n, "ReadOnly")) f->ReadOnly = v.toBool();
-        else if (is(n, "Required")) f->Required = v.toBool();
-        else if (is(n, "Tag")) f->Tag = v.toInt();
-        else return false;
+        switch (memberOf(p)) {
+        case Member::AsString: case Member::Text: f->setAsString(v.toString()); break;
+        case Member::AsInteger: f->setAsInteger(v.toInt()); break;
+        case Member::AsFloat: case Member::AsCurrency: f->setAsFloat(v.toDouble()); break;
+        case Member::AsBoolean: f->setAsBoolean(v.toBool()); break;
+        case Member::AsDateTime: f->setAsDateTime(v.toDateTime()); break;
+        case Member::AsVariant: case Member::Value: f->setAsVariant(v); break;
+        case Member::DisplayLabel: f->DisplayLabel = v.toString(); break;
+        case Member::DisplayWidth: f->DisplayWidth = v.toInt(); break;
+        case Member::Visible: f->Visible = v.toBool(); break;
+        case Member::ReadOnly: f->ReadOnly = v.toBool(); break;
+        case Member::Required: f->Required = v.toBool(); break;
+        case Member::Tag: f->Tag = v.toInt(); break;
+        default: return false;
+        }
         return true;
     }
     bool callMethod(const ScriptMethod& m, QVariantList& args, QVariant&) override
     {
         TField* f = field();
-        if (is(m.name, "Clear")) f->Clear();
-        else if (is(m.name, "LoadFromFile")) f->LoadFromFile(args.value(0).toString());
-        else if (is(m.name, "SaveToFile")) f->SaveToFile(args.value(0).toString());
-        else return false;
+        switch (memberOf(m)) {
+        case Member::Clear: f->Clear(); break;
+        case Member::LoadFromFile: f->LoadFromFile(args.value(0).toString()); break;
+        case Member::SaveToFile: f->SaveToFile(args.value(0).toString()); break;
+        default: return false;
+        }
         return true;
     }
 
@@ -309,6 +388,8 @@ public:
         default: return QStringLiteral("TField");
         }
     }
+    // The field it stands for while the data set keeps its fields.
+    TField* current() const { return ds_ && ds_->Fields.Revision() == revision_ ? field_ : nullptr; }
 
 private:
     // A null value reaches the script as Null (the engine's invalid QVariant).
@@ -317,60 +398,99 @@ private:
         if (!v.isValid() || v.isNull()) return QVariant();
         return v;
     }
-    TField* field() const
+    TField* field()
     {
-        TField* f = aliveDataSet(ds_).FindField(name_);
-        if (!f) throw EDatabaseError(QStringLiteral("%1: Field '%2' not found").arg(ds_->Name(), name_));
-        return f;
+        TDataSet& ds = aliveDataSet(ds_);
+        if (ds.Fields.Revision() != revision_) {
+            field_ = ds.FindField(name_);
+            revision_ = ds.Fields.Revision();
+        }
+        if (!field_) throw EDatabaseError(QStringLiteral("%1: Field '%2' not found").arg(ds.Name(), name_));
+        return field_;
     }
     QPointer<TDataSet> ds_;
+    TField* field_;
+    quint64 revision_;
     QString name_;
     QString class_;
 };
 
-ScriptObjectRef fieldRef(TDataSet* ds, TField* f)
-{
-    if (!f) return nullptr;
-    return std::make_shared<FieldObject>(ds, f);
-}
+// The adapters of a data set's fields, one per field for as long as the data
+// set keeps its fields, so FieldByName in a loop hands out the same adapter.
+class FieldAdapters {
+public:
+    ScriptObjectRef of(TDataSet* ds, TField* f)
+    {
+        if (!f) return nullptr;
+        if (ds->Fields.Revision() != revision_ || size_t(ds->Fields.Count()) != items_.size()) {
+            items_.assign(size_t(ds->Fields.Count()), nullptr);
+            revision_ = ds->Fields.Revision();
+        }
+        const size_t k = size_t(f->Index());
+        if (k >= items_.size()) return std::make_shared<FieldObject>(ds, f);
+        std::shared_ptr<FieldObject>& a = items_[k];
+        if (!a || a->current() != f) a = std::make_shared<FieldObject>(ds, f);
+        return a;
+    }
+
+private:
+    quint64 revision_ = 0;
+    std::vector<std::shared_ptr<FieldObject>> items_;
+};
 
 class FieldsObject : public ScriptHostObject {
 public:
-    explicit FieldsObject(TDataSet* ds) : ds_(ds) {}
+    FieldsObject(TDataSet* ds, std::shared_ptr<FieldAdapters> fields) : ds_(ds), fields_(std::move(fields)) {}
     QString className() const override { return QStringLiteral("TFields"); }
     bool isAlive() const override { return !ds_.isNull(); }
     bool getProperty(const ScriptProperty& p, const QVariantList& index, QVariant& v) override
     {
         TDataSet& ds = aliveDataSet(ds_);
-        if (is(p.name, "Count")) {
-            v = ds.FieldCount();
-        } else if (is(p.name, "Fields")) {
+        switch (memberOf(p)) {
+        case Member::Count: v = ds.FieldCount(); return true;
+        case Member::Fields: {
             const int i = index.value(0).toInt();
             if (i < 0 || i >= ds.FieldCount()) throw Exception(QStringLiteral("List index out of bounds (%1)").arg(i));
-            v = ScriptObjectVariant(fieldRef(&ds, ds.Fields[i]));
-        } else {
-            return false;
+            v = ScriptObjectVariant(fields_->of(&ds, ds.Fields[i]));
+            return true;
         }
-        return true;
+        default: return false;
+        }
+    }
+    bool callForObject(const ScriptMethod& m, QVariantList& args, ScriptObjectRef& result) override
+    {
+        TDataSet& ds = aliveDataSet(ds_);
+        switch (memberOf(m)) {
+        case Member::FieldByName: result = fields_->of(&ds, ds.FieldByName(argText(args))); return true;
+        case Member::FindField: result = fields_->of(&ds, ds.FindField(argText(args))); return true;
+        default: return false;
+        }
     }
     bool callMethod(const ScriptMethod& m, QVariantList& args, QVariant& result) override
     {
-        TDataSet& ds = aliveDataSet(ds_);
-        if (is(m.name, "FieldByName")) result = ScriptObjectVariant(fieldRef(&ds, ds.FieldByName(args.value(0).toString())));
-        else if (is(m.name, "FindField")) result = ScriptObjectVariant(fieldRef(&ds, ds.FindField(args.value(0).toString())));
-        else return false;
+        ScriptObjectRef r;
+        if (!callForObject(m, args, r)) return false;
+        result = ScriptObjectVariant(r);
         return true;
+    }
+    // The text of the first argument, read in place when it is a text.
+    static QString argText(const QVariantList& args)
+    {
+        if (!args.isEmpty() && args.at(0).typeId() == QMetaType::QString)
+            return *static_cast<const QString*>(args.at(0).constData());
+        return args.value(0).toString();
     }
 
 private:
     QPointer<TDataSet> ds_;
+    std::shared_ptr<FieldAdapters> fields_;
 };
 
 TADOConnection* connectionOf(const QVariant& v);
 
 class DataSetObject : public ScriptHostObject {
 public:
-    explicit DataSetObject(TDataSet* ds) : ds_(ds), class_(ScriptClassNameOf(ds)) {}
+    explicit DataSetObject(TDataSet* ds) : ds_(ds), class_(ScriptClassNameOf(ds)), fields_(std::make_shared<FieldAdapters>()) {}
     // A data set the script created (TADOQuery.Create): freed by Free or when
     // the script no longer refers to it.
     explicit DataSetObject(std::unique_ptr<TDataSet> owned) : DataSetObject(owned.get()) { owned_ = std::move(owned); }
@@ -382,78 +502,130 @@ public:
     {
         TDataSet& ds = aliveDataSet(ds_);
         auto* ado = qobject_cast<TCustomADODataSet*>(&ds);
-        const QString& n = p.name;
-        if (is(n, "Active")) v = ds.Active();
-        else if (is(n, "Eof")) v = ds.Eof();
-        else if (is(n, "Bof")) v = ds.Bof();
-        else if (is(n, "RecordCount")) v = ds.RecordCount();
-        else if (is(n, "RecNo")) v = ds.RecNo();
-        else if (is(n, "State")) v = int(ds.State());
-        else if (is(n, "Modified")) v = ds.Modified();
-        else if (is(n, "Filter")) v = ds.Filter();
-        else if (is(n, "Filtered")) v = ds.Filtered();
-        else if (is(n, "FieldCount")) v = ds.FieldCount();
-        else if (is(n, "Fields")) v = ScriptObjectVariant(std::make_shared<FieldsObject>(&ds));
-        else if (is(n, "FieldValues")) v = ds.FieldValues(index.value(0).toString());
-        else if (is(n, "Name")) v = ds.Name();
-        else if (is(n, "Tag")) v = ds.property("Tag").toInt();
-        else if (is(n, "Owner")) v = ScriptObjectVariant(ScriptObjectFor(ds.parent()));
-        else if (is(n, "SQL") && qobject_cast<TADOQuery*>(&ds))
-            v = ScriptObjectVariant(std::make_shared<SqlStringsObject>(qobject_cast<TADOQuery*>(&ds)));
-        else if (ado && (is(n, "CommandText") || is(n, "TableName") || is(n, "ProcedureName"))) v = ado->CommandText();
-        else if (ado && is(n, "Parameters")) v = ScriptObjectVariant(std::make_shared<ParametersObject>(ado, &ado->Parameters));
-        else if (ado && is(n, "Connection")) v = ScriptObjectVariant(ScriptObjectFor(ado->Connection()));
-        else if (ado && is(n, "RowsAffected")) v = ado->RowsAffected();
-        else return false;
+        switch (memberOf(p)) {
+        case Member::Active: v = ds.Active(); break;
+        case Member::Eof: v = ds.Eof(); break;
+        case Member::Bof: v = ds.Bof(); break;
+        case Member::RecordCount: v = ds.RecordCount(); break;
+        case Member::RecNo: v = ds.RecNo(); break;
+        case Member::State: v = int(ds.State()); break;
+        case Member::Modified: v = ds.Modified(); break;
+        case Member::Filter: v = ds.Filter(); break;
+        case Member::Filtered: v = ds.Filtered(); break;
+        case Member::FieldCount: v = ds.FieldCount(); break;
+        case Member::Fields: v = ScriptObjectVariant(std::make_shared<FieldsObject>(&ds, fields_)); break;
+        case Member::FieldValues: v = ds.FieldValues(index.value(0).toString()); break;
+        case Member::Name: v = ds.Name(); break;
+        case Member::Tag: v = ds.property("Tag").toInt(); break;
+        case Member::Owner: v = ScriptObjectVariant(ScriptObjectFor(ds.parent())); break;
+        case Member::SQL:
+            if (auto* q = qobject_cast<TADOQuery*>(&ds)) v = ScriptObjectVariant(std::make_shared<SqlStringsObject>(q));
+            else return false;
+            break;
+        case Member::CommandText: case Member::TableName: case Member::ProcedureName:
+            if (!ado) return false;
+            v = ado->CommandText();
+            break;
+        case Member::Parameters:
+            if (!ado) return false;
+            v = ScriptObjectVariant(std::make_shared<ParametersObject>(ado, &ado->Parameters));
+            break;
+        case Member::Connection:
+            if (!ado) return false;
+            v = ScriptObjectVariant(ScriptObjectFor(ado->Connection()));
+            break;
+        case Member::RowsAffected:
+            if (!ado) return false;
+            v = ado->RowsAffected();
+            break;
+        default: return false;
+        }
         return true;
+    }
+    bool getOrdinal(const ScriptProperty& p, qint64& v) override
+    {
+        switch (memberOf(p)) {
+        case Member::Eof: v = aliveDataSet(ds_).Eof(); return true;
+        case Member::Bof: v = aliveDataSet(ds_).Bof(); return true;
+        case Member::Active: v = aliveDataSet(ds_).Active(); return true;
+        case Member::RecordCount: v = aliveDataSet(ds_).RecordCount(); return true;
+        case Member::RecNo: v = aliveDataSet(ds_).RecNo(); return true;
+        default: return false;
+        }
     }
     bool setProperty(const ScriptProperty& p, const QVariantList& index, const QVariant& v) override
     {
         TDataSet& ds = aliveDataSet(ds_);
         auto* ado = qobject_cast<TCustomADODataSet*>(&ds);
-        const QString& n = p.name;
-        if (is(n, "Active")) ds.setActive(v.toBool());
-        else if (is(n, "RecNo")) ds.setRecNo(v.toInt());
-        else if (is(n, "Filter")) ds.setFilter(v.toString());
-        else if (is(n, "Filtered")) ds.setFiltered(v.toBool());
-        else if (is(n, "FieldValues")) ds.setFieldValues(index.value(0).toString(), v);
-        else if (is(n, "Tag")) ds.setProperty("Tag", v.toInt());
-        else if (ado && (is(n, "CommandText") || is(n, "TableName") || is(n, "ProcedureName"))) ado->setCommandText(v.toString());
-        else if (ado && is(n, "Connection")) ado->setConnection(connectionOf(v));
-        else return false;
+        switch (memberOf(p)) {
+        case Member::Active: ds.setActive(v.toBool()); break;
+        case Member::RecNo: ds.setRecNo(v.toInt()); break;
+        case Member::Filter: ds.setFilter(v.toString()); break;
+        case Member::Filtered: ds.setFiltered(v.toBool()); break;
+        case Member::FieldValues: ds.setFieldValues(index.value(0).toString(), v); break;
+        case Member::Tag: ds.setProperty("Tag", v.toInt()); break;
+        case Member::CommandText: case Member::TableName: case Member::ProcedureName:
+            if (!ado) return false;
+            ado->setCommandText(v.toString());
+            break;
+        case Member::Connection:
+            if (!ado) return false;
+            ado->setConnection(connectionOf(v));
+            break;
+        default: return false;
+        }
         return true;
+    }
+    bool callForObject(const ScriptMethod& m, QVariantList& args, ScriptObjectRef& result) override
+    {
+        TDataSet& ds = aliveDataSet(ds_);
+        switch (memberOf(m)) {
+        case Member::FieldByName: result = fields_->of(&ds, ds.FieldByName(FieldsObject::argText(args))); return true;
+        case Member::FindField: result = fields_->of(&ds, ds.FindField(FieldsObject::argText(args))); return true;
+        default: return false;
+        }
     }
     bool callMethod(const ScriptMethod& m, QVariantList& args, QVariant& result) override
     {
         TDataSet& ds = aliveDataSet(ds_);
-        const QString& n = m.name;
-        if (is(n, "Open")) ds.Open();
-        else if (is(n, "Close")) ds.Close();
-        else if (is(n, "First")) ds.First();
-        else if (is(n, "Next")) ds.Next();
-        else if (is(n, "Prior")) ds.Prior();
-        else if (is(n, "Last")) ds.Last();
-        else if (is(n, "MoveBy")) result = ds.MoveBy(args.value(0).toInt());
-        else if (is(n, "Edit")) ds.Edit();
-        else if (is(n, "Insert")) ds.Insert();
-        else if (is(n, "Append")) ds.Append();
-        else if (is(n, "Post")) ds.Post();
-        else if (is(n, "Cancel")) ds.Cancel();
-        else if (is(n, "Delete")) ds.Delete();
-        else if (is(n, "Refresh")) ds.Refresh();
-        else if (is(n, "Requery")) ds.Requery();
-        else if (is(n, "CheckBrowseMode")) ds.CheckBrowseMode();
-        else if (is(n, "DisableControls")) ds.DisableControls();
-        else if (is(n, "EnableControls")) ds.EnableControls();
-        else if (is(n, "IsEmpty")) result = ds.IsEmpty();
-        else if (is(n, "FieldByName")) result = ScriptObjectVariant(fieldRef(&ds, ds.FieldByName(args.value(0).toString())));
-        else if (is(n, "FindField")) result = ScriptObjectVariant(fieldRef(&ds, ds.FindField(args.value(0).toString())));
-        else if (is(n, "Locate")) result = ds.Locate(args.value(0).toString(), args.value(1), TLocateOptions(args.value(2).toULongLong()));
-        else if (is(n, "Lookup")) result = ds.Lookup(args.value(0).toString(), args.value(1), args.value(2).toString());
-        else if (is(n, "ExecSQL") && qobject_cast<TADOQuery*>(&ds)) result = qobject_cast<TADOQuery*>(&ds)->ExecSQL();
-        else if (is(n, "UpdateBatch")) ds.UpdateBatch();
-        else if (is(n, "CancelBatch")) ds.CancelBatch();
-        else return false;
+        switch (memberOf(m)) {
+        case Member::Open: ds.Open(); break;
+        case Member::Close: ds.Close(); break;
+        case Member::First: ds.First(); break;
+        case Member::Next: ds.Next(); break;
+        case Member::Prior: ds.Prior(); break;
+        case Member::Last: ds.Last(); break;
+        case Member::MoveBy: result = ds.MoveBy(args.value(0).toInt()); break;
+        case Member::Edit: ds.Edit(); break;
+        case Member::Insert: ds.Insert(); break;
+        case Member::Append: ds.Append(); break;
+        case Member::Post: ds.Post(); break;
+        case Member::Cancel: ds.Cancel(); break;
+        case Member::Delete: ds.Delete(); break;
+        case Member::Refresh: ds.Refresh(); break;
+        case Member::Requery: ds.Requery(); break;
+        case Member::CheckBrowseMode: ds.CheckBrowseMode(); break;
+        case Member::DisableControls: ds.DisableControls(); break;
+        case Member::EnableControls: ds.EnableControls(); break;
+        case Member::IsEmpty: result = ds.IsEmpty(); break;
+        case Member::FieldByName: case Member::FindField: {
+            ScriptObjectRef r;
+            callForObject(m, args, r);
+            result = ScriptObjectVariant(r);
+            break;
+        }
+        case Member::Locate:
+            result = ds.Locate(args.value(0).toString(), args.value(1), TLocateOptions(args.value(2).toULongLong()));
+            break;
+        case Member::Lookup: result = ds.Lookup(args.value(0).toString(), args.value(1), args.value(2).toString()); break;
+        case Member::ExecSQL:
+            if (auto* q = qobject_cast<TADOQuery*>(&ds)) result = q->ExecSQL();
+            else return false;
+            break;
+        case Member::UpdateBatch: ds.UpdateBatch(); break;
+        case Member::CancelBatch: ds.CancelBatch(); break;
+        default: return false;
+        }
         return true;
     }
 
@@ -461,6 +633,7 @@ private:
     QPointer<TDataSet> ds_;
     QString class_;
     std::unique_ptr<TDataSet> owned_;
+    std::shared_ptr<FieldAdapters> fields_;
 };
 
 class ConnectionObject : public ScriptHostObject {
@@ -1142,6 +1315,14 @@ QList<QObject*> ScriptWindowComponents(QObject* window)
     }
     collectQtComponents(window, window, out);
     return out;
+}
+
+void NumberScriptHostMembers(ScriptClass& cls)
+{
+    for (ScriptProperty& p : cls.properties)
+        if (const Member m = memberNamed(p.name); m != Member::Unknown) p.id = kMemberIdBase + int(m);
+    for (ScriptMethod& m : cls.methods)
+        if (const Member k = memberNamed(m.name); k != Member::Unknown) m.id = kMemberIdBase + int(k);
 }
 
 ScriptObjectRef ScriptDataSetObject(TDataSet* dataSet)

@@ -23,6 +23,10 @@ class TScriptEngine;
 // Dialogs, ExtDlgs, DB, ADODB, DBCtrls, DBGrids. A class registered again
 // replaces its earlier description, so callers register once per engine.
 void RegisterScriptHostClasses(ScriptRegistry& registry);
+// Gives the members of `cls` that the data-set and field adapters answer the
+// ids those adapters know them by (RegisterScriptHostClasses does this for
+// its classes).
+void NumberScriptHostMembers(ScriptClass& cls);
 
 // The script class name of a live object: the component-model class name for a
 // TComponent, the data-access class name for data sets, connections and data

@@ -509,8 +509,14 @@ TEST_F(OptionsTest, LaunchersCheckTheRightInTheirHandlers)
         SystemInfo.NoDesign = c.noDesign;
         form->StatusBar->clearMessage();
         ScriptedDialogs d;  // the options window is not asked for
+        d.allowUnexpected = true;  // a window that opens is closed at once
         (form.get()->*c.item)->trigger();
-        EXPECT_EQ(form->StatusBar->currentMessage().contains(QStringLiteral("不可用")), c.opens)
+        // Opened: its window was shown (modally, or the package window), or
+        // the note of a window not built yet.
+        QDialog* modeless = form->findChild<QDialog*>(QStringLiteral("FormExport"));
+        const bool shown = !d.asked.isEmpty() || modeless;
+        delete modeless;
+        EXPECT_EQ(form->StatusBar->currentMessage().contains(QStringLiteral("不可用")) || shown, c.opens)
             << c.user << " " << s((form.get()->*c.item)->objectName());
     }
 }

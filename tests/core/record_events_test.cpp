@@ -270,6 +270,69 @@ TEST_P(RecordEvents, AWriteRefusedAfterTheBeforeSaveStepsTakesTheirWritesBackAtO
     EXPECT_EQ(steps(), QStringList{QStringLiteral("proc")});
 }
 
+// A write the database refuses only at its commit (here a deferred foreign
+// key; a full disk does the same): the record stays in insert or edit with
+// what was typed, a deleted record comes back, nothing is counted as saved,
+// and once the cause is gone the same post stores it.
+TEST_P(RecordEvents, ACommitTheDatabaseRefusesLeavesTheRecordAsTypedAndARetryStoresIt)
+{
+    TADOConnection& c = library();
+    if (!pg())
+        c.Execute(QStringLiteral("PRAGMA foreign_keys = ON"));
+    c.Execute(QStringLiteral("CREATE TABLE kinds (k varchar(5) PRIMARY KEY)"));
+    c.Execute(QStringLiteral("CREATE TABLE orders (id integer PRIMARY KEY, kind varchar(5) "
+                             "REFERENCES kinds (k) DEFERRABLE INITIALLY DEFERRED)"));
+    c.Execute(QStringLiteral("INSERT INTO kinds (k) VALUES ('A')"));
+    c.Execute(QStringLiteral("INSERT INTO orders (id, kind) VALUES (1, 'A')"));
+    TADOQuery* doc = dm->Tabledoc;
+    auto reopen = [&](const char* sql) {
+        doc->Close();
+        doc->SQL.setText(QString::fromLatin1(sql));
+        doc->Open();
+    };
+    auto rows = [&](const char* table) { return scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table))).toInt(); };
+
+    // A new record.
+    reopen("SELECT * FROM orders ORDER BY id");
+    doc->Append();
+    doc->FieldByName(QStringLiteral("id"))->setAsInteger(2);
+    doc->FieldByName(QStringLiteral("kind"))->setAsString(QStringLiteral("XX"));
+    EXPECT_THROW(doc->Post(), EDatabaseError);
+    EXPECT_EQ(doc->State(), dsInsert);
+    EXPECT_EQ(doc->FieldByName(QStringLiteral("kind"))->AsString(), QStringLiteral("XX"));
+    EXPECT_EQ(rows("orders"), 1);
+    c.Execute(QStringLiteral("INSERT INTO kinds (k) VALUES ('XX')"));
+    ASSERT_NO_THROW(doc->Post());
+    EXPECT_EQ(doc->State(), dsBrowse);
+    EXPECT_EQ(doc->RecordCount(), 2);
+    EXPECT_EQ(rows("orders"), 2);
+
+    // A changed record.
+    ASSERT_TRUE(doc->Locate(QStringLiteral("id"), 1));
+    doc->Edit();
+    doc->FieldByName(QStringLiteral("kind"))->setAsString(QStringLiteral("ZZ"));
+    EXPECT_THROW(doc->Post(), EDatabaseError);
+    EXPECT_EQ(doc->State(), dsEdit);
+    EXPECT_EQ(doc->FieldByName(QStringLiteral("kind"))->AsString(), QStringLiteral("ZZ"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT kind FROM orders WHERE id = 1")).toString(), QStringLiteral("A"));
+    doc->Cancel();
+    EXPECT_EQ(doc->FieldByName(QStringLiteral("kind"))->AsString(), QStringLiteral("A"));
+
+    // A deleted record another table still points at.
+    reopen("SELECT * FROM kinds ORDER BY k");
+    ASSERT_TRUE(doc->Locate(QStringLiteral("k"), QStringLiteral("A")));
+    const int before = doc->RecordCount();
+    EXPECT_THROW(doc->Delete(), EDatabaseError);
+    EXPECT_EQ(doc->RecordCount(), before);
+    EXPECT_EQ(doc->FieldByName(QStringLiteral("k"))->AsString(), QStringLiteral("A"));
+    EXPECT_EQ(rows("kinds"), 2);
+    // The connection is usable: the next save goes in.
+    doc->Append();
+    doc->FieldByName(QStringLiteral("k"))->setAsString(QStringLiteral("B"));
+    ASSERT_NO_THROW(doc->Post());
+    EXPECT_EQ(rows("kinds"), 3);
+}
+
 TEST_P(RecordEvents, AnEmptyIntegerIsSavedAs0AndASmallIntegerStaysEmpty)
 {
     dm->Tabledoc->Append();

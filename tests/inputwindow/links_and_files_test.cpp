@@ -342,7 +342,9 @@ TEST_F(LinksAndFiles, LinkLabelsAndDataTextsOpenWhatTheyName)
         {"label beside the library", "DLabel1", "", 0, QUrl::fromLocalFile(libFolder + "guide/a.htm").toString()},
         {"label above the library", "DLabel2", "", 0, QUrl::fromLocalFile(parent + "/share/b.htm").toString()},
         {"plain label", "DLabel3", "", 0, ""},
-        {"web value", "DDBText0", " http://example.com/x ", 0, "http://example.com/x"},
+        // A record's web address asks first, as its "@O:" values do.
+        {"web value, yes", "DDBText0", " http://example.com/x ", IDYES, "http://example.com/x"},
+        {"web value, no", "DDBText0", "HTTP://example.com/x", IDNO, ""},
         {"mail value", "DDBText0", "ann@example.com", 0, "mailto:ann@example.com"},
         {"open value, yes", "DDBText0", "@O:.\\Files\\x.txt", IDYES,
          QUrl::fromLocalFile(libFolder + "Files/x.txt").toString()},
@@ -485,6 +487,10 @@ TEST_F(LinksAndFiles, FileLinksOpenOnlyFilesInsideTheFilesFolder)
         {"..", refused},
         {"nothing.txt", missing},
         {"", missing},
+        // "HTTP://" is no way out of the folder either.
+        {"HTTP://../secret.txt", refused},
+        {"HTTP://..\\secret.txt", refused},
+        {"http://./a.txt", refused},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);
@@ -503,6 +509,19 @@ TEST_F(LinksAndFiles, FileLinksOpenOnlyFilesInsideTheFilesFolder)
         } else {
             EXPECT_TRUE(desktop.opened.isEmpty());
         }
+    }
+
+    // A web address in a file field is the record's: it asks before the browser opens.
+    for (const int answer : {IDNO, IDYES}) {
+        setField("Doc", QStringLiteral("HTTP://example.com/doc"));
+        UrlCatcher desktop;
+        withWindow([&](TFormInput& w, ScriptedDialogs& dialogs) {
+            dialogs.expectMessage(QStringLiteral("确定要打开"), answer);
+            click(w, "DDBText0");
+            EXPECT_EQ(dialogs.messages().size(), 1);
+            w.close();
+        });
+        EXPECT_EQ(desktop.opened.size(), answer == IDYES ? 1 : 0);
     }
 }
 

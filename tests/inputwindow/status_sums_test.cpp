@@ -124,6 +124,26 @@ TEST_P(StatusSums, TheBarSumsTheGridsRowsFollowsEditsAndShowsNothingTheDatabaseR
         EXPECT_EQ(panels(*bar), (QStringList{"", "8"}));
         doc().setFiltered(false);
 
+        // The sums match rows as the grid does, also texts holding a zero
+        // character (which the embedded engine's LIKE stops at).
+        if (GetParam() == Backend::SQLite) {
+            doc().Append();
+            doc().FieldByName("Name")->setAsString(QStringLiteral("Pe") + QChar(0) + QStringLiteral("ar"));
+            doc().FieldByName("Qty")->setAsInteger(100);
+            doc().Post();
+            doc().setFilter(QStringLiteral("Name LIKE '%ar'"));
+            doc().setFiltered(true);
+            int shown = 0;
+            for (int r = 0; r < doc().rowCount(); ++r)
+                shown += doc().valueAt(r, doc().FieldByName("Qty")->Index()).toInt();
+            w.RefreshStatusbar(grid);
+            EXPECT_EQ(panels(*bar), (QStringList{"", QString::number(shown)}));
+            EXPECT_EQ(shown, 108);
+            doc().setFiltered(false);
+            doc().Last();
+            doc().Delete();
+        }
+
         // A statement the database refuses: no figure at all rather than an old one.
         doc().Connection()->Execute(QStringLiteral("ALTER TABLE Items RENAME COLUMN Qty TO Qty2"));
         w.SumsStale = true;

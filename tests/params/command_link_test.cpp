@@ -1,5 +1,7 @@
 #include "params/command_link.h"
 
+#include <QFile>
+#include <QDir>
 #include <gtest/gtest.h>
 
 TEST(CommandLinkPart, FindsTheLinkAfterTheLibraryFolderIsTakenOut)
@@ -201,7 +203,22 @@ TEST(CommandLinkParameters, PairsSplitAtCommasAndTheFirstColon)
 
 TEST(IsTrustedLinkSource, OnlyTheLibrarysOwnPagesAndTheUsersClicksCount)
 {
-    const QString lib = QStringLiteral("/srv/lib"), exe = QStringLiteral("/opt/qelor");
+    // Real folders: the library's, the program's, one elsewhere, and one
+    // named like the library's; links resolve to what they point at.
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const QDir r(root.path());
+    for (const char* folder : {"lib/pages", "qelor", "home/Downloads", "library"})
+        ASSERT_TRUE(r.mkpath(QString::fromLatin1(folder)));
+    for (const char* file : {"lib/pages/panel.htm", "lib/panel.htm", "qelor/help.htm", "home/Downloads/x.htm", "library/x.htm"}) {
+        QFile f(r.filePath(QString::fromLatin1(file)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    ASSERT_TRUE(QFile::link(r.filePath("home/Downloads/x.htm"), r.filePath("lib/linked.htm")));
+    ASSERT_TRUE(QFile::link(r.filePath("home"), r.filePath("lib/elsewhere")));
+    ASSERT_TRUE(QFile::link(r.filePath("lib"), r.filePath("lib-link")));
+    const QString lib = r.filePath(QStringLiteral("lib")), exe = r.filePath(QStringLiteral("qelor"));
+    auto file = [&](const char* path) { return QUrl::fromLocalFile(r.filePath(QString::fromLatin1(path))).toString(); };
     const struct {
         const char* name;
         WebNavigationOrigin::Kind kind;
@@ -209,19 +226,38 @@ TEST(IsTrustedLinkSource, OnlyTheLibrarysOwnPagesAndTheUsersClicksCount)
         bool trusted;
     } cases[] = {
         {"the program's own navigation", WebNavigationOrigin::Program, "", true},
-        {"click in a library page", WebNavigationOrigin::LinkClicked, "file:///srv/lib/pages/panel.htm", true},
-        {"click in a page beside the program", WebNavigationOrigin::LinkClicked, "file:///opt/qelor/help.htm", true},
+        {"click in a library page", WebNavigationOrigin::LinkClicked, file("lib/pages/panel.htm"), true},
+        {"click in a page beside the program", WebNavigationOrigin::LinkClicked, file("qelor/help.htm"), true},
         {"click in a generated page", WebNavigationOrigin::LinkClicked, "data:text/html,x", true},
         {"click in a remote page", WebNavigationOrigin::LinkClicked, "http://example.com/a.htm", false},
         {"click in an https page", WebNavigationOrigin::LinkClicked, "https://example.com/a.htm", false},
-        {"click in a local file elsewhere", WebNavigationOrigin::LinkClicked, "file:///home/u/Downloads/x.htm", false},
-        {"a folder named like the library's", WebNavigationOrigin::LinkClicked, "file:///srv/library/x.htm", false},
-        {"a page's script in a library page", WebNavigationOrigin::Page, "file:///srv/lib/panel.htm", false},
+        {"click in a local file elsewhere", WebNavigationOrigin::LinkClicked, file("home/Downloads/x.htm"), false},
+        {"a folder named like the library's", WebNavigationOrigin::LinkClicked, file("library/x.htm"), false},
+        {"a link in the library to a page elsewhere", WebNavigationOrigin::LinkClicked, file("lib/linked.htm"), false},
+        {"a linked folder in the library", WebNavigationOrigin::LinkClicked, file("lib/elsewhere/Downloads/x.htm"), false},
+        {"the library reached through a link", WebNavigationOrigin::LinkClicked, file("lib-link/panel.htm"), true},
+        {"a page that does not exist", WebNavigationOrigin::LinkClicked, file("lib/missing.htm"), false},
+        {"a page's script in a library page", WebNavigationOrigin::Page, file("lib/panel.htm"), false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(IsTrustedLinkSource(WebNavigationOrigin{c.kind, QUrl(c.page)}, lib, exe), c.trusted);
     }
+}
+
+// A link click counts as the user's only when their own press and release
+// came just before it, and only once.
+TEST(UserGestureGate, OnlyANavigationRightAfterTheUsersInputIsTheirs)
+{
+    UserGestureGate gate;
+    EXPECT_FALSE(gate.takeFor(100)) << "no input yet";
+    gate.noteActivation(1000);
+    EXPECT_TRUE(gate.takeFor(1200));
+    EXPECT_FALSE(gate.takeFor(1250)) << "one navigation per activation";
+    gate.noteActivation(2000);
+    EXPECT_FALSE(gate.takeFor(2000 + UserGestureGate::kWindowMs + 1)) << "too long after the input";
+    gate.noteActivation(5000);
+    EXPECT_FALSE(gate.takeFor(4000)) << "before the input";
 }
 
 TEST(PlanOpenTarget, AddressesFilesAndProgramsAreToldApart)

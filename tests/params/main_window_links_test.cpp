@@ -94,6 +94,11 @@ TEST_F(LinkPage, MenuLinksRunOnlyItemsTheUserCanReach)
 TEST_F(LinkPage, WebPanesRunLinksOnlyFromTrustedPages)
 {
     open(kGoods);
+    // The page lies in the library's folder (a page is trusted only where it really is).
+    {
+        QFile page(exeFile(QStringLiteral("panel.htm")));
+        ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+    }
     const QString libPage = QUrl::fromLocalFile(exeFile(QStringLiteral("panel.htm"))).toString();
     const struct {
         const char* name;

@@ -97,6 +97,32 @@ TEST_P(WebPanelPage, MenuCommandWritesThePageOfTheLibraryOnceOnly)
     EXPECT_FALSE(QFile::exists(target(QStringLiteral("WebPP.htm.htm"))));
 }
 
+// A hand-made library can hold a text where a node's ID belongs (the
+// embedded library keeps it as text): such a row is left out of the page and
+// named in a message, so no stored text reaches an element name or the
+// page's script.
+TEST_P(WebPanelPage, NodesWhoseIDIsNoWholeNumberAreLeftOutAndNamed)
+{
+    if (GetParam() != LibraryBackend::SQLite)
+        GTEST_SKIP() << "only the embedded library keeps a text in a number column";
+    library().Execute(QStringLiteral(
+        "INSERT INTO [Template] ([ID],[ParentID],[Name]) VALUES ('8 onclick=alert(1)',0,'坏编号')"));
+    library().Execute(QStringLiteral(
+        "INSERT INTO [Template] ([ID],[ParentID],[Name]) VALUES (9,'0);alert(2);//','坏父节点')"));
+    const WebPanelSnapshot snapshot = ReadWebPanelSnapshot(library());
+    EXPECT_EQ(snapshot.SkippedNodeIDs, QStringList{QStringLiteral("8 onclick=alert(1)")});
+    const QString page = WebPanelPageLines(snapshot).join(QLatin1Char('\n'));
+    EXPECT_FALSE(page.contains(QStringLiteral("alert"))) << page.toStdString();
+    EXPECT_FALSE(page.contains(QStringLiteral("坏编号")));
+
+    ScriptedDialogs d;
+    d.expectSaveFile(target(QStringLiteral("Hostile")));
+    d.expectMessage(QStringLiteral("以下节点的编号不是整数，没有写入WEB命令面板：8 onclick=alert(1)"), IDOK,
+                    QStringLiteral("生成WEB命令面板"));
+    form->MemuitemCreateWEBPP->trigger();
+    EXPECT_TRUE(QFile::exists(target(QStringLiteral("Hostile.htm"))));
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, WebPanelPage, testing::Values(LibraryBackend::SQLite, LibraryBackend::PostgreSQL),
                          LibraryBackendName);
 

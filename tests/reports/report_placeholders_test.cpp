@@ -24,7 +24,7 @@ protected:
             return;
         db().Execute("CREATE TABLE Odd (ID INTEGER PRIMARY KEY, Txt varchar(80), Num int, Price float, Memo text)");
         db().Execute("INSERT INTO Odd VALUES (1, :T, 7, 2.5, :M)",
-                     {{"T", QStringLiteral("a{[Num]}b[Num]\"'x")}, {"M", QStringLiteral("  line1\r\nline2  ")}});
+                     {{"T", QStringLiteral("a{[Num]}b[Num]\"'x#13#10y")}, {"M", QStringLiteral("  line1\r\nline2  ")}});
         odd = std::make_unique<TADOQuery>();
         odd->setName(QStringLiteral("OddData"));
         odd->setConnection(&db());
@@ -59,7 +59,7 @@ TEST_F(Placeholders, RichTextGetsValueTextsInPlace)
         {"names match without regard to case", "{[num]}/{[ODD.NUM]}", {"7/7"}},
         {"a table part", "{[Odd.Price]}", {"2.5"}},
         {"the master data set by (主表)", "{[(主表).Name]}", {"Apple"}},
-        {"a value holding marks and quotes is not scanned again", "<{[Txt]}>", {"<a{[Num]}b[Num]\"'x>"}},
+        {"a value holding marks, quotes and #13#10 is not scanned again", "<{[Txt]}>", {"<a{[Num]}b[Num]\"'x#13#10y>"}},
         {"a memo's full text, trimmed, its line break kept", "[{[Memo]}]", {"[line1", "line2]"}},
         {"unknown names keep the bare name", "{[Missing]} {[Nobody.Num]} {[Odd.Missing]}",
          {"Missing Nobody.Num Odd.Missing"}},
@@ -69,7 +69,7 @@ TEST_F(Placeholders, RichTextGetsValueTextsInPlace)
         {"one line break joins the paragraphs", "one\ntwo", {"onetwo"}},
         {"a blank line leaves one break", "one\n\ntwo", {"one", "two"}},
         {"three breaks leave one", "one\n\n\ntwo", {"one", "two"}},
-        {"#13#10 becomes a line break after the replacement", "{[Num]}#13#10next", {"7", "next"}},
+        {"#13#10 written in the text becomes a line break", "{[Num]}#13#10next", {"7", "next"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -103,8 +103,8 @@ TEST_F(Placeholders, ExpressionNamesAreBoundAsValues)
                                });
     EXPECT_EQ(bound.value(QStringLiteral("Num")), QVariant(7.0));
     EXPECT_EQ(bound.value(QStringLiteral("Price")), QVariant(2.5));
-    EXPECT_EQ(bound.value(QStringLiteral("Txt")), QVariant(QStringLiteral("a{[Num]}b[Num]\"'x")));
-    EXPECT_EQ(bound.value(QStringLiteral("Odd.Txt")), QVariant(QStringLiteral("a{[Num]}b[Num]\"'x")));
+    EXPECT_EQ(bound.value(QStringLiteral("Txt")), QVariant(QStringLiteral("a{[Num]}b[Num]\"'x#13#10y")));
+    EXPECT_EQ(bound.value(QStringLiteral("Odd.Txt")), QVariant(QStringLiteral("a{[Num]}b[Num]\"'x#13#10y")));
     EXPECT_EQ(bound.value(QStringLiteral("Odd.Num")), QVariant(7.0));
     EXPECT_TRUE(bound.contains(QStringLiteral("Missing")));
     EXPECT_FALSE(bound.value(QStringLiteral("Missing")).isValid());

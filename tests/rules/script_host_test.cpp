@@ -100,6 +100,43 @@ TEST_F(ScriptHost, DataSetWalkLocateSqlAndParameters)
     EXPECT_FALSE(readValue("SELECT Qty FROM Docs WHERE ID=2").isNull());
 }
 
+// Field values read as numbers in every state a record can be in, and a field
+// kept in a variable while its query is opened again on other columns: it
+// reads the column of its name in the new result.
+TEST_F(ScriptHost, FieldNumbersAndFieldsKeptAcrossAReopen)
+{
+    const QString script = QStringLiteral(
+        "var F: TField; Sum: Double; S: String;\n"
+        "begin\n"
+        "  Sum := 0;\n"
+        "  DataMdl_ADOQueryTemp.Close;\n"
+        "  DataMdl_ADOQueryTemp.SQL.Text := 'SELECT Qty, Qty * 1.5 AS Half, NULL AS Missing, Name FROM Docs ORDER BY ID';\n"
+        "  DataMdl_ADOQueryTemp.Open;\n"
+        "  F := DataMdl_ADOQueryTemp.FieldByName('Qty');\n"
+        "  while not DataMdl_ADOQueryTemp.Eof do begin\n"
+        "    Sum := Sum + F.AsFloat + DataMdl_ADOQueryTemp.FieldByName('half').AsFloat\n"
+        "      + DataMdl_ADOQueryTemp.FieldByName('Missing').AsFloat;\n"
+        "    DataMdl_ADOQueryTemp.Next;\n"
+        "  end;\n"
+        "  S := FloatToStr(Sum);\n"
+        "  DataMdl_ADOQueryTemp.Close;\n"
+        "  DataMdl_ADOQueryTemp.SQL.Text := 'SELECT Name, Qty + 100 AS Qty FROM Docs ORDER BY ID';\n"
+        "  DataMdl_ADOQueryTemp.Open;\n"
+        "  S := S + '|' + FloatToStr(F.AsFloat) + '|' + F.FieldName;\n"
+        "  DataMdl_Tabledoc.First;\n"
+        "  DataMdl_Tabledoc.Edit;\n"
+        "  DataMdl_Tabledoc.FieldByName('Qty').AsInteger := 33;\n"
+        "  S := S + '|' + FloatToStr(DataMdl_Tabledoc.FieldByName('Qty').AsFloat);\n"
+        "  DataMdl_Tabledoc.Cancel;\n"
+        "  S := S + '|' + FloatToStr(DataMdl_Tabledoc.FieldByName('Qty').AsFloat);\n"
+        "  MainForm.Caption := S;\n"
+        "end.");
+    EXPECT_TRUE(dm->RunScript(script)) << dialogs->messages().join('\n').toStdString();
+    // 10 + 15 + 20 + 30; the reopened Qty of the first record; the edited
+    // value, then the value again after the edit was cancelled.
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("75|110|Qty|33|10"));
+}
+
 TEST_F(ScriptHost, FailedCompileShowsOneBoxAndAbortsSilently)
 {
     struct Case {

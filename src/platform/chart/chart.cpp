@@ -7,6 +7,8 @@
 
 void RegisterChartClasses()
 {
+    RegisterImplementation(QStringLiteral("TDBChart"), &NewDBChart);
+    RegisterImplementation(QStringLiteral("TChartSeries"), &NewChartSeries);
     RegisterStreamClasses({QStringLiteral("TDBChart"), QStringLiteral("TLineSeries"), QStringLiteral("TBarSeries"),
                            QStringLiteral("TPieSeries")});
 }

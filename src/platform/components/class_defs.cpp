@@ -1,12 +1,32 @@
 #include "platform/components/class_defs.h"
 
-#include "platform/chart/chart.h"
 #include "platform/components/persistent_types.h"
 
 #include <QRegularExpression>
+#include <QSet>
 #include <mutex>
 
 namespace {
+// The range of an integer property a stored design sets: positions, sizes,
+// counts and font sizes far beyond any screen are cut to this range when
+// read, so the arithmetic of building windows cannot overflow.
+int integerLimit(const TPropInfo& p)
+{
+    if (p.Kind != TPropKind::Integer)
+        return 0;
+    static const QSet<QString> geometry = {
+        QStringLiteral("Left"),       QStringLiteral("Top"),         QStringLiteral("Width"),
+        QStringLiteral("Height"),     QStringLiteral("ClientWidth"), QStringLiteral("ClientHeight"),
+        QStringLiteral("PanelWidth"), QStringLiteral("PanelHeight"), QStringLiteral("Size"),
+        QStringLiteral("RowHeight"),  QStringLiteral("TitleHeight"), QStringLiteral("DefaultRowHeight"),
+        QStringLiteral("Margin"),
+    };
+    // Counts of panels: their product with a panel's size stays a position.
+    if (p.Name == QLatin1String("RowCount") || p.Name == QLatin1String("ColCount"))
+        return 1000;
+    return geometry.contains(p.Name) ? 1000000 : 0;
+}
+
 
 const char* const kClassTable =
 #include "platform/components/class_table.inc"
@@ -44,6 +64,12 @@ Registry& reg()
     return r;
 }
 
+QHash<QString, TPersistentFactory>& lateImplementations()
+{
+    static QHash<QString, TPersistentFactory> factories;
+    return factories;
+}
+
 TPersistentFactory factoryFor(const QString& impl)
 {
     if (impl == QLatin1String("TPersistent"))
@@ -66,10 +92,16 @@ TPersistentFactory factoryFor(const QString& impl)
         return [](const TClassInfo* c) -> TPersistent* { return new TTreeView(c, nullptr); };
     if (impl == QLatin1String("TDBCtrlGrid"))
         return [](const TClassInfo* c) -> TPersistent* { return new TDBCtrlGrid(c, nullptr); };
-    if (impl == QLatin1String("TDBChart"))
-        return &NewDBChart;
-    if (impl == QLatin1String("TChartSeries"))
-        return &NewChartSeries;
+    if (impl == QLatin1String("TDBChart") || impl == QLatin1String("TChartSeries")) {
+        // Built by the chart unit, which registers its constructors before
+        // it registers the classes for reading.
+        return [impl](const TClassInfo* c) -> TPersistent* {
+            const TPersistentFactory f = lateImplementations().value(impl);
+            if (!f)
+                qFatal("class %s made before its unit registered %s", qPrintable(c->Name), qPrintable(impl));
+            return f(c);
+        };
+    }
     qFatal("unknown implementation class %s", qPrintable(impl));
 }
 
@@ -187,6 +219,7 @@ void addProp(TClassInfo* cls, const QString& decl)
         else
             tableError(QStringLiteral("bad token ") + t);
     }
+    p.Limit = integerLimit(p);
     if (const TPropInfo* existing = cls->find(p.Name)) {
         p.Index = existing->Index;
         cls->Props[size_t(p.Index)] = p;
@@ -425,4 +458,9 @@ const TIdentTable& CharsetNames()
                          {"RUSSIAN_CHARSET", 204},    {"THAI_CHARSET", 222},    {"EASTEUROPE_CHARSET", 238},
                          {"OEM_CHARSET", 255}});
     return t;
+}
+
+void RegisterImplementation(const QString& implName, TPersistentFactory factory)
+{
+    lateImplementations().insert(implName, std::move(factory));
 }

@@ -220,14 +220,21 @@ TComponent* TPersistent::OwningComponent() const
     return nullptr;
 }
 
-void TPersistent::setSlotValue(int index, const QVariant& v, bool notify)
+void TPersistent::setSlotValue(int index, const QVariant& value, bool notify)
 {
     Slot& s = slots_[size_t(index)];
     s.assigned = true;
+    const TPropInfo& p = class_->Props[size_t(index)];
+    QVariant v = value;
+    if (p.Limit > 0 && v.isValid()) {
+        bool ok = false;
+        const qlonglong n = v.toLongLong(&ok);
+        if (ok && (n > p.Limit || n < -p.Limit))
+            v = QVariant(int(std::clamp<qlonglong>(n, -p.Limit, p.Limit)));
+    }
     if (s.value == v && s.value.metaType() == v.metaType())
         return;
     s.value = v;
-    const TPropInfo& p = class_->Props[size_t(index)];
     ClassDefs::afterSet(this, p);
     if (notify)
         changed(p.Name);

@@ -71,6 +71,9 @@ struct TPropInfo {
     bool Stored = true;         // false: never written (state not part of a stream)
     bool ReadOnly = false;
     int Index = 0;              // position in the class's flattened table
+    // > 0: an integer value is kept within -Limit..Limit, so sizes and
+    // positions a stored design gives can be added and multiplied safely.
+    int Limit = 0;
     bool isBoolean() const { return Kind == TPropKind::Enum && Idents && Idents->Name == QLatin1String("Boolean"); }
 };
 
@@ -103,6 +106,10 @@ const TClassInfo* FindClassInfo(const QString& className);
 // registering a class registers its ancestors too. Registering twice is harmless.
 void RegisterStreamClass(const QString& className);
 void RegisterStreamClasses(const QStringList& classNames);
+// Supplies the constructor of an implementation the class table names but a
+// unit above this layer builds (the data chart and its series). A class of
+// such an implementation is made only after its unit registered it.
+void RegisterImplementation(const QString& implName, TPersistentFactory factory);
 // A registered component class, or nullptr.
 const TClassInfo* FindClass(const QString& className);
 // Creates a registered (or any described) component class with the given owner;

@@ -237,6 +237,8 @@ void TADOConnection::finishConnect(std::shared_ptr<qdb::Driver> driver)
         lockedFile_ = path;
     }
     driver_ = std::move(driver);
+    if (KeepNullFlags)
+        driver_->keepNullFlags();
     emit connectedChanged(true);
     if (AfterConnect)
         AfterConnect(this);
@@ -400,6 +402,23 @@ QList<TTableColumnInfo> TADOConnection::TableColumns(const QString& table)
     return out;
 }
 
+void TADOConnection::MoveAutoNumberPast(const QString& table, const QString& column)
+{
+    ensureConnected();
+    qdb::Driver& d = driver();
+    // SQLite's counter of an AUTOINCREMENT key follows explicitly written
+    // values by itself; PostgreSQL's identity sequence does not.
+    if (d.dialect().kind != qdb::Dialect::PostgreSQL)
+        return;
+    auto bracketed = [](const QString& n) { return QLatin1Char('[') + QString(n).replace(QLatin1String("]"), QLatin1String("]]")) + QLatin1Char(']'); };
+    const QString quotedTable = providerSql(bracketed(table));
+    QString storedColumn = providerSql(bracketed(column));
+    storedColumn = storedColumn.mid(1, storedColumn.size() - 2).replace(QLatin1String("\"\""), QLatin1String("\""));
+    d.query(QStringLiteral("SELECT setval(pg_get_serial_sequence($1, $2), COALESCE(MAX(%1), 0) + 1, false) FROM %2")
+                .arg(providerSql(bracketed(column)), quotedTable),
+            {quotedTable, storedColumn});
+}
+
 int TADOConnection::BeginTrans()
 {
     ensureConnected();
@@ -421,6 +440,8 @@ void TADOConnection::BeginTransWaiting(int waitMs, const std::function<void(int)
 }
 
 bool TADOConnection::ReadOnly() const { return driver_ && driver_->readOnly(); }
+
+bool TADOConnection::ConnectionLost() const { return driver_ && driver_->connectionLost(); }
 
 void TADOConnection::CommitTrans()
 {
@@ -826,6 +847,12 @@ void TCustomADODataSet::InternalOpen()
 }
 
 void TCustomADODataSet::InternalClose() {}
+
+bool TCustomADODataSet::WriteConnectionLost() const
+{
+    const TADOConnection* c = connection_ ? connection_.data() : ownConnection_.get();
+    return c && c->ConnectionLost();
+}
 
 bool TCustomADODataSet::ProviderCanModify() const
 {

@@ -85,6 +85,10 @@ public:
     // another's lock on the same file. Set it before Open.
     bool ShareSession = false;
     TConnectMode Mode = cmUnknown;
+    // Yes/no columns read a stored null as null, also on the embedded
+    // library whose flags otherwise read null as false: for copies that must
+    // keep every value as stored. Set it before Open.
+    bool KeepNullFlags = false;
     bool KeepConnection = true;
     int Tag = 0;
     std::function<void(TADOConnection*)> BeforeConnect, AfterConnect, BeforeDisconnect, AfterDisconnect;
@@ -115,6 +119,11 @@ public:
     void GetFieldNames(const QString& table, QStringList& list);
     // The table's columns with their keys and defaults, in table order.
     QList<TTableColumnInfo> TableColumns(const QString& table);
+    // After rows were written with their own auto-numbers (a copy that keeps
+    // them), the column's counter is moved past the highest value, so the
+    // next new row does not take a number already used. Names as written in
+    // the system's statements ("[T]" folds on PostgreSQL as CREATE did).
+    void MoveAutoNumberPast(const QString& table, const QString& column);
 
     // Transactions. BeginTrans returns the nesting level: inside an open
     // transaction (of this connection or of one sharing its session) it sets
@@ -131,6 +140,8 @@ public:
     void BeginTransWaiting(int waitMs, const std::function<void(int elapsedMs)>& waiting);
     // True when the library can only be read (its file or folder is read-only).
     bool ReadOnly() const;
+    // The server dropped the connection; the next statement connects again.
+    bool ConnectionLost() const;
 
     // Data sets and commands using this connection.
     int DataSetCount() const;
@@ -290,6 +301,7 @@ protected:
     void WriteDelete(const std::vector<QVariant>& oldValues) override;
     void WriteBatch(const std::function<void()>& writeAll) override;
     bool ProviderCanModify() const override;
+    bool WriteConnectionLost() const override;
     QString CannotModifyReason() const override;
     TADOConnection& activeConnection();
     int execStatement(const QString& sql);

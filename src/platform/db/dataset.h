@@ -121,11 +121,15 @@ public:
     TField* FieldByName(const QString& name) const;
     std::vector<std::unique_ptr<TField>>::const_iterator begin() const { return items_.begin(); }
     std::vector<std::unique_ptr<TField>>::const_iterator end() const { return items_.end(); }
+    // Changes whenever the fields are made anew (the data set opened again), so
+    // whoever keeps a TField* knows when to look it up again.
+    quint64 Revision() const { return revision_; }
 
 private:
     friend class TDataSet;
     TDataSet* owner_ = nullptr;
     std::vector<std::unique_ptr<TField>> items_;
+    quint64 revision_ = 0;
 };
 
 using TDataSetNotifyEvent = std::function<void(TDataSet*)>;
@@ -320,6 +324,8 @@ protected:
     // Batch: writes every pending row change in one go (subclass wraps a transaction).
     virtual void WriteBatch(const std::function<void()>& writeAll) { writeAll(); }
     virtual bool ProviderCanModify() const { return true; }
+    // Whether the connection the rows are written on was lost by the server.
+    virtual bool WriteConnectionLost() const { return false; }
     // Why the data set cannot be changed, for the refusal of an edit.
     virtual QString CannotModifyReason() const;
 
@@ -349,6 +355,30 @@ private:
     // both run in.
     void writePost();
     void writeDelete();
+    // What a post or delete changed in the data set's memory, kept until the
+    // database has kept the change: when the commit that follows the write
+    // fails, the data set goes back to the record in edit (or insert, or
+    // still there) as it was before.
+    struct WriteUndo {
+        bool deleting = false;
+        bool inserting = false;
+        uint32_t row = 0;
+        int viewPos = -1;
+        std::vector<QVariant> oldValues;
+        uint8_t oldStatus = 0;
+        bool hadOriginal = false;
+        std::vector<QVariant> oldOriginal;
+        TDataSetState state = dsBrowse;
+        std::vector<QVariant> buf;
+        std::vector<uint8_t> changed;
+        bool modified = false;
+        int cur = -1;
+        int insertPos = -1;
+        int curBeforeInsert = -1;
+        bool eof = true, bof = true;
+    };
+    WriteUndo writeUndoBefore(bool deleting) const;
+    void undoWrite(const WriteUndo& undo);
     void runInWriteScope(const std::function<void()>& write, const std::function<void()>& after);
     // Reads the rest of the rows (when still reading), then builds the view.
     void rebuildView(bool keepCurrent);

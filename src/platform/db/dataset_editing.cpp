@@ -127,18 +127,117 @@ void TDataSet::Post()
         return;
     announceFetched();
     bool written = false;
+    bool afterStarted = false;
+    WriteUndo undo;
     const auto write = [&] {
         fire(BeforePost);
         if (state_ != dsEdit && state_ != dsInsert)
             return;  // a handler posted or cancelled already
+        undo = writeUndoBefore(false);
         writePost();
+        if (undo.inserting) {
+            undo.row = currentStoredRow();
+            undo.viewPos = cur_;
+        }
         written = true;
     };
     const auto after = [&] {
+        afterStarted = true;
         if (written)
             fire(AfterPost);
     };
-    runInWriteScope(write, after);
+    try {
+        runInWriteScope(write, after);
+    } catch (...) {
+        // Written, but the database did not keep it (its commit failed):
+        // the record is in edit again with what was typed. A batch data set
+        // wrote nothing yet: its change stays pending.
+        if (written && !afterStarted && lockType_ != ltBatchOptimistic)
+            undoWrite(undo);
+        throw;
+    }
+}
+
+TDataSet::WriteUndo TDataSet::writeUndoBefore(bool deleting) const
+{
+    WriteUndo u;
+    u.deleting = deleting;
+    u.inserting = !deleting && state_ == dsInsert;
+    if (!u.inserting && cur_ >= 0 && cur_ < int(view_.size())) {
+        u.row = view_[size_t(cur_)];
+        u.viewPos = cur_;
+        u.oldValues = store_.rowValues(u.row);
+        u.oldStatus = store_.status[u.row];
+        const auto it = store_.originals.find(u.row);
+        u.hadOriginal = it != store_.originals.end();
+        if (u.hadOriginal)
+            u.oldOriginal = it->second;
+    }
+    u.state = state_;
+    u.buf = buf_;
+    u.changed = changed_;
+    u.modified = modified_;
+    u.cur = cur_;
+    u.insertPos = insertPos_;
+    u.curBeforeInsert = curBeforeInsert_;
+    u.eof = eof_;
+    u.bof = bof_;
+    return u;
+}
+
+void TDataSet::undoWrite(const WriteUndo& u)
+{
+    std::vector<QVariant> givenByDatabase;
+    if (u.inserting && WriteConnectionLost())
+        givenByDatabase = store_.rowValues(u.row);
+    if (u.inserting) {
+        // The new record leaves the rows; the insert goes on where it was.
+        if (u.viewPos >= 0 && u.viewPos < int(view_.size()) && view_[size_t(u.viewPos)] == u.row)
+            view_.erase(view_.begin() + u.viewPos);
+        store_.status[u.row] = kGone;
+        if (fetch_)
+            fetch_->added.erase(std::remove(fetch_->added.begin(), fetch_->added.end(), u.row), fetch_->added.end());
+        announced_ = std::min(announced_, view_.size());
+    } else {
+        if (u.deleting && u.viewPos >= 0 && u.viewPos <= int(view_.size()))
+            view_.insert(view_.begin() + u.viewPos, u.row);
+        store_.setRow(u.row, u.oldValues);
+        store_.status[u.row] = u.oldStatus;
+        if (u.hadOriginal)
+            store_.originals[u.row] = u.oldOriginal;
+        else
+            store_.originals.erase(u.row);
+        if (u.deleting)
+            announced_ = std::min(announced_ + 1, view_.size());
+    }
+    buf_ = u.buf;
+    changed_ = u.changed;
+    // The connection was lost at the commit, so the record may have been
+    // kept: it keeps the auto-numbers the database gave it, and a retry then
+    // writes the same key again, which a kept record refuses - the record is
+    // never stored twice.
+    for (size_t i = 0; i < givenByDatabase.size() && i < columns_.size(); ++i)
+        if (columns_[i].type == ftAutoInc && !givenByDatabase[i].isNull()) {
+            buf_[i] = givenByDatabase[i];
+            changed_[i] = 1;
+        }
+    modified_ = u.modified;
+    cur_ = u.cur;
+    insertPos_ = u.insertPos;
+    curBeforeInsert_ = u.curBeforeInsert;
+    eof_ = u.eof;
+    bof_ = u.bof;
+    setState(u.state);
+    if (!ControlsDisabled()) {
+        if (u.deleting)
+            emit rowInserted(u.viewPos);
+        else if (cur_ >= 0)
+            emit rowChanged(u.inserting ? insertPos_ : cur_);
+        emit currentChanged(u.inserting ? insertPos_ : cur_);
+        emit fieldChanged(nullptr);
+    } else {
+        pendingReset_ = true;
+    }
 }
 
 void TDataSet::runInWriteScope(const std::function<void()>& write, const std::function<void()>& after)
@@ -254,18 +353,29 @@ void TDataSet::Delete()
     if (!CanModify())
         DatabaseError(CannotModifyReason());
     bool written = false;
+    bool afterStarted = false;
+    WriteUndo undo;
     const auto write = [&] {
         fire(BeforeDelete);
+        undo = writeUndoBefore(true);
         writeDelete();
         written = true;
     };
     const auto after = [&] {
+        afterStarted = true;
         if (!written)
             return;
         fire(AfterDelete);
         fire(AfterScroll);
     };
-    runInWriteScope(write, after);
+    try {
+        runInWriteScope(write, after);
+    } catch (...) {
+        // Deleted, but the database did not keep it: the record is back.
+        if (written && !afterStarted && lockType_ != ltBatchOptimistic)
+            undoWrite(undo);
+        throw;
+    }
 }
 
 void TDataSet::writeDelete()

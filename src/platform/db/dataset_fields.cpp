@@ -106,6 +106,18 @@ qint64 TField::AsLargeInt() const
 
 double TField::AsFloat() const
 {
+    // A number of a browsed record is read where it is stored, without a
+    // variant (scripts and reports read fields once per record).
+    const TDataSet& d = *dataSet_;
+    if (d.state_ == dsBrowse && d.cur_ >= 0 && size_t(d.cur_) < d.view_.size() && size_t(index_) < d.store_.cols.size()) {
+        const qdb::Column& c = d.store_.cols[size_t(index_)];
+        const size_t r = d.view_[size_t(d.cur_)];
+        if (c.storage == qdb::Storage::Float || (c.storage == qdb::Storage::Int && c.type != ftBoolean)) {
+            if (c.isNull(r))
+                return 0;
+            return c.storage == qdb::Storage::Float ? c.floats[r] : double(c.ints[r]);
+        }
+    }
     const QVariant v = AsVariant();
     if (!v.isValid() || v.isNull())
         return 0;

@@ -16,6 +16,7 @@ void TDataSet::setColumns(std::vector<qdb::ColumnMeta> columns) { columns_ = std
 void TDataSet::createFields()
 {
     Fields.items_.clear();
+    ++Fields.revision_;
     for (size_t i = 0; i < columns_.size(); ++i) {
         const auto& c = columns_[i];
         auto f = std::make_unique<TField>(this, int(i), c.name, c.type, c.size);
@@ -69,6 +70,7 @@ void TDataSet::Open()
             state_ = dsInactive;
             unlinkMaster();
             Fields.items_.clear();
+            ++Fields.revision_;
             store_.clear();
             columns_.clear();
             view_.clear();
@@ -111,6 +113,7 @@ void TDataSet::Close()
     eof_ = bof_ = true;
     store_.clear();
     Fields.items_.clear();
+    ++Fields.revision_;
     columns_.clear();
     compiled_.reset();
     sortKeys_.clear();  // parsed again from the sort text on the next open

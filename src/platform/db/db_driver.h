@@ -144,10 +144,16 @@ public:
         (void)waiting;
         begin();
     }
+    // Yes/no columns read a stored null as null from now on (a provider
+    // whose flags read null as false reads them as stored).
+    virtual void keepNullFlags() {}
     // True when the data can only be read (a read-only library file or folder).
     virtual bool readOnly() const { return false; }
     // Where the data lives, for messages (file path, host/database).
     virtual QString location() const = 0;
+    // Whether the server dropped the connection (the next statement makes it
+    // again); a commit that failed so may or may not have been kept.
+    virtual bool connectionLost() const { return false; }
 };
 
 // A failed statement: `message` is what the user is shown (what failed, in

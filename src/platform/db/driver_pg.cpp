@@ -394,8 +394,8 @@ public:
             const QString server = pgMessage(r, c_).section(QLatin1Char('\n'), 0, 0);
             pq().PQclear(r);
             const QString message =
-                txOpen_ ? QStringLiteral("PostgreSQL: the connection to %1 was lost (%2); the change under way was not "
-                                         "completed, the next action connects again")
+                txOpen_ ? QStringLiteral("PostgreSQL: the connection to %1 was lost (%2) before the change under way "
+                                         "was confirmed; the next action connects again")
                               .arg(where_, server)
                         : QStringLiteral("PostgreSQL: the connection to %1 was lost (%2); the next action connects again")
                               .arg(where_, server);
@@ -722,6 +722,7 @@ public:
         execScript(QStringLiteral("ROLLBACK TO SAVEPOINT ") + name + QStringLiteral("; RELEASE SAVEPOINT ") + name);
     }
     QString location() const override { return where_; }
+    bool connectionLost() const override { return pq().PQstatus(c_) == CONNECTION_BAD; }
 
 private:
     // Table layouts may change with a statement that is not a plain read or write.

@@ -206,7 +206,7 @@ struct Reader {
 
 class SqliteResult final : public Result {
 public:
-    SqliteResult(sqlite3* db, sqlite3_stmt* st, QString sql, std::shared_ptr<Reader> reader = nullptr)
+    SqliteResult(sqlite3* db, sqlite3_stmt* st, QString sql, bool flagsReadFalse, std::shared_ptr<Reader> reader = nullptr)
         : db_(db), st_(st), sql_(std::move(sql)), reader_(std::move(reader))
     {
         const int n = sqlite3_column_count(st_);
@@ -235,7 +235,7 @@ public:
             }
             const DeclaredType d = FieldTypeOfDeclared(c.declType);
             c.type = c.autoInc ? ftAutoInc : d.type;
-            flagColumns_.push_back(c.type == ftBoolean);
+            flagColumns_.push_back(flagsReadFalse && c.type == ftBoolean);
             c.size = d.size;
             c.precision = d.precision;
             c.scale = d.scale;
@@ -326,6 +326,7 @@ public:
         dialect_.bracketsNative = true;
         dialect_.nullFlagsReadFalse = true;
     }
+    void keepNullFlags() override { dialect_.nullFlagsReadFalse = false; }
     ~SqliteDriver() override
     {
         for (sqlite3* r : *spareReaders_)
@@ -358,7 +359,7 @@ public:
     std::unique_ptr<Result> query(const QString& sql, const QVariantList& params) override
     {
         sqlite3_stmt* st = prepare(sql, params);
-        return std::make_unique<SqliteResult>(db_, st, sql);
+        return std::make_unique<SqliteResult>(db_, st, sql, dialect_.nullFlagsReadFalse);
     }
 
     // A read-only library is read on this connection (nothing here writes).
@@ -407,7 +408,7 @@ public:
             throw;
         }
         sqlite3* db = reader->db;
-        return std::make_unique<SqliteResult>(db, st, sql, std::move(reader));
+        return std::make_unique<SqliteResult>(db, st, sql, dialect_.nullFlagsReadFalse, std::move(reader));
     }
 
     // A query whose rows depend on nothing but the file: a SELECT (or WITH)

@@ -12,6 +12,8 @@
 #include <QSysInfo>
 #include <QTemporaryDir>
 #include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <csignal>
 #include <mutex>
 #include <sqlite3.h>
@@ -391,4 +393,173 @@ void CreateEmptyLibrary(const QString& path)
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
         throw EInOutError(QStringLiteral("Cannot write the library '%1': %2").arg(path, f.errorString()));
+}
+
+// ---------------------------------------------------------------------------
+// Copies and checks of SQLite files
+// ---------------------------------------------------------------------------
+namespace {
+
+struct RawSqlite {
+    sqlite3* db = nullptr;
+    ~RawSqlite() { sqlite3_close_v2(db); }
+    QString error() const { return QString::fromUtf8(db ? sqlite3_errmsg(db) : "out of memory"); }
+};
+
+void syncFolderOf(const QString& path)
+{
+    const QByteArray dir = QFile::encodeName(QFileInfo(path).absolutePath());
+    const int fd = ::open(dir.constData(), O_RDONLY | O_DIRECTORY);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+QString firstValue(sqlite3* db, const char* sql, QString* error)
+{
+    sqlite3_stmt* st = nullptr;
+    QString out;
+    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) {
+        *error = QString::fromUtf8(sqlite3_errmsg(db));
+        return out;
+    }
+    const int rc = sqlite3_step(st);
+    if (rc == SQLITE_ROW)
+        out = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    else if (rc != SQLITE_DONE)
+        *error = QString::fromUtf8(sqlite3_errmsg(db));
+    sqlite3_finalize(st);
+    return out;
+}
+
+}  // namespace
+
+QStringList SqliteSideFiles(const QString& path)
+{
+    QStringList out;
+    for (const char* suffix : {"-wal", "-shm", "-journal"})
+        if (QFileInfo::exists(path + QLatin1String(suffix)))
+            out << path + QLatin1String(suffix);
+    return out;
+}
+
+void ReplaceFileAtomically(const QString& from, const QString& to)
+{
+    if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
+        throw EInOutError(QStringLiteral("Cannot rename '%1' to '%2': %3")
+                              .arg(QDir::toNativeSeparators(from), QDir::toNativeSeparators(to),
+                                   QString::fromLocal8Bit(strerror(errno))));
+    syncFolderOf(to);
+}
+
+void CopySqliteDatabase(const QString& source, const QString& target)
+{
+    const QString file = QDir::toNativeSeparators(source);
+    if (!QFileInfo(source).isFile())
+        throw EDatabaseError(QStringLiteral("could not find file '%1'").arg(file));
+    // Files left beside a target by an earlier crash would be read as part
+    // of the new file; a target in use is not replaced under its users.
+    if (!SqliteSideFiles(target).isEmpty()) {
+        if (QFileInfo::exists(target))
+            throw EDatabaseError(QStringLiteral("'%1' is in use or was not closed properly; it is not replaced")
+                                     .arg(QDir::toNativeSeparators(target)));
+        for (const QString& stale : SqliteSideFiles(target))
+            QFile::remove(stale);
+    }
+    const QString temp = target + QStringLiteral(".part%1").arg(QCoreApplication::applicationPid());
+    auto removeTemp = [&] {
+        QFile::remove(temp);
+        for (const QString& side : SqliteSideFiles(temp))
+            QFile::remove(side);
+    };
+    removeTemp();
+    try {
+        {
+            RawSqlite src, dst;
+            const int srcFlags = (LibraryFileIsReadOnly(source) ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX;
+            if (sqlite3_open_v2(source.toUtf8().constData(), &src.db, srcFlags, nullptr) != SQLITE_OK)
+                throw EDatabaseError(QStringLiteral("cannot open '%1': %2").arg(file, src.error()));
+            sqlite3_busy_timeout(src.db, 30000);
+            if (sqlite3_open_v2(temp.toUtf8().constData(), &dst.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                                nullptr) != SQLITE_OK)
+                throw EDatabaseError(QStringLiteral("cannot create '%1': %2").arg(QDir::toNativeSeparators(temp), dst.error()));
+            sqlite3_exec(dst.db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
+            sqlite3_backup* b = sqlite3_backup_init(dst.db, "main", src.db, "main");
+            if (!b)
+                throw EDatabaseError(QStringLiteral("cannot copy '%1': %2").arg(file, dst.error()));
+            // All pages in one step: one read transaction on the source, so
+            // the copy is one state of it however others write meanwhile.
+            int rc = SQLITE_OK;
+            for (int waited = 0;; waited += 20) {
+                rc = sqlite3_backup_step(b, -1);
+                if ((rc != SQLITE_BUSY && rc != SQLITE_LOCKED) || waited > 30000)
+                    break;
+                sqlite3_sleep(20);
+            }
+            sqlite3_backup_finish(b);
+            if (rc != SQLITE_DONE)
+                throw EDatabaseError(QStringLiteral("cannot copy '%1': %2").arg(file, QString::fromUtf8(sqlite3_errstr(rc))));
+        }
+        FinishSqliteFile(temp);
+        ReplaceFileAtomically(temp, target);
+    } catch (...) {
+        removeTemp();
+        throw;
+    }
+}
+
+void FinishSqliteFile(const QString& path)
+{
+    const QString file = QDir::toNativeSeparators(path);
+    RawSqlite db;
+    if (sqlite3_open_v2(path.toUtf8().constData(), &db.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
+        throw EDatabaseError(QStringLiteral("cannot open '%1': %2").arg(file, db.error()));
+    sqlite3_busy_timeout(db.db, 5000);
+    QString error;
+    firstValue(db.db, "PRAGMA journal_mode=DELETE", &error);
+    const QString integrity = error.isEmpty() ? firstValue(db.db, "PRAGMA integrity_check", &error) : QString();
+    if (!error.isEmpty() || integrity != QLatin1String("ok"))
+        throw EDatabaseError(QStringLiteral("'%1' is damaged: %2").arg(file, error.isEmpty() ? integrity : error));
+}
+
+SqliteFileCheck CheckSqliteFile(const QString& path)
+{
+    SqliteFileCheck out;
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        out.problem = QStringLiteral("cannot read the file: %1").arg(f.errorString());
+        return out;
+    }
+    const QByteArray header = f.read(16);
+    f.close();
+    if (header != QByteArray("SQLite format 3", 16)) {
+        out.problem = QStringLiteral("the file is not a database");
+        return out;
+    }
+    RawSqlite c;
+    if (sqlite3_open_v2(path.toUtf8().constData(), &c.db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+        out.problem = c.error();
+        return out;
+    }
+    sqlite3_busy_timeout(c.db, 5000);
+    QString error;
+    out.integrity = firstValue(c.db, "PRAGMA integrity_check", &error);
+    if (!error.isEmpty()) {
+        out.problem = error;
+        return out;
+    }
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(c.db, "SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY rowid",
+                           -1, &st, nullptr) != SQLITE_OK) {
+        out.problem = c.error();
+        return out;
+    }
+    while (sqlite3_step(st) == SQLITE_ROW)
+        out.tables << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    sqlite3_finalize(st);
+    out.isDatabase = true;
+    if (out.integrity != QLatin1String("ok"))
+        out.problem = out.integrity;
+    return out;
 }

@@ -69,6 +69,39 @@ enum class CompactionStage {
 using CompactionStageHook = std::function<void(const QString& libraryPath, CompactionStage stage)>;
 void SetCompactionStageHook(CompactionStageHook hook);
 
+// A copy of a SQLite file taken through SQLite's online backup: the pages of
+// one consistent state of `source` (other connections may go on writing; what
+// they commit after the copy began is not in it), written to a new file beside
+// `target` and renamed to `target` only when complete and checked, so a
+// failure (or a killed process) leaves no half file under that name and
+// replaces nothing. An existing `target` is replaced by the rename. Throws
+// EDatabaseError naming the file.
+void CopySqliteDatabase(const QString& source, const QString& target);
+
+// Makes a file this program has just written ready to be moved or handed on:
+// its write-ahead log folded in, the rollback journal set (so the file stands
+// alone), and PRAGMA integrity_check passed. Throws EDatabaseError.
+void FinishSqliteFile(const QString& path);
+
+// What a file holds as far as a restore is concerned.
+struct SqliteFileCheck {
+    bool isDatabase = false;   // a SQLite header and a readable schema
+    QString integrity;         // "ok" or the first problem PRAGMA integrity_check names
+    QStringList tables;        // user tables, as stored
+    QString problem;           // why it is not a usable database, empty when it is
+};
+// Reads the header, runs PRAGMA integrity_check and lists the tables, opening
+// the file read-only (nothing in it is changed).
+SqliteFileCheck CheckSqliteFile(const QString& path);
+
+// The files SQLite keeps beside a database while it is in use or after a
+// crash ("-wal", "-shm", "-journal").
+QStringList SqliteSideFiles(const QString& path);
+
+// Renames `from` over `to` in one step (the old `to` replaced), with the new
+// name made durable. Throws EInOutError.
+void ReplaceFileAtomically(const QString& from, const QString& to);
+
 // The empty library template "SYSDATA": an empty SQLite database.
 QByteArray EmptyLibraryTemplate();
 // Writes the empty template to `path` (replacing a file there). Throws EInOutError.

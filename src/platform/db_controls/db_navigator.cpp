@@ -45,7 +45,14 @@ TDBNavigator::TDBNavigator(QWidget* parent) : QToolBar(parent)
         const ButtonIcon b = kIcons[i];
         const QIcon icon = LazyIcon([b, self = QPointer<QWidget>(this)] {
             QStyle* s = self ? self->style() : QApplication::style();
-            return QIcon::fromTheme(QString::fromLatin1(b.theme), s->standardIcon(b.standard));
+            const QIcon standard = s->standardIcon(b.standard);
+            // Without a desktop icon theme Qt searches "hicolor", the theme of
+            // application icons, which has no pictures for these buttons; the
+            // search alone takes longer than showing the window.
+            const QString theme = QIcon::themeName();
+            if (theme.isEmpty() || theme == QLatin1String("hicolor"))
+                return standard;
+            return QIcon::fromTheme(QString::fromLatin1(b.theme), standard);
         });
         QAction* a = addAction(icon, QString::fromUtf8(kHints[i]));
         a->setObjectName(QString::fromLatin1(kNames[i]));

@@ -52,7 +52,9 @@ bool WholeFileWriter::commit()
             error_ = QStringLiteral("the file was not opened");
         return false;
     }
-    if (file_->error() != QFileDevice::NoError) {
+    // What is still in the file's buffer is written first: the save file's
+    // commit would not report a failure to write it.
+    if (!file_->flush() || file_->error() != QFileDevice::NoError) {
         error_ = file_->errorString();
         cancel();
         return false;

@@ -146,26 +146,93 @@ QString normalizedBreaks(QString s)
     return s;
 }
 
+// The metrics of a font, and the glyph boxes of the characters met so far
+// (from the pen's position on the baseline), read once per character.
+struct FontMetrics {
+    explicit FontMetrics(const QFont& f) : fm(f) {}
+    QFontMetricsF fm;
+    struct Glyph {
+        QRectF box;
+        double advance;
+    };
+    QHash<char16_t, Glyph> glyphs;
+    const Glyph& glyph(QChar c)
+    {
+        auto it = glyphs.find(c.unicode());
+        if (it == glyphs.end())
+            it = glyphs.insert(c.unicode(), Glyph{fm.boundingRect(c), fm.horizontalAdvance(c)});
+        return *it;
+    }
+};
+
 // Font metrics, kept per font (a report uses a handful of fonts).
 class MetricsCache {
 public:
-    const QFontMetricsF& of(const QFont& f)
+    FontMetrics& of(const QFont& f)
     {
         const QString key = f.key();
         auto it = cache_.find(key);
         if (it == cache_.end())
-            it = cache_.emplace(key, QFontMetricsF(f)).first;
+            it = cache_.emplace(key, FontMetrics(f)).first;
         return it->second;
     }
 
 private:
-    std::map<QString, QFontMetricsF> cache_;
+    std::map<QString, FontMetrics> cache_;
 };
 
 MetricsCache& metrics()
 {
     static MetricsCache cache;
     return cache;
+}
+
+// The band number that marks a printable's background box until the band is
+// placed (bands are numbered from 0).
+constexpr int kBackgroundBox = -2;
+
+// Where an item may leave ink: its box, and a line's ends with the pen's width
+// around them.
+QRectF inkOf(const TPageItem& it)
+{
+    const double w = it.pen.style() == Qt::NoPen ? 0 : qMax(1.0, it.pen.widthF());
+    return it.rect.normalized().adjusted(-w, -w, w, w);
+}
+
+// True when a text of one line, `advance` wide, drawn at the top of `r` with
+// `alignment` stays inside the box, so it needs no clip: the font's line (its
+// ascent and descent) and every glyph's box fit in height, and the first
+// glyph's left edge and the last one's right edge fit in width. Texts of
+// several lines, texts with characters drawn over others (marks, characters
+// beyond the basic plane) and right or centred texts ending in a blank are
+// clipped.
+bool inkFits(FontMetrics& m, const QString& text, double advance, const QRectF& r, int alignment)
+{
+    if (text.isEmpty())
+        return true;
+    // A text placed right or centred is placed by its width without trailing
+    // blanks.
+    if ((alignment & (Qt::AlignRight | Qt::AlignHCenter)) && text.back().isSpace())
+        return false;
+    double top = -m.fm.ascent(), bottom = m.fm.descent();
+    for (const QChar c : text) {
+        if (c == QLatin1Char('\n') || c.isSurrogate() || c.isMark())
+            return false;
+        const FontMetrics::Glyph& g = m.glyph(c);
+        top = qMin(top, g.box.top());
+        bottom = qMax(bottom, g.box.bottom());
+    }
+    const FontMetrics::Glyph& last = m.glyph(text.back());
+    const double left = qMin(0.0, m.glyph(text.front()).box.left());
+    const double right = qMax(advance, advance - last.advance + last.box.right());
+    double x = r.left();
+    if (alignment & Qt::AlignRight)
+        x = r.right() - advance;
+    else if (alignment & Qt::AlignHCenter)
+        x = r.left() + (r.width() - advance) / 2;
+    const double baseline = r.top() + m.fm.ascent();
+    const QRectF drawn(x + left, baseline + top, right - left, bottom - top);
+    return r.adjusted(-0.01, -0.01, 0.01, 0.01).contains(drawn);
 }
 
 // ---------------------------------------------------------------- plans
@@ -203,6 +270,7 @@ struct Plan {
     PKind kind = PKind::Other;
     QRectF rect;
     QFont font;
+    FontMetrics* metrics = nullptr;  // of `font`, once a text is measured
     QColor fontColor;
     QColor back;           // invalid: transparent
     int alignment = Qt::AlignLeft;
@@ -260,7 +328,10 @@ private:
 
     // Band instances.
     double renderBand(BandPlan& b, double width, std::vector<TPageItem>& out);
-    double renderPrintable(Plan& p, std::vector<TPageItem>& out);
+    // `inBand`: the items are a band's, placed on the page later; the
+    // background boxes are marked so that placing can leave out those that
+    // show nothing.
+    double renderPrintable(Plan& p, std::vector<TPageItem>& out, bool inBand = false);
     QString printableText(Plan& p);
     void place(BandPlan& b, double x, double y, double width, std::vector<TPageItem>& items, double height);
     void afterPrint(BandPlan& b);
@@ -297,6 +368,9 @@ private:
     TReportPage* page_ptr_ = nullptr;
     int pageNo_ = 0;
     double y_ = 0, bottomLimit_ = 0, columnTop_ = 0, columnMaxY_ = 0;
+    // The lowest point anything placed on the page so far reaches.
+    double pageInkBottom_ = 0;
+    std::vector<char> shownScratch_;
     int column_ = 0;
     bool bodyPrinted_ = false;  // a detail or summary is on the page
     int bandCounter_ = 0;
@@ -552,8 +626,13 @@ QString Layout::printableText(Plan& p)
     return value;
 }
 
-double Layout::renderPrintable(Plan& p, std::vector<TPageItem>& out)
+double Layout::renderPrintable(Plan& p, std::vector<TPageItem>& out, bool inBand)
 {
+    auto addBox = [&](const QRectF& r) {
+        out.push_back(FillItem(r, p.back));
+        if (inBand)
+            out.back().band = kBackgroundBox;
+    };
     QRectF r = p.rect;
     switch (p.kind) {
     case PKind::Label:
@@ -562,16 +641,26 @@ double Layout::renderPrintable(Plan& p, std::vector<TPageItem>& out)
     case PKind::SysData:
     case PKind::ExprMemo: {
         const QString text = normalizedBreaks(printableText(p));
-        const QFontMetricsF& fm = metrics().of(p.font);
+        if (!p.metrics)
+            p.metrics = &metrics().of(p.font);
+        const QFontMetricsF& fm = p.metrics->fm;
         const bool wrap = p.wordWrap && !p.autoSize;
+        // The width of a text of one line, once measured.
+        double advance = -1;
         if (p.autoSize) {
             double w = 0;
-            const QStringList lines = text.split(QLatin1Char('\n'));
-            for (const QString& line : lines)
-                w = qMax(w, fm.horizontalAdvance(line));
+            qsizetype lineCount = 1;
+            if (text.contains(QLatin1Char('\n'))) {
+                const QStringList lines = text.split(QLatin1Char('\n'));
+                for (const QString& line : lines)
+                    w = qMax(w, fm.horizontalAdvance(line));
+                lineCount = lines.size();
+            } else {
+                w = advance = fm.horizontalAdvance(text);
+            }
             w = std::ceil(w);
             // An auto-sized text is as high as its lines, so a large font is not cut off.
-            r.setHeight(qMax(r.height(), std::ceil(fm.height() + (lines.size() - 1) * fm.lineSpacing())));
+            r.setHeight(qMax(r.height(), std::ceil(fm.height() + double(lineCount - 1) * fm.lineSpacing())));
             if (p.alignment == Qt::AlignRight)
                 r.setLeft(r.right() - w);
             else if (p.alignment == Qt::AlignHCenter)
@@ -585,7 +674,7 @@ double Layout::renderPrintable(Plan& p, std::vector<TPageItem>& out)
             r.setHeight(qMax(r.height(), std::ceil(need.height())));
         }
         if (p.back.isValid())
-            out.push_back(FillItem(r, p.back));
+            addBox(r);
         if (!text.isEmpty()) {
             TPageItem it;
             it.kind = TPageItem::Text;
@@ -595,6 +684,13 @@ double Layout::renderPrintable(Plan& p, std::vector<TPageItem>& out)
             it.color = p.fontColor;
             it.alignment = p.alignment;
             it.wordWrap = wrap;
+            // A wrapping text as wide as its box or narrower stays on one line.
+            if (!p.font.italic() && !text.contains(QLatin1Char('\n'))) {
+                if (advance < 0)
+                    advance = fm.horizontalAdvance(text);
+                if (!wrap || advance <= r.width())
+                    it.clip = !inkFits(*p.metrics, text, advance, r, p.alignment);
+            }
             out.push_back(std::move(it));
         }
         break;
@@ -614,7 +710,7 @@ double Layout::renderPrintable(Plan& p, std::vector<TPageItem>& out)
             if (p.autoStretch)
                 r.setHeight(qMax(r.height(), std::ceil(doc->size().height())));
             if (p.back.isValid())
-                out.push_back(FillItem(r, p.back));
+                addBox(r);
             TPageItem it;
             it.kind = TPageItem::RichText;
             it.rect = r;
@@ -675,7 +771,7 @@ double Layout::renderBand(BandPlan& b, double width, std::vector<TPageItem>& out
         out.push_back(FillItem(QRectF(), b.color));  // its box is set once the height is known
     double height = b.height;
     for (Plan& p : b.items) {
-        const double bottom = renderPrintable(p, out);
+        const double bottom = renderPrintable(p, out, true);
         if (p.autoStretch)
             height = qMax(height, bottom);
     }
@@ -698,11 +794,34 @@ void Layout::place(BandPlan& b, double x, double y, double width, std::vector<TP
     (void)height;
     const int id = bandCounter_++;
     const QPointF offset(x, y);
-    for (TPageItem& it : items) {
+    // A printable's background box in the colour behind it (the band's, or
+    // the white page) shows nothing when nothing drawn before it lies under
+    // it: no printable of the page itself, nothing of an earlier band
+    // reaching down into it, nothing earlier in this band.
+    const QColor behind = b.color.isValid() ? b.color : QColor(Qt::white);
+    const size_t bandFill = b.color.isValid() ? 1 : 0;
+    auto& shown = shownScratch_;
+    shown.assign(items.size(), 1);
+    for (size_t k = 0; k < items.size(); ++k) {
+        const TPageItem& it = items[k];
+        if (it.kind != TPageItem::Fill || it.band != kBackgroundBox)
+            continue;
+        if (!body_.empty() || it.fill != behind || pageInkBottom_ > y + it.rect.top())
+            continue;
+        bool under = false;
+        for (size_t j = bandFill; j < k && !under; ++j)
+            under = shown[j] && inkOf(items[j]).intersects(it.rect);
+        shown[k] = under;
+    }
+    for (size_t k = 0; k < items.size(); ++k) {
+        TPageItem& it = items[k];
+        if (!shown[k])
+            continue;
         it.rect.translate(offset);
         if (it.kind == TPageItem::Picture)
             it.target.translate(offset);
         it.band = id;
+        pageInkBottom_ = qMax(pageInkBottom_, inkOf(it).bottom());
         page_ptr_->items.push_back(std::move(it));
     }
     items.clear();
@@ -747,6 +866,7 @@ void Layout::newPage()
         rep_.OnStartPage(rep_);
     doc_.pages.emplace_back();
     page_ptr_ = &doc_.pages.back();
+    pageInkBottom_ = 0;
     page_ptr_->size = page_;
     bodyPrinted_ = false;
     columnUsed_ = false;

@@ -20,21 +20,31 @@ constexpr double kReportDpi = 96.0;
 inline double MmToReportPx(double mm) { return mm * kReportDpi / 25.4; }
 inline double ReportPxToMm(double px) { return px * 25.4 / kReportDpi; }
 
+// The pen of items without an outline, shared.
+inline const QPen& NoOutline()
+{
+    static const QPen pen(Qt::NoPen);
+    return pen;
+}
+
 struct TPageItem {
     enum Kind { Text, Fill, Line, Rect, Ellipse, Picture, RichText };
     Kind kind = Text;
     QRectF rect;          // the item's box (Line: from top-left to bottom-right)
     // Text: the text (lines separated by CR, LF or CR LF), its font, colour,
     // horizontal alignment (Qt::AlignLeft/Right/HCenter) and whether it wraps
-    // at the box's width. Text is clipped to the box.
+    // at the box's width. Nothing of the text shows outside the box.
     QString text;
     QFont font;
     QColor color = Qt::black;
     int alignment = Qt::AlignLeft;
     bool wordWrap = false;
+    // Whether the text may reach outside its box and is clipped to it; a text
+    // known to fit is drawn without a clip.
+    bool clip = true;
     // Fill, Rect, Ellipse: brush colour (invalid: not filled) and pen (NoPen: no outline).
     QColor fill;
-    QPen pen = QPen(Qt::NoPen);
+    QPen pen = NoOutline();
     // Picture: drawn into `target` (clipped to `rect`); an empty image fills nothing.
     QImage image;
     QRectF target;

@@ -162,8 +162,10 @@ public:
         if (!path.isEmpty() && !path.contains(QChar(0)) && QFileInfo(path).isFile()) {
             QImageReader reader(path);
             image = reader.read();
+            // A file that is no picture is reported and its record prints an
+            // empty area, so the rest of the report goes on.
             if (image.isNull())
-                throw Exception(QStringLiteral("图片文件无法读取：%1（%2）").arg(path, reader.errorString()));
+                ShowError(QStringLiteral("图片文件无法读取：%1（%2）").arg(path, reader.errorString()), QStringLiteral("Error"));
         }
         const bool stretch = boolProp(c.control, "Stretch", false);
         if (stretch) {

@@ -11,7 +11,16 @@
 
 namespace {
 
-void paintItem(QPainter& p, const TPageItem& it)
+// What the painter was last given for a text, so that texts in the same font
+// and colour set neither again (the painter makes a new pen and font state
+// each time they are set).
+struct TextState {
+    const QFont* font = nullptr;
+    QColor color;
+    bool penIsColor = false;
+};
+
+void paintItem(QPainter& p, const TPageItem& it, TextState& ts)
 {
     switch (it.kind) {
     case TPageItem::Fill:
@@ -19,11 +28,13 @@ void paintItem(QPainter& p, const TPageItem& it)
         break;
     case TPageItem::Line:
         p.setPen(it.pen);
+        ts.penIsColor = false;
         p.drawLine(it.rect.topLeft(), it.rect.bottomRight());
         break;
     case TPageItem::Rect:
     case TPageItem::Ellipse:
         p.setPen(it.pen);
+        ts.penIsColor = false;
         p.setBrush(it.fill.isValid() ? QBrush(it.fill) : QBrush(Qt::NoBrush));
         if (it.kind == TPageItem::Rect)
             p.drawRect(it.rect);
@@ -32,13 +43,26 @@ void paintItem(QPainter& p, const TPageItem& it)
         p.setBrush(Qt::NoBrush);
         break;
     case TPageItem::Text: {
-        p.save();
-        p.setClipRect(it.rect, Qt::IntersectClip);
-        p.setFont(it.font);
-        p.setPen(it.color);
         const int flags = it.alignment | Qt::AlignTop | (it.wordWrap ? Qt::TextWordWrap | Qt::TextWrapAnywhere : 0);
+        if (it.clip) {
+            p.save();
+            p.setClipRect(it.rect, Qt::IntersectClip);
+            p.setFont(it.font);
+            p.setPen(it.color);
+            p.drawText(it.rect, flags, it.text);
+            p.restore();  // back to the font and pen `ts` holds
+            break;
+        }
+        if (!ts.font || !(*ts.font == it.font)) {
+            p.setFont(it.font);
+            ts.font = &it.font;
+        }
+        if (!ts.penIsColor || ts.color != it.color) {
+            p.setPen(it.color);
+            ts.color = it.color;
+            ts.penIsColor = true;
+        }
         p.drawText(it.rect, flags, it.text);
-        p.restore();
         break;
     }
     case TPageItem::Picture:
@@ -70,8 +94,9 @@ void paintItem(QPainter& p, const TPageItem& it)
 void PaintReportPage(QPainter& painter, const TReportPage& page)
 {
     painter.save();
+    TextState ts;
     for (const TPageItem& it : page.items)
-        paintItem(painter, it);
+        paintItem(painter, it, ts);
     painter.restore();
 }
 

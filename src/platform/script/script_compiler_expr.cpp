@@ -146,42 +146,31 @@ ExprP Compiler::cmpNode(Op op, A&&... a)
     }
 }
 
-namespace {
-// A local variable and a constant as operands: their slot and value.
-bool localAndConstant(const ExprP& l, const ExprP& r, int& slot, int64_t& k)
-{
-    const auto* v = dynamic_cast<const VarNode<LocalLoc>*>(l.get());
-    const auto* c = dynamic_cast<const ConstNode*>(r.get());
-    if (!v || !c)
-        return false;
-    slot = v->loc.idx;
-    k = c->v.i;
-    return true;
-}
-}  // namespace
-
 ExprP Compiler::intBin(Op op, ExprP l, ExprP r, Type* t)
 {
-    int slot = 0;
-    int64_t k = 0;
-    if ((op == Op::Add || op == Op::Sub || op == Op::Mul) && localAndConstant(l, r, slot, k)) {
-        switch (op) {
-        case Op::Add: return std::make_unique<IntBinLocalConst<Op::Add>>(slot, k, t);
-        case Op::Sub: return std::make_unique<IntBinLocalConst<Op::Sub>>(slot, k, t);
-        default: return std::make_unique<IntBinLocalConst<Op::Mul>>(slot, k, t);
-        }
-    }
     switch (op) {
-    case Op::Add: return std::make_unique<IntBin<Op::Add>>(std::move(l), std::move(r), t);
-    case Op::Sub: return std::make_unique<IntBin<Op::Sub>>(std::move(l), std::move(r), t);
-    case Op::Mul: return std::make_unique<IntBin<Op::Mul>>(std::move(l), std::move(r), t);
-    case Op::IDiv: return std::make_unique<IntBin<Op::IDiv>>(std::move(l), std::move(r), t);
-    case Op::Mod: return std::make_unique<IntBin<Op::Mod>>(std::move(l), std::move(r), t);
-    case Op::And: return std::make_unique<IntBin<Op::And>>(std::move(l), std::move(r), t);
-    case Op::Or: return std::make_unique<IntBin<Op::Or>>(std::move(l), std::move(r), t);
-    case Op::Xor: return std::make_unique<IntBin<Op::Xor>>(std::move(l), std::move(r), t);
-    case Op::Shl: return std::make_unique<IntBin<Op::Shl>>(std::move(l), std::move(r), t);
-    default: return std::make_unique<IntBin<Op::Shr>>(std::move(l), std::move(r), t);
+    case Op::Add: return MakeForModes<IntBin, Op::Add>(std::move(l), std::move(r), t);
+    case Op::Sub: return MakeForModes<IntBin, Op::Sub>(std::move(l), std::move(r), t);
+    case Op::Mul: return MakeForModes<IntBin, Op::Mul>(std::move(l), std::move(r), t);
+    case Op::IDiv: return MakeForModes<IntBin, Op::IDiv>(std::move(l), std::move(r), t);
+    case Op::Mod: return MakeForModes<IntBin, Op::Mod>(std::move(l), std::move(r), t);
+    case Op::And: return MakeForModes<IntBin, Op::And>(std::move(l), std::move(r), t);
+    case Op::Or: return MakeForModes<IntBin, Op::Or>(std::move(l), std::move(r), t);
+    case Op::Xor: return MakeForModes<IntBin, Op::Xor>(std::move(l), std::move(r), t);
+    case Op::Shl: return MakeForModes<IntBin, Op::Shl>(std::move(l), std::move(r), t);
+    default: return MakeForModes<IntBin, Op::Shr>(std::move(l), std::move(r), t);
+    }
+}
+
+ExprP Compiler::intCmp(Op op, ExprP l, ExprP r)
+{
+    switch (op) {
+    case Op::Eq: return MakeForModes<IntCmp, Op::Eq>(std::move(l), std::move(r), nullptr);
+    case Op::Ne: return MakeForModes<IntCmp, Op::Ne>(std::move(l), std::move(r), nullptr);
+    case Op::Lt: return MakeForModes<IntCmp, Op::Lt>(std::move(l), std::move(r), nullptr);
+    case Op::Le: return MakeForModes<IntCmp, Op::Le>(std::move(l), std::move(r), nullptr);
+    case Op::Gt: return MakeForModes<IntCmp, Op::Gt>(std::move(l), std::move(r), nullptr);
+    default: return MakeForModes<IntCmp, Op::Ge>(std::move(l), std::move(r), nullptr);
     }
 }
 
@@ -258,25 +247,19 @@ ExprP Compiler::binaryRaw(Op op, ExprP l, ExprP r, const SrcPos& at)
     if (a->kind == TK::Boolean && b->kind == TK::Boolean) {
         if (op == Op::And || op == Op::Or) return std::make_unique<BoolAndOr>(std::move(l), std::move(r), op == Op::And);
         if (op == Op::Xor) return std::make_unique<BoolXor>(std::move(l), std::move(r));
-        if (isCmp(op)) return cmpNode<IntCmp>(op, std::move(l), std::move(r));
+        if (isCmp(op)) return intCmp(op, std::move(l), std::move(r));
         errorAt(at, QStringLiteral("Type mismatch"));
     }
     // Ordinals compared with each other.
     if (isCmp(op) && a->isOrdinal() && b->isOrdinal()) {
         bool ok = (a->kind == b->kind) && (a->kind != TK::Enum || sameType(a, b));
         if (!ok) errorAt(at, QStringLiteral("Type mismatch"));
-        int slot = 0;
-        int64_t k = 0;
-        if (a->kind == TK::Integer && localAndConstant(l, r, slot, k)) return cmpNode<IntCmpLocalConst>(op, slot, k);
-        return cmpNode<IntCmp>(op, std::move(l), std::move(r));
+        return intCmp(op, std::move(l), std::move(r));
     }
     if (!a->isNumeric() || !b->isNumeric()) errorAt(at, QStringLiteral("Type mismatch"));
     bool ints = a->kind == TK::Integer && b->kind == TK::Integer;
     if (ints && op != Op::Div) {
-        int slot = 0;
-        int64_t k = 0;
-        if (isCmp(op) && localAndConstant(l, r, slot, k)) return cmpNode<IntCmpLocalConst>(op, slot, k);
-        if (isCmp(op)) return cmpNode<IntCmp>(op, std::move(l), std::move(r));
+        if (isCmp(op)) return intCmp(op, std::move(l), std::move(r));
         Type* rt = (a->ik == IntKind::Int64 || b->ik == IntKind::Int64) ? &T().Int64 : &T().Integer;
         return intBin(op, std::move(l), std::move(r), rt);
     }

@@ -182,6 +182,8 @@ private:
     template <template <Op> class N, class... A>
     ExprP cmpNode(Op op, A&&... a);
     ExprP intBin(Op op, ExprP l, ExprP r, Type* t);
+    ExprP intCmp(Op op, ExprP l, ExprP r);
+    StmtP assignInt(ExprP target, ExprP value, IntKind ik);
 
     static bool isCmp(Op op) { return op == Op::Eq || op == Op::Ne || op == Op::Lt || op == Op::Le || op == Op::Gt || op == Op::Ge; }
 

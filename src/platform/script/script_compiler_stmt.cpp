@@ -30,6 +30,29 @@ StmtP Compiler::parseStatementList(const char* end1, const char* end2, const cha
     return block;
 }
 
+namespace {
+template <Opd T>
+StmtP assignIntTo(ExprP target, ExprP value, IntKind ik)
+{
+    switch (OperandMode(*value)) {
+    case Opd::Local: return std::make_unique<AssignInt<T, Opd::Local>>(std::move(target), std::move(value), ik);
+    case Opd::Global: return std::make_unique<AssignInt<T, Opd::Global>>(std::move(target), std::move(value), ik);
+    case Opd::Const: return std::make_unique<AssignInt<T, Opd::Const>>(std::move(target), std::move(value), ik);
+    default: return std::make_unique<AssignInt<T, Opd::Node>>(std::move(target), std::move(value), ik);
+    }
+}
+}  // namespace
+
+// An ordinal assignment for the modes of its variable and its value.
+StmtP Compiler::assignInt(ExprP target, ExprP value, IntKind ik)
+{
+    switch (OperandMode(*target)) {
+    case Opd::Local: return assignIntTo<Opd::Local>(std::move(target), std::move(value), ik);
+    case Opd::Global: return assignIntTo<Opd::Global>(std::move(target), std::move(value), ik);
+    default: return assignIntTo<Opd::Node>(std::move(target), std::move(value), ik);
+    }
+}
+
 StmtP Compiler::assignment(Desig d, const SrcPos& at)
 {
     SrcPos vpos = here();
@@ -70,18 +93,7 @@ StmtP Compiler::assignment(Desig d, const SrcPos& at)
     switch (t->kind) {
     case TK::Integer: case TK::Enum: case TK::Char: case TK::Boolean: {
         const IntKind ik = t->kind == TK::Integer ? t->ik : IntKind::Int64;
-        if (auto* local = dynamic_cast<VarNode<LocalLoc>*>(target.get())) {
-            auto s = std::make_unique<AssignIntLocal>();
-            s->idx = local->loc.idx;
-            s->ik = ik;
-            s->value = std::move(value);
-            s->pos = at;
-            return s;
-        }
-        auto s = std::make_unique<AssignInt>();
-        s->ik = ik;
-        s->target = std::move(target);
-        s->value = std::move(value);
+        StmtP s = assignInt(std::move(target), std::move(value), ik);
         s->pos = at;
         return s;
     }

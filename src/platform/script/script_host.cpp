@@ -270,6 +270,9 @@ const QList<QString> ScriptRegistry::classNames() const
 bool ScriptHostObject::getProperty(const ScriptProperty&, const QVariantList&, QVariant&) { return false; }
 bool ScriptHostObject::setProperty(const ScriptProperty&, const QVariantList&, const QVariant&) { return false; }
 bool ScriptHostObject::callMethod(const ScriptMethod&, QVariantList&, QVariant&) { return false; }
+bool ScriptHostObject::getFloat(const ScriptProperty&, double&) { return false; }
+bool ScriptHostObject::getOrdinal(const ScriptProperty&, qint64&) { return false; }
+bool ScriptHostObject::callForObject(const ScriptMethod&, QVariantList&, ScriptObjectRef&) { return false; }
 
 // ---------------------------------------------------------------- TStrings
 

@@ -143,6 +143,15 @@ public:
     // `args` holds one value per declared parameter (defaults filled in); var
     // and out parameters are written back from it after the call.
     virtual bool callMethod(const ScriptMethod& method, QVariantList& args, QVariant& result);
+    // Typed answers without a QVariant, for the members a script reads once
+    // per record in a loop (a field's AsFloat, a data set's Eof, FieldByName).
+    // The engine asks these first: getFloat for a property of a float type,
+    // getOrdinal for one of an ordinal type or Boolean (not indexed), and
+    // callForObject for a method whose result is an object. An object that
+    // returns false is asked again through getProperty or callMethod.
+    virtual bool getFloat(const ScriptProperty& property, double& value);
+    virtual bool getOrdinal(const ScriptProperty& property, qint64& value);
+    virtual bool callForObject(const ScriptMethod& method, QVariantList& args, ScriptObjectRef& result);
     // Free/Destroy called by the script. Objects the script created release
     // what they hold; host-owned objects ignore it.
     virtual void free() {}

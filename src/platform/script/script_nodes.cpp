@@ -416,6 +416,43 @@ void CallBuiltin::eval(Exec& x, Value& out)
     if (out.tag == VT::Str) x.charge(StringBytes(out.s.size()));
 }
 
+ConstDivisor::ConstDivisor(int64_t divisor) : d(divisor)
+{
+    if (divisor == INT64_MIN || (divisor >= -1 && divisor <= 1))
+        return;
+    // The magic number of a signed division (Hacker's Delight, 10-1): the
+    // smallest shift p with 2^p / |d| close enough to an integer.
+    const uint64_t two63 = uint64_t(1) << 63;
+    const uint64_t ad = divisor < 0 ? uint64_t(0) - uint64_t(divisor) : uint64_t(divisor);
+    const uint64_t t = two63 + (uint64_t(divisor) >> 63);
+    const uint64_t anc = t - 1 - t % ad;
+    int p = 63;
+    uint64_t q1 = two63 / anc, r1 = two63 - q1 * anc;
+    uint64_t q2 = two63 / ad, r2 = two63 - q2 * ad;
+    uint64_t delta = 0;
+    do {
+        ++p;
+        q1 *= 2;
+        r1 *= 2;
+        if (r1 >= anc) {
+            ++q1;
+            r1 -= anc;
+        }
+        q2 *= 2;
+        r2 *= 2;
+        if (r2 >= ad) {
+            ++q2;
+            r2 -= ad;
+        }
+        delta = ad - r2;
+    } while (q1 < delta || (q1 == delta && r1 == 0));
+    magic = int64_t(q2 + 1);
+    if (divisor < 0)
+        magic = int64_t(uint64_t(0) - uint64_t(magic));
+    shift = p - 64;
+    plain = false;
+}
+
 // A text a host call returns becomes the script's.
 static void chargeResult(Exec& x, const Value& out)
 {
@@ -543,6 +580,19 @@ void MethodCall::eval(Exec& x, Value& out)
     HostTarget o(x, *obj);
     HostArgs ha(x, args, storage);
     QVariantList& qa = ha.values();
+    if (type->kind == TK::Class) {
+        // An object result straight from the host when it offers it.
+        ScriptObjectRef r;
+        const bool answered = hostCall([&] { return o->callForObject(*m, qa, r); });
+        x.afterHostCall();
+        if (answered) {
+            ha.writeBack(args);
+            out.clear();
+            out.tag = VT::Obj;
+            out.o = std::move(r);
+            return;
+        }
+    }
     QVariant res;
     bool ok = hostCall([&] { return o->callMethod(*m, qa, res); });
     x.afterHostCall();
@@ -599,6 +649,71 @@ void ObjIntrinsic::eval(Exec& x, Value& out)
 void PropGet::eval(Exec& x, Value& out)
 {
     HostTarget o(x, *obj);
+    if (index.empty()) {
+        if (type->kind == TK::Float) {
+            double d = 0;
+            if (readFloat(x, o, d)) {
+                out.clear();
+                out.tag = VT::Float;
+                out.d = d;
+                return;
+            }
+        } else if (type->isOrdinal()) {
+            int64_t n = 0;
+            if (readOrdinal(x, o, n)) {
+                out.clear();
+                out.tag = type->kind == TK::Boolean ? VT::Bool : VT::Int;
+                out.i = n;
+                return;
+            }
+        }
+    }
+    read(x, o, out);
+}
+
+bool PropGet::readFloat(Exec& x, HostTarget& o, double& d)
+{
+    const bool answered = hostCall([&] { return o->getFloat(*p, d); });
+    x.afterHostCall();
+    if (!answered) return false;
+    // Narrowed as a value the host gives through a QVariant is.
+    if (type->fk == FloatKind::Currency) d = std::round(d * 10000.0) / 10000.0;
+    else if (type->fk == FloatKind::Single) d = double(float(d));
+    return true;
+}
+
+bool PropGet::readOrdinal(Exec& x, HostTarget& o, int64_t& n)
+{
+    qint64 v = 0;
+    const bool answered = hostCall([&] { return o->getOrdinal(*p, v); });
+    x.afterHostCall();
+    if (!answered) return false;
+    n = type->kind == TK::Integer ? TruncInt(type->ik, v) : type->kind == TK::Boolean ? int64_t(v != 0) : v;
+    return true;
+}
+
+double PropGet::evalFloat(Exec& x)
+{
+    HostTarget o(x, *obj);
+    double d = 0;
+    if (type->kind == TK::Float && index.empty() && readFloat(x, o, d)) return d;
+    Value v;
+    read(x, o, v);
+    return ToFloat(v);
+}
+
+int64_t PropGet::evalInt(Exec& x)
+{
+    HostTarget o(x, *obj);
+    int64_t n = 0;
+    if (type->isOrdinal() && index.empty() && readOrdinal(x, o, n)) return n;
+    Value v;
+    read(x, o, v);
+    return type->kind == TK::Boolean ? int64_t(v.i != 0) : ToInt(v);
+}
+
+void PropGet::read(Exec& x, HostTarget& o, Value& out)
+{
     HostArgs ha(x, index, storage);
     const QVariantList& qa = ha.values();
     QVariant res;

@@ -7,6 +7,7 @@
 #include "platform/script/script_value.h"
 
 #include <cmath>
+#include <type_traits>
 
 namespace script {
 
@@ -14,7 +15,12 @@ namespace script {
 
 struct ConstNode : Expr {
     Value v;
-    ConstNode(Type* t, Value val) : v(std::move(val)) { type = t; }
+    ConstNode(Type* t, Value val) : v(std::move(val))
+    {
+        type = t;
+        leaf = Leaf::Const;
+        leafInt = v.i;
+    }
     void eval(Exec&, Value& out) override { CopyInto(type, v, out); }
     int64_t evalInt(Exec&) override { return v.i; }
     double evalFloat(Exec&) override { return v.tag == VT::Float || v.tag == VT::Currency || v.tag == VT::Date ? v.d : double(v.i); }
@@ -40,7 +46,17 @@ struct OuterRefLoc {
 template <class Loc>
 struct VarNode : Expr {
     Loc loc;
-    VarNode(Type* t, Loc l) : loc(l) { type = t; }
+    VarNode(Type* t, Loc l) : loc(l)
+    {
+        type = t;
+        if constexpr (std::is_same_v<Loc, LocalLoc>) {
+            leaf = Leaf::Local;
+            leafSlot = l.idx;
+        } else if constexpr (std::is_same_v<Loc, GlobalLoc>) {
+            leaf = Leaf::Global;
+            leafSlot = l.idx;
+        }
+    }
     Value* ref(Exec& x) override { return loc.get(x); }
     bool addressable() const override { return true; }
     void eval(Exec& x, Value& out) override { CopyInto(type, *loc.get(x), out); }
@@ -64,8 +80,8 @@ struct ExternNode : Expr {
 struct IntToFloat : Expr {
     ExprP a;
     IntToFloat(ExprP e) : a(std::move(e)) { type = &T().Extended; pos = a->pos; }
-    void eval(Exec& x, Value& out) override { out.clear(); out.tag = VT::Float; out.d = double(a->evalInt(x)); }
-    double evalFloat(Exec& x) override { return double(a->evalInt(x)); }
+    void eval(Exec& x, Value& out) override { out.clear(); out.tag = VT::Float; out.d = double(IntOf(*a, x)); }
+    double evalFloat(Exec& x) override { return double(IntOf(*a, x)); }
     bool isConst() const override { return a->isConst(); }
 };
 struct CharToStr : Expr {
@@ -153,36 +169,102 @@ inline int64_t IntOp(int64_t l, int64_t r, const Type* type)
         return 0;
 }
 
-template <Op op>
+// How a node reads an integer operand: through the operand's own node, or
+// in place (a variable's slot of the running routine or of the program, a
+// constant). The compiler picks the node for its operands' modes, so an
+// operation on plain variables and constants runs without a call or a test.
+enum class Opd : uint8_t { Node, Local, Global, Const };
+inline Opd OperandMode(const Expr& e)
+{
+    switch (e.leaf) {
+    case Expr::Leaf::Local: return Opd::Local;
+    case Expr::Leaf::Global: return Opd::Global;
+    case Expr::Leaf::Const: return Opd::Const;
+    default: return Opd::Node;
+    }
+}
+// The slot or the value an operand is read from in place.
+inline int64_t OperandAt(const Expr& e) { return e.leaf == Expr::Leaf::Const ? e.leafInt : e.leafSlot; }
+template <Opd K>
+[[gnu::always_inline]] inline int64_t ReadInt(Expr& e, int64_t at, Exec& x)
+{
+    if constexpr (K == Opd::Local) return x.frame->vars[at].i;
+    else if constexpr (K == Opd::Global) return x.globals[at].i;
+    else if constexpr (K == Opd::Const) return at;
+    else return e.evalInt(x);
+}
+template <Opd K>
+[[gnu::always_inline]] inline Value* RefAt(Expr& e, int64_t at, Exec& x)
+{
+    if constexpr (K == Opd::Local) return &x.frame->vars[at];
+    else if constexpr (K == Opd::Global) return &x.globals[at];
+    else return e.ref(x);
+}
+
+// Division by a number the text gives (X div 7, X mod 1000003): a
+// multiplication by the divisor's reciprocal and shifts instead of a division
+// (as compilers divide by constants), with the quotient truncated and the
+// remainder taking the sign of the dividend like a division's. Divisors of
+// 0, 1, -1 and the smallest Int64 are divided plainly.
+struct ConstDivisor {
+    int64_t d = 0;
+    int64_t magic = 0;
+    int shift = 0;
+    bool plain = true;
+    explicit ConstDivisor(int64_t divisor);
+    int64_t quotient(int64_t n) const
+    {
+        int64_t q = int64_t((__int128(magic) * n) >> 64);
+        if (d > 0 && magic < 0) q = int64_t(uint64_t(q) + uint64_t(n));
+        else if (d < 0 && magic > 0) q = int64_t(uint64_t(q) - uint64_t(n));
+        q >>= shift;
+        return q + int64_t(uint64_t(q) >> 63);
+    }
+    int64_t remainder(int64_t n) const { return int64_t(uint64_t(n) - uint64_t(quotient(n)) * uint64_t(d)); }
+};
+struct NoDivisor {
+    explicit NoDivisor(int64_t) {}
+};
+
+// An integer operation of two values (`type` the result's type), its
+// operands read as their modes say.
+template <Op op, Opd A = Opd::Node, Opd B = Opd::Node>
 struct IntBin : Expr {
+    static constexpr bool kByConstant = (op == Op::Mod || op == Op::IDiv) && B == Opd::Const;
     ExprP a, b;
-    IntBin(ExprP l, ExprP r, Type* t) : a(std::move(l)), b(std::move(r)) { type = t; }
+    int64_t atA, atB;
+    [[no_unique_address]] std::conditional_t<kByConstant, ConstDivisor, NoDivisor> divisor;
+    IntBin(ExprP l, ExprP r, Type* t)
+        : a(std::move(l)), b(std::move(r)), atA(OperandAt(*a)), atB(OperandAt(*b)), divisor(atB)
+    {
+        type = t;
+    }
     int64_t evalInt(Exec& x) override {
-        int64_t l = a->evalInt(x), r = b->evalInt(x);
-        return IntOp<op>(l, r, type);
+        const int64_t l = ReadInt<A>(*a, atA, x);
+        if constexpr (kByConstant) {
+            if (divisor.plain) return IntOp<op>(l, atB, type);
+            if constexpr (op == Op::IDiv) return divisor.quotient(l);
+            else return divisor.remainder(l);
+        } else {
+            return IntOp<op>(l, ReadInt<B>(*b, atB, x), type);
+        }
     }
     void eval(Exec& x, Value& out) override { out.clear(); out.tag = VT::Int; out.i = evalInt(x); }
     bool isConst() const override { return a->isConst() && b->isConst(); }
 };
 
-// The same with a local variable and a constant (N - 1): both read here,
-// without a call for each.
-template <Op op>
-struct IntBinLocalConst : Expr {
-    int idx;
-    int64_t k;
-    IntBinLocalConst(int local, int64_t constant, Type* t) : idx(local), k(constant) { type = t; }
-    int64_t evalInt(Exec& x) override { return IntOp<op>(x.frame->vars[idx].i, k, type); }
-    void eval(Exec& x, Value& out) override { out.clear(); out.tag = VT::Int; out.i = evalInt(x); }
-};
-
-template <Op op>
+// A comparison of two ordinals (`t` is ignored: the result is a Boolean).
+template <Op op, Opd A = Opd::Node, Opd B = Opd::Node>
 struct IntCmp : Expr {
     ExprP a, b;
-    IntCmp(ExprP l, ExprP r) : a(std::move(l)), b(std::move(r)) { type = &T().Boolean; }
+    int64_t atA, atB;
+    IntCmp(ExprP l, ExprP r, Type* = nullptr) : a(std::move(l)), b(std::move(r)), atA(OperandAt(*a)), atB(OperandAt(*b))
+    {
+        type = &T().Boolean;
+    }
     int64_t evalInt(Exec& x) override { return evalBool(x); }
     bool evalBool(Exec& x) override {
-        int64_t l = a->evalInt(x), r = b->evalInt(x);
+        const int64_t l = ReadInt<A>(*a, atA, x), r = ReadInt<B>(*b, atB, x);
         if constexpr (op == Op::Eq) return l == r;
         else if constexpr (op == Op::Ne) return l != r;
         else if constexpr (op == Op::Lt) return l < r;
@@ -194,31 +276,34 @@ struct IntCmp : Expr {
     bool isConst() const override { return a->isConst() && b->isConst(); }
 };
 
-// The same with a local variable and a constant (N < 2).
-template <Op op>
-struct IntCmpLocalConst : Expr {
-    int idx;
-    int64_t k;
-    IntCmpLocalConst(int local, int64_t constant) : idx(local), k(constant) { type = &T().Boolean; }
-    int64_t evalInt(Exec& x) override { return evalBool(x); }
-    bool evalBool(Exec& x) override {
-        const int64_t l = x.frame->vars[idx].i;
-        if constexpr (op == Op::Eq) return l == k;
-        else if constexpr (op == Op::Ne) return l != k;
-        else if constexpr (op == Op::Lt) return l < k;
-        else if constexpr (op == Op::Le) return l <= k;
-        else if constexpr (op == Op::Gt) return l > k;
-        else return l >= k;
+// The node of `op` for the modes of its operands.
+template <template <Op, Opd, Opd> class N, Op op>
+ExprP MakeForModes(ExprP l, ExprP r, Type* t)
+{
+    const Opd ml = OperandMode(*l), mr = OperandMode(*r);
+    auto right = [&](auto left) -> ExprP {
+        constexpr Opd A = decltype(left)::value;
+        switch (mr) {
+        case Opd::Local: return std::make_unique<N<op, A, Opd::Local>>(std::move(l), std::move(r), t);
+        case Opd::Global: return std::make_unique<N<op, A, Opd::Global>>(std::move(l), std::move(r), t);
+        case Opd::Const: return std::make_unique<N<op, A, Opd::Const>>(std::move(l), std::move(r), t);
+        default: return std::make_unique<N<op, A, Opd::Node>>(std::move(l), std::move(r), t);
+        }
+    };
+    switch (ml) {
+    case Opd::Local: return right(std::integral_constant<Opd, Opd::Local>());
+    case Opd::Global: return right(std::integral_constant<Opd, Opd::Global>());
+    case Opd::Const: return right(std::integral_constant<Opd, Opd::Const>());
+    default: return right(std::integral_constant<Opd, Opd::Node>());
     }
-    void eval(Exec& x, Value& out) override { out.clear(); out.tag = VT::Bool; out.i = evalBool(x); }
-};
+}
 
 template <Op op>
 struct FloatBin : Expr {
     ExprP a, b;
     FloatBin(ExprP l, ExprP r) : a(std::move(l)), b(std::move(r)) { type = &T().Extended; }
     double evalFloat(Exec& x) override {
-        double l = a->evalFloat(x), r = b->evalFloat(x);
+        const double l = FloatOf(*a, x), r = FloatOf(*b, x);
         if constexpr (op == Op::Add) return l + r;
         else if constexpr (op == Op::Sub) return l - r;
         else if constexpr (op == Op::Mul) return l * r;
@@ -240,7 +325,7 @@ struct FloatCmp : Expr {
     FloatCmp(ExprP l, ExprP r) : a(std::move(l)), b(std::move(r)) { type = &T().Boolean; }
     int64_t evalInt(Exec& x) override { return evalBool(x); }
     bool evalBool(Exec& x) override {
-        double l = a->evalFloat(x), r = b->evalFloat(x);
+        const double l = FloatOf(*a, x), r = FloatOf(*b, x);
         if constexpr (op == Op::Eq) return l == r;
         else if constexpr (op == Op::Ne) return l != r;
         else if constexpr (op == Op::Lt) return l < r;
@@ -294,7 +379,7 @@ struct BoolAndOr : Expr {
     ExprP a, b;
     bool isAnd;
     BoolAndOr(ExprP l, ExprP r, bool andOp) : a(std::move(l)), b(std::move(r)), isAnd(andOp) { type = &T().Boolean; }
-    bool evalBool(Exec& x) override { return isAnd ? (a->evalBool(x) && b->evalBool(x)) : (a->evalBool(x) || b->evalBool(x)); }
+    bool evalBool(Exec& x) override { return isAnd ? (BoolOf(*a, x) && BoolOf(*b, x)) : (BoolOf(*a, x) || BoolOf(*b, x)); }
     int64_t evalInt(Exec& x) override { return evalBool(x); }
     void eval(Exec& x, Value& out) override { out.clear(); out.tag = VT::Bool; out.i = evalBool(x); }
     bool isConst() const override { return a->isConst() && b->isConst(); }
@@ -310,7 +395,7 @@ struct BoolXor : Expr {
 struct BoolNot : Expr {
     ExprP a;
     BoolNot(ExprP e) : a(std::move(e)) { type = &T().Boolean; }
-    bool evalBool(Exec& x) override { return !a->evalBool(x); }
+    bool evalBool(Exec& x) override { return !BoolOf(*a, x); }
     int64_t evalInt(Exec& x) override { return evalBool(x); }
     void eval(Exec& x, Value& out) override { out.clear(); out.tag = VT::Bool; out.i = evalBool(x); }
     bool isConst() const override { return a->isConst(); }
@@ -319,14 +404,14 @@ struct IntNeg : Expr {
     ExprP a;
     bool isNot;
     IntNeg(ExprP e, bool notOp) : a(std::move(e)), isNot(notOp) { type = a->type; }
-    int64_t evalInt(Exec& x) override { int64_t v = a->evalInt(x); return isNot ? TruncInt(type->ik, ~v) : int64_t(0 - uint64_t(v)); }
+    int64_t evalInt(Exec& x) override { const int64_t v = IntOf(*a, x); return isNot ? TruncInt(type->ik, ~v) : int64_t(0 - uint64_t(v)); }
     void eval(Exec& x, Value& out) override { out.clear(); out.tag = VT::Int; out.i = evalInt(x); }
     bool isConst() const override { return a->isConst(); }
 };
 struct FloatNeg : Expr {
     ExprP a;
     FloatNeg(ExprP e) : a(std::move(e)) { type = &T().Extended; }
-    double evalFloat(Exec& x) override { return -a->evalFloat(x); }
+    double evalFloat(Exec& x) override { return -FloatOf(*a, x); }
     void eval(Exec& x, Value& out) override { out.clear(); out.tag = VT::Float; out.d = evalFloat(x); }
     bool isConst() const override { return a->isConst(); }
 };
@@ -417,9 +502,9 @@ struct FieldNode : Expr {
         return static_cast<RecordData&>(*tmp.h).f[size_t(idx)];
     }
     void eval(Exec& x, Value& out) override { Value t; CopyInto(type, get(x, t), out); }
-    int64_t evalInt(Exec& x) override { Value t; return get(x, t).i; }
-    double evalFloat(Exec& x) override { Value t; return get(x, t).d; }
-    QString evalStr(Exec& x) override { Value t; return get(x, t).s; }
+    int64_t evalInt(Exec& x) override { if (rec->addressable()) return ref(x)->i; Value t; return get(x, t).i; }
+    double evalFloat(Exec& x) override { if (rec->addressable()) return ref(x)->d; Value t; return get(x, t).d; }
+    QString evalStr(Exec& x) override { if (rec->addressable()) return ref(x)->s; Value t; return get(x, t).s; }
 };
 
 struct IndexNode : Expr {
@@ -434,17 +519,17 @@ struct IndexNode : Expr {
             Throw(QStringLiteral("ERangeError"), QStringLiteral("Out of range (%1)").arg(k));
         return d.e[size_t(j)];
     }
-    Value* ref(Exec& x) override { Value* a = arr->ref(x); int64_t k = index->evalInt(x); return &at(*a, k); }
+    Value* ref(Exec& x) override { Value* a = RefOf(*arr, x); const int64_t k = IntOf(*index, x); return &at(*a, k); }
     bool addressable() const override { return arr->addressable(); }
     Value& get(Exec& x, Value& tmp) {
         if (arr->addressable()) return *ref(x);
         arr->eval(x, tmp);
-        return at(tmp, index->evalInt(x));
+        return at(tmp, IntOf(*index, x));
     }
     void eval(Exec& x, Value& out) override { Value t; CopyInto(type, get(x, t), out); }
-    int64_t evalInt(Exec& x) override { Value t; return get(x, t).i; }
-    double evalFloat(Exec& x) override { Value t; return get(x, t).d; }
-    QString evalStr(Exec& x) override { Value t; return get(x, t).s; }
+    int64_t evalInt(Exec& x) override { if (arr->addressable()) return ref(x)->i; Value t; return get(x, t).i; }
+    double evalFloat(Exec& x) override { if (arr->addressable()) return ref(x)->d; Value t; return get(x, t).d; }
+    QString evalStr(Exec& x) override { if (arr->addressable()) return ref(x)->s; Value t; return get(x, t).s; }
 };
 
 // S[I] of a string: a Char, 1-based.
@@ -743,7 +828,15 @@ struct PropGet : Expr {
     HostCallStorage storage;
     PropGet(ExprP o, const ScriptProperty* prop, Type* t) : obj(std::move(o)), p(prop) { type = t; }
     void eval(Exec& x, Value& out) override;
-    bool evalBool(Exec& x) override { Value v; eval(x, v); return v.i != 0; }
+    // A float or ordinal property that is not indexed is asked for its
+    // value without a QVariant first (ScriptHostObject::getFloat, getOrdinal),
+    // whichever way it is read.
+    double evalFloat(Exec& x) override;
+    int64_t evalInt(Exec& x) override;
+    bool evalBool(Exec& x) override { return evalInt(x) != 0; }
+    void read(Exec& x, HostTarget& o, Value& out);
+    bool readFloat(Exec& x, HostTarget& o, double& d);
+    bool readOrdinal(Exec& x, HostTarget& o, int64_t& n);
 };
 
 struct IsNode : Expr {
@@ -789,21 +882,26 @@ struct ExprStmt : Stmt {
     ExprP e;
     void exec(Exec& x) override { x.pos = &pos; Value v; e->eval(x, v); }
 };
+// An ordinal value into a variable, both read and written as their modes
+// say (T: Node, Local or Global).
+template <Opd T, Opd V>
 struct AssignInt : Stmt {
     ExprP target, value;
+    int64_t atT, atV;
     IntKind ik;
-    void exec(Exec& x) override { x.pos = &pos; int64_t v = value->evalInt(x); target->ref(x)->i = TruncInt(ik, v); }
-};
-// The same into a local variable, written in place.
-struct AssignIntLocal : Stmt {
-    int idx;
-    ExprP value;
-    IntKind ik;
-    void exec(Exec& x) override { x.pos = &pos; int64_t v = value->evalInt(x); x.frame->vars[idx].i = TruncInt(ik, v); }
+    AssignInt(ExprP t, ExprP v, IntKind k)
+        : target(std::move(t)), value(std::move(v)), atT(OperandAt(*target)), atV(OperandAt(*value)), ik(k)
+    {
+    }
+    void exec(Exec& x) override {
+        x.pos = &pos;
+        const int64_t v = ReadInt<V>(*value, atV, x);
+        RefAt<T>(*target, atT, x)->i = TruncInt(ik, v);
+    }
 };
 struct AssignFloat : Stmt {
     ExprP target, value;
-    void exec(Exec& x) override { x.pos = &pos; double v = value->evalFloat(x); target->ref(x)->d = v; }
+    void exec(Exec& x) override { x.pos = &pos; const double v = FloatOf(*value, x); RefOf(*target, x)->d = v; }
 };
 struct AssignStr : Stmt {
     ExprP target, value;
@@ -869,7 +967,7 @@ struct IfStmt : Stmt {
     StmtP then, els;
     void exec(Exec& x) override {
         x.pos = &pos;
-        if (cond->evalBool(x)) { if (then) then->exec(x); }
+        if (BoolOf(*cond, x)) { if (then) then->exec(x); }
         else if (els) els->exec(x);
     }
 };
@@ -879,7 +977,7 @@ struct WhileStmt : Stmt {
     void exec(Exec& x) override {
         for (;;) {
             x.pos = &pos;
-            if (!cond->evalBool(x)) break;
+            if (!BoolOf(*cond, x)) break;
             x.step();
             if (body) {
                 body->exec(x);
@@ -905,7 +1003,7 @@ struct RepeatStmt : Stmt {
                 else return;
             }
             x.pos = &pos;
-            if (cond->evalBool(x)) break;
+            if (BoolOf(*cond, x)) break;
         }
     }
 };
@@ -916,10 +1014,19 @@ struct ForStmt : Stmt {
     StmtP body;
     void exec(Exec& x) override {
         x.pos = &pos;
-        int64_t a = from->evalInt(x), b = to->evalInt(x);
-        if (down ? a < b : a > b) return;
-        for (int64_t v = a;; down ? --v : ++v) {
-            var->ref(x)->i = v;
+        const int64_t a = IntOf(*from, x), b = IntOf(*to, x);
+        if (down) {
+            if (a >= b) run<true>(x, a, b);
+        } else if (a <= b) {
+            run<false>(x, a, b);
+        }
+    }
+    template <bool Down>
+    void run(Exec& x, int64_t a, int64_t b) {
+        // A plain variable keeps its place for the whole loop.
+        Value* const fixed = var->leaf == Expr::Leaf::Local || var->leaf == Expr::Leaf::Global ? RefOf(*var, x) : nullptr;
+        for (int64_t v = a;; Down ? --v : ++v) {
+            (fixed ? fixed : var->ref(x))->i = v;
             x.step();
             if (body) {
                 body->exec(x);

@@ -262,8 +262,15 @@ struct Exec {
 // Expressions. Each node implements the evaluation of its static type; the
 // others convert through eval().
 struct Expr {
+    // A plain variable of the running routine or of the program, or an
+    // ordinal constant: the nodes around it read it where it stands instead
+    // of calling it (IntOf, FloatOf, RefOf).
+    enum class Leaf : uint8_t { None, Local, Global, Const };
     Type* type = nullptr;
     SrcPos pos;
+    Leaf leaf = Leaf::None;
+    int leafSlot = 0;      // Local, Global: the variable's slot
+    int64_t leafInt = 0;   // Const: the ordinal value
     virtual ~Expr() = default;
     virtual void eval(Exec& x, Value& out) = 0;
     virtual int64_t evalInt(Exec& x);
@@ -276,6 +283,44 @@ struct Expr {
     virtual bool isConst() const { return false; }
 };
 using ExprP = std::unique_ptr<Expr>;
+
+// The value of an expression of an ordinal (or Boolean) type, a float type,
+// and the storage of an addressable one: a leaf is read in place, any other
+// expression is evaluated through its node.
+[[gnu::always_inline]] inline int64_t IntOf(Expr& e, Exec& x)
+{
+    switch (e.leaf) {
+    case Expr::Leaf::Local: return x.frame->vars[e.leafSlot].i;
+    case Expr::Leaf::Global: return x.globals[e.leafSlot].i;
+    case Expr::Leaf::Const: return e.leafInt;
+    default: return e.evalInt(x);
+    }
+}
+[[gnu::always_inline]] inline bool BoolOf(Expr& e, Exec& x)
+{
+    switch (e.leaf) {
+    case Expr::Leaf::Local: return x.frame->vars[e.leafSlot].i != 0;
+    case Expr::Leaf::Global: return x.globals[e.leafSlot].i != 0;
+    case Expr::Leaf::Const: return e.leafInt != 0;
+    default: return e.evalBool(x);
+    }
+}
+[[gnu::always_inline]] inline double FloatOf(Expr& e, Exec& x)
+{
+    switch (e.leaf) {
+    case Expr::Leaf::Local: return x.frame->vars[e.leafSlot].d;
+    case Expr::Leaf::Global: return x.globals[e.leafSlot].d;
+    default: return e.evalFloat(x);
+    }
+}
+[[gnu::always_inline]] inline Value* RefOf(Expr& e, Exec& x)
+{
+    switch (e.leaf) {
+    case Expr::Leaf::Local: return &x.frame->vars[e.leafSlot];
+    case Expr::Leaf::Global: return &x.globals[e.leafSlot];
+    default: return e.ref(x);
+    }
+}
 
 struct Stmt {
     SrcPos pos;
@@ -346,6 +391,9 @@ void CopyInto(Type* t, const Value& src, Value& dst); // assignment with value s
 std::shared_ptr<Heap> CloneHeap(Type* t, const std::shared_ptr<Heap>& h);
 inline int64_t TruncInt(IntKind k, int64_t v)
 {
+    // Integer and Int64 first: nearly every variable is one.
+    if (k == IntKind::Int32) return int32_t(v);
+    if (k == IntKind::Int64) return v;
     switch (k) {
     case IntKind::Int32: return int32_t(v);
     case IntKind::Int64: return v;

@@ -2,6 +2,7 @@
 
 #include <QDesktopServices>
 #include <QFileInfo>
+#include <QMimeDatabase>
 #include <QProcess>
 #include <QUrl>
 
@@ -80,11 +81,57 @@ bool StartProgram(const QString& command, const QString& workingFolder)
     return StartProgramWithArguments(program, pieces, workingFolder);
 }
 
+namespace {
+// Kinds of files the desktop runs (or installs, which runs their code) when
+// asked to open them, by the MIME type it gives them; scripts of every
+// language are kinds of "application/x-executable".
+bool isRunnableType(const QMimeType& type)
+{
+    static const char* const kinds[] = {
+        "application/x-executable",    "application/x-sharedlib",      "application/x-desktop",
+        "application/x-ms-dos-executable", "application/x-msdownload", "application/x-msi",
+        "application/x-ms-shortcut",   "application/vnd.debian.binary-package", "application/x-rpm",
+        "application/vnd.flatpak.ref", "application/vnd.flatpak.repo", "application/vnd.flatpak",
+        "application/x-java-jnlp-file", "application/x-java-archive",  "application/vnd.appimage",
+        "application/x-shellscript",   "application/x-php",            "text/vbscript",
+        "text/x-python",               "text/x-python3",               "application/x-perl",
+    };
+    if (!type.isValid())
+        return false;
+    for (const char* kind : kinds)
+        if (type.inherits(QString::fromLatin1(kind)))
+            return true;
+    return false;
+}
+
+// Script kinds that run where their interpreter is set up to open them but
+// that the MIME database may know only as text.
+bool isWindowsScriptName(const QString& fileName)
+{
+    static const QStringList suffixes = {QStringLiteral("pyw"), QStringLiteral("bat"), QStringLiteral("cmd"),
+                                         QStringLiteral("ps1"), QStringLiteral("com"), QStringLiteral("scr"),
+                                         QStringLiteral("wsf"), QStringLiteral("hta"), QStringLiteral("cpl")};
+    return suffixes.contains(QFileInfo(fileName).suffix().toLower());
+}
+}  // namespace
+
 bool IsRunnableFile(const QString& path)
 {
     const QFileInfo info(path);
-    static const QStringList kinds = {"desktop", "sh",  "bash", "csh", "ksh", "zsh", "py",  "pl",  "rb",
-                                      "php",     "jar", "run",  "bin", "appimage", "exe", "com", "bat", "cmd",
-                                      "vbs",     "js",  "msi",  "ps1", "deb", "rpm"};
-    return (info.isFile() && info.isExecutable()) || kinds.contains(info.suffix().toLower());
+    if (!info.exists())
+        return false;
+    if (info.isDir())
+        return false;
+    if (info.isExecutable())
+        return true;
+    // The type by content and name, and by the name alone: also as the name
+    // reads without trailing dots and blanks, which some systems drop.
+    static const QMimeDatabase mimes;
+    QString name = info.fileName();
+    while (!name.isEmpty() && (name.endsWith(QLatin1Char('.')) || name.endsWith(QLatin1Char(' '))))
+        name.chop(1);
+    return isRunnableType(mimes.mimeTypeForFile(info)) ||
+           isRunnableType(mimes.mimeTypeForFile(info.fileName(), QMimeDatabase::MatchExtension)) ||
+           isRunnableType(mimes.mimeTypeForFile(name, QMimeDatabase::MatchExtension)) ||
+           isWindowsScriptName(name);
 }

@@ -3,12 +3,50 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLibrary>
+#include <QOpenGLContext>
 #include <QVBoxLayout>
 #include <unistd.h>
 
+// Qt's GUI library keeps the context every other shares through this
+// function; it makes one itself when Qt::AA_ShareOpenGLContexts is set before
+// the application object exists.
+Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext* context);
+
 namespace {
+// The web engine draws with OpenGL contexts shared with the widgets'. The
+// context they share is made here, before the engine is loaded, instead of
+// with the application object: making it loads the system's OpenGL driver
+// (on a display without a graphics card a software renderer), which a
+// session that shows no web page never needs.
+void ensureSharedOpenGLContext()
+{
+    if (QOpenGLContext::globalShareContext() || !qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return;
+    auto* context = new QOpenGLContext(QCoreApplication::instance());
+    context->setFormat(QSurfaceFormat::defaultFormat());
+    if (!context->create()) {
+        // No OpenGL here (offscreen): the engine draws without it.
+        delete context;
+        return;
+    }
+    qt_gl_set_global_share_context(context);
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+}
+
+qint64 monotonicMs()
+{
+    static const QElapsedTimer clock = [] {
+        QElapsedTimer t;
+        t.start();
+        return t;
+    }();
+    return clock.elapsed();
+}
+
 bool hasScheme(const QUrl& url, std::initializer_list<const char*> schemes)
 {
     const QString s = url.scheme().toLower();
@@ -89,6 +127,7 @@ std::unique_ptr<WebEngineView> CreateWebEngineView(QWidget* parent, QString* why
     static bool tried = false;
     if (!tried) {
         tried = true;
+        ensureSharedOpenGLContext();
         const QString name = QStringLiteral("libqelor_webengine.so");
         QStringList places{QDir(QCoreApplication::applicationDirPath()).filePath(name)};
 #ifdef QELOR_MODULE_DIR
@@ -147,6 +186,7 @@ bool TWebBrowser::ensureView()
     view_->acceptNavigation = [this](const QUrl& url, bool isMainFrame, bool linkClicked) {
         return acceptNavigation(url, isMainFrame, linkClicked);
     };
+    view_->userActivated = [this] { gesture_.noteActivation(monotonicMs()); };
     view_->urlChanged = [this](const QUrl& url) {
         if (!cleared_ && !url.isEmpty() && !isEngineInternal(url))
             location_ = url.toString();
@@ -185,8 +225,11 @@ bool TWebBrowser::askBeforeNavigate(const QString& address)
 bool TWebBrowser::acceptNavigation(const QUrl& url, bool isMainFrame, bool linkClicked)
 {
     // Only a click in the pane's own page counts as the user's: a frame's
-    // page is not known here, so whatever happens inside a frame is the page's.
-    origin_.kind = linkClicked && isMainFrame ? WebNavigationOrigin::LinkClicked : WebNavigationOrigin::Page;
+    // page is not known here, so whatever happens inside a frame is the page's;
+    // and only a click that follows the user's own input, never one a script
+    // made.
+    const bool byUser = linkClicked && isMainFrame && gesture_.takeFor(monotonicMs());
+    origin_.kind = byUser ? WebNavigationOrigin::LinkClicked : WebNavigationOrigin::Page;
     origin_.page = view_ ? view_->url() : QUrl();
     WebNavigation navigation(url);
     if (isMainFrame && !askedUrl_.isEmpty()) {

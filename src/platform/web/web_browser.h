@@ -76,6 +76,33 @@ struct WebNavigationOrigin {
     QUrl page;  // the page shown when the navigation started; empty: none
 };
 
+// Tells a link navigation the user caused from one a page's script caused:
+// the engine reports a script's navigation after the page has loaded as a
+// link click too. A click counts only when the user's own press and release
+// (or Enter) on the page came shortly before it, and for one navigation.
+class UserGestureGate {
+public:
+    // The user activated something on the page at `ms` (a monotonic clock).
+    void noteActivation(qint64 ms)
+    {
+        lastMs_ = ms;
+        armed_ = true;
+    }
+    // Whether a link navigation at `ms` follows the user's activation; it is
+    // used up by the answer.
+    bool takeFor(qint64 ms)
+    {
+        const bool yes = armed_ && ms >= lastMs_ && ms - lastMs_ <= kWindowMs;
+        armed_ = false;
+        return yes;
+    }
+    static constexpr qint64 kWindowMs = 1500;
+
+private:
+    qint64 lastMs_ = 0;
+    bool armed_ = false;
+};
+
 class TWebBrowser : public QWidget {
     Q_OBJECT
 
@@ -145,4 +172,5 @@ private:
     QUrl askedUrl_;
     WebNavigationOrigin origin_;
     QString pageText_;
+    UserGestureGate gesture_;
 };

@@ -34,6 +34,10 @@ public:
     // the main frame's and whether the user clicked a link; false stops it.
     std::function<bool(const QUrl& url, bool isMainFrame, bool linkClicked)> acceptNavigation;
     std::function<void(const QUrl& url)> urlChanged;
+    // The user pressed and released a mouse button on the page, or pressed
+    // Enter or the space bar in it: a link navigation that follows may be
+    // theirs. Scripts cannot cause this.
+    std::function<void()> userActivated;
     // A load ended: loaded, or the engine shows its error page for it.
     std::function<void()> loadCompleted;
 };

@@ -26,6 +26,7 @@ namespace {
 
 std::unique_ptr<TDBChart> makeChart()
 {
+    RegisterChartClasses();
     std::unique_ptr<TDBChart> chart(static_cast<TDBChart*>(CreateComponent(QStringLiteral("TDBChart"), nullptr)));
     chart->SetName(QStringLiteral("DBChart"));
     return chart;

@@ -177,6 +177,38 @@ TEST(ComponentModel, RegistryAndPropertyTables)
         EXPECT_TRUE(FindClassInfo(cls) && FindClassInfo(cls)->IsComponent) << cls;
 }
 
+// Sizes, positions and counts far beyond any screen are cut when a design
+// sets them, so building windows from them cannot overflow; a stream that
+// holds them reads the cut values.
+TEST(ComponentModel, StoredGeometryIsKeptWithinASaneRange)
+{
+    RegisterStreamClass("TPanel");
+    RegisterStreamClass("TDBCtrlGrid");
+    const struct {
+        const char* cls;
+        const char* prop;
+        qlonglong stored;
+        int read;
+    } cases[] = {
+        {"TPanel", "Left", 2147483647, 1000000},
+        {"TPanel", "Width", -2147483647 - 1, -1000000},
+        {"TPanel", "Top", 120, 120},
+        {"TPanel", "Font.Height", -2147483647 - 1, -1000000},
+        {"TPanel", "Font.Size", 2147483647, 1000000},
+        {"TDBCtrlGrid", "RowCount", 2147483647, 1000},
+        {"TDBCtrlGrid", "ColCount", 3, 3},
+        {"TDBCtrlGrid", "PanelHeight", 2147483647, 1000000},
+        {"TPanel", "Tag", 2147483647, 2147483647},  // not a size: kept
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.cls) + "." + c.prop);
+        std::unique_ptr<TComponent> object(CreateComponent(QString::fromLatin1(c.cls), nullptr));
+        ASSERT_TRUE(object);
+        SetPropValue(object.get(), QString::fromLatin1(c.prop), QVariant(c.stored));
+        EXPECT_EQ(GetPropValue(object.get(), QString::fromLatin1(c.prop)).toLongLong(), qlonglong(c.read));
+    }
+}
+
 TEST(ComponentModel, DeclaredDefaultsDecideWhatIsWritten)
 {
     struct Case {

@@ -139,3 +139,48 @@ TEST_P(DbTest, ALostServerConnectionIsReportedOnceAndTheNextStatementReconnects)
     EXPECT_EQ(qtyOf(admin.get(), 1), 7);
     EXPECT_EQ(qtyOf(conn.get(), 1), 7);
 }
+
+// The server drops the connection around the commit of a new record, so
+// whether the record was kept is not known: the record stays in insert with
+// the number the database gave it, and a retry stores it once, or is refused
+// when the first commit had gone through - never a second copy.
+TEST_P(DbTest, AConnectionLostAroundACommitNeverStoresARecordTwice)
+{
+    if (!isPg())
+        GTEST_SKIP() << "a server connection";
+    createItems();
+    auto admin = secondConnection(connectionString());
+    auto dropOthers = [&] {
+        admin->Execute(QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
+                                      "WHERE datname = current_database() AND pid <> pg_backend_pid()"));
+    };
+    for (const bool committed : {false, true}) {
+        SCOPED_TRACE(committed ? "lost after the commit" : "lost before the commit");
+        admin->Execute(QStringLiteral("DELETE FROM Items"));
+        auto q = openQuery(conn.get(), QStringLiteral("SELECT * FROM Items"));
+        bool drop = true;
+        q->WriteScope = [&](TDataSet*, const std::function<void()>& write, const std::function<void()>& after) {
+            TransactionGuard guard(*conn);
+            write();
+            if (drop && !committed)
+                dropOthers();
+            guard.commit();
+            if (drop && committed) {
+                dropOthers();
+                conn->Execute(QStringLiteral("SELECT 1"));  // the lost connection shows
+            }
+            after();
+        };
+        q->Append();
+        q->FieldByName(QStringLiteral("Name"))->setAsString(QStringLiteral("once"));
+        EXPECT_THROW(q->Post(), EDatabaseError);
+        EXPECT_EQ(q->State(), dsInsert);
+        EXPECT_FALSE(q->FieldByName(QStringLiteral("ID"))->IsNull()) << "the number the database gave";
+        drop = false;
+        if (committed)
+            EXPECT_THROW(q->Post(), EDatabaseError);  // the key is taken by the kept record
+        else
+            EXPECT_NO_THROW(q->Post());
+        EXPECT_EQ(countWhere(QStringLiteral("Name = 'once'")), 1);
+    }
+}

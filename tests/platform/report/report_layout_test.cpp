@@ -326,4 +326,85 @@ TEST(ReportLayout, ShapesDrawInsideTheirBox)
     }
 }
 
+// A printable's background box shows only where it hides something or has a
+// colour of its own: white on a white band with nothing beneath it is left
+// out; over a shape, on a coloured band, in a colour of its own, over a
+// printable of the page itself, it stays.
+TEST(ReportLayout, BackgroundBoxesOnlyWhereTheyShow)
+{
+    const int kWhite = 0xFFFFFF, kYellow = 0x00FFFF;
+    const struct {
+        const char* what;
+        int bandColor;
+        int labelColor;
+        bool shapeBelow;
+        bool pageObject;
+        int boxes;  // fills of the label's box on the page
+    } cases[] = {
+        {"white on a white band", kWhite, kWhite, false, false, 0},
+        {"white over a shape", kWhite, kWhite, true, false, 1},
+        {"white on a yellow band", kYellow, kWhite, false, false, 1},
+        {"yellow on a yellow band", kYellow, kYellow, false, false, 0},
+        {"yellow on a white band", kWhite, kYellow, false, false, 1},
+        {"white over a printable of the page", kWhite, kWhite, false, true, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestReport t;
+        TControl* title = t.band(TQRBandType::rbTitle, 40);
+        SetPropValue(title, QStringLiteral("Color"), c.bandColor);
+        if (c.shapeBelow)
+            TestReport::add(title, "TQRShape", 0, 0, 60, 30);
+        if (c.pageObject)
+            TestReport::label(t.report(), QStringLiteral("page"), 0, 0);
+        TControl* label = TestReport::label(title, QStringLiteral("label"), 10, 5);
+        SetPropValue(label, QStringLiteral("Color"), c.labelColor);
+        t.rep.Prepare();
+        const TReportPage& page = t.rep.Pages().pages[0];
+        const QRectF box = textItems(page, QStringLiteral("label")).at(0)->rect;
+        int boxes = 0;
+        for (const TPageItem& it : page.items)
+            boxes += it.kind == TPageItem::Fill && it.rect == box ? 1 : 0;
+        EXPECT_EQ(boxes, c.boxes);
+    }
+}
+
+// A text is clipped to its box only where it may reach out of it.
+TEST(ReportLayout, TextsAreClippedOnlyWhereTheyMayOverflow)
+{
+    const struct {
+        const char* what;
+        QString text;
+        int width;
+        int alignment;
+        bool wrap, italic;
+        bool clip;
+    } cases[] = {
+        {"a short text", QStringLiteral("short"), 100, 0, false, false, false},
+        // Placed by its width without the blank, so its edge is not known here.
+        {"a trailing blank on the right", QStringLiteral("short "), 100, 1, false, false, true},
+        {"a trailing blank in the middle", QStringLiteral("short "), 100, 2, false, false, true},
+        {"a short text in the middle", QStringLiteral("short"), 100, 2, false, false, false},
+        {"wider than its box", QStringLiteral("a text far wider than its box"), 40, 0, false, false, true},
+        {"wider than its box on the right", QStringLiteral("a text far wider than its box"), 40, 1, false, false, true},
+        {"two lines", QStringLiteral("one\ntwo"), 100, 0, false, false, true},
+        {"wrapping, on one line", QStringLiteral("short"), 100, 0, true, false, false},
+        {"wrapped onto two lines", QStringLiteral("a text far wider than its box"), 40, 0, true, false, true},
+        {"italic", QStringLiteral("short"), 100, 0, false, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestReport t;
+        TControl* label = TestReport::label(t.band(TQRBandType::rbTitle, 40), c.text, 0, 0, c.width);
+        SetPropValue(label, QStringLiteral("Alignment"), c.alignment);
+        SetPropValue(label, QStringLiteral("WordWrap"), c.wrap);
+        if (c.italic)
+            SetPropValue(label, QStringLiteral("Font.Style"), 2);  // fsItalic
+        t.rep.Prepare();
+        const auto items = textItems(t.rep.Pages().pages[0]);
+        ASSERT_EQ(items.size(), 1u);
+        EXPECT_EQ(items[0]->clip, c.clip);
+    }
+}
+
 } // namespace

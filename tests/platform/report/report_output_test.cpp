@@ -136,6 +136,32 @@ TEST(ReportOutput, PicturesAndPdfShowThePages)
     EXPECT_FALSE(error.isEmpty());
 }
 
+// A text drawn without its clip looks as it does with it when it fits; one
+// that overflows its box shows nothing outside it.
+TEST(ReportOutput, TextsLookTheSameWithoutTheirClipAndStayInTheirBox)
+{
+    TestReport t;
+    TControl* title = t.band(TQRBandType::rbTitle, 60);
+    TestReport::label(title, QStringLiteral("fits"), 10, 5, 100);
+    TestReport::label(title, QStringLiteral("overflowing its narrow box"), 10, 30, 30);
+    t.rep.Prepare();
+    TReportPage page = t.rep.Pages().pages[0];
+    const auto texts = textItems(page);
+    ASSERT_EQ(texts.size(), 2u);
+    ASSERT_FALSE(texts[0]->clip);
+    ASSERT_TRUE(texts[1]->clip);
+    const QImage drawn = RenderPageImage(page);
+    TReportPage clipped = page;
+    for (TPageItem& it : clipped.items)
+        it.clip = true;
+    EXPECT_EQ(drawn, RenderPageImage(clipped));
+    // Nothing but white right of the narrow box, on its line.
+    const QRect narrow = texts[1]->rect.toAlignedRect();
+    for (int y = narrow.top(); y <= narrow.bottom(); ++y)
+        for (int x = narrow.right() + 2; x < narrow.right() + 200; ++x)
+            ASSERT_EQ(drawn.pixel(x, y), qRgb(255, 255, 255)) << x << "," << y;
+}
+
 // A PDF print that fails half-way (here the file grows past what the process
 // may write, as on a full disk) reports the failure and keeps the previous
 // file whole; a new file gets the user's normal permissions.

@@ -151,9 +151,29 @@ TEST(ReportPictures, PathPicturesPrintTheFileTheFieldNames)
             }
         }
     }
-    // A file that exists but is no picture ends the run with the picture error.
-    PictureReport r("TQRDBPathImage", broken, TReportFieldKind::Text);
-    EXPECT_THROW(r.rep.Prepare(), Exception);
+    // A record naming a file that is no picture is reported, prints an empty
+    // area, and the next records print as usual.
+    TestReport r;
+    MemorySource* data = r.source(QStringLiteral("P"), {QStringLiteral("F"), QStringLiteral("N")},
+                                  {TReportFieldKind::Text, TReportFieldKind::Text});
+    data->rows = {{picture, QStringLiteral("first")}, {broken, QStringLiteral("second")}, {picture, QStringLiteral("third")}};
+    r.setDataSet(data);
+    TControl* detail = r.band(TQRBandType::rbDetail, 120);
+    TControl* object = r.add(detail, "TQRDBPathImage", 0, 0, 105, 105);
+    r.setRef(object, data);
+    SetPropValue(object, QStringLiteral("DataField"), QStringLiteral("F"));
+    SetPropValue(r.text(detail, data, QStringLiteral("N"), 200, 0), QStringLiteral("Transparent"), true);
+    ScriptedDialogs d;
+    d.expectMessage(QStringLiteral("图片文件无法读取"), IDOK, QStringLiteral("Error"));
+    ASSERT_NO_THROW(r.rep.Prepare());
+    EXPECT_EQ(d.asked.size(), 1);
+    ASSERT_FALSE(r.rep.Pages().pages.empty());
+    const TReportPage& page = r.rep.Pages().pages[0];
+    EXPECT_EQ(pageTexts(page), (QStringList{QStringLiteral("first"), QStringLiteral("second"), QStringLiteral("third")}));
+    int pictures = 0;
+    for (const TPageItem& it : page.items)
+        pictures += it.kind == TPageItem::Picture ? 1 : 0;
+    EXPECT_EQ(pictures, 2);
 }
 
 // Records of blob pictures, good and damaged, printed one after the other:

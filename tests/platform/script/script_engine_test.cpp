@@ -438,4 +438,136 @@ TEST(ScriptEngineHost, HostStringsAndDeepNesting)
     EXPECT_TRUE(r.failures.isEmpty());
 }
 
+// A host object that answers some members through the typed calls: the
+// engine must take those answers, and ask getProperty/callMethod for the
+// members the typed calls decline.
+class TypedHost : public ScriptHostObject {
+public:
+    QString className() const override { return QStringLiteral("TTyped"); }
+    bool getFloat(const ScriptProperty& p, double& v) override
+    {
+        ++typedCalls;
+        if (p.name == QLatin1String("Fast") || p.name == QLatin1String("Money")) v = fast;
+        else return false;
+        return true;
+    }
+    bool getOrdinal(const ScriptProperty& p, qint64& v) override
+    {
+        ++typedCalls;
+        if (p.name == QLatin1String("Count")) v = count;
+        else if (p.name == QLatin1String("Done")) v = 7;  // any non-zero value is True
+        else if (p.name == QLatin1String("Broken")) throw EDatabaseError(QStringLiteral("no record"));
+        else return false;
+        return true;
+    }
+    bool callForObject(const ScriptMethod& m, QVariantList& args, ScriptObjectRef& result) override
+    {
+        ++typedCalls;
+        if (m.name != QLatin1String("Child")) return false;
+        result = args.value(0).toInt() > 0 ? child : nullptr;
+        return true;
+    }
+    bool getProperty(const ScriptProperty& p, const QVariantList&, QVariant& v) override
+    {
+        ++variantCalls;
+        if (p.name == QLatin1String("Slow")) v = 2.5;
+        else if (p.name == QLatin1String("Small")) v = 300;
+        else return false;
+        return true;
+    }
+    bool callMethod(const ScriptMethod& m, QVariantList&, QVariant& result) override
+    {
+        ++variantCalls;
+        if (m.name != QLatin1String("Other")) return false;
+        result = ScriptObjectVariant(child);
+        return true;
+    }
+    double fast = 1.23456;
+    qint64 count = 5;
+    ScriptObjectRef child;
+    int typedCalls = 0;
+    int variantCalls = 0;
+};
+
+TEST(ScriptEngineHost, TypedAnswersAreTakenAndDeclinedOnesAskedThroughVariants)
+{
+    ScriptTestHost host;
+    ScriptClass& c = host.engine.registry().addClass(QStringLiteral("TTyped"), QStringLiteral("TObject"));
+    c.property(QStringLiteral("Fast"), QStringLiteral("Double"), true)
+        .property(QStringLiteral("Money"), QStringLiteral("Currency"), true)
+        .property(QStringLiteral("Slow"), QStringLiteral("Double"), true)
+        .property(QStringLiteral("Count"), QStringLiteral("Integer"), true)
+        .property(QStringLiteral("Small"), QStringLiteral("Byte"), true)
+        .property(QStringLiteral("Done"), QStringLiteral("Boolean"), true)
+        .property(QStringLiteral("Broken"), QStringLiteral("Boolean"), true)
+        .method(QStringLiteral("function Child(N: Integer): TTyped"))
+        .method(QStringLiteral("function Other: TTyped"));
+    auto obj = std::make_shared<TypedHost>();
+    auto inner = std::make_shared<TypedHost>();
+    inner->fast = 40;
+    obj->child = inner;
+    host.engine.OnCompile = [](TScriptEngine& e) { e.AddRegisteredVariable(QStringLiteral("H"), QStringLiteral("TTyped")); };
+    host.engine.OnExecute = [&](TScriptEngine& e) { e.SetVariableObject(QStringLiteral("H"), obj); };
+    ScriptRun r = host.run(QStringLiteral(
+        "var S: String; I: Integer;\n"
+        "begin\n"
+        "  Assert(H.Fast = 1.23456, 'float');\n"
+        "  Assert(H.Money = 1.2346, 'currency rounded to four places');\n"
+        "  Assert(H.Slow = 2.5, 'declined float read through a variant');\n"
+        "  I := 0;\n"
+        "  while I < H.Count do I := I + 1;\n"
+        "  Assert(I = 5, 'ordinal');\n"
+        "  Assert(H.Small = 44, 'declined ordinal, cut to a byte: ' + IntToStr(H.Small));\n"
+        "  Assert(H.Done, 'boolean');\n"
+        "  Assert(H.Child(1).Fast = 40, 'object');\n"
+        "  Assert(H.Child(0) = nil, 'nil object');\n"
+        "  Assert(H.Other.Fast = 40, 'declined object method');\n"
+        "  try if H.Broken then S := 'read'; except on E: EDatabaseError do S := E.Message; end;\n"
+        "  Assert(S = 'no record', S);\n"
+        "end."));
+    ASSERT_TRUE(r.executed) << r.firstError().toStdString();
+    EXPECT_TRUE(r.failures.isEmpty()) << r.failures.join(QStringLiteral("; ")).toStdString();
+    EXPECT_EQ(r.asserts, 10);
+    // Every read asked the typed call first; only the declined ones went on.
+    EXPECT_EQ(obj->variantCalls, 4);
+}
+
+// div and mod by a constant are computed without a division; they must give
+// what a division gives, for every sign and size.
+TEST(ScriptEngineArithmetic, DivisionByAConstantMatchesDivision)
+{
+    const qint64 divisors[] = {1, -1, 2, -2, 3, -3, 7, 10, 16, -16, 100, 641, 1000003, -1000003, 2147483647,
+                               qint64(2147483648LL), qint64(4294967296LL), qint64(6700417LL) * 2147483647LL,
+                               INT64_MAX, INT64_MIN + 1};
+    const qint64 dividends[] = {0, 1, -1, 6, -6, 7, -7, 99, 1000002, 1000003, -1000004, 2147483647, -2147483647 - 1,
+                                123456789012LL, -123456789012LL, INT64_MAX, INT64_MIN + 1, INT64_MIN};
+    QString text = QStringLiteral("var A, Q, R: Int64;\nbegin\n");
+    int checks = 0;
+    for (const qint64 a : dividends) {
+        // The smallest Int64 has no literal of its own.
+        text += a == INT64_MIN ? QStringLiteral("  A := -9223372036854775807 - 1;\n") : QStringLiteral("  A := %1;\n").arg(a);
+        for (const qint64 d : divisors) {
+            if (a == INT64_MIN && d == -1)
+                continue;  // overflows
+            text += QStringLiteral("  Q := A div (%1); R := A mod (%1);\n"
+                                   "  Assert((Q = %2) and (R = %3), IntToStr(A) + ' by %1: ' + IntToStr(Q) + ' ' + IntToStr(R));\n")
+                        .arg(d)
+                        .arg(a / d)
+                        .arg(a % d);
+            ++checks;
+        }
+    }
+    text += QStringLiteral("end.");
+    ScriptTestHost host;
+    ScriptRun r = host.run(text);
+    ASSERT_TRUE(r.executed) << r.firstError().toStdString();
+    EXPECT_TRUE(r.failures.isEmpty()) << r.failures.join(QStringLiteral("\n")).toStdString();
+    EXPECT_EQ(r.asserts, checks);
+
+    // A constant divisor of zero still raises when the division runs.
+    r = host.run(QStringLiteral("var A: Integer; begin A := 5; A := A mod 0; end."));
+    ASSERT_TRUE(r.compiled) << r.firstError().toStdString();
+    EXPECT_EQ(r.error.exceptionClass, QStringLiteral("EDivByZero"));
+}
+
 }  // namespace

@@ -88,8 +88,10 @@ void expectCase(ScriptTestHost& host, const LimitCase& c)
     EXPECT_EQ(after.asserts, 1);
 }
 
-// A routine whose body is a 300-term sum over a call of itself: every call
-// level holds the whole sum on the stack.
+// A routine whose body is a long sum over a call of itself: every call level
+// holds the whole sum on the stack (the operations of a sum take little
+// stack each, so it takes thousands of them to fill a thread's stack within
+// the call-depth limit).
 QString sumRecursion(int terms, int calls)
 {
     return QStringLiteral("function F(N: Integer): Integer;\nbegin\n  if N = 0 then Result := 0 else\n  Result := F(N - 1)")
@@ -107,16 +109,16 @@ QList<LimitCase> stackCases()
     for (int k = 1; k <= 70; ++k) records += QStringLiteral("  T%1 = record A: T%2; end;\n").arg(k).arg(k - 1);
     records += QStringLiteral("begin end.");
     return {
-        {"a 300-term sum calling itself 999 times", sumRecursion(300, 999), LimitCase::RunError, QStringLiteral("Stack overflow"),
+        {"a 3000-term sum calling itself 999 times", sumRecursion(3000, 999), LimitCase::RunError, QStringLiteral("Stack overflow"),
          QStringLiteral("Result := F")},
         {"a 150-term Variant sum calling itself 990 times",
          QStringLiteral("function F(N: Integer): Variant;\nvar V: Variant;\nbegin\n  V := 1;\n  if N = 0 then Result := 0 else\n"
                         "  Result := F(N - 1)")
              + repeat(QStringLiteral(" + V"), 149) + QStringLiteral(";\nend;\nbegin\n  F(990);\nend."),
          LimitCase::RunError, QStringLiteral("Stack overflow"), QStringLiteral("Result := F")},
-        {"the recursive call inside parentheses 200 deep",
+        {"the recursive call inside parentheses 3000 deep",
          QStringLiteral("function F(N: Integer): Integer;\nbegin\n  if N = 0 then Result := 0 else\n  Result := ")
-             + QString(200, QLatin1Char('(')) + QStringLiteral("F(N - 1)") + repeat(QStringLiteral(" + 1)"), 200)
+             + QString(3000, QLatin1Char('(')) + QStringLiteral("F(N - 1)") + repeat(QStringLiteral(" + 1)"), 3000)
              + QStringLiteral(";\nend;\nbegin\n  F(999);\nend."),
          LimitCase::RunError, QStringLiteral("Stack overflow"), QStringLiteral("Result := (")},
         {"loops nested 200 deep around the recursive call",

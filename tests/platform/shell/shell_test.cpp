@@ -44,3 +44,49 @@ TEST(Shell, StartsProgramsWithoutAShell)
     EXPECT_FALSE(StartProgram(QStringLiteral("   ")));
     EXPECT_FALSE(StartProgram(QStringLiteral("/no/such/program-qelor")));
 }
+
+// Whether opening a file may run it: decided by the desktop's MIME type (by
+// content and by name, also without trailing dots and blanks) and the
+// executable bit, the same for "@O" links and embedded objects.
+TEST(Shell, FilesTheDesktopWouldRunAreToldApartFromDocuments)
+{
+    QTemporaryDir dir;
+    auto make = [&](const QString& name, const QByteArray& content, bool executable = false) {
+        QFile f(dir.filePath(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(content);
+        f.close();
+        if (executable)
+            f.setPermissions(f.permissions() | QFile::ExeOwner);
+        return f.fileName();
+    };
+    const struct {
+        const char* name;
+        QByteArray content;
+        bool executable;
+        bool runnable;
+    } cases[] = {
+        {"notes.txt", "hello", false, false},
+        {"report.pdf", "%PDF-1.4\n", false, false},
+        {"page.html", "<html></html>", false, false},
+        {"picture.png", "\x89PNG\r\n\x1a\n", false, false},
+        {"x.rb", "puts 1", false, true},
+        {"x.deb", "!<arch>\n", false, true},
+        {"x.pyw", "print(1)", false, true},
+        {"x.flatpakref", "[Flatpak Ref]\n", false, true},
+        {"x.jnlp", "<jnlp/>", false, true},
+        {"x.desktop", "[Desktop Entry]\nExec=x\n", false, true},
+        {"x.sh.", "#!/bin/sh\necho\n", false, true},
+        {"x.sh ", "#!/bin/sh\necho\n", false, true},
+        {"script", "#!/bin/sh\necho\n", false, true},
+        {"tool.txt", "hello", true, true},
+        {"x.jar", "PK\x03\x04", false, true},
+        {"x.exe", "MZ", false, true},
+    };
+    for (const auto& c : cases) {
+        const QString path = make(QString::fromUtf8(c.name), c.content, c.executable);
+        EXPECT_EQ(IsRunnableFile(path), c.runnable) << c.name;
+    }
+    EXPECT_FALSE(IsRunnableFile(dir.filePath(QStringLiteral("missing.sh"))));
+    EXPECT_FALSE(IsRunnableFile(dir.path()));
+}

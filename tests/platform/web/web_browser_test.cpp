@@ -198,6 +198,54 @@ TEST(WebBrowser, ClickedCommandLinkIsHandedToTheHandlerAndThePageStays)
     EXPECT_EQ(completed.size(), 2);
 }
 
+// The engine reports a script's navigation after the page loaded as a link
+// click: only a navigation right after the user's own click on the page is
+// told to the handler as the user's.
+TEST(WebBrowser, OnlyTheUsersOwnClickCountsAsALinkClick)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    {
+        QFile f(dir.filePath(QStringLiteral("index.htm")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("<html><body style=\"margin:0\"><a id=\"cmd\" href=\"@T:2:G\" "
+                "style=\"display:block;width:200px;height:60px\">run</a>"
+                "<a id=\"other\" href=\"@T:3:G\">other</a>"
+                "<script>setTimeout(function(){document.getElementById('other').click();},300);"
+                "setTimeout(function(){location.href='@T:4:G';},600);</script></body></html>");
+    }
+    TWebBrowser pane;
+    pane.resize(400, 300);
+    pane.show();
+    QStringList asked;
+    QList<WebNavigationOrigin::Kind> kinds;
+    bool loaded = false;
+    pane.OnBeforeNavigate2 = [&](TWebBrowser* sender, const QString& url, bool& cancel) {
+        asked << url;
+        kinds << sender->NavigationOrigin().kind;
+        cancel = url.contains(QLatin1Char('@'));
+    };
+    pane.OnDocumentComplete = [&](TWebBrowser*, const QString&) { loaded = true; };
+    pane.Navigate(dir.filePath(QStringLiteral("index.htm")));
+    ASSERT_TRUE(pane.EngineStarted());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return loaded; }, 30000)) << "the page did not load";
+    // The script's click and its change of address.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return asked.size() >= 3; }, 30000)) << asked.join(' ').toStdString();
+    for (int i = 1; i < asked.size(); ++i)
+        EXPECT_EQ(kinds[i], WebNavigationOrigin::Page) << asked[i].toStdString();
+
+    // The user's own click on the first link.
+    auto* view = qobject_cast<QWebEngineView*>(pane.View());
+    ASSERT_NE(view, nullptr);
+    QWidget* surface = view->focusProxy() ? view->focusProxy() : view;
+    asked.clear();
+    kinds.clear();
+    QTest::mouseClick(surface, Qt::LeftButton, Qt::NoModifier, QPoint(50, 20));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !asked.isEmpty(); }, 30000)) << "the click reached no link";
+    EXPECT_TRUE(asked.first().endsWith(QStringLiteral("@T:2:G"))) << asked.first().toStdString();
+    EXPECT_EQ(kinds.first(), WebNavigationOrigin::LinkClicked);
+}
+
 // As root the engine's sandbox would end the whole program on the first page;
 // without the environment switching the sandbox off the pane shows the address
 // and why instead.

@@ -2,6 +2,8 @@
 // WebEngineView interface, loaded by the program with the first page.
 #include "platform/web/web_engine_view.h"
 
+#include <QChildEvent>
+#include <QKeyEvent>
 #include <QPrinter>
 #include <QWebEngineHistory>
 #include <QWebEngineLoadingInfo>
@@ -36,12 +38,57 @@ private:
     WebEngineView& owner_;
 };
 
+// Watches the user's own input on the page's widgets (the engine draws the
+// page in a child widget it makes when it needs one).
+class InputWatch : public QObject {
+public:
+    explicit InputWatch(WebEngineView& owner) : owner_(owner) {}
+
+    void watch(QObject* object)
+    {
+        object->installEventFilter(this);
+        for (QObject* child : object->children())
+            if (child->isWidgetType())
+                watch(child);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::ChildAdded:
+            if (QObject* child = static_cast<QChildEvent*>(event)->child(); child && child->isWidgetType())
+                watch(child);
+            break;
+        case QEvent::MouseButtonRelease:
+            if (owner_.userActivated && event->spontaneous())
+                owner_.userActivated();
+            break;
+        case QEvent::KeyPress: {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (owner_.userActivated && event->spontaneous() &&
+                (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space))
+                owner_.userActivated();
+            break;
+        }
+        default: break;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    WebEngineView& owner_;
+};
+
 class View final : public WebEngineView {
 public:
     explicit View(QWidget* parent) : view_(new QWebEngineView(parent))
     {
         page_ = new Page(*this, view_);
         view_->setPage(page_);
+        input_ = new InputWatch(*this);
+        input_->setParent(view_);
+        input_->watch(view_);
         QObject::connect(view_, &QWebEngineView::urlChanged, view_, [this](const QUrl& url) {
             if (urlChanged)
                 urlChanged(url);
@@ -85,6 +132,7 @@ public:
 private:
     QWebEngineView* view_;
     Page* page_ = nullptr;
+    InputWatch* input_ = nullptr;
 };
 
 }  // namespace
