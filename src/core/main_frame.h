@@ -367,6 +367,9 @@ public:
     // program in the closed state.
     virtual void OpenLib(const QString& path) = 0;
     virtual void MenuFileCloseLibClick() = 0;
+    // Writes the resource of that type and identifier to the file, replacing
+    // it. Known: "SYSDATA" 101, the empty library template.
+    virtual void ExtractRes(const QString& resourceType, int resourceId, const QString& fileName) = 0;
     // Shows or hides the main window's commands for the logged-in user.
     virtual void PowerOption() = 0;
     // The opening of "信息(&M)".

@@ -108,7 +108,7 @@ public:
     void MenuDataZipClick();
     // Writes the resource of that type and identifier to the file, replacing
     // it. Known: "SYSDATA" 101, the empty library template.
-    void ExtractRes(const QString& resourceType, int resourceId, const QString& fileName);
+    void ExtractRes(const QString& resourceType, int resourceId, const QString& fileName) override;
     // Brings the open library's system tables up to date.
     void UpdateLib();
     // The column type text that recreates an existing field.
