@@ -4,12 +4,16 @@
 // calls. The frame holds the controllers through them (MainFrame::Tree,
 // MainFrame::DataPage, ...); each subsystem's controller implements its
 // interface and the composition root installs it.
+#include "core/command_link_origin.h"
+
 #include <QString>
 
 class QObject;
 class QWidget;
 class TFormOptions;
+class TFormParaInputForm;
 struct BoundSql;
+struct WebNavigationOrigin;
 
 
 // TreeController (tree/tree_controller.h).
@@ -118,6 +122,11 @@ public:
     virtual void AlignCommandPanelToBottom() = 0;          // PPType 4
     virtual void FreeCommandPanel() = 0;                 // TFormPP freed, its global cleared, ToolButtonShowPanel released
     virtual void FreeParaInputForm() = 0;
+    // A refresh of the same node keeps its parameter window: it is taken out
+    // of the way of the change of node and put back when the change made no
+    // new one.
+    virtual TFormParaInputForm* DetachParaInputForm() = 0;
+    virtual void ReattachParaInputForm(TFormParaInputForm* kept) = 0;
     // The designer window TFormParaInputDesign ("查询窗口设计"), modal.
     virtual void ShowFormParaInputDesign() = 0;
     // The current node's parameter window TFormParaInputForm, modal; built on
@@ -158,6 +167,17 @@ public:
     // The same for a link whose fields were filled from a record: "@O" asks
     // before it opens anything.
     virtual int URLOptionsOfRecord(const QString& Text) = 0;
+    // Opens a file or address as a link's "@O" does: a program asks first,
+    // and so does anything a record named.
+    virtual void OpenLinkTarget(const QString& target, CommandLinkOrigin origin) = 0;
+    // The before-navigate handler of every web pane (the main window's and
+    // the input window's): runs a command link from a trusted place, ignores
+    // it with a note otherwise; Cancel is set for every command link.
+    virtual void RunWebPaneLink(const WebNavigationOrigin& origin, const QString& url, bool& cancel) = 0;
+    // Runs an auto task's link (read letter-case blind, relative "@O" targets
+    // beside the program) with `owner` owning its progress strips; non-zero
+    // when the text is a command link.
+    virtual int RunAutoTaskLink(const QString& text, QWidget* owner) = 0;
 };
 
 
@@ -178,4 +198,7 @@ public:
     virtual void ToolButtonGridToRepClick() = 0;
     virtual void FreeToolWindowsAtClose() = 0;     // TQuickReportPrv and TFormPP
     virtual void MenuItemPrintAllClick() = 0;
+    // Prints the current report row directly (input window, every record),
+    // without a preview; false when the stored report is damaged.
+    virtual bool PrintCurrentReport() = 0;
 };

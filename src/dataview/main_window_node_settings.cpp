@@ -18,7 +18,6 @@
 #include "dataview/form_grid_input_hlp_set.h"
 #include "dataview/form_grid_style_set.h"
 #include "dataview/form_save_as.h"
-#include "params/para_form.h"
 #include "core/parameter_table.h"
 #include "platform/dialogs/dialog_service.h"
 #include "platform/rtf/rtf.h"
@@ -123,11 +122,10 @@ void DataPageController::ToolButtonFiltFormClick()
     // Unsaved edits are settled as on any change of node. The node stays the
     // same, so its parameter window is kept and asks again with the values
     // typed last.
-    TFormParaInputForm* kept = std::exchange(FormParaInputForm, nullptr);
+    TFormParaInputForm* kept = frame_.Panels->DetachParaInputForm();
     bool allow = true;
     TreeOf(frame_).TreeTemplateChanging(node, allow);
-    if (!FormParaInputForm)
-        FormParaInputForm = kept;
+    frame_.Panels->ReattachParaInputForm(kept);
     if (!allow)
         return;
     TreeOf(frame_).TreeTemplateChange(node);

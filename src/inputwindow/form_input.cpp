@@ -12,7 +12,6 @@
 #include "dataview/grid_input_help.h"
 #include "inputdesign/input_design_store.h"
 #include "inputwindow/help_grid_form.h"
-#include "params/main_window_links.h"
 #include "platform/components/data_views.h"
 #include "platform/components/views.h"
 #include "platform/db/ado.h"

@@ -10,7 +10,6 @@
 #include "core/main_frame.h"
 #include "core/system_info.h"
 #include "inputwindow/library_files.h"
-#include "params/main_window_links.h"
 #include "platform/db/ado.h"
 #include "platform/db/sql_scanner.h"
 #include "platform/dialogs/dialog_service.h"
@@ -53,10 +52,8 @@ TField* fieldOf(const TControl* c)
 // program asks first, and so does anything a record named.
 void openTarget(const QString& target, CommandLinkOrigin origin)
 {
-    if (!MainFormFrame())
-        return;
-    MainWindowLinkHost host(*MainFormFrame(), MainFormFrame());
-    host.OpenTarget(target, origin);
+    if (MainFormFrame() && MainFormFrame()->WebPanes)
+        MainFormFrame()->WebPanes->OpenLinkTarget(target, origin);
 }
 
 // A link text beginning "HTTP://": its relative markers name a file of the
@@ -329,6 +326,6 @@ void TFormInput::SubmitFileClick(TControl* Sender)
 
 void TFormInput::WebBrowserBeforeNavigate2(TWebBrowser* Sender, const QString& URL, bool& Cancel)
 {
-    if (MainFormFrame())
-        RunWebPaneLink(*MainFormFrame(), Sender->NavigationOrigin(), URL, Cancel);
+    if (MainFormFrame() && MainFormFrame()->WebPanes)
+        MainFormFrame()->WebPanes->RunWebPaneLink(Sender->NavigationOrigin(), URL, Cancel);
 }

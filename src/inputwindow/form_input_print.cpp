@@ -12,7 +12,6 @@
 #include "platform/db/dataset.h"
 #include "platform/dialogs/dialog_service.h"
 #include "platform/errors.h"
-#include "reports/report_runner.h"
 #include "tree/node_objects.h"
 
 #include <QAction>
@@ -23,6 +22,14 @@ namespace {
 
 constexpr int kReportImage = 5;
 constexpr int kPrintAllImage = 47;
+
+// Prints the current report row directly through the reports' controller;
+// false when there is no main window or the stored report is damaged.
+bool printCurrentReport()
+{
+    MainFrame* frame = MainFormFrame();
+    return frame && frame->Reports && frame->Reports->PrintCurrentReport();
+}
 
 TDataSet* reports()
 {
@@ -152,7 +159,7 @@ void TFormInput::SpeedButtonPrintClick()
     // The hidden preview window and the report are freed by the printing
     // itself, also when a script aborts it.
     PrintingScope scope(SpeedButtonPrint);
-    PrintCurrentReport();
+    printCurrentReport();
 }
 
 void TFormInput::PopupMenuPrintPopup()
@@ -176,7 +183,7 @@ void TFormInput::PopupMenuItemPrintClick(int Row)
     if (designMissing())
         return;
     PrintingScope scope(SpeedButtonPrint);
-    PrintCurrentReport();
+    printCurrentReport();
 }
 
 void TFormInput::PrintAllReports()
@@ -198,7 +205,7 @@ void TFormInput::PrintAllReports()
         if (NodeObjectDesignMissing(NodeObjectKind::Report))
             continue;
         try {
-            PrintCurrentReport();
+            printCurrentReport();
         } catch (const EAbort&) {
         }
     }

@@ -15,6 +15,7 @@
 #include <QPointer>
 #include <QStatusBar>
 #include <QTreeWidget>
+#include <utility>
 
 void PanelsController::ShowParaInputForm()
 {
@@ -31,6 +32,17 @@ void PanelsController::ShowParaInputForm()
 void PanelsController::FreeParaInputForm()
 {
     delete FormParaInputForm;
+}
+
+TFormParaInputForm* PanelsController::DetachParaInputForm()
+{
+    return std::exchange(FormParaInputForm, nullptr);
+}
+
+void PanelsController::ReattachParaInputForm(TFormParaInputForm* kept)
+{
+    if (!FormParaInputForm)
+        FormParaInputForm = kept;
 }
 
 void PanelsController::ShowStartParaForm(QWidget* owner)

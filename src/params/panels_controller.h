@@ -63,6 +63,8 @@ public:
     // ParameterTable, Cancel sets SystemInfo.ParaFormCancelled.
     void ShowParaInputForm() override;
     void FreeParaInputForm() override;
+    TFormParaInputForm* DetachParaInputForm() override;
+    void ReattachParaInputForm(TFormParaInputForm* kept) override;
     // The designer window TFormParaInputDesign ("查询窗口设计"), modal.
     void ShowFormParaInputDesign() override;
     // The start-up procedure's parameter window TFormStartParaForm ("初始设置"),

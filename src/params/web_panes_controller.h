@@ -60,6 +60,9 @@ public:
     // The same for a link whose fields were filled from a record: "@O" asks
     // before it opens anything.
     int URLOptionsOfRecord(const QString& Text) override;
+    void OpenLinkTarget(const QString& target, CommandLinkOrigin origin) override;
+    void RunWebPaneLink(const WebNavigationOrigin& origin, const QString& url, bool& cancel) override;
+    int RunAutoTaskLink(const QString& text, QWidget* owner) override;
     void ToolButtonBackClick();
     void ToolButtonForwardClick();
     void ToolButtonStopClick();

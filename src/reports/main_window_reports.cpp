@@ -24,6 +24,8 @@ void ReportsController::MenuItemPrintAllClick()
     PrintCurrentReportForAllRecords();
 }
 
+bool ReportsController::PrintCurrentReport() { return ::PrintCurrentReport(); }
+
 void ReportsController::ShowFormQRDesign() { ShowReportDesigner(nullptr, TReportDesignerUse::Finish); }
 
 void ReportsController::ToolButtonGridToRepClick() { ShowGridTemporaryReport(frame_.DBGridDocs, &frame_); }
