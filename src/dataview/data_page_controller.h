@@ -14,28 +14,11 @@
 #include <QStringList>
 #include <memory>
 
-class QAction;
-class QComboBox;
-class QLabel;
-class QMenu;
-class QPainter;
-class QPixmap;
-class QRect;
-class QSplitter;
-class QTabWidget;
-class QTreeWidgetItem;
 class QWidget;
 class QHBoxLayout;
 class TColumnEh;
 class TDBGridEh;
 class TDBNavigator;
-class TDataSet;
-class TField;
-class TTreeNode;
-class TTreeView;
-class TWebBrowser;
-class TFormOptions;
-struct BoundSql;
 struct TDrawColumnCellInfo;
 class MainFrame;
 
