@@ -10,6 +10,7 @@
 
 class QObject;
 class QWidget;
+class TControl;
 class TFormOptions;
 class TFormParaInputForm;
 struct BoundSql;
@@ -201,4 +202,7 @@ public:
     // Prints the current report row directly (input window, every record),
     // without a preview; false when the stored report is damaged.
     virtual bool PrintCurrentReport() = 0;
+    // "生成报表" of the input-form designer: a new report of the node laid
+    // out from the design panel, finished in the report designer.
+    virtual void MakeReportFromDesign(const TControl* designPanel, QWidget* owner) = 0;
 };

@@ -5,6 +5,7 @@
 #include "inputwindow/form_input.h"
 #include "platform/grid/db_grid_eh.h"
 #include "reports/report_designer_entry.h"
+#include "reports/report_from_design.h"
 #include "reports/report_runner.h"
 #include "reports/report_temp.h"
 #include "reports/form_rpt_show.h"
@@ -25,6 +26,11 @@ void ReportsController::MenuItemPrintAllClick()
 }
 
 bool ReportsController::PrintCurrentReport() { return ::PrintCurrentReport(); }
+
+void ReportsController::MakeReportFromDesign(const TControl* designPanel, QWidget* owner)
+{
+    InputDesignToReport(designPanel, owner);
+}
 
 void ReportsController::ShowFormQRDesign() { ShowReportDesigner(nullptr, TReportDesignerUse::Finish); }
 

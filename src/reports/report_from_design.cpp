@@ -136,9 +136,3 @@ void InputDesignToReport(const TControl* designPanel, QWidget* owner)
     // there leaves no row.
     ShowReportDesigner(report.get(), TReportDesignerUse::Finish, owner);
 }
-
-void MakeReportFromInputDesign(TFormInputDesign* designer)
-{
-    if (designer)
-        InputDesignToReport(designer->PanelInputDesign, designer);
-}

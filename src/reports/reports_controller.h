@@ -35,6 +35,7 @@ public:
     // "打印所有记录": the current report printed once for every master record.
     void MenuItemPrintAllClick() override;
     bool PrintCurrentReport() override;
+    void MakeReportFromDesign(const TControl* designPanel, QWidget* owner) override;
     // "表格打印" / "根据当前表格生成报表": the temporary report of the master grid.
     void ToolButtonGridToRepClick() override;
     // The main window's activation brings an open input window and then an
