@@ -15,6 +15,8 @@ ProgressWindow::ProgressWindow(QWidget* owner, const QString& caption, const QSt
     setWindowModality(Qt::ApplicationModal);
     auto* layout = new QVBoxLayout(this);
     label_ = new QLabel(text, this);
+    // Its texts name nodes, tables and files: shown as they are, never as markup.
+    label_->setTextFormat(Qt::PlainText);
     label_->setWordWrap(true);
     label_->setMinimumWidth(360);
     bar_ = new QProgressBar(this);

@@ -8,6 +8,7 @@
 #include <QString>
 
 class MainFrame;
+class TDBGridEh;
 
 // The status-bar note of a command whose window is not built yet:
 // "<what>在此版本中不可用。"
@@ -33,6 +34,9 @@ public:
     virtual void OfferBackupAtClose() = 0;             // the backup window offered at exit
     virtual void ShowUpdateDatabaseWindow() = 0;       // "转换到新的数据库"
     virtual void ShowFormGridAndExcel() = 0;           // "与Excel文件交换数据"
+    // Writes what the grid shows to the Excel workbook `path` (the grid's
+    // "表格信息另存为..." in the Excel format). Throws when it cannot.
+    virtual void ExportGridToWorkbook(TDBGridEh& grid, const QString& path) = 0;
     virtual void ShowFormDataExchange() = 0;           // "数据交换"
     virtual void ShowFormDataExchangeForClient() = 0;  // "远程自动数据交换"
     // Runs an exchange group (remote: of DataExchangeForClient) from a menu,

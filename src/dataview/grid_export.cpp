@@ -2,7 +2,6 @@
 
 #include "platform/errors.h"
 #include "platform/grid/db_grid_eh.h"
-#include "platform/lazy_library.h"
 #include "platform/files/whole_file.h"
 
 #include <QDir>
@@ -10,12 +9,6 @@
 #include <QFontMetrics>
 #include <QPagedPaintDevice>
 #include <QPainter>
-#include <QTemporaryFile>
-#include <cstdio>
-
-extern "C" {
-#include <xlsxwriter.h>
-}
 
 namespace {
 
@@ -60,94 +53,6 @@ void writeWhole(const QString& path, const QByteArray& bytes)
         throw EInOutError(QStringLiteral("不能写入文件%1：%2").arg(QDir::toNativeSeparators(path), error));
 }
 
-// The workbook writer, loaded with the first export to a workbook (it brings
-// a cryptography library that nothing else at start needs).
-struct XlsxLibrary {
-    decltype(&::workbook_new) workbook_new;
-    decltype(&::workbook_add_worksheet) workbook_add_worksheet;
-    decltype(&::workbook_add_format) workbook_add_format;
-    decltype(&::format_set_bold) format_set_bold;
-    decltype(&::worksheet_write_string) worksheet_write_string;
-    decltype(&::worksheet_set_column) worksheet_set_column;
-    decltype(&::worksheet_write_number) worksheet_write_number;
-    decltype(&::workbook_close) workbook_close;
-    decltype(&::lxw_strerror) lxw_strerror;
-    QString error;  // empty once loaded
-};
-
-const XlsxLibrary& xlsx(const QString& path)
-{
-    static const XlsxLibrary library = [] {
-        XlsxLibrary l{};
-        l.error = LoadLibrarySymbols("libxlsxwriter.so.4", {
-            {LazySlot(l.workbook_new), "workbook_new"},
-            {LazySlot(l.workbook_add_worksheet), "workbook_add_worksheet"},
-            {LazySlot(l.workbook_add_format), "workbook_add_format"},
-            {LazySlot(l.format_set_bold), "format_set_bold"},
-            {LazySlot(l.worksheet_write_string), "worksheet_write_string"},
-            {LazySlot(l.worksheet_set_column), "worksheet_set_column"},
-            {LazySlot(l.worksheet_write_number), "worksheet_write_number"},
-            {LazySlot(l.workbook_close), "workbook_close"},
-            {LazySlot(l.lxw_strerror), "lxw_strerror"},
-        });
-        return l;
-    }();
-    if (!library.error.isEmpty())
-        throw EInOutError(QStringLiteral("不能写入文件%1：%2").arg(QDir::toNativeSeparators(path), library.error));
-    return library;
-}
-
-void writeWorkbook(const GridContent& content, const QString& path)
-{
-    const XlsxLibrary& x = xlsx(path);
-    const QFileInfo info(path);
-    QTemporaryFile reserve(info.absoluteDir().filePath(QLatin1Char('.') + info.fileName() + QStringLiteral(".XXXXXX")));
-    if (!reserve.open())
-        throw EInOutError(QStringLiteral("不能写入文件%1：%2").arg(QDir::toNativeSeparators(path), reserve.errorString()));
-    const QString work = reserve.fileName();
-    reserve.close();
-    const QByteArray workName = QFile::encodeName(work);
-    lxw_workbook* book = x.workbook_new(workName.constData());
-    if (!book)
-        throw EInOutError(QStringLiteral("不能写入文件%1。").arg(QDir::toNativeSeparators(path)));
-    lxw_worksheet* sheet = x.workbook_add_worksheet(book, nullptr);
-    lxw_format* bold = x.workbook_add_format(book);
-    x.format_set_bold(bold);
-    for (int c = 0; c < content.titles.size(); ++c) {
-        x.worksheet_write_string(sheet, 0, lxw_col_t(c), content.titles[c].toUtf8().constData(), bold);
-        x.worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c), qBound(4.0, content.widths.value(c) / 7.0, 80.0), nullptr);
-    }
-    for (int r = 0; r < content.texts.size(); ++r) {
-        const lxw_row_t row = lxw_row_t(r + 1);
-        for (int c = 0; c < content.titles.size(); ++c) {
-            const QVariant v = content.values[r].value(c);
-            if (!v.isValid() || v.isNull())
-                continue;
-            const TGridFieldKind kind = content.kinds.value(c);
-            bool ok = false;
-            const double number = v.toDouble(&ok);
-            if (IsNumericFieldKind(kind) && ok)
-                x.worksheet_write_number(sheet, row, lxw_col_t(c), number, nullptr);
-            else
-                x.worksheet_write_string(sheet, row, lxw_col_t(c), content.texts[r].value(c).toUtf8().constData(), nullptr);
-        }
-    }
-    const lxw_error error = x.workbook_close(book);
-    if (error != LXW_NO_ERROR) {
-        QFile::remove(work);
-        throw EInOutError(QStringLiteral("不能写入文件%1：%2").arg(QDir::toNativeSeparators(path), QString::fromUtf8(x.lxw_strerror(error))));
-    }
-    // The finished file takes the name; a file there is replaced at once. A
-    // new file gets the user's normal permissions, not the work file's own.
-    const bool existed = info.exists();
-    if (std::rename(workName.constData(), QFile::encodeName(path).constData()) != 0) {
-        QFile::remove(work);
-        throw EInOutError(QStringLiteral("不能写入文件%1。").arg(QDir::toNativeSeparators(path)));
-    }
-    if (!existed)
-        SetNormalFilePermissions(path);
-}
-
 }  // namespace
 
 GridContent ReadGridContent(TDBGridEh& grid)
@@ -177,7 +82,7 @@ GridContent ReadGridContent(TDBGridEh& grid)
         QVariantList values;
         for (int col : columns) {
             const QModelIndex index = model->index(r, col);
-            texts << model->data(index, Qt::DisplayRole).toString();
+            texts << grid.CellDisplayText(index);
             values << model->data(index, RawValueRole);
         }
         content.texts << texts;
@@ -303,7 +208,9 @@ QByteArray GridContentAsRtf(const GridContent& content)
 void ExportGridContent(const GridContent& content, GridExportFormat format, const QString& path)
 {
     switch (format) {
-    case GridExportFormat::Excel: writeWorkbook(content, path); return;
+    case GridExportFormat::Excel:
+        // Workbooks are written by the exchange subsystem (ExchangeService::ExportGridToWorkbook).
+        throw EInOutError(QStringLiteral("不能写入文件%1。").arg(QDir::toNativeSeparators(path)));
     case GridExportFormat::RichText: writeWhole(path, GridContentAsRtf(content)); return;
     case GridExportFormat::Html: writeWhole(path, GridContentAsHtml(content, QFileInfo(path).completeBaseName())); return;
     case GridExportFormat::Csv: writeWhole(path, GridContentAsCsv(content)); return;

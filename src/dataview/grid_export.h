@@ -1,7 +1,9 @@
 #pragma once
 // Saving and printing a whole grid: its visible columns with their titles and
 // every row (not only the selection), as the grid shows their texts.
-//   export: Excel workbook (libxlsxwriter), rich text, HTML, CSV, plain text;
+//   export: rich text, HTML, CSV, plain text (Excel workbooks are written by
+//           the exchange subsystem's workbook writer, reached through
+//           ExchangeService::ExportGridToWorkbook);
 //   print:  pages fitted to the page width, in colour, a title above.
 #include "platform/grid/grid_roles.h"
 
@@ -36,8 +38,8 @@ QString GridExportFileName(const QString& fileName, GridExportFormat format);
 // The save dialog's filter of "表格信息另存为...".
 QString GridExportFilter();
 
-// Writes the content to `path` (replacing a file there only when the whole
-// file was written). Throws EInOutError on failure.
+// Writes the content to `path` in any format but Excel (replacing a file
+// there only when the whole file was written). Throws EInOutError on failure.
 void ExportGridContent(const GridContent& content, GridExportFormat format, const QString& path);
 
 // Text forms (UTF-8), also used by the file writers.

@@ -427,10 +427,12 @@ void DataPageController::AddSheet(const QString& T)
     }
     layout->addWidget(grid, 1);
     // The stored columns of the detail table.
+    grid->Columns.BeginUpdate();
     grid->Columns.Clear();
     const int fields = DataMdl->Node().GetCurDetailTablesFieldsCount(T);
     for (int i = 0; i < fields; ++i)
         grid->Columns.Add()->SetFieldName(DataMdl->Node().GetCurDetailTablesFieldName(T, i));
+    grid->Columns.EndUpdate();
     // Columns with stored choices get them as a pick list.
     for (int i = 0; i < grid->Columns.Count(); ++i) {
         TColumnEh* c = grid->Columns[i];

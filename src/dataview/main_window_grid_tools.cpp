@@ -8,6 +8,7 @@
 #include "dataview/data_page_controller.h"
 #include "core/modal_form.h"
 #include "core/node_power.h"
+#include "core/subsystem_services.h"
 #include "core/system_info.h"
 #include "dataview/data_view_state.h"
 #include "dataview/grid_export.h"
@@ -125,8 +126,17 @@ void DataPageController::MenuDBGridEhExportClick()
     if (format == GridExportFormat::None)
         return;
     const QString path = GridExportFileName(ResolveAgainst(ExecutableFolder(), request.fileName), format);
-    // The grid's content as it is shown, written in that format.
-    ExportGridContent(ReadGridContent(*grid), format, path);
+    // The grid's content as it is shown, written in that format; a workbook
+    // by the exchange subsystem's workbook writer.
+    if (format == GridExportFormat::Excel) {
+        if (!frame_.Exchange) {
+            NoteWindowUnavailable(frame_, QStringLiteral("Excel文件导出"));
+            return;
+        }
+        frame_.Exchange->ExportGridToWorkbook(*grid, path);
+    } else {
+        ExportGridContent(ReadGridContent(*grid), format, path);
+    }
     if (frame_.StatusBar)
         frame_.StatusBar->showMessage(QStringLiteral("表格信息已保存到 ") + path);
 }

@@ -40,17 +40,7 @@ TDlgSelData::TDlgSelData(QWidget* owner) : QDialog(owner), form_(qobject_cast<TF
     setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint | Qt::WindowSystemMenuHint);
     auto* layout = new QVBoxLayout(this);
 
-    auto* sourceBox = new QGroupBox(QStringLiteral("数据来源"), this);
-    auto* radios = new QHBoxLayout(sourceBox);
-    RadioGroupDataSoursc = new QButtonGroup(this);
-    RadioGroupDataSoursc->setObjectName(QStringLiteral("RadioGroupDataSoursc"));
-    RadioInside = Named(new QRadioButton(QStringLiteral("系统内部"), sourceBox), "RadioInside");
-    RadioOutside = Named(new QRadioButton(QStringLiteral("系统外部"), sourceBox), "RadioOutside");
-    RadioGroupDataSoursc->addButton(RadioInside, 0);
-    RadioGroupDataSoursc->addButton(RadioOutside, 1);
-    RadioInside->setChecked(true);
-    radios->addWidget(RadioInside);
-    radios->addWidget(RadioOutside);
+    QGroupBox* sourceBox = AddDataSourceRadios(this, RadioGroupDataSoursc, RadioInside, RadioOutside);
     layout->addWidget(sourceBox);
 
     auto* grid = new QGridLayout;
@@ -73,21 +63,11 @@ TDlgSelData::TDlgSelData(QWidget* owner) : QDialog(owner), form_(qobject_cast<TF
     MemoSQL->setMaximumHeight(90);
     grid->addWidget(MemoSQL, 2, 1, 1, 2);
     layout->addLayout(grid);
-    layout->addWidget(new QLabel(QStringLiteral("数据内容："), this));
-    DBGridData = Named(new TDBGridEh(this), "DBGridData");
-    DBGridData->SetReadOnly(true);
-    model_ = new DataSetGridModel(this);
-    model_->setReadOnly(true);
-    DBGridData->setModel(model_);
-    layout->addWidget(DBGridData, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    ButtonAppSQL = Named(new QPushButton(QStringLiteral("应用查询"), this), "ButtonAppSQL");
-    OKBtn = Named(new QPushButton(QStringLiteral("确定"), this), "OKBtn");
-    OKBtn->setDefault(true);
-    buttons->addWidget(ButtonAppSQL);
-    buttons->addWidget(OKBtn);
-    layout->addLayout(buttons);
+    const SideDialogPreview preview = AddSideDialogPreview(this, layout);
+    DBGridData = preview.grid;
+    model_ = preview.model;
+    ButtonAppSQL = preview.apply;
+    OKBtn = preview.ok;
     resize(620, 480);
 
     connect(RadioGroupDataSoursc, &QButtonGroup::idClicked, this,
@@ -180,13 +160,72 @@ void TDlgSelData::FormClose()
 void TDlgSelData::selectTable(const QString& name)
 {
     filling_ = true;
-    ComboBoxSelTable->setCurrentIndex(-1);
-    for (int i = 0; i < ComboBoxSelTable->count(); ++i)
-        if (ComboBoxSelTable->itemText(i).toUpper() == name.toUpper()) {
-            ComboBoxSelTable->setCurrentIndex(i);
+    SelectTableEntry(ComboBoxSelTable, name);
+    filling_ = false;
+}
+
+QGroupBox* AddDataSourceRadios(QWidget* parent, QButtonGroup*& group, QRadioButton*& inside, QRadioButton*& outside)
+{
+    auto* box = new QGroupBox(QStringLiteral("数据来源"), parent);
+    auto* radios = new QHBoxLayout(box);
+    group = new QButtonGroup(parent);
+    group->setObjectName(QStringLiteral("RadioGroupDataSoursc"));
+    inside = Named(new QRadioButton(QStringLiteral("系统内部"), box), "RadioInside");
+    outside = Named(new QRadioButton(QStringLiteral("系统外部"), box), "RadioOutside");
+    group->addButton(inside, 0);
+    group->addButton(outside, 1);
+    inside->setChecked(true);
+    radios->addWidget(inside);
+    radios->addWidget(outside);
+    return box;
+}
+
+SideDialogPreview AddSideDialogPreview(QDialog* dialog, QVBoxLayout* layout)
+{
+    SideDialogPreview p;
+    layout->addWidget(new QLabel(QStringLiteral("数据内容："), dialog));
+    p.grid = Named(new TDBGridEh(dialog), "DBGridData");
+    p.grid->SetReadOnly(true);
+    p.model = new DataSetGridModel(dialog);
+    p.model->setReadOnly(true);
+    p.grid->setModel(p.model);
+    layout->addWidget(p.grid, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    p.apply = Named(new QPushButton(QStringLiteral("应用查询"), dialog), "ButtonAppSQL");
+    p.ok = Named(new QPushButton(QStringLiteral("确定"), dialog), "OKBtn");
+    p.ok->setDefault(true);
+    buttons->addWidget(p.apply);
+    buttons->addWidget(p.ok);
+    layout->addLayout(buttons);
+    return p;
+}
+
+QStringList LibrarySideTables(TADOConnection& library)
+{
+    QStringList names = library.TableNames();
+    names.sort(Qt::CaseInsensitive);
+    names << kNoData;
+    FilterTableNames(names, BackendOfConnection(library));
+    return names;
+}
+
+void SwitchSideToStatement(QComboBox* tables, QPlainTextEdit* memo, bool statement)
+{
+    if (statement)
+        tables->setCurrentIndex(-1);
+    tables->setEnabled(!statement);
+    memo->setEnabled(statement);
+}
+
+void SelectTableEntry(QComboBox* combo, const QString& name)
+{
+    combo->setCurrentIndex(-1);
+    for (int i = 0; i < combo->count(); ++i)
+        if (combo->itemText(i).toUpper() == name.toUpper()) {
+            combo->setCurrentIndex(i);
             break;
         }
-    filling_ = false;
 }
 
 void TDlgSelData::listOutsideTables()
@@ -225,11 +264,7 @@ void TDlgSelData::RadioGroupDataSourscClick()
     ButtonSelectLib->setEnabled(false);
     if (outside_)
         outside_->Close();
-    TADOConnection& library = *DataMdl->ADOConnection;
-    QStringList names = library.TableNames();
-    names.sort(Qt::CaseInsensitive);
-    names << kNoData;
-    FilterTableNames(names, BackendOfConnection(library));
+    const QStringList names = LibrarySideTables(*DataMdl->ADOConnection);
     filling_ = true;
     ComboBoxSelTable->clear();
     ComboBoxSelTable->addItems(names);
@@ -260,14 +295,9 @@ void TDlgSelData::ComboBoxSelTableClick()
 
 void TDlgSelData::CheckBoxUseSQLClick()
 {
-    const bool sql = CheckBoxUseSQL->isChecked();
-    if (sql) {
-        filling_ = true;
-        ComboBoxSelTable->setCurrentIndex(-1);
-        filling_ = false;
-    }
-    ComboBoxSelTable->setEnabled(!sql);
-    MemoSQL->setEnabled(sql);
+    filling_ = true;
+    SwitchSideToStatement(ComboBoxSelTable, MemoSQL, CheckBoxUseSQL->isChecked());
+    filling_ = false;
 }
 
 void TDlgSelData::ButtonAppSQLClick()

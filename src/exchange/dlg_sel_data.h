@@ -15,10 +15,12 @@
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
+class QGroupBox;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
+class QVBoxLayout;
 class DataSetGridModel;
 class TADOConnection;
 class TDBGridEh;
@@ -77,3 +79,24 @@ private:
 };
 
 extern TDlgSelData* DlgSelData;
+
+// What the side dialogs of local and remote exchanges share.
+// The group "数据来源" with "系统内部" (id 0, checked) and "系统外部" (id 1).
+QGroupBox* AddDataSourceRadios(QWidget* parent, QButtonGroup*& group, QRadioButton*& inside, QRadioButton*& outside);
+// Under the choice: the preview grid "数据内容：" over a read-only model, and
+// the buttons "应用查询" and "确定" (the default button).
+struct SideDialogPreview {
+    TDBGridEh* grid = nullptr;
+    DataSetGridModel* model = nullptr;
+    QPushButton* apply = nullptr;
+    QPushButton* ok = nullptr;
+};
+SideDialogPreview AddSideDialogPreview(QDialog* dialog, QVBoxLayout* layout);
+// The library's tables a side may name: sorted, "(无)" added, the system
+// tables left out.
+QStringList LibrarySideTables(TADOConnection& library);
+// A statement instead of a table ("查询语句(SQL)：" checked): the table list
+// loses its choice and is disabled, the memo enabled; the other way back.
+void SwitchSideToStatement(QComboBox* tables, QPlainTextEdit* memo, bool statement);
+// Selects the entry equal to `name` compared in upper case, or none.
+void SelectTableEntry(QComboBox* combo, const QString& name);

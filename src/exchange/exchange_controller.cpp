@@ -2,8 +2,12 @@
 
 #include "core/main_frame.h"
 #include "core/modal_form.h"
+#include "exchange/db_grid_export.h"
 #include "exchange/form_data_exchange.h"
+#include "exchange/form_data_exchange_for_client.h"
+#include "exchange/form_grid_and_excel.h"
 #include "exchange/transfer_windows.h"
+#include "platform/grid/db_grid_eh.h"
 
 // Each area replaces its notes below with a call into its own window or
 // runner as it is built.
@@ -19,7 +23,13 @@ void ExchangeController::OfferBackupAtClose() { ShowBackupWindow(form_, true); }
 void ExchangeController::ShowUpdateDatabaseWindow() { ShowReleasedModal(FormUpdateDatabase, &form_); }
 
 // Excel and CSV files.
-void ExchangeController::ShowFormGridAndExcel() { NoteWindowUnavailable(form_, QStringLiteral("与Excel文件交换数据")); }
+void ExchangeController::ShowFormGridAndExcel() { ShowReleasedModal(FormGridAndExcel, &form_); }
+void ExchangeController::ExportGridToWorkbook(TDBGridEh& grid, const QString& path)
+{
+    TDBGridExport exporter;
+    exporter.DB_Grid = &grid;
+    exporter.WriteWorkbook(path);
+}
 
 // Local and remote exchanges.
 void ExchangeController::ShowFormDataExchange()
@@ -30,15 +40,16 @@ void ExchangeController::ShowFormDataExchange()
 }
 void ExchangeController::ShowFormDataExchangeForClient()
 {
-    NoteWindowUnavailable(form_, QStringLiteral("远程自动数据交换设置"));
+    ShowReleasedModal(FormDataExchangeForClient, &form_);
+    // The remote group menu shows the groups as the window left them.
+    form_.AppendAutoExchMenu();
 }
 void ExchangeController::RunExchangeGroup(const QString& group, bool remote)
 {
-    if (remote) {
-        NoteWindowUnavailable(form_, QStringLiteral("远程交换 [%1] ").arg(group));
-        return;
-    }
-    RunExchangeGroupInStrip(&form_, group);
+    if (remote)
+        RunRemoteExchangeGroupInStrip(&form_, group);
+    else
+        RunExchangeGroupInStrip(&form_, group);
 }
 
 void SetupExchangeCommands(MainFrame& form) { form.Exchange = std::make_unique<ExchangeController>(form); }

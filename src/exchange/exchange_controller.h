@@ -3,7 +3,7 @@
 // transfer packages, whole-table copies, backup and restore, upsizing and the
 // Excel and CSV window. Each command forwards to the window or runner of its
 // area (local_exchange.h, remote_exchange.h, type_map.h, backup.h,
-// csv_dataset.h).
+// csv_dataset.h with form_grid_and_excel.h and db_grid_export.h).
 #include "core/subsystem_services.h"
 
 class MainFrame;
@@ -19,6 +19,7 @@ public:
     void OfferBackupAtClose() override;
     void ShowUpdateDatabaseWindow() override;
     void ShowFormGridAndExcel() override;
+    void ExportGridToWorkbook(TDBGridEh& grid, const QString& path) override;
     void ShowFormDataExchange() override;
     void ShowFormDataExchangeForClient() override;
     void RunExchangeGroup(const QString& group, bool remote) override;

@@ -6,20 +6,7 @@
 namespace {
 const QString kTable = QStringLiteral("DataExchange");
 
-// The lines of a stored list: split at line breaks, a final break ending the
-// last line rather than starting an empty one.
-QStringList lines(const QString& text)
-{
-    if (text.isEmpty())
-        return {};
-    QString t = text;
-    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    QStringList out = t.split(QLatin1Char('\n'));
-    if (t.endsWith(QLatin1Char('\n')))
-        out.removeLast();
-    return out;
-}
+QStringList lines(const QString& text) { return ExchangeLines(text); }
 
 // The stored form of a line list: each line followed by a line break.
 QString joinLines(const QStringList& list)
@@ -30,32 +17,9 @@ QString joinLines(const QStringList& list)
     return out;
 }
 
-QVariant nullable(const QString& text)
-{
-    return text.isEmpty() ? QVariant() : QVariant(text);
-}
+QVariant nullable(const QString& text) { return ExchangeNullable(text); }
 
-QString text(TDataSet& ds, const char* field)
-{
-    TField* f = ds.FindField(QString::fromLatin1(field));
-    return f ? f->AsString() : QString();
-}
-
-bool flag(TDataSet& ds, const char* field, bool whenNull)
-{
-    TField* f = ds.FindField(QString::fromLatin1(field));
-    if (!f || f->IsNull())
-        return whenNull;
-    return f->AsVariant().toInt() == 1;
-}
-
-QVariant reType(TDataSet& ds, const char* field)
-{
-    TField* f = ds.FindField(QString::fromLatin1(field));
-    if (!f || f->IsNull())
-        return QVariant();
-    return f->AsVariant().toInt();
-}
+QString text(TDataSet& ds, const char* field) { return ExchangeColumnText(ds, field); }
 
 ExchangeRow readRow(TDataSet& ds)
 {
@@ -63,15 +27,15 @@ ExchangeRow readRow(TDataSet& ds)
     r.ID = ds.FieldByName(QStringLiteral("ID"))->AsInteger();
     r.Caption = text(ds, "Caption");
     r.ExchangeGroup = text(ds, "ExchangeGroup");
-    r.Source = {text(ds, "SourceConnection"), text(ds, "SourceData"), reType(ds, "SourceReType")};
-    r.Target = {text(ds, "TargetConnection"), text(ds, "TargetData"), reType(ds, "TargetReType")};
+    r.Source = {text(ds, "SourceConnection"), text(ds, "SourceData"), ExchangeColumnInt(ds, "SourceReType")};
+    r.Target = {text(ds, "TargetConnection"), text(ds, "TargetData"), ExchangeColumnInt(ds, "TargetReType")};
     r.SourceFields = text(ds, "SourceFields");
     r.TargetFields = text(ds, "TargetFields");
     r.ReplaceSourceFileds = text(ds, "ReplaceSourceFileds");
     r.ReplaceTargetFileds = text(ds, "ReplaceTargetFileds");
-    r.Append = flag(ds, "Append", true);
-    r.ServerSide = flag(ds, "ServerSide", false);
-    r.SameSkip = flag(ds, "SameSkip", false);
+    r.Append = ExchangeColumnFlag(ds, "Append", true);
+    r.ServerSide = ExchangeColumnFlag(ds, "ServerSide", false);
+    r.SameSkip = ExchangeColumnFlag(ds, "SameSkip", false);
     return r;
 }
 
@@ -97,16 +61,72 @@ bool ExchangeSide::operator==(const ExchangeSide& other) const
            (ReType.isNull() || ReType.toInt() == other.ReType.toInt());
 }
 
+QStringList ExchangeLines(const QString& text)
+{
+    if (text.isEmpty())
+        return {};
+    QString t = text;
+    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    QStringList out = t.split(QLatin1Char('\n'));
+    if (t.endsWith(QLatin1Char('\n')))
+        out.removeLast();
+    return out;
+}
+
+QVariant ExchangeNullable(const QString& text)
+{
+    return text.isEmpty() ? QVariant() : QVariant(text);
+}
+
+QString ExchangeColumnText(TDataSet& ds, const char* field)
+{
+    TField* f = ds.FindField(QString::fromLatin1(field));
+    return f ? f->AsString() : QString();
+}
+
+bool ExchangeColumnFlag(TDataSet& ds, const char* field, bool whenNull)
+{
+    TField* f = ds.FindField(QString::fromLatin1(field));
+    if (!f || f->IsNull())
+        return whenNull;
+    return f->AsVariant().toInt() == 1;
+}
+
+QVariant ExchangeColumnInt(TDataSet& ds, const char* field)
+{
+    TField* f = ds.FindField(QString::fromLatin1(field));
+    if (!f || f->IsNull())
+        return QVariant();
+    return f->AsVariant().toInt();
+}
+
 // ---------------------------------------------------------------------------
 // The table
 // ---------------------------------------------------------------------------
 
-bool HasDataExchangeTable(TADOConnection& library)
+bool HasLibraryTable(TADOConnection& library, const QString& table)
 {
     for (const QString& t : library.TableNames())
-        if (t.compare(kTable, Qt::CaseInsensitive) == 0)
+        if (t.compare(table, Qt::CaseInsensitive) == 0)
             return true;
     return false;
+}
+
+bool HasDataExchangeTable(TADOConnection& library) { return HasLibraryTable(library, kTable); }
+
+void AddExchangeColumnIfMissing(TADOConnection& library, const QString& table, const QString& column,
+                                const QString& type)
+{
+    TADOQuery q;
+    q.setConnection(&library);
+    q.SQL.setText(QStringLiteral("Select * From %1").arg(table));
+    q.MaxRecords = 1;
+    q.Open();
+    const bool present = q.FindField(column) != nullptr;
+    q.Close();
+    if (!present)
+        library.Execute(QStringLiteral("ALTER TABLE %1 ADD [%2]  %3").arg(table, column, type));
 }
 
 void CreateOrUpgradeDataExchange(TADOConnection& library)
@@ -120,30 +140,20 @@ void CreateOrUpgradeDataExchange(TADOConnection& library)
                                        "[ReplaceTargetFileds] Text)"));
     const std::pair<const char*, const char*> columns[] = {
         {"ExchangeGroup", "varchar(255)"}, {"ServerSide", "int"}, {"SameSkip", "int"}};
-    for (const auto& [name, type] : columns) {
-        TADOQuery q;
-        q.setConnection(&library);
-        q.SQL.setText(QStringLiteral("Select * From DataExchange"));
-        q.MaxRecords = 1;
-        q.Open();
-        const bool present = q.FindField(QString::fromLatin1(name)) != nullptr;
-        q.Close();
-        if (!present)
-            library.Execute(QStringLiteral("ALTER TABLE DataExchange ADD [%1]  %2")
-                                .arg(QString::fromLatin1(name), QString::fromLatin1(type)));
-    }
+    for (const auto& [name, type] : columns)
+        AddExchangeColumnIfMissing(library, kTable, QString::fromLatin1(name), QString::fromLatin1(type));
 }
 
 // ---------------------------------------------------------------------------
 // The rows
 // ---------------------------------------------------------------------------
 
-QStringList ExchangeStore::Groups()
+QStringList ExchangeGroupTable::Groups()
 {
     TADOQuery q;
     q.setConnection(&library_);
-    q.SQL.setText(QStringLiteral("SELECT [ExchangeGroup] FROM [DataExchange] GROUP BY [ExchangeGroup] "
-                                 "ORDER BY [ExchangeGroup]"));
+    q.SQL.setText(QStringLiteral("SELECT [ExchangeGroup] FROM [%1] GROUP BY [ExchangeGroup] "
+                                 "ORDER BY [ExchangeGroup]").arg(table_));
     q.Open();
     QStringList out;
     for (q.First(); !q.Eof(); q.Next()) {
@@ -154,39 +164,37 @@ QStringList ExchangeStore::Groups()
     return out;
 }
 
-QList<ExchangeRow> ExchangeStore::Rows(const QString& group)
+void ExchangeGroupTable::forEachRow(const QString& group, const std::function<void(TDataSet&)>& take)
 {
     SqlParams params;
     const QString where = groupCondition(group, params);
     TADOQuery q;
     q.setConnection(&library_);
-    q.SQL.setText(QStringLiteral("SELECT * FROM [DataExchange] WHERE %1 ORDER BY [ID]").arg(where));
+    q.SQL.setText(QStringLiteral("SELECT * FROM [%1] WHERE %2 ORDER BY [ID]").arg(table_, where));
     bind(q, params);
     q.Open();
-    QList<ExchangeRow> out;
     for (q.First(); !q.Eof(); q.Next())
-        out << readRow(q);
-    return out;
+        take(q);
 }
 
-int ExchangeStore::count(const QString& where, const SqlParams& params)
+int ExchangeGroupTable::count(const QString& where, const SqlParams& params)
 {
     TADOQuery q;
     q.setConnection(&library_);
-    q.SQL.setText(QStringLiteral("SELECT COUNT(*) FROM [DataExchange] WHERE %1").arg(where));
+    q.SQL.setText(QStringLiteral("SELECT COUNT(*) FROM [%1] WHERE %2").arg(table_, where));
     bind(q, params);
     q.Open();
     return q.Fields[0]->AsInteger();
 }
 
-bool ExchangeStore::GroupExists(const QString& group)
+bool ExchangeGroupTable::GroupExists(const QString& group)
 {
     SqlParams params;
     const QString where = groupCondition(group, params);
     return count(where, params) > 0;
 }
 
-bool ExchangeStore::ExchangeExists(const QString& group, const QString& caption)
+bool ExchangeGroupTable::ExchangeExists(const QString& group, const QString& caption)
 {
     SqlParams params;
     const QString where = groupCondition(group, params) + QStringLiteral(" AND [Caption]=:C");
@@ -194,44 +202,60 @@ bool ExchangeStore::ExchangeExists(const QString& group, const QString& caption)
     return count(where, params) > 0;
 }
 
-ExchangeRow ExchangeStore::AddExchange(const QString& group, const QString& caption)
+void ExchangeGroupTable::appendRow(const QString& group, const QString& caption,
+                                   const std::function<void(TDataSet&)>& take)
 {
     TADOQuery q;
     q.setConnection(&library_);
-    q.SQL.setText(QStringLiteral("SELECT * FROM [DataExchange] WHERE 1=0"));
+    q.SQL.setText(QStringLiteral("SELECT * FROM [%1] WHERE 1=0").arg(table_));
     q.Open();
     q.Append();
     q.FieldByName(QStringLiteral("Caption"))->setAsString(caption);
     q.FieldByName(QStringLiteral("ExchangeGroup"))->setAsVariant(nullable(group));
     q.FieldByName(QStringLiteral("Append"))->setAsInteger(1);
     q.Post();
-    return readRow(q);
+    take(q);
 }
 
-void ExchangeStore::DeleteGroup(const QString& group)
+void ExchangeGroupTable::DeleteGroup(const QString& group)
 {
     SqlParams params;
     const QString where = groupCondition(group, params);
-    library_.Execute(QStringLiteral("DELETE FROM [DataExchange] WHERE %1").arg(where), params);
+    library_.Execute(QStringLiteral("DELETE FROM [%1] WHERE %2").arg(table_, where), params);
 }
 
-void ExchangeStore::DeleteExchange(const QString& group, const QString& caption)
+void ExchangeGroupTable::DeleteExchange(const QString& group, const QString& caption)
 {
     SqlParams params;
     const QString where = groupCondition(group, params);
     params.append({QStringLiteral("C"), caption});
-    library_.Execute(QStringLiteral("DELETE FROM [DataExchange] WHERE %1 AND [Caption]=:C").arg(where), params);
+    library_.Execute(QStringLiteral("DELETE FROM [%1] WHERE %2 AND [Caption]=:C").arg(table_, where), params);
 }
 
-void ExchangeStore::update(int id, const QString& assignments, const QList<QPair<QString, QVariant>>& values)
+void ExchangeGroupTable::update(int id, const QString& assignments, const QList<QPair<QString, QVariant>>& values)
 {
     SqlParams params;
     for (const auto& [name, value] : values)
         params.append({name, value});
     params.append({QStringLiteral("ID"), id});
-    const int n = library_.Execute(QStringLiteral("UPDATE [DataExchange] SET %1 WHERE [ID]=:ID").arg(assignments), params);
+    const int n =
+        library_.Execute(QStringLiteral("UPDATE [%1] SET %2 WHERE [ID]=:ID").arg(table_, assignments), params);
     if (n == 0)
         throw EDatabaseError(QStringLiteral("数据交换记录(ID=%1)已经不存在，不能保存。").arg(id));
+}
+
+QList<ExchangeRow> ExchangeStore::Rows(const QString& group)
+{
+    QList<ExchangeRow> out;
+    forEachRow(group, [&out](TDataSet& ds) { out << readRow(ds); });
+    return out;
+}
+
+ExchangeRow ExchangeStore::AddExchange(const QString& group, const QString& caption)
+{
+    ExchangeRow row;
+    appendRow(group, caption, [&row](TDataSet& ds) { row = readRow(ds); });
+    return row;
 }
 
 void ExchangeStore::SaveMap(const ExchangeRow& row)

@@ -63,41 +63,74 @@ struct ExchangeRow {
 
 // True when the library has the table (its name compared without regard to case).
 bool HasDataExchangeTable(TADOConnection& library);
+bool HasLibraryTable(TADOConnection& library, const QString& table);
 // Creates DataExchange when the library has none and adds the columns
 // ExchangeGroup, ServerSide and SameSkip where they are missing, in the
 // system's DDL (translated for the library's database).
 void CreateOrUpgradeDataExchange(TADOConnection& library);
 
-// Reading and writing the rows of DataExchange on the library's connection.
-// Every value is bound. A group named "" stands for the rows that carry no
-// group (exchanges made before groups existed).
-class ExchangeStore {
+// What both exchange tables (DataExchange, and DataExchangeForClient of the
+// remote exchanges) do alike: groups and exchange names, on the library's
+// connection, every value bound. A group named "" stands for the rows that
+// carry no group (exchanges made before groups existed).
+class ExchangeGroupTable {
 public:
-    explicit ExchangeStore(TADOConnection& library) : library_(library) {}
+    ExchangeGroupTable(TADOConnection& library, QString table) : library_(library), table_(std::move(table)) {}
+    virtual ~ExchangeGroupTable() = default;
     TADOConnection& library() const { return library_; }
+    const QString& tableName() const { return table_; }
 
     // The distinct group names, each once, in name order.
     QStringList Groups();
-    // The rows of a group in table order.
-    QList<ExchangeRow> Rows(const QString& group);
     bool GroupExists(const QString& group);
     bool ExchangeExists(const QString& group, const QString& caption);
-    // Appends an exchange in append mode and returns its row.
-    ExchangeRow AddExchange(const QString& group, const QString& caption);
     void DeleteGroup(const QString& group);
     void DeleteExchange(const QString& group, const QString& caption);
+
+protected:
+    // Calls `take` on each row of a group, in table order.
+    void forEachRow(const QString& group, const std::function<void(TDataSet&)>& take);
+    // Appends an exchange in append mode and calls `take` on the new row.
+    void appendRow(const QString& group, const QString& caption, const std::function<void(TDataSet&)>& take);
+    // Writes `assignments` ("[Column]=:Name,...", the values bound by name)
+    // into the row `id`; a row no longer there is refused.
+    void update(int id, const QString& assignments, const QList<QPair<QString, QVariant>>& values);
+
+private:
+    int count(const QString& where, const SqlParams& params);
+    TADOConnection& library_;
+    QString table_;
+};
+
+// Reading and writing the rows of DataExchange.
+class ExchangeStore : public ExchangeGroupTable {
+public:
+    explicit ExchangeStore(TADOConnection& library) : ExchangeGroupTable(library, QStringLiteral("DataExchange")) {}
+
+    // The rows of a group in table order.
+    QList<ExchangeRow> Rows(const QString& group);
+    // Appends an exchange in append mode and returns its row.
+    ExchangeRow AddExchange(const QString& group, const QString& caption);
     // Writes the map columns and the three switches of a row.
     void SaveMap(const ExchangeRow& row);
     // Writes one side's three columns and clears the map when the side
     // changed (a map made for other fields would copy into the wrong ones).
     // Returns true when the side changed.
     bool SaveSide(ExchangeRow& row, bool source, const ExchangeSide& side);
-
-private:
-    int count(const QString& where, const SqlParams& params);
-    void update(int id, const QString& assignments, const QList<QPair<QString, QVariant>>& values);
-    TADOConnection& library_;
 };
+
+// The value an empty text is stored as: NULL.
+QVariant ExchangeNullable(const QString& text);
+// The lines of a stored list, a final line break ending the last line.
+QStringList ExchangeLines(const QString& text);
+// A column of an exchange row: its text; a flag (1 is set, NULL reads as
+// `whenNull`); a number (NULL when empty). A column the row lacks reads empty.
+QString ExchangeColumnText(TDataSet& ds, const char* field);
+bool ExchangeColumnFlag(TDataSet& ds, const char* field, bool whenNull);
+QVariant ExchangeColumnInt(TDataSet& ds, const char* field);
+// Adds the column to the table when it does not have it yet.
+void AddExchangeColumnIfMissing(TADOConnection& library, const QString& table, const QString& column,
+                                const QString& type);
 
 // ---------------------------------------------------------------------------
 // The field map

@@ -243,9 +243,12 @@ TControl* CopyDesignControl(const TControl* source, const DesignCopyRule& rule, 
     QStringList props = rule.Properties;
     if (rule.CopyColor)
         props.prepend(QStringLiteral("Color"));
-    for (const QString& p : props)
-        if (source->FindProp(p) && copy->FindProp(p))
+    for (const QString& p : props) {
+        // A dotted path ("Frame.Width") names a property of a sub-object.
+        const QString first = p.section(QLatin1Char('.'), 0, 0);
+        if (source->FindProp(first) && copy->FindProp(first))
             SetPropValue(copy, p, GetPropValue(source, p));
+    }
     return copy;
 }
 
@@ -289,4 +292,13 @@ int DesignStrictInt(const QString& text)
     if (!ok)
         throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(text));
     return v;
+}
+
+int DesignNumberOr(const QString& text, int fallback, bool* fellBack)
+{
+    bool ok = false;
+    const int v = text.trimmed().toInt(&ok);
+    if (fellBack)
+        *fellBack = !ok;
+    return ok ? v : fallback;
 }

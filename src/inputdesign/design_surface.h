@@ -131,7 +131,8 @@ bool OwnsComponentNamed(const TComponent* owner, const QString& name);
 // ---------------------------------------------------------------- copying
 
 // How a control is copied: the class of the copy, how far it is shifted right
-// and down, and the properties copied besides Width, Height and Enabled.
+// and down, and the properties copied besides Width, Height and Enabled
+// (a dotted path copies one property of a sub-object).
 struct DesignCopyRule {
     QString CopyClass;
     int Offset = 2;
@@ -184,6 +185,9 @@ QFont DesignFontToQFont(const TPersistent* font);
 void SetDesignFontFromQFont(TPersistent* font, const QFont& qfont);
 // A colour as the stored colour value (blue, green, red from the high byte down).
 qint32 DesignColorOf(const QColor& color);
+// The whole number a designer's row holds (blanks around it allowed), else
+// `fallback`; `fellBack` says which.
+int DesignNumberOr(const QString& text, int fallback, bool* fellBack = nullptr);
 // The integer a designer's number edit holds (blanks around it allowed);
 // anything else raises the conversion error "'x' is not a valid integer value".
 int DesignStrictInt(const QString& text);

@@ -151,6 +151,17 @@ void DesignSurfaceView::SetMouseTracking(bool on)
 
 bool DesignSurfaceView::handleEvent(TControl* control, QEvent* e)
 {
+    if (OnMouseEvent)
+        switch (e->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::MouseButtonRelease:
+            if (OnMouseEvent(control, static_cast<QMouseEvent*>(e)))
+                return true;
+            break;
+        default: break;
+        }
     switch (e->type()) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick: {

@@ -42,6 +42,10 @@ public:
     // design view otherwise shows every control).
     void HonourVisible(TControl* control);
 
+    // A designer that does the pointer work itself (the report designer's
+    // rubber band and moving) sees every mouse event of the design's views
+    // first, with the control whose view it is; true consumes it.
+    std::function<bool(TControl* control, QMouseEvent* event)> OnMouseEvent;
     // The container that handles a press on the view of `hit`; nullptr lets
     // the view handle the press itself (the tabs of a page control).
     std::function<TControl*(TControl* hit)> ContainerOf;

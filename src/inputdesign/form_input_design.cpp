@@ -59,51 +59,16 @@ void setProp(TPersistent* c, const char* path, const QVariant& v)
 }  // namespace
 
 TFormInputDesign::TFormInputDesign(QWidget* owner)
-    : QDialog(owner), modified_(SystemInfo.DesignModified, &SystemInfo.LibModified)
+    : DesignerWindow(owner, QStringLiteral("FormInputDesign"), QStringLiteral("录入窗口设计"), SystemInfo.DesignModified,
+                     &SystemInfo.LibModified)
 {
     FormInputDesign = this;
-    setObjectName(QStringLiteral("FormInputDesign"));
-    setWindowTitle(QStringLiteral("录入窗口设计"));
-    setWindowFlags(Qt::Dialog | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
-    QFont f(QStringLiteral("宋体"));
-    f.setPixelSize(12);
-    setFont(f);
-    resize(838, 460);
-
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    // The tool bar can be dragged off the window and docked again: it lives
-    // in a main-window area of its own.
-    ControlBar1 = new QMainWindow(this);
-    ControlBar1->setWindowFlags(Qt::Widget);  // a main window is made a window of its own
-    ControlBar1->setObjectName(QStringLiteral("ControlBar1"));
-    outer->addWidget(ControlBar1);
-    Splitter5 = new QSplitter(Qt::Horizontal, ControlBar1);
-    Splitter5->setObjectName(QStringLiteral("Splitter5"));
-    Splitter5->setHandleWidth(1);
-    Splitter5->setStyleSheet(QStringLiteral("QSplitter::handle { background: yellow; }"));
-    ControlBar1->setCentralWidget(Splitter5);
-
-    ScrollBoxInputDesign = new QScrollArea(Splitter5);
-    ScrollBoxInputDesign->setObjectName(QStringLiteral("ScrollBoxInputDesign"));
-    ScrollBoxInputDesign->setWidgetResizable(false);
-    ScrollBoxContent = new QWidget;
-    ScrollBoxContent->setObjectName(QStringLiteral("ScrollBoxContent"));
-    ScrollBoxContent->setAutoFillBackground(true);
-    QPalette cream = ScrollBoxContent->palette();
-    cream.setColor(QPalette::Window, QColor(0xFF, 0xFB, 0xF0));  // clCream
-    ScrollBoxContent->setPalette(cream);
-    ScrollBoxInputDesign->setWidget(ScrollBoxContent);
-    ScrollBoxInputDesign->viewport()->setAutoFillBackground(true);
-    ScrollBoxInputDesign->viewport()->setPalette(cream);
-    Splitter5->addWidget(ScrollBoxInputDesign);
-
+    ToolBar1->setToolButtonStyle(Qt::ToolButtonTextOnly);
     buildToolBar();
 
     // The design's components: members of the window.
-    root_.reset(CreateComponent(QStringLiteral("TForm"), nullptr));
-    root_->SetName(QStringLiteral("FormInputDesign"));
-    Parts = CreateInputDesignParts(root_.get());
+    TComponent* root = CreateDesignRoot(QStringLiteral("FormInputDesign"));
+    Parts = CreateInputDesignParts(root);
     PanelInputDesign = Parts.PanelInputDesign;
     InputBackGround = Parts.InputBackGround;
     DBCtrlGridDocTable = Parts.DBCtrlGridDocTable;
@@ -127,27 +92,18 @@ TFormInputDesign::TFormInputDesign(QWidget* owner)
     ImageDocTable->SetEnabled(false);
     PageControlInput->SetVisible(false);
 
-    Surface = new DesignSurfaceView(PanelInputDesign, ScrollBoxContent);
+    SetDesignSurface(PanelInputDesign);
     Surface->HonourVisible(DBCtrlGridDocTable);
     Surface->HonourVisible(PageControlInput);
     Surface->ContainerOf = [this](TControl* hit) { return containerOfPress(hit); };
     Surface->OnContainerMouseDown = [this](TControl* container, Qt::MouseButton button, const QPoint& p) {
         GuardedCall([&] { containerMouseDown(container, button, p); });
     };
-    Surface->Selected = [this] { return SelectedControl(); };
     Surface->OnOutlineDragEnd = [this](TControl* c) { GuardedCall([&] { outlineDragEnded(c); }); };
     // The panel's position and size rows follow the grips.
     Surface->OnGripResize = [this](TControl* c) { showBoundsRows(c); };
-    connect(PanelInputDesign, &TPersistent::PropertyChanged, this, [this](const QString& path) {
-        if (path == QLatin1String("Width") || path == QLatin1String("Height") || path.isEmpty())
-            fitScrollContent();
-    });
-    fitScrollContent();
 
     buildPropertyPanel();
-    Splitter5->setStretchFactor(0, 1);
-    Splitter5->setStretchFactor(1, 0);
-    Splitter5->setSizes({width() - 200, 200});
     FormCreate();
 }
 
@@ -155,49 +111,23 @@ TFormInputDesign::~TFormInputDesign()
 {
     if (FormInputDesign == this)
         FormInputDesign = nullptr;
-    DesignSurfaceView::Destroy(Surface);
 }
 
 void TFormInputDesign::buildToolBar()
 {
-    ToolBar1 = new QToolBar(QStringLiteral("控件/功能面板"), ControlBar1);
-    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
-    ToolBar1->setMovable(true);
-    ToolBar1->setFloatable(true);
-    ToolBar1->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    ControlBar1->addToolBar(Qt::TopToolBarArea, ToolBar1);
-    connect(ToolBar1, &QToolBar::topLevelChanged, this, [this](bool) { ToolBar1EndDock(); });
-
-    PaletteGroup = new QButtonGroup(this);
-    PaletteGroup->setExclusive(true);
+    QList<PaletteEntry> tools;
     for (int i = 0; i < InputDesignToolCount; ++i) {
         const InputDesignToolInfo& info = InputDesignToolOf(InputDesignTool(i));
-        auto* b = new QToolButton(ToolBar1);
-        b->setObjectName(QLatin1String(info.ButtonName));
-        b->setText(QString::fromUtf8(kToolTexts[i]));
-        b->setToolTip(QString::fromUtf8(info.Hint));
-        b->setCheckable(true);
-        b->setAutoRaise(true);
-        PaletteGroup->addButton(b, i);
-        ToolBar1->addWidget(b);
-        ToolButtons[size_t(i)] = b;
-        connect(b, &QToolButton::clicked, this, [this, i] {
-            GuardedCall([&] { PaletteToolClick(InputDesignTool(i)); });
-        });
+        tools.append({info.ButtonName, info.Hint, kToolTexts[i]});
     }
+    BuildPalette(tools);
+    for (int i = 0; i < InputDesignToolCount; ++i)
+        ToolButtons[size_t(i)] = PaletteButton(i);
     ButtonSelect = ToolButtons[0];
-    ButtonSelect->setChecked(true);
     ToolBar1->addSeparator();
 
     auto command = [this](const char* name, const char* hint, const char* text, void (TFormInputDesign::*handler)()) {
-        auto* b = new QToolButton(ToolBar1);
-        b->setObjectName(QLatin1String(name));
-        b->setText(QString::fromUtf8(text));
-        b->setToolTip(QString::fromUtf8(hint));
-        b->setAutoRaise(true);
-        ToolBar1->addWidget(b);
-        connect(b, &QToolButton::clicked, this, [this, handler] { GuardedCall([&] { (this->*handler)(); }); });
-        return b;
+        return AddCommand(name, hint, text, [this, handler] { (this->*handler)(); });
     };
     BitBtnLoadDesign = command("BitBtnLoadDesign", "重新读入录入窗口信息", "读入", &TFormInputDesign::BitBtnLoadDesignClick);
     BitBtnSaveDesign = command("BitBtnSaveDesign", "以当前名保存录入窗口", "保存", &TFormInputDesign::BitBtnSaveDesignClick);
@@ -212,20 +142,7 @@ void TFormInputDesign::buildToolBar()
     BitBtnInputToRep = command("BitBtnInputToRep", "生成报表", "报表", &TFormInputDesign::BitBtnInputToRepClick);
     BitBtnFront = command("BitBtnFront", "前面", "前面", &TFormInputDesign::BitBtnFrontClick);
     BitBtnBack = command("BitBtnBack", "后面", "后面", &TFormInputDesign::BitBtnBackClick);
-    SpeedButtonPro = command("SpeedButtonPro", "属性", "属性", &TFormInputDesign::SpeedButtonProClick);
-    SpeedButtonPro->setCheckable(true);
-    SpeedButtonPro->setChecked(true);
-}
-
-void TFormInputDesign::fitScrollContent()
-{
-    ScrollBoxContent->resize(std::max(0, PanelInputDesign->Left() + PanelInputDesign->Width()) + 10,
-                             std::max(0, PanelInputDesign->Top() + PanelInputDesign->Height()) + 10);
-}
-
-void TFormInputDesign::markModified()
-{
-    modified_.Mark();
+    AddPropertyToggle();
 }
 
 DesignBindingContext TFormInputDesign::bindingContext() const
@@ -238,7 +155,7 @@ DesignBindingContext TFormInputDesign::bindingContext() const
 // ---------------------------------------------------------------------------
 void TFormInputDesign::FormShow()
 {
-    closeAsked_ = false;
+    RearmCloseQuestion();
     pendingSqlDeletes_.clear();
     setProp(PanelInputDesign, "Color", 0xF5F5F5);
     TADOTable* rows = DataMdl->TableInputType;
@@ -255,46 +172,8 @@ void TFormInputDesign::FormShow()
         move(screen->availableGeometry().center() - rect().center());
 }
 
-void TFormInputDesign::FormActivate()
+void TFormInputDesign::AfterClose()
 {
-    if (MainFormFrame())
-        SetKeyboardLayout();
-}
-
-bool TFormInputDesign::event(QEvent* e)
-{
-    if (e->type() == QEvent::WindowActivate)
-        FormActivate();
-    return QDialog::event(e);
-}
-
-bool TFormInputDesign::confirmClose()
-{
-    if (closeAsked_)
-        return true;
-    if (SystemInfo.DesignModified &&
-        MessageBox(QStringLiteral("最新变动尚未保存,是否保存?"), QStringLiteral("确认"), MB_YESNO | MB_ICONQUESTION) == IDYES) {
-        // A save that failed or was refused (no name) has said why; the
-        // design stays on screen rather than being lost.
-        if (!GuardedCall([this] { BitBtnSaveDesignClick(); }) || SystemInfo.DesignModified)
-            return false;
-    }
-    closeAsked_ = true;
-    return true;
-}
-
-void TFormInputDesign::reject()
-{
-    // The close box and Esc both come here, before the window goes.
-    if (confirmClose())
-        QDialog::reject();
-}
-
-void TFormInputDesign::FormClose()
-{
-    confirmClose();  // a window closed without its close box asks here
-    closeAsked_ = true;
-    SystemInfo.DesignModified = false;
     pendingSqlDeletes_.clear();
     // A new input window that was never saved leaves no row behind.
     TADOTable* rows = DataMdl ? DataMdl->TableInputType : nullptr;
@@ -336,8 +215,7 @@ void TFormInputDesign::SelectBoxHide()
 
 void TFormInputDesign::clearSelection()
 {
-    SelectBoxHide();
-    selection_.Clear();
+    ClearSelection();
 }
 
 // ---------------------------------------------------------------------------
@@ -345,8 +223,7 @@ void TFormInputDesign::clearSelection()
 // ---------------------------------------------------------------------------
 void TFormInputDesign::setTool(InputDesignTool tool)
 {
-    tool_ = tool;
-    ToolButton(tool)->setChecked(true);
+    SetPaletteTool(int(tool));
 }
 
 void TFormInputDesign::PaletteToolClick(InputDesignTool Tool)
@@ -394,7 +271,7 @@ void TFormInputDesign::containerMouseDown(TControl* container, Qt::MouseButton b
 void TFormInputDesign::PanelInputDesignMouseDown(Qt::MouseButton, int X, int Y)
 {
     markModified();
-    if (tool_ != InputDesignTool::Select)
+    if (CurrentTool() != InputDesignTool::Select)
         placeControl(InputDesignContainer::Surface, PanelInputDesign, {X, Y});
     else
         selectAt(InputDesignContainer::Surface, PanelInputDesign, {X, Y});
@@ -403,7 +280,7 @@ void TFormInputDesign::PanelInputDesignMouseDown(Qt::MouseButton, int X, int Y)
 void TFormInputDesign::DBCtrlGridDocTableMouseDown(Qt::MouseButton, int X, int Y)
 {
     markModified();
-    if (tool_ != InputDesignTool::Select)
+    if (CurrentTool() != InputDesignTool::Select)
         placeControl(InputDesignContainer::ControlGrid, DBCtrlGridDocTable, {X, Y});
     else
         selectAt(InputDesignContainer::ControlGrid, DBCtrlGridDocTable, {X, Y});
@@ -411,7 +288,7 @@ void TFormInputDesign::DBCtrlGridDocTableMouseDown(Qt::MouseButton, int X, int Y
 
 void TFormInputDesign::TabSheetMouseDown(TControl* Sender, Qt::MouseButton, int X, int Y)
 {
-    if (tool_ != InputDesignTool::Select)
+    if (CurrentTool() != InputDesignTool::Select)
         placeControl(InputDesignContainer::TabPage, Sender, {X, Y});
     else
         selectAt(InputDesignContainer::TabPage, Sender, {X, Y});
@@ -420,7 +297,7 @@ void TFormInputDesign::TabSheetMouseDown(TControl* Sender, Qt::MouseButton, int 
 void TFormInputDesign::placeControl(InputDesignContainer kind, TControl* container, const QPoint& point)
 {
     const InputDesignPlacement placing =
-        PlaceInputDesignTool(tool_, kind, DesignWebBrowser(PanelInputDesign, false) != nullptr);
+        PlaceInputDesignTool(CurrentTool(), kind, DesignWebBrowser(PanelInputDesign, false) != nullptr);
     if (placing.What == InputDesignPlacement::Nothing)
         return;
     if (placing.What == InputDesignPlacement::Refuse) {
@@ -432,7 +309,7 @@ void TFormInputDesign::placeControl(InputDesignContainer kind, TControl* contain
                         : kind == InputDesignContainer::ControlGrid ? static_cast<TComponent*>(DBCtrlGridDocTable)
                                                                     : static_cast<TComponent*>(PageControlInput);
     TControl* parent = kind == InputDesignContainer::ControlGrid ? DBCtrlGridDocTable->Panel() : container;
-    const InputDesignTool tool = tool_;
+    const InputDesignTool tool = CurrentTool();
     std::unique_ptr<TControl> made(dynamic_cast<TControl*>(CreateComponent(placing.ClassName, owner)));
     made->SetName(GetContolName(placing.ClassName, container));
     InitNewInputDesignControl(made.get(), tool, DataMdl ? DataMdl->DocSource : nullptr);
@@ -466,8 +343,8 @@ void TFormInputDesign::selectAt(InputDesignContainer kind, TControl* container, 
     TControl* hit = DesignHitTest(candidates, point, InputDesignHitRule(kind));
     if (!hit)
         return;  // the selection stays as it was
-    commitPendingRow();
-    selection_.Select(hit);
+    ScrollBoxPropTable->CommitPendingRow();
+    Selection().Select(hit);
     const QWidget* view = Surface->ContainerView(container);
     Surface->BeginOutlineDrag(hit, view ? view->mapToGlobal(point) : point);
 }
@@ -484,12 +361,7 @@ void TFormInputDesign::outlineDragEnded(TControl* control)
 
 void TFormInputDesign::selectControl(TControl* control)
 {
-    commitPendingRow();
-    selection_.Select(control);
-    SelectBoxSetParent(control);
-    SelectBoxMove(control);
-    SelectBoxShow();
-    InputStringGridObjPropUpdate();
+    ShowSelection(control);
 }
 
 // ---------------------------------------------------------------------------
@@ -587,24 +459,6 @@ void TFormInputDesign::BitBtnBackClick()
         if (Surface->GripsVisible())
             SelectBoxShow();
     }
-}
-
-void TFormInputDesign::SpeedButtonProClick()
-{
-    const bool show = ScrollBoxPropTable->isHidden();
-    ScrollBoxPropTable->setVisible(show);
-    SpeedButtonPro->setChecked(show);
-    if (show) {
-        // The splitter goes to the panel's left edge + 2.
-        const int total = Splitter5->width();
-        const int panel = std::max(200, ScrollBoxPropTable->width());
-        Splitter5->setSizes({std::max(0, total - panel + 2), panel - 2});
-    }
-}
-
-void TFormInputDesign::ToolBar1EndDock()
-{
-    DesignToolBarEndDock(ToolBar1);
 }
 
 void TFormInputDesign::BitBtnShowInputClick()

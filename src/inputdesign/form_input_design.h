@@ -8,9 +8,9 @@
 // the built input window; the property panel on the right edits the selected
 // control and binds it to the node's data sets.
 #include "inputdesign/design_blob.h"
+#include "inputdesign/designer_window.h"
 #include "inputdesign/input_design_rules.h"
 
-#include <QDialog>
 #include <QPointer>
 #include <QSet>
 #include <array>
@@ -35,25 +35,18 @@ class TDataSource;
 class TTreeNode;
 class InputDesignStore;
 
-class TFormInputDesign : public QDialog {
+class TFormInputDesign : public DesignerWindow {
     Q_OBJECT
 public:
     explicit TFormInputDesign(QWidget* owner = nullptr);
     ~TFormInputDesign() override;
 
     // ------------------------------------------------------------------
-    // Window
+    // Window (the tool bar, design area and property pane are the shell's)
     // ------------------------------------------------------------------
-    QMainWindow* ControlBar1 = nullptr;  // holds the dockable tool bar
-    QToolBar* ToolBar1 = nullptr;        // "控件/功能面板"
-    QSplitter* Splitter5 = nullptr;
-    QScrollArea* ScrollBoxInputDesign = nullptr;
-    QWidget* ScrollBoxContent = nullptr;  // the scroll box's client area, holding the surface
-
     // The palette, by tool (ButtonSelect first), one exclusive group.
     std::array<QToolButton*, InputDesignToolCount> ToolButtons{};
     QToolButton* ButtonSelect = nullptr;
-    QButtonGroup* PaletteGroup = nullptr;
     QToolButton* ToolButton(InputDesignTool tool) const { return ToolButtons[size_t(tool)]; }
 
     QToolButton* BitBtnLoadDesign = nullptr;        // "重新读入录入窗口信息"
@@ -67,7 +60,6 @@ public:
     QToolButton* BitBtnInputToRep = nullptr;        // "生成报表"
     QToolButton* BitBtnFront = nullptr;             // "前面"
     QToolButton* BitBtnBack = nullptr;              // "后面"
-    QToolButton* SpeedButtonPro = nullptr;          // "属性"
 
     // The design's components: members of the window that the design is read into.
     InputDesignParts Parts;
@@ -77,17 +69,10 @@ public:
     TControl* ImageDocTable = nullptr;
     TTreeView* TreeInputHelp = nullptr;
     TControl* PageControlInput = nullptr;
-    DesignSurfaceView* Surface = nullptr;
 
     // ------------------------------------------------------------------
-    // Property panel
+    // Property panel (the shell's pane, filled from this designer's rows)
     // ------------------------------------------------------------------
-    QScrollArea* ScrollBoxPropTable = nullptr;
-    QWidget* PropTableContent = nullptr;
-    QWidget* PaneSelectObject = nullptr;
-    DropDownComboBox* ComboBoxSelectObject = nullptr;
-    QWidget* Panel6 = nullptr;  // captions
-    QWidget* Panel5 = nullptr;  // editors
 
     QLineEdit* MaskEditCaption = nullptr;
     QLineEdit* MaskEditLeft = nullptr;
@@ -135,24 +120,19 @@ public:
     QComboBox* ComboBoxBSLook = nullptr;
     QPushButton* ButtonScript = nullptr;
     // The editor and the caption of a row.
-    QWidget* RowEditor(InputPropRow row) const { return rowEditors_[size_t(row)]; }
-    QLabel* RowCaption(InputPropRow row) const { return rowCaptions_[size_t(row)]; }
+    QWidget* RowEditor(InputPropRow row) const { return ScrollBoxPropTable->Editor(int(row)); }
+    QLabel* RowCaption(InputPropRow row) const { return ScrollBoxPropTable->Caption(int(row)); }
 
     // ------------------------------------------------------------------
     // State
     // ------------------------------------------------------------------
-    InputDesignTool CurrentTool() const { return tool_; }
-    TControl* SelectedControl() const { return selection_.Control(); }
+    InputDesignTool CurrentTool() const { return InputDesignTool(PaletteTool()); }
 
     // ------------------------------------------------------------------
     // Life cycle
     // ------------------------------------------------------------------
     void FormCreate() {}
     void FormShow();
-    void FormActivate();
-    // Asks to save unsaved changes (once per closing), clears the flag,
-    // deletes a new input window's row that was never saved.
-    void FormClose();
 
     // ------------------------------------------------------------------
     // Naming, the selection box, placing and selecting
@@ -182,9 +162,7 @@ public:
     void BitBtnInputToRepClick();
     void BitBtnFrontClick();
     void BitBtnBackClick();
-    void SpeedButtonProClick();
     void ButtonDBGridSetClick();
-    void ToolBar1EndDock();
     // The grid help root of a data-set key, or nullptr.
     TTreeNode* GetNodeOfTableORSQL(const QString& Key) const;
 
@@ -263,17 +241,16 @@ protected:
     friend class TFormEditControSetup;
     friend class TFormInputHlpSet;
     friend class GridStyleSetForInput;
-    void reject() override;
-    bool event(QEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    void PaletteToolClicked(int tool) override { PaletteToolClick(InputDesignTool(tool)); }
+    void RefreshPropertyPane() override { InputStringGridObjPropUpdate(); }
+    void SaveDesign() override { BitBtnSaveDesignClick(); }
+    // A new input window that was never saved leaves no row behind.
+    void AfterClose() override;
 
 private:
-    // Asks to save unsaved changes once per closing; false when the save failed.
-    bool confirmClose();
     void buildToolBar();
     void buildPropertyPanel();
     void setTool(InputDesignTool tool);
-    void markModified();
     // The container that handles a press on the view of `hit` (nullptr: the view itself).
     TControl* containerOfPress(TControl* hit) const;
     void containerMouseDown(TControl* container, Qt::MouseButton button, const QPoint& point);
@@ -282,7 +259,7 @@ private:
     void selectControl(TControl* control);
     void outlineDragEnded(TControl* control);
     void clearSelection();
-    void fitScrollContent();
+    void fitScrollContent() { FitScrollContent(); }
     // The context the bindings resolve in (the open node's).
     DesignBindingContext bindingContext() const;
     // A label sized by its caption takes its caption's size again.
@@ -291,10 +268,6 @@ private:
     void showBoundsRows(const TControl* control);
     // Position and size rows: the shared exit and key rules.
     void positionRowExit(InputPropRow row, QLineEdit* edit);
-    // The rows applied on leaving them, with their exit handlers.
-    QList<std::pair<QLineEdit*, void (TFormInputDesign::*)()>> exitRows() const;
-    void commitPendingRow();
-    void rowKeyDown(QLineEdit* edit, int key, const std::function<void()>& exit);
     // The selected control when a row's editor acts on its class, else nullptr.
     TControl* actingOn(InputPropRow row) const;
     void setComboIndex(QComboBox* combo, int index);
@@ -313,15 +286,7 @@ private:
     void showDesignWebPage(TControl* browser, const QString& address);
     InputDesignStore makeStore();
 
-    std::unique_ptr<TComponent> root_;
-    std::array<QWidget*, InputPropRowCount> rowEditors_{};
-    std::array<QLabel*, InputPropRowCount> rowCaptions_{};
-    InputDesignTool tool_ = InputDesignTool::Select;
-    DesignSelection selection_;
-    DesignModifiedFlag modified_;
-    bool closeAsked_ = false;
     bool reloaded_ = false;  // the last save read the design back
-    bool filling_ = false;  // the panel is being filled: editors' change handlers do nothing
     // SQLList rows of deleted help roots: deleted when the design is saved.
     QSet<int> pendingSqlDeletes_;
     QStringList dataSetEntries_;

@@ -34,19 +34,6 @@
 
 namespace {
 
-constexpr int kRowHeight = 22;
-constexpr int kCaptionWidth = 88;
-
-int rowHeight(InputPropRow row)
-{
-    switch (row) {
-    case InputPropRow::ComboBoxItems: return 66;
-    case InputPropRow::DBNavigator: return 10 * 17 + 4;
-    default: return kRowHeight;
-    }
-}
-
-
 QVariant prop(const TPersistent* c, const char* path)
 {
     return GetPropValue(c, QString::fromUtf8(path));
@@ -76,167 +63,129 @@ QVariant yesKeyword(int position)
 // ---------------------------------------------------------------------------
 void TFormInputDesign::buildPropertyPanel()
 {
-    ScrollBoxPropTable = new QScrollArea(Splitter5);
-    ScrollBoxPropTable->setObjectName(QStringLiteral("ScrollBoxPropTable"));
-    ScrollBoxPropTable->setFrameShape(QFrame::NoFrame);
-    ScrollBoxPropTable->setWidgetResizable(false);
-    ScrollBoxPropTable->setMinimumWidth(120);
-    ScrollBoxPropTable->resize(200, ScrollBoxPropTable->height());
-    Splitter5->addWidget(ScrollBoxPropTable);
-    PropTableContent = new QWidget;
-    PropTableContent->setObjectName(QStringLiteral("PropTableContent"));
-    ScrollBoxPropTable->setWidget(PropTableContent);
-    ScrollBoxPropTable->viewport()->installEventFilter(this);
-
-    PaneSelectObject = new QWidget(PropTableContent);
-    PaneSelectObject->setObjectName(QStringLiteral("PaneSelectObject"));
-    PaneSelectObject->setGeometry(0, 0, 200, 25);
-    PaneSelectObject->installEventFilter(this);
-    ComboBoxSelectObject = new DropDownComboBox(PaneSelectObject);
-    ComboBoxSelectObject->setObjectName(QStringLiteral("ComboBoxSelectObject"));
-    ComboBoxSelectObject->setGeometry(0, 1, 199, 22);
+    using R = InputPropRow;
+    using K = DesignPropRowSpec;
+    auto kindOf = [](R row) {
+        switch (row) {
+        case R::Left: case R::Top: case R::Width: case R::Height: case R::PenWidth: return K::Number;
+        case R::Alignment: case R::AutoSize: case R::Transparent: case R::WordWrap: case R::BrushStyle:
+        case R::PenMode: case R::PenStyle: case R::Border: case R::ScrollBar: case R::ComboBoxStyle:
+        case R::Stretch: case R::AllowInPlace: case R::SizeMode: case R::AutoActivate: case R::ReadOnly:
+        case R::BSUpload: case R::BSLook:
+            return K::List;
+        case R::DataSet: case R::DataField: case R::Shape: case R::DataSetList: case R::DataFieldList:
+        case R::KeyFields: case R::FocusControls:
+            return K::DropDown;
+        case R::Font: case R::BrushColor: case R::PenColor: case R::Color: case R::DBGridSet: case R::Script:
+            return K::Button;
+        case R::ComboBoxItems: return K::Memo;
+        case R::DBNavigator: return K::CheckList;
+        case R::ButtonFunction: return K::Holder;
+        default: return K::Text;
+        }
+    };
+    QList<DesignPropRowSpec> rows;
+    for (int i = 0; i < InputPropRowCount; ++i) {
+        const auto row = R(i);
+        const InputPropRowInfo& info = InputPropRowOf(row);
+        DesignPropRowSpec spec;
+        spec.Caption = QString::fromUtf8(info.Caption);
+        // The "..." button and the command text share the function row.
+        spec.EditorName = row == R::ButtonFunction ? QStringLiteral("PanelButtonFunction") : QLatin1String(info.EditorName);
+        spec.Kind = kindOf(row);
+        spec.Items = info.Items;
+        spec.Digits = row == R::PenWidth ? 1 : 4;
+        spec.Height = row == R::ComboBoxItems ? 66 : row == R::DBNavigator ? 10 * 17 + 4 : 0;
+        spec.AlwaysShown = InputPropRowAlwaysShown(row);
+        spec.VisibleItems = row == R::DataField ? 15 : 10;
+        rows << spec;
+    }
+    BuildPropertyPane(rows, 200);
+    DesignPropertyPane* pane = ScrollBoxPropTable;
     ComboBoxSelectObject->OnDropDown = [this] { ComboBoxSelectObjectDropDown(); };
     connect(ComboBoxSelectObject, &QComboBox::activated, this,
             [this] { GuardedCall([this] { ComboBoxSelectObjectClick(); }); });
 
-    auto* captions = new QFrame(PropTableContent);
-    captions->setFrameStyle(QFrame::Box | QFrame::Plain);
-    Panel6 = captions;
-    Panel6->setObjectName(QStringLiteral("Panel6"));
-    Panel5 = new QWidget(PropTableContent);
-    Panel5->setObjectName(QStringLiteral("Panel5"));
+    auto edit = [pane](R row) { return pane->EditorAs<QLineEdit>(int(row)); };
+    auto list = [pane](R row) { return pane->EditorAs<QComboBox>(int(row)); };
+    auto dropDown = [pane](R row) { return qobject_cast<DropDownComboBox*>(pane->Editor(int(row))); };
+    auto button = [pane](R row) { return pane->EditorAs<QPushButton>(int(row)); };
+    MaskEditCaption = edit(R::Caption);
+    MaskEditLeft = edit(R::Left);
+    MaskEditTop = edit(R::Top);
+    MaskEditWidth = edit(R::Width);
+    MaskEditHeight = edit(R::Height);
+    ComboBoxAlignment = list(R::Alignment);
+    ComboBoxAutoSIze = list(R::AutoSize);
+    ButtonFont = button(R::Font);
+    ComboBoxTransparent = list(R::Transparent);
+    ComboBoxWordWrap = list(R::WordWrap);
+    ComboBoxDataSet = dropDown(R::DataSet);
+    ComboBoxDataField = dropDown(R::DataField);
+    ButtonBrushColor = button(R::BrushColor);
+    ComboBoxBrushStyle = list(R::BrushStyle);
+    ButtonPenColor = button(R::PenColor);
+    ComboBoxPenMode = list(R::PenMode);
+    ComboBoxPenStyle = list(R::PenStyle);
+    MaskEditPenWidth = edit(R::PenWidth);
+    ComboBoxShape = dropDown(R::Shape);
+    MaskEditTabOrder = edit(R::TabOrder);
+    ComboBoxBorder = list(R::Border);
+    ComboBoxScrollBar = list(R::ScrollBar);
+    MaskEditMaxLength = edit(R::MaxLength);
+    EditCheckString = edit(R::CheckString);
+    EditUnCheckString = edit(R::UnCheckString);
+    MemoComboBoxItems = pane->EditorAs<QPlainTextEdit>(int(R::ComboBoxItems));
+    ComboBoxComboBoxStyle = list(R::ComboBoxStyle);
+    ButtonColor = button(R::Color);
+    ComboBoxStretch = list(R::Stretch);
+    ComboBoxAllowInPlace = list(R::AllowInPlace);
+    ComboBoxSizeMode = list(R::SizeMode);
+    ComboBoxAutoActivate = list(R::AutoActivate);
+    ComboBoxDataSetList = dropDown(R::DataSetList);
+    ComboBoxDataFieldList = dropDown(R::DataFieldList);
+    ComboBoxKeyFields = dropDown(R::KeyFields);
+    CheckListBoxDBNavigator = pane->EditorAs<QListWidget>(int(R::DBNavigator));
+    ComboBoxReadOnly = list(R::ReadOnly);
+    ButtonDBGridSet = button(R::DBGridSet);
+    EditPasswordchar = edit(R::PasswordChar);
+    ComboBoxFoucsControls = dropDown(R::FocusControls);
+    ComboBoxBSUpload = list(R::BSUpload);
+    ComboBoxBSLook = list(R::BSLook);
+    ButtonScript = button(R::Script);
+    QWidget* holder = pane->Editor(int(R::ButtonFunction));
+    ButtonFunction = new QPushButton(QStringLiteral("..."), holder);
+    ButtonFunction->setObjectName(QStringLiteral("ButtonFunction"));
+    ButtonFunction->setAutoDefault(false);
+    ButtonFunction->setGeometry(0, 0, 24, 22);
+    MaskEditButtonFunction = new QLineEdit(holder);
+    MaskEditButtonFunction->setObjectName(QStringLiteral("MaskEditButtonFunction"));
+    MaskEditButtonFunction->setGeometry(25, 0, 80, 22);
+    pane->AfterLayout = [this](int editorWidth) {
+        MaskEditButtonFunction->resize(std::max(20, editorWidth - 25), MaskEditButtonFunction->height());
+    };
 
     auto guarded = [this](void (TFormInputDesign::*handler)()) {
-        return [this, handler] { GuardedCall([&] { (this->*handler)(); }); };
+        return [this, handler] {
+            if (!ScrollBoxPropTable->Filling())
+                GuardedCall([&] { (this->*handler)(); });
+        };
     };
-    auto digits = [this](int n) {
-        return new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,%1}").arg(n)), this);
-    };
-    int top = 0;
-    for (int i = 0; i < InputPropRowCount; ++i) {
-        const auto row = InputPropRow(i);
-        const InputPropRowInfo& info = InputPropRowOf(row);
-        const int h = rowHeight(row);
-        auto* caption = new QLabel(QString::fromUtf8(info.Caption), Panel6);
-        caption->setObjectName(QStringLiteral("StaticText") + QString::number(i + 1));
-        caption->setGeometry(3, top + 1, kCaptionWidth - 6, kRowHeight - 2);
-        rowCaptions_[size_t(i)] = caption;
-
-        QWidget* editor = nullptr;
-        auto lineEdit = [&](QLineEdit*& member, QValidator* validator) {
-            member = new QLineEdit(Panel5);
-            if (validator)
-                member->setValidator(validator);
-            editor = member;
-        };
-        auto combo = [&](QComboBox*& member) {
-            member = new QComboBox(Panel5);
-            member->addItems(info.Items);
-            editor = member;
-        };
-        auto dropDown = [&](DropDownComboBox*& member) {
-            member = new DropDownComboBox(Panel5);
-            member->addItems(info.Items);
-            member->setMaxVisibleItems(row == InputPropRow::DataField ? 15 : 10);
-            editor = member;
-        };
-        auto button = [&](QPushButton*& member) {
-            member = new QPushButton(QStringLiteral("..."), Panel5);
-            member->setAutoDefault(false);
-            member->setFixedWidth(32);
-            editor = member;
-        };
-        using R = InputPropRow;
-        switch (row) {
-        case R::Caption: lineEdit(MaskEditCaption, nullptr); break;
-        case R::Left: lineEdit(MaskEditLeft, digits(4)); break;
-        case R::Top: lineEdit(MaskEditTop, digits(4)); break;
-        case R::Width: lineEdit(MaskEditWidth, digits(4)); break;
-        case R::Height: lineEdit(MaskEditHeight, digits(4)); break;
-        case R::Alignment: combo(ComboBoxAlignment); break;
-        case R::AutoSize: combo(ComboBoxAutoSIze); break;
-        case R::Font: button(ButtonFont); break;
-        case R::Transparent: combo(ComboBoxTransparent); break;
-        case R::WordWrap: combo(ComboBoxWordWrap); break;
-        case R::DataSet: dropDown(ComboBoxDataSet); break;
-        case R::DataField: dropDown(ComboBoxDataField); break;
-        case R::BrushColor: button(ButtonBrushColor); break;
-        case R::BrushStyle: combo(ComboBoxBrushStyle); break;
-        case R::PenColor: button(ButtonPenColor); break;
-        case R::PenMode: combo(ComboBoxPenMode); break;
-        case R::PenStyle: combo(ComboBoxPenStyle); break;
-        case R::PenWidth: lineEdit(MaskEditPenWidth, digits(1)); break;
-        case R::Shape: dropDown(ComboBoxShape); break;
-        case R::TabOrder: lineEdit(MaskEditTabOrder, nullptr); break;
-        case R::Border: combo(ComboBoxBorder); break;
-        case R::ScrollBar: combo(ComboBoxScrollBar); break;
-        case R::MaxLength: lineEdit(MaskEditMaxLength, nullptr); break;
-        case R::CheckString: lineEdit(EditCheckString, nullptr); break;
-        case R::UnCheckString: lineEdit(EditUnCheckString, nullptr); break;
-        case R::ComboBoxItems:
-            MemoComboBoxItems = new QPlainTextEdit(Panel5);
-            MemoComboBoxItems->setLineWrapMode(QPlainTextEdit::NoWrap);
-            MemoComboBoxItems->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-            editor = MemoComboBoxItems;
-            break;
-        case R::ComboBoxStyle: combo(ComboBoxComboBoxStyle); break;
-        case R::Color: button(ButtonColor); break;
-        case R::Stretch: combo(ComboBoxStretch); break;
-        case R::AllowInPlace: combo(ComboBoxAllowInPlace); break;
-        case R::SizeMode: combo(ComboBoxSizeMode); break;
-        case R::AutoActivate: combo(ComboBoxAutoActivate); break;
-        case R::DataSetList: dropDown(ComboBoxDataSetList); break;
-        case R::DataFieldList: dropDown(ComboBoxDataFieldList); break;
-        case R::KeyFields: dropDown(ComboBoxKeyFields); break;
-        case R::DBNavigator:
-            CheckListBoxDBNavigator = new QListWidget(Panel5);
-            for (const QString& item : info.Items) {
-                auto* it = new QListWidgetItem(item, CheckListBoxDBNavigator);
-                it->setFlags(it->flags() | Qt::ItemIsUserCheckable);
-                it->setCheckState(Qt::Unchecked);
-            }
-            editor = CheckListBoxDBNavigator;
-            break;
-        case R::ReadOnly: combo(ComboBoxReadOnly); break;
-        case R::DBGridSet: button(ButtonDBGridSet); break;
-        case R::PasswordChar: lineEdit(EditPasswordchar, nullptr); break;
-        case R::FocusControls: dropDown(ComboBoxFoucsControls); break;
-        case R::ButtonFunction: {
-            // The "..." button and the command text share the row.
-            auto* holder = new QWidget(Panel5);
-            ButtonFunction = new QPushButton(QStringLiteral("..."), holder);
-            ButtonFunction->setObjectName(QStringLiteral("ButtonFunction"));
-            ButtonFunction->setAutoDefault(false);
-            ButtonFunction->setGeometry(0, 0, 24, kRowHeight);
-            MaskEditButtonFunction = new QLineEdit(holder);
-            MaskEditButtonFunction->setObjectName(QStringLiteral("MaskEditButtonFunction"));
-            MaskEditButtonFunction->setGeometry(25, 0, 80, kRowHeight);
-            editor = holder;
-            break;
-        }
-        case R::BSUpload: combo(ComboBoxBSUpload); break;
-        case R::BSLook: combo(ComboBoxBSLook); break;
-        case R::Script: button(ButtonScript); break;
-        }
-        if (row != R::ButtonFunction)
-            editor->setObjectName(QLatin1String(info.EditorName));
-        else
-            editor->setObjectName(QStringLiteral("PanelButtonFunction"));
-        editor->setGeometry(0, top, 100, h);
-        editor->setVisible(InputPropRowAlwaysShown(row));
-        rowEditors_[size_t(i)] = editor;
-        top += h;
-    }
-    Panel6->resize(kCaptionWidth, top);
-    Panel5->resize(110, top);
-
     // Rows that apply on leaving them (or on Enter), with the key rule.
-    for (QWidget* w : {static_cast<QWidget*>(MaskEditLeft), static_cast<QWidget*>(MaskEditTop),
-                       static_cast<QWidget*>(MaskEditWidth), static_cast<QWidget*>(MaskEditHeight),
-                       static_cast<QWidget*>(MaskEditPenWidth), static_cast<QWidget*>(MaskEditTabOrder),
-                       static_cast<QWidget*>(MaskEditMaxLength), static_cast<QWidget*>(EditCheckString),
-                       static_cast<QWidget*>(MaskEditButtonFunction), static_cast<QWidget*>(MemoComboBoxItems)})
-        w->installEventFilter(this);
+    const std::pair<QWidget*, void (TFormInputDesign::*)()> exits[] = {
+        {MaskEditLeft, &TFormInputDesign::MaskEditLeftExit},
+        {MaskEditTop, &TFormInputDesign::MaskEditTopExit},
+        {MaskEditWidth, &TFormInputDesign::MaskEditWidthExit},
+        {MaskEditHeight, &TFormInputDesign::MaskEditHeightExit},
+        {MaskEditPenWidth, &TFormInputDesign::MaskEditPenWidthExit},
+        {MaskEditTabOrder, &TFormInputDesign::MaskEditTabOrderExit},
+        {MaskEditMaxLength, &TFormInputDesign::MaskEditMaxLengthExit},
+        {EditCheckString, &TFormInputDesign::EditCheckStringExit},
+        {MaskEditButtonFunction, &TFormInputDesign::MaskEditButtonFunctionExit},
+        {MemoComboBoxItems, &TFormInputDesign::MemoComboBoxItemsExit},
+    };
+    for (const auto& [editor, exit] : exits)
+        pane->AddExitRow(editor, [this, exit] { (this->*exit)(); });
 
     connect(MaskEditCaption, &QLineEdit::textEdited, this, guarded(&TFormInputDesign::MaskEditCaptionChange));
     connect(EditUnCheckString, &QLineEdit::textEdited, this, guarded(&TFormInputDesign::EditUnCheckStringChange));
@@ -285,74 +234,7 @@ void TFormInputDesign::buildPropertyPanel()
     };
     for (const auto& [b, handler] : buttons)
         connect(b, &QPushButton::clicked, this, guarded(handler));
-    connect(CheckListBoxDBNavigator, &QListWidget::itemChanged, this, [this] {
-        if (!filling_)
-            GuardedCall([this] { CheckListBoxDBNavigatorClick(); });
-    });
-}
-
-void TFormInputDesign::commitPendingRow()
-{
-    // A row being edited applies to the control it was filled from before
-    // another control is selected (pressing on the design takes no focus).
-    QWidget* focus = QApplication::focusWidget();
-    if (!focus || !Panel5->isAncestorOf(focus))
-        return;
-    if (focus == MemoComboBoxItems)
-        GuardedCall([this] { MemoComboBoxItemsExit(); });
-    else
-        for (const auto& [edit, exit] : exitRows())
-            if (focus == edit)
-                GuardedCall([&] { (this->*exit)(); });
-    ScrollBoxInputDesign->setFocus();
-}
-
-QList<std::pair<QLineEdit*, void (TFormInputDesign::*)()>> TFormInputDesign::exitRows() const
-{
-    return {
-        {MaskEditLeft, &TFormInputDesign::MaskEditLeftExit},
-        {MaskEditTop, &TFormInputDesign::MaskEditTopExit},
-        {MaskEditWidth, &TFormInputDesign::MaskEditWidthExit},
-        {MaskEditHeight, &TFormInputDesign::MaskEditHeightExit},
-        {MaskEditPenWidth, &TFormInputDesign::MaskEditPenWidthExit},
-        {MaskEditTabOrder, &TFormInputDesign::MaskEditTabOrderExit},
-        {MaskEditMaxLength, &TFormInputDesign::MaskEditMaxLengthExit},
-        {EditCheckString, &TFormInputDesign::EditCheckStringExit},
-        {MaskEditButtonFunction, &TFormInputDesign::MaskEditButtonFunctionExit},
-    };
-}
-
-bool TFormInputDesign::eventFilter(QObject* watched, QEvent* e)
-{
-    if (watched == ScrollBoxPropTable->viewport() && e->type() == QEvent::Resize) {
-        ScrollBoxPropTableResize();
-        return false;
-    }
-    if (watched == PaneSelectObject && e->type() == QEvent::Resize) {
-        PaneSelectObjectResize();
-        return false;
-    }
-    if (watched == MemoComboBoxItems && e->type() == QEvent::FocusOut) {
-        GuardedCall([this] { MemoComboBoxItemsExit(); });
-        return false;
-    }
-    for (const auto& [edit, exit] : exitRows()) {
-        if (watched != edit)
-            continue;
-        if (e->type() == QEvent::FocusOut) {
-            GuardedCall([&] { (this->*exit)(); });
-        } else if (e->type() == QEvent::KeyPress) {
-            // Any key marks the design changed; Enter applies the row at once.
-            markModified();
-            const int key = static_cast<QKeyEvent*>(e)->key();
-            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-                GuardedCall([&] { (this->*exit)(); });
-                return true;
-            }
-        }
-        return false;
-    }
-    return QDialog::eventFilter(watched, e);
+    connect(CheckListBoxDBNavigator, &QListWidget::itemChanged, this, guarded(&TFormInputDesign::CheckListBoxDBNavigatorClick));
 }
 
 // ---------------------------------------------------------------------------
@@ -366,7 +248,7 @@ TControl* TFormInputDesign::actingOn(InputPropRow row) const
 
 void TFormInputDesign::setComboIndex(QComboBox* combo, int index)
 {
-    combo->setCurrentIndex(index >= 0 && index < combo->count() ? index : -1);
+    DesignPropertyPane::SetListIndex(combo, index);
 }
 
 void TFormInputDesign::applyListRow(InputPropRow row, QComboBox* list, const char* property,
@@ -390,15 +272,9 @@ void TFormInputDesign::InputStringGridObjPropUpdate()
     TControl* c = SelectedControl();
     if (!c)
         return;
-    struct Filling {
-        bool& f;
-        explicit Filling(bool& flag) : f(flag) { f = true; }
-        ~Filling() { f = false; }
-    } filling(filling_);
+    DesignPropertyPane::FillScope filling(*ScrollBoxPropTable);
     using R = InputPropRow;
-    for (int i = 0; i < InputPropRowCount; ++i)
-        if (!InputPropRowAlwaysShown(R(i)))
-            rowEditors_[size_t(i)]->hide();
+    ScrollBoxPropTable->HideEditors();
     for (QComboBox* list : {static_cast<QComboBox*>(ComboBoxFoucsControls), ComboBoxBSUpload, ComboBoxBSLook})
         list->setCurrentIndex(-1);
 
@@ -410,7 +286,7 @@ void TFormInputDesign::InputStringGridObjPropUpdate()
     // The selected-object list first: the focus-control list offers its names.
     ComboBoxSelectObjectDropDown();
     for (R row : InputPropRowsOfClass(c->ClassName())) {
-        rowEditors_[size_t(row)]->show();
+        ScrollBoxPropTable->ShowRow(int(row));
         switch (row) {
         case R::Caption: MaskEditCaption->setText(c->Caption()); break;
         case R::Alignment: setComboIndex(ComboBoxAlignment, ordinal("Alignment")); break;
@@ -467,7 +343,7 @@ void TFormInputDesign::InputStringGridObjPropUpdate()
             e->setModified(false);
     }
     if (IsDesignClass(c, "TDBText"))
-        rowEditors_[size_t(R::TabOrder)]->hide();
+        ScrollBoxPropTable->ShowRow(int(R::TabOrder), false);
     for (QLineEdit* e : {MaskEditTop, MaskEditLeft, MaskEditHeight, MaskEditWidth, MaskEditTabOrder})
         e->setModified(false);
     if (IsDesignDataControl(c) || IsDesignGridOrNavigator(c) || IsDesignOleContainer(c))
@@ -489,27 +365,12 @@ void TFormInputDesign::showBoundsRows(const TControl* c)
 
 void TFormInputDesign::ScrollBoxPropTableResize()
 {
-    ScrollBoxPropTable->verticalScrollBar()->setValue(0);
-    const int width = ScrollBoxPropTable->viewport()->width();
-    PaneSelectObject->setGeometry(0, 0, width, 25);
-    Panel6->move(0, PaneSelectObject->height() + 1);
-    const int left = Panel6->x() + Panel6->width() + 1;
-    Panel5->setGeometry(left, Panel6->y(), std::max(0, width - left), Panel6->height());
-    const int editors = width - Panel6->width() - 20;
-    if (editors > 20)
-        for (QWidget* w : rowEditors_) {
-            if (qobject_cast<QPushButton*>(w))
-                continue;  // buttons keep their width
-            w->resize(editors, w->height());
-            if (w == rowEditors_[size_t(InputPropRow::ButtonFunction)])
-                MaskEditButtonFunction->resize(std::max(20, editors - 25), MaskEditButtonFunction->height());
-        }
-    PropTableContent->resize(width, Panel6->y() + Panel6->height());
+    ScrollBoxPropTable->LayoutRows();
 }
 
 void TFormInputDesign::PaneSelectObjectResize()
 {
-    ComboBoxSelectObject->resize(std::max(0, PaneSelectObject->width() - 1), ComboBoxSelectObject->height());
+    ScrollBoxPropTable->PaneSelectObjectResize();
 }
 
 // ---------------------------------------------------------------------------

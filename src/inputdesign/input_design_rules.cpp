@@ -460,11 +460,5 @@ bool OfferedAsFocusControl(const QString& name)
 
 int PositionRowValue(InputPropRow row, const QString& text, bool* fellBack)
 {
-    bool ok = false;
-    const int v = text.trimmed().toInt(&ok);
-    if (fellBack)
-        *fellBack = !ok;
-    if (ok)
-        return v;
-    return row == InputPropRow::Width || row == InputPropRow::Height ? 50 : 0;
+    return DesignNumberOr(text, row == InputPropRow::Width || row == InputPropRow::Height ? 50 : 0, fellBack);
 }

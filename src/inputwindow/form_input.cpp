@@ -2,6 +2,8 @@
 // read-only synchronisation and the centring of the design panel.
 #include "inputwindow/form_input.h"
 
+#include "platform/components/ctrl_grid_view.h"
+
 #include "platform/exception_path.h"
 #include "core/data_module.h"
 #include "core/frame_access.h"
@@ -358,6 +360,13 @@ void TFormInput::FormShow()
     bindAndHook(DBCtrlGridDocTable, Container::Grid);
     bindAndHook(PageControlInput, Container::Pages);
     DBCtrlGridDocTable->SetVisible(DBCtrlGridDocTable->ComponentCount() > 1);
+    // A grid of more panels than a window can show would take the window
+    // down with it: it is left out, and the rest of the window works.
+    if (DBCtrlGridDocTable->Visible())
+        if (const QString problem = CtrlGridSizeProblem(DBCtrlGridDocTable); !problem.isEmpty()) {
+            DBCtrlGridDocTable->SetVisible(false);
+            ShowError(problem + QStringLiteral("该控件网格不显示。"), QStringLiteral("打开录入窗口"));
+        }
     PageControlInput->SetVisible(PageControlInput->ComponentCount() >= 2);
     hookHelpTree(true);
 

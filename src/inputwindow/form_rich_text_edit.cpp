@@ -114,23 +114,7 @@ TFormRichTextEdit::TFormRichTextEdit(TFormInput* owner) : QDialog(owner), input_
     StandardToolBar->addSeparator();
     BulletsButton = button("BulletsButton", "项目符号", "•");
 
-    Ruler = new QLabel(this);
-    Ruler->setObjectName(QStringLiteral("Ruler"));
-    Ruler->setFixedHeight(26);
-    // The tick marks run past any width; the ruler takes the window's.
-    Ruler->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    Ruler->setFrameStyle(QFrame::Panel | QFrame::Raised);
-    Ruler->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
-    Ruler->setTextFormat(Qt::PlainText);
-    auto mark = [this](const char* name, const char* glyph, int top) {
-        auto* l = new QLabel(QString::fromUtf8(glyph), Ruler);
-        l->setObjectName(QLatin1String(name));
-        l->move(2, top);
-        return l;
-    };
-    FirstInd = mark("FirstInd", "▼", 0);
-    LeftInd = mark("LeftInd", "▲", 12);
-    RightInd = mark("RightInd", "▲", 12);
+    Ruler = RichEditRuler(this, FirstInd, LeftInd, RightInd);
     lay->addWidget(Ruler);
 
     Editor = new TDBRichEditView(nullptr, this);
@@ -291,38 +275,18 @@ void TFormRichTextEdit::EditorChange()
 
 QTextCharFormat TFormRichTextEdit::CurrentAttributes() const
 {
-    const QTextCursor c = Editor->textCursor();
-    return c.hasSelection() ? c.charFormat() : Editor->currentCharFormat();
+    return RichEditCurrentAttributes(Editor);
 }
 
 void TFormRichTextEdit::EditorSelectionChange()
 {
     Updating = true;
-    const QSignalBlocker b1(ColorBoxFont), b2(FontName), b3(FontSize);
-    const QTextCursor cursor = Editor->textCursor();
-    const QTextBlockFormat block = cursor.blockFormat();
-    const int first = int(std::trunc((block.leftMargin() + block.textIndent()) * 0.75 * 4 / 3));
-    const int left = int(std::trunc(block.leftMargin() * 0.75 * 4 / 3));
-    const int right = int(std::trunc((block.rightMargin() * 0.75 + 6) * 4 / 3));
-    FirstInd->move(first + 2, FirstInd->y());
-    LeftInd->move(left + 2, LeftInd->y());
-    RightInd->move(Ruler->contentsRect().width() - 6 - right, RightInd->y());
-
+    const QSignalBlocker b1(ColorBoxFont);
+    RichEditShowSelection(Editor, {BoldButton, ItalicButton, UnderlineButton, BulletsButton, LeftAlign, CenterAlign,
+                                   RightAlign, FontSize, FontName, Ruler, FirstInd, LeftInd, RightInd, StatusPanels[0]});
     const QTextCharFormat f = CurrentAttributes();
-    BoldButton->setChecked(f.fontWeight() >= QFont::Bold);
-    ItalicButton->setChecked(f.fontItalic());
-    UnderlineButton->setChecked(f.fontUnderline());
-    BulletsButton->setChecked(cursor.currentList() != nullptr);
-    const qreal size = f.fontPointSize() > 0 ? f.fontPointSize() : Editor->font().pointSizeF();
-    if (size > 0)
-        FontSize->setValue(int(std::lround(size)));
-    const QStringList families = f.fontFamilies().toStringList();
-    FontName->setCurrentText(families.isEmpty() ? Editor->font().family() : families.first());
     const QColor color = f.foreground().style() == Qt::NoBrush ? QColor(Qt::black) : f.foreground().color();
     ColorBoxFont->setCurrentIndex(ColorBoxFont->findData(color));
-    const Qt::Alignment a = block.alignment() & Qt::AlignHorizontal_Mask;
-    (a & Qt::AlignHCenter ? CenterAlign : (a & Qt::AlignRight) ? RightAlign : LeftAlign)->setChecked(true);
-    ShowCaretPosition();
     Updating = false;
 }
 

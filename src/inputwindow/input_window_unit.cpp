@@ -52,6 +52,7 @@ QWidget* gridView(TControl* c, QWidget* parent)
         grid->SetFooterRowCount(prop(control, "FooterRowCount").toInt());
         grid->SetSumListActive(prop(control, "SumList.Active").toBool());
         auto* cols = SubObject<TCollection>(control, QStringLiteral("Columns"));
+        grid->Columns.BeginUpdate();
         grid->Columns.Clear();
         for (int i = 0; cols && i < cols->Count(); ++i) {
             TCollectionItem* item = cols->Items(i);
@@ -65,6 +66,7 @@ QWidget* gridView(TControl* c, QWidget* parent)
             if (footer != fvtNon)
                 col->Footer(0).ValueType = TFooterValueType(footer);
         }
+        grid->Columns.EndUpdate();
         grid->UpdateFooters();
     };
     apply();

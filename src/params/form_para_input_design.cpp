@@ -108,64 +108,18 @@ QIcon stackingIcon(bool front)
     });
 }
 
-int numberOr(const QString& text, int fallback, bool* ok = nullptr)
-{
-    bool valid = false;
-    const int v = text.trimmed().toInt(&valid);
-    if (ok)
-        *ok = valid;
-    return valid ? v : fallback;
-}
-
 }  // namespace
 
 TFormParaInputDesign::TFormParaInputDesign(QWidget* owner, TFormOptions* startOptions)
-    : QDialog(owner), options_(startOptions), modified_(SystemInfo.DesignModified, &SystemInfo.LibModified)
+    : DesignerWindow(owner,
+                     startOptions ? QStringLiteral("FormStartParaDesign") : QStringLiteral("FormParaInputDesign"),
+                     QStringLiteral("查询窗口设计"), SystemInfo.DesignModified, &SystemInfo.LibModified),
+      options_(startOptions)
 {
     (StartUp() ? FormStartParaDesign : FormParaInputDesign) = this;
-    setObjectName(StartUp() ? QStringLiteral("FormStartParaDesign") : QStringLiteral("FormParaInputDesign"));
-    setWindowTitle(QStringLiteral("查询窗口设计"));
-    setWindowFlags(Qt::Dialog | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
-    QFont f(QStringLiteral("宋体"));
-    f.setPixelSize(12);
-    setFont(f);
-    resize(838, 460);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-    // The tool bar can be dragged off the window and docked again: it lives
-    // in a main-window area of its own.
-    ControlBar1 = new QMainWindow(this);
-    ControlBar1->setWindowFlags(Qt::Widget);  // a main window is made a window of its own
-    ControlBar1->setObjectName(QStringLiteral("ControlBar1"));
-    outer->addWidget(ControlBar1, 1);
-    ToolBar1 = new QToolBar(QStringLiteral("控件/功能面板"), ControlBar1);
-    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
-    ToolBar1->setMovable(true);
-    ToolBar1->setFloatable(true);
-    ControlBar1->addToolBar(Qt::TopToolBarArea, ToolBar1);
-    connect(ToolBar1, &QToolBar::topLevelChanged, this, [this](bool) { ToolBar1EndDock(); });
-    Splitter5 = new QSplitter(Qt::Horizontal, ControlBar1);
-    Splitter5->setObjectName(QStringLiteral("Splitter5"));
-    Splitter5->setHandleWidth(1);
-    Splitter5->setStyleSheet(QStringLiteral("QSplitter::handle { background: yellow; }"));
-    ControlBar1->setCentralWidget(Splitter5);
 
-    ScrollBoxInputDesign = new QScrollArea(Splitter5);
-    ScrollBoxInputDesign->setObjectName(QStringLiteral("ScrollBoxInputDesign"));
-    ScrollBoxInputDesign->setWidgetResizable(false);
-    ScrollBoxContent = new QWidget;
-    ScrollBoxContent->setObjectName(QStringLiteral("ScrollBoxContent"));
-    ScrollBoxContent->setAutoFillBackground(true);
-    QPalette cream = ScrollBoxContent->palette();
-    cream.setColor(QPalette::Window, QColor(0xFF, 0xFB, 0xF0));
-    ScrollBoxContent->setPalette(cream);
-    ScrollBoxInputDesign->setWidget(ScrollBoxContent);
-    Splitter5->addWidget(ScrollBoxInputDesign);
-
-    root_.reset(CreateComponent(QStringLiteral("TForm"), nullptr));
-    root_->SetName(QStringLiteral("FormParaInputDesign"));
-    Parts = CreateParaFormParts(root_.get());
+    TComponent* root = CreateDesignRoot(QStringLiteral("FormParaInputDesign"));
+    Parts = CreateParaFormParts(root);
     PanelInputDesign = Parts.PanelInputDesign;
     InputBackGround = Parts.InputBackGround;
     TreeInputHelp = Parts.TreeInputHelp;
@@ -187,12 +141,11 @@ TFormParaInputDesign::TFormParaInputDesign(QWidget* owner, TFormOptions* startOp
     }
     InputBackGround->SetEnabled(false);
 
-    Surface = new DesignSurfaceView(PanelInputDesign, ScrollBoxContent);
+    SetDesignSurface(PanelInputDesign);
     Surface->ContainerOf = [this](TControl*) { return PanelInputDesign; };
     Surface->OnContainerMouseDown = [this](TControl*, Qt::MouseButton, const QPoint& p) {
         GuardedCall([&] { PanelInputDesignMouseDown(p.x(), p.y()); });
     };
-    Surface->Selected = [this] { return SelectedControl(); };
     Surface->OnOutlineDragEnd = [this](TControl* c) {
         if (c == SelectedControl())
             SelectControl(c);
@@ -206,9 +159,6 @@ TFormParaInputDesign::TFormParaInputDesign(QWidget* owner, TFormOptions* startOp
 
     buildToolBar();
     buildPropertyPanel();
-    Splitter5->setStretchFactor(0, 1);
-    Splitter5->setStretchFactor(1, 0);
-    Splitter5->setSizes({width() - 217, 217});
 }
 
 TFormParaInputDesign::~TFormParaInputDesign()
@@ -217,49 +167,23 @@ TFormParaInputDesign::~TFormParaInputDesign()
         FormParaInputDesign = nullptr;
     if (FormStartParaDesign == this)
         FormStartParaDesign = nullptr;
-    DesignSurfaceView::Destroy(Surface);
-}
-
-void TFormParaInputDesign::fitScrollContent()
-{
-    ScrollBoxContent->resize(PanelInputDesign->Left() + PanelInputDesign->Width() + 8,
-                             PanelInputDesign->Top() + PanelInputDesign->Height() + 8);
 }
 
 void TFormParaInputDesign::buildToolBar()
 {
-    PaletteGroup = new QButtonGroup(this);
-    PaletteGroup->setExclusive(true);
-    static const char* const names[] = {"ButtonSelect",     "SpeedButtonLabel",    "SpeedButtonInputShape",
-                                        "SpeedButtonEdit",  "SpeedButtonMemo",     "SpeedButtonComBox",
-                                        "SpeedButtonDateTimePicker"};
-    static const char* const glyphs[] = {"↖", "A", "□", "ab", "≡", "▾", "📅"};
-    for (int t = 0; t < ToolCount; ++t) {
-        auto* b = new QToolButton(ToolBar1);
-        b->setObjectName(QLatin1String(names[t]));
-        b->setText(QString::fromUtf8(glyphs[t]));
-        b->setToolTip(QString::fromUtf8(kToolHints[t]));
-        b->setCheckable(true);
-        ToolBar1->addWidget(b);
-        PaletteGroup->addButton(b, t);
-        ToolButtons[size_t(t)] = b;
-    }
-    ToolButtons[Select]->setChecked(true);
-    connect(PaletteGroup, &QButtonGroup::idClicked, this, [this](int id) {
-        tool_ = Tool(id);
-        // Choosing a placing tool counts as a change, as placing follows.
-        if (tool_ != Select && tool_ != DateTimePicker)
-            markModified();
-    });
+    BuildPalette({{"ButtonSelect", "", "↖"},
+                  {"SpeedButtonLabel", kToolHints[Label], "A"},
+                  {"SpeedButtonInputShape", kToolHints[Shape], "□"},
+                  {"SpeedButtonEdit", kToolHints[Edit], "ab"},
+                  {"SpeedButtonMemo", kToolHints[Memo], "≡"},
+                  {"SpeedButtonComBox", kToolHints[ComboBox], "▾"},
+                  {"SpeedButtonDateTimePicker", kToolHints[DateTimePicker], "📅"}});
+    for (int t = 0; t < ToolCount; ++t)
+        ToolButtons[size_t(t)] = PaletteButton(t);
     ToolBar1->addSeparator();
     auto command = [this](QToolButton*& target, const char* name, const char* glyph, const char* hint,
                           void (TFormParaInputDesign::*handler)()) {
-        target = new QToolButton(ToolBar1);
-        target->setObjectName(QLatin1String(name));
-        target->setText(QString::fromUtf8(glyph));
-        target->setToolTip(QString::fromUtf8(hint));
-        ToolBar1->addWidget(target);
-        connect(target, &QToolButton::clicked, this, [this, handler] { GuardedCall([&] { (this->*handler)(); }); });
+        target = AddCommand(name, hint, glyph, [this, handler] { (this->*handler)(); });
     };
     command(BitBtnLoadDesign, "BitBtnLoadDesign", "打开", "打开当前查询窗口", &TFormParaInputDesign::BitBtnLoadDesignClick);
     command(BitBtnSaveDesign, "BitBtnSaveDesign", "保存", "保存查询窗口", &TFormParaInputDesign::BitBtnSaveDesignClick);
@@ -280,113 +204,117 @@ void TFormParaInputDesign::buildToolBar()
     command(BitBtnBack, "BitBtnBack", "后", "后面", &TFormParaInputDesign::BitBtnBackClick);
     BitBtnFront->setIcon(stackingIcon(true));
     BitBtnBack->setIcon(stackingIcon(false));
-    command(SpeedButtonPro, "SpeedButtonPro", "属性", "属性", &TFormParaInputDesign::SpeedButtonProClick);
-    SpeedButtonPro->setCheckable(true);
-    SpeedButtonPro->setChecked(true);
+    AddPropertyToggle();
+}
+
+void TFormParaInputDesign::PaletteToolClicked(int tool)
+{
+    // Choosing a placing tool counts as a change, as placing follows.
+    if (tool != Select && tool != DateTimePicker)
+        markModified();
 }
 
 void TFormParaInputDesign::buildPropertyPanel()
 {
-    ScrollBoxPropTable = new QScrollArea(Splitter5);
-    ScrollBoxPropTable->setObjectName(QStringLiteral("ScrollBoxPropTable"));
-    ScrollBoxPropTable->setWidgetResizable(true);
-    ScrollBoxPropTable->setFrameShape(QFrame::NoFrame);
-    Splitter5->addWidget(ScrollBoxPropTable);
-    auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(2, 2, 2, 2);
-    ComboBoxSelectObject = new DropDownComboBox(content);
-    ComboBoxSelectObject->setObjectName(QStringLiteral("ComboBoxSelectObject"));
-    ComboBoxSelectObject->OnDropDown = [this] { ComboBoxSelectObjectDropDown(); };
-    column->addWidget(ComboBoxSelectObject);
-    auto* rows = rows_ = new QFormLayout;
-    rows->setRowWrapPolicy(QFormLayout::DontWrapRows);
-    column->addLayout(rows);
-    column->addStretch(1);
-    ScrollBoxPropTable->setWidget(content);
-
     using R = InputPropRow;
-    auto add = [&](QWidget* editor, const char* name, const char* caption) {
-        editor->setObjectName(QLatin1String(name));
-        rows->addRow(QString::fromUtf8(caption), editor);
-        rowEditors_ << editor;
-    };
-    auto digits = [this](int n) {
-        return new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,%1}").arg(n)), this);
-    };
-    auto line = [&](QLineEdit*& target, const char* name, const char* caption, QValidator* validator = nullptr) {
-        target = new QLineEdit(content);
-        if (validator)
-            target->setValidator(validator);
-        add(target, name, caption);
-    };
+    using K = DesignPropRowSpec;
     // The choice lists offer the input designer's texts for the same rows.
-    auto choice = [&](QComboBox*& target, const char* name, const char* caption, R row) {
-        target = new QComboBox(content);
-        target->addItems(InputPropRowOf(row).Items);
-        add(target, name, caption);
+    auto row = [](const char* caption, const char* name, K::EditorKind kind, QStringList items = {}) {
+        return DesignPropRow(caption, name, kind, std::move(items));
     };
-    auto dots = [&](QPushButton*& target, const char* name, const char* caption) {
-        target = new QPushButton(QStringLiteral("..."), content);
-        target->setAutoDefault(false);
-        target->setFixedWidth(32);
-        add(target, name, caption);
+    auto list = [&](const char* caption, const char* name, R from) {
+        return row(caption, name, K::List, InputPropRowOf(from).Items);
     };
-    auto memo = [&](QPlainTextEdit*& target, const char* name, const char* caption) {
-        target = new QPlainTextEdit(content);
-        target->setFixedHeight(60);
-        target->installEventFilter(this);
-        add(target, name, caption);
+    auto digits = [&](const char* caption, const char* name, int n) {
+        DesignPropRowSpec r = row(caption, name, K::Number);
+        r.Digits = n;
+        return r;
     };
-    line(MaskEditCaption, "MaskEditCaption", "标题/文本");
-    line(MaskEditLeft, "MaskEditLeft", "左边距", digits(4));
-    line(MaskEditTop, "MaskEditTop", "上边距", digits(4));
-    line(MaskEditWidth, "MaskEditWidth", "宽度", digits(4));
-    line(MaskEditHeight, "MaskEditHeight", "高度", digits(4));
-    choice(ComboBoxAlignment, "ComboBoxAlignment", "文字排列", R::Alignment);
-    choice(ComboBoxAutoSIze, "ComboBoxAutoSIze", "自动大小", R::AutoSize);
-    dots(ButtonFont, "ButtonFont", "字体");
-    choice(ComboBoxTransparent, "ComboBoxTransparent", "透明", R::Transparent);
-    choice(ComboBoxWordWrap, "ComboBoxWordWrap", "文字绕排", R::WordWrap);
-    choice(ComboBoxDataSet, "ComboBoxDataSet", "绑定数据源", R::DataSet);
-    ComboBoxDataField = new DropDownComboBox(content);
+    auto memo = [&](const char* caption, const char* name, int height) {
+        DesignPropRowSpec r = row(caption, name, K::Memo);
+        r.Height = height;
+        return r;
+    };
+    QList<DesignPropRowSpec> rows;
+    rows << row("标题/文本", "MaskEditCaption", K::Text) << digits("左边距", "MaskEditLeft", 4)
+         << digits("上边距", "MaskEditTop", 4) << digits("宽度", "MaskEditWidth", 4) << digits("高度", "MaskEditHeight", 4)
+         << list("文字排列", "ComboBoxAlignment", R::Alignment) << list("自动大小", "ComboBoxAutoSIze", R::AutoSize)
+         << row("字体", "ButtonFont", K::Button) << list("透明", "ComboBoxTransparent", R::Transparent)
+         << list("文字绕排", "ComboBoxWordWrap", R::WordWrap);
+    // A start-up parameter has no data set and a combo box no list statement.
+    if (!StartUp())
+        rows << row("绑定数据源", "ComboBoxDataSet", K::List);
+    rows << row("绑定参数", "ComboBoxDataField", K::DropDown) << row("刷子颜色", "ButtonBrushColor", K::Button)
+         << list("刷子风格", "ComboBoxBrushStyle", R::BrushStyle) << row("画笔颜色", "ButtonPenColor", K::Button)
+         << list("画笔方式", "ComboBoxPenMode", R::PenMode) << list("画笔风格", "ComboBoxPenStyle", R::PenStyle)
+         << digits("画笔线条宽度", "MaskEditPenWidth", 1)
+         << row("形状", "ComboBoxShape", K::DropDown, InputPropRowOf(R::Shape).Items)
+         << row("Tab顺序", "MaskEditTabOrder", K::Text) << list("框架", "ComboBoxBorder", R::Border)
+         << list("滚动条", "ComboBoxScrollBar", R::ScrollBar) << row("最大长度", "MaskEditMaxLength", K::Text)
+         << memo("列表框选项", "MemoComboBoxItems", StartUp() ? 97 : 60);
+    if (!StartUp())
+        rows << memo("SQL语句:", "MemoSQL", 60);
+    rows << list("列表框风格", "ComboBoxComboBoxStyle", R::ComboBoxStyle);
+    DesignPropRowSpec color = row("背景颜色", "ButtonColor", K::Button);
+    color.AlwaysShown = true;
+    rows << color << list("数据只读", "ComboBoxReadOnly", R::ReadOnly) << row("口令字符", "EditPasswordchar", K::Text);
+    BuildPropertyPane(rows, 217);
+    DesignPropertyPane* pane = ScrollBoxPropTable;
+    // Only a key typed while a control is selected counts as a change.
+    pane->OnRowKey = [this] {
+        if (SelectedControl())
+            markModified();
+    };
+    auto editor = [pane](const char* name) { return pane->Content->findChild<QWidget*>(QLatin1String(name)); };
+    MaskEditCaption = qobject_cast<QLineEdit*>(editor("MaskEditCaption"));
+    MaskEditLeft = qobject_cast<QLineEdit*>(editor("MaskEditLeft"));
+    MaskEditTop = qobject_cast<QLineEdit*>(editor("MaskEditTop"));
+    MaskEditWidth = qobject_cast<QLineEdit*>(editor("MaskEditWidth"));
+    MaskEditHeight = qobject_cast<QLineEdit*>(editor("MaskEditHeight"));
+    ComboBoxAlignment = qobject_cast<QComboBox*>(editor("ComboBoxAlignment"));
+    ComboBoxAutoSIze = qobject_cast<QComboBox*>(editor("ComboBoxAutoSIze"));
+    ButtonFont = qobject_cast<QPushButton*>(editor("ButtonFont"));
+    ComboBoxTransparent = qobject_cast<QComboBox*>(editor("ComboBoxTransparent"));
+    ComboBoxWordWrap = qobject_cast<QComboBox*>(editor("ComboBoxWordWrap"));
+    ComboBoxDataSet = qobject_cast<QComboBox*>(editor("ComboBoxDataSet"));
+    ComboBoxDataField = qobject_cast<DropDownComboBox*>(editor("ComboBoxDataField"));
+    ButtonBrushColor = qobject_cast<QPushButton*>(editor("ButtonBrushColor"));
+    ComboBoxBrushStyle = qobject_cast<QComboBox*>(editor("ComboBoxBrushStyle"));
+    ButtonPenColor = qobject_cast<QPushButton*>(editor("ButtonPenColor"));
+    ComboBoxPenMode = qobject_cast<QComboBox*>(editor("ComboBoxPenMode"));
+    ComboBoxPenStyle = qobject_cast<QComboBox*>(editor("ComboBoxPenStyle"));
+    MaskEditPenWidth = qobject_cast<QLineEdit*>(editor("MaskEditPenWidth"));
+    ComboBoxShape = qobject_cast<DropDownComboBox*>(editor("ComboBoxShape"));
+    MaskEditTabOrder = qobject_cast<QLineEdit*>(editor("MaskEditTabOrder"));
+    ComboBoxBorder = qobject_cast<QComboBox*>(editor("ComboBoxBorder"));
+    ComboBoxScrollBar = qobject_cast<QComboBox*>(editor("ComboBoxScrollBar"));
+    MaskEditMaxLength = qobject_cast<QLineEdit*>(editor("MaskEditMaxLength"));
+    MemoComboBoxItems = qobject_cast<QPlainTextEdit*>(editor("MemoComboBoxItems"));
+    MemoSQL = qobject_cast<QPlainTextEdit*>(editor("MemoSQL"));
+    ComboBoxComboBoxStyle = qobject_cast<QComboBox*>(editor("ComboBoxComboBoxStyle"));
+    ButtonColor = qobject_cast<QPushButton*>(editor("ButtonColor"));
+    ComboBoxReadOnly = qobject_cast<QComboBox*>(editor("ComboBoxReadOnly"));
+    EditPasswordchar = qobject_cast<QLineEdit*>(editor("EditPasswordchar"));
+    MemoComboBoxItems->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    ComboBoxSelectObject->OnDropDown = [this] { ComboBoxSelectObjectDropDown(); };
     ComboBoxDataField->OnDropDown = [this] { ComboBoxDataFieldDropDown(); };
-    add(ComboBoxDataField, "ComboBoxDataField", "绑定参数");
-    dots(ButtonBrushColor, "ButtonBrushColor", "刷子颜色");
-    choice(ComboBoxBrushStyle, "ComboBoxBrushStyle", "刷子风格", R::BrushStyle);
-    dots(ButtonPenColor, "ButtonPenColor", "画笔颜色");
-    choice(ComboBoxPenMode, "ComboBoxPenMode", "画笔方式", R::PenMode);
-    choice(ComboBoxPenStyle, "ComboBoxPenStyle", "画笔风格", R::PenStyle);
-    line(MaskEditPenWidth, "MaskEditPenWidth", "画笔线条宽度", digits(1));
-    ComboBoxShape = new DropDownComboBox(content);
     ComboBoxShape->OnDropDown = [this] { ComboBoxShapeDropDown(); };
-    add(ComboBoxShape, "ComboBoxShape", "形状");
-    ComboBoxShapeDropDown();
-    line(MaskEditTabOrder, "MaskEditTabOrder", "Tab顺序");
-    choice(ComboBoxBorder, "ComboBoxBorder", "框架", R::Border);
-    choice(ComboBoxScrollBar, "ComboBoxScrollBar", "滚动条", R::ScrollBar);
-    line(MaskEditMaxLength, "MaskEditMaxLength", "最大长度");
-    memo(MemoComboBoxItems, "MemoComboBoxItems", "列表框选项");
-    memo(MemoSQL, "MemoSQL", "SQL语句:");
-    choice(ComboBoxComboBoxStyle, "ComboBoxComboBoxStyle", "列表框风格", R::ComboBoxStyle);
-    dots(ButtonColor, "ButtonColor", "背景颜色");
-    choice(ComboBoxReadOnly, "ComboBoxReadOnly", "数据只读", R::ReadOnly);
-    line(EditPasswordchar, "EditPasswordchar", "口令字符");
-    rowEditors_.removeAll(ButtonColor);  // the colour button is always shown
-    for (QWidget* w : rowEditors_)
-        w->hide();
-    if (StartUp()) {
-        // A start-up parameter has no data set and a combo box no list statement.
-        rows->removeRow(MemoSQL);
-        rows->removeRow(ComboBoxDataSet);
-        rowEditors_.removeAll(MemoSQL);
-        rowEditors_.removeAll(ComboBoxDataSet);
-        MemoSQL = nullptr;
-        ComboBoxDataSet = nullptr;
-        MemoComboBoxItems->setFixedHeight(97);
-    }
     for (QLineEdit* e : numberRows())
-        e->installEventFilter(this);
+        pane->AddExitRow(e, [this, e] { applyNumberRow(e); });
+    // The fixed list and the list statement apply when their memo is left.
+    for (QPlainTextEdit* m : {MemoComboBoxItems, MemoSQL})
+        if (m)
+            pane->AddExitRow(m, [this, m] {
+                TControl* c = actingOn({"TComboBox"});
+                if (!c || ScrollBoxPropTable->Filling())
+                    return;
+                markModified();
+                if (m == MemoComboBoxItems)
+                    SetPropValue(c, QStringLiteral("Items.Strings"),
+                                 MemoComboBoxItems->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts));
+                else
+                    c->SetHint(MemoSQL->toPlainText());
+            });
 
     connect(ComboBoxSelectObject, &QComboBox::activated, this, [this](int index) {
         const QString entry = ComboBoxSelectObject->itemText(index);
@@ -395,17 +323,15 @@ void TFormParaInputDesign::buildPropertyPanel()
             SelectControl(c);
     });
     connect(MaskEditCaption, &QLineEdit::textEdited, this, [this](const QString& text) {
-        if (TControl* c = actingOn({"TLabel", "TStaticText", "TEdit", "TMemo", "TComboBox"}); c && !filling_) {
+        if (TControl* c = actingOn({"TLabel", "TStaticText", "TEdit", "TMemo", "TComboBox"}); c && !ScrollBoxPropTable->Filling()) {
             c->SetCaption(text);
             fitSelected();
         }
     });
-    for (QLineEdit* e : numberRows())
-        connect(e, &QLineEdit::editingFinished, this, [this, e] { GuardedCall([&] { applyNumberRow(e); }); });
 
     auto guarded = [this](std::function<void()> action) {
         return [this, action] {
-            if (!filling_)
+            if (!ScrollBoxPropTable->Filling())
                 GuardedCall(action);
         };
     };
@@ -459,7 +385,7 @@ void TFormParaInputDesign::buildPropertyPanel()
     if (ComboBoxDataSet)
         connect(ComboBoxDataSet, &QComboBox::activated, this, [this](int) {
         TControl* c = SelectedControl();
-        if (!c || filling_)
+        if (!c || ScrollBoxPropTable->Filling())
             return;
         markModified();
         SetCurCeditcontrolParaDataSetNode(TreeInputHelp, c->Name(), ComboBoxDataSet->currentText());
@@ -467,13 +393,13 @@ void TFormParaInputDesign::buildPropertyPanel()
     });
     connect(ComboBoxDataField, &QComboBox::activated, this, [this](int) {
         TControl* c = SelectedControl();
-        if (!c || filling_)
+        if (!c || ScrollBoxPropTable->Filling())
             return;
         markModified();
         SetCurCeditcontrolParaNameNode(TreeInputHelp, c->Name(), ComboBoxDataField->currentText());
     });
     connect(EditPasswordchar, &QLineEdit::textEdited, this, [this](const QString& text) {
-        if (TControl* c = actingOn({"TEdit"}); c && !filling_)
+        if (TControl* c = actingOn({"TEdit"}); c && !ScrollBoxPropTable->Filling())
             SetPropValue(c, QStringLiteral("PasswordChar"), PasswordCharOfRowText(text));
     });
 }
@@ -483,43 +409,9 @@ QList<QLineEdit*> TFormParaInputDesign::numberRows() const
     return {MaskEditLeft, MaskEditTop, MaskEditWidth, MaskEditHeight, MaskEditTabOrder, MaskEditMaxLength, MaskEditPenWidth};
 }
 
-bool TFormParaInputDesign::eventFilter(QObject* watched, QEvent* e)
-{
-    // The fixed list and the list statement apply when their memo is left.
-    if (e->type() == QEvent::FocusOut && watched && (watched == MemoComboBoxItems || watched == MemoSQL))
-        if (TControl* c = actingOn({"TComboBox"}); c && !filling_) {
-            markModified();
-            if (watched == MemoComboBoxItems)
-                SetPropValue(c, QStringLiteral("Items.Strings"),
-                             MemoComboBoxItems->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts));
-            else
-                c->SetHint(MemoSQL->toPlainText());
-        }
-    // Any key in a number row marks the design changed; Enter applies the row at once.
-    if (e->type() == QEvent::KeyPress)
-        for (QLineEdit* field : numberRows())
-            if (watched == field) {
-                if (SelectedControl())
-                    markModified();
-                const int key = static_cast<QKeyEvent*>(e)->key();
-                if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-                    GuardedCall([&] { applyNumberRow(field); });
-                    return true;
-                }
-                break;
-            }
-    return QDialog::eventFilter(watched, e);
-}
-
-void TFormParaInputDesign::markModified()
-{
-    modified_.Mark();
-}
-
 void TFormParaInputDesign::setTool(Tool tool)
 {
-    tool_ = tool;
-    ToolButtons[size_t(tool)]->setChecked(true);
+    SetPaletteTool(tool);
 }
 
 QString TFormParaInputDesign::GetContolName(const QString& className) const
@@ -531,8 +423,8 @@ QString TFormParaInputDesign::GetContolName(const QString& className) const
 void TFormParaInputDesign::PanelInputDesignMouseDown(int X, int Y)
 {
     markModified();
-    if (tool_ != Select) {
-        const QString cls = StartUp() && tool_ == Label ? QStringLiteral("TStaticText") : QLatin1String(kToolClasses[tool_]);
+    if (const Tool tool = CurrentTool(); tool != Select) {
+        const QString cls = StartUp() && tool == Label ? QStringLiteral("TStaticText") : QLatin1String(kToolClasses[tool]);
         auto* made = dynamic_cast<TControl*>(CreateComponent(cls, PanelInputDesign));
         made->SetName(GetContolName(cls));
         if (isOneOf(made, {"TLabel", "TStaticText", "TEdit", "TMemo", "TComboBox"}))
@@ -551,18 +443,14 @@ void TFormParaInputDesign::PanelInputDesignMouseDown(int X, int Y)
     TControl* hit = DesignHitTest(OwnedControls(PanelInputDesign), {X, Y}, rule);
     if (!hit)
         return;  // the selection stays as it was
-    selection_.Select(hit);
+    Selection().Select(hit);
     const QWidget* view = Surface->ContainerView(PanelInputDesign);
     Surface->BeginOutlineDrag(hit, view ? view->mapToGlobal(QPoint(X, Y)) : QPoint(X, Y));
 }
 
 void TFormParaInputDesign::SelectControl(TControl* control)
 {
-    selection_.Select(control);
-    Surface->SelectBoxSetParent(control);
-    Surface->SelectBoxMove(control);
-    Surface->SelectBoxShow();
-    InputStringGridObjPropUpdate();
+    ShowSelection(control);
     showSelectedObject();
 }
 
@@ -592,11 +480,9 @@ void TFormParaInputDesign::ComboBoxShapeDropDown()
 
 void TFormParaInputDesign::clearSelection()
 {
-    selection_.Clear();
+    ClearSelection();
     showSelectedObject();
-    Surface->SelectBoxHide();
-    for (QWidget* w : rowEditors_)
-        w->hide();
+    ScrollBoxPropTable->HideEditors();
 }
 
 void TFormParaInputDesign::InputStringGridObjPropUpdate()
@@ -604,9 +490,8 @@ void TFormParaInputDesign::InputStringGridObjPropUpdate()
     TControl* c = SelectedControl();
     if (!c)
         return;
-    filling_ = true;
-    for (QWidget* w : rowEditors_)
-        w->hide();
+    DesignPropertyPane::FillScope filling(*ScrollBoxPropTable);
+    ScrollBoxPropTable->HideEditors();
     auto show = [](QWidget* w) { w->show(); };
     auto choose = [&](QComboBox* list, int position) {
         list->setCurrentIndex(position >= 0 && position < list->count() ? position : -1);
@@ -686,7 +571,6 @@ void TFormParaInputDesign::InputStringGridObjPropUpdate()
         ComboBoxDataField->setCurrentIndex(found);
         ComboBoxDataField->show();
     }
-    filling_ = false;
 }
 
 void TFormParaInputDesign::ComboBoxSelectObjectDropDown()
@@ -716,12 +600,10 @@ void TFormParaInputDesign::ComboBoxDataFieldDropDown()
         if (!names.contains(name))
             names << name;
     }
-    const bool was = filling_;
-    filling_ = true;
+    DesignPropertyPane::FillScope filling(*ScrollBoxPropTable);
     ComboBoxDataField->clear();
     ComboBoxDataField->addItems(names);
     ComboBoxDataField->setCurrentIndex(-1);
-    filling_ = was;
 }
 
 TControl* TFormParaInputDesign::actingOn(std::initializer_list<const char*> classes) const
@@ -761,10 +643,9 @@ void TFormParaInputDesign::fitSelected()
         return;
     Surface->FitAutoSize(c);
     Surface->SelectBoxMove(c);
-    const bool was = std::exchange(filling_, true);
+    DesignPropertyPane::FillScope filling(*ScrollBoxPropTable);
     MaskEditWidth->setText(QString::number(c->Width()));
     MaskEditHeight->setText(QString::number(c->Height()));
-    filling_ = was;
 }
 
 void TFormParaInputDesign::applyNumberRow(QLineEdit* field)
@@ -788,7 +669,7 @@ void TFormParaInputDesign::applyNumberRow(QLineEdit* field)
 void TFormParaInputDesign::applyNumber(QLineEdit* field, const char* property, std::initializer_list<const char*> classes)
 {
     TControl* c = actingOn(classes);
-    if (!c || filling_ || !field->isModified())
+    if (!c || ScrollBoxPropTable->Filling() || !field->isModified())
         return;
     field->setModified(false);
     // A text that is no integer is a conversion error and applies nothing.
@@ -798,13 +679,13 @@ void TFormParaInputDesign::applyNumber(QLineEdit* field, const char* property, s
 void TFormParaInputDesign::applyBounds(QLineEdit* field, const char* property, int fallback)
 {
     TControl* c = SelectedControl();
-    if (!c || filling_ || !field->isModified())
+    if (!c || ScrollBoxPropTable->Filling() || !field->isModified())
         return;
     field->setModified(false);
     markModified();
-    bool ok = false;
-    const int v = numberOr(field->text(), fallback, &ok);
-    if (!ok)
+    bool fellBack = false;
+    const int v = DesignNumberOr(field->text(), fallback, &fellBack);
+    if (fellBack)
         field->setText(QString::number(fallback));
     SetPropValue(c, QLatin1String(property), v);
     Surface->SelectBoxMove(c);
@@ -813,7 +694,7 @@ void TFormParaInputDesign::applyBounds(QLineEdit* field, const char* property, i
 void TFormParaInputDesign::applyTabOrder()
 {
     TControl* c = SelectedControl();
-    if (!c || filling_ || !MaskEditTabOrder->isModified())
+    if (!c || ScrollBoxPropTable->Filling() || !MaskEditTabOrder->isModified())
         return;
     MaskEditTabOrder->setModified(false);
     markModified();
@@ -829,7 +710,7 @@ void TFormParaInputDesign::FormShow()
     if (!StartUp())
         SetPropValue(PanelInputDesign, QStringLiteral("Color"), 16119285);
     BitBtnLoadDesignClick();
-    modified_.Clear();
+    Modified().Clear();
     if (ComboBoxDataSet) {
         ComboBoxDataSet->clear();
         ComboBoxDataSet->addItem(TParameterTable::MasterDataSet());
@@ -876,7 +757,7 @@ void TFormParaInputDesign::BitBtnLoadDesignClick()
     ReadParaFormBlob(blob.toByteArray(), Parts);
     PanelInputDesign->SetBounds(0, 0, PanelInputDesign->Width(), PanelInputDesign->Height());
     InputBackGround->SetEnabled(false);
-    modified_.Clear();
+    Modified().Clear();
 }
 
 void TFormParaInputDesign::BitBtnSaveDesignClick()
@@ -884,7 +765,7 @@ void TFormParaInputDesign::BitBtnSaveDesignClick()
     if (!DataMdl)
         return;
     storeDesign(WriteParaFormBlob(Parts));
-    modified_.Clear();
+    Modified().Clear();
     BitBtnLoadDesignClick();
 }
 
@@ -966,13 +847,6 @@ void TFormParaInputDesign::BitBtnBackClick()
     }
 }
 
-void TFormParaInputDesign::SpeedButtonProClick()
-{
-    const bool show = ScrollBoxPropTable->isHidden();
-    ScrollBoxPropTable->setVisible(show);
-    SpeedButtonPro->setChecked(show);
-}
-
 void TFormParaInputDesign::BitBtnEditControlSetupClick()
 {
     markModified();
@@ -986,37 +860,3 @@ void TFormParaInputDesign::BitBtnEditControlSetupClick()
     }
 }
 
-void TFormParaInputDesign::ToolBar1EndDock()
-{
-    DesignToolBarEndDock(ToolBar1);
-}
-
-void TFormParaInputDesign::FormActivate()
-{
-    if (MainFormFrame())
-        SetKeyboardLayout();
-}
-
-bool TFormParaInputDesign::event(QEvent* e)
-{
-    if (e->type() == QEvent::WindowActivate)
-        FormActivate();
-    return QDialog::event(e);
-}
-
-void TFormParaInputDesign::FormClose()
-{
-    if (closed_)
-        return;
-    closed_ = true;
-    if (SystemInfo.DesignModified &&
-        MessageBox(QStringLiteral("最新变动尚未保存,是否保存?"), QStringLiteral("确认"), MB_YESNO | MB_ICONQUESTION) == IDYES)
-        BitBtnSaveDesignClick();
-    modified_.Clear();
-}
-
-void TFormParaInputDesign::closeEvent(QCloseEvent* e)
-{
-    GuardedCall([this] { FormClose(); });
-    QDialog::closeEvent(e);
-}

@@ -16,10 +16,9 @@
 // tool places static texts, a parameter has no data set and a combo box no
 // list statement, and the parameters offered are those of the start
 // procedure being edited.
-#include "inputdesign/design_surface.h"
+#include "inputdesign/designer_window.h"
 #include "params/para_form.h"
 
-#include <QDialog>
 #include <array>
 #include <functional>
 #include <memory>
@@ -40,7 +39,7 @@ class QSplitter;
 class QToolBar;
 class QToolButton;
 
-class TFormParaInputDesign : public QDialog {
+class TFormParaInputDesign : public DesignerWindow {
     Q_OBJECT
 public:
     explicit TFormParaInputDesign(QWidget* owner = nullptr, TFormOptions* startOptions = nullptr);
@@ -48,13 +47,7 @@ public:
 
     enum Tool { Select, Label, Shape, Edit, Memo, ComboBox, DateTimePicker, ToolCount };
 
-    QMainWindow* ControlBar1 = nullptr;  // holds the dockable tool bar
-    QToolBar* ToolBar1 = nullptr;        // "控件/功能面板"
-    QSplitter* Splitter5 = nullptr;
-    QScrollArea* ScrollBoxInputDesign = nullptr;
-    QWidget* ScrollBoxContent = nullptr;
     std::array<QToolButton*, ToolCount> ToolButtons{};
-    QButtonGroup* PaletteGroup = nullptr;
     QToolButton* BitBtnLoadDesign = nullptr;        // "打开当前查询窗口"
     QToolButton* BitBtnSaveDesign = nullptr;        // "保存查询窗口"
     QToolButton* BitBtnClearDesign = nullptr;       // "清除版面"
@@ -65,17 +58,13 @@ public:
     QToolButton* BitBtnShowInput = nullptr;         // "应用查询窗口"
     QToolButton* BitBtnFront = nullptr;             // "前面"
     QToolButton* BitBtnBack = nullptr;              // "后面"
-    QToolButton* SpeedButtonPro = nullptr;          // "属性"
 
     ParaFormParts Parts;
     TControl* PanelInputDesign = nullptr;
     TControl* InputBackGround = nullptr;
     TTreeView* TreeInputHelp = nullptr;
-    DesignSurfaceView* Surface = nullptr;
 
-    // The property panel.
-    QScrollArea* ScrollBoxPropTable = nullptr;
-    DropDownComboBox* ComboBoxSelectObject = nullptr;
+    // The property panel (the shell's pane, filled from this designer's rows).
     QLineEdit* MaskEditCaption = nullptr;          // "标题/文本"
     QLineEdit* MaskEditLeft = nullptr;             // "左边距"
     QLineEdit* MaskEditTop = nullptr;              // "上边距"
@@ -111,13 +100,12 @@ public:
 
     void FormShow();
     void setTool(Tool tool);
-    Tool CurrentTool() const { return tool_; }
+    Tool CurrentTool() const { return Tool(PaletteTool()); }
     // A press on the design panel at (X, Y): places the tool's control, or
     // selects the control there and drags its outline.
     void PanelInputDesignMouseDown(int X, int Y);
     // "D" + the owner's name + the class name + the first free number.
     QString GetContolName(const QString& className) const;
-    TControl* SelectedControl() const { return selection_.Control(); }
     void SelectControl(TControl* control);
     void InputStringGridObjPropUpdate();
     void ComboBoxDataFieldDropDown();
@@ -132,27 +120,20 @@ public:
     void BitBtnShowInputClick();
     void BitBtnFrontClick();
     void BitBtnBackClick();
-    void SpeedButtonProClick();
-    // A tool bar dragged off into a window of its own gets no system menu.
-    void ToolBar1EndDock();
-    void FormActivate();
     void ComboBoxSelectObjectDropDown();
     // Refills the shape list with its six kinds, keeping the position.
     void ComboBoxShapeDropDown();
     // Fits the scroll area to the design panel.
-    void fitScrollContent();
-    // Asks "最新变动尚未保存,是否保存?" when the design changed (once per window).
-    void FormClose();
+    void fitScrollContent() { FitScrollContent(8); }
 
 protected:
-    void closeEvent(QCloseEvent* e) override;
-    bool eventFilter(QObject* watched, QEvent* e) override;
-    bool event(QEvent* e) override;
+    void PaletteToolClicked(int tool) override;
+    void RefreshPropertyPane() override { InputStringGridObjPropUpdate(); }
+    void SaveDesign() override { BitBtnSaveDesignClick(); }
 
 private:
     void buildToolBar();
     void buildPropertyPanel();
-    void markModified();
     void clearSelection();
     // The object list shows the selected control's entry, none without one.
     void showSelectedObject();
@@ -175,14 +156,6 @@ private:
     void storeDesign(const QByteArray& blob);
 
     TFormOptions* options_ = nullptr;
-    QFormLayout* rows_ = nullptr;
-    Tool tool_ = Select;
-    DesignSelection selection_;
-    DesignModifiedFlag modified_;
-    std::unique_ptr<TComponent> root_;
-    QList<QWidget*> rowEditors_;
-    bool filling_ = false;  // the panel is being filled from the control
-    bool closed_ = false;
 };
 
 extern TFormParaInputDesign* FormParaInputDesign;

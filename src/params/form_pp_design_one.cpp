@@ -63,45 +63,29 @@ protected:
 }  // namespace
 
 TFormPPDesignOne::TFormPPDesignOne(QWidget* owner, TADOTable* panels)
-    : QDialog(owner), panels_(panels), modified_(SystemInfo.PanelModified, nullptr)
+    : DesignerWindow(owner, QStringLiteral("FormPPDesignOne"), QStringLiteral("命令面板设计窗口"), SystemInfo.PanelModified,
+                     nullptr),
+      panels_(panels)
 {
     FormPPDesignOne = this;
-    setObjectName(QStringLiteral("FormPPDesignOne"));
-    setWindowTitle(QStringLiteral("命令面板设计窗口"));
-    setWindowFlags(Qt::Dialog | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
-    QFont f(QStringLiteral("宋体"));
-    f.setPixelSize(12);
-    setFont(f);
     resize(960, 560);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-    ToolBar1 = new QToolBar(QStringLiteral("控件/功能面板"), this);
-    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
-    outer->addWidget(ToolBar1);
-    Splitter = new QSplitter(Qt::Horizontal, this);
-    Splitter->setObjectName(QStringLiteral("Splitter"));
-    outer->addWidget(Splitter, 1);
-
-    buildActionPane();
-
-    ScrollBox = new QScrollArea(Splitter);
+    Splitter = Splitter5;
+    ScrollBox = ScrollBoxInputDesign;
     ScrollBox->setObjectName(QStringLiteral("ScrollBox"));
-    ScrollBox->setWidgetResizable(false);
-    ScrollBoxContent = new QWidget;
-    ScrollBoxContent->setObjectName(QStringLiteral("ScrollBoxContent"));
-    ScrollBox->setWidget(ScrollBoxContent);
-    Splitter->addWidget(ScrollBox);
+    ScrollBoxContent->setAutoFillBackground(false);
+    ScrollBox->viewport()->setAutoFillBackground(false);
+
+    // The action pane lies left of the design.
+    buildActionPane();
 
     // The item classes a stored panel may hold.
     RegisterPanelStreamClasses();
-    root_.reset(CreateComponent(QStringLiteral("TForm"), nullptr));
-    root_->SetName(QStringLiteral("FormPPDesignOne"));
-    Parts = CreatePanelParts(root_.get());
+    TComponent* root = CreateDesignRoot(QStringLiteral("FormPPDesignOne"));
+    Parts = CreatePanelParts(root);
     PanelPP = Parts.PanelPP;
     Image = Parts.Image;
     TreePanelPro = Parts.TreePanelPro;
-    ImageBmp = dynamic_cast<TControl*>(CreateComponent(QStringLiteral("TImage"), root_.get()));
+    ImageBmp = dynamic_cast<TControl*>(CreateComponent(QStringLiteral("TImage"), root));
     ImageBmp->SetName(QStringLiteral("ImageBmp"));
     ImageBmp->SetVisible(false);
     SetPropValue(PanelPP, QStringLiteral("Color"), qint32(0xFFFFFF));
@@ -110,13 +94,12 @@ TFormPPDesignOne::TFormPPDesignOne(QWidget* owner, TADOTable* panels)
     PanelPP->SetBounds(5, 5, PanelPP->Width(), PanelPP->Height());
     Image->SetEnabled(false);
 
-    Surface = new DesignSurfaceView(PanelPP, ScrollBoxContent);
+    SetDesignSurface(PanelPP);
     Surface->ContainerOf = [this](TControl*) { return PanelPP; };
     Surface->OnContainerMouseDown = [this](TControl*, Qt::MouseButton button, const QPoint& p) {
         GuardedCall([&] { ImageMouseDown(button, p.x(), p.y()); });
     };
     Surface->OnContainerMouseMove = [this](TControl*, const QPoint& p) { ImageMouseMove(p.x(), p.y()); };
-    Surface->Selected = [this] { return SelectedControl(); };
     Surface->OnOutlineDragEnd = [this](TControl* c) {
         // A press that only selects leaves the item where it was.
         if (BoundsOf(c) != dragStart_)
@@ -143,50 +126,24 @@ TFormPPDesignOne::~TFormPPDesignOne()
 {
     if (FormPPDesignOne == this)
         FormPPDesignOne = nullptr;
-    DesignSurfaceView::Destroy(Surface);
-}
-
-void TFormPPDesignOne::fitScrollContent()
-{
-    ScrollBoxContent->resize(PanelPP->Left() + PanelPP->Width() + 8, PanelPP->Top() + PanelPP->Height() + 8);
 }
 
 void TFormPPDesignOne::buildToolBar()
 {
-    PaletteGroup = new QButtonGroup(this);
-    PaletteGroup->setExclusive(true);
-    auto addTool = [this](int t) {
-        auto* b = new QToolButton(ToolBar1);
-        b->setObjectName(QLatin1String(kToolNames[t]));
-        b->setText(QString::fromUtf8(kToolGlyphs[t]));
-        if (*kToolHints[t])
-            b->setToolTip(QString::fromUtf8(kToolHints[t]));
-        b->setCheckable(true);
-        ToolBar1->addWidget(b);
-        PaletteGroup->addButton(b, t);
-        ToolButtons[size_t(t)] = b;
-    };
+    // The picture command sits among the tools, between the shape and the fixed picture.
+    BuildPalette({{kToolNames[Select], kToolHints[Select], kToolGlyphs[Select]},
+                  {kToolNames[NewBevel], kToolHints[NewBevel], kToolGlyphs[NewBevel]},
+                  {kToolNames[Label], kToolHints[Label], kToolGlyphs[Label]},
+                  {kToolNames[Shape], kToolHints[Shape], kToolGlyphs[Shape]}});
     auto command = [this](QToolButton*& target, const char* name, const char* glyph, const char* hint,
                           void (TFormPPDesignOne::*handler)()) {
-        target = new QToolButton(ToolBar1);
-        target->setObjectName(QLatin1String(name));
-        target->setText(QString::fromUtf8(glyph));
-        target->setToolTip(QString::fromUtf8(hint));
-        ToolBar1->addWidget(target);
-        connect(target, &QToolButton::clicked, this, [this, handler] { GuardedCall([&] { (this->*handler)(); }); });
+        target = AddCommand(name, hint, glyph, [this, handler] { (this->*handler)(); });
     };
-    for (int t = Select; t <= Shape; ++t)
-        addTool(t);
     command(SpeedButtonImage, "SpeedButtonImage", "图", "背景图形", &TFormPPDesignOne::SpeedButtonImageClick);
-    addTool(FixImage);
-    addTool(Button);
-    ToolButtons[Select]->setChecked(true);
-    connect(PaletteGroup, &QButtonGroup::idClicked, this, [this](int id) {
-        tool_ = Tool(id);
-        // Choosing a tool that places an item counts as a change (the shape tool does not).
-        if (tool_ != Select && tool_ != Shape)
-            markModified();
-    });
+    BuildPalette({{kToolNames[FixImage], kToolHints[FixImage], kToolGlyphs[FixImage]},
+                  {kToolNames[Button], kToolHints[Button], kToolGlyphs[Button]}});
+    for (int t = 0; t < ToolCount; ++t)
+        ToolButtons[size_t(t)] = PaletteButton(t);
     ToolBar1->addSeparator();
     command(BitBtnLoadDesign, "BitBtnLoadDesign", "读入", "重新读入当前面板", &TFormPPDesignOne::BitBtnLoadDesignClick);
     command(BitBtnSaveDesign, "BitBtnSaveDesign", "保存", "以当前名保存命令面板", &TFormPPDesignOne::BitBtnSaveDesignClick);
@@ -196,9 +153,7 @@ void TFormPPDesignOne::buildToolBar()
     command(CurControlDel, "CurControlDel", "删除", "删除", &TFormPPDesignOne::CurControlDelClick);
     command(BitBtnFront, "BitBtnFront", "前", "前面", &TFormPPDesignOne::BitBtnFrontClick);
     command(BitBtnBack, "BitBtnBack", "后", "后面", &TFormPPDesignOne::BitBtnBackClick);
-    command(SpeedButtonPro, "SpeedButtonPro", "属性", "属性", &TFormPPDesignOne::SpeedButtonProClick);
-    SpeedButtonPro->setCheckable(true);
-    SpeedButtonPro->setChecked(true);
+    AddPropertyToggle();
     command(BitBtnImageExport, "BitBtnImageExport", "导出", "保存背景", &TFormPPDesignOne::BitBtnImageExportClick);
     ToolBar1->addSeparator();
 
@@ -245,15 +200,16 @@ void TFormPPDesignOne::buildToolBar()
     SpinEditColor->setEnabled(false);
 }
 
-void TFormPPDesignOne::markModified()
+void TFormPPDesignOne::PaletteToolClicked(int tool)
 {
-    modified_.Mark();
+    // Choosing a tool that places an item counts as a change (the shape tool does not).
+    if (tool != Select && tool != Shape)
+        markModified();
 }
 
 void TFormPPDesignOne::setTool(Tool tool)
 {
-    tool_ = tool;
-    ToolButtons[size_t(tool)]->setChecked(true);
+    SetPaletteTool(tool);
 }
 
 QString TFormPPDesignOne::GetContolName(const QString& className) const
@@ -274,13 +230,13 @@ void TFormPPDesignOne::ImageMouseDown(Qt::MouseButton, int X, int Y)
             v->unsetCursor();
         return;
     }
-    if (tool_ != Select) {
-        const QString cls = QLatin1String(kToolClasses[tool_]);
+    if (CurrentTool() != Select) {
+        const QString cls = QLatin1String(kToolClasses[CurrentTool()]);
         auto* made = dynamic_cast<TControl*>(CreateComponent(cls, PanelPP));
         made->SetName(GetContolName(cls));
         made->SetBounds(X, Y, made->Width(), made->Height());
         made->SetEnabled(false);
-        const Tool placed = tool_;
+        const Tool placed = CurrentTool();
         setTool(Select);
         switch (placed) {
         case NewBevel:
@@ -334,21 +290,15 @@ void TFormPPDesignOne::ImageMouseMove(int X, int Y)
 
 void TFormPPDesignOne::SelectControl(TControl* control, bool showAction)
 {
-    selection_.Select(control);
-    Surface->SelectBoxSetParent(control);
-    Surface->SelectBoxMove(control);
-    Surface->SelectBoxShow();
-    InputStringGridObjPropUpdate();
+    ShowSelection(control);
     if (showAction)
         SetCurBevelPro(control);
 }
 
 void TFormPPDesignOne::clearSelection()
 {
-    selection_.Clear();
-    Surface->SelectBoxHide();
-    for (QWidget* w : rowEditors_)
-        w->hide();
+    ClearSelection();
+    ScrollBoxPropTable->HideEditors();
 }
 
 // ---------------------------------------------------------------- loading and saving
@@ -395,7 +345,7 @@ void TFormPPDesignOne::BitBtnLoadDesignClick()
     filling_ = true;
     SpinEditAlpha->setValue(PanelTransparency(PanelPP));
     filling_ = false;
-    modified_.Clear();
+    Modified().Clear();
 }
 
 void TFormPPDesignOne::BitBtnSaveDesignClick()
@@ -403,24 +353,7 @@ void TFormPPDesignOne::BitBtnSaveDesignClick()
     if (!panels_)
         return;
     StorePanelBlob(panels_, WritePanelBlob(Parts));
-    modified_.Clear();
-}
-
-void TFormPPDesignOne::FormClose()
-{
-    if (closed_)
-        return;
-    closed_ = true;
-    if (SystemInfo.PanelModified &&
-        MessageBox(QStringLiteral("是否将面板改动保存?"), QStringLiteral("确认"), MB_YESNO | MB_ICONQUESTION) == IDYES)
-        BitBtnSaveDesignClick();
-    modified_.Clear();
-}
-
-void TFormPPDesignOne::closeEvent(QCloseEvent* e)
-{
-    GuardedCall([this] { FormClose(); });
-    QDialog::closeEvent(e);
+    Modified().Clear();
 }
 
 // ---------------------------------------------------------------- commands
@@ -498,13 +431,6 @@ void TFormPPDesignOne::BitBtnBackClick()
         Image->SendToBack();
         Surface->SelectBoxShow();
     }
-}
-
-void TFormPPDesignOne::SpeedButtonProClick()
-{
-    const bool show = ScrollBoxPropTable->isHidden();
-    ScrollBoxPropTable->setVisible(show);
-    SpeedButtonPro->setChecked(show);
 }
 
 void TFormPPDesignOne::BitBtnImageExportClick()

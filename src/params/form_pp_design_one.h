@@ -6,10 +6,9 @@
 // binds an action to each item in the action pane on the left, sets the
 // see-through and semi-transparency options, and saves the panel into the
 // row's Pro. It works on the shared design surface (grips, outline drag).
-#include "inputdesign/design_surface.h"
+#include "inputdesign/designer_window.h"
 #include "params/panel_store.h"
 
-#include <QDialog>
 #include <array>
 #include <memory>
 
@@ -34,7 +33,7 @@ class QTreeWidget;
 class QTreeWidgetItem;
 class TADOTable;
 
-class TFormPPDesignOne : public QDialog {
+class TFormPPDesignOne : public DesignerWindow {
     Q_OBJECT
 public:
     // `panels` is the panel list's data set; the designer edits its current row.
@@ -44,10 +43,8 @@ public:
     // The creation modes of the tool bar; one is down at a time.
     enum Tool { Select, NewBevel, Label, Shape, FixImage, Button, ToolCount };
 
-    QToolBar* ToolBar1 = nullptr;  // "控件/功能面板"
-    QSplitter* Splitter = nullptr;
+    QSplitter* Splitter = nullptr;  // the shell's splitter, the action pane on its left
     std::array<QToolButton*, ToolCount> ToolButtons{};
-    QButtonGroup* PaletteGroup = nullptr;
     QToolButton* SpeedButtonImage = nullptr;        // "背景图形"
     QToolButton* BitBtnLoadDesign = nullptr;        // "重新读入当前面板"
     QToolButton* BitBtnSaveDesign = nullptr;        // "以当前名保存命令面板"
@@ -56,7 +53,6 @@ public:
     QToolButton* CurControlDel = nullptr;           // "删除"
     QToolButton* BitBtnFront = nullptr;             // "前面"
     QToolButton* BitBtnBack = nullptr;              // "后面"
-    QToolButton* SpeedButtonPro = nullptr;          // "属性"
     QToolButton* BitBtnImageExport = nullptr;       // "保存背景"
     QCheckBox* CheckBoxTrans = nullptr;             // "通透 颜色"
     QFrame* ShapeColor = nullptr;                   // the see-through base colour swatch
@@ -84,18 +80,14 @@ public:
     QTreeWidget* TreeViewMenu = nullptr;
 
     // The design.
-    QScrollArea* ScrollBox = nullptr;
-    QWidget* ScrollBoxContent = nullptr;
+    QScrollArea* ScrollBox = nullptr;  // the shell's design area
     PanelParts Parts;
     TControl* PanelPP = nullptr;
     TControl* Image = nullptr;
     TControl* ImageBmp = nullptr;  // the unblended copy of the panel picture (never shown)
     TTreeView* TreePanelPro = nullptr;
-    DesignSurfaceView* Surface = nullptr;
 
-    // The property pane.
-    QScrollArea* ScrollBoxPropTable = nullptr;
-    DropDownComboBox* ComboBoxSelectObject = nullptr;
+    // The property pane (the shell's, filled from this designer's rows).
     QLineEdit* MaskEditLeft = nullptr;        // "左边距"
     QLineEdit* MaskEditTop = nullptr;         // "上边距"
     QLineEdit* MaskEditWidth = nullptr;       // "宽度"
@@ -118,10 +110,11 @@ public:
     QPushButton* ButtonColor = nullptr;       // "背景颜色"
 
     void FormShow();
-    void FormClose();
+    // The panel designer leaves the keyboard layout alone.
+    void FormActivate() override {}
 
     void setTool(Tool tool);
-    Tool CurrentTool() const { return tool_; }
+    Tool CurrentTool() const { return Tool(PaletteTool()); }
     // A press on the panel (its coordinates): stores a picked colour, places
     // the tool's item, or selects the item there and drags its outline.
     void ImageMouseDown(Qt::MouseButton button, int X, int Y);
@@ -132,7 +125,6 @@ public:
 
     // "D", the class name and the first number the panel owns no component of.
     QString GetContolName(const QString& className) const;
-    TControl* SelectedControl() const { return selection_.Control(); }
     // Makes an item the selection: grips, property pane and, unless
     // `showAction` is false, its action in the action pane.
     void SelectControl(TControl* control, bool showAction = true);
@@ -153,7 +145,6 @@ public:
     void CurControlDelClick();
     void BitBtnFrontClick();
     void BitBtnBackClick();
-    void SpeedButtonProClick();
     void BitBtnImageExportClick();
     void CheckBoxTransClick();
     void ShapeColorMouseDown(Qt::MouseButton button);
@@ -193,15 +184,17 @@ public:
     void ComboBoxSelectObjectChange();
 
 protected:
-    void closeEvent(QCloseEvent* e) override;
+    void PaletteToolClicked(int tool) override;
+    void RefreshPropertyPane() override { InputStringGridObjPropUpdate(); }
+    QString CloseQuestion() const override { return QStringLiteral("是否将面板改动保存?"); }
+    void SaveDesign() override { BitBtnSaveDesignClick(); }
 
 private:
     void buildToolBar();
     void buildActionPane();
     void buildPropertyPane();
-    void markModified();
     void clearSelection();
-    void fitScrollContent();
+    void fitScrollContent() { FitScrollContent(8); }
     void copyPictureToBmp();
     void showSwatch(qint32 color);
     void showFunctionPage(int code);
@@ -217,19 +210,11 @@ private:
     void applyListRow(QComboBox* list, const char* property, const QStringList& classes);
 
     TADOTable* panels_ = nullptr;
-    Tool tool_ = Select;
-    DesignSelection selection_;
-    DesignModifiedFlag modified_;
-    std::unique_ptr<TComponent> root_;
-    QFormLayout* rows_ = nullptr;
-    QList<QWidget*> rowEditors_;
-    QWidget* propContent_ = nullptr;
     qint32 swatch_ = 0;
     DesignBounds dragStart_;  // where the dragged item was when pressed
     int function_ = -1;  // the function shown in the action pane
     bool picking_ = false;
     bool filling_ = false;  // controls are being set from the design
-    bool closed_ = false;
 };
 
 extern TFormPPDesignOne* FormPPDesignOne;

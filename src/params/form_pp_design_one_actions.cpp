@@ -122,7 +122,7 @@ void TFormPPDesignOne::buildActionPane()
     PageControlAreaSetup->setObjectName(QStringLiteral("PageControlAreaSetup"));
     PageControlAreaSetup->setTabPosition(QTabWidget::South);
     column->addWidget(PageControlAreaSetup, 1);
-    Splitter->addWidget(pane);
+    Splitter->insertWidget(0, pane);
 
     TabSheetWork = new QWidget(PageControlAreaSetup);
     TabSheetWork->setObjectName(QStringLiteral("TabSheetWork"));

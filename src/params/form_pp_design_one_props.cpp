@@ -51,77 +51,65 @@ int intOf(const TPersistent* holder, const char* property)
 
 void TFormPPDesignOne::buildPropertyPane()
 {
-    ScrollBoxPropTable = new QScrollArea(Splitter);
-    ScrollBoxPropTable->setObjectName(QStringLiteral("ScrollBoxPropTable"));
-    ScrollBoxPropTable->setWidgetResizable(true);
-    ScrollBoxPropTable->setFrameShape(QFrame::NoFrame);
-    Splitter->addWidget(ScrollBoxPropTable);
-    propContent_ = new QWidget;
-    auto* column = new QVBoxLayout(propContent_);
-    column->setContentsMargins(2, 2, 2, 2);
-    ComboBoxSelectObject = new DropDownComboBox(propContent_);
-    ComboBoxSelectObject->setObjectName(QStringLiteral("ComboBoxSelectObject"));
-    column->addWidget(ComboBoxSelectObject);
-    rows_ = new QFormLayout;
-    rows_->setRowWrapPolicy(QFormLayout::DontWrapRows);
-    column->addLayout(rows_);
-    column->addStretch(1);
-    ScrollBoxPropTable->setWidget(propContent_);
-
-    auto add = [this](QWidget* editor, const char* name, const QString& caption) {
-        editor->setObjectName(QLatin1String(name));
-        rows_->addRow(caption, editor);
-        rowEditors_ << editor;
-    };
-    auto line = [&](QLineEdit*& target, const char* name, const QString& caption, int maxLength) {
-        target = new QLineEdit(propContent_);
-        if (maxLength > 0)
-            target->setMaxLength(maxLength);
-        add(target, name, caption);
-    };
-    auto choice = [&](QComboBox*& target, const char* name, const QString& caption, const QStringList& items) {
-        target = new QComboBox(propContent_);
-        target->addItems(items);
-        add(target, name, caption);
-    };
-    auto button = [&](QPushButton*& target, const char* name, const QString& caption) {
-        target = new QPushButton(QStringLiteral("..."), propContent_);
-        add(target, name, caption);
+    using K = DesignPropRowSpec;
+    auto row = [](const char* caption, const char* name, K::EditorKind kind, QStringList items = {}, int maxLength = 0) {
+        DesignPropRowSpec r = DesignPropRow(caption, name, kind, std::move(items));
+        r.MaxLength = maxLength;
+        return r;
     };
     const QStringList yesNo = listOf(InputPropRow::AutoSize);
-    line(MaskEditLeft, "MaskEditLeft", QStringLiteral("左边距"), 4);
-    line(MaskEditTop, "MaskEditTop", QStringLiteral("上边距"), 4);
-    line(MaskEditWidth, "MaskEditWidth", QStringLiteral("宽度"), 4);
-    line(MaskEditHeight, "MaskEditHeight", QStringLiteral("高度"), 4);
-    line(EditHint, "EditHint", QStringLiteral("提示"), 0);
-    choice(ComboBoxHideBox, "ComboBoxHideBox", QStringLiteral("隐藏边框"), yesNo);
-    line(MaskEditCaption, "MaskEditCaption", QStringLiteral("标题"), 0);
-    choice(ComboBoxAlignment, "ComboBoxAlignment", QStringLiteral("文字排列"), listOf(InputPropRow::Alignment));
-    choice(ComboBoxAutoSIze, "ComboBoxAutoSIze", QStringLiteral("自动大小"), yesNo);
-    choice(ComboBoxWordWrap, "ComboBoxWordWrap", QStringLiteral("文字绕排"), yesNo);
-    choice(ComboBoxTransparent, "ComboBoxTransparent", QStringLiteral("透明"), yesNo);
-    button(ButtonFont, "ButtonFont", QStringLiteral("字体"));
-    button(ButtonBrushColor, "ButtonBrushColor", QStringLiteral("刷子颜色"));
-    choice(ComboBoxBrushStyle, "ComboBoxBrushStyle", QStringLiteral("刷子风格"), listOf(InputPropRow::BrushStyle));
-    button(ButtonPenColor, "ButtonPenColor", QStringLiteral("画笔颜色"));
-    choice(ComboBoxPenMode, "ComboBoxPenMode", QStringLiteral("画笔方式"), listOf(InputPropRow::PenMode));
-    choice(ComboBoxPenStyle, "ComboBoxPenStyle", QStringLiteral("画笔风格"), listOf(InputPropRow::PenStyle));
-    line(MaskEditPenWidth, "MaskEditPenWidth", QStringLiteral("画笔线条宽度"), 1);
-    choice(ComboBoxShape, "ComboBoxShape", QStringLiteral("形状"), listOf(InputPropRow::Shape));
-    ButtonColor = new QPushButton(QStringLiteral("..."), propContent_);
-    ButtonColor->setObjectName(QStringLiteral("ButtonColor"));
-    rows_->addRow(QStringLiteral("背景颜色"), ButtonColor);
-    for (QWidget* w : rowEditors_)
-        rows_->setRowVisible(w, false);
+    DesignPropRowSpec color = row("背景颜色", "ButtonColor", K::Button);
+    color.AlwaysShown = true;
+    // Position and size take any text (a text that is no number shows "50").
+    BuildPropertyPane({row("左边距", "MaskEditLeft", K::Text, {}, 4), row("上边距", "MaskEditTop", K::Text, {}, 4),
+                       row("宽度", "MaskEditWidth", K::Text, {}, 4), row("高度", "MaskEditHeight", K::Text, {}, 4),
+                       row("提示", "EditHint", K::Text), row("隐藏边框", "ComboBoxHideBox", K::List, yesNo),
+                       row("标题", "MaskEditCaption", K::Text),
+                       row("文字排列", "ComboBoxAlignment", K::List, listOf(InputPropRow::Alignment)),
+                       row("自动大小", "ComboBoxAutoSIze", K::List, yesNo),
+                       row("文字绕排", "ComboBoxWordWrap", K::List, yesNo),
+                       row("透明", "ComboBoxTransparent", K::List, yesNo), row("字体", "ButtonFont", K::Button),
+                       row("刷子颜色", "ButtonBrushColor", K::Button),
+                       row("刷子风格", "ComboBoxBrushStyle", K::List, listOf(InputPropRow::BrushStyle)),
+                       row("画笔颜色", "ButtonPenColor", K::Button),
+                       row("画笔方式", "ComboBoxPenMode", K::List, listOf(InputPropRow::PenMode)),
+                       row("画笔风格", "ComboBoxPenStyle", K::List, listOf(InputPropRow::PenStyle)),
+                       row("画笔线条宽度", "MaskEditPenWidth", K::Text, {}, 1),
+                       row("形状", "ComboBoxShape", K::List, listOf(InputPropRow::Shape)), color},
+                      220);
+    DesignPropertyPane* pane = ScrollBoxPropTable;
+    int at = 0;
+    auto next = [&]<class T>(T*& target) { target = pane->EditorAs<T>(at++); };
+    next(MaskEditLeft);
+    next(MaskEditTop);
+    next(MaskEditWidth);
+    next(MaskEditHeight);
+    next(EditHint);
+    next(ComboBoxHideBox);
+    next(MaskEditCaption);
+    next(ComboBoxAlignment);
+    next(ComboBoxAutoSIze);
+    next(ComboBoxWordWrap);
+    next(ComboBoxTransparent);
+    next(ButtonFont);
+    next(ButtonBrushColor);
+    next(ComboBoxBrushStyle);
+    next(ButtonPenColor);
+    next(ComboBoxPenMode);
+    next(ComboBoxPenStyle);
+    next(MaskEditPenWidth);
+    next(ComboBoxShape);
+    next(ButtonColor);
 
     auto guarded = [this](void (TFormPPDesignOne::*handler)()) {
         return [this, handler] { GuardedCall([&] { (this->*handler)(); }); };
     };
+    // The panel's edits apply when left or on Enter; a key alone marks nothing.
     for (QLineEdit* e : {MaskEditLeft, MaskEditTop, MaskEditWidth, MaskEditHeight})
-        connect(e, &QLineEdit::editingFinished, this, [this, e] { GuardedCall([&] { MaskEditBoundsExit(e); }); });
+        pane->AddExitRow(e, [this, e] { MaskEditBoundsExit(e); }, false);
     connect(EditHint, &QLineEdit::textEdited, this, guarded(&TFormPPDesignOne::EditHintChange));
     connect(MaskEditCaption, &QLineEdit::textEdited, this, guarded(&TFormPPDesignOne::MaskEditCaptionChange));
-    connect(MaskEditPenWidth, &QLineEdit::editingFinished, this, guarded(&TFormPPDesignOne::MaskEditPenWidthExit));
+    pane->AddExitRow(MaskEditPenWidth, [this] { MaskEditPenWidthExit(); }, false);
     const std::pair<QComboBox*, void (TFormPPDesignOne::*)()> lists[] = {
         {ComboBoxHideBox, &TFormPPDesignOne::ComboBoxHideBoxChange},
         {ComboBoxAlignment, &TFormPPDesignOne::ComboBoxAlignmentChange},
@@ -154,11 +142,10 @@ void TFormPPDesignOne::InputStringGridObjPropUpdate()
         return;
     const bool was = filling_;
     filling_ = true;
-    for (QWidget* w : rowEditors_)
-        rows_->setRowVisible(w, false);
-    auto show = [this](std::initializer_list<QWidget*> editors) {
+    ScrollBoxPropTable->HideEditors();
+    auto show = [](std::initializer_list<QWidget*> editors) {
         for (QWidget* w : editors)
-            rows_->setRowVisible(w, true);
+            w->show();
     };
     MaskEditLeft->setText(QString::number(c->Left()));
     MaskEditTop->setText(QString::number(c->Top()));

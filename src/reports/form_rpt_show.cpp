@@ -6,7 +6,7 @@
 #include "platform/components/components.h"
 #include "platform/components/persistent_types.h"
 #include "platform/report/report_bands.h"
-#include "platform/text/rtf.h"
+#include "platform/rtf/rtf.h"
 #include "reports/report_placeholders.h"
 #include "reports/report_runner.h"
 
@@ -62,9 +62,9 @@ void TFormRptShow::RichTextOption()
         if (!lines)
             continue;
         QTextDocument* work = RichEditMapQRRich->document();
-        RtfToDocument(lines->Text().toUtf8(), *work);
+        ReadRtf(lines->Text().toUtf8(), *work);
         ReplaceRichTextPlaceholders(*work, data);
-        lines->SetText(QString::fromLatin1(DocumentToRtf(*work)));
+        lines->SetText(QString::fromLatin1(WriteRtf(*work)));
     }
 }
 

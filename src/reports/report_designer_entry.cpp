@@ -3,9 +3,11 @@
 #include "core/data_module.h"
 #include "core/frame_access.h"
 #include "platform/db/dataset.h"
-#include "reports/report_blob.h"
+#include "platform/dialogs/dialog_service.h"
+#include "reports/report_designer.h"
 
-#include <QStatusBar>
+#include <QPointer>
+#include <memory>
 
 namespace {
 
@@ -17,12 +19,6 @@ bool rowHasStoredReport()
     if (!table || !table->Active() || (table->State() != dsInsert && table->IsEmpty()))
         return false;
     return !table->FieldByName(QStringLiteral("QRep"))->IsNull();
-}
-
-void statusNote(const QString& text)
-{
-    if (MainFormWidget() && MainFormStatusBar())
-        MainFormStatusBar()->showMessage(text);
 }
 
 }  // namespace
@@ -47,19 +43,35 @@ void DeleteUnstoredReportRow()
 
 bool ShowReportDesigner(TControl* report, TReportDesignerUse use, QWidget* owner)
 {
-    (void)owner;  // the designer window's owner, once there is a window
-    if (!report) {
-        statusNote(QStringLiteral("报表设计在此版本中不可用。"));
+    if (!owner)
+        owner = MainFormWidget();
+    if (use == TReportDesignerUse::SaveOnly) {
+        // A fresh hidden designer: the one the user may have open keeps its design.
+        TFormQRDesign* open = FormQRDesign;
+        const std::unique_ptr<TFormQRDesign> hidden(new TFormQRDesign(owner));
+        if (report)
+            hidden->TakeReport(report);
+        hidden->ButtonQRSaveClick();
+        FormQRDesign = open;
         return rowHasStoredReport();
     }
-    TDataSet* table = reportTable();
-    const QString name = table && table->Active() ? table->FieldByName(QStringLiteral("QRName"))->AsString() : QString();
-    // The designer's save, run on the report as the caller built it.
-    const bool stored = SaveReportToCurrentRow(report);
-    if (use == TReportDesignerUse::SaveOnly)
-        return stored;
-    DeleteUnstoredReportRow();
-    if (stored)
-        statusNote(QStringLiteral("报表设计在此版本中不可用，报表“%1”已按生成的内容保存。").arg(name));
-    return stored;
+    if (!FormQRDesign)
+        new TFormQRDesign(owner);
+    QPointer<TFormQRDesign> window = FormQRDesign;
+    try {
+        window->FormShow();
+        if (report)
+            window->TakeReport(report);
+        // A closing whose save was refused keeps the designer open.
+        do
+            Dialogs().showModal(*window);
+        while (window && !window->ConfirmClose());
+        if (window)
+            window->FormClose();
+    } catch (...) {
+        delete window.data();
+        throw;
+    }
+    delete window.data();
+    return rowHasStoredReport();
 }

@@ -12,19 +12,16 @@ enum class TReportDesignerUse {
     // report in the row, the row is deleted (a new report never saved
     // disappears).
     Finish,
-    // Not shown: its save stores the report into the row, then it is freed.
+    // Not shown: a fresh designer takes the report, its save stores it into
+    // the row, then it is freed (a designer the user has open is not touched).
     SaveOnly,
 };
 
 // Runs the report designer on the current report row. `report` is a report
 // the caller built for the row (nullptr: the designer opens the report the
-// row holds); the report stays the caller's. `owner` owns the designer
-// window (nullptr: the main window). Returns true when the row holds a
-// stored report afterwards.
-//
-// Until the designer is built, a built report is stored as it is (so it
-// opens and prints at once), a finished session then applies the designer's
-// closing rule, and the status bar says the designer is not available.
+// row holds); the designer works on a copy, the report stays the caller's.
+// `owner` owns the designer window (nullptr: the main window). Returns true
+// when the row holds a stored report afterwards.
 bool ShowReportDesigner(TControl* report, TReportDesignerUse use, QWidget* owner = nullptr);
 
 // The designer's closing rule: when the current report row holds no stored

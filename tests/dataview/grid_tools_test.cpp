@@ -6,6 +6,7 @@
 #include "dataview/grid_tool_windows.h"
 #include "dataview/sequence_fill.h"
 #include "node_page_fixture.h"
+#include "workbook_files.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -19,8 +20,6 @@
 #include <QTextDocument>
 #include <QTextFrame>
 #include <QTextTable>
-#include <QXmlStreamReader>
-#include <zip.h>
 
 namespace {
 
@@ -169,51 +168,6 @@ TEST_F(GridTools, PagesFollowTheRows)
     EXPECT_GT(PaintGridPages(pdf, content, "T"), 2);
 }
 
-// The rows of the first sheet of an Excel workbook, read from its XML.
-QList<QStringList> readWorkbook(const QString& path)
-{
-    int error = 0;
-    zip_t* z = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &error);
-    EXPECT_NE(z, nullptr);
-    if (!z)
-        return {};
-    auto entry = [z](const char* name) {
-        QByteArray bytes;
-        zip_file_t* f = zip_fopen(z, name, 0);
-        if (!f)
-            return bytes;
-        char buf[4096];
-        zip_int64_t n;
-        while ((n = zip_fread(f, buf, sizeof buf)) > 0)
-            bytes.append(buf, int(n));
-        zip_fclose(f);
-        return bytes;
-    };
-    QStringList shared;
-    QXmlStreamReader s(entry("xl/sharedStrings.xml"));
-    while (!s.atEnd())
-        if (s.readNext() == QXmlStreamReader::StartElement && s.name() == QLatin1String("t"))
-            shared << s.readElementText();
-    QList<QStringList> rows;
-    QXmlStreamReader x(entry("xl/worksheets/sheet1.xml"));
-    QString type;
-    while (!x.atEnd()) {
-        x.readNext();
-        if (!x.isStartElement())
-            continue;
-        if (x.name() == QLatin1String("row"))
-            rows << QStringList();
-        else if (x.name() == QLatin1String("c"))
-            type = x.attributes().value("t").toString();
-        else if (x.name() == QLatin1String("v")) {
-            const QString v = x.readElementText();
-            rows.last() << (type == QLatin1String("s") ? shared.value(v.toInt()) : v);
-        }
-    }
-    zip_close(z);
-    return rows;
-}
-
 // The cells of a rich-text table: one row per "\row", one cell per "\cell",
 // the escapes \uN? \\ \{ \} decoded, other control words and the font
 // table dropped.
@@ -329,7 +283,7 @@ TEST_F(GridTools, ExportsHoldTheWholeGrid)
         d.expectSaveFile(exeFile("b.xlsx"), 1);
         form->MenuDBGridEhExportClick();
     }
-    EXPECT_EQ(readWorkbook(exeFile("b.xlsx")), expected);
+    EXPECT_EQ(FirstSheetRows(exeFile("b.xlsx")), expected);
     // The other formats get their extension and hold the same rows, read
     // back as a reader of that format sees them.
     const struct {

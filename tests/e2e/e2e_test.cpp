@@ -30,6 +30,7 @@
 #include "platform/report/quick_rep.h"
 #include "platform/report/printer_setup_dialog.h"
 #include "reports/form_rpt_show.h"
+#include "reports/report_designer.h"
 #include "reports/report_temp.h"
 #include "platform/db_controls/db_memo.h"
 #include "core/node_power.h"
@@ -863,6 +864,86 @@ TEST_F(EndToEnd, GridReportStoredOpenedAndPrinted)
         });
         TQuickRep().PrinterSetup();
     }
+    form->MenuFileCloseLib->trigger();
+    form->hide();
+}
+
+// A report made from the menus as a new user makes it: "新建报表" names it
+// and opens the designer, a data text is drawn in the detail band and bound
+// to a field in the property pane, "以当前文档名保存报表" stores it, and
+// "打开报表" shows it with the node's values. With QELOR_SCREENSHOTS set, the
+// designer is saved as a picture there.
+TEST_F(EndToEnd, ANewReportDesignedFromTheMenusOpensWithTheValues)
+{
+    PrintRecorder printed;
+    const QString shots = qEnvironmentVariable("QELOR_SCREENSHOTS");
+    showWindow();
+    openFromFileMenu();
+    DataMdl->ADOConnection->Execute("UPDATE Template SET QuickRepID = 1, Replort = 1 WHERE ID = 1");
+    DataMdl->TableTemplate->Close();
+    DataMdl->TableTemplate->Open();
+    clickNode(QStringLiteral("商品"));
+    ASSERT_TRUE(DataMdl->Tabledoc->Active());
+    bool designed = false;
+    {
+        ScriptedDialogs d;
+        d.expectInput(QString(), QStringLiteral("商品报表"));
+        d.expectModal("FormQRDesign", [&](QDialog& dialog) {
+            auto& w = static_cast<TFormQRDesign&>(dialog);
+            w.show();
+            QCoreApplication::processEvents();
+            // The detail band over the node's records, as the report settings give them.
+            TControl* detail = SetBandOn(w.QuickRep, TQRBandType::rbDetail);
+            detail->SetBounds(0, 0, 0, 30);
+            w.QuickRep->setSlotReference(w.QuickRep->FindProp(QStringLiteral("DataSet"))->Index, DataMdl->Tabledoc);
+            w.LayoutBands();
+            QCoreApplication::processEvents();
+            w.ToolButton(QRTool::DBText)->click();
+            QWidget* band = w.Surface->ViewOf(detail);
+            QTest::mousePress(band, Qt::LeftButton, {}, QPoint(20, 5));
+            QTest::mouseMove(band, QPoint(100, 15));
+            QTest::mouseMove(band, QPoint(180, 25));
+            QTest::mouseRelease(band, Qt::LeftButton, {}, QPoint(180, 25));
+            EXPECT_EQ(detail->ControlCount(), 1);
+            if (detail->ControlCount() != 1)
+                return int(mrCancel);
+            TControl* text = detail->Controls(0);
+            QTest::mouseClick(w.Surface->ViewOf(text), Qt::LeftButton, {}, QPoint(3, 3));
+            EXPECT_EQ(w.SelectedControl(), text);
+            w.ComboBoxDataSetEnter();
+            w.ComboBoxDataSet->setCurrentIndex(0);
+            emit w.ComboBoxDataSet->activated(0);
+            const int field = w.ComboBoxDataField->findText(QStringLiteral("Name"));
+            EXPECT_GE(field, 0);
+            w.ComboBoxDataField->setCurrentIndex(field);
+            emit w.ComboBoxDataField->activated(field);
+            if (!shots.isEmpty())
+                w.grab().save(shots + QStringLiteral("/report_designer.png"));
+            QTest::mouseClick(w.ButtonQRSave, Qt::LeftButton);
+            EXPECT_FALSE(SystemInfo.ReportModified);
+            designed = true;
+            return int(mrOk);
+        });
+        d.allowUnexpected = true;  // the status bar's note on the report settings
+        form->MainMenuNewReport->trigger();
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(designed);
+    EXPECT_EQ(FormQRDesign, nullptr);
+    bool shown = false;
+    {
+        ScriptedDialogs d;
+        d.expectModal("FormRptShow", [&](QDialog& dialog) {
+            auto& w = static_cast<TFormRptShow&>(dialog);
+            shown = true;
+            w.BitBtnPrint->click();
+            w.close();
+            return int(mrOk);
+        });
+        form->MenuInfoDocShow->trigger();
+    }
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(printed.allTexts(), (QStringList{"Apple", "Pear"}));
     form->MenuFileCloseLib->trigger();
     form->hide();
 }

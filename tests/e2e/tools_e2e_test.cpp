@@ -16,9 +16,11 @@
 #include "platform/db_controls/db_navigator.h"
 #include "dataview/form_tables_edit.h"
 #include "dataview/grid_tool_windows.h"
+#include "exchange/form_grid_and_excel.h"
 #include "platform/db/ado.h"
 #include "platform/db/library_file.h"
 #include "platform/grid/db_grid_eh.h"
+#include "platform/text/text.h"
 #include "test_support.h"
 
 #include <QAction>
@@ -30,6 +32,7 @@
 #include <QGroupBox>
 #include <QProgressBar>
 #include <QSpinBox>
+#include <QTableWidget>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -437,6 +440,58 @@ TEST_F(ToolsThroughMenus, AccessConversionOpensTheNewLibrary)
         nodes << form->TreeTemplate->topLevelItem(i)->text(0);
     EXPECT_EQ(nodes, (QStringList{"Table1", "Table2", "Table3"}));
     EXPECT_TRUE(form->MenuTools->isEnabled());
+}
+
+// "与Excel文件交换数据" from the Tools menu: a GBK CSV file is imported into
+// the node's table through the field map (its key numbering itself), the
+// grid shows the new rows, and the grid is exported to a CSV file again.
+TEST_F(ToolsThroughMenus, ExcelAndCsvExchangeWindowImportsAndExports)
+{
+    const QString source = exeFile(QStringLiteral("new goods.csv"));
+    {
+        QFile f(source);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(ToGbk(QStringLiteral("ID,Name,Kind,qty\r\n77,\"Pear, big\",fruit,4\r\n78,青 菜,veg,6\r\n")));
+    }
+    const QString exported = exeFile(QStringLiteral("all goods.csv"));
+    bool shown = false;
+    {
+        ScriptedDialogs d;
+        d.expectModal("FormGridAndExcel", [&](QDialog& dialog) {
+            auto& w = static_cast<TFormGridAndExcel&>(dialog);
+            showAndShoot(w, QStringLiteral("grid-and-excel"));
+            shown = true;
+            EXPECT_EQ(w.ComboBoxGridName->currentText(), QStringLiteral("(主表)"));
+            EXPECT_FALSE(w.ButtonCsvIn->isEnabled());
+            d.expectOpenFile(source);
+            QTest::mouseClick(w.ButtonCsvInPath, Qt::LeftButton);
+            EXPECT_TRUE(w.ButtonCsvIn->isEnabled());
+            // Names equal with case are mapped; "qty" is not Qty.
+            QStringList sources;
+            for (int r = 0; r < w.StringGridFieldsRep->rowCount(); ++r)
+                sources << w.StringGridFieldsRep->item(r, 1)->text();
+            EXPECT_EQ(sources, (QStringList{"ID", "Name", "Kind", "", ""}));
+            shot(&w, QStringLiteral("grid-and-excel-mapped"));
+            d.expectMessage(QStringLiteral("导入成功！"), IDOK, QStringLiteral("信息导入"));
+            QTest::mouseClick(w.ButtonCsvIn, Qt::LeftButton);
+            d.expectSaveFile(exported);
+            d.expectMessage(QStringLiteral("数据导出成功！"), IDOK, QStringLiteral("表格数据到Excel文件"));
+            QTest::mouseClick(w.ButtonCsvOut, Qt::LeftButton);
+            return int(QDialog::Rejected);
+        });
+        form->MenuGridAndExcel->trigger();
+    }
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(FormGridAndExcel, nullptr);
+    EXPECT_EQ(column("Name"), (QStringList{"Apple", "Pear", "Leek", "Kale", "Plum", "Fig", "Pear, big", "青 菜"}));
+    EXPECT_EQ(column("ID"), (QStringList{"1", "2", "3", "4", "5", "6", "7", "8"}));
+    EXPECT_NE(column("Qty").mid(6), (QStringList{"4", "6"})) << "the unmapped qty stays out";
+    EXPECT_EQ(DataPageOf(*form).dataViewState->DocGridModel->rowCount(), 8);
+    QFile f(exported);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(f.readAll());
+    EXPECT_TRUE(text.contains(QStringLiteral("\"Pear, big\",fruit"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("\"青 菜\",veg"))) << text.toStdString();
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // moved both ways through the runner of exchanges.
 #include "core/passwords.h"
 #include "exchange/local_exchange.h"
+#include "exchange_server_process.h"
 #include "exchange/remote_exchange.h"
 #include "platform/db/ado.h"
 #include "platform/db/library_file.h"
@@ -11,16 +12,12 @@
 
 #include <QCborArray>
 #include <QFile>
-#include <QProcess>
-#include <QRegularExpression>
 #include <QSslSocket>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
-
-const QString kServer = QStringLiteral(QELOR_BINARY_DIR "/src/qelor-server");
 
 enum class ServerLibrary { SQLite, PostgreSQL };
 
@@ -29,7 +26,7 @@ protected:
     static inline QTemporaryDir* certDir = nullptr;
     QTemporaryDir dir;
     QString serverLib, clientLib, pgDatabase;
-    std::unique_ptr<QProcess> server;
+    ExchangeServerProcess server;
     int port = 0;
     QString storedHash;
     TADOConnection serverDb, clientDb;
@@ -47,17 +44,10 @@ protected:
         delete certDir;
         certDir = nullptr;
     }
-    static void makeCertificate(const QString& cert, const QString& k)
-    {
-        QProcess p;
-        p.start(kServer, {"--init-certificate", "--certificate", cert, "--key", k});
-        ASSERT_TRUE(p.waitForFinished(60000));
-        ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
-    }
+    static void makeCertificate(const QString& cert, const QString& k) { ExchangeServerProcess::MakeCertificate(cert, k); }
 
     void SetUp() override
     {
-        ASSERT_TRUE(QFile::exists(kServer)) << kServer.toStdString();
         clientLib = dir.filePath("client.Qel");
         CreateEmptyLibrary(clientLib);
         if (GetParam() == ServerLibrary::PostgreSQL) {
@@ -96,10 +86,7 @@ protected:
     }
     void TearDown() override
     {
-        if (server) {
-            server->kill();
-            server->waitForFinished(5000);
-        }
+        server.Stop();
         serverDb.Close();
         if (!pgDatabase.isEmpty())
             PgTestServer::dropDatabase(pgDatabase);
@@ -107,18 +94,9 @@ protected:
 
     void startServer(const QStringList& extra = {}, const QString& cert = {}, const QString& k = {})
     {
-        server = std::make_unique<QProcess>();
-        server->start(kServer, QStringList{"--library", serverLib, "--certificate", cert.isEmpty() ? certificate() : cert,
-                                           "--key", k.isEmpty() ? key() : k, "--rights", dir.filePath("rights.ini"),
-                                           "--port", "0"} + extra);
-        server->setReadChannel(QProcess::StandardError);
-        ASSERT_TRUE(server->waitForStarted(10000));
-        QByteArray err;
-        while (!err.contains('\n') && server->waitForReadyRead(10000))
-            err += server->readAllStandardError();
-        const QRegularExpressionMatch m = QRegularExpression("listening on [0-9.]+:(\\d+)").match(QString::fromUtf8(err));
-        ASSERT_TRUE(m.hasMatch()) << err.toStdString();
-        port = m.captured(1).toInt();
+        server.Start(serverLib, cert.isEmpty() ? certificate() : cert, k.isEmpty() ? key() : k,
+                     dir.filePath("rights.ini"), extra);
+        port = server.Port();
     }
     std::unique_ptr<RemoteExchangeClient> client(const QString& user = {}, const QString& password = {})
     {
@@ -278,8 +256,7 @@ TEST_P(RemoteExchange, TheCertificateIsPinned)
     EXPECT_THROW(wary.Connect("127.0.0.1", port, QString(), [](const QString&, const QString&) { return false; }),
                  ERemoteExchangeError);
     // Another certificate on the same address: stopped with the two fingerprints.
-    server->kill();
-    server->waitForFinished(5000);
+    server.Stop();
     const QString otherCert = dir.filePath("other.crt"), otherKey = dir.filePath("other.key");
     makeCertificate(otherCert, otherKey);
     startServer({}, otherCert, otherKey);

@@ -12,6 +12,7 @@
 #include "platform/report/report_bands.h"
 #include "reports/report_blob.h"
 #include "core/sql_store.h"
+#include "reports/report_designer.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -363,6 +364,11 @@ TEST_F(DesignerFixture, GenerateReportStoresTheDesignAsANewReportOfTheNode)
             ScriptedDialogs d;
             d.expectInput(QStringLiteral("注意不要与其他报表同名"), QStringLiteral("设计报表"));
             d.expectMessage(QStringLiteral("是单记录报表么?"), IDYES, QStringLiteral("报表格式"));
+            // The report designer shows the new report; its save stores it.
+            d.expectModal(QStringLiteral("FormQRDesign"), [](QDialog& designer) {
+                static_cast<TFormQRDesign&>(designer).ButtonQRSaveClick();
+                return int(mrOk);
+            });
             w.BitBtnInputToRep->click();
         },
         {{kSaveQuestion, IDNO}});

@@ -5,6 +5,7 @@
 #include "../reports/print_recorder.h"
 #include "component_stream_fixture.h"
 
+#include "inputdesign/design_blob.h"
 #include "inputwindow/form_input.h"
 #include "inputwindow/help_grid_form.h"
 #include "inputwindow/input_window_unit.h"
@@ -163,6 +164,39 @@ TEST_P(InputWindow, IsBuiltFromTheDesignWithEveryControlBound)
     EXPECT_TRUE(checked);
     EXPECT_EQ(FormInput, nullptr);
     EXPECT_EQ(HelpGridForm, nullptr);
+}
+
+// A stored control grid of more panels than a window can show is left out
+// with a message; the rest of the window opens and works.
+TEST_P(InputWindow, AControlGridOfMorePanelsThanCanBeShownIsLeftOutWithAMessage)
+{
+    QFile f(FixturePath("design/design_grid_pages.hex"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    std::unique_ptr<TComponent> root(CreateComponent(QStringLiteral("TForm"), nullptr));
+    InputDesignParts parts = CreateInputDesignParts(root.get());
+    ReadInputDesignBlob(ParseHexFixture(f.readAll()), parts);
+    SetPropValue(parts.DBCtrlGridDocTable, "ColCount", 1000);
+    parts.DBCtrlGridDocTable->SetTag(1000);  // the stored row count
+    db().Execute("UPDATE InputType SET InputType = :B WHERE ID = 20", {{"B", WriteInputDesignBlob(parts)}});
+    DataMdl->TableInputType->Close();
+    DataMdl->TableInputType->Open();
+    bool shown = false;
+    {
+        // The message comes while the window is built, before it shows.
+        ScriptedDialogs dialogs;
+        dialogs.expectMessage(QStringLiteral("1000 行 × 1000 列"), IDOK, QStringLiteral("打开录入窗口"));
+        dialogs.expectModal("FormInput", [&](QDialog& d) {
+            auto& w = static_cast<TFormInput&>(d);
+            shown = true;
+            EXPECT_FALSE(w.DBCtrlGridDocTable->Visible());
+            EXPECT_TRUE(w.PageControlInput->Visible());
+            w.close();
+            return int(mrOk);
+        });
+        form->MenuModeInput->trigger();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    EXPECT_TRUE(shown);
 }
 
 TEST_P(InputWindow, TheControlGridAndThePagesFollowTheirOwnRules)

@@ -2,10 +2,11 @@
 // band by the kind of report, and the new report row.
 #include "report_fixture.h"
 
+#include "reports/report_designer.h"
 #include "reports/report_designer_entry.h"
 #include "reports/report_from_design.h"
 
-#include <QStatusBar>
+#include <QToolButton>
 
 namespace {
 
@@ -130,6 +131,13 @@ TEST_F(ReportFromDesign, TheNewReportIsStoredForTheNode)
         ScriptedDialogs d;
         d.expectInput(QStringLiteral("注意不要与其他报表同名！"), QStringLiteral("根据录入窗口创建报表"));
         d.expectMessage(QStringLiteral("是单记录报表么?"), IDYES, QStringLiteral("报表格式"));
+        // The designer shows the built report; its save stores it.
+        d.expectModal(QStringLiteral("FormQRDesign"), [](QDialog& dialog) {
+            auto& w = static_cast<TFormQRDesign&>(dialog);
+            EXPECT_EQ(ReportBand(w.QuickRep, TQRBandType::rbTitle)->ControlCount(), 7);
+            w.ButtonQRSave->click();
+            return int(mrOk);
+        });
         InputDesignToReport(panel.get());
     }
     EXPECT_EQ(dbValue("SELECT COUNT(*) FROM QuickRep WHERE ID = 2").toInt(), before + 1);
@@ -140,9 +148,9 @@ TEST_F(ReportFromDesign, TheNewReportIsStoredForTheNode)
     EXPECT_EQ(ReportBand(QuickReportPrv->Report(), TQRBandType::rbDetail), nullptr);
 }
 
-// The designer's session on the new report: stored, the row stays and the
-// status bar names it; never stored (the save refuses an empty name), the
-// appended row is gone and the current row is the one before.
+// The designer's session on the new report: stored, the row stays; never
+// stored (the save refuses an empty name), the appended row is gone and the
+// current row is the one before.
 TEST_F(ReportFromDesign, AReportTheDesignerNeverStoredLeavesNoRow)
 {
     const struct {
@@ -155,7 +163,6 @@ TEST_F(ReportFromDesign, AReportTheDesignerNeverStoredLeavesNoRow)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        form->StatusBar->clearMessage();
         TDataSet* table = DataMdl->TableQRep;
         const int before = dbValue("SELECT COUNT(*) FROM QuickRep WHERE ID = 2").toInt();
         const QString current = table->FieldByName(QStringLiteral("QRName"))->AsString();
@@ -163,20 +170,18 @@ TEST_F(ReportFromDesign, AReportTheDesignerNeverStoredLeavesNoRow)
             ScriptedDialogs d;
             d.expectInput(QStringLiteral("注意不要与其他报表同名！"), c.name);
             d.expectMessage(QStringLiteral("是单记录报表么?"), IDNO, QStringLiteral("报表格式"));
+            d.expectModal(QStringLiteral("FormQRDesign"), [](QDialog& dialog) {
+                static_cast<TFormQRDesign&>(dialog).ButtonQRSave->click();
+                return int(mrOk);
+            });
             if (!c.stored)
                 d.expectMessage(QStringLiteral("请在保存前在报表格式栏里定义好报表名字!"), IDOK, QStringLiteral("保存报表"));
             InputDesignToReport(panel.get());
         }
         EXPECT_EQ(table->State(), dsBrowse);
         EXPECT_EQ(dbValue("SELECT COUNT(*) FROM QuickRep WHERE ID = 2").toInt(), before + (c.stored ? 1 : 0));
-        if (c.stored) {
-            EXPECT_EQ(table->FieldByName(QStringLiteral("QRName"))->AsString(), c.name);
-            EXPECT_TRUE(form->StatusBar->currentMessage().contains(c.name));
-            EXPECT_TRUE(form->StatusBar->currentMessage().contains(QStringLiteral("报表设计在此版本中不可用")));
-        } else {
-            EXPECT_EQ(table->FieldByName(QStringLiteral("QRName"))->AsString(), current);
-            EXPECT_TRUE(form->StatusBar->currentMessage().isEmpty());
-        }
+        EXPECT_EQ(table->FieldByName(QStringLiteral("QRName"))->AsString(), c.stored ? c.name : current);
+        EXPECT_EQ(FormQRDesign, nullptr);  // released when it closed
     }
 }
 

@@ -3,7 +3,7 @@
 // once and never scanned again.
 #include "report_fixture.h"
 
-#include "platform/text/rtf.h"
+#include "platform/rtf/rtf.h"
 #include "reports/report_placeholders.h"
 
 #include <QFontMetrics>
@@ -83,7 +83,7 @@ TEST_F(Placeholders, RichTextGetsValueTextsInPlace)
 TEST_F(Placeholders, ReplacementsTakeThePlaceholdersFormatting)
 {
     QTextDocument doc;
-    RtfToDocument(QByteArray("{\\rtf1 plain {\\b \\{[Num]\\}} tail}"), doc);
+    ReadRtf(QByteArray("{\\rtf1 plain {\\b \\{[Num]\\}} tail}"), doc);
     ReplaceRichTextPlaceholders(doc, data);
     ASSERT_EQ(blocks(doc), QStringList{"plain 7 tail"});
     QTextCursor c(&doc);

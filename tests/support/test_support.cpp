@@ -109,7 +109,7 @@ int ScriptedDialogs::message(const MessageRequest& request)
 
 bool ScriptedDialogs::input(InputRequest& request)
 {
-    asked.append({Kind::Input, request.prompt, request.caption, 0, {}});
+    asked.append({Kind::Input, request.prompt, request.caption, request.password ? 1u : 0u, {}});
     Expectation e;
     if (!take(Kind::Input, request.prompt, request.caption, e) || !e.value)
         return false;

@@ -22,7 +22,7 @@ public:
         Kind kind;
         QString text;     // message text, input prompt, file dialog title, window object name
         QString caption;
-        unsigned flags = 0;
+        unsigned flags = 0;  // a message's MB_* flags; an input box: 1 when its text is masked
         FileDialogRequest file;
     };
 

@@ -5,6 +5,7 @@
 
 #include "inputdesign/form_input_design.h"
 #include "reports/form_chart.h"
+#include "reports/report_designer.h"
 #include "platform/grid/db_grid_eh.h"
 
 #include <QAction>
@@ -33,7 +34,7 @@ const KindCase kKinds[] = {
      "真的删除选定录入窗口吗?", nullptr, 8, "FormInputDesign"},
     {"report", NodeObjectKind::Report, "QuickRep", "QRName", &TMainForm::MenuItemNewReportClick,
      &TMainForm::MenuItemReportRenameClick, &TMainForm::MenuItemDeleteReportClick, "注意不要与其他报表同名！",
-     "真的删除选定报表吗?", "报表设计", 9, nullptr},
+     "真的删除选定报表吗?", nullptr, 9, "FormQRDesign"},
     {"chart", NodeObjectKind::Chart, "Decision", "DecisionName", &TMainForm::MenuItemNewChartClick,
      &TMainForm::MenuItemChartRenameClick, &TMainForm::MenuItemDeleteChartClick, "注意不要与其他图形分析同名！",
      "真的删除选定分析吗?", nullptr, 10, "FormChart"},
@@ -230,6 +231,8 @@ TEST_P(NodeObjectsOn, CreateRenameAndDeleteWriteTheRowsAndUpdateTheTree)
                     EXPECT_EQ(currentName(c.kind), QStringLiteral("新的'对象"));
                     if (c.kind == NodeObjectKind::Chart)
                         EXPECT_TRUE(static_cast<TFormChart&>(designer).BitBtnSaveChartClick());
+                    else if (c.kind == NodeObjectKind::Report)
+                        static_cast<TFormQRDesign&>(designer).ButtonQRSaveClick();
                     else
                         static_cast<TFormInputDesign&>(designer).BitBtnSaveDesignClick();
                     return int(mrOk);
@@ -358,10 +361,14 @@ TEST_F(NodeObjectsFixture, DesigningAnInputWindow)
     {
         ScriptedDialogs d;
         d.expectInput(QStringLiteral("请为新建报表输入一个名称"), QStringLiteral("子项报表"));
+        d.expectModal("FormQRDesign", [&](QDialog&) {
+            EXPECT_EQ(currentName(NodeObjectKind::Report), QStringLiteral("子项报表"));
+            return int(mrOk);
+        });
         form->MenuInfoEditClick();
     }
-    EXPECT_EQ(currentName(NodeObjectKind::Report), QStringLiteral("子项报表"));
-    EXPECT_EQ(status(), QStringLiteral("报表设计在此版本中不可用。"));
+    // Closed without a saved report, the new report leaves no row.
+    EXPECT_EQ(dbValue("SELECT COUNT(*) FROM QuickRep WHERE QRName = '子项报表'").toInt(), 0);
 }
 
 TEST_F(NodeObjectsFixture, CopyNeedsADesignAndReopensTheNode)

@@ -260,15 +260,22 @@ TEST_P(ExchangeMenus, GroupItemsAreRebuiltAtEveryOpeningAndRecheckTheRight)
         EXPECT_EQ(MenuItemImage(action("AutoExchangeClientMenu0")), 71);
         EXPECT_EQ(action("AutoExchangeClientMenu2"), nullptr);
     }
-    // A click runs the group named by the item, while the user may.
-    const QString group = action("AutoExchangeClientMenu1")->text();
-    form->StatusBar->clearMessage();
-    click("AutoExchangeClientMenu1");
-    EXPECT_EQ(form->StatusBar->currentMessage(), QStringLiteral("远程交换 [%1] 在此版本中不可用。").arg(group));
+    // A click runs the group named by the item in the progress strip (a
+    // group not found would say so), while the user may.
+    {
+        ScriptedDialogs d;
+        d.expectMessage(QStringLiteral("数据交换完毕"), IDOK, QStringLiteral("数据交换"));
+        click("AutoExchangeClientMenu1");
+        EXPECT_EQ(d.asked.size(), 1);
+    }
     SystemInfo.UserAutoExchangeClient = false;
-    form->StatusBar->clearMessage();
-    click("AutoExchangeClientMenu1");
-    EXPECT_TRUE(form->StatusBar->currentMessage().isEmpty());
+    {
+        ScriptedDialogs d;
+        form->StatusBar->clearMessage();
+        click("AutoExchangeClientMenu1");
+        EXPECT_TRUE(d.asked.isEmpty());
+        EXPECT_TRUE(form->StatusBar->currentMessage().isEmpty());
+    }
 
     // Converted, the remote groups stand on the menu bar; undone, back in place.
     SystemInfo.UserAutoExchangeClient = true;

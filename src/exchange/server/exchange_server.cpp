@@ -344,8 +344,9 @@ QCborMap ExchangeServer::handle(Session& s, const QCborMap& request)
         } else if (op == QLatin1String("login")) {
             reply = login(s, request);
         } else {
-            // Everything else needs the session of a login.
-            if (s.user.isEmpty() || s.token.isEmpty() ||
+            // Everything else needs the session of a login (on a library
+            // served open the name may be empty).
+            if (s.token.isEmpty() ||
                 !ConstantTimeEquals(request.value(QStringLiteral("token")).toByteArray(), s.token))
                 throw Refused{QStringLiteral("没有登录，服务器拒绝处理请求。")};
             if (op == QLatin1String("tables"))
@@ -527,9 +528,16 @@ QCborMap ExchangeServer::read(Session& s, const QCborMap& request)
         q.setConnection(library_.get());
         q.SQL.setText(sql);
         const QCborMap params = request.value(QStringLiteral("params")).toMap();
-        for (auto it = params.begin(); it != params.end(); ++it)
-            if (TParameter* p = q.Parameters.FindParam(it.key().toString()))
-                p->setValue(remote::fromWire(it.value()));
+        // Each value is bound to the placeholder of its name (":1" and the
+        // like, which a client's filled statement holds).
+        for (auto it = params.begin(); it != params.end(); ++it) {
+            const QString name = it.key().toString();
+            const QVariant value = remote::fromWire(it.value());
+            if (TParameter* p = q.Parameters.FindParam(name))
+                p->setValue(value);
+            else
+                q.Parameters.CreateParameter(name, ftUnknown, value);
+        }
         q.Open();
         checkServedColumns(q);
         return rowsReply(q);

@@ -94,12 +94,15 @@ TPersistentFactory factoryFor(const QString& impl)
         return [](const TClassInfo* c) -> TPersistent* { return new TDBCtrlGrid(c, nullptr); };
     if (impl == QLatin1String("TDBChart") || impl == QLatin1String("TChartSeries")) {
         // Built by the chart unit, which registers its constructors before
-        // it registers the classes for reading.
+        // it registers the classes for reading. Without it (a program part
+        // that never shows charts) the class is a plain control or component
+        // that keeps its properties.
         return [impl](const TClassInfo* c) -> TPersistent* {
-            const TPersistentFactory f = lateImplementations().value(impl);
-            if (!f)
-                qFatal("class %s made before its unit registered %s", qPrintable(c->Name), qPrintable(impl));
-            return f(c);
+            if (const TPersistentFactory f = lateImplementations().value(impl))
+                return f(c);
+            if (impl == QLatin1String("TDBChart"))
+                return new TControl(c, nullptr);
+            return new TComponent(c, nullptr);
         };
     }
     qFatal("unknown implementation class %s", qPrintable(impl));

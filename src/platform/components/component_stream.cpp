@@ -214,6 +214,8 @@ public:
     {
         if (r_.size() < 4 || r_.readBytes(4) != QByteArray(kSignature, 4))
             invalidFormat();
+        // The views of what is read apply it once, when reading is done.
+        TNotifyBatch batch;
         try {
             readPrefix();
             r_.readShortStr(); // the root's class is never looked up
@@ -529,6 +531,9 @@ private:
                     unresolved_->append(f.text);
             }
         fixups_.clear();
+        // The views are made and updated before the components hear they
+        // are loaded, as when each change was sent at once.
+        TNotifyBatch::Flush();
         for (const QPointer<TComponent>& c : loaded_)
             if (c) {
                 c->setLoading(false);

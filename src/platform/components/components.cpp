@@ -4,8 +4,12 @@
 #include "platform/components/filer.h"
 
 #include <QColor>
+#include <QHash>
+#include <QPointer>
+#include <QSet>
 #include <algorithm>
 #include <climits>
+#include <vector>
 
 // ---------------------------------------------------------------- tables
 
@@ -250,9 +254,88 @@ void TPersistent::setSlotReference(int index, QObject* target)
     changed(class_->Props[size_t(index)].Name);
 }
 
+namespace {
+struct PendingChanges {
+    QPointer<TPersistent> object;
+    QStringList tops;
+};
+struct NotifyBatchState {
+    int depth = 0;
+    std::vector<PendingChanges> changes;
+    QHash<const TPersistent*, size_t> changeIndex;
+    std::vector<QPointer<TControl>> parents;
+    QSet<const TControl*> parentSet;
+};
+NotifyBatchState& notifyBatch()
+{
+    static NotifyBatchState state;
+    return state;
+}
+} // namespace
+
+TNotifyBatch::TNotifyBatch() { ++notifyBatch().depth; }
+
+TNotifyBatch::~TNotifyBatch()
+{
+    NotifyBatchState& b = notifyBatch();
+    if (b.depth == 1)
+        Flush();
+    --b.depth;
+}
+
+void TNotifyBatch::Flush()
+{
+    NotifyBatchState& b = notifyBatch();
+    // Sending may change more (a view applying a property): what that adds
+    // is collected and sent in the next round.
+    while (!b.changes.empty() || !b.parents.empty()) {
+        std::vector<PendingChanges> changes;
+        changes.swap(b.changes);
+        b.changeIndex.clear();
+        std::vector<QPointer<TControl>> parents;
+        parents.swap(b.parents);
+        b.parentSet.clear();
+        // Properties first: a control's new children then get views that
+        // read the finished values once.
+        for (const PendingChanges& c : changes)
+            for (const QString& top : c.tops)
+                if (c.object)
+                    emit c.object->PropertyChanged(top);
+        for (const QPointer<TControl>& p : parents)
+            if (p)
+                emit p->ControlsChanged();
+    }
+}
+
+void TControl::controlsChanged()
+{
+    NotifyBatchState& b = notifyBatch();
+    if (b.depth == 0) {
+        emit ControlsChanged();
+        return;
+    }
+    if (!b.parentSet.contains(this)) {
+        b.parentSet.insert(this);
+        b.parents.emplace_back(this);
+    }
+}
+
 void TPersistent::changed(const QString& path)
 {
-    emit PropertyChanged(path);
+    NotifyBatchState& b = notifyBatch();
+    if (b.depth == 0) {
+        emit PropertyChanged(path);
+    } else {
+        const QString top = path.section(QLatin1Char('.'), 0, 0);
+        auto it = b.changeIndex.constFind(this);
+        // A freed object's entry is not reused by a new one at its address.
+        if (it == b.changeIndex.cend() || b.changes[*it].object != this) {
+            b.changeIndex.insert(this, b.changes.size());
+            b.changes.push_back({QPointer<TPersistent>(this), {top}});
+        } else if (!b.changes[*it].tops.contains(top)) {
+            b.changes[*it].tops.append(top);
+        }
+    }
     if (ownerObject_) {
         ClassDefs::subObjectChanged(ownerObject_, ownerProp_);
         ownerObject_->changed(ownerProp_ + QLatin1Char('.') + path);
@@ -307,6 +390,12 @@ void TComponent::SetName(const QString& name)
         if (other && other != this)
             throw EPropertyError(QStringLiteral("A component named %1 already exists").arg(name));
     }
+    if (owner_) {
+        if (!name_.isEmpty() && owner_->byName_.value(name_.toLower()) == this)
+            owner_->byName_.remove(name_.toLower());
+        if (!name.isEmpty())
+            owner_->byName_.insert(name.toLower(), this);
+    }
     name_ = name;
     changed(QStringLiteral("Name"));
 }
@@ -323,10 +412,7 @@ TComponent* TComponent::FindComponent(const QString& name) const
 {
     if (name.isEmpty())
         return nullptr;
-    for (TComponent* c : components_)
-        if (c->name_.compare(name, Qt::CaseInsensitive) == 0)
-            return c;
-    return nullptr;
+    return byName_.value(name.toLower(), nullptr);
 }
 
 void TComponent::InsertComponent(TComponent* c)
@@ -339,13 +425,18 @@ void TComponent::InsertComponent(TComponent* c)
         throw EPropertyError(QStringLiteral("A component named %1 already exists").arg(c->name_));
     components_.push_back(c);
     c->owner_ = this;
+    if (!c->name_.isEmpty())
+        byName_.insert(c->name_.toLower(), c);
 }
 
 void TComponent::RemoveComponent(TComponent* c)
 {
-    auto it = std::find(components_.begin(), components_.end(), c);
-    if (it != components_.end())
-        components_.erase(it);
+    // The last ones are the ones most often removed (a window freeing what it built).
+    auto it = std::find(components_.rbegin(), components_.rend(), c);
+    if (it != components_.rend())
+        components_.erase(std::next(it).base());
+    if (!c->name_.isEmpty() && byName_.value(c->name_.toLower()) == c)
+        byName_.remove(c->name_.toLower());
     if (c->owner_ == this)
         c->owner_ = nullptr;
 }
@@ -355,6 +446,8 @@ void TComponent::DestroyComponents()
     while (!components_.empty()) {
         TComponent* c = components_.back();
         components_.pop_back();
+        if (!c->name_.isEmpty() && byName_.value(c->name_.toLower()) == c)
+            byName_.remove(c->name_.toLower());
         c->owner_ = nullptr;
         delete c;
     }
@@ -418,7 +511,11 @@ bool TComponent::ReadDefinedProperty(const QString& name, TValueReader& r)
 
 // ---------------------------------------------------------------- control
 
-TControl::TControl(const TClassInfo* cls, TComponent* owner) : TComponent(cls, owner) {}
+TControl::TControl(const TClassInfo* cls, TComponent* owner) : TComponent(cls, owner)
+{
+    if (const TPropInfo* p = FindProp(QStringLiteral("TabOrder")))
+        tabOrderSlot_ = p->Index;
+}
 
 TControl::~TControl()
 {
@@ -431,19 +528,32 @@ TControl::~TControl()
     }
     if (parent_) {
         auto& v = parent_->controls_;
-        v.erase(std::remove(v.begin(), v.end(), this), v.end());
-        const bool takesFocus = TabOrder() >= 0;
-        std::vector<TControl*> rest = tabSiblings();
+        // Children are freed last first: look from the back.
+        if (auto it = std::find(v.rbegin(), v.rend(), this); it != v.rend())
+            v.erase(std::next(it).base());
+        if (tabOrderSlot_ >= 0)
+            parent_->closeTabGap(TabOrder());
         parent_ = nullptr;
-        if (takesFocus)
-            renumberTabOrder(rest);
     }
+}
+
+void TControl::closeTabGap(int order)
+{
+    tabChildren_ = std::max(0, tabChildren_ - 1);
+    // The last in tab order leaves no gap (children freed last first).
+    if (order < 0 || order >= tabChildren_)
+        return;
+    for (TControl* c : controls_)
+        if (c->tabOrderSlot_ >= 0) {
+            const int o = c->TabOrder();
+            if (o > order)
+                c->setSlotValue(c->tabOrderSlot_, QVariant(o - 1));
+        }
 }
 
 int TControl::TabOrder() const
 {
-    const TPropInfo* p = FindProp(QStringLiteral("TabOrder"));
-    return p ? slotValue(p->Index).toInt() : -1;
+    return tabOrderSlot_ >= 0 ? slotValue(tabOrderSlot_).toInt() : -1;
 }
 
 // The parent's other children with a tab order, in tab order.
@@ -453,7 +563,7 @@ std::vector<TControl*> TControl::tabSiblings() const
     if (!parent_)
         return out;
     for (TControl* c : parent_->controls_)
-        if (c != this && c->FindProp(QStringLiteral("TabOrder")))
+        if (c != this && c->tabOrderSlot_ >= 0)
             out.push_back(c);
     std::stable_sort(out.begin(), out.end(), [](TControl* a, TControl* b) {
         const int ta = a->TabOrder() < 0 ? INT_MAX : a->TabOrder();
@@ -492,20 +602,21 @@ void TControl::SetParent(TControl* parent)
     for (TControl* p = parent; p; p = p->parent_)
         if (p == this)
             throw EPropertyError(QStringLiteral("A control cannot have itself as its parent"));
+    const bool takesFocus = tabOrderSlot_ >= 0;
     if (parent_) {
         auto& v = parent_->controls_;
         v.erase(std::remove(v.begin(), v.end(), this), v.end());
-        emit parent_->ControlsChanged();
+        if (takesFocus)
+            parent_->closeTabGap(TabOrder());
+        parent_->controlsChanged();
     }
-    const bool takesFocus = FindProp(QStringLiteral("TabOrder")) != nullptr;
-    if (takesFocus && parent_)
-        renumberTabOrder(tabSiblings());
     parent_ = parent;
     if (parent_) {
         parent_->controls_.push_back(this);
+        // Last in tab order among the new siblings.
         if (takesFocus)
-            setSlotValue(FindProp(QStringLiteral("TabOrder"))->Index, QVariant(int(tabSiblings().size())));
-        emit parent_->ControlsChanged();
+            setSlotValue(tabOrderSlot_, QVariant(parent_->tabChildren_++));
+        parent_->controlsChanged();
     }
     emit ParentChanged();
 }
@@ -517,7 +628,7 @@ void TControl::BringToFront()
     auto& v = parent_->controls_;
     v.erase(std::remove(v.begin(), v.end(), this), v.end());
     v.push_back(this);
-    emit parent_->ControlsChanged();
+    parent_->controlsChanged();
 }
 
 void TControl::SendToBack()
@@ -527,7 +638,7 @@ void TControl::SendToBack()
     auto& v = parent_->controls_;
     v.erase(std::remove(v.begin(), v.end(), this), v.end());
     v.insert(v.begin(), this);
-    emit parent_->ControlsChanged();
+    parent_->controlsChanged();
 }
 
 namespace {

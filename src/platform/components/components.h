@@ -118,6 +118,22 @@ TComponent* CreateComponent(const QString& className, TComponent* owner);
 // Every described class name (for designers' palettes and tests).
 QStringList DescribedClassNames();
 
+// While a batch is open, the property and child-list notifications of all
+// objects are collected instead of sent: each object reports each of its
+// changed top-level properties once, and each control whose children changed
+// reports that once, when the outermost batch closes. Building a window from
+// a stream opens one, so views apply what was read once instead of once per
+// property and re-laying out their siblings for every new child.
+class TNotifyBatch {
+public:
+    TNotifyBatch();
+    ~TNotifyBatch();
+    TNotifyBatch(const TNotifyBatch&) = delete;
+    TNotifyBatch& operator=(const TNotifyBatch&) = delete;
+    // Sends what was collected so far (the batch stays open).
+    static void Flush();
+};
+
 class TPersistent : public QObject {
     Q_OBJECT
 public:
@@ -230,6 +246,9 @@ private:
     QList<QPair<QString, QByteArray>> unknown_;
     TComponent* owner_ = nullptr;
     std::vector<TComponent*> components_;
+    // The owned components by their names folded to lower case, so that
+    // finding one (and checking a new name) does not walk all of them.
+    QHash<QString, TComponent*> byName_;
     bool loading_ = false;
     QPoint designPosition_;
 };
@@ -292,6 +311,9 @@ public:
     TControlEvents& Events() { return events_; }
     const TControlEvents& Events() const { return events_; }
 
+    // Sends ControlsChanged, or collects it while a notification batch is open.
+    void controlsChanged();
+
 signals:
     void ParentChanged();
     void ControlsChanged();
@@ -299,8 +321,15 @@ signals:
 private:
     std::vector<TControl*> tabSiblings() const;
     void renumberTabOrder(std::vector<TControl*> order);
+    // Closes the gap a child with tab order `order` leaves among this
+    // control's children.
+    void closeTabGap(int order);
     TControl* parent_ = nullptr;
     std::vector<TControl*> controls_;
+    // The slot of the TabOrder property, or -1 for a class without one.
+    int tabOrderSlot_ = -1;
+    // How many children have a tab order: the next child takes this number.
+    int tabChildren_ = 0;
     TControlEvents events_;
 };
 

@@ -173,6 +173,27 @@ void TDBCtrlGridView::rebind()
     layoutGrid();
 }
 
+QString CtrlGridSizeProblem(const TControl* grid)
+{
+    constexpr qint64 kMostPanels = 10000, kMostPixels = 32767;
+    const auto value = [grid](const char* name) { return qint64(GetPropValue(grid, QLatin1String(name)).toInt()); };
+    const qint64 rows = std::max<qint64>(1, value("RowCount")), cols = std::max<qint64>(1, value("ColCount"));
+    if (rows * cols > kMostPanels)
+        return QStringLiteral("控件网格“%1”有 %2 行 × %3 列，共 %4 个面板，超过能显示的 %5 个。")
+            .arg(grid->Name())
+            .arg(rows)
+            .arg(cols)
+            .arg(rows * cols)
+            .arg(kMostPanels);
+    if (cols * value("PanelWidth") > kMostPixels || rows * value("PanelHeight") > kMostPixels)
+        return QStringLiteral("控件网格“%1”的面板排开后宽 %2、高 %3 像素，超过窗口能显示的 %4 像素。")
+            .arg(grid->Name())
+            .arg(cols * value("PanelWidth"))
+            .arg(rows * value("PanelHeight"))
+            .arg(kMostPixels);
+    return {};
+}
+
 int TDBCtrlGridView::PanelCount() const
 {
     return std::max(1, intProp("RowCount")) * std::max(1, intProp("ColCount"));

@@ -16,6 +16,11 @@ class TDataSet;
 class TDataSource;
 class TDBCtrlGrid;
 
+// Why a control grid's stored panel counts and sizes cannot be shown (more
+// panels than a window can hold, or a grid wider or higher than a window
+// can be), or an empty text when they can.
+QString CtrlGridSizeProblem(const TControl* grid);
+
 class TDBCtrlGridView : public QFrame, public TRunView {
     Q_OBJECT
 public:

@@ -4,6 +4,7 @@
 #include "platform/db/dataset.h"
 #include "platform/components/ctrl_grid_view.h"
 #include "platform/components/metafile.h"
+#include "platform/components/strict_date_edit.h"
 #include "platform/dialogs/dialog_service.h"
 
 #include <QApplication>
@@ -226,8 +227,7 @@ private:
         if (!control_)
             return;
         applyReadOnly();
-        const int max = prop(control_, "MaxLength").toInt();
-        setMaxLength(max > 0 ? max : 32767);
+        setMaxLength(EditLengthLimit(prop(control_, "MaxLength").toInt()));
         setEchoMode(textProp(control_, "PasswordChar").isEmpty() ? Normal : Password);
         if (typed_.writing)
             return;
@@ -466,8 +466,10 @@ private:
         const bool editable = prop(control_, "Style").toInt() != 2;
         if (editable != isEditable()) {
             setEditable(editable);
-            if (editable)
+            if (editable) {
+                lineEdit()->setMaxLength(EditLengthLimit(prop(control_, "MaxLength").toInt()));
                 connect(lineEdit(), &QLineEdit::textEdited, this, [this](const QString& t) { edited(t); });
+            }
         }
         if (!connected_) {
             connect(this, &QComboBox::textActivated, this, [this](const QString& t) { edited(t); });
@@ -574,9 +576,9 @@ private:
 
 // ---------------------------------------------------------------- date picker
 
-class DatePickerView : public QDateEdit {
+class DatePickerView : public TStrictDateTimeEdit {
 public:
-    DatePickerView(TControl* c, QWidget* parent) : QDateEdit(parent), control_(c)
+    DatePickerView(TControl* c, QWidget* parent) : TStrictDateTimeEdit(QDate::currentDate(), parent), control_(c)
     {
         setCalendarPopup(true);
         refresh();
@@ -584,7 +586,7 @@ public:
             if (path == QLatin1String("Date"))
                 refresh();
         });
-        connect(this, &QDateEdit::dateChanged, this, [this](const QDate& d) {
+        connect(this, &QDateTimeEdit::dateChanged, this, [this](const QDate& d) {
             if (updating_ || !control_)
                 return;
             SetPropValue(control_, QStringLiteral("Date"), DateToStored(d));
@@ -604,7 +606,7 @@ protected:
     {
         if (e->type() == QEvent::Show && control_ && control_->Events().OnDropDown)
             control_->Events().OnDropDown(control_);
-        return QDateEdit::eventFilter(o, e);
+        return TStrictDateTimeEdit::eventFilter(o, e);
     }
 
 private:

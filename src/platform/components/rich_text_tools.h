@@ -7,7 +7,12 @@
 // touches (the caret's paragraph without a selection).
 #include <Qt>
 
+class QAbstractButton;
 class QColor;
+class QComboBox;
+class QSpinBox;
+class QTextBlockFormat;
+class QTextCharFormat;
 class QLabel;
 class QStatusBar;
 class QString;
@@ -39,3 +44,49 @@ QStatusBar* RichEditStatusBar(QWidget* parent, QLabel* (&panels)[3]);
 QString RichEditCaretText(int line, int column);
 // The modified panel's text: "修改" while the document is modified.
 QString RichEditModifiedText(const QTextEdit* edit);
+
+// The ruler of the rich-text editors: the first-line, left and right indent
+// markers of a paragraph, at 4/3 pixels per point with a gutter of 6 pixels
+// (the paragraph's margins are pixels; its indents are taken in whole points).
+struct RichEditRulerMarks {
+    int First = 0;
+    int Left = 0;
+    int Right = 0;
+};
+RichEditRulerMarks RichEditRulerMarksOf(const QTextBlockFormat& block, int rulerWidth);
+// A marker dropped with its left at `markLeft` (`offset`: where the pointer
+// held it): the paragraph's margins after it. The first-line marker keeps the
+// later lines where the left marker stands.
+void RichEditDropFirstMark(QTextBlockFormat& block, int firstMarkLeft, int leftMarkLeft, int offset);
+void RichEditDropLeftMark(QTextBlockFormat& block, int leftMarkLeft, int offset);
+void RichEditDropRightMark(QTextBlockFormat& block, int rightMarkLeft, int offset, int rulerWidth);
+
+// The ruler panel with its tick marks ("Ruler": 100 tabs each followed by a
+// bar) and its three indent markers ("FirstInd" above, "LeftInd" and
+// "RightInd" below), returned in the last three arguments.
+QLabel* RichEditRuler(QWidget* parent, QLabel*& first, QLabel*& left, QLabel*& right);
+
+// The tool controls of a rich-text editor that show the text at the caret.
+struct RichEditToolControls {
+    QAbstractButton* Bold = nullptr;
+    QAbstractButton* Italic = nullptr;
+    QAbstractButton* Underline = nullptr;
+    QAbstractButton* Bullets = nullptr;
+    QAbstractButton* LeftAlign = nullptr;
+    QAbstractButton* CenterAlign = nullptr;
+    QAbstractButton* RightAlign = nullptr;
+    QSpinBox* FontSize = nullptr;
+    QComboBox* FontName = nullptr;
+    QLabel* Ruler = nullptr;  // with the three indent markers
+    QLabel* FirstInd = nullptr;
+    QLabel* LeftInd = nullptr;
+    QLabel* RightInd = nullptr;
+    QLabel* CaretPanel = nullptr;  // "行: %3d   列: %3d"
+};
+// The attributes the tools show and change: the selection's when text is
+// selected, else those new text gets.
+QTextCharFormat RichEditCurrentAttributes(const QTextEdit* edit);
+// The tools show the selection's style, size, font, alignment and bullets,
+// the markers its paragraph's indents and the panel the caret's place (the
+// controls' own change signals are blocked meanwhile).
+void RichEditShowSelection(const QTextEdit* edit, const RichEditToolControls& tools);

@@ -3,8 +3,10 @@
 #include "platform/components/font_convert.h"
 
 #include "platform/components/persistent_types.h"
+#include "platform/components/strict_date_edit.h"
 
 #include <QCheckBox>
+#include <limits>
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QComboBox>
@@ -18,6 +20,8 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMultiHash>
+#include <QSet>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -32,6 +36,17 @@
 namespace {
 
 const char* const kControlProperty = "qelorControl";
+// The binder of a view, kept on the view so that finding it does not walk
+// the view's children.
+const char* const kBinderProperty = "qelorBinder";
+
+// Every control's views (a control may be shown in several windows), so that
+// finding a control's view in a window does not walk the whole window.
+QMultiHash<const TControl*, QWidget*>& viewsOfControls()
+{
+    static QMultiHash<const TControl*, QWidget*> views;
+    return views;
+}
 
 QHash<QString, TRunViewFactory>& runFactories()
 {
@@ -149,6 +164,18 @@ protected:
             }
             return;
         }
+        if (is(control_, "TQRBand") || (control_->InheritsFrom(QStringLiteral("TQRPrintable")) &&
+                                        !control_->InheritsFrom(QStringLiteral("TQRCustomLabel")))) {
+            // Bands and printables that show no text of their own: a dotted
+            // outline (a band's bottom edge) and the name, so a design shows them.
+            p.setPen(QPen(QColor(160, 160, 160), 1, Qt::DotLine));
+            if (is(control_, "TQRBand"))
+                p.drawLine(r.bottomLeft(), r.bottomRight());
+            else
+                p.drawRect(r.adjusted(0, 0, -1, -1));
+            p.drawText(r.adjusted(2, 1, -2, -1), int(Qt::AlignLeft | Qt::AlignBottom), control_->Name());
+            return;
+        }
         if (is(control_, "TBevel")) {
             const int shape = intOf(control_, "Shape");
             if (shape == 6)
@@ -214,9 +241,11 @@ Binder* binderOf(const QWidget* w);
 class Binder : public QObject {
 public:
     Binder(QWidget* view, TControl* control, TViewMode mode)
-        : QObject(view), view_(view), control_(control), mode_(mode)
+        : QObject(view), view_(view), rawView_(view), rawControl_(control), control_(control), mode_(mode)
     {
         view->setProperty(kControlProperty, QVariant::fromValue<QObject*>(control));
+        view->setProperty(kBinderProperty, QVariant::fromValue<QObject*>(this));
+        viewsOfControls().insert(control, view);
         connect(control, &TPersistent::PropertyChanged, this, [this](const QString& path) { apply(path); });
         connect(control, &TControl::ControlsChanged, this, [this] { syncChildren(); });
         // The view outlives its control until the event loop deletes it: it
@@ -239,6 +268,8 @@ public:
                 }
         }
     }
+
+    ~Binder() override { viewsOfControls().remove(rawControl_, rawView_); }
 
     TControl* control() const { return control_; }
     TViewMode mode() const { return mode_; }
@@ -263,21 +294,27 @@ public:
             if (!isPage())
                 v->setGeometry(control_->Left(), control_->Top(), std::max(0, control_->Width()),
                                std::max(0, control_->Height()));
-            // The parent's binder, also across a control grid's panel host.
-            QWidget* p = v->parentWidget();
-            Binder* pb = binderOf(p);
-            if (!pb && p)
-                pb = binderOf(p->parentWidget());
-            if (pb)
-                pb->layoutAligned();
+            // The parent's binder, also across a control grid's panel host,
+            // places its aligned children again when this one is aligned or
+            // stops being aligned; a control placed where it was stored moves
+            // nothing else.
+            if (intOf(control_, "Align") != 0 || touches("Align"))
+                relayoutParent();
         }
         if (touches("Visible")) {
             const bool visible = mode_ == TViewMode::Design || control_->Visible();
             if (isPage()) {
-                if (auto* tabs = pageControlView())
-                    tabs->setTabVisible(tabs->indexOf(v), visible && intOf(control_, "TabVisible", 1) != 0);
+                // Setting a tab's state lays out the whole bar: only a change is set.
+                if (auto* tabs = pageControlView()) {
+                    const int at = tabs->indexOf(v);
+                    const bool shown = visible && intOf(control_, "TabVisible", 1) != 0;
+                    if (at >= 0 && tabs->isTabVisible(at) != shown)
+                        tabs->setTabVisible(at, shown);
+                }
             } else {
                 v->setVisible(visible);
+                if (!all && intOf(control_, "Align") != 0)
+                    relayoutParent();
             }
         }
         if (touches("Enabled") && mode_ == TViewMode::Run)
@@ -408,14 +445,15 @@ public:
             if (touches("Checked") && control_->FindProp(QStringLiteral("Checked")))
                 check->setChecked(intOf(control_, "Checked") != 0);
         } else if (auto* edit = qobject_cast<QLineEdit*>(v)) {
+            // The length limit goes first: a text set under a smaller limit is cut.
+            if (touches("MaxLength"))
+                edit->setMaxLength(EditLengthLimit(intOf(control_, "MaxLength")));
             if (touches("Text") || touches("Name"))
                 edit->setText(control_->FindProp(QStringLiteral("Text")) ? textOf(control_, "Text") : shownName);
             if (touches("PasswordChar"))
                 edit->setEchoMode(textOf(control_, "PasswordChar").isEmpty() ? QLineEdit::Normal : QLineEdit::Password);
             if (touches("ReadOnly"))
                 edit->setReadOnly(intOf(control_, "ReadOnly") != 0);
-            if (touches("MaxLength"))
-                edit->setMaxLength(intOf(control_, "MaxLength") > 0 ? intOf(control_, "MaxLength") : 32767);
         } else if (auto* memo = qobject_cast<QPlainTextEdit*>(v)) {
             if (touches("Lines") || touches("Name")) {
                 auto* lines = SubObject<TStrings>(control_, QStringLiteral("Lines"));
@@ -428,6 +466,8 @@ public:
         } else if (auto* combo = qobject_cast<QComboBox*>(v)) {
             if (touches("Items") || touches("Style") || touches("Text") || touches("Name")) {
                 combo->setEditable(intOf(control_, "Style") != 2);
+                if (combo->lineEdit())
+                    combo->lineEdit()->setMaxLength(EditLengthLimit(intOf(control_, "MaxLength")));
                 combo->clear();
                 if (auto* items = SubObject<TStrings>(control_, QStringLiteral("Items")))
                     combo->addItems(items->Lines());
@@ -456,8 +496,11 @@ public:
         if (v->isWindow() && touches("Caption"))
             v->setWindowTitle(textOf(control_, "Caption"));
         if (isPage() && (touches("Caption") || touches("TabVisible"))) {
-            if (auto* pc = pageControlView())
-                pc->setTabText(pc->indexOf(v), textOf(control_, "Caption"));
+            if (auto* pc = pageControlView()) {
+                const int at = pc->indexOf(v);
+                if (at >= 0 && pc->tabText(at) != textOf(control_, "Caption"))
+                    pc->setTabText(at, textOf(control_, "Caption"));
+            }
         }
     }
 
@@ -519,13 +562,19 @@ public:
             for (int i = 0; i < tabs->count(); ++i)
                 if (TControl* c = ControlOfView(tabs->widget(i)))
                     existing.insert(c, tabs->widget(i));
+        QSet<const TControl*> wantedControls;
+        wantedControls.reserve(qsizetype(wanted.size()));
+        for (const auto& w : wanted)
+            wantedControls.insert(w.first);
         for (auto it = existing.begin(); it != existing.end(); ++it)
-            if (std::find_if(wanted.begin(), wanted.end(), [&](const auto& w) { return w.first == it.key(); }) ==
-                wanted.end())
+            if (!wantedControls.contains(it.key()))
                 delete it.value();
+        const bool wasSyncing = syncing_;
+        syncing_ = true;
         int tabIndex = 0;
         for (const auto& [c, parent] : wanted) {
             QWidget* w = existing.value(c);
+            const bool made = !w;
             if (!w) {
                 if (auto* tabs = qobject_cast<QTabWidget*>(view_); tabs && is(c, "TTabSheet")) {
                     w = CreateControlView(c, mode_, tabs);
@@ -537,18 +586,32 @@ public:
                 if (Binder* b = binderOf(w))
                     b->handler = handler;
             }
-            if (!qobject_cast<QTabWidget*>(view_))
-                w->raise();
-            else if (auto* tabs = qobject_cast<QTabWidget*>(view_); tabs && is(c, "TTabSheet")) {
+            if (!qobject_cast<QTabWidget*>(view_)) {
+                // A view made now is already above the ones before it.
+                if (!made)
+                    w->raise();
+            } else if (auto* tabs = qobject_cast<QTabWidget*>(view_); tabs && is(c, "TTabSheet")) {
                 // Tabs follow the pages' order among the page control's children.
-                if (const int at = tabs->indexOf(w); at >= 0) {
+                const int at = tabIndex < tabs->count() && tabs->widget(tabIndex) == w ? tabIndex : tabs->indexOf(w);
+                if (at >= 0) {
                     if (at != tabIndex)
                         tabs->tabBar()->moveTab(at, tabIndex);
                     ++tabIndex;
                 }
             }
         }
+        syncing_ = wasSyncing;
         layoutAligned();
+    }
+
+    void relayoutParent()
+    {
+        QWidget* p = view_ ? view_->parentWidget() : nullptr;
+        Binder* pb = binderOf(p);
+        if (!pb && p)
+            pb = binderOf(p->parentWidget());
+        if (pb && !pb->syncing_)
+            pb->layoutAligned();
     }
 
     // Places the aligned children (top, bottom, left, right, client) of the
@@ -687,20 +750,60 @@ private:
     }
 
     QPointer<QWidget> view_;
+    QWidget* rawView_;
+    const TControl* rawControl_;
+    // Set while this view makes or reorders its children's views: they are
+    // laid out once at the end, not once per child.
+    bool syncing_ = false;
     QPointer<TControl> control_;
     TViewMode mode_;
     bool hostWatched_ = false;
     QPointer<BevelOverlay> bevel_;
 };
 
+// A tab bar that keeps the size of each tab's text: the bar lays out every
+// tab each time one is added, so a page control of thousands of pages would
+// otherwise measure texts thousands of times over.
+class CachedTabBar : public QTabBar {
+public:
+    using QTabBar::QTabBar;
+
+protected:
+    QSize tabSizeHint(int index) const override
+    {
+        if (shape() != sizedShape_) {
+            sizes_.clear();
+            sizedShape_ = shape();
+        }
+        const QString text = tabText(index);
+        if (auto it = sizes_.constFind(text); it != sizes_.cend())
+            return *it;
+        const QSize size = QTabBar::tabSizeHint(index);
+        sizes_.insert(text, size);
+        return size;
+    }
+    void changeEvent(QEvent* e) override
+    {
+        if (e->type() == QEvent::FontChange || e->type() == QEvent::StyleChange)
+            sizes_.clear();
+        QTabBar::changeEvent(e);
+    }
+
+private:
+    mutable QHash<QString, QSize> sizes_;
+    mutable Shape sizedShape_ = RoundedNorth;
+};
+
+class PageControlView : public QTabWidget {
+public:
+    explicit PageControlView(QWidget* parent) : QTabWidget(parent) { setTabBar(new CachedTabBar(this)); }
+};
+
 Binder* binderOf(const QWidget* w)
 {
     if (!w)
         return nullptr;
-    for (QObject* o : w->children())
-        if (auto* b = dynamic_cast<Binder*>(o))
-            return b;
-    return nullptr;
+    return static_cast<Binder*>(w->property(kBinderProperty).value<QObject*>());
 }
 
 QWidget* makeWidget(TControl* c, QWidget* parent, TViewMode mode)
@@ -718,7 +821,7 @@ QWidget* makeWidget(TControl* c, QWidget* parent, TViewMode mode)
         return t;
     }
     if (is(c, "TPageControl"))
-        return new QTabWidget(parent);
+        return new PageControlView(parent);
     if (is(c, "TDBGrid") || is(c, "TDBGridEh")) {
         auto* t = new QTableWidget(parent);
         t->verticalHeader()->setDefaultSectionSize(18);
@@ -732,14 +835,17 @@ QWidget* makeWidget(TControl* c, QWidget* parent, TViewMode mode)
     // modally; placed inside another view it is a plain panel.
     if (is(c, "TForm") && !parent)
         return new QDialog;
-    if (is(c, "TEdit") || is(c, "TDBEdit"))
-        return new QLineEdit(parent);
+    if (is(c, "TEdit") || is(c, "TDBEdit")) {
+        auto* edit = new QLineEdit(parent);
+        edit->setMaxLength(EditLengthLimit(0));
+        return edit;
+    }
     if (is(c, "TMemo") || is(c, "TDBMemo"))
         return new QPlainTextEdit(parent);
     if (is(c, "TComboBox") || is(c, "TDBComboBox") || is(c, "TDBLookupComboBox"))
         return new QComboBox(parent);
     if (is(c, "TDateTimePicker")) {
-        auto* d = new QDateTimeEdit(QDateTime::currentDateTime(), parent);
+        auto* d = new TStrictDateTimeEdit(QDateTime::currentDateTime(), parent);
         d->setCalendarPopup(true);
         return d;
     }
@@ -804,6 +910,11 @@ void RegisterRunViewFactory(const QString& className, TRunViewFactory factory)
     runFactories().insert(className.toLower(), std::move(factory));
 }
 
+int EditLengthLimit(int storedMaxLength)
+{
+    return storedMaxLength > 0 ? storedMaxLength : std::numeric_limits<int>::max();
+}
+
 bool ControlCanFocus(QWidget* rootView, const TControl* control)
 {
     QWidget* v = FindControlView(rootView, control);
@@ -829,9 +940,16 @@ QWidget* FindControlView(QWidget* rootView, const TControl* control)
         return nullptr;
     if (ControlOfView(rootView) == control)
         return rootView;
-    for (QWidget* w : rootView->findChildren<QWidget*>())
-        if (ControlOfView(w) == control)
-            return w;
+    // The control's views, the first one inside the root.
+    const auto& views = viewsOfControls();
+    for (auto it = views.constFind(control); it != views.cend() && it.key() == control; ++it) {
+        QWidget* w = it.value();
+        if (ControlOfView(w) != control)
+            continue;
+        for (QWidget* a = w->parentWidget(); a; a = a->parentWidget())
+            if (a == rootView)
+                return w;
+    }
     return nullptr;
 }
 

@@ -60,6 +60,10 @@ public:
 // Whether the control's view may take the focus now (shown, enabled, focusable).
 bool ControlCanFocus(QWidget* rootView, const TControl* control);
 
+// The length an edit takes for a stored MaxLength: the stored number, or the
+// whole value when none is set (0), never a silent cut of a long value.
+int EditLengthLimit(int storedMaxLength);
+
 // The RGB colour of a stored colour value (system colours resolved); invalid
 // for clNone and clDefault.
 QColor ColorToQColor(qint32 color);

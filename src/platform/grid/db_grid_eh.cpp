@@ -252,8 +252,20 @@ void TDBGridEh::rebuildDefaultColumns()
     }
 }
 
+void TDBGridColumnsEh::EndUpdate()
+{
+    if (updating_ > 0 && --updating_ == 0 && boundLate_) {
+        boundLate_ = false;
+        grid_->bindColumns();
+    }
+}
+
 void TDBGridEh::bindColumns()
 {
+    if (Columns.updating_ > 0) {
+        Columns.boundLate_ = true;
+        return;
+    }
     QAbstractItemModel* m = model();
     const int n = m ? m->columnCount() : 0;
     if (Columns.default_)

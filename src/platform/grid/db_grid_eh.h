@@ -183,6 +183,10 @@ public:
     // First column with this field name (exact, then without regard to case).
     TColumnEh* FindByFieldName(const QString& fieldName) const;
     bool IsDefault() const { return default_; }
+    // Between these the columns are bound to the fields and laid out once,
+    // at the end, however many are added or changed.
+    void BeginUpdate() { ++updating_; }
+    void EndUpdate();
 
 private:
     friend class TDBGridEh;
@@ -190,6 +194,8 @@ private:
     TDBGridEh* grid_;
     std::vector<std::unique_ptr<TColumnEh>> items_;
     bool default_ = true;
+    int updating_ = 0;
+    bool boundLate_ = false;
 };
 
 // What a cell-drawing handler receives. It may change the colours and font
@@ -303,6 +309,8 @@ public:
     // True when the grid would let the user change the cell.
     bool CanEditCell(const QModelIndex& index) const;
     TColumnEh* ColumnOfModel(int modelColumn) const;
+    // The text the grid shows in a cell (its column's display format applied).
+    QString CellDisplayText(const QModelIndex& index) const { return cellText(index, ColumnOfModel(index.column())); }
 
     // Edit actions; each respects EditActions and the read-only rules.
     void CopyToClipboard();

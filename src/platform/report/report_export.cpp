@@ -1,8 +1,8 @@
 #include "platform/report/report_export.h"
 
 #include "platform/errors.h"
-#include "platform/text/rtf.h"
 #include "platform/files/whole_file.h"
+#include "platform/rtf/rtf.h"
 
 #include <QBuffer>
 #include <QFontMetricsF>

@@ -2,6 +2,7 @@
 
 #include "platform/grid/grid_format.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <cmath>
 #include <vector>
@@ -20,6 +21,13 @@ struct TQRExpression::Node {
 };
 
 namespace {
+
+// When the program started (taken when this module is loaded).
+const QDateTime kApplicationStart = QDateTime::currentDateTime();
+QDateTime applicationStart()
+{
+    return kApplicationStart;
+}
 
 using Node = TQRExpression::Node;
 
@@ -43,6 +51,11 @@ public:
             return literal(QVariant(QString()), Node::Text);
         auto n = parseOr();
         skipBlanks();
+        // Older expressions end with ";" ("SUM(x);").
+        if (peek() == QLatin1Char(';')) {
+            ++pos_;
+            skipBlanks();
+        }
         if (!atEnd())
             fail(QStringLiteral("Unexpected text at position %1").arg(pos_ + 1));
         return n;
@@ -282,10 +295,15 @@ private:
             n->name = upper;
             return n;
         }
-        if (upper == QLatin1String("DATE") || upper == QLatin1String("TIME") || upper == QLatin1String("NOW")) {
+        static const QStringList bare = {
+            QStringLiteral("DATE"),         QStringLiteral("TIME"),         QStringLiteral("NOW"),
+            QStringLiteral("PAGENUMBER"),   QStringLiteral("PARGNUMBER"),   QStringLiteral("COLUMNNUMBER"),
+            QStringLiteral("REPORTTITLE"),  QStringLiteral("APPSTARTTIME"), QStringLiteral("APPSTARTDATE"),
+            QStringLiteral("APPNAME")};
+        if (bare.contains(upper)) {
             auto n = std::make_unique<Node>();
             n->kind = Node::Call;
-            n->name = upper;
+            n->name = upper == QLatin1String("PARGNUMBER") ? QStringLiteral("PAGENUMBER") : upper;
             return n;
         }
         auto n = std::make_unique<Node>();
@@ -431,6 +449,31 @@ QVariant call(const Node& n, const QHash<QString, QVariant>& bound, TQRExprConte
         return QDateTime::currentDateTime().time().toString(QStringLiteral("HH:mm:ss"));
     if (f == QLatin1String("NOW"))
         return QDateTime::currentDateTime();
+    if (f == QLatin1String("PAGENUMBER") || f == QLatin1String("COLUMNNUMBER") || f == QLatin1String("REPORTTITLE")) {
+        QVariant v;
+        if (!ctx.Variable(f, v))
+            fail(QStringLiteral("Unknown variable %1").arg(f));
+        return normalize(v);
+    }
+    if (f == QLatin1String("APPSTARTTIME"))
+        return applicationStart().time().toString(QStringLiteral("HH:mm:ss"));
+    if (f == QLatin1String("APPSTARTDATE"))
+        return QDateTime(applicationStart().date(), QTime(0, 0));
+    if (f == QLatin1String("APPNAME"))
+        return QCoreApplication::applicationName();
+    if (f == QLatin1String("TYPEOF")) {
+        need(1);
+        const QVariant v = arg(0);
+        if (!v.isValid())
+            return QStringLiteral("NULL");
+        if (v.typeId() == QMetaType::Bool)
+            return QStringLiteral("BOOLEAN");
+        if (v.typeId() == QMetaType::QDateTime)
+            return QStringLiteral("DATE");
+        if (isNumber(v))
+            return toNumber(v) == std::trunc(toNumber(v)) ? QStringLiteral("INTEGER") : QStringLiteral("FLOAT");
+        return QStringLiteral("STRING");
+    }
     if (f == QLatin1String("STR")) {
         need(1);
         return toText(arg(0));
@@ -468,7 +511,7 @@ QVariant call(const Node& n, const QHash<QString, QVariant>& bound, TQRExprConte
         need(1);
         return std::trunc(toNumber(arg(0)));
     }
-    if (f == QLatin1String("FRAC")) {
+    if (f == QLatin1String("FRAC") || f == QLatin1String("FRA")) {
         need(1);
         const double v = toNumber(arg(0));
         return v - std::trunc(v);
@@ -494,7 +537,10 @@ QVariant call(const Node& n, const QHash<QString, QVariant>& bound, TQRExprConte
         const double scale = std::pow(10.0, std::trunc(toNumber(arg(1))));
         return std::round(toNumber(arg(0)) * scale) / scale;
     }
-    if (f == QLatin1String("FORMATNUMBER")) {
+    if (f == QLatin1String("FORMATNUMBER") || f == QLatin1String("FORMATNUMERIC") || f == QLatin1String("FORMATUNMERIC")) {
+        // The older form wrote the format and the number as "f<n".
+        if (n.args.size() == 1 && n.args[0]->kind == Node::Binary && n.args[0]->name == QLatin1String("<"))
+            return FormatFloat(toText(eval(*n.args[0]->args[0], bound, ctx)), toNumber(eval(*n.args[0]->args[1], bound, ctx)));
         need(2);
         return FormatFloat(toText(arg(0)), toNumber(arg(1)));
     }

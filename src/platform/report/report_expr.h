@@ -3,9 +3,14 @@
 // TQRExprMemo): numbers, 'texts', field references ("Field" of the report's
 // data set, "DataSet.Field"), bound variables ("[name]"), the operators
 // + - * / = <> < > <= >= AND OR NOT, and the functions IF, STR, UPPER,
-// LOWER, PRETTY, COPY, LEN, TRIM, INT, FRAC, SQRT, DIV, ROUND,
-// FORMATNUMBER, DATE, TIME, NOW, TRUE, FALSE, ISNULL and the aggregates SUM,
-// COUNT, MAX, MIN, AVERAGE, which accumulate over the detail records printed.
+// LOWER, PRETTY, COPY, LEN, TRIM, INT, FRAC (also FRA), SQRT, DIV, ROUND,
+// FORMATNUMBER and FORMATNUMERIC, TYPEOF, DATE, TIME, NOW, TRUE, FALSE,
+// ISNULL, the report variables PAGENUMBER, COLUMNNUMBER, REPORTTITLE,
+// APPSTARTTIME, APPSTARTDATE, APPNAME, and the aggregates SUM, COUNT, MAX,
+// MIN, AVERAGE, which accumulate over the detail records printed.
+//
+// Older stored expressions keep working: a final ";" is ignored, PARGNUMBER
+// is PAGENUMBER, and FORMATUNMERIC(f<n) is FORMATNUMERIC(f,n).
 //
 // Values are QVariants: numbers as double, texts as QString, Booleans as
 // bool, dates as QDateTime; a null field value is an invalid QVariant.
@@ -22,6 +27,13 @@ public:
     // The current value of a field: `qualifier` is the data set's name (empty
     // for the report's own data set). False when there is no such field.
     virtual bool FieldValue(const QString& qualifier, const QString& field, QVariant& value) = 0;
+    // The report variables of the run ("PAGENUMBER", "COLUMNNUMBER",
+    // "REPORTTITLE"); false when the context has none.
+    virtual bool Variable(const QString& name, QVariant& value)
+    {
+        (void)name, (void)value;
+        return false;
+    }
 };
 
 class TQRExpression {

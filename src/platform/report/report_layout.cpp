@@ -317,6 +317,18 @@ public:
     void run();
 
     bool FieldValue(const QString& qualifier, const QString& field, QVariant& value) override;
+    bool Variable(const QString& name, QVariant& value) override
+    {
+        if (name == QLatin1String("PAGENUMBER"))
+            value = double(rep_.PageNumber());
+        else if (name == QLatin1String("COLUMNNUMBER"))
+            value = double(column_ + 1);
+        else if (name == QLatin1String("REPORTTITLE"))
+            value = textOf(report_, "ReportTitle");
+        else
+            return false;
+        return true;
+    }
 
 private:
     // Set-up.

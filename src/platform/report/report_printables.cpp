@@ -6,7 +6,7 @@
 #include "platform/components/views.h"
 #include "platform/dialogs/dialog_service.h"
 #include "platform/errors.h"
-#include "platform/text/rtf.h"
+#include "platform/rtf/rtf.h"
 
 #include <QFileInfo>
 #include <QHash>
@@ -219,7 +219,7 @@ std::shared_ptr<QTextDocument> RichTextDocument(const QByteArray& richText, cons
     auto doc = std::make_shared<QTextDocument>();
     doc->setDefaultFont(font);
     doc->setDocumentMargin(0);
-    RtfToDocument(richText, *doc);
+    ReadRtf(richText, *doc);
     return doc;
 }
 

@@ -709,7 +709,7 @@ public:
         const QFont f = doc.defaultFont();
         defaultFamily_ = f.families().value(0, f.family());
         defaultHalfPoints_ = f.pointSizeF() > 0 ? qRound(f.pointSizeF() * 2) : 20;
-        fonts_ << defaultFamily_;
+        tables_.Font(defaultFamily_);
     }
 
     QByteArray write()
@@ -725,20 +725,7 @@ public:
             first = false;
             writeParagraph(body, block, look);
         }
-        QByteArray out = "{\\rtf1\\ansi\\ansicpg936\\deff0\\deflang1033\\deflangfe2052{\\fonttbl";
-        for (int i = 0; i < fonts_.size(); ++i) {
-            out += "{\\f" + QByteArray::number(i) + "\\fnil\\fcharset134 ";
-            appendEscaped(out, fonts_.at(i));
-            out += ";}";
-        }
-        out += "}\n";
-        if (!colors_.isEmpty()) {
-            out += "{\\colortbl ;";
-            for (const QColor& c : colors_)
-                out += "\\red" + QByteArray::number(c.red()) + "\\green" + QByteArray::number(c.green()) + "\\blue" +
-                       QByteArray::number(c.blue()) + ';';
-            out += "}\n";
-        }
+        QByteArray out = tables_.Header();
         out += "\\viewkind4\\uc1";
         out += body;
         out += "\\par\n}\n";
@@ -749,31 +736,13 @@ private:
     const QTextDocument& doc_;
     QString defaultFamily_;
     int defaultHalfPoints_ = 20;
-    QStringList fonts_;
-    QList<QColor> colors_;
+    RtfTables tables_;
 
-    int fontIndex(const QString& family)
-    {
-        const QString f = family.isEmpty() ? defaultFamily_ : family;
-        int i = int(fonts_.indexOf(f));
-        if (i < 0) {
-            fonts_ << f;
-            i = int(fonts_.size()) - 1;
-        }
-        return i;
-    }
+    int fontIndex(const QString& family) { return tables_.Font(family.isEmpty() ? defaultFamily_ : family); }
 
     int colorIndex(const QTextCharFormat& f)
     {
-        if (f.foreground().style() == Qt::NoBrush)
-            return 0;
-        const QColor c = f.foreground().color();
-        int i = int(colors_.indexOf(c));
-        if (i < 0) {
-            colors_ << c;
-            i = int(colors_.size()) - 1;
-        }
-        return i + 1;
+        return f.foreground().style() == Qt::NoBrush ? 0 : tables_.Color(f.foreground().color());
     }
 
     RunLook lookOf(const QTextCharFormat& f)
@@ -856,14 +825,79 @@ private:
 
 }  // namespace
 
+bool IsRtfText(const QByteArray& bytes)
+{
+    return bytes.trimmed().startsWith("{\\rtf");
+}
+
+bool IsRtfText(const QString& text)
+{
+    return text.trimmed().startsWith(QLatin1String("{\\rtf"));
+}
+
 void ReadRtf(const QByteArray& rtf, QTextDocument& document)
 {
+    if (!IsRtfText(rtf) && !rtf.isEmpty()) {
+        document.setPlainText(QString::fromUtf8(rtf));
+        return;
+    }
     RtfReader(QString::fromLatin1(rtf), true, document).run();
 }
 
 void ReadRtf(const QString& rtf, QTextDocument& document)
 {
+    if (!IsRtfText(rtf) && !rtf.isEmpty()) {
+        document.setPlainText(rtf);
+        return;
+    }
     RtfReader(rtf, false, document).run();
+}
+
+QByteArray RtfEscapeText(const QString& text)
+{
+    QByteArray out;
+    appendEscaped(out, text);
+    return out;
+}
+
+int RtfTables::Font(const QString& family)
+{
+    qsizetype i = fonts_.indexOf(family);
+    if (i < 0) {
+        fonts_ << family;
+        i = fonts_.size() - 1;
+    }
+    return int(i);
+}
+
+int RtfTables::Color(const QColor& color)
+{
+    qsizetype i = colors_.indexOf(color);
+    if (i < 0) {
+        colors_ << color;
+        i = colors_.size() - 1;
+    }
+    return int(i) + 1;
+}
+
+QByteArray RtfTables::Header() const
+{
+    QByteArray out = "{\\rtf1\\ansi\\ansicpg936\\deff0\\deflang1033\\deflangfe2052{\\fonttbl";
+    for (int i = 0; i < fonts_.size(); ++i) {
+        out += "{\\f" + QByteArray::number(i) + "\\fnil\\fcharset134 ";
+        // A font name is one line.
+        appendEscaped(out, QString(fonts_.at(i)).remove(QLatin1Char('\n')).remove(QChar(QChar::LineSeparator)));
+        out += ";}";
+    }
+    out += "}\n";
+    if (!colors_.isEmpty()) {
+        out += "{\\colortbl ;";
+        for (const QColor& c : colors_)
+            out += "\\red" + QByteArray::number(c.red()) + "\\green" + QByteArray::number(c.green()) + "\\blue" +
+                   QByteArray::number(c.blue()) + ';';
+        out += "}\n";
+    }
+    return out;
 }
 
 QByteArray WriteRtf(const QTextDocument& document)

@@ -3,10 +3,15 @@
 #include "platform/components/persistent_types.h"
 #include "platform/components/data_views.h"
 #include "platform/components/views.h"
+#include "platform/components/strict_date_edit.h"
+#include "test_support.h"
 #include "platform/db/ado.h"
 #include "platform/components/component_stream.h"
 
 #include <QAbstractScrollArea>
+#include <QApplication>
+#include <QComboBox>
+#include <QTest>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -407,4 +412,88 @@ TEST(ControlBevels, PanelsDrawOuterBevelBorderWidthAndInnerBevelAndAlignInside)
             const int m = int(k.left.size()) - 1;
             EXPECT_EQ(FindControlView(s.view, child)->geometry(), QRect(m, m, 60 - 2 * m, 40 - 2 * m));
         }
+}
+
+// An edit takes a value of any length unless the design sets a limit; a
+// stored text longer than the default limit of a line edit is kept whole.
+TEST(ControlViews, EditsTakeTheWholeValueUnlessTheDesignSetsALimit)
+{
+    RegisterStreamClasses({"TEdit", "TComboBox"});
+    const QString longText(100000, QLatin1Char('x'));
+    struct Case {
+        const char* cls;
+        int maxLength;
+        qsizetype kept;
+    } const cases[] = {{"TEdit", 0, 100000}, {"TEdit", 12, 12}, {"TComboBox", 0, 100000}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.cls) + " " + std::to_string(c.maxLength));
+        std::unique_ptr<TControl> edit(dynamic_cast<TControl*>(CreateComponent(c.cls, nullptr)));
+        if (c.maxLength)
+            SetPropValue(edit.get(), "MaxLength", c.maxLength);
+        SetPropValue(edit.get(), "Text", longText);
+        std::unique_ptr<QWidget> view(CreateControlView(edit.get(), TViewMode::Run));
+        QLineEdit* line = qobject_cast<QLineEdit*>(view.get());
+        if (auto* combo = qobject_cast<QComboBox*>(view.get()))
+            line = combo->lineEdit();
+        ASSERT_TRUE(line);
+        EXPECT_EQ(line->text().size(), c.kept);
+        line->clear();
+        line->insert(QString(40000, QLatin1Char('y')));  // a paste
+        EXPECT_EQ(line->text().size(), std::min<qsizetype>(40000, c.kept)) << "input is cut only by a set limit";
+    }
+}
+
+TEST(StrictDateEdit, ImpossibleDatesAreToldApartFromUnfinishedOnes)
+{
+    struct Case {
+        const char* text;
+        const char* format;
+        bool impossible;
+    } const cases[] = {
+        {"2024-02-30", "yyyy-MM-dd", true},  {"2024-02-030", "yyyy-MM-dd", true}, {"2023-02-29", "yyyy-MM-dd", true},
+        {"2024-02-29", "yyyy-MM-dd", false}, {"2024-13-01", "yyyy-MM-dd", true},  {"2024-02-", "yyyy-MM-dd", false},
+        {"31/04/2024", "dd/MM/yyyy", true},  {"30/04/2024", "dd/MM/yyyy", false},
+        {"2024-02-30 10:00", "yyyy-MM-dd HH:mm", true}, {"2024-01-31 25:00", "yyyy-MM-dd HH:mm", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(IsImpossibleDateText(QString::fromLatin1(c.text), QString::fromLatin1(c.format)), c.impossible)
+            << c.text << " " << c.format;
+}
+
+// Typing the 30th of February leaves the date the edit had and says why; a
+// real date typed the same way is taken when editing ends.
+TEST(StrictDateEdit, AnImpossibleTypedDateIsRefusedWithAMessage)
+{
+    QWidget window;
+    TStrictDateTimeEdit edit(QDate(2024, 1, 15), &window);
+    QLineEdit other(&window);
+    edit.setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    window.show();
+    QDate taken;
+    QObject::connect(&edit, &QDateTimeEdit::dateChanged, [&](const QDate& d) { taken = d; });
+    struct Case {
+        const char* typed;
+        QDate shown;
+        bool refused;
+    } const cases[] = {{"20240230", QDate(2024, 1, 15), true}, {"20240229", QDate(2024, 2, 29), false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        edit.setDate(QDate(2024, 1, 15));
+        taken = {};
+        edit.setFocus();
+        QApplication::processEvents();
+        edit.setSelectedSection(QDateTimeEdit::YearSection);
+        ScriptedDialogs dialogs;
+        if (c.refused)
+            dialogs.expectMessage(QStringLiteral("2024-02-30"));
+        QTest::keyClicks(&edit, QString::fromLatin1(c.typed));
+        EXPECT_FALSE(taken.isValid() && taken != c.shown) << "no value is taken while typing";
+        QTest::keyClick(&edit, Qt::Key_Return);
+        other.setFocus();
+        QApplication::processEvents();
+        EXPECT_EQ(edit.date(), c.shown);
+        if (!c.refused) {
+            EXPECT_EQ(taken, c.shown);
+        }
+    }
 }

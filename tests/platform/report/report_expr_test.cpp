@@ -146,3 +146,51 @@ TEST(ReportExpr, ValuesAreFormattedByMasks)
 }
 
 } // namespace
+
+// The report variables come from the run; the builder's forms and the older
+// spellings stored reports hold evaluate alike.
+TEST(ReportExpr, ReportVariablesAndOlderSpellings)
+{
+    class Run : public Fields {
+    public:
+        bool Variable(const QString& name, QVariant& value) override
+        {
+            if (name == QLatin1String("PAGENUMBER"))
+                value = 4;
+            else if (name == QLatin1String("REPORTTITLE"))
+                value = QStringLiteral("月报");
+            else
+                return false;
+            return true;
+        }
+    };
+    const struct {
+        const char* expression;
+        const char* text;
+    } cases[] = {
+        {"PAGENUMBER", "4"},
+        {"PARGNUMBER + 1", "5"},
+        {"REPORTTITLE", "月报"},
+        {"SUM(Qty);", "3"},
+        {"FORMATNUMERIC('0.00', Price)", "2.50"},
+        {"FORMATUNMERIC('0.0'<Price)", "2.5"},
+        {"FRA(2.25)", "0.25"},
+        {"TYPEOF(Qty) + TYPEOF(Price) + TYPEOF(Name)", "INTEGERFLOATSTRING"},
+    };
+    Run run;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.expression);
+        TQRExpression e(QString::fromUtf8(c.expression));
+        ASSERT_TRUE(e.IsValid()) << e.Error().toStdString();
+        if (e.HasAggregates())
+            e.UpdateAggregates(run);
+        QString error;
+        EXPECT_EQ(QRExprValueText(e.Evaluate(run, &error)), QString::fromUtf8(c.text));
+        EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+    }
+    // A context without the variable reports it.
+    Fields plain;
+    QString error;
+    TQRExpression("COLUMNNUMBER").Evaluate(plain, &error);
+    EXPECT_FALSE(error.isEmpty());
+}

@@ -5,7 +5,7 @@
 #include "platform/report/report_export.h"
 #include "platform/report/report_preview.h"
 #include "platform/report/report_render.h"
-#include "platform/text/rtf.h"
+#include "platform/rtf/rtf.h"
 #include "test_support.h"
 
 #include <QDir>
@@ -105,7 +105,7 @@ TEST(ReportOutput, RtfHoldsTheTextsInFramesPageByPage)
     EXPECT_TRUE(rtf.contains("\\pvpg\\phpg"));
     EXPECT_TRUE(rtf.contains("\\dpline"));
     QTextDocument doc;
-    RtfToDocument(rtf, doc);
+    ReadRtf(rtf, doc);
     const QString text = doc.toPlainText();
     for (const char* expected : {"a,b", "say \"hi\"", "<b>&amp;</b>", "中文", "52.50"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected;

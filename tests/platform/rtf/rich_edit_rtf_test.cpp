@@ -1,5 +1,5 @@
-// Rich text in RTF: the subset the system reads and writes.
-#include "platform/text/rtf.h"
+// Rich text in RTF as the rich edits and report rich texts hold it.
+#include "platform/rtf/rtf.h"
 
 #include <QTextBlock>
 #include <QTextCursor>
@@ -28,7 +28,7 @@ QTextCharFormat formatAt(const QTextDocument& doc, int block, int pos)
     return {};
 }
 
-TEST(Rtf, ReadsTheTextsAndFormatsOfARichEdit)
+TEST(RichEditRtf, ReadsTheTextsAndFormatsOfARichEdit)
 {
     // As a rich edit of the system writes it: GBK bytes in a font of
     // character set 134, Unicode escapes with a fallback, two paragraphs.
@@ -38,7 +38,7 @@ TEST(Rtf, ReadsTheTextsAndFormatsOfARichEdit)
         "{\\*\\generator Msftedit 5.41.21.2510;}\\viewkind4\\uc1\\pard\\qc\\lang2052\\f0\\fs18 \\'d6\\'d0\\'ce\\'c4 "
         "{\\b bold}\\cf1  red\\cf0\\par\r\n\\pard\\li300\\f1\\fs24\\i x\\i0 \\u8364?\\{y\\}\\tab z\\line w\\par\r\n}";
     QTextDocument doc;
-    RtfToDocument(rtf, doc);
+    ReadRtf(rtf, doc);
     EXPECT_EQ(blocksOf(doc), (QStringList{QStringLiteral("中文 bold red"),
                                           QStringLiteral("x€{y}\tz") + QChar(QChar::LineSeparator) + QStringLiteral("w")}));
     EXPECT_EQ(doc.begin().blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
@@ -52,7 +52,7 @@ TEST(Rtf, ReadsTheTextsAndFormatsOfARichEdit)
     EXPECT_EQ(formatAt(doc, 1, 0).fontFamilies().toStringList().value(0), QStringLiteral("Arial"));
 }
 
-TEST(Rtf, ParagraphMarksAndPlainText)
+TEST(RichEditRtf, ParagraphMarksAndPlainText)
 {
     const struct {
         const char* what;
@@ -69,22 +69,22 @@ TEST(Rtf, ParagraphMarksAndPlainText)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         QTextDocument doc;
-        RtfToDocument(c.rtf, doc);
+        ReadRtf(c.rtf, doc);
         EXPECT_EQ(blocksOf(doc), c.blocks);
     }
 }
 
-TEST(Rtf, WrittenDocumentsReadBackTheSame)
+TEST(RichEditRtf, WrittenDocumentsReadBackTheSame)
 {
     QTextDocument doc;
-    RtfToDocument(QByteArray("{\\rtf1{\\fonttbl{\\f0\\fcharset134 \\'cb\\'ce\\'cc\\'e5;}}\\f0\\fs20 \\'d6\\'d0 {\\b B}\\par "
+    ReadRtf(QByteArray("{\\rtf1{\\fonttbl{\\f0\\fcharset134 \\'cb\\'ce\\'cc\\'e5;}}\\f0\\fs20 \\'d6\\'d0 {\\b B}\\par "
                              "\\pard\\qr {\\ul u} \\{\\\\\\}\\par}"),
                   doc);
-    const QByteArray written = DocumentToRtf(doc);
+    const QByteArray written = WriteRtf(doc);
     for (const char c : written)
         ASSERT_LT(static_cast<unsigned char>(c), 0x80);  // ASCII only
     QTextDocument again;
-    RtfToDocument(written, again);
+    ReadRtf(written, again);
     EXPECT_EQ(blocksOf(again), blocksOf(doc));
     EXPECT_EQ(blocksOf(again), (QStringList{QStringLiteral("中 B"), QStringLiteral("u {\\}")}));
     EXPECT_EQ(again.begin().next().blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
@@ -94,20 +94,20 @@ TEST(Rtf, WrittenDocumentsReadBackTheSame)
     EXPECT_EQ(formatAt(again, 0, 0).fontPointSize(), 10);
     // RTF held as text reads its characters beyond ASCII as themselves.
     QTextDocument fromText;
-    RtfToDocument(QStringLiteral("{\\rtf1 中文\\par x}"), fromText);
+    ReadRtf(QStringLiteral("{\\rtf1 中文\\par x}"), fromText);
     EXPECT_EQ(blocksOf(fromText), (QStringList{QStringLiteral("中文"), QStringLiteral("x")}));
 }
 
 // Bulleted paragraphs as rich edits write them ("{\pntext ...}{\*\pn\pnlvlblt ...}")
 // are the items of one bullet list; a paragraph without the numbering ends it.
-TEST(Rtf, BulletedParagraphsAreListItemsBothWays)
+TEST(RichEditRtf, BulletedParagraphsAreListItemsBothWays)
 {
     const QByteArray rtf =
         "{\\rtf1{\\fonttbl{\\f0\\fcharset0 Arial;}{\\f1\\fcharset2 Symbol;}}"
         "\\pard{\\pntext\\f1\\'b7\\tab}{\\*\\pn\\pnlvlblt\\pnf1\\pnindent0{\\pntxtb\\'b7}}\\fi-720\\li720\\f0 one\\par "
         "{\\pntext\\f1\\'b7\\tab}two\\par\\pard plain\\par}";
     QTextDocument doc;
-    RtfToDocument(rtf, doc);
+    ReadRtf(rtf, doc);
     EXPECT_EQ(blocksOf(doc), (QStringList{"one", "two", "plain"}));
     const QTextBlock one = doc.begin(), two = one.next(), plain = two.next();
     ASSERT_NE(one.textList(), nullptr);
@@ -116,9 +116,9 @@ TEST(Rtf, BulletedParagraphsAreListItemsBothWays)
     EXPECT_EQ(plain.textList(), nullptr);
 
     // Written and read again: the same items, the same list.
-    const QByteArray written = DocumentToRtf(doc);
+    const QByteArray written = WriteRtf(doc);
     QTextDocument again;
-    RtfToDocument(written, again);
+    ReadRtf(written, again);
     EXPECT_EQ(blocksOf(again), blocksOf(doc)) << written.constData();
     ASSERT_NE(again.begin().textList(), nullptr);
     EXPECT_EQ(again.begin().next().textList(), again.begin().textList());
