@@ -7,6 +7,7 @@
 
 #include "core/system_info.h"
 #include <QElapsedTimer>
+#include <algorithm>
 #include <QStatusBar>
 #include "platform/script/script_engine.h"
 #include "platform/dialogs/dialog_service.h"
@@ -224,7 +225,16 @@ void TDataMdl::showTabledocRecordCount()
 
 void TDataMdl::TableStruNewRecord(TDataSet* DataSet)
 {
-    DataSet->FieldByName(QStringLiteral("SortID"))->setAsInteger(DataSet->RecordCount() + 1);
+    // One more than the highest number in use, so a deleted row never makes
+    // the new one repeat a number still there.
+    TField* sortId = DataSet->FieldByName(QStringLiteral("SortID"));
+    const int column = sortId->Index();
+    int highest = 0;
+    DataSet->fetchAll();
+    for (int row = 0; row < DataSet->rowCount(); ++row)
+        if (!DataSet->isNullAt(row, column))
+            highest = std::max(highest, DataSet->valueAt(row, column).toInt());
+    sortId->setAsInteger(highest + 1);
 }
 
 void TDataMdl::TableStruBeforePost(TDataSet* DataSet)

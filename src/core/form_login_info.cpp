@@ -153,8 +153,7 @@ void TFormLoginInfo::ConnectionStringClick()
 
 void TFormLoginInfo::CheckConnection(bool force)
 {
-    Q_UNUSED(force);
-    OpenTestConnection(Editdestination->toPlainText());
+    OpenTestConnection(Editdestination->toPlainText(), force);
 }
 
 void TFormLoginInfo::FormClose()

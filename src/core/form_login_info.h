@@ -41,6 +41,7 @@ extern TFormLoginInfo* FormLoginInfo;
 // FormClose releases it and clears the global.
 int ShowFormLoginInfo(QWidget* owner);
 
-// Opens the data module's ADOConnectionOther on a string as a test, without
-// reporting the outcome (a stub until the data module exists).
-void OpenTestConnection(const QString& connectionString);
+// Opens the data module's ADOConnectionOther on a string as a test, in the
+// background and without reporting the outcome; unless `force`, a connection
+// that is already open is kept. Nothing happens without a data module.
+void OpenTestConnection(const QString& connectionString, bool force);

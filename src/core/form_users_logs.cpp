@@ -363,18 +363,25 @@ void TFormUsersLogs::ButtonFilterLogsClick() { openLogs(GetCurFilterString()); }
 
 void TFormUsersLogs::ButtonAllLogsClick() { openLogs(LogFilterCondition()); }
 
+void TFormUsersLogs::deleteLogs(const QString& statement, const QList<SqlParam>& params)
+{
+    // The rows go where the viewer reads them: through the client cache that
+    // is the server's log, not the cache's copy.
+    TADOQuery q;
+    q.setConnection(ADOQueryLogs->Connection());
+    q.SQL.setText(statement);
+    for (const SqlParam& p : params)
+        q.Parameters.ParamByName(p.name)->setValue(p.value);
+    q.ExecSQL();
+}
+
 void TFormUsersLogs::ButtonDeleteFilterLogsClick()
 {
     if (MessageBox(QStringLiteral("确定要清除当前日志吗？"), QStringLiteral("清除当前日志"),
                    MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
         return;
     const LogFilterCondition condition = GetCurFilterString();
-    TADOQuery* q = DataMdl->ADOQueryTemp;
-    q->Close();
-    q->SQL.setText(QStringLiteral("DELETE FROM [SysLog] WHERE ") + condition.where);
-    for (const SqlParam& p : condition.params)
-        q->Parameters.ParamByName(p.name)->setValue(p.value);
-    q->ExecSQL();
+    deleteLogs(QStringLiteral("DELETE FROM [SysLog] WHERE ") + condition.where, condition.params);
     if (ADOQueryLogs->Active()) {
         ADOQueryLogs->Close();
         ADOQueryLogs->Open();
@@ -387,10 +394,7 @@ void TFormUsersLogs::ButtonDeleteAllLogsClick()
     if (MessageBox(QStringLiteral("确定要清除所有日志吗？"), QStringLiteral("清除所有日志"),
                    MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
         return;
-    TADOQuery* q = DataMdl->ADOQueryTemp;
-    q->Close();
-    q->SQL.setText(QStringLiteral("DELETE FROM [SysLog]"));
-    q->ExecSQL();
+    deleteLogs(QStringLiteral("DELETE FROM [SysLog]"), {});
     if (ADOQueryLogs->Active()) {
         ADOQueryLogs->Close();
         ADOQueryLogs->Open();

@@ -109,6 +109,8 @@ public:
 
 private:
     void openLogs(const LogFilterCondition& condition);
+    // Runs a delete on the database the log is read from.
+    void deleteLogs(const QString& statement, const QList<SqlParam>& params);
     void fillGrid();
     void showCurrentDetail();
     void moveTo(int row);

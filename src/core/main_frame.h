@@ -37,6 +37,7 @@ class QScrollArea;
 class QSplitter;
 class QStatusBar;
 class QTabWidget;
+class QTextEdit;
 class QTimer;
 class QToolBar;
 class QToolButton;
@@ -87,7 +88,7 @@ public:
     QMenu* MenuFile = nullptr;      // "文件(&F)"
     QMenu* MenuInfoMg = nullptr;    // "信息(&M)"
     QMenu* MemuInput = nullptr;     // "录入窗口(&I)" (inside MenuInfoMg)
-    QMenu* MenuInfoDoc = nullptr;   // "报表(&R)" (inside MenuInfoMg)
+    QMenu* MenuInfoDoc = nullptr;   // "报表输出(&R)" (inside MenuInfoMg)
     QMenu* MenuInfoDec = nullptr;   // "信息分析(&C)" (inside MenuInfoMg)
     QMenu* MenuTools = nullptr;     // "工具(&O)"
     QMenu* MenuExchange = nullptr;  // "信息交换(&E)" (inside MenuTools)
@@ -239,7 +240,7 @@ public:
     QMenu* PopupMenuChartForm = nullptr;
 
     // ---- Node data page ----
-    // Panel7 holds, top to bottom: PanelCurNodeInfo (the node hint), Panel10
+    // Panel7 holds Splitter3 with, top to bottom: PanelCurNodeInfo (the node hint), Panel10
     // (DBNavigatorDoc and the three tool combos), Splitter2 with the grid
     // area (Splitter8: DBGridDocs | DBMemo; Splitter1: ... above DBGridSel)
     // and PageControlDetailTable. WebBrowser replaces Panel7 for web nodes.
@@ -247,7 +248,9 @@ public:
     TDBGridEh* DBGridSel = nullptr;           // the input-help grid
     TDBMemo* DBMemo = nullptr;                // the memo panel (platform/db_controls/db_memo.h)
     QWidget* Panel10 = nullptr;               // navigator and tool combos
-    QLabel* PanelCurNodeInfo = nullptr;       // the node hint (CurNodeInfo)
+    QWidget* PanelCurNodeInfo = nullptr;      // the node-information pane
+    QTextEdit* DBMemoCurNodeInfo = nullptr;   // its read-only text: the node hint (CurNodeInfo) or an error
+    QSplitter* Splitter3 = nullptr;           // the pane / the rest of the page
     QSplitter* Splitter1 = nullptr;           // grid / input-help grid
     QSplitter* Splitter2 = nullptr;           // master area / detail pages
     QSplitter* Splitter8 = nullptr;           // grid / memo

@@ -45,6 +45,12 @@
 TMainForm* MainForm = nullptr;
 QIcon AppIcon;
 
+const QIcon& ProgramIcon()
+{
+    static const QIcon icon = QApplication::windowIcon();
+    return icon;
+}
+
 namespace {
 const QString kCaption = QStringLiteral("Qelor");
 const QList<MainFormSetup>* g_setups = nullptr;
@@ -239,7 +245,6 @@ void TMainForm::buildMenus()
     MenuFileSetServer = item(MenuFile, "MenuFileSetServer", QStringLiteral("设置连接(&S)"));
     MenuFileSetServer->setVisible(false);
     UptoOtherDB = item(MenuFile, "UptoOtherDB", QStringLiteral("转换到新的数据库"));
-    MenuConversionMDB = item(MenuFile, "MenuConversionMDB", QStringLiteral("转换Access数据库"));
     MenuFile->addSeparator();
     MenuFileQuit = item(MenuFile, "MenuFileQuit", QStringLiteral("退出(&X)"));
 
@@ -267,7 +272,7 @@ void TMainForm::buildMenus()
     MainMenuSaveInputTo = item(MemuInput, "MainMenuSaveInputTo", QStringLiteral("复制当前录入窗口到..."));
     MainMenuInputRename = item(MemuInput, "MainMenuInputRename", QStringLiteral("当前录入窗口改名"));
     MainMenuDeleteInput = item(MemuInput, "MainMenuDeleteInput", QStringLiteral("删除当前录入窗口"));
-    MenuInfoDoc = menu(MenuInfoMg, "MenuInfoDoc", QStringLiteral("报表(&R)"));
+    MenuInfoDoc = menu(MenuInfoMg, "MenuInfoDoc", QStringLiteral("报表输出(&R)"));
     MenuInfoMg->addMenu(MenuInfoDoc);
     MenuInfoDocShow = item(MenuInfoDoc, "MenuInfoDocShow", QStringLiteral("打印报表"));
     MenuInfoEdit = item(MenuInfoDoc, "MenuInfoEdit", QStringLiteral("报表修改(&D)"));
@@ -287,6 +292,7 @@ void TMainForm::buildMenus()
     MenuTools = menu(bar, "MenuTools", QStringLiteral("工具(&O)"));
     bar->addMenu(MenuTools);
     MenuTablesEdit = item(MenuTools, "MenuTablesEdit", QStringLiteral("信息表编辑器"));
+    MenuConversionMDB = item(MenuTools, "MenuConversionMDB", QStringLiteral("转换Access数据库"));
     MenuExeSQL = item(MenuTools, "MenuExeSQL", QStringLiteral("SQL命令窗口"));
     MenuFieldOptionTree = item(MenuTools, "MenuFieldOptionTree", QStringLiteral("运算树信息增强处理(&H)"));
     MenuItemChangeDataSource = item(MenuTools, "MenuItemChangeDataSource", QStringLiteral("批量调整数据源联接(&C)"));
@@ -365,6 +371,14 @@ void TMainForm::buildToolBars()
     PopupMenuIme = new QMenu(this);
     PopupMenuIme->setObjectName(QStringLiteral("PopupMenuIme"));
     ToolButtonime->setMenu(PopupMenuIme);
+    connect(PopupMenuIme, &QMenu::aboutToShow, this, [this] {
+        if (PopupMenuIme->isEmpty())
+            PopupMenuImePopup();
+    });
+    // The input-method choice needs no library: a click opens the menu.
+    ToolButtonime->setEnabled(true);
+    if (auto* imeButton = qobject_cast<QToolButton*>(ToolBarMainForm->widgetForAction(ToolButtonime)))
+        imeButton->setPopupMode(QToolButton::InstantPopup);
     connect(ToolBarMainForm, &QToolBar::topLevelChanged, this, [this] { ToolBarMainFormEndDock(); });
 
     ToolBarWeb = new QToolBar(QStringLiteral("网页工具栏"), this);
@@ -457,6 +471,7 @@ void TMainForm::FormCreate()
     // The external-program menu from "OutApp.oap".
     buildOutAppMenu();
     // A "Default.Ico" beside the executable becomes the program's icon.
+    ProgramIcon();  // the program's own icon, kept before any other is set
     if (ExeFileExists(QStringLiteral("Default.Ico"))) {
         AppIcon = QIcon(ExeFile(QStringLiteral("Default.Ico")));
         QApplication::setWindowIcon(AppIcon);

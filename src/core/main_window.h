@@ -524,3 +524,6 @@ void SetupSettingsCommands(MainFrame& form);
 extern TMainForm* MainForm;
 // The icon of the application and the main window (from "Default.Ico" or the library's icon).
 extern QIcon AppIcon;
+// The program's own icon: the application's icon before a library or
+// "Default.Ico" replaced it. The last fallback of a library's icon.
+const QIcon& ProgramIcon();

@@ -472,10 +472,25 @@ void TMainForm::MenuDataZipClick()
 // ---------------------------------------------------------------------------
 // The connection test of the connection settings window
 // ---------------------------------------------------------------------------
-void OpenTestConnection(const QString& connectionString)
+void OpenTestConnection(const QString& connectionString, bool force)
 {
-    TADOConnection connection;
-    connection.setConnectionString(connectionString);
-    connection.Open();
-    connection.Close();
+    if (!DataMdl)
+        return;
+    TADOConnection* other = DataMdl->ADOConnectionOther;
+    if (!force && other->Connected())
+        return;
+    other->Close();
+    other->setConnectionString(connectionString);
+    // The test connects in the background: a host that does not answer
+    // never freezes the window. Later users of the connection wait for it.
+    const TConnectOption saved = other->ConnectOptions;
+    other->ConnectOptions = coAsyncConnect;
+    QCoreApplication::processEvents();
+    try {
+        other->Open();
+    } catch (...) {
+        other->ConnectOptions = saved;
+        throw;
+    }
+    other->ConnectOptions = saved;
 }

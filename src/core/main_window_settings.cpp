@@ -35,7 +35,9 @@ QString picturePath(const TIniFile& ini, const QString& section, const QString& 
     const QString resolved = value.isEmpty() ? QString() : ResolveAgainst(ExecutableFolder(), value);
     if ((resolved.isEmpty() || !QFileInfo::exists(resolved)) && ExeFileExists(fallback))
         return ExeFile(fallback);
-    return value;
+    // A relative path names a file in the executable's folder, whatever the
+    // current folder is when the picture is loaded.
+    return resolved;
 }
 
 void setTreeWidth(TMainForm& form, int width)
@@ -140,15 +142,16 @@ void TMainForm::IniMainForm()
     // The user's rights decide which design commands show.
     update();
     PowerOption();
-    // The library's own icon, else "Default.Ico" beside the executable.
+    // The library's own icon, else "Default.Ico" beside the executable, else
+    // the program's own: a library without an icon never keeps the last one's.
     if (QFileInfo::exists(base + QStringLiteral(".ico")))
         AppIcon = QIcon(base + QStringLiteral(".ico"));
     else if (ExeFileExists(QStringLiteral("Default.Ico")))
         AppIcon = QIcon(ExeFile(QStringLiteral("Default.Ico")));
-    if (!AppIcon.isNull()) {
-        QApplication::setWindowIcon(AppIcon);
-        setWindowIcon(AppIcon);
-    }
+    else
+        AppIcon = ProgramIcon();
+    QApplication::setWindowIcon(AppIcon);
+    setWindowIcon(AppIcon);
     update();
 }
 

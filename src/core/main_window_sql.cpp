@@ -8,7 +8,9 @@
 #include "core/sql_proc_list.h"
 #include "core/sql_text.h"
 
-#include <QLabel>
+#include <QSplitter>
+#include <QTextEdit>
+#include <algorithm>
 
 QString TMainForm::FindParam(const QString& sql, int index) const { return ::FindParam(sql, index); }
 
@@ -41,8 +43,19 @@ void TMainForm::ExeTableDocSQLProc(const BoundSql& Statement) { RunTabledocSQLPr
 
 void TMainForm::ShowErrorMessage(const QString& Text)
 {
-    if (!PanelCurNodeInfo)
+    if (!PanelCurNodeInfo || !DBMemoCurNodeInfo)
         return;
-    PanelCurNodeInfo->setText(Text);
+    // The pane shows the text as it is: a statement holds "<", ">" and
+    // "<SCRIPT>" blocks, which rich text would swallow.
     PanelCurNodeInfo->setVisible(true);
+    if (Splitter3) {
+        QList<int> sizes = Splitter3->sizes();
+        if (sizes.size() == 2 && sizes[0] < DBMemoCurNodeInfo->fontMetrics().height() * 3) {
+            const int total = sizes[0] + sizes[1];
+            sizes[0] = std::min(total / 2, DBMemoCurNodeInfo->fontMetrics().height() * 4);
+            sizes[1] = total - sizes[0];
+            Splitter3->setSizes(sizes);
+        }
+    }
+    DBMemoCurNodeInfo->setPlainText(Text);
 }

@@ -23,3 +23,11 @@ QString ReadNodeSQL(TADOConnection& library, const QString& nodeText, int nodeDa
 void DeleteNodeSQL(TADOConnection& library, int& nodeData);
 // True when the text, trimmed, begins with "SELECT " (any letter case).
 bool BeginsWithSelect(const QString& text);
+
+// Gives a copied design its own SQLList rows: every node of the settings tree
+// in record `treeRecord` of the design blob (records as AppendDesignRecord
+// writes them) whose text is ":SQL" and whose row exists gets a copy of that
+// row, under a new ID allocated inside the caller's transaction. Returns the
+// blob with that record rewritten, or the blob as it is when no node names a
+// row (or the blob has no such record).
+QByteArray CopyDesignSqlRows(TADOConnection& library, const QByteArray& blob, int treeRecord);

@@ -48,6 +48,17 @@ public:
             readChildNodes(child, child->data(0, kIdRole).toInt());
     }
 
+    // A row whose ParentID is its own ID, as a top-level node with its children.
+    void readSelfParent(int id)
+    {
+        t_.setFilter(QStringLiteral("ID=%1").arg(id));
+        t_.setFiltered(true);
+        if (t_.IsEmpty())
+            return;
+        if (QTreeWidgetItem* node = addNode(nullptr))
+            readChildNodes(node, id);
+    }
+
 private:
     TADOTable& t_;
     QTreeWidget& tree_;
@@ -60,11 +71,19 @@ QTreeWidgetItem* ReadTemplateTree(TADOTable& table, QTreeWidget& tree)
 {
     const QSignalBlocker block(&tree);
     tree.clear();
-    // A node that is its own parent becomes a top-level node.
+    // A node that is its own parent becomes a top-level node. The repair is
+    // written where the library can be changed; a read-only library only
+    // shows the node at the top.
+    QList<int> selfParents;
+    const bool writable = table.CanModify();
     for (table.First(); !table.Eof(); table.Next()) {
         TField* id = table.FieldByName(QStringLiteral("ID"));
         TField* parent = table.FieldByName(QStringLiteral("ParentID"));
         if (!id->IsNull() && !parent->IsNull() && parent->AsInteger() == id->AsInteger()) {
+            if (!writable) {
+                selfParents << id->AsInteger();
+                continue;
+            }
             table.Edit();
             parent->setAsInteger(0);
             table.Post();
@@ -73,6 +92,8 @@ QTreeWidgetItem* ReadTemplateTree(TADOTable& table, QTreeWidget& tree)
     // The top-level nodes first, then the children of each.
     TemplateTreeReader reader(table, tree);
     reader.readChildNodes(nullptr, 0);
+    for (int id : std::as_const(selfParents))
+        reader.readSelfParent(id);
     tree.expandAll();
     return tree.topLevelItemCount() > 0 ? tree.topLevelItem(0) : nullptr;
 }

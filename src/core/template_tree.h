@@ -7,7 +7,9 @@ class TADOTable;
 // Builds `tree` from the Template rows of `table` (the library's node table),
 // the way the log viewer and the users-and-rights window both show it:
 // the tree is cleared; among the rows `table` shows under its filter at that
-// moment, one whose ParentID equals its ID gets ParentID 0 and is posted; the
+// moment, one whose ParentID equals its ID gets ParentID 0 and is posted
+// (where the table can be changed; on a read-only library it is only shown
+// as a top-level node, after the others); the
 // rows with ParentID 0 become the top-level nodes, in the table's order, and
 // below each node, recursively, come the rows whose ParentID is its ID.
 // Each node carries its name as text, its ID at Qt::UserRole (TreeItemNodeId)

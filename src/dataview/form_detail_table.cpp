@@ -8,6 +8,7 @@
 #include "dataview/data_page_controller.h"
 #include "core/system_info.h"
 #include "dataview/drop_down_combo.h"
+#include "dataview/form_cv.h"
 #include "dataview/input_help_panel.h"
 #include "dataview/node_settings_ui.h"
 #include "core/node_staging.h"
@@ -284,14 +285,16 @@ TFormDetailTable::TFormDetailTable(QWidget* owner) : QDialog(owner)
     FieldComb->setObjectName(QStringLiteral("FieldComb"));
     RelativeComb = new QComboBox(TabSheetValid);
     RelativeComb->setObjectName(QStringLiteral("RelativeComb"));
-    RelativeComb->addItems({"=", ">", ">=", "<", "<=", "<>", "Like"});
+    // Only what the rule evaluator judges: one numeric comparison per rule.
+    RelativeComb->addItems(ValidationOperators());
     RelativeComb->setCurrentIndex(-1);
     VariableComb = new QComboBox(TabSheetValid);
     VariableComb->setObjectName(QStringLiteral("VariableComb"));
     VariableComb->setEditable(true);
     LinkComb = new QComboBox(TabSheetValid);
     LinkComb->setObjectName(QStringLiteral("LinkComb"));
-    LinkComb->addItems({"And", "or", QStringLiteral("<结束>")});
+    // A rule holds one comparison: the evaluator reads no link words.
+    LinkComb->addItems({QStringLiteral("<结束>")});
     LinkComb->setCurrentIndex(-1);
     valid->addWidget(FieldComb, 1, 1);
     valid->addWidget(RelativeComb, 1, 2);
@@ -1055,14 +1058,10 @@ void TFormDetailTable::ButtonAddFiltClick()
     TDataSet* ds = detailDataSet();
     if (!ds || !ButtonAddFilt->isEnabled())
         return;
-    const QString field = FieldComb->currentText();
-    QString value = VariableComb->currentText();
-    const TField* f = ds->Active() ? ds->FindField(field) : nullptr;
-    if (f && (f->DataType() == ftString || f->DataType() == ftWideString || f->DataType() == ftFixedWideChar))
-        value = QLatin1Char('\'') + QString(value).replace(QLatin1Char('\''), QLatin1String("''")) + QLatin1Char('\'');
-    QString text = QLatin1Char(' ') + field + QLatin1Char(' ') + RelativeComb->currentText() + QLatin1Char(' ') + value;
-    if (LinkComb->currentText() != QStringLiteral("<结束>"))
-        text += QLatin1Char(' ') + LinkComb->currentText();
+    // Names and values stand as the evaluator substitutes and computes them:
+    // a value is a number or an expression, never a quoted text.
+    QString text = QLatin1Char(' ') + FieldComb->currentText() + QLatin1Char(' ') + RelativeComb->currentText() +
+                   QLatin1Char(' ') + VariableComb->currentText();
     SQLMemo->setPlainText(SQLMemo->toPlainText() + text);
 }
 

@@ -2,8 +2,10 @@
 
 #include "platform/exception_path.h"
 #include "core/data_module.h"
+#include "core/sql_store.h"
 #include "core/system_info.h"
 #include "dataview/node_settings_ui.h"
+#include "platform/db/ado.h"
 #include "platform/dialogs/dialog_service.h"
 #include "tree/main_window_tree.h"
 
@@ -11,6 +13,14 @@
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+namespace {
+// Where the help statements of a design stand: the input-help tree is the
+// fifth record of an input window's design, the binding tree the third
+// record of a parameter window's.
+constexpr int kInputDesignHelpRecord = 4;
+constexpr int kParaFormBindingRecord = 2;
+}  // namespace
 
 TFormSaveAs* FormSaveAs = nullptr;
 
@@ -125,8 +135,13 @@ void TFormSaveAs::ButtonSaveToSelNodeClick()
         ds->Close();
         ds->Open();
     };
+    // A copied input or parameter window gets its own help statements, so
+    // editing or deleting them in one copy never breaks the other; the rows
+    // and the copy are written together.
+    TransactionGuard transaction(*dm.ADOConnection);
     if (kind == 'I') {
-        addObject(dm.TableInputType, "InputTypeName", "InputType", Stream1, nullptr, {}, SourceName);
+        const QByteArray design = CopyDesignSqlRows(*dm.ADOConnection, Stream1, kInputDesignHelpRecord);
+        addObject(dm.TableInputType, "InputTypeName", "InputType", design, nullptr, {}, SourceName);
     } else if (kind == 'Q') {
         addObject(dm.TableQRep, "QRName", "QRep", Stream1, nullptr, {}, SourceName);
     } else if (kind == 'C') {
@@ -141,11 +156,13 @@ void TFormSaveAs::ButtonSaveToSelNodeClick()
                 return;
             }
         }
+        const QByteArray design = CopyDesignSqlRows(*dm.ADOConnection, Stream1, kParaFormBindingRecord);
         if (!IsEditing(t))
             t->Edit();
-        t->FieldByName(QStringLiteral("ParaForm"))->setAsBytes(Stream1);
+        t->FieldByName(QStringLiteral("ParaForm"))->setAsBytes(design);
         t->Post();
     }
+    transaction.commit();
     SystemInfo.LibModified = true;
     accept();
 }

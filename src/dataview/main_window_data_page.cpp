@@ -27,6 +27,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QSplitter>
+#include <QTextEdit>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -118,11 +119,29 @@ void DataPageController::buildNodeDataPage(QWidget* page)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(2);
 
-    frame_.PanelCurNodeInfo = new QLabel(frame_.Panel7);
+    // The node-information pane above the rest of the page, resizable
+    // through Splitter3; it shows the node's hint or a procedure's error.
+    frame_.Splitter3 = new QSplitter(Qt::Vertical, frame_.Panel7);
+    frame_.Splitter3->setObjectName(QStringLiteral("Splitter3"));
+    frame_.Splitter3->setChildrenCollapsible(false);
+    frame_.PanelCurNodeInfo = new QWidget(frame_.Splitter3);
     frame_.PanelCurNodeInfo->setObjectName(QStringLiteral("PanelCurNodeInfo"));
-    frame_.PanelCurNodeInfo->setWordWrap(true);
+    auto* infoLayout = new QVBoxLayout(frame_.PanelCurNodeInfo);
+    infoLayout->setContentsMargins(0, 0, 0, 0);
+    frame_.DBMemoCurNodeInfo = new QTextEdit(frame_.PanelCurNodeInfo);
+    frame_.DBMemoCurNodeInfo->setObjectName(QStringLiteral("DBMemoCurNodeInfo"));
+    frame_.DBMemoCurNodeInfo->setReadOnly(true);
+    infoLayout->addWidget(frame_.DBMemoCurNodeInfo);
     frame_.PanelCurNodeInfo->hide();
-    layout->addWidget(frame_.PanelCurNodeInfo);
+    auto* pageRest = new QWidget(frame_.Splitter3);
+    pageRest->setObjectName(QStringLiteral("PanelPageRest"));
+    auto* restLayout = new QVBoxLayout(pageRest);
+    restLayout->setContentsMargins(0, 0, 0, 0);
+    restLayout->setSpacing(2);
+    frame_.Splitter3->setStretchFactor(0, 0);
+    frame_.Splitter3->setStretchFactor(1, 1);
+    layout->addWidget(frame_.Splitter3, 1);
+    layout = restLayout;
 
     frame_.Panel10 = new QWidget(frame_.Panel7);
     frame_.Panel10->setObjectName(QStringLiteral("Panel10"));

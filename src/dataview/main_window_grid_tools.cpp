@@ -201,14 +201,11 @@ void SetupGridToolCommands(MainFrame& form)
     const int at = int(infoItems.indexOf(form.MenuInfoTableSequence));
     form.MenuInfoMg->insertAction(at >= 0 && at + 1 < infoItems.size() ? infoItems[at + 1] : nullptr, colSelect);
     form.ConnectCommand(colSelect, [f] { DataPageOf(*f).MenuPopItemGridColSelectClick(); });
-    // Both in the node's context menu as well; the fill (it writes rows) only
-    // in the design mode, as in the main menu.
-    if (QMenu* nodeMenu = form.PopupMenuTreeTemplate) {
-        nodeMenu->addSeparator();
-        nodeMenu->addAction(form.MenuInfoTableSequence);
-        nodeMenu->addAction(colSelect);
+    // The node's context menu holds both through its "信息计算" and "表格界面"
+    // submenus; the fill (it writes rows) shows only in the design mode, as
+    // in the main menu.
+    if (QMenu* nodeMenu = form.PopupMenuTreeTemplate)
         QObject::connect(nodeMenu, &QMenu::aboutToShow, f, [f] { f->MenuInfoTableSequence->setVisible(HasDesignMode()); });
-    }
 
     // "表格打印" of the grid tool bar (beside the navigator) and of the node tool bar.
     form.ToolButtonGridToPrint = new QAction(QStringLiteral("表格打印"), f);

@@ -25,6 +25,7 @@
 
 #include <QAction>
 #include <QLabel>
+#include <QTextEdit>
 #include <QMenu>
 #include <QToolBar>
 #include <QTreeWidget>
@@ -172,8 +173,9 @@ void DataPageController::ShowCurNodeInfo()
 {
     const QVariant stored = CurrentTemplateValue(QStringLiteral("CurNodeInfo"));
     const QString html = stored.isValid() ? RichTextToHtml(stored.toString()) : QString();
-    frame_.PanelCurNodeInfo->setText(html);
-    frame_.PanelCurNodeInfo->setVisible(stored.isValid() && !RichTextToPlainText(stored.toString()).trimmed().isEmpty());
+    frame_.DBMemoCurNodeInfo->setHtml(html);
+    const bool shown = stored.isValid() && !RichTextToPlainText(stored.toString()).trimmed().isEmpty();
+    frame_.PanelCurNodeInfo->setVisible(shown);
 }
 
 // ---------------------------------------------------------------------------

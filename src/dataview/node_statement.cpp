@@ -42,9 +42,6 @@ bool AskStatementParameters(BoundSql& statement, const AskParameterFn& ask)
             break;
         if (scripts.contains(at))
             continue;
-        // A doubled colon is a cast ("x::int"), as the data layer reads it.
-        if ((at > 0 && text.at(at - 1) == QLatin1Char(':')) || (at + 1 < text.size() && text.at(at + 1) == QLatin1Char(':')))
-            continue;
         const SqlMarker m = SqlMarkerAt(text, at);
         if (m.isMarker())
             names << m.name(text).toString();

@@ -14,6 +14,7 @@
 #include "core/main_frame.h"
 #include "core/subsystem_services.h"
 #include "exchange/form_bak_and_res.h"
+#include "exchange/form_grid_and_excel.h"
 #include "inputdesign/design_blob.h"
 #include "inputwindow/form_input.h"
 #include "platform/components/components.h"
@@ -279,9 +280,11 @@ public:
             TFormBakAndRes w(owner_);
             return drawn(&w);
         }
-        // The Excel exchange window is not part of this build yet.
-        if (name == QLatin1String("FormGridAndExcel"))
-            NoteWindowUnavailable(form_, QStringLiteral("与Excel文件交换数据"));
+        if (name == QLatin1String("FormGridAndExcel")) {
+            // Drawn as it opens, before it reads the node's fields.
+            TFormGridAndExcel w(owner_);
+            return drawn(&w);
+        }
         return QImage();
     }
 

@@ -344,7 +344,7 @@ void OpenInputWindow()
     // The node's input windows follow the current node (a detail of its row).
     if (!DataMdl->TableInputType->Active() && DataMdl->TableTemplate->Active())
         DataMdl->TableInputType->Open();
-    if (!DataMdl->TableInputType->Active() || DataMdl->TableInputType->IsEmpty())
+    if (!DataMdl->TableInputType->Active())
         return;
     if (!CanDo(NodeAction::OpenPanel, CurrentNodeId()))
         return;
@@ -355,7 +355,10 @@ void OpenInputWindow()
             (SystemInfo.PPType == 0 || SystemInfo.PPType == 5))
             MainFormFrame()->PageControlPaD->setCurrentIndex(1);
     }
-    if (DataMdl->TableInputType->FieldByName(QStringLiteral("InputType"))->IsNull()) {
+    // A node without any input window gets the same message as one whose
+    // window has no design yet.
+    if (DataMdl->TableInputType->IsEmpty() ||
+        DataMdl->TableInputType->FieldByName(QStringLiteral("InputType"))->IsNull()) {
         MessageBox(QStringLiteral("当前录入窗口没有设置完毕，请选择表格界面"), QStringLiteral("打开录入窗口"),
                    MB_OK | MB_ICONINFORMATION);
         return;

@@ -69,9 +69,12 @@ QString PanelMainNo()
 
 void SetStartPanelRow(TADOConnection* connection, int autoId)
 {
+    // Both rows change together: a failure leaves the old start panel.
+    TransactionGuard transaction(*connection);
     connection->Execute(QStringLiteral("UPDATE [PanelPP] SET [Main]=:M"), {{QStringLiteral("M"), PanelMainNo()}});
     connection->Execute(QStringLiteral("UPDATE [PanelPP] SET [Main]=:M WHERE [AutoID]=:A"),
                         {{QStringLiteral("M"), PanelMainYes()}, {QStringLiteral("A"), autoId}});
+    transaction.commit();
 }
 
 PanelRow CurrentPanelRow(const TDataSet* panels)

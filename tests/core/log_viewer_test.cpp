@@ -3,10 +3,13 @@
 #include "library_fixture.h"
 
 #include "core/form_users_logs.h"
+#include "core/system_info.h"
+#include "core/template_tree.h"
 #include "platform/db/library_file.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QFile>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QSet>
@@ -73,6 +76,14 @@ protected:
         open(file);
     }
     QString file;
+
+    // A second, empty library file beside the first; its connection string.
+    QString otherLibrary(const char* name) const
+    {
+        const QString path = exeFile(name);
+        CreateEmptyLibrary(path);
+        return QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + path;
+    }
 
     void addNode(int id, int parentId, const QString& name)
     {
@@ -313,4 +324,88 @@ TEST_F(OperationLog, TheViewerTreeAndTheMainWindowsNodeFilter)
     SystemInfo.UserName = QStringLiteral("clerk");
     form->MenuItemUserLogsClick();
     EXPECT_EQ(dialogs.asked.size(), 1);
+}
+
+// Through the client cache the viewer reads the server's log; its delete
+// buttons delete there, and the cache's own rows stay.
+TEST_F(OperationLog, TheViewerDeletesWhereItReadsTheLog)
+{
+    const QString serverConnection = otherLibrary("Server.Qel");
+    {
+        TADOConnection c;
+        c.setConnectionString(serverConnection);
+        c.Open();
+        c.Execute(QStringLiteral("CREATE TABLE [SysLog] ([ID] int, [LogTime] datetime, [User] varchar(50), "
+                                 "[OptionName] varchar(50), [Item] varchar(200), [NodeID] int, [Detail] text)"));
+        for (int id : {21, 22})
+            c.Execute(QStringLiteral("INSERT INTO [SysLog] ([ID],[LogTime],[User],[OptionName]) VALUES (:I,:T,'PC\\Admin','系统登录')"),
+                      {{QStringLiteral("I"), id}, {QStringLiteral("T"), QDateTime::currentDateTime()}});
+    }
+    addLog(1, QDateTime::currentDateTime(), QStringLiteral("PC\\Admin"), QStringLiteral("系统登录"), QVariant());
+    const QString saved = SystemInfo.ConnectionString;
+    SystemInfo.ConnectionString = serverConnection;
+    TFormUsersLogs w(form.get());
+    w.FormShow();
+    w.ButtonAllLogsClick();
+    EXPECT_EQ(str(idsInGrid(w)), "21,22");
+    {
+        ScriptedDialogs dialogs;
+        dialogs.expectMessage(QStringLiteral("确定要清除所有日志吗？"), IDYES, QStringLiteral("清除所有日志"));
+        w.ButtonDeleteAllLogsClick();
+    }
+    EXPECT_EQ(w.DBGridLogs->rowCount(), 0);
+    w.FormClose();
+    SystemInfo.ConnectionString = saved;
+    EXPECT_EQ(str(idsInTable()), "1");  // the cache's row is not the log shown
+    TADOConnection c;
+    c.setConnectionString(serverConnection);
+    c.Open();
+    TADOQuery q;
+    q.setConnection(&c);
+    q.SQL.setText(QStringLiteral("SELECT COUNT(*) FROM [SysLog]"));
+    q.Open();
+    EXPECT_EQ(q.Fields[0]->AsInteger(), 0);
+}
+
+// The shared tree reader shows a node that is its own parent at the top,
+// and writes that repair only where the library can be changed.
+TEST_F(OperationLog, TheTreeReaderLeavesAReadOnlyLibraryUnchanged)
+{
+    const QString other = exeFile("ReadOnly.Qel");
+    const QString connection = otherLibrary("ReadOnly.Qel");
+    {
+        TADOConnection c;
+        c.setConnectionString(connection);
+        c.Open();
+        c.Execute(QStringLiteral("CREATE TABLE [Template] ([ID] int, [ParentID] int, [Name] varchar(50), "
+                                 "[IsTemplate] bit, [Connection] text)"));
+        c.Execute(QStringLiteral("INSERT INTO [Template] ([ID],[ParentID],[Name],[IsTemplate]) VALUES "
+                                 "(1,0,'A',1),(2,2,'Self',1),(3,2,'Child',1)"));
+    }
+    QFile::setPermissions(other, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+    QFile file(other);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+    {
+        TADOConnection c;
+        c.setConnectionString(connection);
+        c.Open();
+        ASSERT_TRUE(c.ReadOnly());
+        TADOTable t;
+        t.setConnection(&c);
+        t.setTableName(QStringLiteral("Template"));
+        t.Open();
+        QTreeWidget tree;
+        ASSERT_NO_THROW(ReadTemplateTree(t, tree));
+        ASSERT_EQ(tree.topLevelItemCount(), 2);
+        EXPECT_EQ(s(tree.topLevelItem(0)->text(0)), "A");
+        EXPECT_EQ(s(tree.topLevelItem(1)->text(0)), "Self");
+        ASSERT_EQ(tree.topLevelItem(1)->childCount(), 1);
+        EXPECT_EQ(s(tree.topLevelItem(1)->child(0)->text(0)), "Child");
+    }
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), before);
+    file.close();
+    QFile::setPermissions(other, QFile::ReadOwner | QFile::WriteOwner);
 }

@@ -17,6 +17,9 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QComboBox>
+#include <QElapsedTimer>
+#include <QHostAddress>
+#include <QTcpServer>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QThread>
@@ -275,6 +278,28 @@ TEST_F(LoginInfo, SecurityChoicesWriteTheFile)
     ShowFormLoginInfo(nullptr);
     // The window does not change the string in use.
     EXPECT_EQ(SystemInfo.ConnectionString, QString());
+}
+
+// The connection test runs in the background: a host that accepts the
+// connection and never answers does not hold the window.
+TEST_F(LoginInfo, TheConnectionTestNeverWaitsForAHostThatDoesNotAnswer)
+{
+    QTcpServer silent;  // listens, never accepts, never answers
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    CreateDataModule();
+    DataMdl->ADOConnectionOther->ConnectionTimeout = 3;
+    {
+        TFormLoginInfo w;
+        w.Editdestination->setPlainText(
+            QStringLiteral("Provider=PostgreSQL;Host=127.0.0.1;Port=%1;Database=d;User ID=u;Password=p").arg(silent.serverPort()));
+        QElapsedTimer timer;
+        timer.start();
+        w.ConnectionStringClick();
+        EXPECT_LT(timer.elapsed(), 1000);
+        EXPECT_FALSE(DataMdl->ADOConnectionOther->Connected());
+        EXPECT_EQ(DataMdl->ADOConnectionOther->ConnectOptions, coConnectUnspecified);
+    }
+    FreeDataModule();  // waits for the attempt to give up
 }
 
 TEST_F(LoginInfo, EditorSetsANewStringInClear)

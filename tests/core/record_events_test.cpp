@@ -8,6 +8,8 @@
 
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QSplitter>
+#include <QTextEdit>
 #include <Qsci/qscilexerpascal.h>
 #include <Qsci/qscilexersql.h>
 
@@ -590,7 +592,7 @@ TEST_P(RecordEvents, AnOpenProcedureThatFailsIsShownAndTheDataOpens)
     dm->Tabledoc->Close();
     dm->Tabledoc->Open();
     EXPECT_TRUE(dm->Tabledoc->Active());
-    EXPECT_EQ(form->PanelCurNodeInfo->text(), QStringLiteral("存储过程错误：\rINSERT INTO nosuchtable VALUES (1) "));
+    EXPECT_EQ(form->DBMemoCurNodeInfo->toPlainText(), QStringLiteral("存储过程错误：\nINSERT INTO nosuchtable VALUES (1) "));
 }
 
 TEST_P(RecordEvents, TableSaveWritesTheMasterAndTheDetails)

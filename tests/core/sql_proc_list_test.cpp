@@ -212,6 +212,24 @@ TEST_P(SQLProcRunners, RecordRunnerFillsMarkersFromFields)
     EXPECT_EQ(rows("T"), 4);
 }
 
+TEST_P(SQLProcRunners, DoubledColonIsACastForBothRunners)
+{
+    if (GetParam() != LibraryBackend::PostgreSQL)
+        GTEST_SKIP() << "only PostgreSQL has the :: cast";
+    library().Execute(QStringLiteral("INSERT INTO [T] ([ID],[Name]) VALUES (5, 'n')"));
+    TADOQuery src;
+    src.setConnection(&library());
+    src.SQL.setText(QStringLiteral("SELECT 5 AS [ID], 'rec' AS [Note]"));
+    src.Open();
+    ScriptedDialogs dialogs;  // no field "TEXT" is looked for, nothing is asked
+    dm->ExeSQLProcList(&src, QStringLiteral("UPDATE [T] SET [Note]=[ID]::text || :Note WHERE [ID]=:ID::int"));
+    EXPECT_EQ(cell(5, "Note").toString(), QStringLiteral("5rec"));
+    dialogs.expectInput(QStringLiteral("Who:"), QStringLiteral("p"));  // only the marker is asked for
+    form->ExeSQLProcList(QStringLiteral("UPDATE [T] SET [Name]=[ID]::varchar || :Who WHERE [ID]=5"));
+    EXPECT_EQ(cell(5, "Name").toString(), QStringLiteral("5p"));
+    EXPECT_EQ(dialogs.asked.size(), 1);
+}
+
 TEST_P(SQLProcRunners, RuleRunnerOpensQueriesAndTakesTheDeletedRecord)
 {
     library().Execute(QStringLiteral("INSERT INTO [T] ([ID],[Name]) VALUES (1, 'one')"));

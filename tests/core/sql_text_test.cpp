@@ -75,7 +75,10 @@ TEST(FindParam, CountsColonsAndSkipsColonsThatAreNoMarker)
         {"a=:X and b='1:2' and c=:Y", 1, ""}, // the index counts colons, not markers
         {"a=:X and b='1:2' and c=:Y", 2, "Y"},
         {":X)", 0, "X"},
-        {"::X", 0, "X"},
+        {"::X", 0, ""},                // a doubled colon is a cast, not a marker
+        {"::X", 1, ""},
+        {"SELECT x::int FROM T WHERE a=:A::text", 0, "A"},
+        {"SELECT x::int FROM T WHERE a=:A::text", 2, "A"},
         {":123", 0, ""},
         {"t=:", 0, ""},
         {"'10:30'", 0, ""},
@@ -158,6 +161,7 @@ TEST(BindMarker, FillsWholeNamesWithPlaceholders)
         {"where a=':X'AND b=1", "X", "where a=:1 AND b=1 | 1=v"},               // kept apart by a blank
         {"where a=N':X'", "X", "where a=N :1 | 1=v"},
         {"where a=:X:X", "X", "where a=:1 :2 | 1=v;2=v"},
+        {"where a=:X::int and b::X=1", "X", "where a=:1::int and b::X=1 | 1=v"},  // "::" is a cast
         {"where a=:X -- it's :X", "X", "where a=:1 -- it's :2 | 1=v;2=v"},
         {"where a=:Y", "X", "where a=:Y | "},
         {"-- don't\nwhere [O'Brien]=':X' /* it's */ and b=':X'", "X",

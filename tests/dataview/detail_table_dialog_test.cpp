@@ -2,6 +2,9 @@
 // server library: adding, linking and removing detail tables, their pages,
 // pick lists, input help and rules, and what "保存" and "取消" leave behind.
 #include "dataview/drop_down_combo.h"
+#include "rules/record_rules.h"
+#include "platform/errors.h"
+#include "platform/db/dataset.h"
 #include "dataview/form_detail_table.h"
 #include "dataview/input_help_panel.h"
 #include "dataview/node_settings_ui.h"
@@ -217,14 +220,34 @@ TEST_P(DetailTableDialog, CalculationAndValidationRules)
         d.ButtonAddSelectClick();
         choose(d.ListBoxRecordFilt, QStringLiteral("备注检查"));
         EXPECT_FALSE(d.ButtonAddFilt->isEnabled());
-        choose(d.FieldComb, field("Remark"));
-        choose(d.RelativeComb, "=");
-        d.VariableComb->setEditText("O'Neil");
-        choose(d.LinkComb, "And");
+        // The builder offers only what the rule evaluator judges: one
+        // comparison of numbers, no link words, no quoted texts.
+        EXPECT_EQ(items(d.RelativeComb), QStringList({"=", ">", ">=", "<", "<="}));
+        EXPECT_EQ(items(d.LinkComb), QStringList({QStringLiteral("<结束>")}));
+        choose(d.FieldComb, field("GoodsID"));
+        choose(d.RelativeComb, ">=");
+        d.VariableComb->setEditText("2");
+        choose(d.LinkComb, QStringLiteral("<结束>"));
         EXPECT_TRUE(d.ButtonAddFilt->isEnabled());
         d.ButtonAddFiltClick();
-        EXPECT_EQ(d.SQLMemo->toPlainText(), " " + field("Remark") + " = 'O''Neil' And");
+        EXPECT_EQ(d.SQLMemo->toPlainText(), " " + field("GoodsID") + " >= 2");
         d.ButtonSaveSelectClick();
+        {
+            // The built rule is judged on the detail table's records instead
+            // of failing every save of them.
+            const QStringList rules{form->GetCurDetailTablesRVString(notes, 0)};
+            const auto judge = [&](const QString& select) {
+                TADOQuery rows;
+                rows.setConnection(&db());
+                rows.SQL.setText(select);
+                rows.Open();
+                for (rows.First(); !rows.Eof(); rows.Next())
+                    RunValidRules(rows, rules, {RuleSide::Detail, QString()});
+            };
+            EXPECT_NO_THROW(judge("SELECT * FROM Notes"));  // GoodsID 2, 3, 3
+            dialogs->expectMessage(QStringLiteral("不符合条件:"), IDOK, QStringLiteral("验证失败"));
+            EXPECT_THROW(judge("SELECT ID, 1 AS " + field("GoodsID") + ", Remark FROM Notes WHERE ID = 1"), EAbort);
+        }
         d.SQLMemo->setPlainText(" " + field("Remark") + " <> ''");
         d.ButtonSaveSelectClick();
         EXPECT_EQ(form->GetCurDetailTablesRVCount(notes), 1) << "saved twice under one name";

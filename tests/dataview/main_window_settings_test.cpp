@@ -2,7 +2,13 @@
 #include "node_page_fixture.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QMenu>
+#include <QTemporaryDir>
 #include <QToolBar>
 #include <QToolButton>
 #include "platform/ini_file/ini_file.h"
@@ -58,6 +64,54 @@ TEST_F(NodePageFixture, StoredOptionsAndInfoIniAreApplied)
     EXPECT_TRUE(SystemInfo.NodeOption);  // read by the tree's build
     EXPECT_EQ(SystemInfo.PageImage, exeFile("page.jpg"));  // fallback beside the executable
     EXPECT_TRUE(SystemInfo.InputBackImage.isEmpty());
+}
+
+TEST_F(NodePageFixture, PicturePathsResolveAgainstTheExecutablesFolderNotTheCurrentOne)
+{
+    QDir(exeDir.path()).mkdir("pics");
+    writeExeFile("pics/back.jpg", "x");
+    const QString absolute = exeFile("pics/para.jpg");
+    writeExeFile("pics/para.jpg", "x");
+    writeExeFile("Info.ini", ("[InputForm]\nbackImage=pics/back.jpg\n[ParaForm]\nImage=" + absolute + "\n").toUtf8());
+    QTemporaryDir elsewhere;
+    const QString before = QDir::currentPath();
+    QDir::setCurrent(elsewhere.path());
+    form->IniMainForm();
+    QDir::setCurrent(before);
+    EXPECT_EQ(SystemInfo.InputBackImage, exeFile("pics/back.jpg"));
+    EXPECT_TRUE(QFileInfo(SystemInfo.InputBackImage).isAbsolute());
+    EXPECT_EQ(SystemInfo.ParaFormImage, absolute);  // an absolute path is not prefixed
+}
+
+TEST_F(NodePageFixture, TheLibrarysIconGivesWayToTheProgramsOwnWhenTheNextHasNone)
+{
+    const QFileInfo info(lib);
+    const QString icon = info.absolutePath() + "/" + info.fileName().section('.', 0, 0) + ".ico";
+    QImage image(16, 16, QImage::Format_ARGB32);
+    image.fill(Qt::red);
+    ASSERT_TRUE(image.save(icon, "PNG"));
+    form->IniMainForm();
+    EXPECT_FALSE(AppIcon.isNull());
+    EXPECT_NE(AppIcon.cacheKey(), ProgramIcon().cacheKey());
+    EXPECT_EQ(form->windowIcon().cacheKey(), AppIcon.cacheKey());
+    // The same library without its icon: the program's own icon comes back.
+    ASSERT_TRUE(QFile::remove(icon));
+    form->IniMainForm();
+    EXPECT_EQ(AppIcon.cacheKey(), ProgramIcon().cacheKey());
+    EXPECT_EQ(QApplication::windowIcon().cacheKey(), ProgramIcon().cacheKey());
+}
+
+TEST_F(NodePageFixture, TheInputMethodButtonOpensItsMenu)
+{
+    EXPECT_TRUE(form->ToolButtonime->isEnabled());
+    auto* button = qobject_cast<QToolButton*>(form->ToolBarMainForm->widgetForAction(form->ToolButtonime));
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->popupMode(), QToolButton::InstantPopup);
+    EXPECT_EQ(form->ToolButtonime->menu(), form->PopupMenuIme);
+    form->PopupMenuIme->clear();
+    emit form->PopupMenuIme->aboutToShow();  // an empty menu is filled as it opens
+    ASSERT_FALSE(form->PopupMenuIme->actions().isEmpty());
+    EXPECT_EQ(form->PopupMenuIme->actions().last()->text(), QStringLiteral("-默认输入法-"));
 }
 
 TEST_F(NodePageFixture, SkinStyleSwitchesTheSkinOnlyForAFileBesideTheExecutable)

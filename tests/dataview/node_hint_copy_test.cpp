@@ -4,7 +4,9 @@
 #include "dataview/form_save_as.h"
 #include "node_settings_fixture.h"
 #include "params/para_form.h"
+#include "platform/components/component_stream.h"
 #include "platform/components/components.h"
+#include "platform/components/persistent_types.h"
 
 #include <QAction>
 #include "platform/errors.h"
@@ -89,7 +91,7 @@ TEST_P(NodeHintAndCopy, ABoldCentredBulletedHintRoundTripsThroughTheStoredRtf)
     EXPECT_EQ(RichTextToPlainText(stored), QStringLiteral("标题\n要点一\n要点二"));
     EXPECT_NE(DataMdl->TableTemplate->State(), dsEdit);
     EXPECT_FALSE(form->PanelCurNodeInfo->isHidden());
-    EXPECT_TRUE(form->PanelCurNodeInfo->text().contains(QStringLiteral("要点一")));
+    EXPECT_TRUE(form->DBMemoCurNodeInfo->toHtml().contains(QStringLiteral("要点一")));
 
     showHint([&](TFormCurNodeInfo& w) {
         QTextDocument& doc = *w.Editor->document();
@@ -245,6 +247,87 @@ TEST_P(NodeHintAndCopy, AParameterWindowReplacesTheTargetsAfterAQuestion)
         EXPECT_EQ(templateColumn(c.target, "ParaForm").toByteArray(), c.result);
         EXPECT_EQ(form->CurrentNodeId(), int(kGoods));
     }
+}
+
+// A copied parameter window gets its own stored statements: deleting the
+// source's statement leaves the copy's in place.
+TEST_P(NodeHintAndCopy, ACopiedParameterWindowGetsItsOwnStoredStatements)
+{
+    const QString statement = QStringLiteral("SELECT Name FROM Goods WHERE Name <> '") + QString(240, QLatin1Char('x')) + "'";
+    db().Execute("INSERT INTO SQLList (ID, [SQL]) VALUES (77, :S)", {{"S", statement}});
+    std::unique_ptr<TComponent> root(CreateComponent(QStringLiteral("TForm"), nullptr));
+    const ParaFormParts parts = CreateParaFormParts(root.get());
+    TTreeNodes* items = parts.TreeInputHelp->Items();
+    TTreeNode* dataSet = items->AddChild(items->AddChild(items->Add(nullptr, "ParaNode"), "DEdit0"), "DataSet");
+    items->AddChild(dataSet, ":SQL")->Data = 77;
+    updateTemplate("UPDATE Template SET [ParaForm]=:P WHERE ID=2", {{"P", WriteParaFormBlob(parts)}});
+    if (form->CurrentNodeId() != int(kGoods))
+        dialogs->expectModal(QStringLiteral("FormParaInputForm"), [](QDialog& w) {
+            w.findChild<QPushButton*>(QStringLiteral("ButtonOK"))->click();
+            return w.result();
+        });
+    open(kGoods);
+    withWindow<TFormSaveAs>("FormSaveAs", [this] { form->PopMainMenuSaveParaTo->trigger(); }, [&](TFormSaveAs& w) {
+        w.TreeTemplate->setCurrentItem(windowItem(w.TreeTemplate, kQuery));
+        w.ButtonSaveToSelNodeClick();
+        dialogs->expectModal(QStringLiteral("FormParaInputForm"), [](QDialog& d) {
+            d.findChild<QPushButton*>(QStringLiteral("ButtonOK"))->click();
+            return d.result();
+        });
+        return int(mrOk);
+    });
+    std::unique_ptr<TComponent> copyRoot(CreateComponent(QStringLiteral("TForm"), nullptr));
+    const ParaFormParts copy = CreateParaFormParts(copyRoot.get());
+    ReadParaFormBlob(templateColumn(kQuery, "ParaForm").toByteArray(), copy);
+    TTreeNode* stored = nullptr;
+    for (int i = 0; i < copy.TreeInputHelp->Items()->Count(); ++i)
+        if (copy.TreeInputHelp->Items()->Item(i)->Text == QStringLiteral(":SQL"))
+            stored = copy.TreeInputHelp->Items()->Item(i);
+    ASSERT_NE(stored, nullptr);
+    EXPECT_NE(stored->Data, 77);
+    db().Execute("DELETE FROM SQLList WHERE ID = 77");
+    EXPECT_EQ(dbValue(QStringLiteral("SELECT [SQL] FROM SQLList WHERE ID = %1").arg(stored->Data)).toString(), statement);
+}
+
+// A copied input window gets its own stored help statements (its design's
+// fifth record is the input-help tree).
+TEST_P(NodeHintAndCopy, ACopiedInputWindowGetsItsOwnStoredHelpStatements)
+{
+    db().Execute("INSERT INTO SQLList (ID, [SQL]) VALUES (78, 'UPDATE Goods SET Name = Name')");
+    std::unique_ptr<TComponent> tree(CreateComponent(QStringLiteral("TTreeView"), nullptr));
+    TTreeNodes* items = static_cast<TTreeView*>(tree.get())->Items();
+    items->AddChild(items->Add(nullptr, "DDBEdit0"), ":SQL")->Data = 78;
+    QByteArray design;
+    for (int record = 0; record < 4; ++record)
+        AppendDesignRecord(design, QByteArray("TPF0", 4));
+    AppendDesignRecord(design, WriteComponentStream(tree.get()));
+    db().Execute("UPDATE InputType SET InputType=:D WHERE ID=2", {{"D", design}});
+    DataMdl->TableInputType->Close();
+    DataMdl->TableInputType->Open();
+    open(kGoods);
+    DataMdl->TableInputType->Last();
+    withWindow<TFormSaveAs>("FormSaveAs", [this] { form->MenuSaveInputToClick(); }, [&](TFormSaveAs& w) {
+        w.TreeTemplate->setCurrentItem(windowItem(w.TreeTemplate, kQuery));
+        w.ButtonSaveToSelNodeClick();
+        return int(mrOk);
+    });
+    TADOQuery copied;
+    copied.setConnection(&db());
+    copied.SQL.setText(QStringLiteral("SELECT InputType FROM InputType WHERE ID=%1 ORDER BY AutoID DESC").arg(int(kQuery)));
+    copied.Open();
+    ASSERT_FALSE(copied.IsEmpty());
+    const QByteArray blob = copied.Fields[0]->AsBytes();
+    qsizetype pos = 0;
+    for (int record = 0; record < 4; ++record)
+        EXPECT_EQ(ReadDesignRecord(blob, pos), QByteArray("TPF0", 4));
+    std::unique_ptr<TComponent> copyTree(CreateComponent(QStringLiteral("TTreeView"), nullptr));
+    ReadComponentStream(ReadDesignRecord(blob, pos), copyTree.get());
+    TTreeNodes* copyItems = static_cast<TTreeView*>(copyTree.get())->Items();
+    ASSERT_EQ(copyItems->Count(), 2);
+    const int id = copyItems->Item(1)->Data;
+    EXPECT_NE(id, 78);
+    EXPECT_EQ(dbValue(QStringLiteral("SELECT [SQL] FROM SQLList WHERE ID = %1").arg(id)).toString(),
+              QStringLiteral("UPDATE Goods SET Name = Name"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, NodeHintAndCopy, ::testing::Values(Backend::SQLite, Backend::PostgreSQL),

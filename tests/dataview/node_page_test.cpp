@@ -1,6 +1,8 @@
 // Opening nodes in the main window: the tree, the data, parameters, detail
 // tabs, leaving with unsaved edits, rights and the stored grid appearance.
 #include <QLabel>
+#include <QSplitter>
+#include <QTextEdit>
 #include "dataview/data_page_controller.h"
 #include "dataview/data_view_state.h"
 #include "inputdesign/design_blob.h"
@@ -531,12 +533,23 @@ TEST_P(NodePage, FindNodeSelectsAndOpensTheNode)
     EXPECT_EQ(form->TreeTemplate->currentItem(), item(kGoods));
 }
 
-TEST_P(NodePage, ErrorMessagesShowInTheNodeInformationPane)
+TEST_P(NodePage, ErrorMessagesShowInTheNodeInformationPaneAsPlainText)
 {
-    form->PanelCurNodeInfo->setVisible(false);
-    form->ShowErrorMessage(QStringLiteral("存储过程错误：\rUPDATE x "));
-    EXPECT_FALSE(form->PanelCurNodeInfo->isHidden());
-    EXPECT_EQ(form->PanelCurNodeInfo->text(), QStringLiteral("存储过程错误：\rUPDATE x "));
+    // Statements hold "<" and ">" and script blocks: they show as written.
+    const char* const texts[] = {
+        "存储过程错误：\rUPDATE x ",
+        "存储过程错误：\rSELECT * FROM T WHERE A<B AND C>0 ",
+        "存储过程错误：\r<SCRIPT>\nShowMessage('<b>x</b>');\n</SCRIPT> ",
+    };
+    for (const char* text : texts) {
+        SCOPED_TRACE(text);
+        form->PanelCurNodeInfo->setVisible(false);
+        form->ShowErrorMessage(QString::fromUtf8(text));
+        EXPECT_FALSE(form->PanelCurNodeInfo->isHidden());
+        EXPECT_FALSE(form->Splitter3->isHidden());
+        EXPECT_EQ(form->Splitter3->indexOf(form->PanelCurNodeInfo), 0);  // the pane first, the splitter below it
+        EXPECT_EQ(form->DBMemoCurNodeInfo->toPlainText(), QString::fromUtf8(text).replace('\r', '\n'));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, NodePage, ::testing::Values(Backend::SQLite, Backend::PostgreSQL), BackendName);

@@ -332,6 +332,20 @@ TEST_P(TableManager, TheStructureIsReadFromTheTableChosenWithTheKeys)
     EXPECT_EQ(columnsOf(field("Wide")).size(), 3);
 }
 
+// A column appended after one was deleted takes a number no other row holds.
+TEST_P(TableManager, AnAppendedColumnIsNumberedPastTheHighest)
+{
+    window->ButtonEditClick();
+    TADOQuery& stru = *DataMdl->TableStru;
+    ASSERT_EQ(stru.RecordCount(), 3);
+    ASSERT_TRUE(stru.Locate("SortID", 2, 0));
+    stru.Delete();
+    window->ButtonAppendClick();
+    EXPECT_EQ(stru.FieldByName("SortID")->AsInteger(), 4);
+    stru.Cancel();
+    window->ButtonCancelClick();
+}
+
 // The rows of the chosen table are edited in the window's grid and stored.
 TEST_P(TableManager, RowsEditedInTheGridAreStored)
 {

@@ -268,7 +268,8 @@ TEST_F(HelpSetRun, TheWholeSetIsWrittenWithLinksThatResolve)
     EXPECT_GT(chart.width(), 100);
     EXPECT_TRUE(inked(chart, 0));
     EXPECT_TRUE(dir.exists(QStringLiteral("ToolBarDecision.jpg")));
-    for (const char* window : {"FormBakAndRes.jpg", "FormUsersPower.jpg", "TabSheetLog.jpg", "FormUsersLogs.jpg"})
+    for (const char* window : {"FormBakAndRes.jpg", "FormUsersPower.jpg", "TabSheetLog.jpg", "FormUsersLogs.jpg",
+                           "FormGridAndExcel.jpg"})
         EXPECT_TRUE(dir.exists(QString::fromUtf8(window))) << window;
     // The 20 rows at the bottom are white; the page's last row of ink lies just above them.
     int lastInked = -1;

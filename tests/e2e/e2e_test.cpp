@@ -1054,6 +1054,6 @@ TEST_F(EndToEnd, NodeSettingsWindowsFromTheMenuBar)
     QTabWidget* pages = form->PageControlDetailTable;
     ASSERT_EQ(pages->count(), 1);
     EXPECT_EQ(pages->tabText(0), "Orders");
-    EXPECT_TRUE(form->PanelCurNodeInfo->text().contains("Apples first"));
+    EXPECT_TRUE(form->DBMemoCurNodeInfo->toPlainText().contains("Apples first"));
     form->hide();
 }

@@ -49,6 +49,7 @@
 #include <QTest>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
+#include <functional>
 
 namespace {
 
@@ -106,6 +107,16 @@ protected:
         shot(form->PopupMenuDBGrid, QStringLiteral("grid-menu"));
         return form->PopupMenuDBGrid;
     }
+    // Right-clicks the current node of the tree and returns its context menu.
+    QMenu* openNodeMenu()
+    {
+        QTreeWidget* tree = form->TreeTemplate;
+        const QPoint at = tree->visualItemRect(tree->currentItem()).center();
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, tree->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(tree->viewport(), &event);
+        QApplication::processEvents();
+        return form->PopupMenuTreeTemplate;
+    }
     // Clicks an entry of an open menu.
     static void clickMenuItem(QMenu* menu, QAction* action)
     {
@@ -139,12 +150,7 @@ protected:
 TEST_F(ToolsThroughMenus, SequenceFillFromTheNodeMenu)
 {
     shot(form.get(), QStringLiteral("main"));
-    QTreeWidget* tree = form->TreeTemplate;
-    const QPoint at = tree->visualItemRect(tree->currentItem()).center();
-    QContextMenuEvent event(QContextMenuEvent::Mouse, at, tree->viewport()->mapToGlobal(at));
-    QApplication::sendEvent(tree->viewport(), &event);
-    QApplication::processEvents();
-    QMenu* menu = form->PopupMenuTreeTemplate;
+    QMenu* menu = openNodeMenu();
     ASSERT_TRUE(menu->isVisible());
     shot(menu, QStringLiteral("node-menu"));
     ASSERT_TRUE(form->MenuInfoTableSequence->isVisible());
@@ -171,13 +177,41 @@ TEST_F(ToolsThroughMenus, SequenceFillFromTheNodeMenu)
         EXPECT_EQ(w.ProgressBar->value(), 6);
         return dialog.result();
     });
-    clickMenuItem(menu, form->MenuInfoTableSequence);
+    // The fill stands in the node menu's "信息计算" submenu.
+    QMenu* calc = form->PopMenuInfoCalc;
+    ASSERT_TRUE(menu->actions().contains(calc->menuAction()));
+    calc->popup(menu->mapToGlobal(menu->actionGeometry(calc->menuAction()).topRight()));
+    QApplication::processEvents();
+    clickMenuItem(calc, form->MenuInfoTableSequence);
     EXPECT_EQ(FormSequence, nullptr);
     shot(form.get(), QStringLiteral("sequence-done"));
     // Kind: fruit fruit veg veg fruit fruit.
     EXPECT_EQ(column("Code"), (QStringList{"G-0001", "G-0002", "G-0001", "G-0002", "G-0001", "G-0002"}));
     EXPECT_EQ(DataPageOf(*form).dataViewState->DocGridModel->data(DataPageOf(*form).dataViewState->DocGridModel->index(5, 4)).toString(),
               QStringLiteral("G-0002"));
+}
+
+// The node's context menu lists each command once, the report commands
+// under their own caption.
+TEST_F(ToolsThroughMenus, NodeMenuListsEachCommandOnce)
+{
+    QMenu* menu = openNodeMenu();
+    ASSERT_TRUE(menu->isVisible());
+    QStringList captions;
+    std::function<void(QMenu*)> walk = [&](QMenu* m) {
+        for (QAction* a : m->actions()) {
+            if (a->isSeparator() || !a->isVisible())
+                continue;
+            captions << a->text();
+            if (a->menu())
+                walk(a->menu());
+        }
+    };
+    walk(menu);
+    menu->hide();
+    for (const char* caption : {"序列填充", "列显示临时设置", "报表输出(&R)"})
+        EXPECT_EQ(captions.count(QString::fromUtf8(caption)), 1) << caption;
+    EXPECT_FALSE(captions.contains(QStringLiteral("报表(&R)")));
 }
 
 // The grid's context menu: the column choice hides a column, the print
@@ -431,7 +465,11 @@ TEST_F(ToolsThroughMenus, AccessConversionOpensTheNewLibrary)
         QTest::mouseClick(w.ButtonFindPath, Qt::LeftButton);
         return dialog.result();
     });
-    form->MenuConversionMDB->trigger();
+    // The command stands in the Tools menu, not in the File menu.
+    EXPECT_FALSE(form->MenuFile->actions().contains(form->MenuConversionMDB));
+    QAction* command = menuItem(form->MenuTools, QStringLiteral("转换Access数据库"));
+    ASSERT_EQ(command, form->MenuConversionMDB);
+    command->trigger();
     shot(form.get(), QStringLiteral("conversion-done"));
     EXPECT_EQ(SystemInfo.LibPath, exeFile(QStringLiteral("Converted.Qel")));
     EXPECT_TRUE(form->windowTitle().contains(QStringLiteral("Converted")));

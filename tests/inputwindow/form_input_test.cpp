@@ -12,6 +12,7 @@
 #include "platform/components/ctrl_grid_view.h"
 #include "platform/components/data_views.h"
 #include "platform/components/views.h"
+#include "platform/grid/db_grid_eh.h"
 #include "platform/report/quick_rep.h"
 #include "platform/report/report_bands.h"
 #include "platform/report/report_pages.h"
@@ -164,6 +165,88 @@ TEST_P(InputWindow, IsBuiltFromTheDesignWithEveryControlBound)
     EXPECT_TRUE(checked);
     EXPECT_EQ(FormInput, nullptr);
     EXPECT_EQ(HelpGridForm, nullptr);
+}
+
+// The window's grid shows what the grid settings stored: colours, fonts,
+// heights, frozen columns, multi-line titles, and per column its look, pick
+// list and footer rows; a grid without footer rows gets the automatic sums.
+TEST_P(InputWindow, ADesignedGridShowsEveryStoredSetting)
+{
+    withWindow([&](TFormInput& w) {
+        // No footer row stored: the sum footer is added and shows the sum.
+        auto* view = qobject_cast<TDBGridEh*>(w.ViewOf(control(w, "DDBGridEh0")));
+        ASSERT_NE(view, nullptr);
+        EXPECT_EQ(view->FooterRowCount(), 1);
+        ASSERT_EQ(view->Columns.Count(), 2);
+        EXPECT_EQ(view->FooterText(1, 0), QStringLiteral("11"));
+        w.close();
+    });
+
+    // The grid as the settings dialog stores it.
+    std::unique_ptr<TComponent> owner(CreateComponent(QStringLiteral("TForm"), nullptr));
+    const InputDesignParts parts = CreateInputDesignParts(owner.get());
+    ReadInputDesignBlob(DataMdl->TableInputType->FieldByName("InputType")->AsBytes(), parts);
+    auto* grid = dynamic_cast<TControl*>(parts.PanelInputDesign->FindComponent(QStringLiteral("DDBGridEh0")));
+    ASSERT_NE(grid, nullptr);
+    const std::pair<const char*, QVariant> gridSettings[] = {
+        {"FooterRowCount", 2},       {"SumList.Active", true},       {"FixedColor", QStringLiteral("clYellow")},
+        {"OddRowColor", QStringLiteral("clAqua")}, {"EvenRowColor", QStringLiteral("clSilver")},
+        {"FooterColor", QStringLiteral("clLime")}, {"FooterFont.Color", QStringLiteral("clBlue")},
+        {"TitleFont.Color", QStringLiteral("clRed")}, {"FrozenCols", 1}, {"RowHeight", 30}, {"TitleHeight", 40},
+        {"TitleLines", 2}, {"UseMultiTitle", true}, {"OptionsEh", QStringList{"dghFixed3D", "dghShowRecNo"}},
+    };
+    for (const auto& [name, value] : gridSettings)
+        SetPropValue(grid, QLatin1String(name), value);
+    auto* cols = SubObject<TCollection>(grid, "Columns");
+    TCollectionItem* name = cols->Items(0);
+    SetPropValue(name, "Title.Caption", QStringLiteral("物品|名称"));
+    SetPropValue(name, "Title.Color", QStringLiteral("clMaroon"));
+    SetPropValue(name, "Color", QStringLiteral("clNavy"));
+    SetPropValue(name, "Alignment", QStringLiteral("taCenter"));
+    SetPropValue(name, "Font.Color", QStringLiteral("clGreen"));
+    SubObject<TStrings>(name, "PickList")->SetText(QStringLiteral("ripe\nsour"));
+    auto* nameFooters = SubObject<TCollection>(name, "Footers");
+    SetPropValue(nameFooters->Add(), "ValueType", QStringLiteral("fvtStaticText"));
+    SetPropValue(nameFooters->Items(0), "Value", QStringLiteral("合计:"));
+    SetPropValue(nameFooters->Add(), "ValueType", QStringLiteral("fvtCount"));
+    auto* qtyFooters = SubObject<TCollection>(cols->Items(1), "Footers");
+    SetPropValue(qtyFooters->Add(), "ValueType", QStringLiteral("fvtSum"));
+    db().Execute("UPDATE InputType SET InputType = :B WHERE ID = 20", {{"B", WriteInputDesignBlob(parts)}});
+    DataMdl->TableInputType->Close();
+    DataMdl->TableInputType->Open();
+
+    withWindow([&](TFormInput& w) {
+        auto* view = qobject_cast<TDBGridEh*>(w.ViewOf(control(w, "DDBGridEh0")));
+        ASSERT_NE(view, nullptr);
+        EXPECT_EQ(view->FooterRowCount(), 2);
+        ASSERT_EQ(view->Columns.Count(), 2);
+        EXPECT_EQ(view->FooterText(0, 0), QStringLiteral("合计:"));
+        EXPECT_EQ(view->FooterText(0, 1), QStringLiteral("2"));
+        EXPECT_EQ(view->FooterText(1, 0), QStringLiteral("11"));
+        EXPECT_EQ(view->FixedColor(), QColor(Qt::yellow));
+        EXPECT_EQ(view->OddRowColor(), QColor(Qt::cyan));
+        EXPECT_EQ(view->EvenRowColor(), QColor(0xC0, 0xC0, 0xC0));
+        EXPECT_EQ(view->FooterColor(), QColor(Qt::green));
+        EXPECT_EQ(view->FooterFontColor(), QColor(Qt::blue));
+        EXPECT_EQ(view->TitleFontColor(), QColor(Qt::red));
+        EXPECT_EQ(view->FrozenCols(), 1);
+        EXPECT_EQ(view->RowHeight(), 30);
+        EXPECT_EQ(view->TitleHeight(), 40);
+        EXPECT_EQ(view->TitleLines(), 2);
+        EXPECT_TRUE(view->UseMultiTitle());
+        EXPECT_TRUE(view->OptionsEh() & dghShowRecNo);
+        const TColumnEh* col = view->Columns[0];
+        EXPECT_EQ(col->PickList(), QStringList({"ripe", "sour"}));
+        EXPECT_EQ(col->TitleText(), QStringLiteral("物品|名称"));
+        EXPECT_EQ(col->Title().Color, QColor(0x80, 0, 0));
+        EXPECT_EQ(col->Color(), QColor(0, 0, 0x80));
+        EXPECT_EQ(col->FontColor(), QColor(0, 0x80, 0));
+        ASSERT_TRUE(col->Alignment().has_value());
+        EXPECT_TRUE(*col->Alignment() & Qt::AlignHCenter);
+        // A column without a colour of its own keeps the row colours.
+        EXPECT_FALSE(view->Columns[1]->Color().isValid());
+        w.close();
+    });
 }
 
 // A stored control grid of more panels than a window can show is left out
@@ -360,15 +443,20 @@ TEST_P(InputWindow, WithoutAutoEditControlsFollowTheStateAndClosingAsks)
     EXPECT_EQ(dbValue("SELECT Name FROM Items WHERE ID = 1").toString(), "Apple");
 }
 
-TEST_P(InputWindow, ANullDesignSaysSoAndOpensNothing)
+TEST_P(InputWindow, ANullDesignOrNoWindowSaysSoAndOpensNothing)
 {
-    db().Execute("UPDATE InputType SET InputType = NULL WHERE ID = 20");
-    DataMdl->TableInputType->Close();
-    DataMdl->TableInputType->Open();
-    ScriptedDialogs d;
-    d.expectMessage(QStringLiteral("当前录入窗口没有设置完毕，请选择表格界面"), IDOK, QStringLiteral("打开录入窗口"));
-    form->MenuModeInput->trigger();
-    EXPECT_EQ(FormInput, nullptr);
+    // First a window without design, then a node without any window.
+    for (const char* change : {"UPDATE InputType SET InputType = NULL WHERE ID = 20", "DELETE FROM InputType WHERE ID = 20"}) {
+        SCOPED_TRACE(change);
+        db().Execute(QString::fromLatin1(change));
+        DataMdl->TableInputType->Close();
+        DataMdl->TableInputType->Open();
+        ScriptedDialogs d;
+        d.expectMessage(QStringLiteral("当前录入窗口没有设置完毕，请选择表格界面"), IDOK, QStringLiteral("打开录入窗口"));
+        form->MenuModeInput->trigger();
+        EXPECT_EQ(FormInput, nullptr);
+    }
+    EXPECT_TRUE(DataMdl->TableInputType->IsEmpty());
 }
 
 // A report whose title band shows Caption; BeforePrint becomes its

@@ -217,6 +217,14 @@ TEST_P(PanelTable, RowsKeepTheBlobAndOneStartPanel)
     ASSERT_TRUE(LocatePanelByName(&panels, QStringLiteral("首页")));
     SetStartPanelRow(&library(), CurrentPanelRow(&panels).AutoID);
     SetStartPanelRow(&library(), row.AutoID);
+    if (GetParam() == LibraryBackend::SQLite) {
+        // A refused second write leaves the old start panel, not none.
+        library().Execute(QStringLiteral("CREATE TRIGGER NoNewMain BEFORE UPDATE ON PanelPP "
+                                         "WHEN NEW.Main='是' BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+        ASSERT_TRUE(LocatePanelByName(&panels, QStringLiteral("第三页")));
+        EXPECT_ANY_THROW(SetStartPanelRow(&library(), CurrentPanelRow(&panels).AutoID));
+        library().Execute(QStringLiteral("DROP TRIGGER NoNewMain"));
+    }
 
     panels.Close();
     panels.Open();

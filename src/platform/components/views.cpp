@@ -30,6 +30,8 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTextEdit>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -120,6 +122,46 @@ private:
     QPointer<TControl> control_;
 };
 
+}  // namespace
+
+ShapeStyle ShapeStyleOf(int brushStyle, int penStyle, int penMode)
+{
+    ShapeStyle s;
+    // Brush: solid, clear, horizontal, vertical, forward and backward
+    // diagonal, cross, diagonal cross.
+    static const Qt::BrushStyle brushes[] = {Qt::SolidPattern,  Qt::NoBrush,       Qt::HorPattern,   Qt::VerPattern,
+                                             Qt::FDiagPattern,  Qt::BDiagPattern,  Qt::CrossPattern, Qt::DiagCrossPattern};
+    s.brush = brushStyle >= 0 && brushStyle < 8 ? brushes[brushStyle] : Qt::SolidPattern;
+    // Pen: solid, dash, dot, dash-dot, dash-dot-dot, clear, inside frame
+    // (the outline is drawn inside the shape's rectangle anyway).
+    static const Qt::PenStyle pens[] = {Qt::SolidLine,      Qt::DashLine, Qt::DotLine,  Qt::DashDotLine,
+                                        Qt::DashDotDotLine, Qt::NoPen,    Qt::SolidLine};
+    s.pen = penStyle >= 0 && penStyle < 7 ? pens[penStyle] : Qt::SolidLine;
+    // Pen modes: how the drawn colour S combines with what is there, D.
+    using C = QPainter::CompositionMode;
+    switch (penMode) {
+    case 0: s.mode = ShapeStyle::Raster; s.composition = C::RasterOp_ClearDestination; break;  // black
+    case 1: s.mode = ShapeStyle::Raster; s.composition = C::RasterOp_SetDestination; break;    // white
+    case 2: s.mode = ShapeStyle::Nothing; break;                                              // leaves all as it is
+    case 3: s.mode = ShapeStyle::Raster; s.composition = C::RasterOp_NotDestination; break;
+    case 5: s.mode = ShapeStyle::Raster; s.composition = C::RasterOp_NotSource; break;
+    case 6: s.mode = ShapeStyle::Raster; s.composition = C::RasterOp_SourceOrNotDestination; break;
+    case 7: s.mode = ShapeStyle::Raster; s.composition = C::RasterOp_SourceAndNotDestination; break;
+    case 8: s.mode = ShapeStyle::Raster; s.composition = C::RasterOp_NotSourceOrDestination; break;
+    case 9: s.mode = ShapeStyle::Raster; s.composition = C::RasterOp_NotSourceAndDestination; break;
+    case 10: s.mode = ShapeStyle::Raster; s.composition = C::RasterOp_SourceOrDestination; break;
+    case 11: s.mode = ShapeStyle::Raster; s.composition = C::RasterOp_NotSourceAndNotDestination; break;
+    case 12: s.mode = ShapeStyle::Raster; s.composition = C::RasterOp_SourceAndDestination; break;
+    case 13: s.mode = ShapeStyle::Raster; s.composition = C::RasterOp_NotSourceOrNotDestination; break;
+    case 14: s.mode = ShapeStyle::Raster; s.composition = C::RasterOp_SourceXorDestination; break;
+    case 15: s.mode = ShapeStyle::Raster; s.composition = C::RasterOp_NotSourceXorDestination; break;
+    default: break;                                      // copy
+    }
+    return s;
+}
+
+namespace {
+
 // Panels, bevels and shapes draw themselves from their properties.
 class PaintedView : public QFrame {
 public:
@@ -137,12 +179,18 @@ protected:
             auto* brush = SubObject<TPersistent>(control_, QStringLiteral("Brush"));
             auto* pen = SubObject<TPersistent>(control_, QStringLiteral("Pen"));
             const int penWidth = pen ? std::max(1, intOf(pen, "Width", 1)) : 1;
-            if (pen && intOf(pen, "Style") != 5)
-                p.setPen(QPen(ColorToQColor(intOf(pen, "Color")), penWidth));
+            const ShapeStyle style = ShapeStyleOf(brush ? intOf(brush, "Style") : 0, pen ? intOf(pen, "Style") : 0,
+                                                  pen ? intOf(pen, "Mode", 4) : 4);
+            if (pen && style.pen != Qt::NoPen)
+                p.setPen(QPen(ColorToQColor(intOf(pen, "Color")), penWidth, style.pen));
             else
                 p.setPen(Qt::NoPen);
-            if (brush && intOf(brush, "Style") != 1)
-                p.setBrush(ColorToQColor(intOf(brush, "Color")));
+            if (brush && style.brush != Qt::NoBrush)
+                p.setBrush(QBrush(ColorToQColor(intOf(brush, "Color")), style.brush));
+            if (style.mode == ShapeStyle::Nothing)
+                return;
+            if (style.mode == ShapeStyle::Raster)
+                p.setCompositionMode(style.composition);
             const QRect in = r.adjusted(penWidth / 2, penWidth / 2, -(penWidth + 1) / 2, -(penWidth + 1) / 2);
             const int shape = intOf(control_, "Shape");
             const int side = std::min(in.width(), in.height());
@@ -344,12 +392,55 @@ public:
         }
         if (touches("Hint") || touches("ShowHint"))
             v->setToolTip(intOf(control_, "ShowHint", 0) ? control_->Hint() : QString());
+        if (touches("ScrollBars") && control_->FindProp(QStringLiteral("ScrollBars")))
+            applyScrollBars();
+        if (touches("FocusControl") && mode_ == TViewMode::Run && control_->FindProp(QStringLiteral("FocusControl")))
+            applyFocusControl();
         if (all || path.startsWith(QLatin1String("Bevel")) || touches("BorderStyle") || touches("BorderWidth"))
             applyFrame();
         applyContent(path, all);
         if (bevel_)
             bevel_->update();
         v->update();
+    }
+
+    // A memo's scroll bars: none, horizontal, vertical or both, always shown
+    // when asked for.
+    void applyScrollBars()
+    {
+        QAbstractScrollArea* area = qobject_cast<QPlainTextEdit*>(view_);
+        if (!area)
+            area = qobject_cast<QTextEdit*>(view_);
+        if (!area)
+            return;
+        const int bars = intOf(control_, "ScrollBars");
+        area->setHorizontalScrollBarPolicy(bars == 1 || bars == 3 ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+        area->setVerticalScrollBarPolicy(bars == 2 || bars == 3 ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    }
+
+    // A label's accelerator key moves the focus to its focus control. The
+    // control's view may be built after the label's, so it is looked up once
+    // the views are in place.
+    void applyFocusControl()
+    {
+        auto* label = qobject_cast<QLabel*>(view_);
+        if (!label)
+            return;
+        QPointer<QLabel> guard(label);
+        QPointer<TControl> control(control_);
+        QTimer::singleShot(0, label, [guard, control] {
+            if (!guard || !control)
+                return;
+            auto* target = dynamic_cast<TControl*>(GetPropValue(control, QStringLiteral("FocusControl")).value<QObject*>());
+            QWidget* root = guard;
+            for (QWidget* w = guard->parentWidget(); w && ControlOfView(w); w = w->parentWidget())
+                root = w;
+            QWidget* buddy = target ? FindControlView(root, target) : nullptr;
+            guard->setBuddy(buddy);
+            // With a buddy the label reads its "&" as the accelerator mark.
+            if (buddy && intOf(control, "ShowAccelChar", 1) && !control->FindProp(QStringLiteral("Picture")))
+                guard->setText(textOf(control, "Caption"));
+        });
     }
 
     // A control with ParentFont shows the font of the nearest control up its

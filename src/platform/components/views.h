@@ -5,16 +5,27 @@
 // changes. Data binding and behaviour belong to the windows using them.
 #include "platform/components/components.h"
 
+#include <QPainter>
 #include <QWidget>
 #include <functional>
 
-class QPainter;
 class TDataSet;
 
 enum class TViewMode {
     Run,    // as the finished window shows it: Visible/Enabled apply
     Design, // as a designer shows it: every control visible, input goes to the designer
 };
+
+// How a shape (TShape, TQRShape) is drawn from its stored brush style (0-7),
+// pen style (0-6) and pen mode (0-15, 4 = copy).
+struct ShapeStyle {
+    enum Mode { Copy, Raster, Nothing };  // Nothing: the shape leaves the surface as it is
+    Qt::BrushStyle brush = Qt::SolidPattern;
+    Qt::PenStyle pen = Qt::SolidLine;
+    Mode mode = Copy;
+    QPainter::CompositionMode composition = QPainter::CompositionMode_SourceOver;
+};
+ShapeStyle ShapeStyleOf(int brushStyle, int penStyle, int penMode);
 
 // Builds the view of `control` (and of its child controls) under `parent`.
 // The view lives until it or the control is destroyed.

@@ -5,7 +5,7 @@ ParsedSql ParseSqlMarkers(const QString& sql, const PlaceholderFn& placeholder, 
 {
     const QStringView s(sql);
     auto isMarker = [&](const SqlMarker& m) {
-        return m.hasName() && (!m.digits || (digitNameBound && digitNameBound(m.name(s).toString())));
+        return m.hasName() && !m.cast && (!m.digits || (digitNameBound && digitNameBound(m.name(s).toString())));
     };
     ParsedSql out;
     auto addMarker = [&](const SqlMarker& m, bool quoted) {

@@ -191,5 +191,6 @@ SqlMarker SqlMarkerAt(QStringView s, qsizetype colon)
     m.nameBegin = b;
     m.nameEnd = e;
     m.digits = IsAllDigits(s.mid(b, e - b));
+    m.cast = (colon > 0 && s[colon - 1] == u':') || (colon + 1 < s.size() && s[colon + 1] == u':');
     return m;
 }

@@ -18,7 +18,8 @@
 // - A colon marker is a colon followed by a raw name that runs to the first
 //   delimiter (IsMarkerDelimiter) or the end of the text; its name is the raw
 //   name trimmed of blanks (IsSqlBlank). An empty or all-digit name is no
-//   marker ("12:30"). The same two rules, delimiter and blank, are used by
+//   marker ("12:30"). A doubled colon ("x::int") is a cast: neither of its
+//   colons starts a marker. The same two rules, delimiter and blank, are used by
 //   everyone who finds, asks for or binds a marker, so a name that is asked
 //   for is the name that gets bound.
 #include <QList>
@@ -82,9 +83,10 @@ struct SqlMarker {
     qsizetype nameEnd = 0;
     qsizetype end = 0;        // the end of the raw name: a delimiter or the end of the text
     bool digits = false;      // the name is all digits (a placeholder or a time, no marker)
+    bool cast = false;        // one colon of a doubled colon ("x::int"), no marker
 
     bool hasName() const { return nameEnd > nameBegin; }
-    bool isMarker() const { return hasName() && !digits; }
+    bool isMarker() const { return hasName() && !digits && !cast; }
     QStringView name(QStringView sql) const { return sql.mid(nameBegin, nameEnd - nameBegin); }
     QStringView raw(QStringView sql) const { return sql.mid(colon + 1, end - colon - 1); }
 };

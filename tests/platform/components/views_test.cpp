@@ -414,6 +414,112 @@ TEST(ControlBevels, PanelsDrawOuterBevelBorderWidthAndInnerBevelAndAlignInside)
         }
 }
 
+// A shape draws its brush style (hatches), pen style (dashes) and pen mode
+// (how its colours combine with what lies under it).
+TEST(ControlViews, ShapesDrawTheirBrushAndPenStyles)
+{
+    RegisterStreamClasses({"TPanel", "TShape"});
+    struct Case {
+        const char* what;
+        int brushStyle, penStyle, penMode;
+        QColor inside;       // every interior pixel, or invalid: see `mixed`
+        bool mixed;          // the interior holds both the brush colour and white
+        bool dashedOutline;  // the top edge holds both the pen colour and white
+    };
+    const QColor red(Qt::red), white(Qt::white);
+    const Case cases[] = {
+        {"solid brush", 0, 5, 4, red, false, false},
+        {"horizontal hatch", 2, 5, 4, QColor(), true, false},
+        {"diagonal cross hatch", 7, 5, 4, QColor(), true, false},
+        {"clear brush, dashed pen", 1, 1, 4, white, false, true},
+        {"no operation", 0, 0, 2, white, false, false},
+        {"not the surface", 0, 5, 3, QColor(Qt::black), false, false},
+        {"xor", 0, 5, 14, QColor(0, 255, 255), false, false},
+        {"black", 0, 5, 0, QColor(Qt::black), false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::unique_ptr<TControl> panel(dynamic_cast<TControl*>(CreateComponent("TPanel", nullptr)));
+        panel->SetBounds(0, 0, 60, 60);
+        SetPropValue(panel.get(), "Color", QStringLiteral("clWhite"));
+        SetPropValue(panel.get(), "BevelOuter", QStringLiteral("bvNone"));
+        auto* shape = dynamic_cast<TControl*>(CreateComponent("TShape", panel.get()));
+        shape->SetParent(panel.get());
+        shape->SetBounds(10, 10, 40, 40);
+        SetPropValue(shape, "Brush.Color", QStringLiteral("clRed"));
+        SetPropValue(shape, "Brush.Style", c.brushStyle);
+        SetPropValue(shape, "Pen.Style", c.penStyle);
+        SetPropValue(shape, "Pen.Mode", c.penMode);
+        std::unique_ptr<QWidget> view(CreateControlView(panel.get(), TViewMode::Run));
+        view->show();
+        const QImage shot = view->grab().toImage();
+        int brushPixels = 0, whitePixels = 0, other = 0;
+        for (int y = 14; y < 46; ++y)
+            for (int x = 14; x < 46; ++x) {
+                const QColor px = shot.pixelColor(x, y);
+                if (c.inside.isValid() && px != c.inside)
+                    ++other;
+                brushPixels += px == red;
+                whitePixels += px == white;
+            }
+        if (c.inside.isValid()) {
+            EXPECT_EQ(other, 0) << shot.pixelColor(30, 30).name().toStdString();
+        }
+        if (c.mixed) {
+            EXPECT_GT(brushPixels, 0);
+            EXPECT_GT(whitePixels, 0);
+        }
+        int penPixels = 0, gaps = 0;
+        for (int x = 12; x < 48; ++x) {
+            const QColor px = shot.pixelColor(x, 10);
+            penPixels += px == QColor(Qt::black);
+            gaps += px == white;
+        }
+        if (c.dashedOutline) {
+            EXPECT_GT(penPixels, 0);
+            EXPECT_GT(gaps, 0);
+        }
+    }
+}
+
+// A memo shows the scroll bars it asks for; a label's accelerator moves the
+// focus to its focus control.
+TEST(ControlViews, MemoScrollBarsAndALabelsFocusControlTakeEffect)
+{
+    RegisterStreamClasses({"TPanel", "TMemo", "TLabel", "TEdit"});
+    std::unique_ptr<TControl> panel(dynamic_cast<TControl*>(CreateComponent("TPanel", nullptr)));
+    panel->SetBounds(0, 0, 300, 200);
+    struct Bars { int value; Qt::ScrollBarPolicy horizontal, vertical; };
+    const Bars bars[] = {{0, Qt::ScrollBarAlwaysOff, Qt::ScrollBarAlwaysOff},
+                         {1, Qt::ScrollBarAlwaysOn, Qt::ScrollBarAlwaysOff},
+                         {2, Qt::ScrollBarAlwaysOff, Qt::ScrollBarAlwaysOn},
+                         {3, Qt::ScrollBarAlwaysOn, Qt::ScrollBarAlwaysOn}};
+    auto* memo = dynamic_cast<TControl*>(CreateComponent("TMemo", panel.get()));
+    memo->SetParent(panel.get());
+    auto* edit = dynamic_cast<TControl*>(CreateComponent("TEdit", panel.get()));
+    edit->SetParent(panel.get());
+    edit->SetBounds(100, 150, 80, 21);
+    auto* label = dynamic_cast<TControl*>(CreateComponent("TLabel", panel.get()));
+    label->SetParent(panel.get());
+    label->SetBounds(10, 150, 80, 13);
+    SetPropValue(label, "Caption", QStringLiteral("名称(&N)"));
+    SetPropValue(label, "FocusControl", QVariant::fromValue<QObject*>(edit));
+    std::unique_ptr<QWidget> view(CreateControlView(panel.get(), TViewMode::Run));
+    view->show();
+    auto* memoView = qobject_cast<QAbstractScrollArea*>(FindControlView(view.get(), memo));
+    ASSERT_NE(memoView, nullptr);
+    for (const Bars& b : bars) {
+        SetPropValue(memo, "ScrollBars", b.value);
+        EXPECT_EQ(memoView->horizontalScrollBarPolicy(), b.horizontal) << b.value;
+        EXPECT_EQ(memoView->verticalScrollBarPolicy(), b.vertical) << b.value;
+    }
+    QCoreApplication::processEvents();
+    auto* labelView = qobject_cast<QLabel*>(FindControlView(view.get(), label));
+    ASSERT_NE(labelView, nullptr);
+    EXPECT_EQ(labelView->buddy(), FindControlView(view.get(), edit));
+    EXPECT_EQ(labelView->text(), QStringLiteral("名称(&N)"));
+}
+
 // An edit takes a value of any length unless the design sets a limit; a
 // stored text longer than the default limit of a line edit is kept whole.
 TEST(ControlViews, EditsTakeTheWholeValueUnlessTheDesignSetsALimit)
