@@ -23,6 +23,7 @@
 #include "core/data_module.h"
 #include "core/main_window.h"
 #include "core/system_info.h"
+#include "dataview/data_page_controller.h"
 #include "dataview/data_view_state.h"
 #include "platform/grid/dataset_grid_model.h"
 #include "platform/db/ado.h"
@@ -279,7 +280,7 @@ int childNode(int argc, char** argv, const QString& lib)
     const long kb = rssKb() - before;
 
     // Scrolling: page steps to the last row, model calls per step.
-    DataSetGridModel* model = form->dataViewState->DocGridModel;
+    DataSetGridModel* model = DataPageOf(*form).dataViewState->DocGridModel;
     QScrollBar* bar = form->DBGridDocs->verticalScrollBar();
     const int steps = 200;
     const int stride = qMax(1, bar->maximum() / steps);

@@ -25,11 +25,39 @@
 #include "reports/charts.h"
 #include "exchange/exchange_controller.h"
 #include "docs/docs_controller.h"
+#include "tree/tree_controller.h"
+#include "tree/node_objects_controller.h"
+#include "rules/rules_controller.h"
+#include "dataview/data_page_controller.h"
+#include "inputdesign/input_design_controller.h"
+#include "inputwindow/input_windows_controller.h"
+#include "params/panels_controller.h"
+#include "params/web_panes_controller.h"
+#include "reports/reports_controller.h"
+
+#include <memory>
 
 namespace {
+// Gives the frame its subsystems' controllers, bottom layer first, before any
+// row below wires a command to them. The data page's controller builds the
+// node data page on TabSheetData.
+void installControllers(MainFrame& form)
+{
+    form.Tree = std::make_unique<TreeController>(form);
+    form.NodeObjects = std::make_unique<NodeObjectsController>(form);
+    form.Rules = std::make_unique<RulesController>(form);
+    form.DataPage = std::make_unique<DataPageController>(form);
+    form.InputDesign = std::make_unique<InputDesignController>(form);
+    form.InputWindows = std::make_unique<InputWindowsController>(form);
+    form.Panels = std::make_unique<PanelsController>(form);
+    form.WebPanes = std::make_unique<WebPanesController>(form);
+    form.Reports = std::make_unique<ReportsController>(form);
+}
+
 const QList<MainFormSetup>& mainFormSetups()
 {
     static const QList<MainFormSetup> table = {
+        {"controllers", &installControllers},
         {"settings", &SetupSettingsCommands},
         {"tree", &SetupTreeCommands},
         {"node editing", &SetupNodeEditCommands},

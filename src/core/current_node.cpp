@@ -465,3 +465,9 @@ void CurrentNode::SetCurDetailTablesDBNavigatorButtonsVisible(const QString& T, 
 {
     detailTableSettings().SetCurDetailTablesDBNavigatorButtonsVisible(T, Button, Value);
 }
+
+TTreeView* TreeViewDetailTable() { return DataMdl ? DataMdl->Node().TreeViewDetailTable : nullptr; }
+TTreeView* TreeDBGridPro() { return DataMdl ? DataMdl->Node().TreeDBGridPro : nullptr; }
+TTreeView* TreeInputHelp() { return DataMdl ? DataMdl->Node().TreeInputHelp : nullptr; }
+QStringList CalcRuleLines() { return DataMdl ? DataMdl->Node().CalcRuleLines : QStringList(); }
+QStringList ValidRuleLines() { return DataMdl ? DataMdl->Node().ValidRuleLines : QStringList(); }

@@ -170,3 +170,11 @@ private:
     // Trees whose column could not be read when they were loaded.
     QSet<const TTreeView*> unreadable_;
 };
+
+// The data module's current node's settings trees and rule lines; nullptr and
+// empty while there is no data module.
+TTreeView* TreeViewDetailTable();
+TTreeView* TreeDBGridPro();
+TTreeView* TreeInputHelp();
+QStringList CalcRuleLines();
+QStringList ValidRuleLines();

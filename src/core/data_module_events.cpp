@@ -422,7 +422,7 @@ void TDataMdl::ApplyFieldFormats(TDataSet* DataSet, const QString& T)
     if (!DataSet)
         return;
     // The grid's view (its field filter) exists only with a main window.
-    const QString view = MainForm ? MainForm->GridViewName() : QStringLiteral("Default");
+    const QString view = MainForm ? MainForm->DataPage->GridViewName() : QStringLiteral("Default");
     for (int i = 0; i < DataSet->FieldCount(); ++i) {
         TField* f = DataSet->Fields[i];
         const QString n = f->FieldName();

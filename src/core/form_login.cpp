@@ -5,7 +5,7 @@
 #include "core/client_cache.h"
 #include "core/connection_file.h"
 #include "core/data_module.h"
-#include "core/main_window.h"
+#include "core/main_frame.h"
 #include "core/node_power.h"
 #include "core/passwords.h"
 #include "core/system_info.h"
@@ -435,9 +435,9 @@ void TFormLogin::UseClientCheck()
                                                                            dm.ADODataSetUserPower})
         ds->setConnection(dm.ADOConnection);
     const QString server = dm.ADOConnection->ConnectionString();
-    if (MainForm) {
-        MainForm->MenuUser->setVisible(true);
-        MainForm->MenuFieldOptionTree->setVisible(true);
+    if (MainFormFrame()) {
+        MainFormFrame()->MenuUser->setVisible(true);
+        MainFormFrame()->MenuFieldOptionTree->setVisible(true);
     }
     if (!CheckBoxUseClient->isChecked())
         return;
@@ -487,9 +487,9 @@ void TFormLogin::UseClientCheck()
     }
     SystemInfo.NoDesign = true;
     SystemInfo.LibPath = cache;
-    if (MainForm) {
-        MainForm->MenuUser->setVisible(false);
-        MainForm->MenuFieldOptionTree->setVisible(false);
+    if (MainFormFrame()) {
+        MainFormFrame()->MenuUser->setVisible(false);
+        MainFormFrame()->MenuFieldOptionTree->setVisible(false);
     }
 }
 

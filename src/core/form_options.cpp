@@ -3,7 +3,7 @@
 #include "core/app_paths.h"
 #include "platform/exception_path.h"
 #include "core/data_module.h"
-#include "core/main_window.h"
+#include "core/main_frame.h"
 #include "core/node_power.h"
 #include "core/system_info.h"
 #include "core/system_options.h"
@@ -250,9 +250,9 @@ void guarded(QPushButton* b, std::function<void()> handler)
 // cannot be read is reported by the skin.
 void applySkin(const QString& name)
 {
-    if (!MainForm)
+    if (!MainFormFrame())
         return;
-    TSkinData& skin = MainForm->SkinData;
+    TSkinData& skin = MainFormFrame()->SkinData;
     if (name.trimmed().isEmpty()) {
         skin.Deactivate();
     } else {
@@ -261,7 +261,7 @@ void applySkin(const QString& name)
         if (file.isEmpty() || !skin.LoadFromFile(file))
             skin.Deactivate();
     }
-    skin.Apply(MainForm);
+    skin.Apply(MainFormFrame());
 }
 }  // namespace
 
@@ -620,7 +620,7 @@ void TFormOptions::ButtonAddUserClick()
 
 void TFormOptions::ButtonExeProcClick()
 {
-    TMainForm& main = *MainForm;
+    MainFrame& main = *MainFormFrame();
     const QString text = DBMemoRootProc->text();
     BoundSql statement(text);
     TField* paraForm = ADOTableSysOptions->Active() ? ADOTableSysOptions->FindField(QStringLiteral("RootProcParaForm")) : nullptr;
@@ -639,7 +639,7 @@ void TFormOptions::ButtonExeProcClick()
 
 void TFormOptions::ButtonCreateParaFormClick()
 {
-    MainForm->ShowStartParaDesign(*this);
+    MainFormFrame()->Panels->ShowStartParaDesign(*this);
 }
 
 void TFormOptions::ButtonClearParaFormClick()
@@ -653,7 +653,7 @@ void TFormOptions::ButtonClearParaFormClick()
 
 void TFormOptions::ButtonOkClick()
 {
-    TMainForm& main = *MainForm;
+    MainFrame& main = *MainFormFrame();
     TADOTable* options = ADOTableSysOptions;
     // A failed post leaves the window open with the edit.
     if (options->Active())
@@ -682,7 +682,7 @@ void TFormOptions::ButtonOkClick()
                 if (position == 0 && DataMdl)
                     DataMdl->TableTemplate->setFiltered(false);
             }
-            main.ReadTemplate();
+            main.Tree->ReadTemplate();
         }
     }
     // The title.
@@ -692,7 +692,7 @@ void TFormOptions::ButtonOkClick()
     if (const TField* treeHide = field("TreeHide"); treeHide && !treeHide->IsNull()) {
         if (treeHide->AsBoolean()) {
             if (!main.Panel1->isHidden())
-                main.SpeedButtonLeftVisibleClick();
+                main.Tree->SpeedButtonLeftVisibleClick();
             main.MenuLeftVisible->setVisible(false);
         } else {
             main.SpeedButtonLeftVisible->setVisible(true);
@@ -709,7 +709,7 @@ void TFormOptions::ButtonOkClick()
     SystemInfo.PPType = qMax(0, DBComboBoxPPType->currentIndex());
     // The command panel again, in its new place.
     if (main.CommandPanelExists()) {
-        main.FreeCommandPanel();
+        main.Panels->FreeCommandPanel();
         main.ToolButtonShowPanelClick();
     }
     applied_ = true;

@@ -1,9 +1,7 @@
 #include "core/main_window.h"
 #include "core/frame_access.h"
 #include "core/subsystem_services.h"
-#include "dataview/data_view_state.h"
 #include "platform/db_controls/db_navigator.h"
-#include "tree/tree_state.h"
 
 #include "core/app_paths.h"
 #include "core/app_startup.h"
@@ -63,6 +61,11 @@ QWidget* MainFormWidget()
     return MainForm;
 }
 
+MainFrame* MainFormFrame()
+{
+    return MainForm;
+}
+
 QStatusBar* MainFormStatusBar()
 {
     return MainForm ? MainForm->StatusBar : nullptr;
@@ -79,7 +82,7 @@ const QList<MainFormSetup>& MainFormSetups()
     return g_setups ? *g_setups : none;
 }
 
-TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent)
+TMainForm::TMainForm(QWidget* parent) : MainFrame(parent)
 {
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(kCaption);
@@ -87,8 +90,6 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent)
     font.setFamilies({QStringLiteral("宋体"), QStringLiteral("SimSun"), QStringLiteral("Noto Sans CJK SC"),
                       font.family()});
     setFont(font);
-    treeState = std::make_unique<TreeState>();
-    dataViewState = std::make_unique<DataViewState>();
     buildClientArea();
     buildMenus();
     buildToolBars();
@@ -210,8 +211,6 @@ void TMainForm::buildClientArea()
     TabSheetData = addPage(QStringLiteral("TabSheetData"), QStringLiteral("信息操作"));
     TabSheetHelp = addPage(QStringLiteral("TabSheetHelp"), QStringLiteral("使用指南"));
     TabSheetServers = addPage(QStringLiteral("TabSheetServers"), QStringLiteral("更多服务"));
-
-    buildNodeDataPage(TabSheetData);
 
     WebBrowserServers = new TWebBrowser(TabSheetServers);
     WebBrowserServers->setObjectName(QStringLiteral("WebBrowserServers"));
@@ -566,7 +565,7 @@ void TMainForm::applyServersPage()
     const bool html = ExeFileExists(QStringLiteral("Info.html"));
     if ((htm || html) && ExeFileExists(QStringLiteral("background.jpg"))) {
         PageControlPaD->setTabVisible(index, true);
-        NavigateServersPage(ExeFile(htm ? QStringLiteral("Info.htm") : QStringLiteral("Info.html")));
+        WebPanes->NavigateServersPage(ExeFile(htm ? QStringLiteral("Info.htm") : QStringLiteral("Info.html")));
     } else {
         PageControlPaD->setTabVisible(index, false);
     }
@@ -661,7 +660,7 @@ void TMainForm::FormShow()
     BitBtnLeft->setVisible(treeRight);
     // A command panel of type 4 is docked at the bottom.
     if (SystemInfo.PPType == 4 && CommandPanelExists())
-        AlignCommandPanelToBottom();
+        Panels->AlignCommandPanelToBottom();
 }
 
 void TMainForm::applyFileAssociations()
@@ -718,7 +717,7 @@ void TMainForm::FormActivate()
         delete splash;
     }
     update();
-    BringInputAndReportWindowsToFront();
+    Reports->BringInputAndReportWindowsToFront();
 }
 
 bool TMainForm::FormClose()
@@ -782,7 +781,7 @@ bool TMainForm::FormClose()
 void TMainForm::FormDestroy()
 {
     destroyed_ = true;
-    FreeAutoExes();
+    Rules->FreeAutoExes();
     try {
         ShutdownScanner();
     } catch (...) {

@@ -11,7 +11,7 @@
 #include <QTabWidget>
 #include <QTreeWidget>
 
-void NoteWindowUnavailable(TMainForm& form, const QString& what)
+void NoteWindowUnavailable(MainFrame& form, const QString& what)
 {
     if (form.StatusBar)
         form.StatusBar->showMessage(QStringLiteral("%1在此版本中不可用。").arg(what));

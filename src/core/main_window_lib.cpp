@@ -401,11 +401,11 @@ void TMainForm::MenuFileCloseLibClick()
     RecordLibraryChanges();
     Panel1->hide();
     Panel7->hide();
-    if (CoolBarBandVisible(0))
-        SetCoolBarBandVisible(0, false);
+    if (WebPanes->CoolBarBandVisible(0))
+        WebPanes->SetCoolBarBandVisible(0, false);
     // The web band belongs to the node that was open.
-    if (CoolBarBandVisible(1))
-        SetCoolBarBandVisible(1, false);
+    if (WebPanes->CoolBarBandVisible(1))
+        WebPanes->SetCoolBarBandVisible(1, false);
     // The tree's table closes and the exit is logged.
     if (DataMdl)
         DataMdl->TableTemplate->Close();
@@ -418,8 +418,8 @@ void TMainForm::MenuFileCloseLibClick()
     if (DataMdl && DataMdl->Script)
         DataMdl->Script->Stop();
     FreeAutoHintThread();
-    FreeCommandPanel();
-    FreeAutoExes();
+    Panels->FreeCommandPanel();
+    Rules->FreeAutoExes();
     // Every data set and connection of the data module closes.
     if (DataMdl)
         DataMdl->CloseAll();
@@ -457,7 +457,7 @@ void TMainForm::MenuDataZipClick()
         return;
     }
     // The library closes before its file is compacted.
-    FreeCommandPanel();
+    Panels->FreeCommandPanel();
     const QString libPath = SystemInfo.LibPath;
     MenuFileCloseLibClick();
     DataMdl->CloseAll();

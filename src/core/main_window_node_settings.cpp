@@ -4,11 +4,11 @@
 #include "core/data_module.h"
 #include "core/main_window.h"
 
-TTreeView* TMainForm::TreeViewDetailTable() const { return DataMdl ? DataMdl->Node().TreeViewDetailTable : nullptr; }
-TTreeView* TMainForm::TreeDBGridPro() const { return DataMdl ? DataMdl->Node().TreeDBGridPro : nullptr; }
-TTreeView* TMainForm::TreeInputHelp() const { return DataMdl ? DataMdl->Node().TreeInputHelp : nullptr; }
-QStringList TMainForm::CalcRuleLines() const { return DataMdl ? DataMdl->Node().CalcRuleLines : QStringList(); }
-QStringList TMainForm::ValidRuleLines() const { return DataMdl ? DataMdl->Node().ValidRuleLines : QStringList(); }
+TTreeView* TMainForm::TreeViewDetailTable() const { return ::TreeViewDetailTable(); }
+TTreeView* TMainForm::TreeDBGridPro() const { return ::TreeDBGridPro(); }
+TTreeView* TMainForm::TreeInputHelp() const { return ::TreeInputHelp(); }
+QStringList TMainForm::CalcRuleLines() const { return ::CalcRuleLines(); }
+QStringList TMainForm::ValidRuleLines() const { return ::ValidRuleLines(); }
 
 void TMainForm::LoadNodeSettingsTree(TTreeView* tree) { DataMdl->Node().LoadNodeSettingsTree(tree); }
 void TMainForm::LoadNodeSettingsTrees() { DataMdl->Node().LoadNodeSettingsTrees(); }

@@ -81,7 +81,7 @@ void TMainForm::IniMainForm()
     SystemInfo.PageImage = picturePath(ini, QStringLiteral("InputForm"), QStringLiteral("pageImage"), QStringLiteral("page.jpg"));
     SystemInfo.ParaFormImage = picturePath(ini, QStringLiteral("ParaForm"), QStringLiteral("Image"), QStringLiteral("paraform.jpg"));
     // The main tool bar shows.
-    SetCoolBarBandVisible(0, true);
+    WebPanes->SetCoolBarBandVisible(0, true);
     // Paths are resolved against the executable's folder; the current folder
     // stays as it is.
     // The navigation panel is offered when the library has a PanelPP table or a
@@ -103,13 +103,13 @@ void TMainForm::IniMainForm()
         MenuPanels->setVisible(true);
     }
     // The information tree and the library's options.
-    ReadTemplate();
+    Tree->ReadTemplate();
     // The library's SysOptions.
     auto option = [this](const char* column) { return ReadSysOption(QString::fromLatin1(column)); };
     const QVariant treeHide = option("TreeHide");
     if (treeHide.isNull() || treeHide.toBool()) {
         if (!Panel1->isHidden())
-            SpeedButtonLeftVisibleClick();
+            Tree->SpeedButtonLeftVisibleClick();
         MenuLeftVisible->setVisible(false);
     } else {
         SpeedButtonLeftVisible->setVisible(true);
@@ -256,8 +256,9 @@ void TMainForm::MenuViewClick()
     MenuItemBackground->setVisible(both);
 }
 
-void SetupSettingsCommands(TMainForm& form)
+void SetupSettingsCommands(MainFrame& frame)
 {
+    TMainForm& form = static_cast<TMainForm&>(frame);
     TMainForm* f = &form;
     QObject::connect(form.BitBtnLeft, &QToolButton::clicked, f, [f] { GuardedCall([f] { f->BitBtnLeftClick(); }); });
     QObject::connect(form.BitBtnRight, &QToolButton::clicked, f, [f] { GuardedCall([f] { f->BitBtnRightClick(); }); });

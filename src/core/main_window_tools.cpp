@@ -72,7 +72,7 @@ void TMainForm::MenuItemOptionsClick()
         return;
     ShowReleasedModal(FormOptions, this);
     // After "确定" and "取消" alike: the auto tasks as the window left them.
-    RestartAutoTasks();
+    Rules->RestartAutoTasks();
     MenuHelpClick();
     SystemInfo.LibModified = true;
 }
@@ -213,8 +213,9 @@ void TMainForm::MenuItemSystemInfoDocClick()
         ShowFormMadeDoc();
 }
 
-void SetupToolCommands(TMainForm& form)
+void SetupToolCommands(MainFrame& frame)
 {
+    TMainForm& form = static_cast<TMainForm&>(frame);
     TMainForm* f = &form;
     const std::pair<QAction*, void (TMainForm::*)()> commands[] = {
         {form.MenuItemOptions, &TMainForm::MenuItemOptionsClick},

@@ -7,12 +7,12 @@
 // note that the window is not available.
 #include <QString>
 
+class MainFrame;
 class TDBGridEh;
-class TMainForm;
 
 // The status-bar note of a command whose window is not built yet:
 // "<what>在此版本中不可用。"
-void NoteWindowUnavailable(TMainForm& form, const QString& what);
+void NoteWindowUnavailable(MainFrame& form, const QString& what);
 
 // Subsystem 8's charts: the chart window of the current node.
 class ChartService {

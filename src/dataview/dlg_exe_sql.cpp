@@ -3,7 +3,7 @@
 #include "platform/exception_path.h"
 #include "core/data_module.h"
 #include "core/frame_access.h"
-#include "core/main_window.h"
+#include "core/main_frame.h"
 #include "core/system_info.h"
 #include "core/conn_string_editor.h"
 #include "core/node_power.h"
@@ -218,7 +218,7 @@ void TDlgExeSQL::TestConnection()
 
 void TDlgExeSQL::ButtonExeClick()
 {
-    TMainForm* form = MainForm;
+    MainFrame* form = MainFormFrame();
     // A developer's tool: only the user the menu shows it to may run it.
     if (!DataMdl || !form || !IsAdminUser(SystemInfo.UserName))
         return;
@@ -276,7 +276,7 @@ void TDlgExeSQL::ButtonCloseClick()
 
 void TDlgExeSQL::FormActivate()
 {
-    if (MainForm)
+    if (MainFormFrame())
         SetKeyboardLayout();
 }
 

@@ -3,7 +3,8 @@
 #include "platform/exception_path.h"
 #include "core/conn_string_editor.h"
 #include "core/data_module.h"
-#include "core/main_window.h"
+#include "core/main_frame.h"
+#include "dataview/data_page_controller.h"
 #include "core/system_info.h"
 #include "dataview/node_settings_ui.h"
 #include "platform/components/persistent_types.h"
@@ -310,7 +311,7 @@ void TDlgSelTable::applySource(const QVariant& connection, const QVariant& table
     row.FieldByName(QStringLiteral("ReType"))->setAsVariant(reType);
     row.Post();
     SystemInfo.LibModified = true;
-    ReopenSelectedNode(*MainForm);
+    ReopenSelectedNode(*MainFormFrame());
 }
 
 void TDlgSelTable::ComboBoxSelTableClick()
@@ -329,7 +330,7 @@ void TDlgSelTable::ComboBoxSelTableClick()
 void TDlgSelTable::ButtonEditTableClick()
 {
     // The table manager empties the node page first; the list then shows new tables.
-    MainForm->MenuTablesEditClick();
+    DataPageOf(*MainFormFrame()).MenuTablesEditClick();
     RadioGroupDataSourscClick();
 }
 
@@ -391,13 +392,13 @@ void TDlgSelTable::ButtonAppWebClick()
 
 void TDlgSelTable::ButtonParaFormClick()
 {
-    MainForm->FreeParaInputForm();
-    MainForm->ShowFormParaInputDesign();
+    MainFormFrame()->Panels->FreeParaInputForm();
+    MainFormFrame()->Panels->ShowFormParaInputDesign();
 }
 
 void TDlgSelTable::ButtonParaFormDeleteClick()
 {
-    MainForm->ClearCurrentParaForm();
+    DataPageOf(*MainFormFrame()).ClearCurrentParaForm();
 }
 
 void TDlgSelTable::OKBtnClick()

@@ -4,7 +4,8 @@
 #include "core/current_node.h"
 #include "core/conn_string_editor.h"
 #include "core/data_module.h"
-#include "core/main_window.h"
+#include "core/main_frame.h"
+#include "tree/tree_controller.h"
 #include "core/system_info.h"
 #include "dataview/node_settings_ui.h"
 #include "platform/components/persistent_types.h"
@@ -105,13 +106,13 @@ TFormChangeDataSource::~TFormChangeDataSource()
 
 void TFormChangeDataSource::FormShow()
 {
-    TMainForm& main = *MainForm;
+    MainFrame& main = *MainFormFrame();
     // Unsaved edits of the open node are settled before its row moves.
     if (QTreeWidgetItem* current = main.TreeTemplate->currentItem()) {
         bool allow = true;
-        main.TreeTemplateChanging(current, allow);
+        TreeOf(main).TreeTemplateChanging(current, allow);
     }
-    main.treeState->TreeTemplateEventsAttached = false;
+    TreeOf(main).treeState->TreeTemplateEventsAttached = false;
     ReadTemplate();
     shown_ = true;
     if (QTreeWidgetItem* first = TreeTemplate->topLevelItem(0)) {
@@ -123,12 +124,12 @@ void TFormChangeDataSource::FormShow()
 
 void TFormChangeDataSource::FormClose()
 {
-    TMainForm& main = *MainForm;
-    main.treeState->TreeTemplateEventsAttached = true;
+    MainFrame& main = *MainFormFrame();
+    TreeOf(main).treeState->TreeTemplateEventsAttached = true;
     shown_ = false;
     // The main window shows the node its tree now has selected.
     if (QTreeWidgetItem* current = main.TreeTemplate->currentItem())
-        GuardedCall([&] { main.TreeTemplateChange(current); });
+        GuardedCall([&] { TreeOf(main).TreeTemplateChange(current); });
 }
 
 void TFormChangeDataSource::ReadTemplate()
@@ -149,7 +150,7 @@ void TFormChangeDataSource::TreeTemplateChange(QTreeWidgetItem* Node)
 {
     if (!Node)
         return;
-    TMainForm& main = *MainForm;
+    MainFrame& main = *MainFormFrame();
     MemoDetile->clear();
     MemoConnectionstring->clear();
     const int id = Node->data(0, TreeItemIdRole).toInt();
@@ -165,16 +166,16 @@ void TFormChangeDataSource::TreeTemplateChange(QTreeWidgetItem* Node)
         ComboBoxSelTable->clear();
     }
     SelectTemplateRow(id);
-    main.TreeViewDetailTable()->Items()->Clear();
-    main.LoadNodeSettingsTree(main.TreeViewDetailTable());
+    TreeViewDetailTable()->Items()->Clear();
+    DataMdl->Node().LoadNodeSettingsTree(TreeViewDetailTable());
     {
         const QSignalBlocker block(ComboBoxSelTable);
         const QString own = CurrentTemplateText(QStringLiteral("TableName"));
         if (!own.isEmpty())
             ComboBoxSelTable->addItem(own, -1);
-        const int count = main.GetCurDetailTablesCount();
+        const int count = DataMdl->Node().GetCurDetailTablesCount();
         for (int i = 0; i < count; ++i)
-            ComboBoxSelTable->addItem(main.GetCurDetailTablesName(i), i);
+            ComboBoxSelTable->addItem(DataMdl->Node().GetCurDetailTablesName(i), i);
         ComboBoxSelTable->setCurrentIndex(ComboBoxSelTable->count() > 0 ? 0 : -1);
     }
     ComboBoxSelTableClick();
@@ -252,15 +253,15 @@ void TFormChangeDataSource::ButtonApplayClick()
     const int i = ComboBoxSelTable->currentIndex();
     if (i < 0)
         return;
-    TMainForm& main = *MainForm;
+    MainFrame& main = *MainFormFrame();
     TDataSet& row = *DataMdl->TableTemplate;
     const int detail = ComboBoxSelTable->itemData(i).toInt();
     // A changed name or statement.
     const QString text = MemoDetile->toPlainText();
     if (text != ComboBoxSelTable->itemText(i)) {
         if (detail >= 0) {
-            main.SetCurDetailTablesName(detail, text);
-            ComboBoxSelTable->setItemText(i, main.GetCurDetailTablesName(detail));
+            DataMdl->Node().SetCurDetailTablesName(detail, text);
+            ComboBoxSelTable->setItemText(i, DataMdl->Node().GetCurDetailTablesName(detail));
         } else {
             if (!IsEditing(&row))
                 row.Edit();
@@ -277,8 +278,8 @@ void TFormChangeDataSource::ButtonApplayClick()
     // The connection.
     const QString connection = ShownConnection();
     if (detail >= 0) {
-        main.SetCurDetailTablesConnectionString(ComboBoxSelTable->itemText(i), connection);
-        main.SaveNodeSettingsTree(main.TreeViewDetailTable());
+        DataMdl->Node().SetCurDetailTablesConnectionString(ComboBoxSelTable->itemText(i), connection);
+        DataMdl->Node().SaveNodeSettingsTree(TreeViewDetailTable());
     } else {
         if (!IsEditing(&row))
             row.Edit();
@@ -291,7 +292,7 @@ void TFormChangeDataSource::ButtonApplayClick()
     // A bad connection shows at once.
     if (CheckBoxCheck->isChecked())
         if (QTreeWidgetItem* current = main.TreeTemplate->currentItem())
-            main.TreeTemplateChange(current);
+            TreeOf(main).TreeTemplateChange(current);
 }
 
 void TFormChangeDataSource::SetCurNodConn(QTreeWidgetItem* Node, bool Inside)

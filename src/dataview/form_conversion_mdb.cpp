@@ -2,7 +2,7 @@
 
 #include "core/app_paths.h"
 #include "platform/exception_path.h"
-#include "core/main_window.h"
+#include "core/main_frame.h"
 #include "core/system_info.h"
 #include "dataview/access_conversion.h"
 #include "platform/dialogs/dialog_service.h"
@@ -77,9 +77,9 @@ TFormConversionMDB::~TFormConversionMDB()
         FormConversionMDB = nullptr;
 }
 
-TMainForm* TFormConversionMDB::mainForm() const
+MainFrame* TFormConversionMDB::mainForm() const
 {
-    return qobject_cast<TMainForm*>(parentWidget()) ? qobject_cast<TMainForm*>(parentWidget()) : MainForm;
+    return qobject_cast<MainFrame*>(parentWidget()) ? qobject_cast<MainFrame*>(parentWidget()) : MainFormFrame();
 }
 
 void TFormConversionMDB::ButtonSelectmdbClick()
@@ -127,7 +127,7 @@ void TFormConversionMDB::ButtonFindPathClick()
     Label3->setText(QStringLiteral("正在打开生成的信息库，请稍候..."));
     Label3->repaint();
     // The library that was open closes; the new one opens in its place.
-    TMainForm* form = mainForm();
+    MainFrame* form = mainForm();
     form->MenuFileCloseLibClick();
     SystemInfo.LibPath = target;
     form->OpenLib(target);
@@ -148,7 +148,7 @@ bool TFormConversionMDB::ConversionMDB(const QString& Source, const QString& Tar
         MessageBox(ConversionTargetExistsMessage(), QStringLiteral("系统提示"), MB_OK);
         return false;
     }
-    TMainForm* form = mainForm();
+    MainFrame* form = mainForm();
     auto status = [form](const QString& what) {
         if (form && form->StatusBar)
             form->StatusBar->showMessage(QStringLiteral("正在转换：") + what);

@@ -9,7 +9,7 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
-class TMainForm;
+class MainFrame;
 
 class TFormConversionMDB : public QDialog {
     Q_OBJECT
@@ -39,7 +39,7 @@ public:
     bool ConversionMDB(const QString& Source, const QString& Target);
 
 private:
-    TMainForm* mainForm() const;
+    MainFrame* mainForm() const;
 };
 
 extern TFormConversionMDB* FormConversionMDB;

@@ -3,7 +3,8 @@
 
 #include "core/data_module.h"
 #include "core/form_helpers.h"
-#include "core/main_window.h"
+#include "core/main_frame.h"
+#include "dataview/data_page_controller.h"
 #include "dataview/form_filter_editors.h"
 #include "dataview/node_filters.h"
 #include "platform/dialogs/dialog_service.h"
@@ -274,6 +275,6 @@ void TFormCV::storeLists()
 {
     WriteCurrentTemplateColumns({{kRecC, NodeMemoText(CalcLines)}, {kRecV, NodeMemoText(ValidLines)}});
     // The saved rules are active at once.
-    if (MainForm)
-        MainForm->ReadCV();
+    if (MainFormFrame())
+        DataPageOf(*MainFormFrame()).ReadCV();
 }

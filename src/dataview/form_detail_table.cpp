@@ -3,7 +3,9 @@
 #include "platform/exception_path.h"
 #include "core/conn_string_editor.h"
 #include "core/data_module.h"
-#include "core/main_window.h"
+#include "core/main_frame.h"
+#include "core/current_node.h"
+#include "dataview/data_page_controller.h"
 #include "core/system_info.h"
 #include "dataview/drop_down_combo.h"
 #include "dataview/form_cv.h"
@@ -49,9 +51,9 @@ const NavigatorEntry kNavigatorButtons[10] = {
     {"取消更新", "nbCancel"},   {"刷新数据", "nbRefresh"},
 };
 
-TMainForm& mainForm()
+MainFrame& mainForm()
 {
-    return *MainForm;
+    return *MainFormFrame();
 }
 
 
@@ -406,16 +408,15 @@ void TFormDetailTable::FormCreate()
 
 void TFormDetailTable::FormShow()
 {
-    TMainForm& m = mainForm();
     TDataMdl& dm = *DataMdl;
-    m.BeginNodeSettingsEdit();
+    DataMdl->Node().BeginNodeSettingsEdit();
     // The master's fields, for the link pairs.
     SetComboItems(ComboBoxMasterFields, dm.Tabledoc->Active() ? dm.Tabledoc->FieldNames() : QStringList());
     // The node's detail tables.
     QStringList details;
-    const int count = m.GetCurDetailTablesCount();
+    const int count = DataMdl->Node().GetCurDetailTablesCount();
     for (int i = 0; i < count; ++i)
-        details << m.GetCurDetailTablesName(i);
+        details << DataMdl->Node().GetCurDetailTablesName(i);
     setListItems(ListBoxDetailTables, details);
     // The tables that can still become details.
     QStringList tables = dm.ADOConnectionOut->Connected() ? TableNamesWithoutSystemTables(*dm.ADOConnectionOut)
@@ -487,14 +488,14 @@ void TFormDetailTable::ButtonSelectLibClick()
 
 void TFormDetailTable::addDetail(const QString& name)
 {
-    TMainForm& m = mainForm();
+    MainFrame& m = mainForm();
     TDataMdl& dm = *DataMdl;
-    m.AddDetailTables(name);
+    DataMdl->Node().AddDetailTables(name);
     const bool outside = RadioOutside->isChecked();
     const QString connection = outside ? dm.ADOConnectionOther->ConnectionString() : QString();
-    m.SetCurDetailTablesConnectionString(name, connection);
+    DataMdl->Node().SetCurDetailTablesConnectionString(name, connection);
     AddDetailDataSet(name, outside ? connection : dm.ADOConnection->ConnectionString(), QString(), QString());
-    m.AddSheet(name);
+    DataPageOf(m).AddSheet(name);
     m.PageControlDetailTable->setVisible(true);
 }
 
@@ -521,6 +522,7 @@ void TFormDetailTable::ButtonSQLToRightClick()
 
 void TFormDetailTable::ButtonToLeftClick()
 {
+    MainFrame& m = mainForm();
     const QString t = CurrentDetailTable();
     if (t.isEmpty())
         return;
@@ -531,9 +533,8 @@ void TFormDetailTable::ButtonToLeftClick()
         EditSQL->setText(t);
     else
         ListBoxTables->addItem(t);
-    TMainForm& m = mainForm();
-    m.DelSheet(t);
-    m.DeleteDetailTables(t);
+    DataPageOf(m).DelSheet(t);
+    DataMdl->Node().DeleteDetailTables(t);
     delete ListBoxDetailTables->takeItem(ListBoxDetailTables->currentRow());
 }
 
@@ -572,10 +573,9 @@ void TFormDetailTable::TabSheetBaseEnter()
     const QString t = CurrentDetailTable();
     if (t.isEmpty())
         return;
-    TMainForm& m = mainForm();
     // The stored link pairs, master field - detail field.
-    const QString master = m.GetCurDetailTablesMasterFields(t);
-    const QString index = m.GetCurDetailTablesIndexFieldNames(t);
+    const QString master = DataMdl->Node().GetCurDetailTablesMasterFields(t);
+    const QString index = DataMdl->Node().GetCurDetailTablesIndexFieldNames(t);
     QStringList pairs;
     if (!master.isEmpty() && !index.isEmpty()) {
         const int n = int(master.count(QLatin1Char(';')));
@@ -585,22 +585,22 @@ void TFormDetailTable::TabSheetBaseEnter()
     setListItems(ListBoxMastDetail, pairs);
     // The data set the detail hangs on.
     ComboBoxDataSetDropDown();
-    const QString stored = m.GetCurDetailTablesMasterTable(t);
+    const QString stored = DataMdl->Node().GetCurDetailTablesMasterTable(t);
     if (SelectComboText(ComboBoxDataSet, stored.isEmpty() ? kMaster : stored) >= 0)
         ComboBoxDataSetChange();
     // Page caption, read-only, visibility and navigator.
     {
         const QSignalBlocker block(EditPageCaption);
-        EditPageCaption->setText(m.GetCurDetailTablesPageCaption(t));
+        EditPageCaption->setText(DataMdl->Node().GetCurDetailTablesPageCaption(t));
     }
-    CheckBoxReadOnly->setChecked(m.GetCurDetailTablesReadOnly(t));
-    CheckBoxVisible->setChecked(m.GetCurDetailTablesVisible(t));
-    CheckBoxDBNavigatorHave->setChecked(m.GetCurDetailTablesDBNavigatorHave(t));
-    CheckBoxAutoMDO->setChecked(m.GetCurDetailTablesAutoMDO(t));
+    CheckBoxReadOnly->setChecked(DataMdl->Node().GetCurDetailTablesReadOnly(t));
+    CheckBoxVisible->setChecked(DataMdl->Node().GetCurDetailTablesVisible(t));
+    CheckBoxDBNavigatorHave->setChecked(DataMdl->Node().GetCurDetailTablesDBNavigatorHave(t));
+    CheckBoxAutoMDO->setChecked(DataMdl->Node().GetCurDetailTablesAutoMDO(t));
     const QSignalBlocker block(CheckListBoxDBNavigator);
     for (int i = 0; i < CheckListBoxDBNavigator->count(); ++i) {
         QListWidgetItem* item = CheckListBoxDBNavigator->item(i);
-        item->setCheckState(m.GetCurDetailTablesDBNavigatorButtonsVisible(t, item->data(Qt::UserRole).toString())
+        item->setCheckState(DataMdl->Node().GetCurDetailTablesDBNavigatorButtonsVisible(t, item->data(Qt::UserRole).toString())
                                 ? Qt::Checked
                                 : Qt::Unchecked);
     }
@@ -608,11 +608,10 @@ void TFormDetailTable::TabSheetBaseEnter()
 
 void TFormDetailTable::ComboBoxDataSetDropDown()
 {
-    TMainForm& m = mainForm();
     QStringList items{kMaster};
-    const int count = m.GetCurDetailTablesCount();
+    const int count = DataMdl->Node().GetCurDetailTablesCount();
     for (int i = 0; i < count; ++i)
-        items << m.GetCurDetailTablesName(i);
+        items << DataMdl->Node().GetCurDetailTablesName(i);
     const QString chosen = ComboBoxDataSet->currentText();
     SetComboItems(ComboBoxDataSet, items);
     SelectComboText(ComboBoxDataSet, chosen);
@@ -630,7 +629,7 @@ void TFormDetailTable::ComboBoxDataSetChange()
     } else if (TDataSet* ds = FindDetailDataSet(chosen); ds && ds->Active()) {
         SetComboItems(ComboBoxMasterFields, ds->FieldNames());
     }
-    mainForm().SetCurDetailTablesMasterTable(t, chosen);
+    DataMdl->Node().SetCurDetailTablesMasterTable(t, chosen);
 }
 
 void TFormDetailTable::ComboBoxDetailFieldsDropDown()
@@ -658,8 +657,8 @@ void TFormDetailTable::writePairs()
         master << (dash < 0 ? line : line.left(dash));
         detail << (dash < 0 ? QString() : line.mid(dash + 1));
     }
-    mainForm().SetCurDetailTablesMasterFields(t, master.join(QLatin1Char(';')));
-    mainForm().SetCurDetailTablesIndexFieldNames(t, detail.join(QLatin1Char(';')));
+    DataMdl->Node().SetCurDetailTablesMasterFields(t, master.join(QLatin1Char(';')));
+    DataMdl->Node().SetCurDetailTablesIndexFieldNames(t, detail.join(QLatin1Char(';')));
 }
 
 void TFormDetailTable::ButtonApplyClick()
@@ -692,32 +691,32 @@ void TFormDetailTable::writeKey(Setter setter, const Value& value)
 {
     const QString t = CurrentDetailTable();
     if (!t.isEmpty())
-        (mainForm().*setter)(t, value);
+        (DataMdl->Node().*setter)(t, value);
 }
 
 void TFormDetailTable::EditPageCaptionChange()
 {
-    writeKey(&TMainForm::SetCurDetailTablesPageCaption, EditPageCaption->text());
+    writeKey(&CurrentNode::SetCurDetailTablesPageCaption, EditPageCaption->text());
 }
 
 void TFormDetailTable::CheckBoxReadOnlyClick()
 {
-    writeKey(&TMainForm::SetCurDetailTablesReadOnly, CheckBoxReadOnly->isChecked());
+    writeKey(&CurrentNode::SetCurDetailTablesReadOnly, CheckBoxReadOnly->isChecked());
 }
 
 void TFormDetailTable::CheckBoxVisibleClick()
 {
-    writeKey(&TMainForm::SetCurDetailTablesVisible, CheckBoxVisible->isChecked());
+    writeKey(&CurrentNode::SetCurDetailTablesVisible, CheckBoxVisible->isChecked());
 }
 
 void TFormDetailTable::CheckBoxDBNavigatorHaveClick()
 {
-    writeKey(&TMainForm::SetCurDetailTablesDBNavigatorHave, CheckBoxDBNavigatorHave->isChecked());
+    writeKey(&CurrentNode::SetCurDetailTablesDBNavigatorHave, CheckBoxDBNavigatorHave->isChecked());
 }
 
 void TFormDetailTable::CheckBoxAutoMDOClick()
 {
-    writeKey(&TMainForm::SetCurDetailTablesAutoMDO, CheckBoxAutoMDO->isChecked());
+    writeKey(&CurrentNode::SetCurDetailTablesAutoMDO, CheckBoxAutoMDO->isChecked());
 }
 
 void TFormDetailTable::CheckListBoxDBNavigatorClickCheck()
@@ -727,7 +726,7 @@ void TFormDetailTable::CheckListBoxDBNavigatorClickCheck()
         return;
     for (int i = 0; i < CheckListBoxDBNavigator->count(); ++i) {
         const QListWidgetItem* item = CheckListBoxDBNavigator->item(i);
-        mainForm().SetCurDetailTablesDBNavigatorButtonsVisible(t, item->data(Qt::UserRole).toString(),
+        DataMdl->Node().SetCurDetailTablesDBNavigatorButtonsVisible(t, item->data(Qt::UserRole).toString(),
                                                            item->checkState() == Qt::Checked);
     }
 }
@@ -740,11 +739,10 @@ void TFormDetailTable::TabSheetFieldsEnter()
     const QString t = CurrentDetailTable();
     if (t.isEmpty())
         return;
-    TMainForm& m = mainForm();
     QStringList shown;
-    const int n = m.GetCurDetailTablesFieldsCount(t);
+    const int n = DataMdl->Node().GetCurDetailTablesFieldsCount(t);
     for (int i = 0; i < n; ++i)
-        shown << m.GetCurDetailTablesFieldName(t, i);
+        shown << DataMdl->Node().GetCurDetailTablesFieldName(t, i);
     setListItems(ListBoxFields2, shown);
     QStringList candidates;
     if (TDataSet* ds = detailDataSet(); ds && ds->Active())
@@ -763,7 +761,7 @@ void TFormDetailTable::ButtonAddItemClick()
     const QString field = item->text();
     delete ListBoxFields1->takeItem(ListBoxFields1->row(item));
     ListBoxFields2->addItem(field);
-    mainForm().AddCurDetailTablesFieldName(t, field);
+    DataMdl->Node().AddCurDetailTablesFieldName(t, field);
 }
 
 void TFormDetailTable::ButtonRemoveItemClick()
@@ -775,7 +773,7 @@ void TFormDetailTable::ButtonRemoveItemClick()
     const QString field = item->text();
     delete ListBoxFields2->takeItem(ListBoxFields2->row(item));
     ListBoxFields1->addItem(field);
-    mainForm().DelCurDetailTablesFieldName(t, field);
+    DataMdl->Node().DelCurDetailTablesFieldName(t, field);
 }
 
 // ---------------------------------------------------------------------------
@@ -796,11 +794,10 @@ void TFormDetailTable::ComboBoxSelHlpFieldClick()
     const QListWidgetItem* item = ComboBoxSelHlpField->currentItem();
     if (t.isEmpty() || !item)
         return;
-    TMainForm& m = mainForm();
     QStringList lines;
-    const int n = m.GetCurDetailTablesSelectHelpFieldSelectItemsCount(t, item->text());
+    const int n = DataMdl->Node().GetCurDetailTablesSelectHelpFieldSelectItemsCount(t, item->text());
     for (int i = 0; i < n; ++i)
-        lines << m.GetCurDetailTablesSelectHelpFieldSelectItem(t, item->text(), i);
+        lines << DataMdl->Node().GetCurDetailTablesSelectHelpFieldSelectItem(t, item->text(), i);
     MemoSelItems->setPlainText(lines.join(QLatin1Char('\n')));
     MemoSelItems->document()->setModified(false);
 }
@@ -811,14 +808,13 @@ void TFormDetailTable::MemoSelItemsExit()
     const QListWidgetItem* item = ComboBoxSelHlpField->currentItem();
     if (t.isEmpty() || !item || !MemoSelItems->document()->isModified())
         return;
-    TMainForm& m = mainForm();
     const QString field = item->text();
-    m.DelCurDetailTablesSelectHelpFieldName(t, field);
+    DataMdl->Node().DelCurDetailTablesSelectHelpFieldName(t, field);
     const QString text = MemoSelItems->toPlainText();
     if (!text.isEmpty()) {
-        m.AddCurDetailTablesSelectHelpFieldName(t, field);
+        DataMdl->Node().AddCurDetailTablesSelectHelpFieldName(t, field);
         for (const QString& line : splitMemo(text))
-            m.AddCurDetailTablesSelectHelpFieldSelectItem(t, field, line);
+            DataMdl->Node().AddCurDetailTablesSelectHelpFieldSelectItem(t, field, line);
     }
     MemoSelItems->document()->setModified(false);
 }
@@ -838,7 +834,6 @@ void TFormDetailTable::ComboBoxHlpFieldChange()
     const QString t = CurrentDetailTable();
     if (t.isEmpty())
         return;
-    TMainForm& m = mainForm();
     Panel->ClearWorkArea();
     TDataSet* ds = detailDataSet();
     if (!ds)
@@ -850,13 +845,13 @@ void TFormDetailTable::ComboBoxHlpFieldChange()
     Panel->SetReplaceRows(detailFields(), false);
     const QString field = ComboBoxHlpField->currentText();
     bool hasHelp = false;
-    const int count = m.GetCurDetailTablesInputHelpFieldsCount(t);
+    const int count = DataMdl->Node().GetCurDetailTablesInputHelpFieldsCount(t);
     for (int i = 0; i < count && !hasHelp; ++i)
-        hasHelp = m.GetCurDetailTablesInputHelpFieldName(t, i) == field;
+        hasHelp = DataMdl->Node().GetCurDetailTablesInputHelpFieldName(t, i) == field;
     if (!hasHelp)
         return;
     // a.
-    const QString source = m.GetCurDetailTablesInputHelpFieldHelpTableName(t, field);
+    const QString source = DataMdl->Node().GetCurDetailTablesInputHelpFieldHelpTableName(t, field);
     if (!source.left(7).toUpper().startsWith(QLatin1String("SELECT "))) {
         if (Panel->ChooseTable(source))
             ComboBoxSelTableChange();
@@ -865,14 +860,14 @@ void TFormDetailTable::ComboBoxHlpFieldChange()
         ButtonUseSQLClick();
     }
     // b.-d.
-    Panel->ChooseHelpField(m.GetCurDetailTablesInputHelpFieldHelpFieldName(t, field));
-    const int shown = m.GetCurDetailTablesInputHelpFieldShowHelpTableFieldsCount(t, field);
+    Panel->ChooseHelpField(DataMdl->Node().GetCurDetailTablesInputHelpFieldHelpFieldName(t, field));
+    const int shown = DataMdl->Node().GetCurDetailTablesInputHelpFieldShowHelpTableFieldsCount(t, field);
     for (int i = 0; i < shown; ++i)
-        Panel->TickField(m.GetCurDetailTablesInputHelpFieldShowHelpTableFieldName(t, field, i));
-    const int replaced = m.GetCurDetailTablesInputHelpFieldReplaceFieldsCount(t, field);
+        Panel->TickField(DataMdl->Node().GetCurDetailTablesInputHelpFieldShowHelpTableFieldName(t, field, i));
+    const int replaced = DataMdl->Node().GetCurDetailTablesInputHelpFieldReplaceFieldsCount(t, field);
     for (int i = 0; i < replaced; ++i) {
-        const QString target = m.GetCurDetailTablesInputHelpFieldReplaceFieldName(t, field, i);
-        Panel->SetReplacement(target, m.GetCurDetailTablesInputHelpFieldReplaceByFieldName(t, field, target));
+        const QString target = DataMdl->Node().GetCurDetailTablesInputHelpFieldReplaceFieldName(t, field, i);
+        Panel->SetReplacement(target, DataMdl->Node().GetCurDetailTablesInputHelpFieldReplaceByFieldName(t, field, target));
     }
 }
 
@@ -894,10 +889,9 @@ void TFormDetailTable::ButtonUseSQLClick()
     auto* ado = qobject_cast<TCustomADODataSet*>(ds);
     const QString connection = ado ? ado->ConnectionString() : DataMdl->ADOConnection->ConnectionString();
     QList<TDataSet*> lookup{ds, DataMdl->Tabledoc};
-    TMainForm& m = mainForm();
-    const int count = m.GetCurDetailTablesCount();
+    const int count = DataMdl->Node().GetCurDetailTablesCount();
     for (int i = 0; i < count; ++i)
-        if (TDataSet* d = FindDetailDataSet(m.GetCurDetailTablesName(i)))
+        if (TDataSet* d = FindDetailDataSet(DataMdl->Node().GetCurDetailTablesName(i)))
             lookup << d;
     Panel->OpenHelpSql(connection, lookup);
 }
@@ -908,23 +902,22 @@ void TFormDetailTable::ButtonSaveCurFieldHlpClick()
     const QString field = ComboBoxHlpField->currentIndex() >= 0 ? ComboBoxHlpField->currentText() : QString();
     if (t.isEmpty() || field.isEmpty() || !detailDataSet())
         return;
-    TMainForm& m = mainForm();
-    m.DelCurDetailTablesInputHelpFieldName(t, field);
-    m.AddCurDetailTablesInputHelpFieldName(t, field);
+    DataMdl->Node().DelCurDetailTablesInputHelpFieldName(t, field);
+    DataMdl->Node().AddCurDetailTablesInputHelpFieldName(t, field);
     const QString table = Panel->ChosenTable();
     const QString sql = Panel->Sql().trimmed();
     if (!table.isEmpty())
-        m.SetCurDetailTablesInputHelpFieldHelpTableName(t, field, table);
+        DataMdl->Node().SetCurDetailTablesInputHelpFieldHelpTableName(t, field, table);
     else if (!sql.isEmpty())
-        m.SetCurDetailTablesInputHelpFieldHelpTableName(t, field, sql);
-    m.SetCurDetailTablesInputHelpFieldHelpFieldName(t, field, Panel->HelpField());
+        DataMdl->Node().SetCurDetailTablesInputHelpFieldHelpTableName(t, field, sql);
+    DataMdl->Node().SetCurDetailTablesInputHelpFieldHelpFieldName(t, field, Panel->HelpField());
     for (const QString& f : Panel->TickedFields())
-        m.AddCurDetailTablesInputHelpFieldShowHelpTableFieldName(t, field, f);
+        DataMdl->Node().AddCurDetailTablesInputHelpFieldShowHelpTableFieldName(t, field, f);
     for (const auto& [target, by] : Panel->ReplaceRows()) {
         if (by.isEmpty())
             continue;
-        m.AddCurDetailTablesInputHelpFieldReplaceFieldName(t, field, target);
-        m.AddCurDetailTablesInputHelpFieldReplaceByFieldName(t, field, target, by);
+        DataMdl->Node().AddCurDetailTablesInputHelpFieldReplaceFieldName(t, field, target);
+        DataMdl->Node().AddCurDetailTablesInputHelpFieldReplaceByFieldName(t, field, target, by);
     }
 }
 
@@ -935,7 +928,7 @@ void TFormDetailTable::ButtonRemoveHlpClick()
         return;
     Panel->ClearForRemoval();
     if (ComboBoxHlpField->currentIndex() >= 0)
-        mainForm().DelCurDetailTablesInputHelpFieldName(t, ComboBoxHlpField->currentText());
+        DataMdl->Node().DelCurDetailTablesInputHelpFieldName(t, ComboBoxHlpField->currentText());
 }
 
 // ---------------------------------------------------------------------------
@@ -957,10 +950,9 @@ void TFormDetailTable::ComboBoxFieldsChange()
         return;
     MemoCompExp->clear();
     const QString target = ComboBoxFields->currentText();
-    TMainForm& m = mainForm();
-    const int n = m.GetCurDetailTablesRCCount(t);
+    const int n = DataMdl->Node().GetCurDetailTablesRCCount(t);
     for (int i = 0; i < n; ++i) {
-        const QString rule = m.GetCurDetailTablesRCString(t, i);
+        const QString rule = DataMdl->Node().GetCurDetailTablesRCString(t, i);
         if (ruleName(rule, QLatin1Char('=')) == target) {
             MemoCompExp->setPlainText(ruleText(rule, QLatin1Char('=')));
             return;
@@ -992,23 +984,22 @@ void TFormDetailTable::ButtonSaveExpClick()
     }
     if (!detailDataSet())
         return;
-    TMainForm& m = mainForm();
     const QString target = ComboBoxFields->currentText();
     int found = -1;
-    const int n = m.GetCurDetailTablesRCCount(t);
+    const int n = DataMdl->Node().GetCurDetailTablesRCCount(t);
     for (int i = 0; i < n && found < 0; ++i)
-        if (ruleName(m.GetCurDetailTablesRCString(t, i), QLatin1Char('=')) == target)
+        if (ruleName(DataMdl->Node().GetCurDetailTablesRCString(t, i), QLatin1Char('=')) == target)
             found = i;
     if (formula.trimmed().isEmpty()) {
         if (found >= 0)
-            m.DelCurDetailTablesRCString(t, found);
+            DataMdl->Node().DelCurDetailTablesRCString(t, found);
         return;
     }
     const QString rule = target + QLatin1Char('=') + formula;
     if (found >= 0)
-        m.SetCurDetailTablesRCString(t, rule, found);
+        DataMdl->Node().SetCurDetailTablesRCString(t, rule, found);
     else
-        m.AddCurDetailTablesRCString(t, rule);
+        DataMdl->Node().AddCurDetailTablesRCString(t, rule);
 }
 
 void TFormDetailTable::ButtonDelExpClick()
@@ -1027,10 +1018,9 @@ void TFormDetailTable::TabSheetValidEnter()
         return;
     SetComboItems(FieldComb, detailFields());
     QStringList names;
-    TMainForm& m = mainForm();
-    const int n = m.GetCurDetailTablesRVCount(t);
+    const int n = DataMdl->Node().GetCurDetailTablesRVCount(t);
     for (int i = 0; i < n; ++i)
-        names << ruleName(m.GetCurDetailTablesRVString(t, i), QLatin1Char('-'));
+        names << ruleName(DataMdl->Node().GetCurDetailTablesRVString(t, i), QLatin1Char('-'));
     setListItems(ListBoxRecordFilt, names);
 }
 
@@ -1040,10 +1030,9 @@ void TFormDetailTable::ListBoxRecordFiltClick()
     const QListWidgetItem* item = ListBoxRecordFilt->currentItem();
     if (t.isEmpty() || !item)
         return;
-    TMainForm& m = mainForm();
-    const int n = m.GetCurDetailTablesRVCount(t);
+    const int n = DataMdl->Node().GetCurDetailTablesRVCount(t);
     for (int i = 0; i < n; ++i) {
-        const QString rule = m.GetCurDetailTablesRVString(t, i);
+        const QString rule = DataMdl->Node().GetCurDetailTablesRVString(t, i);
         if (ruleName(rule, QLatin1Char('-')) == item->text()) {
             const QSignalBlocker block(SQLMemo);
             SQLMemo->setPlainText(ruleText(rule, QLatin1Char('-')));
@@ -1091,15 +1080,14 @@ void TFormDetailTable::ButtonSaveSelectClick()
     const QListWidgetItem* item = ListBoxRecordFilt->currentItem();
     if (t.isEmpty() || !item || !detailDataSet())
         return;
-    TMainForm& m = mainForm();
     const QString rule = item->text() + QLatin1Char('-') + SQLMemo->toPlainText();
-    const int n = m.GetCurDetailTablesRVCount(t);
+    const int n = DataMdl->Node().GetCurDetailTablesRVCount(t);
     for (int i = 0; i < n; ++i)
-        if (ruleName(m.GetCurDetailTablesRVString(t, i), QLatin1Char('-')) == item->text()) {
-            m.SetCurDetailTablesRVString(t, rule, i);
+        if (ruleName(DataMdl->Node().GetCurDetailTablesRVString(t, i), QLatin1Char('-')) == item->text()) {
+            DataMdl->Node().SetCurDetailTablesRVString(t, rule, i);
             return;
         }
-    m.AddCurDetailTablesRVString(t, rule);
+    DataMdl->Node().AddCurDetailTablesRVString(t, rule);
 }
 
 void TFormDetailTable::ButtonDelSelectClick()
@@ -1108,11 +1096,10 @@ void TFormDetailTable::ButtonDelSelectClick()
     const QListWidgetItem* item = ListBoxRecordFilt->currentItem();
     if (t.isEmpty() || !item || !detailDataSet())
         return;
-    TMainForm& m = mainForm();
-    const int n = m.GetCurDetailTablesRVCount(t);
+    const int n = DataMdl->Node().GetCurDetailTablesRVCount(t);
     for (int i = 0; i < n; ++i)
-        if (ruleName(m.GetCurDetailTablesRVString(t, i), QLatin1Char('-')) == item->text()) {
-            m.DelCurDetailTablesRVString(t, i);
+        if (ruleName(DataMdl->Node().GetCurDetailTablesRVString(t, i), QLatin1Char('-')) == item->text()) {
+            DataMdl->Node().DelCurDetailTablesRVString(t, i);
             return;
         }
 }
@@ -1123,16 +1110,16 @@ void TFormDetailTable::ButtonDelSelectClick()
 void TFormDetailTable::ButtonSaveClick()
 {
     MemoSelItemsExit();
-    TMainForm& m = mainForm();
-    if (!m.SaveNodeSettingsTree(m.TreeViewDetailTable()))
+    MainFrame& m = mainForm();
+    if (!DataMdl->Node().SaveNodeSettingsTree(TreeViewDetailTable()))
         return;
     saved_ = true;
     // The pages are built again from the stored settings.
     m.DeleteExistDetailTable();
-    m.ShowAllDetaliTables();
-    const int count = m.GetCurDetailTablesCount();
+    DataPageOf(m).ShowAllDetaliTables();
+    const int count = DataMdl->Node().GetCurDetailTablesCount();
     for (int i = 0; i < count; ++i)
-        m.SetDBGridPro(m.GetCurDetailTablesName(i));
+        DataPageOf(m).SetDBGridPro(DataMdl->Node().GetCurDetailTablesName(i));
     bool anyTab = false;
     for (int i = 0; i < m.PageControlDetailTable->count(); ++i)
         anyTab = anyTab || m.PageControlDetailTable->isTabVisible(i);
@@ -1151,9 +1138,8 @@ void TFormDetailTable::FormClose()
         return;
     saved_ = true;
     // The settings are read again as stored; the SQLList changes are dropped.
-    TMainForm& m = mainForm();
-    m.CancelNodeSettingsEdit();
-    m.TreeViewDetailTable()->Items()->Clear();
+    DataMdl->Node().CancelNodeSettingsEdit();
+    TreeViewDetailTable()->Items()->Clear();
     if (CurrentTemplateValue(QStringLiteral("DetailTable")).isValid())
-        GuardedCall([&m] { m.LoadNodeSettingsTree(m.TreeViewDetailTable()); });
+        GuardedCall([] { DataMdl->Node().LoadNodeSettingsTree(TreeViewDetailTable()); });
 }

@@ -4,7 +4,8 @@
 #include "core/data_module.h"
 #include "core/form_helpers.h"
 #include "core/frame_access.h"
-#include "core/main_window.h"
+#include "core/main_frame.h"
+#include "dataview/data_page_controller.h"
 #include "core/schema.h"
 #include "core/system_info.h"
 #include "dataview/data_view_state.h"
@@ -49,7 +50,7 @@ QStringList tabledocFields()
 
 void showStatus(const QString& text)
 {
-    if (MainForm && MainFormStatusBar())
+    if (MainFormFrame() && MainFormStatusBar())
         MainFormStatusBar()->showMessage(text);
 }
 
@@ -180,7 +181,7 @@ void TFormFieldOption::ButtonFieldOptionTestClick()
     doc.CheckBrowseMode();
     BoundSql statement = CalculatorUpdate(CurrentStatement(doc), BracketName(field) + QStringLiteral("= ") + MemoCompExp->toPlainText(),
                                           FilterInEffect(doc), FieldTypesOf(doc));
-    if (!AskCalculatorParameters(statement, MainForm->dataViewState->CalculatorParamDefault))
+    if (!AskCalculatorParameters(statement, DataPageOf(*MainFormFrame()).dataViewState->CalculatorParamDefault))
         return;
     RunCalculatorStatement(*DataMdl->ADOQueryOut, statement);
     MessageBox(QStringLiteral("公式定义正确！"), QStringLiteral("计算字段公式定义"), MB_OK | MB_ICONINFORMATION);
@@ -211,7 +212,7 @@ void TFormFieldOption::ButtonFieldsOptionClick()
         return;
     doc.CheckBrowseMode();
     // Every row of the source: the grid's filter does not limit it.
-    if (!RunNodeCalculators(CurrentTemplateText(kCompFieldExp), FilterNode(), MainForm->dataViewState->CalculatorParamDefault))
+    if (!RunNodeCalculators(CurrentTemplateText(kCompFieldExp), FilterNode(), DataPageOf(*MainFormFrame()).dataViewState->CalculatorParamDefault))
         return;
     doc.Close();
     doc.Open();
@@ -552,8 +553,8 @@ void TFormFieldFilt::ButtonDelSelectClick()
 
 void TFormFieldFilt::ExeBtnClick()
 {
-    if (MainForm && tabledoc().Active())
-        ShowGridFields(*MainForm->DBGridDocs, tabledoc(), ListItems(ListBoxFields2), false);
+    if (MainFormFrame() && tabledoc().Active())
+        ShowGridFields(*MainFormFrame()->DBGridDocs, tabledoc(), ListItems(ListBoxFields2), false);
 }
 
 // ---------------------------------------------------------------------------

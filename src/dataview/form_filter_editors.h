@@ -166,10 +166,10 @@ protected:
     void ConditionEnded(bool ended) override;
 };
 
-class TMainForm;
+class MainFrame;
 // The row of the main window's setup table: the editors' menu items and
 // buttons on the node data page and the tool bar.
-void SetupDataEditorCommands(TMainForm& form);
+void SetupDataEditorCommands(MainFrame& form);
 
 extern TFormFieldOption* FormFieldOption;
 extern TFormRecFilt* FormRecFilt;

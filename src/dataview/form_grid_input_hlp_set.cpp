@@ -4,7 +4,8 @@
 
 #include "platform/exception_path.h"
 #include "core/data_module.h"
-#include "core/main_window.h"
+#include "core/main_frame.h"
+#include "dataview/data_page_controller.h"
 #include "core/system_info.h"
 #include "dataview/drop_down_combo.h"
 #include "dataview/input_help_panel.h"
@@ -342,11 +343,11 @@ void TFormGridInputHlpSet::ButtonOkClick()
     }
     saved_ = true;
     // The open grid takes the new help and pick lists at once.
-    TMainForm& main = *MainForm;
-    main.ReadSelItems();
-    const bool hasHelp = main.TreeInputHelp()->Items()->Count() > 0;
+    MainFrame& main = *MainFormFrame();
+    DataPageOf(main).ReadSelItems();
+    const bool hasHelp = TreeInputHelp()->Items()->Count() > 0;
     main.DBGridSel->setVisible(hasHelp);
-    main.HookMasterGridInputHelp(hasHelp);
+    DataPageOf(main).HookMasterGridInputHelp(hasHelp);
     accept();
 }
 

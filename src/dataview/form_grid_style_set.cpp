@@ -2,7 +2,9 @@
 
 #include "platform/exception_path.h"
 #include "core/data_module.h"
-#include "core/main_window.h"
+#include "core/main_frame.h"
+#include "core/current_node.h"
+#include "dataview/data_page_controller.h"
 #include "core/system_info.h"
 #include "platform/db_controls/db_navigator.h"
 #include "dataview/node_settings_ui.h"
@@ -32,9 +34,9 @@ namespace {
 
 const QString kMaster = QStringLiteral("(主表)");
 
-TMainForm& mainForm()
+MainFrame& mainForm()
 {
-    return *MainForm;
+    return *MainFormFrame();
 }
 
 // A stored colour for a live one; an unset live colour is the key's default.
@@ -377,12 +379,12 @@ QString TFormGridStyleSet::GridName() const
 
 QString TFormGridStyleSet::ViewName() const
 {
-    return mainForm().GridViewName();
+    return DataPageOf(mainForm()).GridViewName();
 }
 
 void TFormGridStyleSet::ApplyLook()
 {
-    mainForm().SetDBGridPro(GridName());
+    DataPageOf(mainForm()).SetDBGridPro(GridName());
 }
 
 // ---------------------------------------------------------------------------
@@ -391,9 +393,9 @@ void TFormGridStyleSet::ApplyLook()
 void TFormGridStyleSet::FormShow()
 {
     QStringList items{kMaster};
-    const int count = mainForm().GetCurDetailTablesCount();
+    const int count = DataMdl->Node().GetCurDetailTablesCount();
     for (int i = 0; i < count; ++i)
-        items << mainForm().GetCurDetailTablesName(i);
+        items << DataMdl->Node().GetCurDetailTablesName(i);
     SetComboItems(ComboBoxDataSet, items);
     SelectComboText(ComboBoxDataSet, kMaster);
     ComboBoxDataSetChange();
@@ -406,8 +408,8 @@ void TFormGridStyleSet::ComboBoxDataSetChange()
         Grid = mainForm().DBGridDocs;
         Navigator = mainForm().DBNavigatorDoc;
     } else {
-        Grid = mainForm().GetCurDetailTablesDBGrid(t);
-        Navigator = mainForm().GetCurDetailTablesDBNavigator(t);
+        Grid = DataPageOf(mainForm()).GetCurDetailTablesDBGrid(t);
+        Navigator = DataPageOf(mainForm()).GetCurDetailTablesDBNavigator(t);
     }
     PageControlGridStyleSet->setEnabled(Grid != nullptr);
     if (Grid)
@@ -454,11 +456,11 @@ void TFormGridStyleSet::CheckBoxDBGridVisibleClick()
     if (!Grid)
         return;
     const QString t = GridName();
-    mainForm().SetMainDBGridVisible(t, ViewName(), CheckBoxDBGridVisible->isChecked());
+    DataMdl->Node().SetMainDBGridVisible(t, ViewName(), CheckBoxDBGridVisible->isChecked());
     ApplyLook();
     if (t != kMaster && CheckBoxDBGridVisible->isChecked()) {
         // The detail page shows again, under a main grid of 100 pixels.
-        TMainForm& m = mainForm();
+        MainFrame& m = mainForm();
         QWidget* page = Grid->parentWidget();
         const int index = m.PageControlDetailTable->indexOf(page);
         if (index >= 0)
@@ -476,7 +478,7 @@ void gridWrite(TFormGridStyleSet& d, Write write)
 {
     if (!d.Grid)
         return;
-    write([&d](auto setter, auto value) { (mainForm().*setter)(d.GridName(), d.ViewName(), value); });
+    write([&d](auto setter, auto value) { (DataMdl->Node().*setter)(d.GridName(), d.ViewName(), value); });
     d.ApplyLook();
 }
 
@@ -488,7 +490,7 @@ void columnWrite(TFormGridStyleSet& d, Write write)
     if (!c)
         return;
     const QString field = c->FieldName();
-    write(*c, [&d, &field](auto setter, auto value) { (mainForm().*setter)(d.GridName(), d.ViewName(), field, value); });
+    write(*c, [&d, &field](auto setter, auto value) { (DataMdl->Node().*setter)(d.GridName(), d.ViewName(), field, value); });
     d.ApplyLook();
 }
 
@@ -503,7 +505,7 @@ void footerWrite(TFormGridStyleSet& d, Write write)
     const QString field = c->FieldName();
     const TColumnFooterEh footer = row < int(c->Footers().size()) ? c->Footers()[size_t(row)] : TColumnFooterEh();
     write(footer, [&d, &field, row](auto setter, auto value) {
-        (mainForm().*setter)(d.GridName(), d.ViewName(), field, row, value);
+        (DataMdl->Node().*setter)(d.GridName(), d.ViewName(), field, row, value);
     });
     d.ApplyLook();
 }
@@ -523,27 +525,27 @@ void TFormGridStyleSet::CheckBoxGridBorderClick()
 {
     if (Grid)
         Grid->SetBorderStyle(CheckBoxGridBorder->isChecked());
-    gridWrite(*this, [this](auto set) { set(&TMainForm::SetMainDBGridBorderStyle, Grid->BorderStyle()); });
+    gridWrite(*this, [this](auto set) { set(&CurrentNode::SetMainDBGridBorderStyle, Grid->BorderStyle()); });
 }
 
 void TFormGridStyleSet::CheckBoxShowNoClick()
 {
-    gridWrite(*this, [this](auto set) { set(&TMainForm::SetMainDBGridShowNo, CheckBoxShowNo->isChecked()); });
+    gridWrite(*this, [this](auto set) { set(&CurrentNode::SetMainDBGridShowNo, CheckBoxShowNo->isChecked()); });
 }
 
 void TFormGridStyleSet::CheckBoxShowColLinesClick()
 {
-    gridWrite(*this, [this](auto set) { set(&TMainForm::SetMainDBGridShowColLines, CheckBoxShowColLines->isChecked()); });
+    gridWrite(*this, [this](auto set) { set(&CurrentNode::SetMainDBGridShowColLines, CheckBoxShowColLines->isChecked()); });
 }
 
 void TFormGridStyleSet::CheckBoxShowRowLinesClick()
 {
-    gridWrite(*this, [this](auto set) { set(&TMainForm::SetMainDBGridShowRowLines, CheckBoxShowRowLines->isChecked()); });
+    gridWrite(*this, [this](auto set) { set(&CurrentNode::SetMainDBGridShowRowLines, CheckBoxShowRowLines->isChecked()); });
 }
 
 void TFormGridStyleSet::CheckBoxDBGridReadOnlyClick()
 {
-    gridWrite(*this, [this](auto set) { set(&TMainForm::SetMainDBGridReadOnly, CheckBoxDBGridReadOnly->isChecked()); });
+    gridWrite(*this, [this](auto set) { set(&CurrentNode::SetMainDBGridReadOnly, CheckBoxDBGridReadOnly->isChecked()); });
 }
 
 void TFormGridStyleSet::CheckBoxConfirmDeleteClick()
@@ -551,27 +553,27 @@ void TFormGridStyleSet::CheckBoxConfirmDeleteClick()
     if (Navigator)
         Navigator->ConfirmDelete = CheckBoxConfirmDelete->isChecked();
     gridWrite(*this,
-              [this](auto set) { set(&TMainForm::SetMainDBGridConfirmDelete, CheckBoxConfirmDelete->isChecked()); });
+              [this](auto set) { set(&CurrentNode::SetMainDBGridConfirmDelete, CheckBoxConfirmDelete->isChecked()); });
 }
 
 void TFormGridStyleSet::CheckBoxMultTitleClick()
 {
-    gridWrite(*this, [this](auto set) { set(&TMainForm::SetMainDBGridMultTitle, CheckBoxMultTitle->isChecked()); });
+    gridWrite(*this, [this](auto set) { set(&CurrentNode::SetMainDBGridMultTitle, CheckBoxMultTitle->isChecked()); });
 }
 
 void TFormGridStyleSet::SpinEditTitleHeightChange()
 {
-    gridWrite(*this, [this](auto set) { set(&TMainForm::SetMainDBGridTitleHeight, SpinEditTitleHeight->value()); });
+    gridWrite(*this, [this](auto set) { set(&CurrentNode::SetMainDBGridTitleHeight, SpinEditTitleHeight->value()); });
 }
 
 void TFormGridStyleSet::SpinEditTitleLinesChange()
 {
-    gridWrite(*this, [this](auto set) { set(&TMainForm::SetMainDBGridTitleLines, SpinEditTitleLines->value()); });
+    gridWrite(*this, [this](auto set) { set(&CurrentNode::SetMainDBGridTitleLines, SpinEditTitleLines->value()); });
 }
 
 void TFormGridStyleSet::SpinEditRowHeightChange()
 {
-    gridWrite(*this, [this](auto set) { set(&TMainForm::SetMainDBGridRowHeight, SpinEditRowHeight->value()); });
+    gridWrite(*this, [this](auto set) { set(&CurrentNode::SetMainDBGridRowHeight, SpinEditRowHeight->value()); });
 }
 
 void TFormGridStyleSet::SpinEditFooterRowCountChange()
@@ -592,14 +594,14 @@ void TFormGridStyleSet::SpinEditFooterRowCountChange()
     }
     // The footers beyond the new count go, new ones are added (the look
     // applied from the tree resizes every column's footers).
-    mainForm().SetMainDBGridFooterRowCount(GridName(), ViewName(), wanted);
+    DataMdl->Node().SetMainDBGridFooterRowCount(GridName(), ViewName(), wanted);
     ApplyLook();
     GroupBoxFooters->setVisible(Grid->FooterRowCount() > 0);
     FieldCombChange();
 }
 
 void TFormGridStyleSet::pickGridColor(QLabel* shape, QColor (TDBGridEh::*live)() const, qint32 fallback,
-                                      void (TMainForm::*setter)(const QString&, const QString&, int))
+                                      void (CurrentNode::*setter)(const QString&, const QString&, int))
 {
     gridWrite(*this, [&](auto set) {
         const QColor now = (Grid->*live)();
@@ -611,35 +613,35 @@ void TFormGridStyleSet::pickGridColor(QLabel* shape, QColor (TDBGridEh::*live)()
 
 void TFormGridStyleSet::PanelGridColorMouseUp()
 {
-    pickGridColor(PanelGridColor, &TDBGridEh::Color, 16777215, &TMainForm::SetMainDBGridColor);
+    pickGridColor(PanelGridColor, &TDBGridEh::Color, 16777215, &CurrentNode::SetMainDBGridColor);
 }
 
 void TFormGridStyleSet::PanelGridFixedColorMouseUp()
 {
-    pickGridColor(PanelGridFixedColor, &TDBGridEh::FixedColor, clBtnFace, &TMainForm::SetMainDBGridFixedColor);
+    pickGridColor(PanelGridFixedColor, &TDBGridEh::FixedColor, clBtnFace, &CurrentNode::SetMainDBGridFixedColor);
 }
 
 void TFormGridStyleSet::PanelEvenRowColorMouseUp()
 {
-    pickGridColor(PanelEvenRowColor, &TDBGridEh::EvenRowColor, clBtnFace, &TMainForm::SetMainDBGridEvenRowColor);
+    pickGridColor(PanelEvenRowColor, &TDBGridEh::EvenRowColor, clBtnFace, &CurrentNode::SetMainDBGridEvenRowColor);
 }
 
 void TFormGridStyleSet::PanelOddRowColorMouseUp()
 {
-    pickGridColor(PanelOddRowColor, &TDBGridEh::OddRowColor, clBtnFace, &TMainForm::SetMainDBGridOddRowColor);
+    pickGridColor(PanelOddRowColor, &TDBGridEh::OddRowColor, clBtnFace, &CurrentNode::SetMainDBGridOddRowColor);
 }
 
 void TFormGridStyleSet::PanelFooterColorMouseUp()
 {
-    pickGridColor(PanelFooterColor, &TDBGridEh::FooterColor, clBtnFace, &TMainForm::SetMainDBGridFooterColor);
+    pickGridColor(PanelFooterColor, &TDBGridEh::FooterColor, clBtnFace, &CurrentNode::SetMainDBGridFooterColor);
 }
 
 void TFormGridStyleSet::PanelGridFontClick()
 {
     gridWrite(*this, [this](auto set) {
-        writeFont(set, pickFont(Grid->GridFont()), colorValue(Grid->FontColor(), 0), &TMainForm::SetMainDBGridFontColor,
-                  &TMainForm::SetMainDBGridFontName, &TMainForm::SetMainDBGridFontSize,
-                  &TMainForm::SetMainDBGridFontStyle);
+        writeFont(set, pickFont(Grid->GridFont()), colorValue(Grid->FontColor(), 0), &CurrentNode::SetMainDBGridFontColor,
+                  &CurrentNode::SetMainDBGridFontName, &CurrentNode::SetMainDBGridFontSize,
+                  &CurrentNode::SetMainDBGridFontStyle);
     });
     if (Grid)
         showFont(PanelGridFont, Grid->GridFont());
@@ -649,8 +651,8 @@ void TFormGridStyleSet::PanelGridTitleFontClick()
 {
     gridWrite(*this, [this](auto set) {
         writeFont(set, pickFont(Grid->TitleFont()), colorValue(Grid->TitleFontColor(), 0),
-                  &TMainForm::SetMainDBGridTitleFontColor, &TMainForm::SetMainDBGridTitleFontName,
-                  &TMainForm::SetMainDBGridTitleFontSize, &TMainForm::SetMainDBGridTitleFontStyle);
+                  &CurrentNode::SetMainDBGridTitleFontColor, &CurrentNode::SetMainDBGridTitleFontName,
+                  &CurrentNode::SetMainDBGridTitleFontSize, &CurrentNode::SetMainDBGridTitleFontStyle);
     });
     if (Grid)
         showFont(PanelGridTitleFont, Grid->TitleFont());
@@ -660,8 +662,8 @@ void TFormGridStyleSet::PanelFooterFontClick()
 {
     gridWrite(*this, [this](auto set) {
         writeFont(set, pickFont(Grid->FooterFont()), colorValue(Grid->FooterFontColor(), 0),
-                  &TMainForm::SetMainDBGridFooterFontColor, &TMainForm::SetMainDBGridFooterFontName,
-                  &TMainForm::SetMainDBGridFooterFontSize, &TMainForm::SetMainDBGridFooterFontStyle);
+                  &CurrentNode::SetMainDBGridFooterFontColor, &CurrentNode::SetMainDBGridFooterFontName,
+                  &CurrentNode::SetMainDBGridFooterFontSize, &CurrentNode::SetMainDBGridFooterFontStyle);
     });
     if (Grid)
         showFont(PanelFooterFont, Grid->FooterFont());
@@ -729,14 +731,14 @@ void TFormGridStyleSet::ButtonColColorClick()
 {
     columnWrite(*this, [](TColumnEh& c, auto set) {
         const QColor color = pickColor(c.Color().isValid() ? c.Color() : TColorToQColor(16777215));
-        set(&TMainForm::SetMainDBGridColsColor, colorValue(color, 16777215));
+        set(&CurrentNode::SetMainDBGridColsColor, colorValue(color, 16777215));
     });
 }
 
 void TFormGridStyleSet::CheckBoxColReadOnlyClick()
 {
     columnWrite(*this, [this](TColumnEh&, auto set) {
-        set(&TMainForm::SetMainDBGridColsReadOnly, CheckBoxColReadOnly->isChecked());
+        set(&CurrentNode::SetMainDBGridColsReadOnly, CheckBoxColReadOnly->isChecked());
     });
 }
 
@@ -748,7 +750,7 @@ void TFormGridStyleSet::EditColWidthChange()
         return;
     columnWrite(*this, [width](TColumnEh& c, auto set) {
         c.SetWidth(width);
-        set(&TMainForm::SetMainDBGridColsWidth, c.Width());
+        set(&CurrentNode::SetMainDBGridColsWidth, c.Width());
     });
 }
 
@@ -757,14 +759,14 @@ void TFormGridStyleSet::ButtonTitleColorClick()
     columnWrite(*this, [this](TColumnEh& c, auto set) {
         const QColor live = c.Title().Color.isValid() ? c.Title().Color : Grid->FixedColor();
         const QColor color = pickColor(live.isValid() ? live : TColorToQColor(clBtnFace));
-        set(&TMainForm::SetMainDBGridColsTitleColor, colorValue(color, clBtnFace));
+        set(&CurrentNode::SetMainDBGridColsTitleColor, colorValue(color, clBtnFace));
     });
 }
 
 void TFormGridStyleSet::EditColCaptionChange()
 {
     columnWrite(*this, [this](TColumnEh&, auto set) {
-        set(&TMainForm::SetMainDBGridColsTitleCaption, EditColCaption->text());
+        set(&CurrentNode::SetMainDBGridColsTitleCaption, EditColCaption->text());
     });
 }
 
@@ -772,7 +774,7 @@ void TFormGridStyleSet::EditMaskExit()
 {
     if (!EditMask->isModified())
         return;
-    columnWrite(*this, [this](TColumnEh&, auto set) { set(&TMainForm::SetMainDBGridColsEditMask, EditMask->text()); });
+    columnWrite(*this, [this](TColumnEh&, auto set) { set(&CurrentNode::SetMainDBGridColsEditMask, EditMask->text()); });
     EditMask->setModified(false);
 }
 
@@ -781,15 +783,15 @@ void TFormGridStyleSet::EditMaskDispChange()
     TColumnEh* c = FindMainGridCurCol();
     if (!c || !takesDisplayFormat(fieldTypeOf(GridName(), c->FieldName())))
         return;
-    columnWrite(*this, [this](TColumnEh&, auto set) { set(&TMainForm::SetMainDBGridColsDispMask, EditMaskDisp->text()); });
+    columnWrite(*this, [this](TColumnEh&, auto set) { set(&CurrentNode::SetMainDBGridColsDispMask, EditMaskDisp->text()); });
 }
 
 void TFormGridStyleSet::ButtonColFontClick()
 {
     columnWrite(*this, [this](TColumnEh& c, auto set) {
         writeFont(set, pickFont(c.Font().value_or(Grid->GridFont())), colorValue(c.FontColor(), 0),
-                  &TMainForm::SetMainDBGridColsFontColor, &TMainForm::SetMainDBGridColsFontName,
-                  &TMainForm::SetMainDBGridColsFontSize, &TMainForm::SetMainDBGridColsFontStyle);
+                  &CurrentNode::SetMainDBGridColsFontColor, &CurrentNode::SetMainDBGridColsFontName,
+                  &CurrentNode::SetMainDBGridColsFontSize, &CurrentNode::SetMainDBGridColsFontStyle);
     });
 }
 
@@ -797,8 +799,8 @@ void TFormGridStyleSet::ButtonColTitleFontClick()
 {
     columnWrite(*this, [this](TColumnEh& c, auto set) {
         writeFont(set, pickFont(c.Title().Font.value_or(Grid->TitleFont())), colorValue(c.Title().FontColor, 0),
-                  &TMainForm::SetMainDBGridColsTitleFontColor, &TMainForm::SetMainDBGridColsTitleFontName,
-                  &TMainForm::SetMainDBGridColsTitleFontSize, &TMainForm::SetMainDBGridColsTitleFontStyle);
+                  &CurrentNode::SetMainDBGridColsTitleFontColor, &CurrentNode::SetMainDBGridColsTitleFontName,
+                  &CurrentNode::SetMainDBGridColsTitleFontSize, &CurrentNode::SetMainDBGridColsTitleFontStyle);
     });
 }
 
@@ -824,7 +826,6 @@ void TFormGridStyleSet::ButtonColProResetClick()
     reading_ = false;
     // The column's stored entry goes, footers included: the parent of any
     // of its settings is the column's node.
-    TMainForm& m = mainForm();
     const QString t = GridName();
     const QString v = ViewName();
     TTreeNode* column = nullptr;
@@ -833,12 +834,12 @@ void TFormGridStyleSet::ButtonColProResetClick()
                               "TitleFontName",  "TitleFontSize", "TitleFontStyles", "EditMask",   "DispMask",
                               "FooterSets"};
     for (const QString& key : keys)
-        if (TTreeNode* p = m.GetMainDBGridColsProNodeForRead(t, v, c->FieldName(), key)) {
+        if (TTreeNode* p = DataMdl->Node().GetMainDBGridColsProNodeForRead(t, v, c->FieldName(), key)) {
             column = p->Parent();
             break;
         }
     if (column)
-        m.TreeDBGridPro()->Items()->Delete(column);
+        TreeDBGridPro()->Items()->Delete(column);
 }
 
 // ---------------------------------------------------------------------------
@@ -884,37 +885,37 @@ void TFormGridStyleSet::ComboBoxValueTypeChange()
 {
     footerWrite(*this, [this](const TColumnFooterEh&, auto set) {
         const int type = ComboBoxValueType->currentIndex();
-        set(&TMainForm::SetMainDBGridColsFootersValueType, type);
+        set(&CurrentNode::SetMainDBGridColsFootersValueType, type);
         if (type == fvtStaticText)
-            set(&TMainForm::SetMainDBGridColsFootersStaticText, EditStringValue->text());
+            set(&CurrentNode::SetMainDBGridColsFootersStaticText, EditStringValue->text());
     });
 }
 
 void TFormGridStyleSet::EditStringValueChange()
 {
     footerWrite(*this, [this](const TColumnFooterEh&, auto set) {
-        set(&TMainForm::SetMainDBGridColsFootersStaticText, EditStringValue->text());
+        set(&CurrentNode::SetMainDBGridColsFootersStaticText, EditStringValue->text());
     });
 }
 
 void TFormGridStyleSet::EditFootersEditMaskDispChange()
 {
     footerWrite(*this, [this](const TColumnFooterEh&, auto set) {
-        set(&TMainForm::SetMainDBGridColsFootersDisplayFormat, EditFootersEditMaskDisp->text());
+        set(&CurrentNode::SetMainDBGridColsFootersDisplayFormat, EditFootersEditMaskDisp->text());
     });
 }
 
 void TFormGridStyleSet::CheckBoxEndEllipsisClick()
 {
     footerWrite(*this, [this](const TColumnFooterEh&, auto set) {
-        set(&TMainForm::SetMainDBGridColsFootersEndEllipsis, CheckBoxEndEllipsis->isChecked());
+        set(&CurrentNode::SetMainDBGridColsFootersEndEllipsis, CheckBoxEndEllipsis->isChecked());
     });
 }
 
 void TFormGridStyleSet::CheckBoxWordWrapClick()
 {
     footerWrite(*this, [this](const TColumnFooterEh&, auto set) {
-        set(&TMainForm::SetMainDBGridColsFootersWordWrap, CheckBoxWordWrap->isChecked());
+        set(&CurrentNode::SetMainDBGridColsFootersWordWrap, CheckBoxWordWrap->isChecked());
     });
 }
 
@@ -923,7 +924,7 @@ void TFormGridStyleSet::ComboBoxFootersAlignmentChange()
     if (ComboBoxFootersAlignment->currentIndex() < 0)
         return;
     footerWrite(*this, [this](const TColumnFooterEh&, auto set) {
-        set(&TMainForm::SetMainDBGridColsFootersAlignment, ComboBoxFootersAlignment->currentIndex());
+        set(&CurrentNode::SetMainDBGridColsFootersAlignment, ComboBoxFootersAlignment->currentIndex());
     });
 }
 
@@ -931,8 +932,8 @@ void TFormGridStyleSet::PanelFootersFontClick()
 {
     footerWrite(*this, [this](const TColumnFooterEh& ft, auto set) {
         writeFont(set, pickFont(ft.Font.value_or(Grid->FooterFont())), colorValue(ft.FontColor, 0),
-                  &TMainForm::SetMainDBGridColsFootersFontColor, &TMainForm::SetMainDBGridColsFootersFontName,
-                  &TMainForm::SetMainDBGridColsFootersFontSize, &TMainForm::SetMainDBGridColsFootersFontStyle);
+                  &CurrentNode::SetMainDBGridColsFootersFontColor, &CurrentNode::SetMainDBGridColsFootersFontName,
+                  &CurrentNode::SetMainDBGridColsFootersFontSize, &CurrentNode::SetMainDBGridColsFootersFontStyle);
     });
     fillFooterRow();
 }
@@ -940,7 +941,7 @@ void TFormGridStyleSet::PanelFootersFontClick()
 void TFormGridStyleSet::ShapeFootersColorMouseUp()
 {
     footerWrite(*this, [](const TColumnFooterEh& ft, auto set) {
-        set(&TMainForm::SetMainDBGridColsFootersColor, colorValue(pickColor(ft.Color), clNone));
+        set(&CurrentNode::SetMainDBGridColsFootersColor, colorValue(pickColor(ft.Color), clNone));
     });
     fillFooterRow();
 }
@@ -950,7 +951,7 @@ void TFormGridStyleSet::ComboBoxSepcFieldNameChange()
     if (ComboBoxSepcFieldName->currentIndex() < 0)
         return;
     footerWrite(*this, [this](const TColumnFooterEh&, auto set) {
-        set(&TMainForm::SetMainDBGridColsFootersFieldName, ComboBoxSepcFieldName->currentText());
+        set(&CurrentNode::SetMainDBGridColsFootersFieldName, ComboBoxSepcFieldName->currentText());
     });
 }
 
@@ -960,7 +961,7 @@ void TFormGridStyleSet::ComboBoxSepcFieldNameChange()
 void TFormGridStyleSet::ButtonOKClick()
 {
     EditMaskExit();
-    if (!mainForm().SaveNodeSettingsTree(mainForm().TreeDBGridPro()))
+    if (!DataMdl->Node().SaveNodeSettingsTree(TreeDBGridPro()))
         return;
     closed_ = true;
     accept();
@@ -978,5 +979,5 @@ void TFormGridStyleSet::FormClose()
         return;
     closed_ = true;
     // The node opens again from its stored settings.
-    GuardedCall([] { ReopenSelectedNode(*MainForm); });
+    GuardedCall([] { ReopenSelectedNode(*MainFormFrame()); });
 }

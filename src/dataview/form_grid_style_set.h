@@ -23,7 +23,8 @@ class QTabWidget;
 class TColumnEh;
 class TDBGridEh;
 class TDBNavigator;
-class TMainForm;
+class MainFrame;
+class CurrentNode;
 
 class TFormGridStyleSet : public QDialog {
     Q_OBJECT
@@ -152,7 +153,7 @@ private:
     // A grid-wide colour picked from the grid's colour (`fallback` when it
     // has none), written through `setter` and shown on `shape`.
     void pickGridColor(QLabel* shape, QColor (TDBGridEh::*live)() const, qint32 fallback,
-                       void (TMainForm::*setter)(const QString&, const QString&, int));
+                       void (CurrentNode::*setter)(const QString&, const QString&, int));
     void fillFooterRow();
     int footerRow() const;
     QString fieldName() const;

@@ -2,7 +2,8 @@
 
 #include "platform/exception_path.h"
 #include "core/data_module.h"
-#include "core/main_window.h"
+#include "core/main_frame.h"
+#include "dataview/data_page_controller.h"
 #include "dataview/node_statement.h"
 #include "platform/db/ado.h"
 #include "platform/errors.h"
@@ -82,7 +83,7 @@ TFormTreeGroup::TFormTreeGroup(QWidget* owner) : QWidget(owner, Qt::Tool | Qt::W
 {
     setObjectName(QStringLiteral("FormTreeGroup"));
     setWindowTitle(QStringLiteral("分组"));
-    mainForm_ = qobject_cast<TMainForm*>(owner);
+    mainForm_ = qobject_cast<MainFrame*>(owner);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
@@ -187,9 +188,9 @@ TFormTreeGroup::~TFormTreeGroup()
         FormTreeGroup = nullptr;
 }
 
-TMainForm* TFormTreeGroup::mainForm() const
+MainFrame* TFormTreeGroup::mainForm() const
 {
-    return mainForm_ ? mainForm_.data() : MainForm;
+    return mainForm_ ? mainForm_.data() : MainFormFrame();
 }
 
 void TFormTreeGroup::showEvent(QShowEvent* event)
@@ -375,7 +376,7 @@ void TFormTreeGroup::TreeGroupTypeChange(QTreeWidgetItem* Node)
     }
     if (doc->AfterScroll)
         doc->AfterScroll(doc);
-    if (TMainForm* main = mainForm(); main && main->StatusBar)
+    if (MainFrame* main = mainForm(); main && main->StatusBar)
         main->StatusBar->showMessage(QStringLiteral("当前记录数 ") + QString::number(doc->RecordCount()));
 }
 
@@ -413,7 +414,7 @@ void TFormTreeGroup::CheckBoxShowSetupClick()
     GroupBoxGroup->setVisible(CheckBoxShowSetup->isChecked());
 }
 
-void SetupRecordGroupCommands(TMainForm& form)
+void SetupRecordGroupCommands(MainFrame& form)
 {
     if (!form.MenuInfoDoc)
         return;
@@ -421,6 +422,6 @@ void SetupRecordGroupCommands(TMainForm& form)
     QAction* item = form.MenuInfoDoc->addAction(QStringLiteral("记录分组查询设置"));
     item->setObjectName(QStringLiteral("MenuItemRecordGroup"));
     form.MenuItemRecordGroup = item;
-    TMainForm* f = &form;
-    form.ConnectCommand(item, [f] { f->MenuItemRecordGroupClick(); });
+    MainFrame* f = &form;
+    form.ConnectCommand(item, [f] { DataPageOf(*f).MenuItemRecordGroupClick(); });
 }

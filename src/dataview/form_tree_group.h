@@ -21,7 +21,7 @@ class QTabWidget;
 class QTreeWidget;
 class QTreeWidgetItem;
 class TADOQuery;
-class TMainForm;
+class MainFrame;
 
 class TFormTreeGroup : public QWidget {
     Q_OBJECT
@@ -83,12 +83,12 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    TMainForm* mainForm() const;
+    MainFrame* mainForm() const;
     // Opens a statement in ADOQueryGroup; raises the error with the query closed.
     void openGroupQuery(const QString& sql, bool withNodeParameters);
     void saveGroupShow(const QString& text);
 
-    QPointer<TMainForm> mainForm_;
+    QPointer<MainFrame> mainForm_;
     QStringList treeFields_;  // the field of each level of the tree
     bool released_ = false;
 };
@@ -101,4 +101,4 @@ enum GroupTreeRole { GroupValueRole = 0x0100 + 40, GroupIsNullRole };
 
 // Creates the main menu item "记录分组查询设置" and wires it (a row of the
 // main window's setup table).
-void SetupRecordGroupCommands(TMainForm& form);
+void SetupRecordGroupCommands(MainFrame& form);

@@ -3,7 +3,8 @@
 #include "platform/exception_path.h"
 #include "core/current_node.h"
 #include "core/data_module.h"
-#include "core/main_window.h"
+#include "core/main_frame.h"
+#include "dataview/data_page_controller.h"
 #include "core/system_info.h"
 #include "dataview/sequence_fill.h"
 #include "platform/db/dataset.h"
@@ -67,7 +68,7 @@ QStringList items(const QListWidget* list)
 // The text of the tree's selected node, empty when none.
 QString selectedNodeText()
 {
-    QTreeWidgetItem* node = MainForm && MainForm->TreeTemplate ? MainForm->TreeTemplate->currentItem() : nullptr;
+    QTreeWidgetItem* node = MainFormFrame() && MainFormFrame()->TreeTemplate ? MainFormFrame()->TreeTemplate->currentItem() : nullptr;
     return node ? node->text(0) : QString();
 }
 }  // namespace
@@ -334,16 +335,16 @@ TOKRightDlgGridPrint::~TOKRightDlgGridPrint()
 
 void TOKRightDlgGridPrint::OKBtnClick()
 {
-    TMainForm* form = MainForm;
+    MainFrame* form = MainFormFrame();
     const int row = ListBox1->currentRow();
     if (!form || row < 0)
         return;
     if (row == 0) {
-        form->PrintDBGridEh(form->DBGridDocs, selectedNodeText());
+        DataPageOf(*form).PrintDBGridEh(form->DBGridDocs, selectedNodeText());
     } else {
-        const QString table = form->GetCurDetailTablesName(row - 1);
-        if (TDBGridEh* grid = form->GetCurDetailTablesDBGrid(table))
-            form->PrintDBGridEh(grid, form->GetCurDetailTablesPageCaption(table) + QStringLiteral("(从表)"));
+        const QString table = DataMdl->Node().GetCurDetailTablesName(row - 1);
+        if (TDBGridEh* grid = DataPageOf(*form).GetCurDetailTablesDBGrid(table))
+            DataPageOf(*form).PrintDBGridEh(grid, DataMdl->Node().GetCurDetailTablesPageCaption(table) + QStringLiteral("(从表)"));
     }
     done(mrOk);
 }

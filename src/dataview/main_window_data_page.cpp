@@ -3,7 +3,8 @@
 #include "platform/exception_path.h"
 #include "core/current_node.h"
 #include "core/data_module.h"
-#include "core/main_window.h"
+#include "core/main_frame.h"
+#include "dataview/data_page_controller.h"
 #include "core/node_power.h"
 #include "core/system_info.h"
 #include "dataview/data_view_state.h"
@@ -26,6 +27,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QSplitter>
+#include <QTextEdit>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -109,108 +111,108 @@ void followRecordCount(TDataSet& doc)
 // ---------------------------------------------------------------------------
 // Building the page
 // ---------------------------------------------------------------------------
-void TMainForm::buildNodeDataPage(QWidget* page)
+void DataPageController::buildNodeDataPage(QWidget* page)
 {
-    Panel7 = new QWidget(page);
-    Panel7->setObjectName(QStringLiteral("Panel7"));
-    auto* layout = new QVBoxLayout(Panel7);
+    frame_.Panel7 = new QWidget(page);
+    frame_.Panel7->setObjectName(QStringLiteral("Panel7"));
+    auto* layout = new QVBoxLayout(frame_.Panel7);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(2);
 
     // The node-information pane above the rest of the page, resizable
     // through Splitter3; it shows the node's hint or a procedure's error.
-    Splitter3 = new QSplitter(Qt::Vertical, Panel7);
-    Splitter3->setObjectName(QStringLiteral("Splitter3"));
-    Splitter3->setChildrenCollapsible(false);
-    PanelCurNodeInfo = new QWidget(Splitter3);
-    PanelCurNodeInfo->setObjectName(QStringLiteral("PanelCurNodeInfo"));
-    auto* infoLayout = new QVBoxLayout(PanelCurNodeInfo);
+    frame_.Splitter3 = new QSplitter(Qt::Vertical, frame_.Panel7);
+    frame_.Splitter3->setObjectName(QStringLiteral("Splitter3"));
+    frame_.Splitter3->setChildrenCollapsible(false);
+    frame_.PanelCurNodeInfo = new QWidget(frame_.Splitter3);
+    frame_.PanelCurNodeInfo->setObjectName(QStringLiteral("PanelCurNodeInfo"));
+    auto* infoLayout = new QVBoxLayout(frame_.PanelCurNodeInfo);
     infoLayout->setContentsMargins(0, 0, 0, 0);
-    DBMemoCurNodeInfo = new QTextEdit(PanelCurNodeInfo);
-    DBMemoCurNodeInfo->setObjectName(QStringLiteral("DBMemoCurNodeInfo"));
-    DBMemoCurNodeInfo->setReadOnly(true);
-    infoLayout->addWidget(DBMemoCurNodeInfo);
-    PanelCurNodeInfo->hide();
-    auto* pageRest = new QWidget(Splitter3);
+    frame_.DBMemoCurNodeInfo = new QTextEdit(frame_.PanelCurNodeInfo);
+    frame_.DBMemoCurNodeInfo->setObjectName(QStringLiteral("DBMemoCurNodeInfo"));
+    frame_.DBMemoCurNodeInfo->setReadOnly(true);
+    infoLayout->addWidget(frame_.DBMemoCurNodeInfo);
+    frame_.PanelCurNodeInfo->hide();
+    auto* pageRest = new QWidget(frame_.Splitter3);
     pageRest->setObjectName(QStringLiteral("PanelPageRest"));
     auto* restLayout = new QVBoxLayout(pageRest);
     restLayout->setContentsMargins(0, 0, 0, 0);
     restLayout->setSpacing(2);
-    Splitter3->setStretchFactor(0, 0);
-    Splitter3->setStretchFactor(1, 1);
-    layout->addWidget(Splitter3, 1);
+    frame_.Splitter3->setStretchFactor(0, 0);
+    frame_.Splitter3->setStretchFactor(1, 1);
+    layout->addWidget(frame_.Splitter3, 1);
     layout = restLayout;
 
-    Panel10 = new QWidget(Panel7);
-    Panel10->setObjectName(QStringLiteral("Panel10"));
-    auto* bar = new QHBoxLayout(Panel10);
+    frame_.Panel10 = new QWidget(frame_.Panel7);
+    frame_.Panel10->setObjectName(QStringLiteral("Panel10"));
+    auto* bar = new QHBoxLayout(frame_.Panel10);
     bar->setContentsMargins(0, 0, 0, 0);
-    DBNavigatorDoc = new TDBNavigator(Panel10);
-    DBNavigatorDoc->setObjectName(QStringLiteral("DBNavigatorDoc"));
-    bar->addWidget(DBNavigatorDoc);
+    frame_.DBNavigatorDoc = new TDBNavigator(frame_.Panel10);
+    frame_.DBNavigatorDoc->setObjectName(QStringLiteral("DBNavigatorDoc"));
+    bar->addWidget(frame_.DBNavigatorDoc);
     auto combo = [this, bar](const char* name) {
-        auto* c = new DropDownComboBox(Panel10);
+        auto* c = new DropDownComboBox(frame_.Panel10);
         c->setObjectName(QString::fromLatin1(name));
         c->hide();
         bar->addWidget(c);
         return c;
     };
-    ComboBoxRecordFilt = combo("ComboBoxRecordFilt");
-    ComboBoxFieldFilt = combo("ComboBoxFieldFilt");
-    ComboBoxFieldsoOption = combo("ComboBoxFieldsoOption");
-    layout->addWidget(Panel10);
+    frame_.ComboBoxRecordFilt = combo("ComboBoxRecordFilt");
+    frame_.ComboBoxFieldFilt = combo("ComboBoxFieldFilt");
+    frame_.ComboBoxFieldsoOption = combo("ComboBoxFieldsoOption");
+    layout->addWidget(frame_.Panel10);
 
-    Splitter2 = new QSplitter(Qt::Vertical, Panel7);
-    Splitter2->setObjectName(QStringLiteral("Splitter2"));
-    Splitter1 = new QSplitter(Qt::Vertical, Splitter2);
-    Splitter1->setObjectName(QStringLiteral("Splitter1"));
-    Splitter8 = new QSplitter(Qt::Horizontal, Splitter1);
-    Splitter8->setObjectName(QStringLiteral("Splitter8"));
-    DBGridDocs = new TDBGridEh(Splitter8);
-    DBGridDocs->setObjectName(QStringLiteral("DBGridDocs"));
+    frame_.Splitter2 = new QSplitter(Qt::Vertical, frame_.Panel7);
+    frame_.Splitter2->setObjectName(QStringLiteral("Splitter2"));
+    frame_.Splitter1 = new QSplitter(Qt::Vertical, frame_.Splitter2);
+    frame_.Splitter1->setObjectName(QStringLiteral("Splitter1"));
+    frame_.Splitter8 = new QSplitter(Qt::Horizontal, frame_.Splitter1);
+    frame_.Splitter8->setObjectName(QStringLiteral("Splitter8"));
+    frame_.DBGridDocs = new TDBGridEh(frame_.Splitter8);
+    frame_.DBGridDocs->setObjectName(QStringLiteral("DBGridDocs"));
     // The model outlives the grid (it belongs to the window, created after the page).
-    dataViewState->DocGridModel = new DataSetGridModel(this);
-    DBGridDocs->setModel(dataViewState->DocGridModel);
-    DBMemo = new TDBMemo(Splitter8);
-    DBMemo->setObjectName(QStringLiteral("DBMemo"));
-    DBMemo->hide();
-    DBGridSel = new TDBGridEh(Splitter1);
-    DBGridSel->setObjectName(QStringLiteral("DBGridSel"));
-    DBGridSel->hide();
-    PageControlDetailTable = new QTabWidget(Splitter2);
-    PageControlDetailTable->setObjectName(QStringLiteral("PageControlDetailTable"));
-    PageControlDetailTable->hide();
-    layout->addWidget(Splitter2, 1);
-    page->layout()->addWidget(Panel7);
+    dataViewState->DocGridModel = new DataSetGridModel(&frame_);
+    frame_.DBGridDocs->setModel(dataViewState->DocGridModel);
+    frame_.DBMemo = new TDBMemo(frame_.Splitter8);
+    frame_.DBMemo->setObjectName(QStringLiteral("DBMemo"));
+    frame_.DBMemo->hide();
+    frame_.DBGridSel = new TDBGridEh(frame_.Splitter1);
+    frame_.DBGridSel->setObjectName(QStringLiteral("DBGridSel"));
+    frame_.DBGridSel->hide();
+    frame_.PageControlDetailTable = new QTabWidget(frame_.Splitter2);
+    frame_.PageControlDetailTable->setObjectName(QStringLiteral("PageControlDetailTable"));
+    frame_.PageControlDetailTable->hide();
+    layout->addWidget(frame_.Splitter2, 1);
+    page->layout()->addWidget(frame_.Panel7);
 
-    WebBrowser = new TWebBrowser(page);
-    WebBrowser->setObjectName(QStringLiteral("WebBrowser"));
-    WebBrowser->hide();
-    page->layout()->addWidget(WebBrowser);
+    frame_.WebBrowser = new TWebBrowser(page);
+    frame_.WebBrowser->setObjectName(QStringLiteral("WebBrowser"));
+    frame_.WebBrowser->hide();
+    page->layout()->addWidget(frame_.WebBrowser);
 
     buildFilterTools(bar);  // the quick filter bar after the combos
     bar->addStretch(1);
 
-    SpeedButtonTablesEdit = new QAction(QStringLiteral("信息表编辑器"), this);
-    SpeedButtonTablesEdit->setObjectName(QStringLiteral("SpeedButtonTablesEdit"));
-    SpeedButtonTablesEdit->setEnabled(false);
+    frame_.SpeedButtonTablesEdit = new QAction(QStringLiteral("信息表编辑器"), &frame_);
+    frame_.SpeedButtonTablesEdit->setObjectName(QStringLiteral("SpeedButtonTablesEdit"));
+    frame_.SpeedButtonTablesEdit->setEnabled(false);
 
     WireGridEvents();
 }
 
-void TMainForm::ShowWebAddress(const QString& address)
+void DataPageController::ShowWebAddress(const QString& address)
 {
     dataViewState->WebBrowserAddress = address;
-    WebBrowser->Navigate(address);
-    WebBrowser->setVisible(!address.isEmpty());
+    frame_.WebBrowser->Navigate(address);
+    frame_.WebBrowser->setVisible(!address.isEmpty());
 }
 
-int TMainForm::CurrentNodeId() const
+int DataPageController::CurrentNodeId() const
 {
     return CurrentTemplateValue(QStringLiteral("ID")).toInt();
 }
 
-bool TMainForm::MasterGridReadOnly() const
+bool DataPageController::MasterGridReadOnly() const
 {
     const int id = CurrentNodeId();
     if (CurrentUserNodePowers().has(id))
@@ -218,16 +220,16 @@ bool TMainForm::MasterGridReadOnly() const
     return templateBool(QStringLiteral("ReadOnly")) || templateBool(QStringLiteral("GridReadOnly"));
 }
 
-QString TMainForm::GridViewName() const
+QString DataPageController::GridViewName() const
 {
-    const QString f = ComboBoxFieldFilt ? ComboBoxFieldFilt->currentText() : QString();
+    const QString f = frame_.ComboBoxFieldFilt ? frame_.ComboBoxFieldFilt->currentText() : QString();
     return f.isEmpty() ? QStringLiteral("Default") : f;
 }
 
 // ---------------------------------------------------------------------------
 // UpdateDocTable
 // ---------------------------------------------------------------------------
-void TMainForm::UpdateDocTable()
+void DataPageController::UpdateDocTable()
 {
     TDataMdl& dm = *DataMdl;
     TADOQuery* doc = dm.Tabledoc;
@@ -235,10 +237,10 @@ void TMainForm::UpdateDocTable()
     const bool powerRow = CurrentUserNodePowers().has(id);
     if (dataViewState->DocGridModel->dataSet() != doc)
         dataViewState->DocGridModel->setDataSource(dm.DocSource);
-    if (DBNavigatorDoc->DataSource() != dm.DocSource)
-        DBNavigatorDoc->SetDataSource(dm.DocSource);
+    if (frame_.DBNavigatorDoc->DataSource() != dm.DocSource)
+        frame_.DBNavigatorDoc->SetDataSource(dm.DocSource);
     // The memo leaves its field and the node's data set closes.
-    DBMemo->SetDataField(QString());
+    frame_.DBMemo->SetDataField(QString());
     doc->Close();
     // Cursor and lock type, from the node's settings and the user's rights.
     doc->CursorLocation = templateBool(QStringLiteral("ServerSide")) ? clUseServer : clUseClient;
@@ -250,16 +252,16 @@ void TMainForm::UpdateDocTable()
     // The grid's read-only state; the model refuses edits as well, and the
     // data set checks the right before every change (keyboard, navigator, script).
     const bool gridReadOnly = MasterGridReadOnly();
-    DBGridDocs->SetReadOnly(gridReadOnly);
+    frame_.DBGridDocs->SetReadOnly(gridReadOnly);
     dataViewState->DocGridModel->setReadOnly(gridReadOnly);
-    DBNavigatorDoc->SetReadOnly(gridReadOnly || lockReadOnly);
+    frame_.DBNavigatorDoc->SetReadOnly(gridReadOnly || lockReadOnly);
     InstallNodeRightGuards();  // once per data module
     followRecordCount(*doc);
     // Nodes that forbid deleting or adding records hide those buttons.
     if (templateBool(QStringLiteral("NoDelete")))
-        DBNavigatorDoc->SetButtonVisible(TDBNavigator::nbDelete, false);
+        frame_.DBNavigatorDoc->SetButtonVisible(TDBNavigator::nbDelete, false);
     if (templateBool(QStringLiteral("NoAppend")))
-        DBNavigatorDoc->SetButtonVisible(TDBNavigator::nbInsert, false);
+        frame_.DBNavigatorDoc->SetButtonVisible(TDBNavigator::nbInsert, false);
     // The node's connection, the library's when the node names none.
     const QString connection = CurrentTemplateText(QStringLiteral("Connection")).trimmed();
     dm.ADOConnectionOut->Close();
@@ -271,11 +273,11 @@ void TMainForm::UpdateDocTable()
         doc->Close();
         return;
     }
-    DBGridDocs->Columns.Clear();
+    frame_.DBGridDocs->Columns.Clear();
     // The node's parameter window.
     if (CurrentTemplateValue(QStringLiteral("ParaForm")).isValid()) {
         SystemInfo.ParaFormCancelled = false;
-        ShowParaInputForm();
+        frame_.Panels->ShowParaInputForm();
         // A cancelled parameter window ends the opening: the node shows no data.
         if (SystemInfo.ParaFormCancelled) {
             doc->Close();
@@ -288,14 +290,14 @@ void TMainForm::UpdateDocTable()
     const int reType = CurrentTemplateValue(QStringLiteral("ReType")).toInt();
     if (reType == 0) {
         if (SystemInfo.UserName == QLatin1String("Admin"))
-            SpeedButtonTablesEdit->setEnabled(true);
+            frame_.SpeedButtonTablesEdit->setEnabled(true);
         doc->DesignerData = QStringLiteral("SELECT * FROM ") + tableName;
         statement = BoundSql(TableNodeStatement(tableName));
     } else {
         doc->DesignerData = tableName;
         statement = BoundSql(tableName);
-        UpdateSQLConstValue(statement);
-        RepSQLPara(QStringLiteral("(主表)"), statement);
+        frame_.UpdateSQLConstValue(statement);
+        frame_.RepSQLPara(QStringLiteral("(主表)"), statement);
         if (!AskStatementParameters(statement, PromptParameterValue)) {
             doc->Close();
             return;
@@ -308,56 +310,56 @@ void TMainForm::UpdateDocTable()
         return;
     }
     // The computed-field choice shows only when the node has computed fields.
-    ComboBoxFieldsoOption->setVisible(!CurrentTemplateText(QStringLiteral("CompFieldExp")).trimmed().isEmpty());
+    frame_.ComboBoxFieldsoOption->setVisible(!CurrentTemplateText(QStringLiteral("CompFieldExp")).trimmed().isEmpty());
     // The first field filter and the first record filter are applied.
     ComboBoxFieldFiltDropDown();
-    if (ComboBoxFieldFilt->count() == 0) {
-        ComboBoxFieldFilt->hide();
+    if (frame_.ComboBoxFieldFilt->count() == 0) {
+        frame_.ComboBoxFieldFilt->hide();
     } else {
-        ComboBoxFieldFilt->setCurrentIndex(0);
+        frame_.ComboBoxFieldFilt->setCurrentIndex(0);
         ComboBoxFieldFiltClick();
-        ComboBoxFieldFilt->show();
+        frame_.ComboBoxFieldFilt->show();
     }
     ComboBoxRecordFiltDropDown();
-    if (ComboBoxRecordFilt->count() == 0) {
-        ComboBoxRecordFilt->hide();
+    if (frame_.ComboBoxRecordFilt->count() == 0) {
+        frame_.ComboBoxRecordFilt->hide();
     } else {
-        ComboBoxRecordFilt->setCurrentIndex(0);
+        frame_.ComboBoxRecordFilt->setCurrentIndex(0);
         ComboBoxRecordFiltClick();
-        ComboBoxRecordFilt->show();
+        frame_.ComboBoxRecordFilt->show();
     }
     // Column masks and widths; the memo shows when the data has a memo column.
-    const bool memo = limitColumns(DBGridDocs, doc);
-    DBMemo->setVisible(memo);
+    const bool memo = limitColumns(frame_.DBGridDocs, doc);
+    frame_.DBMemo->setVisible(memo);
 }
 
 // ---------------------------------------------------------------------------
 // Node settings readers
 // ---------------------------------------------------------------------------
-void TMainForm::ReadCV()
+void DataPageController::ReadCV()
 {
     DataMdl->Node().CalcRuleLines = memoLines(CurrentTemplateText(QStringLiteral("RecC")));
     DataMdl->Node().ValidRuleLines = memoLines(CurrentTemplateText(QStringLiteral("RecV")));
 }
 
-void TMainForm::ReadInputHlp()
+void DataPageController::ReadInputHlp()
 {
     // A stream that cannot be read leaves what was read; the node still opens.
     try {
-        LoadNodeSettingsTree(TreeInputHelp());
+        DataMdl->Node().LoadNodeSettingsTree(TreeInputHelp());
     } catch (const Exception&) {
     }
 }
 
-void TMainForm::ReadDBGridPro()
+void DataPageController::ReadDBGridPro()
 {
     try {
-        LoadNodeSettingsTree(TreeDBGridPro());
+        DataMdl->Node().LoadNodeSettingsTree(TreeDBGridPro());
     } catch (const Exception&) {
     }
 }
 
-void TMainForm::ReadSelItems()
+void DataPageController::ReadSelItems()
 {
     QHash<QString, QStringList> lists;
     for (const QString& line : memoLines(CurrentTemplateText(QStringLiteral("SelHelp")))) {
@@ -366,8 +368,8 @@ void TMainForm::ReadSelItems()
             continue;
         lists.insert(line.left(dash), semicolonItems(line.mid(dash + 1)));
     }
-    for (int i = 0; i < DBGridDocs->Columns.Count(); ++i) {
-        TColumnEh* c = DBGridDocs->Columns[i];
+    for (int i = 0; i < frame_.DBGridDocs->Columns.Count(); ++i) {
+        TColumnEh* c = frame_.DBGridDocs->Columns[i];
         auto it = lists.constFind(c->FieldName());
         if (it != lists.constEnd())
             c->SetPickList(*it);
@@ -377,7 +379,7 @@ void TMainForm::ReadSelItems()
 // ---------------------------------------------------------------------------
 // Detail pages
 // ---------------------------------------------------------------------------
-QString TMainForm::GetControlName(const QString& ClassName, QObject* Owner) const
+QString DataPageController::GetControlName(const QString& ClassName, QObject* Owner) const
 {
     for (int n = 0;; ++n) {
         const QString name = QStringLiteral("PageControl") + ClassName + QString::number(n);
@@ -386,47 +388,47 @@ QString TMainForm::GetControlName(const QString& ClassName, QObject* Owner) cons
     }
 }
 
-void TMainForm::RefreshDetailTable()
+void DataPageController::RefreshDetailTable()
 {
-    DeleteExistDetailTable();
+    frame_.DeleteExistDetailTable();
     TreeViewDetailTable()->Items()->Clear();
     if (!CurrentTemplateValue(QStringLiteral("DetailTable")).isValid())
         return;
-    LoadNodeSettingsTree(TreeViewDetailTable());
+    DataMdl->Node().LoadNodeSettingsTree(TreeViewDetailTable());
     ShowAllDetaliTables();
 }
 
-void TMainForm::ShowAllDetaliTables()
+void DataPageController::ShowAllDetaliTables()
 {
-    const int count = GetCurDetailTablesCount();
+    const int count = DataMdl->Node().GetCurDetailTablesCount();
     for (int i = 0; i < count; ++i)
-        ShowDetaliTable(GetCurDetailTablesName(i));
-    if (count > 0 && PageControlDetailTable->count() > 0) {
-        PageControlDetailTable->setCurrentIndex(PageControlDetailTable->count() - 1);
-        PageControlDetailTable->setCurrentIndex(0);
+        ShowDetaliTable(DataMdl->Node().GetCurDetailTablesName(i));
+    if (count > 0 && frame_.PageControlDetailTable->count() > 0) {
+        frame_.PageControlDetailTable->setCurrentIndex(frame_.PageControlDetailTable->count() - 1);
+        frame_.PageControlDetailTable->setCurrentIndex(0);
     }
 }
 
-void TMainForm::ShowDetaliTable(const QString& T)
+void DataPageController::ShowDetaliTable(const QString& T)
 {
-    AddDetailDataSet(T, GetCurDetailTablesConnectionString(T), GetCurDetailTablesMasterFields(T),
-                     GetCurDetailTablesIndexFieldNames(T));
+    AddDetailDataSet(T, DataMdl->Node().GetCurDetailTablesConnectionString(T), DataMdl->Node().GetCurDetailTablesMasterFields(T),
+                     DataMdl->Node().GetCurDetailTablesIndexFieldNames(T));
     AddSheet(T);
 }
 
-void TMainForm::AddSheet(const QString& T)
+void DataPageController::AddSheet(const QString& T)
 {
     TDataSet* ds = FindDetailDataSet(T);
     // The detail table's page, hidden when the detail table is set invisible.
     auto* page = new QWidget;
-    page->setObjectName(GetControlName(QStringLiteral("TTabSheet"), PageControlDetailTable));
+    page->setObjectName(GetControlName(QStringLiteral("TTabSheet"), frame_.PageControlDetailTable));
     page->setProperty("detailTable", T);
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(2, 2, 2, 2);
     layout->setSpacing(1);
-    const int index = PageControlDetailTable->addTab(page, GetCurDetailTablesPageCaption(T));
-    const bool visible = GetCurDetailTablesVisible(T);
-    PageControlDetailTable->setTabVisible(index, visible);
+    const int index = frame_.PageControlDetailTable->addTab(page, DataMdl->Node().GetCurDetailTablesPageCaption(T));
+    const bool visible = DataMdl->Node().GetCurDetailTablesVisible(T);
+    frame_.PageControlDetailTable->setTabVisible(index, visible);
     // The grid, read-only when the master grid or the detail table is.
     // The model is freed before the grid (created first on the page).
     auto* model = new DataSetGridModel(page);
@@ -436,28 +438,28 @@ void TMainForm::AddSheet(const QString& T)
     AttachGridPopupMenu(grid);
     model->setDataSource(DetailDataSourceOf(T));
     grid->setModel(model);
-    const bool readOnly = MasterGridReadOnly() || GetCurDetailTablesReadOnly(T);
+    const bool readOnly = MasterGridReadOnly() || DataMdl->Node().GetCurDetailTablesReadOnly(T);
     model->setReadOnly(readOnly);
     if (ds) {
         // Each detail data set is new, so it is guarded once.
-        InstallNodeWriteGuard(*ds, [] { return MainForm ? MainForm->CurrentNodeId() : 0; });
+        InstallNodeWriteGuard(*ds, [] { return MainFormFrame() ? DataPageOf(*MainFormFrame()).CurrentNodeId() : 0; });
     }
     layout->addWidget(grid, 1);
     // The stored columns of the detail table.
     grid->Columns.BeginUpdate();
     grid->Columns.Clear();
-    const int fields = GetCurDetailTablesFieldsCount(T);
+    const int fields = DataMdl->Node().GetCurDetailTablesFieldsCount(T);
     for (int i = 0; i < fields; ++i)
-        grid->Columns.Add()->SetFieldName(GetCurDetailTablesFieldName(T, i));
+        grid->Columns.Add()->SetFieldName(DataMdl->Node().GetCurDetailTablesFieldName(T, i));
     grid->Columns.EndUpdate();
     // Columns with stored choices get them as a pick list.
     for (int i = 0; i < grid->Columns.Count(); ++i) {
         TColumnEh* c = grid->Columns[i];
-        const int items = GetCurDetailTablesSelectHelpFieldSelectItemsCount(T, c->FieldName());
+        const int items = DataMdl->Node().GetCurDetailTablesSelectHelpFieldSelectItemsCount(T, c->FieldName());
         if (items > 0) {
             QStringList list;
             for (int j = 0; j < items; ++j)
-                list << GetCurDetailTablesSelectHelpFieldSelectItem(T, c->FieldName(), j);
+                list << DataMdl->Node().GetCurDetailTablesSelectHelpFieldSelectItem(T, c->FieldName(), j);
             c->SetPickList(list);
         }
     }
@@ -471,17 +473,17 @@ void TMainForm::AddSheet(const QString& T)
     nav->SetReadOnly(readOnly);
     unsigned buttons = 0;
     for (int b = 0; b < TDBNavigator::ButtonCount; ++b)
-        if (GetCurDetailTablesDBNavigatorButtonsVisible(T, TDBNavigator::ButtonName(TDBNavigator::Button(b))))
+        if (DataMdl->Node().GetCurDetailTablesDBNavigatorButtonsVisible(T, TDBNavigator::ButtonName(TDBNavigator::Button(b))))
             buttons |= 1u << b;
     nav->SetVisibleButtons(buttons);
-    nav->setVisible(GetCurDetailTablesDBNavigatorHave(T));
+    nav->setVisible(DataMdl->Node().GetCurDetailTablesDBNavigatorHave(T));
     layout->addWidget(nav);
 }
 
-TDBGridEh* TMainForm::GetCurDetailTablesDBGrid(const QString& T) const
+TDBGridEh* DataPageController::GetCurDetailTablesDBGrid(const QString& T) const
 {
-    for (int i = 0; i < PageControlDetailTable->count(); ++i) {
-        QWidget* page = PageControlDetailTable->widget(i);
+    for (int i = 0; i < frame_.PageControlDetailTable->count(); ++i) {
+        QWidget* page = frame_.PageControlDetailTable->widget(i);
         auto* grid = page->findChild<TDBGridEh*>();
         auto* model = grid ? qobject_cast<DataSetGridModel*>(grid->model()) : nullptr;
         auto* ds = model ? qobject_cast<TCustomADODataSet*>(model->dataSet()) : nullptr;
@@ -492,44 +494,44 @@ TDBGridEh* TMainForm::GetCurDetailTablesDBGrid(const QString& T) const
     return nullptr;
 }
 
-TDBNavigator* TMainForm::GetCurDetailTablesDBNavigator(const QString& T) const
+TDBNavigator* DataPageController::GetCurDetailTablesDBNavigator(const QString& T) const
 {
     TDBGridEh* grid = GetCurDetailTablesDBGrid(T);
     return grid ? grid->parentWidget()->findChild<TDBNavigator*>() : nullptr;
 }
 
-void TMainForm::DelSheet(const QString& T)
+void DataPageController::DelSheet(const QString& T)
 {
     TDBGridEh* grid = GetCurDetailTablesDBGrid(T);
     if (!grid)
         return;
     QWidget* page = grid->parentWidget();
-    PageControlDetailTable->removeTab(PageControlDetailTable->indexOf(page));
+    frame_.PageControlDetailTable->removeTab(frame_.PageControlDetailTable->indexOf(page));
     if (SystemInfo.CurGrid == grid) {
-        SystemInfo.CurGrid = DBGridDocs;
+        SystemInfo.CurGrid = frame_.DBGridDocs;
         SystemInfo.CurDataSet = DataMdl ? DataMdl->Tabledoc : nullptr;
         SystemInfo.CurDetailTable.clear();
     }
     delete page;
 }
 
-void TMainForm::DelteDetaliTable(const QString& T)
+void DataPageController::DelteDetaliTable(const QString& T)
 {
     DelSheet(T);
     DeleteDetailDataSet(T);
 }
 
-void TMainForm::DeleteAllDetaliTables()
+void DataPageController::DeleteAllDetaliTables()
 {
-    const int count = GetCurDetailTablesCount();
+    const int count = DataMdl->Node().GetCurDetailTablesCount();
     for (int i = 0; i < count; ++i)
-        DelteDetaliTable(GetCurDetailTablesName(i));
+        DelteDetaliTable(DataMdl->Node().GetCurDetailTablesName(i));
 }
 
-void TMainForm::DeleteExistDetailTable()
+void DataPageController::DeleteExistDetailTable()
 {
-    for (int n = PageControlDetailTable->count(); n > 0; --n) {
-        QWidget* page = PageControlDetailTable->widget(0);
+    for (int n = frame_.PageControlDetailTable->count(); n > 0; --n) {
+        QWidget* page = frame_.PageControlDetailTable->widget(0);
         if (!page)
             break;
         auto* grid = page->findChild<TDBGridEh*>();
@@ -539,21 +541,21 @@ void TMainForm::DeleteExistDetailTable()
         if (!name.isEmpty()) {
             DelteDetaliTable(name);
         }
-        if (PageControlDetailTable->count() == n) {  // a page without a detail data set
-            PageControlDetailTable->removeTab(0);
+        if (frame_.PageControlDetailTable->count() == n) {  // a page without a detail data set
+            frame_.PageControlDetailTable->removeTab(0);
             delete page;
         }
     }
     for (TDataSet* ds : DetailDataSets())
         DeleteDetailDataSet(static_cast<TCustomADODataSet*>(ds)->DesignerData);
-    SystemInfo.CurGrid = DBGridDocs;
+    SystemInfo.CurGrid = frame_.DBGridDocs;
     SystemInfo.CurDataSet = DataMdl ? DataMdl->Tabledoc : nullptr;
     SystemInfo.CurDetailTable.clear();
     if (DataMdl)
         DataMdl->PendingDetailPosts.clear();
 }
 
-void TMainForm::SetProcAndEvent(TDBGridEh* Grid)
+void DataPageController::SetProcAndEvent(TDBGridEh* Grid)
 {
     auto* model = qobject_cast<DataSetGridModel*>(Grid->model());
     TDataSet* ds = model ? model->dataSet() : nullptr;
@@ -567,6 +569,6 @@ void TMainForm::SetProcAndEvent(TDBGridEh* Grid)
         GuardedCall([this, column] { DetailGridDocsTitleClick(column); });
     };
     AttachDetailGridEvents(Grid);
-    const bool help = GetCurDetailTablesInputHelpFieldsCount(SystemInfo.CurDetailTable) != 0;
-    DBGridSel->setVisible(help);
+    const bool help = DataMdl->Node().GetCurDetailTablesInputHelpFieldsCount(SystemInfo.CurDetailTable) != 0;
+    frame_.DBGridSel->setVisible(help);
 }

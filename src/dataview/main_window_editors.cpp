@@ -3,7 +3,8 @@
 // calculation and validation rule editor, with their menu items and buttons.
 #include "core/data_module.h"
 #include "core/node_memo.h"
-#include "core/main_window.h"
+#include "core/main_frame.h"
+#include "dataview/data_page_controller.h"
 #include "core/modal_form.h"
 #include "core/node_commands.h"
 #include "core/system_info.h"
@@ -23,7 +24,7 @@ namespace {
 // was opened; once an editor has closed, a combo shows exactly when its
 // column holds entries, so what was just made can be chosen at once. The
 // combos still read their column afresh when dropped down.
-void showEditedCombos(TMainForm& form)
+void showEditedCombos(MainFrame& form)
 {
     if (!DataMdl || !DataMdl->Tabledoc->Active())
         return;
@@ -34,71 +35,71 @@ void showEditedCombos(TMainForm& form)
 
 // Shows an editor of the data page's named lists and updates the combos after.
 template <class Form>
-void showListEditor(TMainForm& form, Form*& global)
+void showListEditor(MainFrame& form, Form*& global)
 {
     struct After {
-        TMainForm& form;
+        MainFrame& form;
         ~After() { showEditedCombos(form); }
     } after{form};
     ShowReleasedModal(global, &form);
 }
 }  // namespace
 
-void TMainForm::MenuInfoTableFiltClick()
+void DataPageController::MenuInfoTableFiltClick()
 {
-    if (MayEditNodeSettings(*this))
-        showListEditor(*this, FormRecFilt);
+    if (MayEditNodeSettings(frame_))
+        showListEditor(frame_, FormRecFilt);
 }
 
-void TMainForm::MenuInfoTableFieldFieltClick()
+void DataPageController::MenuInfoTableFieldFieltClick()
 {
-    if (MayEditNodeSettings(*this))
-        showListEditor(*this, FormFieldFilt);
+    if (MayEditNodeSettings(frame_))
+        showListEditor(frame_, FormFieldFilt);
 }
 
-void TMainForm::MenuInfoTableFieldOptionClick()
+void DataPageController::MenuInfoTableFieldOptionClick()
 {
-    if (!MayEditNodeSettings(*this))
+    if (!MayEditNodeSettings(frame_))
         return;
-    showListEditor(*this, FormFieldOption);
+    showListEditor(frame_, FormFieldOption);
     SystemInfo.LibModified = true;
 }
 
-void TMainForm::ToolButtonExeTempFiltClick()
+void DataPageController::ToolButtonExeTempFiltClick()
 {
     // A tool of every user on the data they see.
     if (!DataMdl || !DataMdl->Tabledoc->Active())
         return;
-    ShowReleasedModal(FormRecFiltTemp, this);
+    ShowReleasedModal(FormRecFiltTemp, &frame_);
 }
 
-void TMainForm::ToolButtonCVClick()
+void DataPageController::ToolButtonCVClick()
 {
-    if (!MayEditNodeSettings(*this))
+    if (!MayEditNodeSettings(frame_))
         return;
-    ShowReleasedModal(FormCV, this);
+    ShowReleasedModal(FormCV, &frame_);
     SystemInfo.LibModified = true;
 }
 
-void SetupDataEditorCommands(TMainForm& form)
+void SetupDataEditorCommands(MainFrame& form)
 {
-    TMainForm* f = &form;
-    auto action = [&form](const char* name, const QString& caption, void (TMainForm::*handler)()) {
-        return NewMainFormCommand(form, name, caption, handler);
+    MainFrame* f = &form;
+    auto action = [&form, f](const char* name, const QString& caption, void (DataPageController::*handler)()) {
+        return NewMainFormCommand(form, name, caption, [f, handler] { (DataPageOf(*f).*handler)(); });
     };
-    form.ConnectCommand(form.MenuInfoTableFilt, [f] { f->MenuInfoTableFiltClick(); });
-    form.ConnectCommand(form.MenuInfoTableFieldFielt, [f] { f->MenuInfoTableFieldFieltClick(); });
-    form.ConnectCommand(form.MenuInfoTableFieldOption, [f] { f->MenuInfoTableFieldOptionClick(); });
-    form.MenuItemCV = action("MenuItemCV", QStringLiteral("信息计算与验证(记录级)(&V)"), &TMainForm::ToolButtonCVClick);
+    form.ConnectCommand(form.MenuInfoTableFilt, [f] { DataPageOf(*f).MenuInfoTableFiltClick(); });
+    form.ConnectCommand(form.MenuInfoTableFieldFielt, [f] { DataPageOf(*f).MenuInfoTableFieldFieltClick(); });
+    form.ConnectCommand(form.MenuInfoTableFieldOption, [f] { DataPageOf(*f).MenuInfoTableFieldOptionClick(); });
+    form.MenuItemCV = action("MenuItemCV", QStringLiteral("信息计算与验证(记录级)(&V)"), &DataPageController::ToolButtonCVClick);
 
-    form.ToolButtonCV = action("ToolButtonCV", QStringLiteral("触发设定"), &TMainForm::ToolButtonCVClick);
+    form.ToolButtonCV = action("ToolButtonCV", QStringLiteral("触发设定"), &DataPageController::ToolButtonCVClick);
     form.ToolButtonCV->setToolTip(QStringLiteral("信息计算与验证(记录级)"));
     form.ToolBarMainForm->addAction(form.ToolButtonCV);
 
     // The editor buttons beside the three tool combos of the data page.
-    form.SpeedButtonDocRecFilt = action("SpeedButtonDocRecFilt", QStringLiteral("筛选设置"), &TMainForm::MenuInfoTableFiltClick);
-    form.SpeedButtonDocFieldFilt = action("SpeedButtonDocFieldFilt", QStringLiteral("字段显示"), &TMainForm::MenuInfoTableFieldFieltClick);
-    form.SpeedButtonFieldOption = action("SpeedButtonFieldOption", QStringLiteral("字段计算"), &TMainForm::MenuInfoTableFieldOptionClick);
+    form.SpeedButtonDocRecFilt = action("SpeedButtonDocRecFilt", QStringLiteral("筛选设置"), &DataPageController::MenuInfoTableFiltClick);
+    form.SpeedButtonDocFieldFilt = action("SpeedButtonDocFieldFilt", QStringLiteral("字段显示"), &DataPageController::MenuInfoTableFieldFieltClick);
+    form.SpeedButtonFieldOption = action("SpeedButtonFieldOption", QStringLiteral("字段计算"), &DataPageController::MenuInfoTableFieldOptionClick);
     // The tree's popup menu gathers the grid commands in "表格界面", after
     // "信息关联设置"; its items are the main menu's own, so they show and hide
     // with them.

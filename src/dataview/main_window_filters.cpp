@@ -5,7 +5,8 @@
 #include "platform/exception_path.h"
 #include "core/node_memo.h"
 #include "core/data_module.h"
-#include "core/main_window.h"
+#include "core/main_frame.h"
+#include "dataview/data_page_controller.h"
 #include "core/system_info.h"
 #include "dataview/data_view_state.h"
 #include "platform/grid/dataset_grid_model.h"
@@ -25,7 +26,7 @@
 #include <QStatusBar>
 
 namespace {
-void showStatus(TMainForm& form, const QString& text)
+void showStatus(MainFrame& form, const QString& text)
 {
     if (form.StatusBar)
         form.StatusBar->showMessage(text);
@@ -33,7 +34,7 @@ void showStatus(TMainForm& form, const QString& text)
 
 // The rows read so far: while a large node is still being read, the data
 // module shows the final number at the end of the read.
-void showRecordCount(TMainForm& form, TDataSet& ds)
+void showRecordCount(MainFrame& form, TDataSet& ds)
 {
     if (ds.Active())
         showStatus(form, QStringLiteral("当前记录数 ") + QString::number(ds.fetchedRecordCount()));
@@ -65,136 +66,136 @@ void sortByColumn(TDataSet* ds, TColumnEh* column)
 // ---------------------------------------------------------------------------
 // Building the tools
 // ---------------------------------------------------------------------------
-void TMainForm::buildFilterTools(QHBoxLayout* bar)
+void DataPageController::buildFilterTools(QHBoxLayout* bar)
 {
-    auto guarded = [this](void (TMainForm::*handler)()) {
+    auto guarded = [this](void (DataPageController::*handler)()) {
         return [this, handler] { GuardedCall([this, handler] { (this->*handler)(); }); };
     };
-    auto attach = [&](QComboBox* combo, void (TMainForm::*dropDown)(), std::function<void()> picked) {
+    auto attach = [&](QComboBox* combo, void (DataPageController::*dropDown)(), std::function<void()> picked) {
         if (auto* c = qobject_cast<DropDownComboBox*>(combo))
             c->OnDropDown = [this, dropDown] { (this->*dropDown)(); };
         connect(combo, &QComboBox::activated, this, [picked = std::move(picked)] { GuardedCall(picked); });
     };
-    attach(ComboBoxRecordFilt, &TMainForm::ComboBoxRecordFiltDropDown, [this] { ComboBoxRecordFiltClick(); });
-    attach(ComboBoxFieldFilt, &TMainForm::ComboBoxFieldFiltDropDown, [this] {
+    attach(frame_.ComboBoxRecordFilt, &DataPageController::ComboBoxRecordFiltDropDown, [this] { ComboBoxRecordFiltClick(); });
+    attach(frame_.ComboBoxFieldFilt, &DataPageController::ComboBoxFieldFiltDropDown, [this] {
         ComboBoxFieldFiltClick();
         ComboBoxFieldFiltChange();
     });
-    attach(ComboBoxFieldsoOption, &TMainForm::ComboBoxFieldsoOptionDropDown, [this] { ComboBoxFieldsoOptionClick(); });
+    attach(frame_.ComboBoxFieldsoOption, &DataPageController::ComboBoxFieldsoOptionDropDown, [this] { ComboBoxFieldsoOptionClick(); });
 
-    auto* field = new DropDownComboBox(Panel10);
+    auto* field = new DropDownComboBox(frame_.Panel10);
     field->setObjectName(QStringLiteral("ComboBoxField"));
     field->setToolTip(QStringLiteral("条件字段"));
     field->setMinimumContentsLength(8);
-    ComboBoxField = field;
-    attach(ComboBoxField, &TMainForm::ComboBoxFieldDropDown, [this] { ComboBoxFieldChange(); });
+    frame_.ComboBoxField = field;
+    attach(frame_.ComboBoxField, &DataPageController::ComboBoxFieldDropDown, [this] { ComboBoxFieldChange(); });
 
-    ComboBoxRelative = new QComboBox(Panel10);
-    ComboBoxRelative->setObjectName(QStringLiteral("ComboBoxRelative"));
-    ComboBoxRelative->setToolTip(QStringLiteral("条件运算符"));
-    ComboBoxRelative->addItems(QuickFilterOperators());
-    ComboBoxRelative->setCurrentIndex(-1);
+    frame_.ComboBoxRelative = new QComboBox(frame_.Panel10);
+    frame_.ComboBoxRelative->setObjectName(QStringLiteral("ComboBoxRelative"));
+    frame_.ComboBoxRelative->setToolTip(QStringLiteral("条件运算符"));
+    frame_.ComboBoxRelative->addItems(QuickFilterOperators());
+    frame_.ComboBoxRelative->setCurrentIndex(-1);
 
-    auto* variable = new DropDownComboBox(Panel10);
+    auto* variable = new DropDownComboBox(frame_.Panel10);
     variable->setObjectName(QStringLiteral("ComboBoxVariable"));
     variable->setToolTip(QStringLiteral("条件值"));
     variable->setEditable(true);
     variable->setMinimumContentsLength(10);
     variable->OnDropDown = [this] { ComboBoxVariableDropDown(); };
     variable->OnKeyDown = [this](int& key) { ComboBoxVariableKeyDown(key); };
-    ComboBoxVariable = variable;
+    frame_.ComboBoxVariable = variable;
 
     auto button = [this](const char* name, const QString& caption) {
-        auto* b = new QPushButton(caption, Panel10);
+        auto* b = new QPushButton(caption, frame_.Panel10);
         b->setObjectName(QString::fromLatin1(name));
         return b;
     };
-    ButtonExeFilt = button("ButtonExeFilt", QStringLiteral("执行筛选"));
-    ToolButtonExeTempFilt = button("ToolButtonExeTempFilt", QStringLiteral("复合筛选"));
-    ToolButtonExeTempFilt->setToolTip(QStringLiteral("复合筛选"));
-    BitBtnFiltCancel = button("BitBtnFiltCancel", QStringLiteral("取消筛选"));
-    BitBtnSortCancel = button("BitBtnSortCancel", QStringLiteral("取消排序"));
-    connect(ButtonExeFilt, &QPushButton::clicked, this, guarded(&TMainForm::ButtonExeFiltClick));
-    connect(ToolButtonExeTempFilt, &QPushButton::clicked, this, guarded(&TMainForm::ToolButtonExeTempFiltClick));
-    connect(BitBtnFiltCancel, &QPushButton::clicked, this, guarded(&TMainForm::BitBtnFiltCancelClick));
-    connect(BitBtnSortCancel, &QPushButton::clicked, this, guarded(&TMainForm::BitBtnSortCancelClick));
+    frame_.ButtonExeFilt = button("ButtonExeFilt", QStringLiteral("执行筛选"));
+    frame_.ToolButtonExeTempFilt = button("ToolButtonExeTempFilt", QStringLiteral("复合筛选"));
+    frame_.ToolButtonExeTempFilt->setToolTip(QStringLiteral("复合筛选"));
+    frame_.BitBtnFiltCancel = button("BitBtnFiltCancel", QStringLiteral("取消筛选"));
+    frame_.BitBtnSortCancel = button("BitBtnSortCancel", QStringLiteral("取消排序"));
+    connect(frame_.ButtonExeFilt, &QPushButton::clicked, this, guarded(&DataPageController::ButtonExeFiltClick));
+    connect(frame_.ToolButtonExeTempFilt, &QPushButton::clicked, this, guarded(&DataPageController::ToolButtonExeTempFiltClick));
+    connect(frame_.BitBtnFiltCancel, &QPushButton::clicked, this, guarded(&DataPageController::BitBtnFiltCancelClick));
+    connect(frame_.BitBtnSortCancel, &QPushButton::clicked, this, guarded(&DataPageController::BitBtnSortCancelClick));
 
-    for (QWidget* w : {static_cast<QWidget*>(ComboBoxField), static_cast<QWidget*>(ComboBoxRelative),
-                       static_cast<QWidget*>(ComboBoxVariable), static_cast<QWidget*>(ButtonExeFilt),
-                       static_cast<QWidget*>(ToolButtonExeTempFilt), static_cast<QWidget*>(BitBtnFiltCancel),
-                       static_cast<QWidget*>(BitBtnSortCancel)})
+    for (QWidget* w : {static_cast<QWidget*>(frame_.ComboBoxField), static_cast<QWidget*>(frame_.ComboBoxRelative),
+                       static_cast<QWidget*>(frame_.ComboBoxVariable), static_cast<QWidget*>(frame_.ButtonExeFilt),
+                       static_cast<QWidget*>(frame_.ToolButtonExeTempFilt), static_cast<QWidget*>(frame_.BitBtnFiltCancel),
+                       static_cast<QWidget*>(frame_.BitBtnSortCancel)})
         bar->addWidget(w);
 
     // The title marks are the captions' own, so the grid draws none.
-    DBGridDocs->SetOptionsEh(DBGridDocs->OptionsEh() & ~TGridOptionsEh(dghAutoSortMarking));
-    DBGridDocs->OnTitleClick = [this](TColumnEh* column) { GuardedCall([this, column] { DBGridDocsTitleClick(column); }); };
+    frame_.DBGridDocs->SetOptionsEh(frame_.DBGridDocs->OptionsEh() & ~TGridOptionsEh(dghAutoSortMarking));
+    frame_.DBGridDocs->OnTitleClick = [this](TColumnEh* column) { GuardedCall([this, column] { DBGridDocsTitleClick(column); }); };
 }
 
 // ---------------------------------------------------------------------------
 // Record filters
 // ---------------------------------------------------------------------------
-void TMainForm::ComboBoxRecordFiltDropDown()
+void DataPageController::ComboBoxRecordFiltDropDown()
 {
-    ComboBoxRecordFilt->clear();
-    ComboBoxRecordFilt->addItems(NamedLineNames(CurrentTemplateText(QStringLiteral("RecordFilt"))));
+    frame_.ComboBoxRecordFilt->clear();
+    frame_.ComboBoxRecordFilt->addItems(NamedLineNames(CurrentTemplateText(QStringLiteral("RecordFilt"))));
     TADOQuery* doc = DataMdl->Tabledoc;
     if (doc->Filtered())
         doc->setFiltered(false);
-    showRecordCount(*this, *doc);
+    showRecordCount(frame_, *doc);
 }
 
-void TMainForm::ComboBoxRecordFiltClick()
+void DataPageController::ComboBoxRecordFiltClick()
 {
-    const QString name = ComboBoxRecordFilt->currentText();
+    const QString name = frame_.ComboBoxRecordFilt->currentText();
     if (name.isEmpty())
         return;
     TADOQuery* doc = DataMdl->Tabledoc;
     if (const auto filter = NamedLineValue(CurrentTemplateText(QStringLiteral("RecordFilt")), name))
         ApplyFilterText(*doc, *filter);
-    showRecordCount(*this, *doc);
+    showRecordCount(frame_, *doc);
 }
 
 // ---------------------------------------------------------------------------
 // Field filters
 // ---------------------------------------------------------------------------
-void TMainForm::ComboBoxFieldFiltDropDown()
+void DataPageController::ComboBoxFieldFiltDropDown()
 {
-    ComboBoxFieldFilt->clear();
-    ComboBoxFieldFilt->addItems(NamedLineNamesWithValue(CurrentTemplateText(QStringLiteral("FieldFilt"))));
+    frame_.ComboBoxFieldFilt->clear();
+    frame_.ComboBoxFieldFilt->addItems(NamedLineNamesWithValue(CurrentTemplateText(QStringLiteral("FieldFilt"))));
 }
 
-void TMainForm::ComboBoxFieldFiltClick()
+void DataPageController::ComboBoxFieldFiltClick()
 {
-    const QString name = ComboBoxFieldFilt->currentText();
+    const QString name = frame_.ComboBoxFieldFilt->currentText();
     if (name.isEmpty())
         return;
     TADOQuery* doc = DataMdl->Tabledoc;
-    DBGridDocs->hide();
+    frame_.DBGridDocs->hide();
     const auto fields = NamedLineValue(CurrentTemplateText(QStringLiteral("FieldFilt")), name);
-    ShowGridFields(*DBGridDocs, *doc, fields ? SemicolonListItems(*fields) : QStringList(), true);
-    DBGridDocs->show();
+    ShowGridFields(*frame_.DBGridDocs, *doc, fields ? SemicolonListItems(*fields) : QStringList(), true);
+    frame_.DBGridDocs->show();
 }
 
-void TMainForm::ComboBoxFieldFiltChange()
+void DataPageController::ComboBoxFieldFiltChange()
 {
     SetDBGridProList();
-    if (DBGridDocs->isHidden())
-        DBMemo->hide();
+    if (frame_.DBGridDocs->isHidden())
+        frame_.DBMemo->hide();
 }
 
 // ---------------------------------------------------------------------------
 // Field calculators
 // ---------------------------------------------------------------------------
-void TMainForm::ComboBoxFieldsoOptionDropDown()
+void DataPageController::ComboBoxFieldsoOptionDropDown()
 {
-    ComboBoxFieldsoOption->clear();
-    ComboBoxFieldsoOption->addItem(kAllCalculators);
-    ComboBoxFieldsoOption->addItems(FieldAssignNames(CurrentTemplateText(QStringLiteral("CompFieldExp"))));
+    frame_.ComboBoxFieldsoOption->clear();
+    frame_.ComboBoxFieldsoOption->addItem(kAllCalculators);
+    frame_.ComboBoxFieldsoOption->addItems(FieldAssignNames(CurrentTemplateText(QStringLiteral("CompFieldExp"))));
 }
 
-void TMainForm::ComboBoxFieldsoOptionClick()
+void DataPageController::ComboBoxFieldsoOptionClick()
 {
-    const QString choice = ComboBoxFieldsoOption->currentText();
+    const QString choice = frame_.ComboBoxFieldsoOption->currentText();
     if (choice.isEmpty())
         return;
     TDataMdl& dm = *DataMdl;
@@ -236,19 +237,19 @@ void TMainForm::ComboBoxFieldsoOptionClick()
     }
     doc->Close();
     doc->Open();
-    showStatus(*this, QStringLiteral("准备"));
+    showStatus(frame_, QStringLiteral("准备"));
     MessageBox(QStringLiteral("处理完毕！"), QStringLiteral("处理操作"), MB_OK | MB_ICONINFORMATION);
 }
 
 // ---------------------------------------------------------------------------
 // Sorting
 // ---------------------------------------------------------------------------
-void TMainForm::DBGridDocsTitleClick(TColumnEh* Column)
+void DataPageController::DBGridDocsTitleClick(TColumnEh* Column)
 {
     sortByColumn(DataMdl ? DataMdl->Tabledoc : nullptr, Column);
 }
 
-void TMainForm::DetailGridDocsTitleClick(TColumnEh* Column)
+void DataPageController::DetailGridDocsTitleClick(TColumnEh* Column)
 {
     // A title click can reach a grid without focusing it: the clicked grid
     // becomes the current one first, so its own data set is sorted.
@@ -257,21 +258,21 @@ void TMainForm::DetailGridDocsTitleClick(TColumnEh* Column)
     sortByColumn(SystemInfo.CurDataSet, Column);
 }
 
-void TMainForm::BitBtnSortCancelClick()
+void DataPageController::BitBtnSortCancelClick()
 {
     TADOQuery* doc = DataMdl->Tabledoc;
     if (!doc->Active())
         return;
     doc->setSort(QString());
-    for (int i = 0; i < DBGridDocs->Columns.Count(); ++i) {
-        TColumnEh* c = DBGridDocs->Columns[i];
+    for (int i = 0; i < frame_.DBGridDocs->Columns.Count(); ++i) {
+        TColumnEh* c = frame_.DBGridDocs->Columns[i];
         const QString caption = c->Title().Caption;
         if (caption.endsWith(kSortMarkAsc) || caption.endsWith(kSortMarkDesc))
             c->SetTitleCaption(WithoutSortMark(caption));
     }
 }
 
-void TMainForm::BitBtnFiltCancelClick()
+void DataPageController::BitBtnFiltCancelClick()
 {
     TADOQuery* doc = DataMdl->Tabledoc;
     doc->setFiltered(false);
@@ -281,66 +282,66 @@ void TMainForm::BitBtnFiltCancelClick()
 // ---------------------------------------------------------------------------
 // Quick filter bar
 // ---------------------------------------------------------------------------
-void TMainForm::ComboBoxFieldDropDown()
+void DataPageController::ComboBoxFieldDropDown()
 {
-    ComboBoxField->clear();
+    frame_.ComboBoxField->clear();
     TADOQuery* doc = DataMdl->Tabledoc;
-    if (!DBGridDocs->isHidden() && doc->Active())
-        ComboBoxField->addItems(doc->FieldNames());
+    if (!frame_.DBGridDocs->isHidden() && doc->Active())
+        frame_.ComboBoxField->addItems(doc->FieldNames());
 }
 
-void TMainForm::ComboBoxFieldChange()
+void DataPageController::ComboBoxFieldChange()
 {
     TADOQuery* doc = DataMdl->Tabledoc;
-    TField* f = doc->Active() ? doc->FindField(ComboBoxField->currentText()) : nullptr;
+    TField* f = doc->Active() ? doc->FindField(frame_.ComboBoxField->currentText()) : nullptr;
     if (f)
-        ComboBoxVariable->setEditText(doc->IsEmpty() ? QString() : f->AsString());
-    if (ComboBoxRelative->currentIndex() < 0)
-        ComboBoxRelative->setCurrentIndex(0);
+        frame_.ComboBoxVariable->setEditText(doc->IsEmpty() ? QString() : f->AsString());
+    if (frame_.ComboBoxRelative->currentIndex() < 0)
+        frame_.ComboBoxRelative->setCurrentIndex(0);
 }
 
-void TMainForm::ComboBoxVariableDropDown()
+void DataPageController::ComboBoxVariableDropDown()
 {
     TADOQuery* doc = DataMdl->Tabledoc;
-    const QString fieldText = ComboBoxField->currentText().trimmed();
+    const QString fieldText = frame_.ComboBoxField->currentText().trimmed();
     if (fieldText.isEmpty() || !doc->Active() || !doc->FindField(fieldText))
         return;
     QStringList items = TabledocFieldValues(fieldText, 100);
     if (items.size() == 100)
         items << QStringLiteral("...");
-    const QString typed = ComboBoxVariable->currentText();
-    ComboBoxVariable->clear();
-    ComboBoxVariable->addItems(items);
-    ComboBoxVariable->setEditText(typed);
+    const QString typed = frame_.ComboBoxVariable->currentText();
+    frame_.ComboBoxVariable->clear();
+    frame_.ComboBoxVariable->addItems(items);
+    frame_.ComboBoxVariable->setEditText(typed);
 }
 
-void TMainForm::ComboBoxVariableKeyDown(int& Key)
+void DataPageController::ComboBoxVariableKeyDown(int& Key)
 {
     if (Key == Qt::Key_Return || Key == Qt::Key_Enter)
         ButtonExeFiltClick();
 }
 
-void TMainForm::ButtonExeFiltClick()
+void DataPageController::ButtonExeFiltClick()
 {
-    const QString fieldText = ComboBoxField->currentText();
+    const QString fieldText = frame_.ComboBoxField->currentText();
     if (fieldText.trimmed().isEmpty())
         return;
     TADOQuery* doc = DataMdl->Tabledoc;
     if (!doc->Active())
         return;
-    if (ComboBoxRelative->currentIndex() < 0)
-        ComboBoxRelative->setCurrentIndex(0);
+    if (frame_.ComboBoxRelative->currentIndex() < 0)
+        frame_.ComboBoxRelative->setCurrentIndex(0);
     TField* f = doc->FindField(fieldText);
     QuickFilterCondition condition;
     condition.field = fieldText;
-    condition.op = ComboBoxRelative->currentText();
-    condition.value = ComboBoxVariable->currentText();
+    condition.op = frame_.ComboBoxRelative->currentText();
+    condition.value = frame_.ComboBoxVariable->currentText();
     condition.fieldType = f ? f->DataType() : ftUnknown;
     ApplyFilterText(*doc, NarrowedFilter(doc->Filter(), doc->Filtered(), QuickFilterText(condition)));
     if (doc->AfterScroll)
         doc->AfterScroll(doc);
-    DBGridDocs->SetSumListActive(true);
-    if (ComboBoxVariable->findText(condition.value, Qt::MatchExactly | Qt::MatchCaseSensitive) < 0)
-        ComboBoxVariable->addItem(condition.value);
-    showRecordCount(*this, *doc);
+    frame_.DBGridDocs->SetSumListActive(true);
+    if (frame_.ComboBoxVariable->findText(condition.value, Qt::MatchExactly | Qt::MatchCaseSensitive) < 0)
+        frame_.ComboBoxVariable->addItem(condition.value);
+    showRecordCount(frame_, *doc);
 }

@@ -5,7 +5,9 @@
 // record's fields from the row picked.
 #include "platform/exception_path.h"
 #include "core/data_module.h"
-#include "core/main_window.h"
+#include "core/main_frame.h"
+#include "core/current_node.h"
+#include "dataview/data_page_controller.h"
 #include "core/system_info.h"
 #include "dataview/data_view_state.h"
 #include "platform/grid/dataset_grid_model.h"
@@ -134,32 +136,32 @@ auto guarded(F f)
 // ---------------------------------------------------------------------------
 // Wiring
 // ---------------------------------------------------------------------------
-void TMainForm::WireGridEvents()
+void DataPageController::WireGridEvents()
 {
     if (!focusWatch) {
         focusWatch = new FocusReasonWatch(qApp);
         qApp->installEventFilter(focusWatch);
     }
-    DBGridDocs->OnEnter = guarded([this] {
+    frame_.DBGridDocs->OnEnter = guarded([this] {
         if (!focusReturnedWithWindow())
             DBGridDocsEnter();
     });
-    DBGridDocs->OnColEnter = guarded([this] { DBGridDocsColEnter(); });
-    DBGridDocs->OnColExit = guarded([this] { DBGridDocsColExit(); });
-    DBGridDocs->OnKeyDown = [this](int& key, Qt::KeyboardModifiers mods) {
+    frame_.DBGridDocs->OnColEnter = guarded([this] { DBGridDocsColEnter(); });
+    frame_.DBGridDocs->OnColExit = guarded([this] { DBGridDocsColExit(); });
+    frame_.DBGridDocs->OnKeyDown = [this](int& key, Qt::KeyboardModifiers mods) {
         GuardedCall([&] { DBGridDocsKeyDown(key, mods); });
     };
     // The typing help runs only while attached (a help column was entered).
-    DBGridDocs->OnKeyUp = [this](int& key, Qt::KeyboardModifiers mods) {
+    frame_.DBGridDocs->OnKeyUp = [this](int& key, Qt::KeyboardModifiers mods) {
         if (dataViewState->MasterGridKeyUpAttached)
             GuardedCall([&] { DBGridDocsKeyUp(key, mods); });
     };
-    DBGridDocs->OnDblClick = guarded([this] { DBGridDocsDblClick(); });
-    DBMemo->OnExit = guarded([this] { DBMemoExit(); });
+    frame_.DBGridDocs->OnDblClick = guarded([this] { DBGridDocsDblClick(); });
+    frame_.DBMemo->OnExit = guarded([this] { DBMemoExit(); });
 
-    DBGridSel->SetReadOnly(true);
-    DBGridSel->SetOptions(DBGridSel->Options() | TGridOptions(dgRowSelect));
-    connect(DBGridSel, &QAbstractItemView::clicked, this, [this] {
+    frame_.DBGridSel->SetReadOnly(true);
+    frame_.DBGridSel->SetOptions(frame_.DBGridSel->Options() | TGridOptions(dgRowSelect));
+    connect(frame_.DBGridSel, &QAbstractItemView::clicked, this, [this] {
         GuardedCall([this] {
             if (dataViewState->GridSelForDetail)
                 DetailGridSelCellClick();
@@ -167,7 +169,7 @@ void TMainForm::WireGridEvents()
                 DBGridSelCellClick();
         });
     });
-    DBGridSel->OnKeyUp = [this](int& key, Qt::KeyboardModifiers mods) {
+    frame_.DBGridSel->OnKeyUp = [this](int& key, Qt::KeyboardModifiers mods) {
         GuardedCall([&] {
             if (dataViewState->GridSelForDetail)
                 DetailGridSelKeyUp(key, mods);
@@ -177,7 +179,7 @@ void TMainForm::WireGridEvents()
     };
 }
 
-void TMainForm::AttachDetailGridEvents(TDBGridEh* Grid)
+void DataPageController::AttachDetailGridEvents(TDBGridEh* Grid)
 {
     // Once per grid: a handler is never replaced while it may be running.
     if (Grid->property("gridEventsAttached").toBool())
@@ -197,31 +199,31 @@ void TMainForm::AttachDetailGridEvents(TDBGridEh* Grid)
     };
 }
 
-void TMainForm::HookMasterGridInputHelp(bool hasHelp)
+void DataPageController::HookMasterGridInputHelp(bool hasHelp)
 {
     if (hasHelp) {
-        DBGridDocs->OnMouseUp = [this](Qt::MouseButton b, Qt::KeyboardModifiers m, int x, int y) {
+        frame_.DBGridDocs->OnMouseUp = [this](Qt::MouseButton b, Qt::KeyboardModifiers m, int x, int y) {
             DBGridDocsMouseUp(b, m, x, y);
         };
     } else {
         dataViewState->MasterGridKeyUpAttached = false;
-        DBGridDocs->OnMouseUp = nullptr;
+        frame_.DBGridDocs->OnMouseUp = nullptr;
     }
 }
 
 // ---------------------------------------------------------------------------
 // Entering grids and columns
 // ---------------------------------------------------------------------------
-void TMainForm::DBGridDocsEnter()
+void DataPageController::DBGridDocsEnter()
 {
     if (TreeInputHelp()->Items()->Count() > 0)
         dataViewState->GridSelForDetail = false;
     DBGridDocsColEnter();
-    SystemInfo.CurGrid = DBGridDocs;
+    SystemInfo.CurGrid = frame_.DBGridDocs;
     SystemInfo.CurDataSet = DataMdl ? DataMdl->Tabledoc : nullptr;
 }
 
-void TMainForm::DetailGridEnter(TDBGridEh* Grid)
+void DataPageController::DetailGridEnter(TDBGridEh* Grid)
 {
     if (Grid->FooterRowCount() > 0)
         Grid->RecalcFooters();
@@ -232,30 +234,30 @@ void TMainForm::DetailGridEnter(TDBGridEh* Grid)
     SystemInfo.CurDataSet = gridDataSet(Grid);
 }
 
-void TMainForm::DetailGridEnterByFocus(TDBGridEh* Grid)
+void DataPageController::DetailGridEnterByFocus(TDBGridEh* Grid)
 {
     if (!focusReturnedWithWindow())
         GuardedCall([&] { DetailGridEnter(Grid); });
 }
 
-void TMainForm::DBGridDocsColEnter()
+void DataPageController::DBGridDocsColEnter()
 {
-    SetKeyboardLayout();
-    if (TField* f = selectedField(DBGridDocs))
+    frame_.SetKeyboardLayout();
+    if (TField* f = selectedField(frame_.DBGridDocs))
         dataViewState->CurColumnImeMode = ImeModeForFieldType(f->DataType());
     DBGridDocsColHelpSet();
-    SystemInfo.CurGrid = DBGridDocs;
+    SystemInfo.CurGrid = frame_.DBGridDocs;
 }
 
-void TMainForm::DetailDBGridDocsColEnter(TDBGridEh* Grid)
+void DataPageController::DetailDBGridDocsColEnter(TDBGridEh* Grid)
 {
-    SetKeyboardLayout();
+    frame_.SetKeyboardLayout();
     if (TField* f = selectedField(Grid))
         dataViewState->CurColumnImeMode = ImeModeForFieldType(f->DataType());
     DetailDBGridDocsColHelpSet(Grid);
 }
 
-void TMainForm::DBGridDocsColExit()
+void DataPageController::DBGridDocsColExit()
 {
     dataViewState->MasterGridKeyUpAttached = false;
 }
@@ -264,39 +266,39 @@ void TMainForm::DBGridDocsColExit()
 // Building the help list of a column
 // ---------------------------------------------------------------------------
 namespace {
-DetailInputHelpSettings detailSettingsOf(TMainForm& f)
+DetailInputHelpSettings detailSettingsOf(MainFrame& f)
 {
     DetailInputHelpSettings s;
-    s.helpTableName = [&f](const QString& t, const QString& x) { return f.GetCurDetailTablesInputHelpFieldHelpTableName(t, x); };
-    s.helpFieldName = [&f](const QString& t, const QString& x) { return f.GetCurDetailTablesInputHelpFieldHelpFieldName(t, x); };
+    s.helpTableName = [&f](const QString& t, const QString& x) { return DataMdl->Node().GetCurDetailTablesInputHelpFieldHelpTableName(t, x); };
+    s.helpFieldName = [&f](const QString& t, const QString& x) { return DataMdl->Node().GetCurDetailTablesInputHelpFieldHelpFieldName(t, x); };
     s.showFieldsCount = [&f](const QString& t, const QString& x) {
-        return f.GetCurDetailTablesInputHelpFieldShowHelpTableFieldsCount(t, x);
+        return DataMdl->Node().GetCurDetailTablesInputHelpFieldShowHelpTableFieldsCount(t, x);
     };
     s.showFieldName = [&f](const QString& t, const QString& x, int i) {
-        return f.GetCurDetailTablesInputHelpFieldShowHelpTableFieldName(t, x, i);
+        return DataMdl->Node().GetCurDetailTablesInputHelpFieldShowHelpTableFieldName(t, x, i);
     };
     s.replaceFieldsCount = [&f](const QString& t, const QString& x) {
-        return f.GetCurDetailTablesInputHelpFieldReplaceFieldsCount(t, x);
+        return DataMdl->Node().GetCurDetailTablesInputHelpFieldReplaceFieldsCount(t, x);
     };
     s.replaceFieldName = [&f](const QString& t, const QString& x, int i) {
-        return f.GetCurDetailTablesInputHelpFieldReplaceFieldName(t, x, i);
+        return DataMdl->Node().GetCurDetailTablesInputHelpFieldReplaceFieldName(t, x, i);
     };
     s.replaceByFieldName = [&f](const QString& t, const QString& x, const QString& r) {
-        return f.GetCurDetailTablesInputHelpFieldReplaceByFieldName(t, x, r);
+        return DataMdl->Node().GetCurDetailTablesInputHelpFieldReplaceByFieldName(t, x, r);
     };
-    s.fieldsCount = [&f](const QString& t) { return f.GetCurDetailTablesInputHelpFieldsCount(t); };
-    s.fieldName = [&f](const QString& t, int i) { return f.GetCurDetailTablesInputHelpFieldName(t, i); };
+    s.fieldsCount = [&f](const QString& t) { return DataMdl->Node().GetCurDetailTablesInputHelpFieldsCount(t); };
+    s.fieldName = [&f](const QString& t, int i) { return DataMdl->Node().GetCurDetailTablesInputHelpFieldName(t, i); };
     return s;
 }
 
-std::optional<GridInputHelp> masterHelp(TMainForm& f, const QString& field)
+std::optional<GridInputHelp> masterHelp(MainFrame& f, const QString& field)
 {
     if (field.isEmpty())
         return std::nullopt;
-    return ReadMasterInputHelp(*f.TreeInputHelp()->Items(), field, [&f](TTreeNode* n) { return f.GetNodeSQL(n); });
+    return ReadMasterInputHelp(*TreeInputHelp()->Items(), field, [&f](TTreeNode* n) { return DataMdl->Node().GetNodeSQL(n); });
 }
 
-std::optional<GridInputHelp> detailHelp(TMainForm& f, const QString& field)
+std::optional<GridInputHelp> detailHelp(MainFrame& f, const QString& field)
 {
     if (field.isEmpty() || SystemInfo.CurDetailTable.isEmpty())
         return std::nullopt;
@@ -323,7 +325,7 @@ void bindMemo(TDBMemo* memo, TDataSource* source, TField* field, bool readOnly)
 // Opens the help list: the bound statement on ADOConnectionOther, the shown
 // columns, no filter. False (after the message) when a parameter is found in
 // no open data set; the list then stays closed.
-static bool openHelpList(TMainForm& f, const GridInputHelp& help, const QString& connectionString,
+static bool openHelpList(MainFrame& f, const GridInputHelp& help, const QString& connectionString,
                          const QList<TDataSet*>& lookup)
 {
     TDataMdl& dm = *DataMdl;
@@ -338,13 +340,13 @@ static bool openHelpList(TMainForm& f, const GridInputHelp& help, const QString&
                    MB_OK | MB_ICONINFORMATION);
         return false;
     }
-    if (!f.dataViewState->SelGridModel) {
-        f.dataViewState->SelGridModel = new DataSetGridModel(&f);
-        f.dataViewState->SelGridModel->setReadOnly(true);
+    if (!DataPageOf(f).dataViewState->SelGridModel) {
+        DataPageOf(f).dataViewState->SelGridModel = new DataSetGridModel(&f);
+        DataPageOf(f).dataViewState->SelGridModel->setReadOnly(true);
     }
-    if (f.DBGridSel->model() != f.dataViewState->SelGridModel) {
-        f.dataViewState->SelGridModel->setDataSource(dm.DataSourceotherhelpinput);
-        f.DBGridSel->setModel(f.dataViewState->SelGridModel);
+    if (f.DBGridSel->model() != DataPageOf(f).dataViewState->SelGridModel) {
+        DataPageOf(f).dataViewState->SelGridModel->setDataSource(dm.DataSourceotherhelpinput);
+        f.DBGridSel->setModel(DataPageOf(f).dataViewState->SelGridModel);
     }
     f.DBGridSel->Columns.Clear();
     rows.setFiltered(false);
@@ -363,27 +365,27 @@ static bool openHelpList(TMainForm& f, const GridInputHelp& help, const QString&
     return true;
 }
 
-void TMainForm::DBGridDocsColHelpSet()
+void DataPageController::DBGridDocsColHelpSet()
 {
     TDataMdl& dm = *DataMdl;
     TADOQuery* doc = dm.Tabledoc;
     if (!doc->Active())
         return;
     // The memo panel.
-    TField* field = selectedField(DBGridDocs);
+    TField* field = selectedField(frame_.DBGridDocs);
     const bool memoReadOnly = MasterGridReadOnly() || doc->LockType() == ltReadOnly;
-    bindMemo(DBMemo, dm.DocSource, field, memoReadOnly);
+    bindMemo(frame_.DBMemo, dm.DocSource, field, memoReadOnly);
     if (isMemoField(field))
         return;
-    const std::optional<GridInputHelp> help = masterHelp(*this, DBGridDocs->SelectedFieldName());
+    const std::optional<GridInputHelp> help = masterHelp(frame_, frame_.DBGridDocs->SelectedFieldName());
     if (!help)
         return;
     QList<TDataSet*> lookup{doc};
-    const int details = GetCurDetailTablesCount();
+    const int details = DataMdl->Node().GetCurDetailTablesCount();
     for (int i = 0; i < details; ++i)
-        if (TDataSet* ds = dm.FindDetailAdoTable(GetCurDetailTablesName(i)))
+        if (TDataSet* ds = dm.FindDetailAdoTable(DataMdl->Node().GetCurDetailTablesName(i)))
             lookup << ds;
-    if (!openHelpList(*this, *help, dm.ADOConnectionOut->ConnectionString(), lookup))
+    if (!openHelpList(frame_, *help, dm.ADOConnectionOut->ConnectionString(), lookup))
         return;
     if (!help->showFields.isEmpty()) {
         dataViewState->MasterGridKeyUpAttached = true;
@@ -394,7 +396,7 @@ void TMainForm::DBGridDocsColHelpSet()
     }
 }
 
-void TMainForm::DetailDBGridDocsColHelpSet(TDBGridEh* Grid)
+void DataPageController::DetailDBGridDocsColHelpSet(TDBGridEh* Grid)
 {
     TDataMdl& dm = *DataMdl;
     SystemInfo.CurGrid = Grid;
@@ -406,27 +408,27 @@ void TMainForm::DetailDBGridDocsColHelpSet(TDBGridEh* Grid)
     auto* model = qobject_cast<DataSetGridModel*>(Grid->model());
     TField* field = selectedField(Grid);
     if (isMemoField(field)) {
-        bindMemo(DBMemo, dm.GetDetailDataSource(SystemInfo.CurDetailTable), field,
+        bindMemo(frame_.DBMemo, dm.GetDetailDataSource(SystemInfo.CurDetailTable), field,
                  (model && model->readOnly()) || Grid->ReadOnly());
         return;
     }
-    bindMemo(DBMemo, nullptr, nullptr, true);
-    DBMemo->SetDataSource(nullptr);
+    bindMemo(frame_.DBMemo, nullptr, nullptr, true);
+    frame_.DBMemo->SetDataSource(nullptr);
     if (!ds || !ds->Active())
         return;
-    const std::optional<GridInputHelp> help = detailHelp(*this, Grid->SelectedFieldName());
+    const std::optional<GridInputHelp> help = detailHelp(frame_, Grid->SelectedFieldName());
     if (!help)
         return;
     QList<TDataSet*> lookup{ds, dm.Tabledoc};
-    const int details = GetCurDetailTablesCount();
+    const int details = DataMdl->Node().GetCurDetailTablesCount();
     for (int i = 0; i < details; ++i) {
-        TDataSet* other = dm.FindDetailAdoTable(GetCurDetailTablesName(i));
+        TDataSet* other = dm.FindDetailAdoTable(DataMdl->Node().GetCurDetailTablesName(i));
         if (other && other != ds)
             lookup << other;
     }
     const QString connection =
         ds->ConnectionString().isEmpty() ? dm.ADOConnectionOut->ConnectionString() : ds->ConnectionString();
-    if (!openHelpList(*this, *help, connection, lookup))
+    if (!openHelpList(frame_, *help, connection, lookup))
         return;
     if (editingOrInserting(ds) && dm.ADODataSetother->Active() && dm.ADODataSetother->RecordCount() == 1)
         DetailGridSelDataChange();
@@ -435,21 +437,21 @@ void TMainForm::DetailDBGridDocsColHelpSet(TDBGridEh* Grid)
 // ---------------------------------------------------------------------------
 // Typing: narrowing the list
 // ---------------------------------------------------------------------------
-void TMainForm::DBGridDocsKeyUp(int& Key, Qt::KeyboardModifiers)
+void DataPageController::DBGridDocsKeyUp(int& Key, Qt::KeyboardModifiers)
 {
     TDataMdl& dm = *DataMdl;
     TADOQuery* doc = dm.Tabledoc;
-    TField* field = selectedField(DBGridDocs);
+    TField* field = selectedField(frame_.DBGridDocs);
     if (!doc->Active() || isMemoField(field) || doc->LockType() == ltReadOnly)
         return;
     if (!dm.ADODataSetother->Active())
         DBGridDocsColHelpSet();
     if (IsNonNarrowingKey(keyNumber(Key)))
         return;
-    if (!field || !DBGridDocs->EditorMode() ||
-        !FindMasterInputHelpNode(*TreeInputHelp()->Items(), DBGridDocs->SelectedFieldName()))
+    if (!field || !frame_.DBGridDocs->EditorMode() ||
+        !FindMasterInputHelpNode(*TreeInputHelp()->Items(), frame_.DBGridDocs->SelectedFieldName()))
         return;
-    const QString text = DBGridDocs->InplaceEditorText();
+    const QString text = frame_.DBGridDocs->InplaceEditorText();
     DBGridSelFilt(text);
     editIfBrowsing(doc);
     // The typed text goes into the record at once. A text the field cannot
@@ -459,10 +461,10 @@ void TMainForm::DBGridDocsKeyUp(int& Key, Qt::KeyboardModifiers)
         field->setAsString(text);
     } catch (const EConvertError&) {
     }
-    DBGridDocs->SetInplaceEditorText(text);
+    frame_.DBGridDocs->SetInplaceEditorText(text);
 }
 
-void TMainForm::DetailGridKeyUp(TDBGridEh* Grid, int& Key, Qt::KeyboardModifiers)
+void DataPageController::DetailGridKeyUp(TDBGridEh* Grid, int& Key, Qt::KeyboardModifiers)
 {
     TDataMdl& dm = *DataMdl;
     TDataSet* ds = SystemInfo.CurDataSet;
@@ -474,7 +476,7 @@ void TMainForm::DetailGridKeyUp(TDBGridEh* Grid, int& Key, Qt::KeyboardModifiers
     if (IsNonNarrowingKey(keyNumber(Key)))
         return;
     if (!field || !Grid->EditorMode() ||
-        !IsDetailInputHelpField(detailSettingsOf(*this), SystemInfo.CurDetailTable, field->FieldName()))
+        !IsDetailInputHelpField(detailSettingsOf(frame_), SystemInfo.CurDetailTable, field->FieldName()))
         return;
     const QString text = Grid->InplaceEditorText();
     DetailGridSelFilt(text);
@@ -512,12 +514,12 @@ bool applyHelpFilter(const QString& helpField, const QString& text)
 }
 }  // namespace
 
-void TMainForm::DBGridSelFilt(const QString& Text)
+void DataPageController::DBGridSelFilt(const QString& Text)
 {
     TADOQuery* doc = DataMdl->Tabledoc;
     if (Text == QLatin1String("%") || Text == QLatin1String("*") || doc->LockType() == ltReadOnly)
         return;
-    const std::optional<GridInputHelp> help = masterHelp(*this, DBGridDocs->SelectedFieldName());
+    const std::optional<GridInputHelp> help = masterHelp(frame_, frame_.DBGridDocs->SelectedFieldName());
     if (!help || help->helpField.isEmpty())
         return;
     if (!applyHelpFilter(help->helpField, Text))
@@ -525,12 +527,12 @@ void TMainForm::DBGridSelFilt(const QString& Text)
     CurEditControlExit();
 }
 
-void TMainForm::DetailGridSelFilt(const QString& Text)
+void DataPageController::DetailGridSelFilt(const QString& Text)
 {
     if (Text == QLatin1String("%") || Text == QLatin1String("*"))
         return;
     auto* grid = qobject_cast<TDBGridEh*>(SystemInfo.CurGrid);
-    const std::optional<GridInputHelp> help = detailHelp(*this, grid ? grid->SelectedFieldName() : QString());
+    const std::optional<GridInputHelp> help = detailHelp(frame_, grid ? grid->SelectedFieldName() : QString());
     if (!help || help->helpField.isEmpty())
         return;
     if (!applyHelpFilter(help->helpField, Text))
@@ -541,9 +543,9 @@ void TMainForm::DetailGridSelFilt(const QString& Text)
 // ---------------------------------------------------------------------------
 // Copying a help row into the record
 // ---------------------------------------------------------------------------
-void TMainForm::CurEditControlExit()
+void DataPageController::CurEditControlExit()
 {
-    const std::optional<GridInputHelp> help = masterHelp(*this, DBGridDocs->SelectedFieldName());
+    const std::optional<GridInputHelp> help = masterHelp(frame_, frame_.DBGridDocs->SelectedFieldName());
     if (!help || !hasHelpRow())
         return;
     TADOQuery& doc = *DataMdl->Tabledoc;
@@ -551,21 +553,21 @@ void TMainForm::CurEditControlExit()
     copyHelpRow(doc, *help, false);
 }
 
-void TMainForm::DetailCurEditControlExit()
+void DataPageController::DetailCurEditControlExit()
 {
     auto* grid = qobject_cast<TDBGridEh*>(SystemInfo.CurGrid);
     TDataSet* ds = SystemInfo.CurDataSet;
-    const std::optional<GridInputHelp> help = detailHelp(*this, grid ? grid->SelectedFieldName() : QString());
+    const std::optional<GridInputHelp> help = detailHelp(frame_, grid ? grid->SelectedFieldName() : QString());
     if (!help || !ds || !hasHelpRow())
         return;
     editIfBrowsing(ds);
     copyHelpRow(*ds, *help, false);
 }
 
-void TMainForm::GridSelDataChange()
+void DataPageController::GridSelDataChange()
 {
     TADOQuery& doc = *DataMdl->Tabledoc;
-    const std::optional<GridInputHelp> help = masterHelp(*this, DBGridDocs->SelectedFieldName());
+    const std::optional<GridInputHelp> help = masterHelp(frame_, frame_.DBGridDocs->SelectedFieldName());
     if (!doc.Active() || !help || !hasHelpRow())
         return;
     editIfBrowsing(&doc);
@@ -583,11 +585,11 @@ void TMainForm::GridSelDataChange()
         postWithoutAfterPost(doc);
 }
 
-void TMainForm::DetailGridSelDataChange()
+void DataPageController::DetailGridSelDataChange()
 {
     TDataSet* ds = SystemInfo.CurDataSet;
     auto* grid = qobject_cast<TDBGridEh*>(SystemInfo.CurGrid);
-    const std::optional<GridInputHelp> help = detailHelp(*this, grid ? grid->SelectedFieldName() : QString());
+    const std::optional<GridInputHelp> help = detailHelp(frame_, grid ? grid->SelectedFieldName() : QString());
     if (!ds || !ds->Active() || !help || !hasHelpRow())
         return;
     editIfBrowsing(ds);
@@ -604,10 +606,10 @@ void TMainForm::DetailGridSelDataChange()
         postWithoutAfterPost(*ds);
 }
 
-void TMainForm::DBGridSelCellClick() { GridSelDataChange(); }
-void TMainForm::DBGridSelKeyUp(int&, Qt::KeyboardModifiers) { GridSelDataChange(); }
-void TMainForm::DetailGridSelCellClick() { DetailGridSelDataChange(); }
-void TMainForm::DetailGridSelKeyUp(int&, Qt::KeyboardModifiers) { DetailGridSelDataChange(); }
+void DataPageController::DBGridSelCellClick() { GridSelDataChange(); }
+void DataPageController::DBGridSelKeyUp(int&, Qt::KeyboardModifiers) { GridSelDataChange(); }
+void DataPageController::DetailGridSelCellClick() { DetailGridSelDataChange(); }
+void DataPageController::DetailGridSelKeyUp(int&, Qt::KeyboardModifiers) { DetailGridSelDataChange(); }
 
 // ---------------------------------------------------------------------------
 // Keys, double clicks, mouse, drawing, the memo
@@ -631,63 +633,63 @@ bool isEnter(int key)
 }
 }  // namespace
 
-void TMainForm::DBGridDocsKeyDown(int& Key, Qt::KeyboardModifiers)
+void DataPageController::DBGridDocsKeyDown(int& Key, Qt::KeyboardModifiers)
 {
     if (!isEnter(Key))
         return;
-    if (isMemoField(selectedField(DBGridDocs))) {
+    if (isMemoField(selectedField(frame_.DBGridDocs))) {
         Key = 0;
-        DBMemo->setFocus();
+        frame_.DBMemo->setFocus();
         return;
     }
-    enterAsTab(DBGridDocs, Key);
+    enterAsTab(frame_.DBGridDocs, Key);
 }
 
-void TMainForm::DetailGridDocsKeyDown(TDBGridEh* Grid, int& Key, Qt::KeyboardModifiers)
+void DataPageController::DetailGridDocsKeyDown(TDBGridEh* Grid, int& Key, Qt::KeyboardModifiers)
 {
     if (!isEnter(Key))
         return;
     if (isMemoField(selectedField(Grid))) {
         Key = 0;
-        DBMemo->setFocus();
+        frame_.DBMemo->setFocus();
         return;
     }
     enterAsTab(Grid, Key);
 }
 
-void TMainForm::DBGridDocsDblClick()
+void DataPageController::DBGridDocsDblClick()
 {
-    if (isMemoField(selectedField(DBGridDocs)))
-        DBMemo->setFocus();
+    if (isMemoField(selectedField(frame_.DBGridDocs)))
+        frame_.DBMemo->setFocus();
     OpenInputWindowFromGrid();
 }
 
-void TMainForm::DetailGridDocsDblClick(TDBGridEh* Grid)
+void DataPageController::DetailGridDocsDblClick(TDBGridEh* Grid)
 {
     if (isMemoField(selectedField(Grid))) {
-        if (DBMemo->isHidden()) {
-            DBMemo->show();
-            if (Splitter8->indexOf(DBMemo) < 0)
-                Splitter8->addWidget(DBMemo);
+        if (frame_.DBMemo->isHidden()) {
+            frame_.DBMemo->show();
+            if (frame_.Splitter8->indexOf(frame_.DBMemo) < 0)
+                frame_.Splitter8->addWidget(frame_.DBMemo);
         }
-        DBMemo->setFocus();
+        frame_.DBMemo->setFocus();
     }
-    SetKeyboardLayout();
+    frame_.SetKeyboardLayout();
     OpenInputWindowFromGrid();
 }
 
-void TMainForm::OpenInputWindowFromGrid()
+void DataPageController::OpenInputWindowFromGrid()
 {
     // The node's current input window, when it has a design and the user may open it.
-    if (NodeObjectDesignMissing(NodeObjectKind::InputWindow) || !SpeedButtonModeInput->isEnabled())
+    if (NodeObjectDesignMissing(NodeObjectKind::InputWindow) || !frame_.SpeedButtonModeInput->isEnabled())
         return;
-    MenuModeInputClick();
+    frame_.InputWindows->MenuModeInputClick();
 }
 
-void TMainForm::DBGridDocsMouseUp(Qt::MouseButton, Qt::KeyboardModifiers, int, int) {}
-void TMainForm::DetailGridDocsMouseUp(TDBGridEh*, Qt::MouseButton, Qt::KeyboardModifiers, int, int) {}
+void DataPageController::DBGridDocsMouseUp(Qt::MouseButton, Qt::KeyboardModifiers, int, int) {}
+void DataPageController::DetailGridDocsMouseUp(TDBGridEh*, Qt::MouseButton, Qt::KeyboardModifiers, int, int) {}
 
-void TMainForm::DBGridDrawColumnCell(TDrawColumnCellInfo& Info)
+void DataPageController::DBGridDrawColumnCell(TDrawColumnCellInfo& Info)
 {
     TDBGridEh* grid = Info.Column ? Info.Column->Grid() : nullptr;
     if (!grid)
@@ -706,8 +708,8 @@ void TMainForm::DBGridDrawColumnCell(TDrawColumnCellInfo& Info)
     }
 }
 
-void TMainForm::DBMemoExit()
+void DataPageController::DBMemoExit()
 {
-    if (DBMemo->TextChanged())
-        DBMemo->viewport()->update();
+    if (frame_.DBMemo->TextChanged())
+        frame_.DBMemo->viewport()->update();
 }

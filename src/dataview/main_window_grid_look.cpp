@@ -2,7 +2,9 @@
 // the detail grids: the neutral state, the detail-grid defaults, the stored
 // look per view and the footers.
 #include "core/data_module.h"
-#include "core/main_window.h"
+#include "core/main_frame.h"
+#include "core/current_node.h"
+#include "dataview/data_page_controller.h"
 #include "core/system_info.h"
 #include "dataview/data_view_state.h"
 #include "platform/grid/dataset_grid_model.h"
@@ -47,31 +49,31 @@ Qt::Alignment footerAlignment(int stored)
 
 }  // namespace
 
-void TMainForm::DBGridReset()
+void DataPageController::DBGridReset()
 {
     // The master grid goes back to no columns, no frozen columns and plain lines.
-    DBGridDocs->Columns.Clear();
-    DBGridDocs->SetFrozenCols(0);
-    DBGridDocs->SetBorderStyle(false);
-    DBGridDocs->SetOptions(DBGridDocs->Options() | dgColLines | dgRowLines);
+    frame_.DBGridDocs->Columns.Clear();
+    frame_.DBGridDocs->SetFrozenCols(0);
+    frame_.DBGridDocs->SetBorderStyle(false);
+    frame_.DBGridDocs->SetOptions(frame_.DBGridDocs->Options() | dgColLines | dgRowLines);
     // The navigator's default buttons, asking before a delete.
-    DBNavigatorDoc->ConfirmDelete = true;
-    DBNavigatorDoc->SetVisibleButtons((1u << TDBNavigator::nbFirst) | (1u << TDBNavigator::nbLast) |
+    frame_.DBNavigatorDoc->ConfirmDelete = true;
+    frame_.DBNavigatorDoc->SetVisibleButtons((1u << TDBNavigator::nbFirst) | (1u << TDBNavigator::nbLast) |
                                       (1u << TDBNavigator::nbInsert) | (1u << TDBNavigator::nbDelete) |
                                       (1u << TDBNavigator::nbEdit) | (1u << TDBNavigator::nbPost) |
                                       (1u << TDBNavigator::nbCancel));
     // Editable, visible and in the default fonts.
-    DBGridDocs->SetReadOnly(false);
+    frame_.DBGridDocs->SetReadOnly(false);
     dataViewState->DocGridModel->setReadOnly(false);
-    DBGridDocs->setVisible(true);
-    DBGridDocs->SetGridFont(makeFont(DBGridDocs->GridFont(), QString(), 0, 0));
-    DBGridDocs->SetTitleFontColor(TColorToQColor(0));
-    DBGridDocs->SetTitleFont(makeFont(DBGridDocs->TitleFont(), QStringLiteral("宋体"), 9, 0));
+    frame_.DBGridDocs->setVisible(true);
+    frame_.DBGridDocs->SetGridFont(makeFont(frame_.DBGridDocs->GridFont(), QString(), 0, 0));
+    frame_.DBGridDocs->SetTitleFontColor(TColorToQColor(0));
+    frame_.DBGridDocs->SetTitleFont(makeFont(frame_.DBGridDocs->TitleFont(), QStringLiteral("宋体"), 9, 0));
     // An active skin is applied again.
-    ReapplySkin();
+    frame_.ReapplySkin();
 }
 
-void TMainForm::DBGridDefSet(TDBGridEh* Grid)
+void DataPageController::DBGridDefSet(TDBGridEh* Grid)
 {
     Grid->SetEditActions(geaCutEh | geaCopyEh | geaPasteEh | geaDeleteEh | geaSelectAllEh);
     Grid->SetFlat(true);
@@ -84,20 +86,20 @@ void TMainForm::DBGridDefSet(TDBGridEh* Grid)
                        ~TGridOptionsEh(dghExtendVertLines));
 }
 
-void TMainForm::SetDBGridProList()
+void DataPageController::SetDBGridProList()
 {
     SetDBGridPro(QStringLiteral("(主表)"));
-    const int count = GetCurDetailTablesCount();
+    const int count = DataMdl->Node().GetCurDetailTablesCount();
     for (int i = 0; i < count; ++i)
-        SetDBGridPro(GetCurDetailTablesName(i));
+        SetDBGridPro(DataMdl->Node().GetCurDetailTablesName(i));
 }
 
-void TMainForm::SetDBGridPro(const QString& T)
+void DataPageController::SetDBGridPro(const QString& T)
 {
     // The grid and data set of the master ("(主表)") or of a detail table.
     const bool master = T == QStringLiteral("(主表)");
-    TDBGridEh* grid = master ? DBGridDocs : GetCurDetailTablesDBGrid(T);
-    TDBNavigator* nav = master ? DBNavigatorDoc : GetCurDetailTablesDBNavigator(T);
+    TDBGridEh* grid = master ? frame_.DBGridDocs : GetCurDetailTablesDBGrid(T);
+    TDBNavigator* nav = master ? frame_.DBNavigatorDoc : GetCurDetailTablesDBNavigator(T);
     if (!grid)
         return;
     TDataSet* ds = master ? static_cast<TDataSet*>(DataMdl->Tabledoc) : FindDetailDataSet(T);
@@ -107,34 +109,34 @@ void TMainForm::SetDBGridPro(const QString& T)
     // The settings are kept per view: the chosen field filter's name or "Default".
     const QString F = GridViewName();
     // Grid-level settings.
-    grid->SetBorderStyle(GetMainDBGridBorderStyle(T, F));
+    grid->SetBorderStyle(DataMdl->Node().GetMainDBGridBorderStyle(T, F));
     TGridOptionsEh eh = grid->OptionsEh();
-    eh = GetMainDBGridShowNo(T, F) ? (eh | dghShowRecNo) : (eh & ~TGridOptionsEh(dghShowRecNo));
+    eh = DataMdl->Node().GetMainDBGridShowNo(T, F) ? (eh | dghShowRecNo) : (eh & ~TGridOptionsEh(dghShowRecNo));
     grid->SetOptionsEh(eh);
-    grid->SetUseMultiTitle(GetMainDBGridMultTitle(T, F));
-    grid->SetColor(TColorToQColor(GetMainDBGridColor(T, F)));
-    const int fixed = GetMainDBGridFixedColor(T, F);
+    grid->SetUseMultiTitle(DataMdl->Node().GetMainDBGridMultTitle(T, F));
+    grid->SetColor(TColorToQColor(DataMdl->Node().GetMainDBGridColor(T, F)));
+    const int fixed = DataMdl->Node().GetMainDBGridFixedColor(T, F);
     grid->SetFixedColor(fixed == kButtonFace ? QColor() : TColorToQColor(fixed));
-    grid->SetTitleHeight(GetMainDBGridTitleHeight(T, F));
-    grid->SetTitleLines(GetMainDBGridTitleLines(T, F));
-    grid->SetRowHeight(GetMainDBGridRowHeight(T, F));
+    grid->SetTitleHeight(DataMdl->Node().GetMainDBGridTitleHeight(T, F));
+    grid->SetTitleLines(DataMdl->Node().GetMainDBGridTitleLines(T, F));
+    grid->SetRowHeight(DataMdl->Node().GetMainDBGridRowHeight(T, F));
     TGridOptions options = grid->Options();
-    options = GetMainDBGridShowColLines(T, F) ? (options | dgColLines) : (options & ~TGridOptions(dgColLines));
-    options = GetMainDBGridShowRowLines(T, F) ? (options | dgRowLines) : (options & ~TGridOptions(dgRowLines));
+    options = DataMdl->Node().GetMainDBGridShowColLines(T, F) ? (options | dgColLines) : (options & ~TGridOptions(dgColLines));
+    options = DataMdl->Node().GetMainDBGridShowRowLines(T, F) ? (options | dgRowLines) : (options & ~TGridOptions(dgRowLines));
     grid->SetOptions(options);
     if (nav)
-        nav->ConfirmDelete = GetMainDBGridConfirmDelete(T, F);
+        nav->ConfirmDelete = DataMdl->Node().GetMainDBGridConfirmDelete(T, F);
     // Read-only: the node's settings and rights, or the stored switch.
-    bool readOnly = GetMainDBGridReadOnly(T, F) || MasterGridReadOnly();
+    bool readOnly = DataMdl->Node().GetMainDBGridReadOnly(T, F) || MasterGridReadOnly();
     if (!master)
-        readOnly = readOnly || GetCurDetailTablesReadOnly(T);
+        readOnly = readOnly || DataMdl->Node().GetCurDetailTablesReadOnly(T);
     grid->SetReadOnly(readOnly);
     if (model)
         model->setReadOnly(readOnly);
     if (nav)
         nav->SetReadOnly(readOnly);
     // Visibility; the master grid shows only when the node has a table.
-    const bool visible = GetMainDBGridVisible(T, F);
+    const bool visible = DataMdl->Node().GetMainDBGridVisible(T, F);
     if (master) {
         const bool hasTable = !DataMdl->TableTemplate->FieldByName(QStringLiteral("TableName"))->AsString().trimmed().isEmpty();
         grid->setVisible(hasTable && visible);
@@ -142,39 +144,39 @@ void TMainForm::SetDBGridPro(const QString& T)
         grid->setVisible(visible);
     }
     // Fonts and colours.
-    grid->SetFontColor(TColorToQColor(GetMainDBGridFontColor(T, F)));
-    grid->SetGridFont(makeFont(grid->GridFont(), GetMainDBGridFontName(T, F), GetMainDBGridFontSize(T, F),
-                               GetMainDBGridFontStyle(T, F)));
-    grid->SetTitleFontColor(TColorToQColor(GetMainDBGridTitleFontColor(T, F)));
-    grid->SetEvenRowColor(rowColor(GetMainDBGridEvenRowColor(T, F)));
-    grid->SetOddRowColor(rowColor(GetMainDBGridOddRowColor(T, F)));
-    grid->SetFooterColor(rowColor(GetMainDBGridFooterColor(T, F)));
-    grid->SetTitleFont(makeFont(grid->TitleFont(), GetMainDBGridTitleFontName(T, F), GetMainDBGridTitleFontSize(T, F),
-                                GetMainDBGridTitleFontStyle(T, F)));
-    grid->SetFooterFontColor(TColorToQColor(GetMainDBGridFooterFontColor(T, F)));
-    grid->SetFooterFont(makeFont(grid->FooterFont(), GetMainDBGridFooterFontName(T, F),
-                                 GetMainDBGridFooterFontSize(T, F), GetMainDBGridFooterFontStyle(T, F)));
+    grid->SetFontColor(TColorToQColor(DataMdl->Node().GetMainDBGridFontColor(T, F)));
+    grid->SetGridFont(makeFont(grid->GridFont(), DataMdl->Node().GetMainDBGridFontName(T, F), DataMdl->Node().GetMainDBGridFontSize(T, F),
+                               DataMdl->Node().GetMainDBGridFontStyle(T, F)));
+    grid->SetTitleFontColor(TColorToQColor(DataMdl->Node().GetMainDBGridTitleFontColor(T, F)));
+    grid->SetEvenRowColor(rowColor(DataMdl->Node().GetMainDBGridEvenRowColor(T, F)));
+    grid->SetOddRowColor(rowColor(DataMdl->Node().GetMainDBGridOddRowColor(T, F)));
+    grid->SetFooterColor(rowColor(DataMdl->Node().GetMainDBGridFooterColor(T, F)));
+    grid->SetTitleFont(makeFont(grid->TitleFont(), DataMdl->Node().GetMainDBGridTitleFontName(T, F), DataMdl->Node().GetMainDBGridTitleFontSize(T, F),
+                                DataMdl->Node().GetMainDBGridTitleFontStyle(T, F)));
+    grid->SetFooterFontColor(TColorToQColor(DataMdl->Node().GetMainDBGridFooterFontColor(T, F)));
+    grid->SetFooterFont(makeFont(grid->FooterFont(), DataMdl->Node().GetMainDBGridFooterFontName(T, F),
+                                 DataMdl->Node().GetMainDBGridFooterFontSize(T, F), DataMdl->Node().GetMainDBGridFooterFontStyle(T, F)));
     // Column settings (a detail table's always under "Default").
     const QString CF = master ? F : QStringLiteral("Default");
     auto stored = [&](const QString& field, const char* key) {
-        return GetMainDBGridColsProNodeForRead(T, CF, field, QString::fromLatin1(key)) != nullptr;
+        return DataMdl->Node().GetMainDBGridColsProNodeForRead(T, CF, field, QString::fromLatin1(key)) != nullptr;
     };
     for (int i = 0; i < grid->Columns.Count(); ++i) {
         TColumnEh* c = grid->Columns[i];
         const QString field = c->FieldName();
         if (stored(field, "Color"))
-            c->SetColor(TColorToQColor(GetMainDBGridColsColor(T, CF, field)));
+            c->SetColor(TColorToQColor(DataMdl->Node().GetMainDBGridColsColor(T, CF, field)));
         if (stored(field, "ReadOnly"))
-            c->SetReadOnly(GetMainDBGridColsReadOnly(T, CF, field));
-        if (const int w = GetMainDBGridColsWidth(T, CF, field); w > 0)
+            c->SetReadOnly(DataMdl->Node().GetMainDBGridColsReadOnly(T, CF, field));
+        if (const int w = DataMdl->Node().GetMainDBGridColsWidth(T, CF, field); w > 0)
             c->SetWidth(w);
-        c->SetTitleCaption(GetMainDBGridColsTitleCaption(T, CF, field));
+        c->SetTitleCaption(DataMdl->Node().GetMainDBGridColsTitleCaption(T, CF, field));
         if (stored(field, "TitleColor"))
-            c->SetTitleColor(TColorToQColor(GetMainDBGridColsTitleColor(T, CF, field)));
+            c->SetTitleColor(TColorToQColor(DataMdl->Node().GetMainDBGridColsTitleColor(T, CF, field)));
         if (stored(field, "FontColor"))
-            c->SetFontColor(TColorToQColor(GetMainDBGridColsFontColor(T, CF, field)));
-        const QString fontName = GetMainDBGridColsFontName(T, CF, field);
-        const int fontSize = GetMainDBGridColsFontSize(T, CF, field);
+            c->SetFontColor(TColorToQColor(DataMdl->Node().GetMainDBGridColsFontColor(T, CF, field)));
+        const QString fontName = DataMdl->Node().GetMainDBGridColsFontName(T, CF, field);
+        const int fontSize = DataMdl->Node().GetMainDBGridColsFontSize(T, CF, field);
         if (!fontName.isEmpty() || fontSize > 0 || stored(field, "FontStyles")) {
             QFont f = c->Font().value_or(grid->GridFont());
             if (!fontName.isEmpty())
@@ -182,13 +184,13 @@ void TMainForm::SetDBGridPro(const QString& T)
             if (fontSize > 0)
                 f.setPointSize(fontSize);
             if (stored(field, "FontStyles"))
-                f = makeFont(f, QString(), 0, GetMainDBGridColsFontStyle(T, CF, field));
+                f = makeFont(f, QString(), 0, DataMdl->Node().GetMainDBGridColsFontStyle(T, CF, field));
             c->SetFont(f);
         }
         if (stored(field, "TitleFontColor"))
-            c->SetTitleFontColor(TColorToQColor(GetMainDBGridColsTitleFontColor(T, CF, field)));
-        const QString titleName = GetMainDBGridColsTitleFontName(T, CF, field);
-        const int titleSize = GetMainDBGridColsTitleFontSize(T, CF, field);
+            c->SetTitleFontColor(TColorToQColor(DataMdl->Node().GetMainDBGridColsTitleFontColor(T, CF, field)));
+        const QString titleName = DataMdl->Node().GetMainDBGridColsTitleFontName(T, CF, field);
+        const int titleSize = DataMdl->Node().GetMainDBGridColsTitleFontSize(T, CF, field);
         if (!titleName.isEmpty() || titleSize > 0 || stored(field, "TitleFontStyles")) {
             QFont f = c->Title().Font.value_or(grid->TitleFont());
             if (!titleName.isEmpty())
@@ -196,16 +198,16 @@ void TMainForm::SetDBGridPro(const QString& T)
             if (titleSize > 0)
                 f.setPointSize(titleSize);
             if (stored(field, "TitleFontStyles"))
-                f = makeFont(f, QString(), 0, GetMainDBGridColsTitleFontStyle(T, CF, field));
+                f = makeFont(f, QString(), 0, DataMdl->Node().GetMainDBGridColsTitleFontStyle(T, CF, field));
             c->SetTitleFont(f);
         }
         if (stored(field, "EditMask"))
-            c->SetEditMask(GetMainDBGridColsEditMask(T, CF, field));
+            c->SetEditMask(DataMdl->Node().GetMainDBGridColsEditMask(T, CF, field));
         if (stored(field, "DispMask")) {
             const TField* f = ds->FindField(field);
             const TFieldType t = f ? f->DataType() : ftUnknown;
             if (t == ftInteger || t == ftBCD || t == ftFMTBcd || t == ftFloat || t == ftAutoInc || t == ftDateTime)
-                c->SetDisplayFormat(GetMainDBGridColsDispMask(T, CF, field));
+                c->SetDisplayFormat(DataMdl->Node().GetMainDBGridColsDispMask(T, CF, field));
         }
     }
     // Editable grids edit in cells.
@@ -216,11 +218,11 @@ void TMainForm::SetDBGridPro(const QString& T)
     DBGridFooterSet(grid, T, F);
 }
 
-void TMainForm::DBGridFooterSet(TDBGridEh* Grid, const QString& T, const QString& F)
+void DataPageController::DBGridFooterSet(TDBGridEh* Grid, const QString& T, const QString& F)
 {
     const bool master = T == QStringLiteral("(主表)");
     const QString CF = master ? F : QStringLiteral("Default");
-    const int n = qMax(0, GetMainDBGridFooterRowCount(T, F));
+    const int n = qMax(0, DataMdl->Node().GetMainDBGridFooterRowCount(T, F));
     Grid->SetFooterRowCount(n);
     Grid->SetSumListActive(n > 0);
     for (int i = 0; i < Grid->Columns.Count(); ++i) {
@@ -229,24 +231,24 @@ void TMainForm::DBGridFooterSet(TDBGridEh* Grid, const QString& T, const QString
         c->Footers().resize(size_t(n));
         for (int j = 0; j < n; ++j) {
             TColumnFooterEh& ft = c->Footer(j);
-            const int type = GetMainDBGridColsFootersValueType(T, CF, field, j);
+            const int type = DataMdl->Node().GetMainDBGridColsFootersValueType(T, CF, field, j);
             ft.ValueType = type >= fvtNon && type <= fvtStaticText ? TFooterValueType(type) : fvtNon;
             if (ft.ValueType == fvtStaticText)
-                ft.Value = GetMainDBGridColsFootersStaticText(T, CF, field, j);
-            ft.DisplayFormat = GetMainDBGridColsFootersDisplayFormat(T, CF, field, j);
-            ft.EndEllipsis = GetMainDBGridColsFootersEndEllipsis(T, CF, field, j);
-            ft.WordWrap = GetMainDBGridColsFootersWordWrap(T, CF, field, j);
-            const int alignment = GetMainDBGridColsFootersAlignment(T, CF, field, j);
+                ft.Value = DataMdl->Node().GetMainDBGridColsFootersStaticText(T, CF, field, j);
+            ft.DisplayFormat = DataMdl->Node().GetMainDBGridColsFootersDisplayFormat(T, CF, field, j);
+            ft.EndEllipsis = DataMdl->Node().GetMainDBGridColsFootersEndEllipsis(T, CF, field, j);
+            ft.WordWrap = DataMdl->Node().GetMainDBGridColsFootersWordWrap(T, CF, field, j);
+            const int alignment = DataMdl->Node().GetMainDBGridColsFootersAlignment(T, CF, field, j);
             if (alignment >= 0)
                 ft.Alignment = footerAlignment(alignment);
-            ft.FontColor = TColorToQColor(GetMainDBGridColsFootersFontColor(T, CF, field, j));
-            const int size = GetMainDBGridColsFootersFontSize(T, CF, field, j);
-            ft.Font = makeFont(Grid->FooterFont(), GetMainDBGridColsFootersFontName(T, CF, field, j),
+            ft.FontColor = TColorToQColor(DataMdl->Node().GetMainDBGridColsFootersFontColor(T, CF, field, j));
+            const int size = DataMdl->Node().GetMainDBGridColsFootersFontSize(T, CF, field, j);
+            ft.Font = makeFont(Grid->FooterFont(), DataMdl->Node().GetMainDBGridColsFootersFontName(T, CF, field, j),
                                size > 0 ? size : Grid->GridFont().pointSize(),
-                               GetMainDBGridColsFootersFontStyle(T, CF, field, j));
-            const int color = GetMainDBGridColsFootersColor(T, CF, field, j);
+                               DataMdl->Node().GetMainDBGridColsFootersFontStyle(T, CF, field, j));
+            const int color = DataMdl->Node().GetMainDBGridColsFootersColor(T, CF, field, j);
             ft.Color = color == kColorNone ? Grid->FooterColor() : TColorToQColor(color);
-            ft.FieldName = GetMainDBGridColsFootersFieldName(T, CF, field, j);
+            ft.FieldName = DataMdl->Node().GetMainDBGridColsFootersFieldName(T, CF, field, j);
         }
     }
     TGridOptionsEh eh = Grid->OptionsEh();

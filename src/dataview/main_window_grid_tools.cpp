@@ -3,7 +3,9 @@
 #include "core/app_paths.h"
 #include "platform/exception_path.h"
 #include "core/data_module.h"
-#include "core/main_window.h"
+#include "core/main_frame.h"
+#include "core/current_node.h"
+#include "dataview/data_page_controller.h"
 #include "core/modal_form.h"
 #include "core/node_power.h"
 #include "core/subsystem_services.h"
@@ -32,39 +34,39 @@ bool libraryOpen()
     return DataMdl && DataMdl->ADOConnection->Connected();
 }
 
-QString selectedNodeText(const TMainForm& form)
+QString selectedNodeText(const MainFrame& form)
 {
     QTreeWidgetItem* node = form.TreeTemplate ? form.TreeTemplate->currentItem() : nullptr;
     return node ? node->text(0) : QString();
 }
 }  // namespace
 
-void TMainForm::MenuInfoTableSequenceClick()
+void DataPageController::MenuInfoTableSequenceClick()
 {
     // It writes rows: a design command, as its menu is.
     if (!libraryOpen() || !HasDesignMode())
         return;
-    ShowReleasedModal(FormSequence, this);
+    ShowReleasedModal(FormSequence, &frame_);
     SystemInfo.LibModified = true;
 }
 
-void TMainForm::MenuPopItemGridColSelectClick()
+void DataPageController::MenuPopItemGridColSelectClick()
 {
     if (!libraryOpen())
         return;
-    ShowReleasedModal(FormGridColSelect, this);
+    ShowReleasedModal(FormGridColSelect, &frame_);
 }
 
-void TMainForm::PopupMenuDBGridPopup(TDBGridEh* Grid)
+void DataPageController::PopupMenuDBGridPopup(TDBGridEh* Grid)
 {
     dataViewState->PopupMenuGrid = Grid;
     QWidget* current = Grid ? Grid : SystemInfo.CurGrid;
-    const bool master = current && current == DBGridDocs;
-    for (QAction* a : {PopMenuTempFilt, PopMenuFiltCancel, PopMenuRefresh, PopMenuSortCancel})
+    const bool master = current && current == frame_.DBGridDocs;
+    for (QAction* a : {frame_.PopMenuTempFilt, frame_.PopMenuFiltCancel, frame_.PopMenuRefresh, frame_.PopMenuSortCancel})
         a->setEnabled(master);
 }
 
-void TMainForm::MenuPopItemGridPrintClick()
+void DataPageController::MenuPopItemGridPrintClick()
 {
     auto* grid = qobject_cast<TDBGridEh*>(dataViewState->PopupMenuGrid.data());
     if (!grid)
@@ -73,20 +75,20 @@ void TMainForm::MenuPopItemGridPrintClick()
     PrintDBGridEh(grid, QString());
 }
 
-void TMainForm::ToolButtonGridToPrintClick()
+void DataPageController::ToolButtonGridToPrintClick()
 {
     if (!libraryOpen())
         return;
     dataViewState->PrintTitle.clear();
-    if (GetCurDetailTablesCount() > 0) {
-        ShowReleasedModal(OKRightDlgGridPrint, this);
+    if (DataMdl->Node().GetCurDetailTablesCount() > 0) {
+        ShowReleasedModal(OKRightDlgGridPrint, &frame_);
         return;
     }
-    const QString node = selectedNodeText(*this);
-    PrintDBGridEh(DBGridDocs, node.isEmpty() ? QString() : node + QStringLiteral("(主表)"));
+    const QString node = selectedNodeText(frame_);
+    PrintDBGridEh(frame_.DBGridDocs, node.isEmpty() ? QString() : node + QStringLiteral("(主表)"));
 }
 
-void TMainForm::PrintDBGridEh(TDBGridEh* Grid, const QString& Title)
+void DataPageController::PrintDBGridEh(TDBGridEh* Grid, const QString& Title)
 {
     if (!Grid)
         return;
@@ -97,16 +99,16 @@ void TMainForm::PrintDBGridEh(TDBGridEh* Grid, const QString& Title)
     printer.setPageMargins(QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter);
     if (content.widths.size() > 6)
         printer.setPageOrientation(QPageLayout::Landscape);
-    QPrintPreviewDialog preview(&printer, this);
+    QPrintPreviewDialog preview(&printer, &frame_);
     preview.setObjectName(QStringLiteral("PrintPreviewGrid"));
-    preview.resize(size().expandedTo(QSize(900, 700)));
+    preview.resize(frame_.size().expandedTo(QSize(900, 700)));
     preview.setWindowTitle(Title.isEmpty() ? QStringLiteral("表格打印预览") : Title);
     connect(&preview, &QPrintPreviewDialog::paintRequested, this,
             [&content, Title](QPrinter* p) { GuardedCall([&] { PaintGridPages(*p, content, Title); }); });
     Dialogs().showModal(preview);
 }
 
-void TMainForm::MenuDBGridEhExportClick()
+void DataPageController::MenuDBGridEhExportClick()
 {
     auto* grid = qobject_cast<TDBGridEh*>(dataViewState->PopupMenuGrid.data());
     if (!grid)
@@ -127,19 +129,19 @@ void TMainForm::MenuDBGridEhExportClick()
     // The grid's content as it is shown, written in that format; a workbook
     // by the exchange subsystem's workbook writer.
     if (format == GridExportFormat::Excel) {
-        if (!Exchange) {
-            NoteWindowUnavailable(*this, QStringLiteral("Excel文件导出"));
+        if (!frame_.Exchange) {
+            NoteWindowUnavailable(frame_, QStringLiteral("Excel文件导出"));
             return;
         }
-        Exchange->ExportGridToWorkbook(*grid, path);
+        frame_.Exchange->ExportGridToWorkbook(*grid, path);
     } else {
         ExportGridContent(ReadGridContent(*grid), format, path);
     }
-    if (StatusBar)
-        StatusBar->showMessage(QStringLiteral("表格信息已保存到 ") + path);
+    if (frame_.StatusBar)
+        frame_.StatusBar->showMessage(QStringLiteral("表格信息已保存到 ") + path);
 }
 
-void TMainForm::AttachGridPopupMenu(TDBGridEh* Grid)
+void DataPageController::AttachGridPopupMenu(TDBGridEh* Grid)
 {
     if (!Grid || Grid->property("gridPopupAttached").toBool())
         return;
@@ -149,14 +151,14 @@ void TMainForm::AttachGridPopupMenu(TDBGridEh* Grid)
     connect(Grid, &QWidget::customContextMenuRequested, this, [this, grid](const QPoint& pos) {
         if (!grid || !GuardedCall([&] { PopupMenuDBGridPopup(grid); }))
             return;
-        PopupMenuDBGrid->popup(grid->viewport()->mapToGlobal(pos));
+        frame_.PopupMenuDBGrid->popup(grid->viewport()->mapToGlobal(pos));
     });
 }
 
-void SetupGridToolCommands(TMainForm& form)
+void SetupGridToolCommands(MainFrame& form)
 {
-    TMainForm* f = &form;
-    auto grid = [f]() { return qobject_cast<TDBGridEh*>(f->dataViewState->PopupMenuGrid.data()); };
+    MainFrame* f = &form;
+    auto grid = [f]() { return qobject_cast<TDBGridEh*>(DataPageOf(*f).dataViewState->PopupMenuGrid.data()); };
     QMenu* menu = new QMenu(f);
     menu->setObjectName(QStringLiteral("PopupMenuDBGrid"));
     form.PopupMenuDBGrid = menu;
@@ -177,28 +179,28 @@ void SetupGridToolCommands(TMainForm& form)
     item("PopMenuGridDelete", QStringLiteral("删除"), [grid] { if (TDBGridEh* g = grid()) g->DeleteSelection(); });
     item("PopMenuGridSelectAll", QStringLiteral("全选"), [grid] { if (TDBGridEh* g = grid()) g->SelectAllCells(); });
     menu->addSeparator();
-    form.PopMenuTempFilt = item("PopMenuTempFilt", QStringLiteral("复合临时筛选"), [f] { f->ToolButtonExeTempFiltClick(); });
-    form.PopMenuFiltCancel = item("PopMenuFiltCancel", QStringLiteral("取消筛选"), [f] { f->BitBtnFiltCancelClick(); });
-    form.PopMenuRefresh = item("PopMenuRefresh", QStringLiteral("刷新显示"), [f] { f->ToolButtonFiltFormClick(); });
-    form.PopMenuSortCancel = item("PopMenuSortCancel", QStringLiteral("取消排序"), [f] { f->BitBtnSortCancelClick(); });
+    form.PopMenuTempFilt = item("PopMenuTempFilt", QStringLiteral("复合临时筛选"), [f] { DataPageOf(*f).ToolButtonExeTempFiltClick(); });
+    form.PopMenuFiltCancel = item("PopMenuFiltCancel", QStringLiteral("取消筛选"), [f] { DataPageOf(*f).BitBtnFiltCancelClick(); });
+    form.PopMenuRefresh = item("PopMenuRefresh", QStringLiteral("刷新显示"), [f] { DataPageOf(*f).ToolButtonFiltFormClick(); });
+    form.PopMenuSortCancel = item("PopMenuSortCancel", QStringLiteral("取消排序"), [f] { DataPageOf(*f).BitBtnSortCancelClick(); });
     menu->addSeparator();
-    form.MenuPopItemGridPrint = item("MenuPopItemGridPrint", QStringLiteral("表格信息打印预览"), [f] { f->MenuPopItemGridPrintClick(); });
+    form.MenuPopItemGridPrint = item("MenuPopItemGridPrint", QStringLiteral("表格信息打印预览"), [f] { DataPageOf(*f).MenuPopItemGridPrintClick(); });
     form.PopMenuGridAndExcel = item("PopMenuGridAndExcel", QStringLiteral("与Excel文件交换数据"), [f] { f->MenuGridAndExcelClick(); });
-    form.MenuDBGridEhExport = item("MenuDBGridEhExport", QStringLiteral("表格信息另存为..."), [f] { f->MenuDBGridEhExportClick(); });
+    form.MenuDBGridEhExport = item("MenuDBGridEhExport", QStringLiteral("表格信息另存为..."), [f] { DataPageOf(*f).MenuDBGridEhExportClick(); });
     menu->addSeparator();
     form.MenuPopItemGridColSelect =
-        item("MenuPopItemGridColSelect", QStringLiteral("列显示临时设置"), [f] { f->MenuPopItemGridColSelectClick(); });
-    form.PopMenuRecordGroup = item("PopMenuRecordGroup", QStringLiteral("记录分组查询设置"), [f] { f->MenuItemRecordGroupClick(); });
-    form.AttachGridPopupMenu(form.DBGridDocs);
+        item("MenuPopItemGridColSelect", QStringLiteral("列显示临时设置"), [f] { DataPageOf(*f).MenuPopItemGridColSelectClick(); });
+    form.PopMenuRecordGroup = item("PopMenuRecordGroup", QStringLiteral("记录分组查询设置"), [f] { DataPageOf(*f).MenuItemRecordGroupClick(); });
+    DataPageOf(form).AttachGridPopupMenu(form.DBGridDocs);
 
     // The main menu's "序列填充" and "列显示临时设置" (after it).
-    form.ConnectCommand(form.MenuInfoTableSequence, [f] { f->MenuInfoTableSequenceClick(); });
+    form.ConnectCommand(form.MenuInfoTableSequence, [f] { DataPageOf(*f).MenuInfoTableSequenceClick(); });
     auto* colSelect = new QAction(QStringLiteral("列显示临时设置"), f);
     colSelect->setObjectName(QStringLiteral("MenuItemGridColSelect"));
     const QList<QAction*> infoItems = form.MenuInfoMg->actions();
     const int at = int(infoItems.indexOf(form.MenuInfoTableSequence));
     form.MenuInfoMg->insertAction(at >= 0 && at + 1 < infoItems.size() ? infoItems[at + 1] : nullptr, colSelect);
-    form.ConnectCommand(colSelect, [f] { f->MenuPopItemGridColSelectClick(); });
+    form.ConnectCommand(colSelect, [f] { DataPageOf(*f).MenuPopItemGridColSelectClick(); });
     // The node's context menu holds both through its "信息计算" and "表格界面"
     // submenus; the fill (it writes rows) shows only in the design mode, as
     // in the main menu.
@@ -209,7 +211,7 @@ void SetupGridToolCommands(TMainForm& form)
     form.ToolButtonGridToPrint = new QAction(QStringLiteral("表格打印"), f);
     form.ToolButtonGridToPrint->setObjectName(QStringLiteral("ToolButtonGridToPrint"));
     form.ToolButtonGridToPrint->setToolTip(QStringLiteral("预览（打印）当前显示的信息记录"));
-    form.ConnectCommand(form.ToolButtonGridToPrint, [f] { f->ToolButtonGridToPrintClick(); });
+    form.ConnectCommand(form.ToolButtonGridToPrint, [f] { DataPageOf(*f).ToolButtonGridToPrintClick(); });
     auto* printButton = new QToolButton(form.Panel10);
     printButton->setObjectName(QStringLiteral("ToolButtonGridToPrintButton"));
     printButton->setDefaultAction(form.ToolButtonGridToPrint);
@@ -218,5 +220,5 @@ void SetupGridToolCommands(TMainForm& form)
     form.ToolButtonGridToRep = form.ToolBarMainForm->addAction(QStringLiteral("表格打印"));
     form.ToolButtonGridToRep->setObjectName(QStringLiteral("ToolButtonGridToRep"));
     form.ToolButtonGridToRep->setToolTip(QStringLiteral("根据当前表格生成报表"));
-    form.ConnectCommand(form.ToolButtonGridToRep, [f] { f->ToolButtonGridToRepClick(); });
+    form.ConnectCommand(form.ToolButtonGridToRep, [f] { f->Reports->ToolButtonGridToRepClick(); });
 }

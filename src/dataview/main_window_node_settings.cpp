@@ -5,7 +5,9 @@
 #include "dataview/node_settings_commands.h"
 
 #include "core/data_module.h"
-#include "core/main_window.h"
+#include "core/main_frame.h"
+#include "tree/tree_controller.h"
+#include "dataview/data_page_controller.h"
 #include "core/modal_form.h"
 #include "core/node_power.h"
 #include "core/system_info.h"
@@ -16,7 +18,6 @@
 #include "dataview/form_grid_input_hlp_set.h"
 #include "dataview/form_grid_style_set.h"
 #include "dataview/form_save_as.h"
-#include "params/para_form.h"
 #include "core/parameter_table.h"
 #include "platform/dialogs/dialog_service.h"
 #include "platform/rtf/rtf.h"
@@ -34,7 +35,7 @@ namespace {
 
 // The selected tree item when it is a node of a Template row (not one of its
 // objects) and that row is the current node.
-QTreeWidgetItem* selectedNode(const TMainForm& form)
+QTreeWidgetItem* selectedNode(const MainFrame& form)
 {
     QTreeWidgetItem* item = form.TreeTemplate->currentItem();
     if (!item || item->data(0, TreeItemImageRole).toInt() >= 8)
@@ -44,9 +45,9 @@ QTreeWidgetItem* selectedNode(const TMainForm& form)
 
 // The design commands work on an open library's current node, for the
 // developer only.
-bool mayDesignCurrentNode(const TMainForm& form)
+bool mayDesignCurrentNode(const MainFrame& form)
 {
-    return HasDesignMode() && DataMdl && DataMdl->TableTemplate->Active() && form.CurrentNodeId() > 0 &&
+    return HasDesignMode() && DataMdl && DataMdl->TableTemplate->Active() && form.DataPage->CurrentNodeId() > 0 &&
            selectedNode(form);
 }
 
@@ -55,14 +56,14 @@ bool mayDesignCurrentNode(const TMainForm& form)
 // ---------------------------------------------------------------------------
 // Data source and parameter window
 // ---------------------------------------------------------------------------
-void TMainForm::ChangeTableClick()
+void DataPageController::ChangeTableClick()
 {
-    if (!mayDesignCurrentNode(*this))
+    if (!mayDesignCurrentNode(frame_))
         return;
     SystemInfo.LibModified = true;
-    ShowReleasedModal(DlgSelTable, this);
+    ShowReleasedModal(DlgSelTable, &frame_);
     // The node's images follow its new source.
-    if (QTreeWidgetItem* node = selectedNode(*this); node && CurrentNodeId() > 0) {
+    if (QTreeWidgetItem* node = selectedNode(frame_); node && CurrentNodeId() > 0) {
         const TreeNodeImages images = TemplateNodeImages(
             CurrentTemplateValue(QStringLiteral("IsTemplate")).toBool(), CurrentTemplateText(QStringLiteral("Connection")),
             CurrentTemplateValue(QStringLiteral("ReType")).toInt(), CurrentTemplateText(QStringLiteral("TableName")),
@@ -72,29 +73,29 @@ void TMainForm::ChangeTableClick()
     }
 }
 
-void TMainForm::MenuItemChangeDataSourceClick()
+void DataPageController::MenuItemChangeDataSourceClick()
 {
     if (!HasDesignMode() || !DataMdl || !DataMdl->TableTemplate->Active())
         return;
-    ShowReleasedModal(FormChangeDataSource, this);
+    ShowReleasedModal(FormChangeDataSource, &frame_);
     SystemInfo.LibModified = true;
 }
 
-void TMainForm::PopMenuParaFormClick()
+void DataPageController::PopMenuParaFormClick()
 {
-    if (!mayDesignCurrentNode(*this))
+    if (!mayDesignCurrentNode(frame_))
         return;
-    FreeParaInputForm();
-    ShowFormParaInputDesign();
+    frame_.Panels->FreeParaInputForm();
+    frame_.Panels->ShowFormParaInputDesign();
     SystemInfo.LibModified = true;
 }
 
-bool TMainForm::ClearCurrentParaForm()
+bool DataPageController::ClearCurrentParaForm()
 {
     if (MessageBox(QStringLiteral("真的清除当前查询窗口吗?"), QStringLiteral("清除当前查询窗口"),
                    MB_YESNO | MB_ICONQUESTION) != IDYES)
         return false;
-    FreeParaInputForm();
+    frame_.Panels->FreeParaInputForm();
     TDataSet* t = DataMdl->TableTemplate;
     if (t->State() != dsEdit && t->State() != dsInsert)
         t->Edit();
@@ -103,17 +104,17 @@ bool TMainForm::ClearCurrentParaForm()
     return true;
 }
 
-void TMainForm::PopMenuParaFormDeleteClick()
+void DataPageController::PopMenuParaFormDeleteClick()
 {
-    if (!mayDesignCurrentNode(*this))
+    if (!mayDesignCurrentNode(frame_))
         return;
     if (ClearCurrentParaForm())
         SystemInfo.LibModified = true;
 }
 
-void TMainForm::ToolButtonFiltFormClick()
+void DataPageController::ToolButtonFiltFormClick()
 {
-    QTreeWidgetItem* node = TreeTemplate->currentItem();
+    QTreeWidgetItem* node = frame_.TreeTemplate->currentItem();
     if (!node || !DataMdl)
         return;
     // The parameter window asks again.
@@ -122,14 +123,13 @@ void TMainForm::ToolButtonFiltFormClick()
     // Unsaved edits are settled as on any change of node. The node stays the
     // same, so its parameter window is kept and asks again with the values
     // typed last.
-    TFormParaInputForm* kept = std::exchange(FormParaInputForm, nullptr);
+    TFormParaInputForm* kept = frame_.Panels->DetachParaInputForm();
     bool allow = true;
-    TreeTemplateChanging(node, allow);
-    if (!FormParaInputForm)
-        FormParaInputForm = kept;
+    TreeOf(frame_).TreeTemplateChanging(node, allow);
+    frame_.Panels->ReattachParaInputForm(kept);
     if (!allow)
         return;
-    TreeTemplateChange(node);
+    TreeOf(frame_).TreeTemplateChange(node);
     if (bookmark != 0 && DataMdl->Tabledoc->Active())
         DataMdl->MyGotoBookmark(DataMdl->Tabledoc, bookmark);
 }
@@ -137,60 +137,60 @@ void TMainForm::ToolButtonFiltFormClick()
 // ---------------------------------------------------------------------------
 // Settings dialogs
 // ---------------------------------------------------------------------------
-void TMainForm::MenuDetailTableClick()
+void DataPageController::MenuDetailTableClick()
 {
-    if (!mayDesignCurrentNode(*this))
+    if (!mayDesignCurrentNode(frame_))
         return;
-    ShowReleasedModal(FormDetailTable, this);
+    ShowReleasedModal(FormDetailTable, &frame_);
     SystemInfo.LibModified = true;
 }
 
-void TMainForm::ToolButtonGridSetClick()
+void DataPageController::ToolButtonGridSetClick()
 {
-    if (!mayDesignCurrentNode(*this))
+    if (!mayDesignCurrentNode(frame_))
         return;
-    ShowReleasedModal(FormGridStyleSet, this);
+    ShowReleasedModal(FormGridStyleSet, &frame_);
 }
 
-void TMainForm::BitBtnInputHelpClick()
+void DataPageController::BitBtnInputHelpClick()
 {
-    if (!mayDesignCurrentNode(*this))
+    if (!mayDesignCurrentNode(frame_))
         return;
-    ShowReleasedModal(FormGridInputHlpSet, this);
+    ShowReleasedModal(FormGridInputHlpSet, &frame_);
     SystemInfo.LibModified = true;
 }
 
-void TMainForm::MenuCurNodeInfoClick()
+void DataPageController::MenuCurNodeInfoClick()
 {
-    if (!mayDesignCurrentNode(*this))
+    if (!mayDesignCurrentNode(frame_))
         return;
-    ShowReleasedModal(FormCurNodeInfo, this);
+    ShowReleasedModal(FormCurNodeInfo, &frame_);
     SystemInfo.LibModified = true;
     ShowCurNodeInfo();
 }
 
-void TMainForm::ShowCurNodeInfo()
+void DataPageController::ShowCurNodeInfo()
 {
     const QVariant stored = CurrentTemplateValue(QStringLiteral("CurNodeInfo"));
     const QString html = stored.isValid() ? RichTextToHtml(stored.toString()) : QString();
-    DBMemoCurNodeInfo->setHtml(html);
+    frame_.DBMemoCurNodeInfo->setHtml(html);
     const bool shown = stored.isValid() && !RichTextToPlainText(stored.toString()).trimmed().isEmpty();
-    PanelCurNodeInfo->setVisible(shown);
+    frame_.PanelCurNodeInfo->setVisible(shown);
 }
 
 // ---------------------------------------------------------------------------
 // Copying designs
 // ---------------------------------------------------------------------------
-void TMainForm::ShowFormSaveAs()
+void DataPageController::ShowFormSaveAs()
 {
     if (!HasDesignMode() || !DataMdl)
         return;
-    ShowReleasedModal(FormSaveAs, this);
+    ShowReleasedModal(FormSaveAs, &frame_);
 }
 
-void TMainForm::PopMainMenuSaveParaToClick()
+void DataPageController::PopMainMenuSaveParaToClick()
 {
-    if (!mayDesignCurrentNode(*this))
+    if (!mayDesignCurrentNode(frame_))
         return;
     if (!CurrentTemplateValue(QStringLiteral("ParaForm")).isValid()) {
         MessageBox(QStringLiteral("当前没有参数窗口！"), QStringLiteral("复制参数窗口"), MB_OK | MB_ICONINFORMATION);
@@ -198,23 +198,23 @@ void TMainForm::PopMainMenuSaveParaToClick()
     }
     SystemInfo.SaveAsKind = 'P';
     SystemInfo.LibModified = true;
-    QTreeWidgetItem* node = selectedNode(*this);
+    QTreeWidgetItem* node = selectedNode(frame_);
     try {
         ShowFormSaveAs();
     } catch (...) {
         // The node the window moved away from comes back in every case.
-        TreeTemplateChange(node);
+        TreeOf(frame_).TreeTemplateChange(node);
         throw;
     }
-    TreeTemplateChange(node);
+    TreeOf(frame_).TreeTemplateChange(node);
 }
 
 // ---------------------------------------------------------------------------
 // Wiring
 // ---------------------------------------------------------------------------
-void SetupNodeSettingsCommands(TMainForm& form)
+void SetupNodeSettingsCommands(MainFrame& form)
 {
-    TMainForm* f = &form;
+    MainFrame* f = &form;
     auto button = [f](const char* name, const QString& caption) {
         QAction* a = f->ToolBarMainForm->addAction(caption);
         a->setObjectName(QString::fromLatin1(name));
@@ -255,17 +255,17 @@ void SetupNodeSettingsCommands(TMainForm& form)
             f->PopMenuGridView->menuAction()->setEnabled(!current || current->data(0, TreeItemImageRole).toInt() < 8);
         });
 
-    form.ConnectCommand(form.ToolButtonFiltForm, [f] { f->ToolButtonFiltFormClick(); });
+    form.ConnectCommand(form.ToolButtonFiltForm, [f] { DataPageOf(*f).ToolButtonFiltFormClick(); });
     for (QAction* a : {form.ToolButtonGridSet, form.MenuItemGridSet})
-        form.ConnectCommand(a, [f] { f->ToolButtonGridSetClick(); });
+        form.ConnectCommand(a, [f] { DataPageOf(*f).ToolButtonGridSetClick(); });
     for (QAction* a : {form.BitBtnInputHelp, form.MenuInputHelp})
-        form.ConnectCommand(a, [f] { f->BitBtnInputHelpClick(); });
+        form.ConnectCommand(a, [f] { DataPageOf(*f).BitBtnInputHelpClick(); });
     for (QAction* a : {form.MenuDetailTable, form.PopMenuDetailTable})
-        form.ConnectCommand(a, [f] { f->MenuDetailTableClick(); });
-    form.ConnectCommand(form.ChangeTable, [f] { f->ChangeTableClick(); });
-    form.ConnectCommand(form.MenuItemChangeDataSource, [f] { f->MenuItemChangeDataSourceClick(); });
-    form.ConnectCommand(form.PopMenuParaForm, [f] { f->PopMenuParaFormClick(); });
-    form.ConnectCommand(form.PopMenuParaFormDelete, [f] { f->PopMenuParaFormDeleteClick(); });
-    form.ConnectCommand(form.PopMainMenuSaveParaTo, [f] { f->PopMainMenuSaveParaToClick(); });
-    form.ConnectCommand(form.PopMainMenuCurNodeInfo, [f] { f->MenuCurNodeInfoClick(); });
+        form.ConnectCommand(a, [f] { DataPageOf(*f).MenuDetailTableClick(); });
+    form.ConnectCommand(form.ChangeTable, [f] { DataPageOf(*f).ChangeTableClick(); });
+    form.ConnectCommand(form.MenuItemChangeDataSource, [f] { DataPageOf(*f).MenuItemChangeDataSourceClick(); });
+    form.ConnectCommand(form.PopMenuParaForm, [f] { DataPageOf(*f).PopMenuParaFormClick(); });
+    form.ConnectCommand(form.PopMenuParaFormDelete, [f] { DataPageOf(*f).PopMenuParaFormDeleteClick(); });
+    form.ConnectCommand(form.PopMainMenuSaveParaTo, [f] { DataPageOf(*f).PopMainMenuSaveParaToClick(); });
+    form.ConnectCommand(form.PopMainMenuCurNodeInfo, [f] { DataPageOf(*f).MenuCurNodeInfoClick(); });
 }

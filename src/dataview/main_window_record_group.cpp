@@ -3,7 +3,8 @@
 // closes it.
 #include "platform/exception_path.h"
 #include "core/data_module.h"
-#include "core/main_window.h"
+#include "core/main_frame.h"
+#include "dataview/data_page_controller.h"
 #include "dataview/form_tree_group.h"
 #include "platform/db/ado.h"
 
@@ -25,23 +26,23 @@ QString currentGroupShow()
 // The window's place: its right edge 22 pixels inside the main window's
 // right edge, its top 72 pixels below the main window's top (frames
 // included, as the desktop places windows).
-void placeBeside(const TMainForm& main, TFormTreeGroup& window)
+void placeBeside(const MainFrame& main, TFormTreeGroup& window)
 {
     const QRect frame = main.frameGeometry();
     window.move(frame.x() + (frame.width() - window.frameGeometry().width()) - 22, frame.y() + 72);
 }
 }  // namespace
 
-void TMainForm::MenuItemRecordGroupClick()
+void DataPageController::MenuItemRecordGroupClick()
 {
     if (!FormTreeGroup)
-        FormTreeGroup = new TFormTreeGroup(this);
-    placeBeside(*this, *FormTreeGroup);
+        FormTreeGroup = new TFormTreeGroup(&frame_);
+    placeBeside(frame_, *FormTreeGroup);
     FormTreeGroup->show();
     FormTreeGroup->raise();
 }
 
-void TMainForm::GropuShowCheck()
+void DataPageController::GropuShowCheck()
 {
     TDataMdl* dm = DataMdl;
     const bool grouping = dm && dm->Tabledoc->Active() && !currentGroupShow().trimmed().isEmpty();
@@ -62,9 +63,9 @@ void TMainForm::GropuShowCheck()
         dm->Tabledoc->setFilter(QString());
         return;
     }
-    auto* window = new TFormTreeGroup(this);
+    auto* window = new TFormTreeGroup(&frame_);
     FormTreeGroup = window;
-    placeBeside(*this, *window);
+    placeBeside(frame_, *window);
     window->CheckBoxShowSetup->setChecked(false);
     window->CheckBoxShowSetupClick();
     window->show();

@@ -1,7 +1,8 @@
 #include "dataview/node_settings_ui.h"
 
 #include "core/data_module.h"
-#include "core/main_window.h"
+#include "core/main_frame.h"
+#include "tree/tree_controller.h"
 #include "core/schema.h"
 #include "core/schema_target_connection.h"
 #include "platform/db/ado.h"
@@ -235,15 +236,15 @@ QsciScintilla* CreateSqlEditor(QWidget* parent, const char* name, bool scripts, 
     return editor;
 }
 
-void ReopenSelectedNode(TMainForm& form)
+void ReopenSelectedNode(MainFrame& form)
 {
     QTreeWidgetItem* node = form.TreeTemplate->currentItem();
     if (!node)
         return;
     bool allow = true;
-    form.TreeTemplateChanging(node, allow);
+    TreeOf(form).TreeTemplateChanging(node, allow);
     if (allow)
-        form.TreeTemplateChange(node);
+        TreeOf(form).TreeTemplateChange(node);
 }
 
 bool IsPlainTableName(const QString& text)

@@ -91,10 +91,10 @@ class ScriptEditorCompletion;
 QsciScintilla* CreateSqlEditor(QWidget* parent, const char* name, bool scripts, ScriptEditorCompletion** completion = nullptr);
 // EditorText, an editor's text, comes from rules/sql_script_editor.h.
 
-class TMainForm;
+class MainFrame;
 // Opens the main window's selected node again (after settling unsaved
 // edits, as a click on it does).
-void ReopenSelectedNode(TMainForm& form);
+void ReopenSelectedNode(MainFrame& form);
 
 // True when the text is plainly a table name: one word of letters, digits,
 // "_", "$", "#" and ".", or one bracketed name.

@@ -2,7 +2,7 @@
 #include "docs/form_graph.h"
 
 #include "core/data_module.h"
-#include "core/main_window.h"
+#include "core/main_frame.h"
 #include "core/modal_form.h"
 #include "core/system_info.h"
 #include "docs/form_made_doc.h"
@@ -14,7 +14,7 @@
 namespace {
 
 // The flow-chart window reads the open library and the main window's tree.
-void connectFlowChartWindow(TFormGraph& window, TMainForm& form)
+void connectFlowChartWindow(TFormGraph& window, MainFrame& form)
 {
     window.SourceFactory = [&form]() -> std::unique_ptr<FlowChartSource> {
         if (!DataMdl || !DataMdl->ADOConnection->Connected())
@@ -40,4 +40,4 @@ void DocsController::ShowFormGraph()
 }
 void DocsController::ShowFormMadeDoc() { ShowReleasedModal(FormMadeDoc, &form_); }
 
-void SetupDocsCommands(TMainForm& form) { form.Docs = std::make_unique<DocsController>(form); }
+void SetupDocsCommands(MainFrame& form) { form.Docs = std::make_unique<DocsController>(form); }

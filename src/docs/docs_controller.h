@@ -4,20 +4,20 @@
 // (doc_writer.h, help_set.h).
 #include "core/subsystem_services.h"
 
-class TMainForm;
+class MainFrame;
 
 class DocsController : public DocsService {
 public:
-    explicit DocsController(TMainForm& form) : form_(form) {}
+    explicit DocsController(MainFrame& form) : form_(form) {}
 
     void ShowFormGraph() override;
     void ShowFormMadeDoc() override;
 
-    TMainForm& form() const { return form_; }
+    MainFrame& form() const { return form_; }
 
 private:
-    TMainForm& form_;
+    MainFrame& form_;
 };
 
 // Installs the controller into the main window (a row of MainFormSetups).
-void SetupDocsCommands(TMainForm& form);
+void SetupDocsCommands(MainFrame& form);

@@ -5,7 +5,7 @@
 #include "core/app_startup.h"
 #include "core/data_module.h"
 #include "core/form_helpers.h"
-#include "core/main_window.h"
+#include "core/main_frame.h"
 #include "core/progress_window.h"
 #include "core/system_info.h"
 #include "platform/errors.h"
@@ -154,7 +154,7 @@ TFormMadeDoc::~TFormMadeDoc()
         FormMadeDoc = nullptr;
 }
 
-TMainForm* TFormMadeDoc::mainForm() const { return MainForm; }
+MainFrame* TFormMadeDoc::mainForm() const { return MainFormFrame(); }
 
 int TFormMadeDoc::TreeOrNodeIndex() const { return RadioGroupTreeOrNodeItems->checkedId(); }
 
@@ -207,7 +207,7 @@ bool TFormMadeDoc::CurrentItem(const QTreeWidget& tree, DocTreeItem& item)
 
 void TFormMadeDoc::ButtonOKClick()
 {
-    TMainForm* form = mainForm();
+    MainFrame* form = mainForm();
     if (!form || !DataMdl)
         return;
     const DocSwitches switches = Switches();
@@ -235,7 +235,7 @@ void TFormMadeDoc::ButtonOKClick()
 
 void TFormMadeDoc::ButtonStartClick()
 {
-    TMainForm* form = mainForm();
+    MainFrame* form = mainForm();
     if (!form || !DataMdl)
         return;
     DocOutputRequest request;
@@ -255,7 +255,7 @@ void TFormMadeDoc::ButtonStartClick()
 
 void TFormMadeDoc::ButtonMadeHelpFileClick()
 {
-    TMainForm* form = mainForm();
+    MainFrame* form = mainForm();
     if (!form || !DataMdl)
         return;
     const bool wholeTree = TreeOrNodeDocIndex() == 0;

@@ -20,7 +20,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
 class QTreeWidget;
-class TMainForm;
+class MainFrame;
 class TTreeView;
 
 class TFormMadeDoc : public QDialog {
@@ -89,7 +89,7 @@ public:
     static bool CurrentItem(const QTreeWidget& tree, DocTreeItem& item);
 
 private:
-    TMainForm* mainForm() const;
+    MainFrame* mainForm() const;
 };
 
 extern TFormMadeDoc* FormMadeDoc;

@@ -11,7 +11,7 @@
 #include "core/form_options.h"
 #include "core/form_users_logs.h"
 #include "core/form_users_power.h"
-#include "core/main_window.h"
+#include "core/main_frame.h"
 #include "core/subsystem_services.h"
 #include "exchange/form_bak_and_res.h"
 #include "exchange/form_grid_and_excel.h"
@@ -120,7 +120,7 @@ QString dataSetOfHint(const QString& hint)
 
 class WindowPictures : public HelpPictures {
 public:
-    WindowPictures(TMainForm& form, QWidget* owner) : form_(form), owner_(owner) {}
+    WindowPictures(MainFrame& form, QWidget* owner) : form_(form), owner_(owner) {}
 
     QList<InputPage> InputWindowPages(const QByteArray& design) override
     {
@@ -384,7 +384,7 @@ private:
         return preview_.get();
     }
 
-    TMainForm& form_;
+    MainFrame& form_;
     QWidget* owner_;
     QSize savedSize_;
     std::unique_ptr<TFormInput> input_;
@@ -394,7 +394,7 @@ private:
 
 }  // namespace
 
-std::unique_ptr<HelpPictures> CreateHelpPictures(TMainForm& form, QWidget* owner)
+std::unique_ptr<HelpPictures> CreateHelpPictures(MainFrame& form, QWidget* owner)
 {
     return std::make_unique<WindowPictures>(form, owner);
 }

@@ -26,7 +26,7 @@
 #include <functional>
 #include <memory>
 
-class TMainForm;
+class MainFrame;
 class TADOConnection;
 class TTreeNodes;
 class QWidget;
@@ -112,7 +112,7 @@ public:
 };
 
 // The production pictures (docs/help_pictures.cpp).
-std::unique_ptr<HelpPictures> CreateHelpPictures(TMainForm& form, QWidget* owner);
+std::unique_ptr<HelpPictures> CreateHelpPictures(MainFrame& form, QWidget* owner);
 
 // ---------------------------------------------------------------- the run
 

@@ -1,6 +1,6 @@
 #include "exchange/exchange_controller.h"
 
-#include "core/main_window.h"
+#include "core/main_frame.h"
 #include "core/modal_form.h"
 #include "exchange/db_grid_export.h"
 #include "exchange/form_data_exchange.h"
@@ -52,4 +52,4 @@ void ExchangeController::RunExchangeGroup(const QString& group, bool remote)
         RunExchangeGroupInStrip(&form_, group);
 }
 
-void SetupExchangeCommands(TMainForm& form) { form.Exchange = std::make_unique<ExchangeController>(form); }
+void SetupExchangeCommands(MainFrame& form) { form.Exchange = std::make_unique<ExchangeController>(form); }

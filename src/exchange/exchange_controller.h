@@ -6,11 +6,11 @@
 // csv_dataset.h with form_grid_and_excel.h and db_grid_export.h).
 #include "core/subsystem_services.h"
 
-class TMainForm;
+class MainFrame;
 
 class ExchangeController : public ExchangeService {
 public:
-    explicit ExchangeController(TMainForm& form) : form_(form) {}
+    explicit ExchangeController(MainFrame& form) : form_(form) {}
 
     void ShowFormExport() override;
     void ShowFormImport() override;
@@ -24,11 +24,11 @@ public:
     void ShowFormDataExchangeForClient() override;
     void RunExchangeGroup(const QString& group, bool remote) override;
 
-    TMainForm& form() const { return form_; }
+    MainFrame& form() const { return form_; }
 
 private:
-    TMainForm& form_;
+    MainFrame& form_;
 };
 
 // Installs the controller into the main window (a row of MainFormSetups).
-void SetupExchangeCommands(TMainForm& form);
+void SetupExchangeCommands(MainFrame& form);

@@ -4,7 +4,7 @@
 #include "core/app_startup.h"
 #include "core/data_module.h"
 #include "core/form_helpers.h"
-#include "core/main_window.h"
+#include "core/main_frame.h"
 #include "exchange/transfer_windows.h"
 #include "core/system_info.h"
 #include "exchange/exchange_form_parts.h"
@@ -55,7 +55,7 @@ QString restoreQuestion(const QString& name)
 
 }  // namespace
 
-TFormBakAndRes::TFormBakAndRes(QWidget* owner) : QDialog(owner), main_(dynamic_cast<TMainForm*>(owner) ? dynamic_cast<TMainForm*>(owner) : MainForm)
+TFormBakAndRes::TFormBakAndRes(QWidget* owner) : QDialog(owner), main_(dynamic_cast<MainFrame*>(owner) ? dynamic_cast<MainFrame*>(owner) : MainFormFrame())
 {
     FormBakAndRes = this;
     setObjectName(QStringLiteral("FormBakAndRes"));
@@ -346,7 +346,7 @@ void TFormBakAndRes::ButtonDelBackupClick()
     AddBakRecord();
 }
 
-void ShowBackupWindow(TMainForm& owner, bool atExit)
+void ShowBackupWindow(MainFrame& owner, bool atExit)
 {
     if (!FormBakAndRes)
         new TFormBakAndRes(&owner);

@@ -15,7 +15,7 @@ class QProgressBar;
 class QPushButton;
 class QTableWidget;
 class TADOConnection;
-class TMainForm;
+class MainFrame;
 
 class TFormBakAndRes : public QDialog {
     Q_OBJECT
@@ -69,7 +69,7 @@ private:
     void backupTo(const QString& file);
     // Checks the file, asks, closes the library, restores and reopens it.
     void restoreFrom(const QString& file, const QString& shownName);
-    TMainForm* main_;
+    MainFrame* main_;
 };
 
 extern TFormBakAndRes* FormBakAndRes;

@@ -4,7 +4,7 @@
 #include "core/app_startup.h"
 #include "core/data_module.h"
 #include "core/form_helpers.h"
-#include "core/main_window.h"
+#include "core/main_frame.h"
 #include "core/schema.h"
 #include "core/system_info.h"
 #include "exchange/exchange_form_parts.h"
@@ -32,7 +32,7 @@
 
 TFormExport* FormExport = nullptr;
 
-QList<CopyColumn> ExportColumns(TMainForm& form, ExportKind kind)
+QList<CopyColumn> ExportColumns(MainFrame& form, ExportKind kind)
 {
     QList<CopyColumn> out;
     TADOQuery* node = DataMdl ? DataMdl->Tabledoc : nullptr;
@@ -49,7 +49,7 @@ QList<CopyColumn> ExportColumns(TMainForm& form, ExportKind kind)
     return out;
 }
 
-TFormExport::TFormExport(TMainForm* owner) : QDialog(owner), main_(owner), package_(std::make_unique<TADOConnection>())
+TFormExport::TFormExport(MainFrame* owner) : QDialog(owner), main_(owner), package_(std::make_unique<TADOConnection>())
 {
     FormExport = this;
     // Copies keep a stored null of a yes/no column as null.

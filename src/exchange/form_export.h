@@ -15,12 +15,12 @@ class QLineEdit;
 class QListWidget;
 class QPushButton;
 class TADOConnection;
-class TMainForm;
+class MainFrame;
 
 class TFormExport : public QDialog {
     Q_OBJECT
 public:
-    explicit TFormExport(TMainForm* owner);
+    explicit TFormExport(MainFrame* owner);
     ~TFormExport() override;
 
     QLineEdit* Editdestination = nullptr;    // the package (read-only)
@@ -60,7 +60,7 @@ private:
     // Opens the package at `path` and shows it; the failure message otherwise.
     void openPackage(const QString& path);
     void clearPackage();
-    TMainForm* main_;
+    MainFrame* main_;
     std::unique_ptr<TADOConnection> package_;
 };
 
@@ -68,4 +68,4 @@ extern TFormExport* FormExport;
 
 // The export kind's columns: the node's fields (record, table) or the main
 // grid's columns, hidden ones included, each with the type of its field.
-QList<CopyColumn> ExportColumns(TMainForm& form, ExportKind kind);
+QList<CopyColumn> ExportColumns(MainFrame& form, ExportKind kind);

@@ -4,7 +4,9 @@
 #include "core/app_startup.h"
 #include "core/data_module.h"
 #include "core/form_helpers.h"
-#include "core/main_window.h"
+#include "core/current_node.h"
+#include "core/main_frame.h"
+#include "dataview/data_page_controller.h"
 #include "exchange/csv_dataset.h"
 #include "exchange/db_grid_export.h"
 #include "exchange/exchange_progress.h"
@@ -166,9 +168,9 @@ void TFormGridAndExcel::FormShow()
 {
     ComboBoxGridName->clear();
     ComboBoxGridName->addItem(kMasterTable);
-    if (MainForm)
-        for (int i = 0; i < MainForm->GetCurDetailTablesCount(); ++i)
-            ComboBoxGridName->addItem(MainForm->GetCurDetailTablesName(i));
+    if (MainFormFrame() && DataMdl)
+        for (int i = 0; i < DataMdl->Node().GetCurDetailTablesCount(); ++i)
+            ComboBoxGridName->addItem(DataMdl->Node().GetCurDetailTablesName(i));
     ComboBoxGridName->setCurrentIndex(0);
     ComboBoxGridNameChange();
     StringGridFieldsRep->setHorizontalHeaderLabels({QStringLiteral("表格界面项目"), QStringLiteral("外部对应项目")});
@@ -388,12 +390,13 @@ TDBGridEh* TFormGridAndExcel::gridToExport() const
         MessageBox(QStringLiteral("请选择表格界面"), QStringLiteral("表格界面数据到Excel文件"), MB_OK);
         return nullptr;
     }
-    if (!MainForm)
+    MainFrame* frame = MainFormFrame();
+    if (!frame)
         return nullptr;
     const QString name = ComboBoxGridName->currentText();
     if (name == kMasterTable)
-        return MainForm->DBGridDocs;
-    return MainForm->GetCurDetailTablesDBGrid(name);
+        return frame->DBGridDocs;
+    return DataPageOf(*frame).GetCurDetailTablesDBGrid(name);
 }
 
 void TFormGridAndExcel::ButtonGridToExcelClick()

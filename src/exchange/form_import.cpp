@@ -4,7 +4,7 @@
 #include "core/app_startup.h"
 #include "core/data_module.h"
 #include "core/form_helpers.h"
-#include "core/main_window.h"
+#include "core/main_frame.h"
 #include "core/node_power.h"
 #include "core/progress_window.h"
 #include "core/system_info.h"
@@ -44,7 +44,7 @@ bool OpenPackageOrSay(TADOConnection& connection, const QString& path)
     return false;
 }
 
-TFormImport::TFormImport(TMainForm* owner) : QDialog(owner), main_(owner), package_(std::make_unique<TADOConnection>())
+TFormImport::TFormImport(MainFrame* owner) : QDialog(owner), main_(owner), package_(std::make_unique<TADOConnection>())
 {
     FormImport = this;
     // Copies keep a stored null of a yes/no column as null.

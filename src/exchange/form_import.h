@@ -9,12 +9,12 @@ class QLineEdit;
 class QListWidget;
 class QPushButton;
 class TADOConnection;
-class TMainForm;
+class MainFrame;
 
 class TFormImport : public QDialog {
     Q_OBJECT
 public:
-    explicit TFormImport(TMainForm* owner);
+    explicit TFormImport(MainFrame* owner);
     ~TFormImport() override;
 
     QLineEdit* Editdestination = nullptr;    // the package (read-only)
@@ -32,7 +32,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    TMainForm* main_;
+    MainFrame* main_;
     std::unique_ptr<TADOConnection> package_;
 };
 

@@ -8,12 +8,12 @@
 #include "exchange/form_import_table.h"
 #include "exchange/form_update_database.h"
 
-class TMainForm;
+class MainFrame;
 
 // A modeless package window: created on first use (owner the main window),
 // brought to the front; it releases itself when closed.
 template <class Form>
-void ShowTransferWindow(Form*& global, TMainForm& owner)
+void ShowTransferWindow(Form*& global, MainFrame& owner)
 {
     if (!global)
         new Form(&owner);
@@ -23,4 +23,4 @@ void ShowTransferWindow(Form*& global, TMainForm& owner)
 }
 
 // The backup window, modal; at exit without its restore buttons.
-void ShowBackupWindow(TMainForm& owner, bool atExit);
+void ShowBackupWindow(MainFrame& owner, bool atExit);

@@ -6,7 +6,7 @@
 #include "platform/exception_path.h"
 #include "core/current_node.h"
 #include "core/data_module.h"
-#include "core/main_window.h"
+#include "core/main_frame.h"
 #include "platform/grid/dataset_grid_model.h"
 #include "inputdesign/design_blob.h"
 #include "inputdesign/design_surface_view.h"
@@ -129,11 +129,11 @@ TDataSource* TFormEditControSetup::importDataSource() const
 
 TDBGridEh* TFormEditControSetup::ReferenceGrid() const
 {
-    if (!MainForm)
+    if (!MainFormFrame())
         return nullptr;
     if (ComboBoxDataSet->currentIndex() <= 0)
-        return MainForm->DBGridDocs;
-    QTabWidget* pages = MainForm->PageControlDetailTable;
+        return MainFormFrame()->DBGridDocs;
+    QTabWidget* pages = MainFormFrame()->PageControlDetailTable;
     const QString name = ComboBoxDataSet->currentText().toUpper();
     for (int i = 0; pages && i < pages->count(); ++i)
         for (TDBGridEh* grid : pages->widget(i)->findChildren<TDBGridEh*>()) {

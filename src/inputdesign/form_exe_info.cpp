@@ -1,7 +1,7 @@
 #include "inputdesign/form_exe_info.h"
 
 #include "platform/exception_path.h"
-#include "core/main_window.h"
+#include "core/main_frame.h"
 #include "core/modal_form.h"
 #include "inputdesign/form_input_design.h"
 #include "platform/dialogs/dialog_service.h"
@@ -114,7 +114,7 @@ void TFormExeInfo::FormShow()
 {
     // A copy of the information tree: texts, pictures and data values.
     TreeTemplate->clear();
-    if (!MainForm || !MainForm->TreeTemplate)
+    if (!MainFormFrame() || !MainFormFrame()->TreeTemplate)
         return;
     std::function<void(const QTreeWidgetItem*, QTreeWidgetItem*)> copy = [&](const QTreeWidgetItem* from,
                                                                              QTreeWidgetItem* to) {
@@ -128,7 +128,7 @@ void TFormExeInfo::FormShow()
             copy(child, item);
         }
     };
-    copy(MainForm->TreeTemplate->invisibleRootItem(), nullptr);
+    copy(MainFormFrame()->TreeTemplate->invisibleRootItem(), nullptr);
 }
 
 int TFormExeInfo::FunctionIndex() const

@@ -8,7 +8,7 @@
 #include "core/current_node.h"
 #include "core/data_module.h"
 #include "core/frame_access.h"
-#include "core/main_window.h"
+#include "core/main_frame.h"
 #include "core/system_info.h"
 #include "inputdesign/design_surface_view.h"
 #include "inputdesign/input_design_store.h"
@@ -464,8 +464,8 @@ void TFormInputDesign::BitBtnBackClick()
 void TFormInputDesign::BitBtnShowInputClick()
 {
     BitBtnSaveDesignClick();
-    if (MainForm)
-        MainForm->MenuModeInputClick(nullptr);
+    if (MainFormFrame())
+        MainFormFrame()->InputWindows->MenuModeInputClick(nullptr);
 }
 
 // ---------------------------------------------------------------------------

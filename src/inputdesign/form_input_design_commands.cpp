@@ -4,6 +4,7 @@
 
 #include "inputdesign/design_binding.h"
 #include "inputdesign/input_design_dialogs.h"
+#include "core/main_frame.h"
 #include "platform/db/ado.h"
 #include "platform/dialogs/dialog_service.h"
 
@@ -41,7 +42,10 @@ void TFormInputDesign::ButtonDBGridSetClick()
 
 void TFormInputDesign::BitBtnInputToRepClick()
 {
-    MakeReportFromInputDesign(this);
+    // The reports lay the new report out; they live above the designer and
+    // are reached through the main window's reports controller.
+    if (MainFrame* frame = MainFormFrame(); frame && frame->Reports)
+        frame->Reports->MakeReportFromDesign(PanelInputDesign, this);
 }
 
 void TFormInputDesign::OleContainerRead(TControl* Container)

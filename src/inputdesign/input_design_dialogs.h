@@ -15,8 +15,5 @@ void ShowFormInputHlpSet(TFormInputDesign* designer);
 // "当前表格界面设置" of a designed TDBGrid and of a designed TDBGridEh.
 void ShowFormGridStyleSetForInput(TFormInputDesign* designer);
 void ShowFormGridEHStyleSetForInput(TFormInputDesign* designer);
-// "生成报表": a new report of the node laid out from the design (built by the
-// reports: reports/report_from_design.cpp).
-void MakeReportFromInputDesign(TFormInputDesign* designer);
 // Shows the OLE object held by a field in a designed OLE container.
 void ShowDesignOleObject(TFormInputDesign* designer, TControl* container, const QByteArray& object);

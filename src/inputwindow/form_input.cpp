@@ -7,14 +7,13 @@
 #include "platform/exception_path.h"
 #include "core/data_module.h"
 #include "core/frame_access.h"
-#include "core/main_window.h"
+#include "core/main_frame.h"
 #include "core/system_info.h"
 #include "platform/db_controls/db_navigator.h"
 #include "dataview/form_tree_group.h"
 #include "dataview/grid_input_help.h"
 #include "inputdesign/input_design_store.h"
 #include "inputwindow/help_grid_form.h"
-#include "params/main_window_links.h"
 #include "platform/components/data_views.h"
 #include "platform/components/views.h"
 #include "platform/db/ado.h"
@@ -379,12 +378,12 @@ void TFormInput::FormShow()
             v->setFocus(Qt::OtherFocusReason);
 
     // The navigator shows the main navigator's buttons, and always prior and next.
-    unsigned buttons = MainForm && MainForm->DBNavigatorDoc ? MainForm->DBNavigatorDoc->VisibleButtons()
+    unsigned buttons = MainFormFrame() && MainFormFrame()->DBNavigatorDoc ? MainFormFrame()->DBNavigatorDoc->VisibleButtons()
                                                            : TDBNavigator::AllButtons();
     buttons |= (1u << TDBNavigator::nbPrior) | (1u << TDBNavigator::nbNext);
     DBNavigator2->SetVisibleButtons(buttons);
-    if (MainForm && MainForm->DBNavigatorDoc)
-        DBNavigator2->SetReadOnly(MainForm->DBNavigatorDoc->ReadOnly());
+    if (MainFormFrame() && MainFormFrame()->DBNavigatorDoc)
+        DBNavigator2->SetReadOnly(MainFormFrame()->DBNavigatorDoc->ReadOnly());
     ButtonSaveAndAdd->setVisible(DBNavigator2->ButtonVisible(TDBNavigator::nbInsert));
     syncRightsButtons();
 
@@ -821,7 +820,7 @@ void TFormInput::FormActivate()
     const QRect screen = this->screen() ? this->screen()->availableGeometry() : QRect(0, 0, 1920, 1080);
     if (height() >= screen.height() - 20 || width() >= screen.width() - 20)
         showMaximized();
-    if (MainForm)
+    if (MainFormFrame())
         SetKeyboardLayout();
     auto* pic = SubObject<TPicture>(InputBackGround, QStringLiteral("Picture"));
     if (pic && pic->IsEmpty() && !SystemInfo.InputBackImage.isEmpty() && QFileInfo(SystemInfo.InputBackImage).isFile()) {

@@ -6,7 +6,7 @@
 #include "core/current_node.h"
 #include "core/data_module.h"
 #include "core/frame_access.h"
-#include "core/main_window.h"
+#include "core/main_frame.h"
 #include "core/node_power.h"
 #include "core/system_info.h"
 #include "platform/db_controls/db_navigator.h"
@@ -207,7 +207,7 @@ void TFormInput::MenuItemSelecedAddRecClick()
 
 void TFormInput::PanelInputDesignEnter()
 {
-    if (MainForm)
+    if (MainFormFrame())
         SetKeyboardLayout();
 }
 
@@ -296,9 +296,9 @@ bool TFormInput::FormClose()
             delete DBCtrlGridDocTable->Components(i);
     if (DataMdl->ADODataSetother)
         DataMdl->ADODataSetother->Close();
-    if (FormTreeGroup && MainForm && FormTreeGroup->parentWidget() != MainForm) {
-        FormTreeGroup->setParent(MainForm, Qt::Tool);
-        FormTreeGroup->setGeometry(MainForm->x() + MainFormWidget()->width() - 145 - 22, MainForm->y() + 72, 145, 286);
+    if (FormTreeGroup && MainFormFrame() && FormTreeGroup->parentWidget() != MainFormFrame()) {
+        FormTreeGroup->setParent(MainFormFrame(), Qt::Tool);
+        FormTreeGroup->setGeometry(MainFormFrame()->x() + MainFormWidget()->width() - 145 - 22, MainFormFrame()->y() + 72, 145, 286);
         if (FormTreeGroup->PanelSetup)
             FormTreeGroup->PanelSetup->show();
         FormTreeGroup->show();
@@ -347,12 +347,12 @@ void OpenInputWindow()
         return;
     if (!CanDo(NodeAction::OpenPanel, CurrentNodeId()))
         return;
-    if (MainForm && MainForm->CommandPanelExists()) {
-        if (MainForm->ToolButtonShowPanel)
-            MainForm->ToolButtonShowPanel->setChecked(false);
-        if (MainForm->PageControlPaD && MainForm->PageControlPaD->currentIndex() == 0 &&
+    if (MainFormFrame() && MainFormFrame()->CommandPanelExists()) {
+        if (MainFormFrame()->ToolButtonShowPanel)
+            MainFormFrame()->ToolButtonShowPanel->setChecked(false);
+        if (MainFormFrame()->PageControlPaD && MainFormFrame()->PageControlPaD->currentIndex() == 0 &&
             (SystemInfo.PPType == 0 || SystemInfo.PPType == 5))
-            MainForm->PageControlPaD->setCurrentIndex(1);
+            MainFormFrame()->PageControlPaD->setCurrentIndex(1);
     }
     // A node without any input window gets the same message as one whose
     // window has no design yet.
@@ -368,7 +368,7 @@ void OpenInputWindow()
         return;
     }
     if (!FormInput)
-        FormInput = new TFormInput(MainForm);
+        FormInput = new TFormInput(MainFormFrame());
     QPointer<TFormInput> window = FormInput;
     try {
         window->FormShow();
@@ -387,11 +387,11 @@ void OpenInputWindow()
     SystemInfo.PendingCommands.clear();
     // The link runs once the window has gone.
     auto run = [link] {
-        if (MainForm)
-            GuardedCall([&] { MainForm->URLOptions(link); });
+        if (MainFormFrame())
+            GuardedCall([&] { MainFormFrame()->WebPanes->URLOptions(link); });
     };
     if (window)
-        QObject::connect(window, &QObject::destroyed, MainForm, run, Qt::QueuedConnection);
+        QObject::connect(window, &QObject::destroyed, MainFormFrame(), run, Qt::QueuedConnection);
     else
-        QTimer::singleShot(0, MainForm, run);
+        QTimer::singleShot(0, MainFormFrame(), run);
 }

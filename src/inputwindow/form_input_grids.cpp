@@ -6,7 +6,8 @@
 #include "platform/exception_path.h"
 #include "core/current_node.h"
 #include "core/data_module.h"
-#include "core/main_window.h"
+#include "core/main_frame.h"
+#include "dataview/data_page_controller.h"
 #include "core/node_power.h"
 #include "core/frame_access.h"
 #include "core/system_info.h"
@@ -340,7 +341,7 @@ bool TFormInput::mayAppendTo(const TDataSet* ds) const
 void TFormInput::syncRightsButtons()
 {
     ButtonSaveAndAdd->setEnabled(mayAppendTo(DataMdl->Tabledoc));
-    const bool reports = MainForm && NodePower(NodeRight::Replort, MainForm->CurrentNodeId());
+    const bool reports = MainFormFrame() && NodePower(NodeRight::Replort, DataPageOf(*MainFormFrame()).CurrentNodeId());
     SpeedButtonPrintRpt->setEnabled(reports);
     SpeedButtonPrint->setEnabled(reports);
 }

@@ -7,7 +7,7 @@
 #include "platform/exception_path.h"
 #include "core/current_node.h"
 #include "core/data_module.h"
-#include "core/main_window.h"
+#include "core/main_frame.h"
 #include "core/system_info.h"
 #include "platform/db_controls/db_navigator.h"
 #include "inputwindow/help_grid_form.h"
@@ -104,7 +104,7 @@ void TFormInput::TabSheetHelpShow()
     if (!strip->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly).isEmpty())
         return;
 
-    const QString rules = MainForm ? MainForm->GetNodeInfoRFCRVDoc() : QString();
+    const QString rules = MainFormFrame() ? MainFormFrame()->WebPanes->GetNodeInfoRFCRVDoc() : QString();
     WebBrowserHelp->LoadFromText(HelpNodePage(windowTitle(), CurrentTemplateText(QStringLiteral("CurNodeInfo")),
                                               InputWindowHelpHtml(), rules + InputHelpNotesHtml()));
 

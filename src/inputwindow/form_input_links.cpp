@@ -7,10 +7,9 @@
 #include "core/current_node.h"
 #include "core/data_module.h"
 #include "core/frame_access.h"
-#include "core/main_window.h"
+#include "core/main_frame.h"
 #include "core/system_info.h"
 #include "inputwindow/library_files.h"
-#include "params/main_window_links.h"
 #include "platform/db/ado.h"
 #include "platform/db/sql_scanner.h"
 #include "platform/dialogs/dialog_service.h"
@@ -32,7 +31,7 @@ const QString kOpen = QStringLiteral("@O:");
 
 void note(const QString& text)
 {
-    if (MainForm && MainFormStatusBar())
+    if (MainFormFrame() && MainFormStatusBar())
         MainFormStatusBar()->showMessage(text, 10000);
 }
 
@@ -53,10 +52,8 @@ TField* fieldOf(const TControl* c)
 // program asks first, and so does anything a record named.
 void openTarget(const QString& target, CommandLinkOrigin origin)
 {
-    if (!MainForm)
-        return;
-    MainWindowLinkHost host(*MainForm, MainForm);
-    host.OpenTarget(target, origin);
+    if (MainFormFrame() && MainFormFrame()->WebPanes)
+        MainFormFrame()->WebPanes->OpenLinkTarget(target, origin);
 }
 
 // A link text beginning "HTTP://": its relative markers name a file of the
@@ -186,8 +183,8 @@ void TFormInput::ButtonExeClick(TControl* Sender)
     const QString command = link.left(2);
     if (command == QLatin1String("@O")) {
         // The target keeps its letter case: file systems tell names apart.
-        if (MainForm)
-            MainForm->URLOptions(link.left(2) + written.mid(2));
+        if (MainFormFrame())
+            MainFormFrame()->WebPanes->URLOptions(link.left(2) + written.mid(2));
         return;
     }
     if (command != QLatin1String("@T") && command != QLatin1String("@P"))
@@ -227,8 +224,8 @@ void TFormInput::DBTextClick(TControl* Sender)
         const QString link =
             ExpandLibraryRelativePaths(value, LibraryFolder(SystemInfo.LibPath), int(kOpen.size()));
         // The record's value, not the library's: the link asks before it opens.
-        if (MainForm)
-            MainForm->URLOptionsOfRecord(link);
+        if (MainFormFrame())
+            MainFormFrame()->WebPanes->URLOptionsOfRecord(link);
     } else if (value.contains(QLatin1Char('@'))) {
         QUrl mail;
         mail.setScheme(QStringLiteral("mailto"));
@@ -329,6 +326,6 @@ void TFormInput::SubmitFileClick(TControl* Sender)
 
 void TFormInput::WebBrowserBeforeNavigate2(TWebBrowser* Sender, const QString& URL, bool& Cancel)
 {
-    if (MainForm)
-        RunWebPaneLink(*MainForm, Sender->NavigationOrigin(), URL, Cancel);
+    if (MainFormFrame() && MainFormFrame()->WebPanes)
+        MainFormFrame()->WebPanes->RunWebPaneLink(Sender->NavigationOrigin(), URL, Cancel);
 }

@@ -6,12 +6,12 @@
 #include "platform/exception_path.h"
 #include "core/data_module.h"
 #include "core/frame_access.h"
-#include "core/main_window.h"
+#include "core/main_frame.h"
+#include "dataview/data_page_controller.h"
 #include "core/node_power.h"
 #include "platform/db/dataset.h"
 #include "platform/dialogs/dialog_service.h"
 #include "platform/errors.h"
-#include "reports/report_runner.h"
 #include "tree/node_objects.h"
 
 #include <QAction>
@@ -22,6 +22,14 @@ namespace {
 
 constexpr int kReportImage = 5;
 constexpr int kPrintAllImage = 47;
+
+// Prints the current report row directly through the reports' controller;
+// false when there is no main window or the stored report is damaged.
+bool printCurrentReport()
+{
+    MainFrame* frame = MainFormFrame();
+    return frame && frame->Reports && frame->Reports->PrintCurrentReport();
+}
 
 TDataSet* reports()
 {
@@ -52,10 +60,10 @@ bool moveToReport(int Row)
 // (else the user is told to save it first).
 bool readyToPrint()
 {
-    if (!MainForm || !DataMdl)
+    if (!MainFormFrame() || !DataMdl)
         return false;
     // The shortcut and the list work while the button is disabled: the right is checked here too.
-    if (!NodePower(NodeRight::Replort, MainForm->CurrentNodeId())) {
+    if (!NodePower(NodeRight::Replort, DataPageOf(*MainFormFrame()).CurrentNodeId())) {
         MessageBox(RefusedActionMessage(NodeAction::OpenReport), QStringLiteral("权限限制"), MB_OK | MB_ICONWARNING);
         return false;
     }
@@ -112,7 +120,7 @@ struct PrintingScope {
     ~PrintingScope()
     {
         button->setEnabled(true);
-        if (MainForm)
+        if (MainFormFrame())
             MainFormWidget()->setEnabled(true);
     }
     PrintingScope(const PrintingScope&) = delete;
@@ -128,8 +136,8 @@ void TFormInput::SpeedButtonPrintRptClick()
         popUnder(SpeedButtonPrintRpt, PopupMenuPrintRpt);
         return;
     }
-    if (MainForm)
-        MainForm->MenuInfoDocShowClick();
+    if (MainFormFrame())
+        MainFormFrame()->Reports->MenuInfoDocShowClick();
 }
 
 void TFormInput::PopupMenuPrintRptPopup()
@@ -139,8 +147,8 @@ void TFormInput::PopupMenuPrintRptPopup()
 
 void TFormInput::PopupMenuItemClick(int Row)
 {
-    if (moveToReport(Row) && MainForm)
-        MainForm->MenuInfoDocShowClick();
+    if (moveToReport(Row) && MainFormFrame())
+        MainFormFrame()->Reports->MenuInfoDocShowClick();
 }
 
 void TFormInput::SpeedButtonPrintClick()
@@ -156,7 +164,7 @@ void TFormInput::SpeedButtonPrintClick()
     // The hidden preview window and the report are freed by the printing
     // itself, also when a script aborts it.
     PrintingScope scope(SpeedButtonPrint);
-    PrintCurrentReport();
+    printCurrentReport();
 }
 
 void TFormInput::PopupMenuPrintPopup()
@@ -180,7 +188,7 @@ void TFormInput::PopupMenuItemPrintClick(int Row)
     if (designMissing())
         return;
     PrintingScope scope(SpeedButtonPrint);
-    PrintCurrentReport();
+    printCurrentReport();
 }
 
 void TFormInput::PrintAllReports()
@@ -202,7 +210,7 @@ void TFormInput::PrintAllReports()
         if (NodeObjectDesignMissing(NodeObjectKind::Report))
             continue;
         try {
-            PrintCurrentReport();
+            printCurrentReport();
         } catch (const EAbort&) {
         }
     }

@@ -4,7 +4,8 @@
 #include "inputwindow/form_input.h"
 
 #include "core/data_module.h"
-#include "core/main_window.h"
+#include "core/main_frame.h"
+#include "tree/tree_controller.h"
 #include "core/system_info.h"
 #include "platform/db_controls/db_navigator.h"
 #include "inputwindow/help_grid_form.h"
@@ -219,7 +220,7 @@ void TFormInput::SpeedButtonFiltFormClick()
     if (!DBNavigator2->isEnabled())
         DBNavigator2->setEnabled(true);
     DBNavigator2->setFocus(Qt::OtherFocusReason);
-    QTreeWidgetItem* node = MainForm && MainForm->TreeTemplate ? MainForm->TreeTemplate->currentItem() : nullptr;
+    QTreeWidgetItem* node = MainFormFrame() && MainFormFrame()->TreeTemplate ? MainFormFrame()->TreeTemplate->currentItem() : nullptr;
     if (!node)
         return;
     TADOQuery* doc = DataMdl->Tabledoc;
@@ -240,7 +241,7 @@ void TFormInput::SpeedButtonFiltFormClick()
     clearDesign();
     ParameterTable.Clear();
     const int bookmark = doc->Active() ? DataMdl->MyGetBookmark(doc) : 0;
-    MainForm->TreeTemplateChange(node);
+    TreeOf(*MainFormFrame()).TreeTemplateChange(node);
     if (bookmark && DataMdl->Tabledoc->Active())
         DataMdl->MyGotoBookmark(DataMdl->Tabledoc, bookmark);
     // The window keeps the size the user gave it while it is built again.

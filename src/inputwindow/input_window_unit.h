@@ -7,6 +7,6 @@
 const QStringList& InputWindowStreamClasses();
 void InitializeInputWindowUnit();
 
-class TMainForm;
+class MainFrame;
 // Wires the input-window commands of the main window ("打开录入窗口").
-void SetupInputWindowCommands(TMainForm& form);
+void SetupInputWindowCommands(MainFrame& form);

@@ -8,6 +8,7 @@
 // program goes through a CommandLinkHost, so the interpreter itself holds no
 // window: the main window's host runs the links of URLOptions, the auto
 // tasks run theirs through the same interpreter in their own dialect.
+#include "core/command_link_origin.h"
 #include "core/parameter_table.h"
 #include "platform/web/web_browser.h"
 #include "tree/node_objects.h"
@@ -29,10 +30,6 @@ QString CommandLinkPart(const QString& text, const QString& libraryPath);
 // Names and values are kept as written; every entry belongs to "(主表)".
 QList<ParameterEntry> CommandLinkParameters(const QString& text);
 
-// Where a link comes from. Library content (web nodes, button hints, the
-// library's pages, auto tasks) runs as written; a link whose fields were
-// filled from a record asks before "@O" opens anything.
-enum class CommandLinkOrigin { Library, Record };
 
 // What a link does to the program.
 class CommandLinkHost {

@@ -5,7 +5,9 @@
 #include "core/data_module.h"
 #include "core/form_options.h"
 #include "core/frame_access.h"
-#include "core/main_window.h"
+#include "core/main_frame.h"
+#include "tree/tree_controller.h"
+#include "params/panels_controller.h"
 #include "core/system_info.h"
 #include "dataview/drop_down_combo.h"
 #include "inputdesign/design_surface_view.h"
@@ -774,9 +776,9 @@ void TFormParaInputDesign::BitBtnShowInputClick()
         options_->ButtonExeProcClick();
         return;
     }
-    if (MainForm && MainForm->TreeTemplate->currentItem()) {
-        MainForm->FreeParaInputForm();
-        MainForm->TreeTemplateChange(MainForm->TreeTemplate->currentItem());
+    if (MainFormFrame() && MainFormFrame()->TreeTemplate->currentItem()) {
+        PanelsOf(*MainFormFrame()).FreeParaInputForm();
+        TreeOf(*MainFormFrame()).TreeTemplateChange(MainFormFrame()->TreeTemplate->currentItem());
     }
 }
 

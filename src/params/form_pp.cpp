@@ -2,7 +2,10 @@
 
 #include "platform/exception_path.h"
 #include "core/data_module.h"
-#include "core/main_window.h"
+#include "core/main_frame.h"
+#include "tree/tree_controller.h"
+#include "tree/node_objects_controller.h"
+#include "inputwindow/input_windows_controller.h"
 #include "core/node_power.h"
 #include "core/system_info.h"
 #include "params/main_window_links.h"
@@ -176,7 +179,7 @@ public:
     void ReopenSelectedNode() override
     {
         if (QTreeWidgetItem* node = form_.main_.TreeTemplate->currentItem())
-            form_.main_.TreeTemplateChange(node);
+            TreeOf(form_.main_).TreeTemplateChange(node);
     }
     int PanelPlacement() override { return SystemInfo.PPType; }
     void HidePanel() override { form_.SetPanelShown(false); }
@@ -211,9 +214,9 @@ public:
     void OpenObject(PanelObjectKind kind) override
     {
         switch (kind) {
-        case PanelObjectKind::InputWindow: form_.main_.MenuModeInputClick(nullptr); break;
-        case PanelObjectKind::Report: form_.main_.MenuInfoDocShowClick(); break;
-        case PanelObjectKind::Chart: form_.main_.MenuCurInfoDecClick(); break;
+        case PanelObjectKind::InputWindow: InputWindowsOf(form_.main_).MenuModeInputClick(nullptr); break;
+        case PanelObjectKind::Report: form_.main_.Reports->MenuInfoDocShowClick(); break;
+        case PanelObjectKind::Chart: NodeObjectsOf(form_.main_).MenuCurInfoDecClick(); break;
         default: break;
         }
     }
@@ -236,7 +239,7 @@ private:
 
 // ---------------------------------------------------------------- life cycle
 
-TFormPP::TFormPP(TMainForm& mainForm, QWidget* parent)
+TFormPP::TFormPP(MainFrame& mainForm, QWidget* parent)
     : QWidget(parent), main_(mainForm), panelButton_(mainForm.ToolButtonShowPanel)
 {
     setObjectName(QStringLiteral("FormPP"));
@@ -648,7 +651,7 @@ bool TFormPP::CurBevelCanUsed(TControl* Area)
 
 void TFormPP::FindNode(int NodeID)
 {
-    main_.FindNode(NodeID);
+    TreeOf(main_).FindNode(NodeID);
 }
 
 bool TFormPP::FindNode2(int NodeID)

@@ -14,14 +14,14 @@ class QTimer;
 class QDockWidget;
 class TADOTable;
 class TDataSource;
-class TMainForm;
+class MainFrame;
 class TWebBrowser;
 class FormPPView;
 
 class TFormPP : public QWidget {
     Q_OBJECT
 public:
-    TFormPP(TMainForm& mainForm, QWidget* parent);
+    TFormPP(MainFrame& mainForm, QWidget* parent);
     ~TFormPP() override;
     // Reads the background picture, presses the main window's panel button
     // and reads the start panel. A stream error propagates (the creator
@@ -98,7 +98,7 @@ private:
     void createItemViews();
     void switchPanel(const QString& name);
 
-    TMainForm& main_;
+    MainFrame& main_;
     // The main window's panel button (it may go first when the main window is freed).
     QPointer<QAction> panelButton_;
     std::unique_ptr<TComponent> root_;
@@ -131,9 +131,9 @@ extern TFormPP* FormPP;
 QString CommandPanelBackgroundPage(const QString& libPath);
 
 // Connects the panel commands of the main window (a row of its setup table).
-void SetupCommandPanelCommands(TMainForm& form);
+void SetupCommandPanelCommands(MainFrame& form);
 // Creates the command panel of the open library, on the first page of the
 // main window (onPage) or floating/docked beside it, puts the background page
 // behind it and shows it. A panel that cannot be read is freed with its dock
 // and the error propagates.
-void CreateCommandPanel(TMainForm& form, bool onPage);
+void CreateCommandPanel(MainFrame& form, bool onPage);

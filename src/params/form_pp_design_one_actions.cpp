@@ -5,7 +5,7 @@
 #include "platform/exception_path.h"
 
 #include "core/data_module.h"
-#include "core/main_window.h"
+#include "core/main_frame.h"
 #include "core/node_power.h"
 #include "core/template_tree.h"
 #include "params/panel_design_rules.h"
@@ -190,9 +190,9 @@ void TFormPPDesignOne::ReadSysMenu()
 {
     const QSignalBlocker block(TreeViewMenu);
     TreeViewMenu->clear();
-    if (!MainForm)
+    if (!MainFormFrame())
         return;
-    for (QAction* top : MainForm->menuBar()->actions()) {
+    for (QAction* top : MainFormFrame()->menuBar()->actions()) {
         if (top->isSeparator())
             continue;
         auto* node = new QTreeWidgetItem(TreeViewMenu, {top->text() + QLatin1Char(':') + top->objectName()});

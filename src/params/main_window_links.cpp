@@ -3,7 +3,11 @@
 #include "core/app_paths.h"
 #include "platform/exception_path.h"
 #include "core/data_module.h"
-#include "core/main_window.h"
+#include "core/main_frame.h"
+#include "tree/tree_controller.h"
+#include "tree/node_objects_controller.h"
+#include "params/web_panes_controller.h"
+#include "inputwindow/input_windows_controller.h"
 #include "core/node_power.h"
 #include "core/system_info.h"
 #include "inputwindow/form_input.h"
@@ -62,7 +66,7 @@ NodeRight rightOf(NodeObjectKind kind)
     return NodeRight::Panel;
 }
 
-void note(TMainForm& form, const QString& text)
+void note(MainFrame& form, const QString& text)
 {
     if (form.StatusBar)
         form.StatusBar->showMessage(text, 10000);
@@ -77,7 +81,7 @@ QString LinkBaseFolder()
     return ExecutableFolder();
 }
 
-MainWindowLinkHost::MainWindowLinkHost(TMainForm& form, QWidget* stripOwner, const QString& baseFolder)
+MainWindowLinkHost::MainWindowLinkHost(MainFrame& form, QWidget* stripOwner, const QString& baseFolder)
     : form_(form), stripOwner_(stripOwner), baseFolder_(baseFolder)
 {
 }
@@ -94,13 +98,13 @@ int MainWindowLinkHost::CurrentNodeId()
 
 void MainWindowLinkHost::FindNode(int id)
 {
-    form_.FindNode(id);
+    TreeOf(form_).FindNode(id);
 }
 
 void MainWindowLinkHost::ReopenSelectedNode()
 {
     if (QTreeWidgetItem* node = form_.TreeTemplate->currentItem())
-        form_.TreeTemplateChange(node);
+        TreeOf(form_).TreeTemplateChange(node);
 }
 
 bool MainWindowLinkHost::LocateObject(NodeObjectKind kind, int autoId)
@@ -117,9 +121,9 @@ bool MainWindowLinkHost::MayOpenObject(NodeObjectKind kind)
 void MainWindowLinkHost::OpenObject(NodeObjectKind kind)
 {
     switch (kind) {
-    case NodeObjectKind::InputWindow: form_.MenuModeInputClick(nullptr); break;
-    case NodeObjectKind::Report: form_.MenuInfoDocShowClick(); break;
-    case NodeObjectKind::Chart: form_.MenuCurInfoDecClick(); break;
+    case NodeObjectKind::InputWindow: InputWindowsOf(form_).MenuModeInputClick(nullptr); break;
+    case NodeObjectKind::Report: form_.Reports->MenuInfoDocShowClick(); break;
+    case NodeObjectKind::Chart: NodeObjectsOf(form_).MenuCurInfoDecClick(); break;
     }
 }
 
@@ -203,7 +207,7 @@ void MainWindowLinkHost::RunMenuItem(const QString& name)
     }
 }
 
-void RunWebPaneLink(TMainForm& form, const WebNavigationOrigin& origin, const QString& url, bool& cancel)
+void RunWebPaneLink(MainFrame& form, const WebNavigationOrigin& origin, const QString& url, bool& cancel)
 {
     cancel = true;
     const QString link = CommandLinkPart(url, SystemInfo.LibPath);
@@ -215,5 +219,5 @@ void RunWebPaneLink(TMainForm& form, const WebNavigationOrigin& origin, const QS
         note(form, QStringLiteral("已忽略网页中的命令链接“%1”：它不是来自本信息库的网页。").arg(link));
         return;
     }
-    GuardedCall([&] { form.URLOptions(url); });
+    GuardedCall([&] { WebPanesOf(form).URLOptions(url); });
 }

@@ -6,14 +6,14 @@
 #include "params/command_link.h"
 
 class QWidget;
-class TMainForm;
+class MainFrame;
 
 class MainWindowLinkHost : public CommandLinkHost {
 public:
     // `stripOwner` owns the progress strips of "@F" (the main window, or the
     // auto tasks' hint window); relative "@O" targets are taken from
     // `baseFolder` (empty: LinkBaseFolder()).
-    MainWindowLinkHost(TMainForm& form, QWidget* stripOwner, const QString& baseFolder = QString());
+    MainWindowLinkHost(MainFrame& form, QWidget* stripOwner, const QString& baseFolder = QString());
 
     int CurrentNodeId() override;
     void FindNode(int id) override;
@@ -31,7 +31,7 @@ public:
     void RunMenuItem(const QString& name) override;
 
 private:
-    TMainForm& form_;
+    MainFrame& form_;
     QWidget* stripOwner_;
     QString baseFolder_;
 };
@@ -45,4 +45,4 @@ QString LinkBaseFolder();
 // trusted place and ignored with a note in the status bar otherwise; Cancel
 // is set for every command link, so the pane never follows one. A link that
 // fails is reported and stops the navigation too.
-void RunWebPaneLink(TMainForm& form, const WebNavigationOrigin& origin, const QString& url, bool& cancel);
+void RunWebPaneLink(MainFrame& form, const WebNavigationOrigin& origin, const QString& url, bool& cancel);

@@ -2,7 +2,9 @@
 // window, the web page behind it, the panel list, and the first page's show
 // handler.
 #include "platform/exception_path.h"
-#include "core/main_window.h"
+#include "core/main_frame.h"
+#include "params/web_panes_controller.h"
+#include "params/panels_controller.h"
 #include "core/modal_form.h"
 #include "core/node_power.h"
 #include "core/system_info.h"
@@ -44,7 +46,7 @@ QString CommandPanelBackgroundPage(const QString& libPath)
     return fileThere(page) ? page : QString();
 }
 
-void CreateCommandPanel(TMainForm& form, bool onPage)
+void CreateCommandPanel(MainFrame& form, bool onPage)
 {
     form.PageControlPaD->setTabVisible(form.PageControlPaD->indexOf(form.TabSheetPP), onPage);
     auto* window = new TFormPP(form, onPage ? form.TabSheetPP : static_cast<QWidget*>(&form));
@@ -55,60 +57,60 @@ void CreateCommandPanel(TMainForm& form, bool onPage)
         delete window->HostWidget();
         throw;
     }
-    form.CreatePPBackGround();
+    PanelsOf(form).CreatePPBackGround();
     window->HostWidget()->raise();
     window->SetPanelShown(true);
     if (SystemInfo.PPType == 2)
         form.resize(form.size());
 }
 
-void TMainForm::ToolButtonShowPanelClick()
+void PanelsController::ToolButtonShowPanelClick()
 {
     if (SystemInfo.HasPanelPP) {
         if (SystemInfo.LibPath.isEmpty())
             return;
-        ToolButtonShowPanel->setCheckable(true);
+        frame_.ToolButtonShowPanel->setCheckable(true);
         const int type = SystemInfo.PPType;
         if (FormPP) {
-            ToolButtonShowPanel->setChecked(FormPP->PanelShown());
+            frame_.ToolButtonShowPanel->setChecked(FormPP->PanelShown());
             if (type == 0 || type == 5)
-                PageControlPaD->setCurrentIndex(PageControlPaD->currentIndex() == 0 ? 1 : 0);
+                frame_.PageControlPaD->setCurrentIndex(frame_.PageControlPaD->currentIndex() == 0 ? 1 : 0);
             else
                 FormPP->SetPanelShown(!FormPP->PanelShown());
             return;
         }
-        CreateCommandPanel(*this, type == 0 || type == 5 || type == -1);
+        CreateCommandPanel(frame_, type == 0 || type == 5 || type == -1);
         return;
     }
     if (!SystemInfo.BackgroundURL.isEmpty()) {
-        if (Panel7->isVisible())
-            Panel7->hide();
+        if (frame_.Panel7->isVisible())
+            frame_.Panel7->hide();
         else if (NodePower(NodeRight::GridVisible, ::CurrentNodeId()))
-            Panel7->show();
-        WebBrowser->Navigate(SystemInfo.BackgroundURL);
+            frame_.Panel7->show();
+        frame_.WebBrowser->Navigate(SystemInfo.BackgroundURL);
     }
 }
 
-bool TMainForm::CommandPanelExists() const
+bool PanelsController::CommandPanelExists() const
 {
     return FormPP != nullptr;
 }
 
-void TMainForm::AlignCommandPanelToBottom()
+void PanelsController::AlignCommandPanelToBottom()
 {
     if (FormPP)
         FormPP->ApplyPlacement();
 }
 
-void TMainForm::FreeCommandPanel()
+void PanelsController::FreeCommandPanel()
 {
     if (FormPP)
         delete FormPP->HostWidget();
-    if (ToolButtonShowPanel && ToolButtonShowPanel->isCheckable())
-        ToolButtonShowPanel->setChecked(false);
+    if (frame_.ToolButtonShowPanel && frame_.ToolButtonShowPanel->isCheckable())
+        frame_.ToolButtonShowPanel->setChecked(false);
 }
 
-void TMainForm::CreatePPBackGround()
+void PanelsController::CreatePPBackGround()
 {
     if (!FormPP || SystemInfo.LibPath.isEmpty())
         return;
@@ -120,39 +122,39 @@ void TMainForm::CreatePPBackGround()
     browser->setGeometry(FormPP->rect());
     browser->lower();
     browser->OnBeforeNavigate2 = [this](TWebBrowser* sender, const QString& url, bool& cancel) {
-        WebBrowserBeforeNavigate2(sender, url, cancel);
+        WebPanesOf(frame_).WebBrowserBeforeNavigate2(sender, url, cancel);
     };
     FormPP->WebBrowserBackground = browser;
     browser->show();
     browser->Navigate(page);
 }
 
-void TMainForm::MenuPanelDClick()
+void PanelsController::MenuPanelDClick()
 {
     // The panel list is a developer's tool: its handler checks as its menu does.
     if (SystemInfo.LibPath.isEmpty() || !HasDesignMode())
         return;
     if (FormPP)
         FreeCommandPanel();
-    ShowReleasedModal(FormPPDesign, this);
+    ShowReleasedModal(FormPPDesign, &frame_);
     SystemInfo.LibModified = true;
 }
 
-void TMainForm::TabSheetPPShow()
+void PanelsController::TabSheetPPShow()
 {
     if (FormPP && !FormPP->PanelShown())
         FormPP->SetPanelShown(true);
 }
 
-void SetupCommandPanelCommands(TMainForm& form)
+void SetupCommandPanelCommands(MainFrame& form)
 {
-    TMainForm* f = &form;
+    MainFrame* f = &form;
     form.ToolButtonShowPanel->setCheckable(true);
     form.ConnectCommand(form.ToolButtonShowPanel, [f] { f->ToolButtonShowPanelClick(); });
     form.ConnectCommand(form.MenuPanels, [f] { f->ToolButtonShowPanelClick(); });
-    form.ConnectCommand(form.MenuPanelD, [f] { f->MenuPanelDClick(); });
+    form.ConnectCommand(form.MenuPanelD, [f] { PanelsOf(*f).MenuPanelDClick(); });
     QObject::connect(form.PageControlPaD, &QTabWidget::currentChanged, &form, [f](int index) {
         if (f->PageControlPaD->widget(index) == f->TabSheetPP)
-            GuardedCall([f] { f->TabSheetPPShow(); });
+            GuardedCall([f] { PanelsOf(*f).TabSheetPPShow(); });
     });
 }

@@ -3,7 +3,8 @@
 #include "core/form_options.h"
 #include "core/node_power.h"
 #include "core/system_info.h"
-#include "core/main_window.h"
+#include "core/main_frame.h"
+#include "params/panels_controller.h"
 #include "params/form_para_input_design.h"
 #include "params/modal_designer.h"
 #include "params/form_start_para.h"
@@ -14,11 +15,12 @@
 #include <QPointer>
 #include <QStatusBar>
 #include <QTreeWidget>
+#include <utility>
 
-void TMainForm::ShowParaInputForm()
+void PanelsController::ShowParaInputForm()
 {
     if (!FormParaInputForm)
-        new TFormParaInputForm(this);
+        new TFormParaInputForm(&frame_);
     QPointer<TFormParaInputForm> window = FormParaInputForm;
     window->FormShow();
     Dialogs().showModal(*window);
@@ -27,22 +29,33 @@ void TMainForm::ShowParaInputForm()
         window->hide();
 }
 
-void TMainForm::FreeParaInputForm()
+void PanelsController::FreeParaInputForm()
 {
     delete FormParaInputForm;
 }
 
-void TMainForm::ShowStartParaForm(QWidget* owner)
+TFormParaInputForm* PanelsController::DetachParaInputForm()
+{
+    return std::exchange(FormParaInputForm, nullptr);
+}
+
+void PanelsController::ReattachParaInputForm(TFormParaInputForm* kept)
+{
+    if (!FormParaInputForm)
+        FormParaInputForm = kept;
+}
+
+void PanelsController::ShowStartParaForm(QWidget* owner)
 {
     ShowStartParaFormOver(owner);
 }
 
-void TMainForm::ShowFormParaInputDesign()
+void PanelsController::ShowFormParaInputDesign()
 {
-    RunDesignerModal(FormParaInputDesign ? FormParaInputDesign : new TFormParaInputDesign(this));
+    RunDesignerModal(FormParaInputDesign ? FormParaInputDesign : new TFormParaInputDesign(&frame_));
 }
 
-void TMainForm::ShowStartParaDesign(TFormOptions& options)
+void PanelsController::ShowStartParaDesign(TFormOptions& options)
 {
     RunDesignerModal(FormStartParaDesign ? FormStartParaDesign : new TFormParaInputDesign(&options, &options));
 }

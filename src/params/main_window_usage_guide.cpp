@@ -2,7 +2,9 @@
 #include "params/form_pp.h"
 
 #include "core/data_module.h"
-#include "core/main_window.h"
+#include "core/main_frame.h"
+#include "core/current_node.h"
+#include "params/web_panes_controller.h"
 #include "core/system_info.h"
 #include "platform/db_controls/db_navigator.h"
 #include "inputwindow/help_strip.h"
@@ -22,7 +24,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
-void SetupUsageGuide(TMainForm& form)
+void SetupUsageGuide(MainFrame& form)
 {
     auto* splitter = new QSplitter(Qt::Horizontal, form.TabSheetHelp);
     splitter->setObjectName(QStringLiteral("Splitter4"));
@@ -42,10 +44,10 @@ void SetupUsageGuide(TMainForm& form)
     splitter->setStretchFactor(0, 1);
     splitter->setSizes({600, 448});
     form.TabSheetHelp->layout()->addWidget(splitter);
-    TMainForm* f = &form;
+    MainFrame* f = &form;
     QObject::connect(form.PageControlPaD, &QTabWidget::currentChanged, &form, [f](int index) {
         if (f->PageControlPaD->widget(index) == f->TabSheetHelp)
-            f->TabSheetHelpShow();
+            WebPanesOf(*f).TabSheetHelpShow();
     });
 }
 
@@ -74,7 +76,7 @@ QPixmap buttonPicture(QWidget* button, const QIcon& icon)
 
 // One strip item for a button of the grid tools: its picture, then its caption
 // with what the button does.
-void drawButtonItem(TMainForm& form, QAction* action, const QString& use)
+void drawButtonItem(MainFrame& form, QAction* action, const QString& use)
 {
     if (!action)
         return;
@@ -84,20 +86,20 @@ void drawButtonItem(TMainForm& form, QAction* action, const QString& use)
         if (auto* b = qobject_cast<QAbstractButton*>(o); b && !button)
             button = b;
     const QPixmap picture = buttonPicture(button, action->icon());
-    form.DrawHelp(picture.isNull() ? nullptr : &picture, action->text() + use, false, 5);
+    WebPanesOf(form).DrawHelp(picture.isNull() ? nullptr : &picture, action->text() + use, false, 5);
 }
 
-void drawButtonItem(TMainForm& form, QAbstractButton* button, const QString& use)
+void drawButtonItem(MainFrame& form, QAbstractButton* button, const QString& use)
 {
     if (!button)
         return;
     const QPixmap picture = buttonPicture(button, button->icon());
-    form.DrawHelp(picture.isNull() ? nullptr : &picture, button->text() + use, false, 5);
+    WebPanesOf(form).DrawHelp(picture.isNull() ? nullptr : &picture, button->text() + use, false, 5);
 }
 
 // The buttons of the tree panel's strip, in their order: caption, then the hint
 // in brackets.
-void drawLeftBarItems(TMainForm& form)
+void drawLeftBarItems(MainFrame& form)
 {
     auto* bar = form.Panel1 ? form.Panel1->findChild<QWidget*>(QStringLiteral("ToolBarLeft")) : nullptr;
     if (!bar || !bar->layout())
@@ -113,13 +115,13 @@ void drawLeftBarItems(TMainForm& form)
             hint = tool->defaultAction()->toolTip();
         }
         const QPixmap picture = buttonPicture(button, button->icon());
-        form.DrawHelp(picture.isNull() ? nullptr : &picture,
+        WebPanesOf(form).DrawHelp(picture.isNull() ? nullptr : &picture,
                       caption + QStringLiteral("(") + hint + QStringLiteral(")."), false, 5);
     }
 }
 
 // Frees the column's items and starts it again at the top.
-void clearColumn(TMainForm& form)
+void clearColumn(MainFrame& form)
 {
     QWidget* column = form.ScrollBoxHelp->widget();
     const QList<QWidget*> items = column->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
@@ -128,33 +130,33 @@ void clearColumn(TMainForm& form)
     SystemInfo.HelpTop = 10;
 }
 
-void drawNodeColumn(TMainForm& form)
+void drawNodeColumn(MainFrame& form)
 {
     const QString rule(50, QLatin1Char('-'));
-    form.DrawHelp(nullptr, QStringLiteral("(图一)表格界面:"), true, 5);
-    form.DrawHelp(nullptr, QStringLiteral("表格界面在“信息操作”区中，用表格的方式显示和操作信息."), false, 40);
-    form.DrawHelp(nullptr,
+    WebPanesOf(form).DrawHelp(nullptr, QStringLiteral("(图一)表格界面:"), true, 5);
+    WebPanesOf(form).DrawHelp(nullptr, QStringLiteral("表格界面在“信息操作”区中，用表格的方式显示和操作信息."), false, 40);
+    WebPanesOf(form).DrawHelp(nullptr,
                   QStringLiteral("表格界面的有上方工具栏(表格信息操作工具栏)和左侧工具栏,用来实现信息操作，中间大部分空间均为表格方式显示的信息."),
                   false, 40);
     QPixmap page = grabbed(form.TabSheetData, QSize(500, 200));
-    form.DrawHelp(&page, QString(), false, 5);
+    WebPanesOf(form).DrawHelp(&page, QString(), false, 5);
     if (!form.Panel1->isHidden()) {
-        form.DrawHelp(nullptr, QStringLiteral("信息管理树:通过信息管理树可以直接访问系统的其它信息."), true, 5);
+        WebPanesOf(form).DrawHelp(nullptr, QStringLiteral("信息管理树:通过信息管理树可以直接访问系统的其它信息."), true, 5);
         QPixmap tree = grabbed(form.Panel1, QSize(form.Panel1->width(), 200));
-        form.DrawHelp(&tree, QString(), false, 5);
-        form.DrawHelp(nullptr, QStringLiteral("信息管理树底部，可以访问当前信息的录入、报表和分析窗口."), false, 5);
+        WebPanesOf(form).DrawHelp(&tree, QString(), false, 5);
+        WebPanesOf(form).DrawHelp(nullptr, QStringLiteral("信息管理树底部，可以访问当前信息的录入、报表和分析窗口."), false, 5);
         QPixmap objects = grabbed(form.Panel9, form.Panel9->size());
-        form.DrawHelp(&objects, QString(), false, 5);
+        WebPanesOf(form).DrawHelp(&objects, QString(), false, 5);
     }
-    form.DrawHelp(nullptr, rule, false, 5);
-    form.DrawHelp(nullptr, QStringLiteral("(图二)记录导航栏:"), true, 5);
-    form.DrawHelp(nullptr, QStringLiteral("实现信息记录的移动和新增、修改、删除等操作."), false, 40);
+    WebPanesOf(form).DrawHelp(nullptr, rule, false, 5);
+    WebPanesOf(form).DrawHelp(nullptr, QStringLiteral("(图二)记录导航栏:"), true, 5);
+    WebPanesOf(form).DrawHelp(nullptr, QStringLiteral("实现信息记录的移动和新增、修改、删除等操作."), false, 40);
     QPixmap navigator = grabbed(form.DBNavigatorDoc, form.DBNavigatorDoc->size());
-    form.DrawHelp(&navigator, QString(), false, 5);
-    form.DrawHelp(nullptr, NavigatorHelpText(form.DBNavigatorDoc->VisibleButtons()), false, 5);
-    form.DrawHelp(nullptr, rule, false, 5);
-    form.DrawHelp(nullptr, QStringLiteral("(图三)表格信息操作工具栏:"), true, 5);
-    form.DrawHelp(nullptr, QStringLiteral("实现对表格界面的常用信息操."), false, 40);
+    WebPanesOf(form).DrawHelp(&navigator, QString(), false, 5);
+    WebPanesOf(form).DrawHelp(nullptr, NavigatorHelpText(form.DBNavigatorDoc->VisibleButtons()), false, 5);
+    WebPanesOf(form).DrawHelp(nullptr, rule, false, 5);
+    WebPanesOf(form).DrawHelp(nullptr, QStringLiteral("(图三)表格信息操作工具栏:"), true, 5);
+    WebPanesOf(form).DrawHelp(nullptr, QStringLiteral("实现对表格界面的常用信息操."), false, 40);
     drawButtonItem(form, form.ToolButtonime,
                    QStringLiteral(":指定在系统中使用的输入法，设定后在系统的整个操作过程中均有效，除非手动改变成其他的输入法."));
     drawButtonItem(form, form.ToolButtonFiltForm, QStringLiteral(":刷新显示数据."));
@@ -164,33 +166,33 @@ void drawNodeColumn(TMainForm& form)
     const int width = form.ComboBoxField->width() + form.ComboBoxRelative->width() + form.ComboBoxVariable->width() +
                       form.ButtonExeFilt->width() + 5;
     QPixmap query = grabbed(bar, bar->size()).copy(left, 0, width, bar->height());
-    form.DrawHelp(&query, QString(), false, 5);
-    form.DrawHelp(nullptr, QStringLiteral("查询组合:组合在一起完成筛选记录的条件设置,依次为："), false, 5);
-    form.DrawHelp(nullptr, QStringLiteral("“条件字段”下拉列表，用来选择构成条件表达式的字段名称."), false, 5);
-    form.DrawHelp(nullptr, QStringLiteral("“条件运算符”下拉列表，用来选择构成条件表达式的运算符号."), false, 5);
-    form.DrawHelp(nullptr, QStringLiteral("“条件值”下拉列表，用来选择构成条件表达式的值."), false, 5);
+    WebPanesOf(form).DrawHelp(&query, QString(), false, 5);
+    WebPanesOf(form).DrawHelp(nullptr, QStringLiteral("查询组合:组合在一起完成筛选记录的条件设置,依次为："), false, 5);
+    WebPanesOf(form).DrawHelp(nullptr, QStringLiteral("“条件字段”下拉列表，用来选择构成条件表达式的字段名称."), false, 5);
+    WebPanesOf(form).DrawHelp(nullptr, QStringLiteral("“条件运算符”下拉列表，用来选择构成条件表达式的运算符号."), false, 5);
+    WebPanesOf(form).DrawHelp(nullptr, QStringLiteral("“条件值”下拉列表，用来选择构成条件表达式的值."), false, 5);
     drawButtonItem(form, form.ButtonExeFilt, QStringLiteral(":执行筛选，根据前面的查询条件，刷新表格信息."));
     drawButtonItem(form, form.ToolButtonExeTempFilt, QStringLiteral(":进行更高级的复合筛选."));
     drawButtonItem(form, form.BitBtnFiltCancel, QStringLiteral(":取消设置的所有筛选，刷新显示所有的记录."));
     drawButtonItem(form, form.BitBtnSortCancel,
                    QStringLiteral(":如果通过点击表格表头字段名称进行了排序，通过点击该按钮，则恢复正常顺序显示记录."));
     drawButtonItem(form, form.ToolButtonGridToPrint, QStringLiteral(":预览（打印）当前显示的信息记录."));
-    form.DrawHelp(nullptr, rule, false, 5);
-    form.DrawHelp(nullptr, QStringLiteral("(图四)左侧工具栏:提供其它常用功能"), true, 5);
+    WebPanesOf(form).DrawHelp(nullptr, rule, false, 5);
+    WebPanesOf(form).DrawHelp(nullptr, QStringLiteral("(图四)左侧工具栏:提供其它常用功能"), true, 5);
     drawLeftBarItems(form);
 }
 
 }  // namespace
 
-void TMainForm::TabSheetHelpShow()
+void WebPanesController::TabSheetHelpShow()
 {
-    const QTreeWidgetItem* node = TreeTemplate->currentItem();
-    WebBrowserHelp->LoadFromText(node ? HelpNodePage(node->text(0), CurrentTemplateText(QStringLiteral("CurNodeInfo")),
+    const QTreeWidgetItem* node = frame_.TreeTemplate->currentItem();
+    frame_.WebBrowserHelp->LoadFromText(node ? HelpNodePage(node->text(0), CurrentTemplateText(QStringLiteral("CurNodeInfo")),
                                                      GetNodeGridUseInfo(), GetNodeInfoRFCRVDoc())
                                       : HelpWelcomePage());
-    clearColumn(*this);
+    clearColumn(frame_);
     if (node) {
-        drawNodeColumn(*this);
+        drawNodeColumn(frame_);
     } else if (FormPP) {
         // The panel's picture at the size of its image control.
         DrawHelp(nullptr, QStringLiteral("请通过“系统导航”来使用系统，如下图所示："), false, 5);
@@ -201,38 +203,38 @@ void TMainForm::TabSheetHelpShow()
         }
     } else {
         DrawHelp(nullptr, QStringLiteral("请通过“信息操作”来使用系统，如下图所示："), false, 5);
-        QPixmap self = grab(QRect(0, 0, width(), PageControlPaD->mapTo(this, QPoint()).y() + 100));
+        QPixmap self = frame_.grab(QRect(0, 0, frame_.width(), frame_.PageControlPaD->mapTo(&frame_, QPoint()).y() + 100));
         DrawHelp(&self, QString(), false, 5);
     }
 }
 
 
-void TMainForm::DrawHelp(const QPixmap* Picture, const QString& Caption, bool Bold, int Left)
+void WebPanesController::DrawHelp(const QPixmap* Picture, const QString& Caption, bool Bold, int Left)
 {
-    AddHelpStripItem(*ScrollBoxHelp, Picture, Caption, Bold, Left);
+    AddHelpStripItem(*frame_.ScrollBoxHelp, Picture, Caption, Bold, Left);
 }
 
-QString TMainForm::GetNodeGridUseInfo()
+QString WebPanesController::GetNodeGridUseInfo()
 {
-    return NodeGridUseInfo(DataMdl->Tabledoc->Active(), !PageControlDetailTable->isHidden());
+    return NodeGridUseInfo(DataMdl->Tabledoc->Active(), !frame_.PageControlDetailTable->isHidden());
 }
 
-QString TMainForm::GetNodeInfoRFCRVDoc()
+QString WebPanesController::GetNodeInfoRFCRVDoc()
 {
     HelpNodeRules rules;
     rules.tableName = CurrentTemplateText(QStringLiteral("TableName"));
     rules.recC = CurrentTemplateText(QStringLiteral("RecC"));
     rules.recV = CurrentTemplateText(QStringLiteral("RecV"));
-    rules.detailsShown = !PageControlDetailTable->isHidden();
+    rules.detailsShown = !frame_.PageControlDetailTable->isHidden();
     if (rules.detailsShown) {
-        for (int i = 0, count = GetCurDetailTablesCount(); i < count; ++i) {
-            const QString name = GetCurDetailTablesName(i);
+        for (int i = 0, count = DataMdl->Node().GetCurDetailTablesCount(); i < count; ++i) {
+            const QString name = DataMdl->Node().GetCurDetailTablesName(i);
             HelpDetailRules detail;
-            detail.pageCaption = GetCurDetailTablesPageCaption(name);
-            for (int k = 0, n = GetCurDetailTablesRCCount(name); k < n; ++k)
-                detail.calcRules << GetCurDetailTablesRCString(name, k);
-            for (int k = 0, n = GetCurDetailTablesRVCount(name); k < n; ++k)
-                detail.validRules << GetCurDetailTablesRVString(name, k);
+            detail.pageCaption = DataMdl->Node().GetCurDetailTablesPageCaption(name);
+            for (int k = 0, n = DataMdl->Node().GetCurDetailTablesRCCount(name); k < n; ++k)
+                detail.calcRules << DataMdl->Node().GetCurDetailTablesRCString(name, k);
+            for (int k = 0, n = DataMdl->Node().GetCurDetailTablesRVCount(name); k < n; ++k)
+                detail.validRules << DataMdl->Node().GetCurDetailTablesRVString(name, k);
             rules.details << detail;
         }
     }
@@ -253,8 +255,8 @@ QString TMainForm::GetNodeInfoRFCRVDoc()
             r.CVType = text(row, "CVType").trimmed();
             r.VHintText = text(row, "VHintText");
             r.UsedForTable = text(row, "UsedForTable");
-            r.usedForCaption = GetCurDetailTablesPageCaption(r.UsedForTable);
-            r.touchCaption = GetCurDetailTablesPageCaption(text(row, "TouchTable"));
+            r.usedForCaption = DataMdl->Node().GetCurDetailTablesPageCaption(r.UsedForTable);
+            r.touchCaption = DataMdl->Node().GetCurDetailTablesPageCaption(text(row, "TouchTable"));
             r.ExeTache = text(row, "ExeTache");
             r.CSQLRepFieldList = text(row, "CSQLRepFieldList");
             rules.sqlRules << r;
@@ -263,7 +265,7 @@ QString TMainForm::GetNodeInfoRFCRVDoc()
     return NodeInfoRFCRVDoc(rules);
 }
 
-QString TMainForm::ExeFunctionStr(const QString& Value, const QString& FieldName)
+QString WebPanesController::ExeFunctionStr(const QString& Value, const QString& FieldName)
 {
     return ::ExeFunctionStr(Value, FieldName);
 }

@@ -1,6 +1,6 @@
 #pragma once
-class TMainForm;
+class MainFrame;
 
 // Puts the guide pane on TabSheetHelp and rebuilds the guide whenever the
 // tab is shown.
-void SetupUsageGuide(TMainForm& form);
+void SetupUsageGuide(MainFrame& form);

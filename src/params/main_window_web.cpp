@@ -1,7 +1,9 @@
 // The web panes of the main window and the entry point of command links.
 #include "params/main_window_web.h"
 
-#include "core/main_window.h"
+#include "core/app_paths.h"
+#include "core/main_frame.h"
+#include "params/web_panes_controller.h"
 #include "core/system_info.h"
 #include "params/command_link.h"
 #include "params/main_window_links.h"
@@ -9,41 +11,58 @@
 
 #include <QStatusBar>
 
-void SetupWebPanes(TMainForm& form)
+void SetupWebPanes(MainFrame& form)
 {
-    TMainForm* f = &form;
+    MainFrame* f = &form;
     form.WebBrowser->OnBeforeNavigate2 = [f](TWebBrowser* sender, const QString& url, bool& cancel) {
-        f->WebBrowserBeforeNavigate2(sender, url, cancel);
+        WebPanesOf(*f).WebBrowserBeforeNavigate2(sender, url, cancel);
     };
     form.WebBrowserServers->OnBeforeNavigate2 = [f](TWebBrowser* sender, const QString& url, bool& cancel) {
-        f->WebBrowserServersBeforeNavigate2(sender, url, cancel);
+        WebPanesOf(*f).WebBrowserServersBeforeNavigate2(sender, url, cancel);
     };
     SetupWebToolBar(form);
 }
 
-void TMainForm::WebBrowserBeforeNavigate2(TWebBrowser* Sender, const QString& URL, bool& Cancel)
+void WebPanesController::WebBrowserBeforeNavigate2(TWebBrowser* Sender, const QString& URL, bool& Cancel)
 {
-    RunWebPaneLink(*this, Sender->NavigationOrigin(), URL, Cancel);
+    ::RunWebPaneLink(frame_, Sender->NavigationOrigin(), URL, Cancel);
 }
 
-void TMainForm::WebBrowserServersBeforeNavigate2(TWebBrowser* Sender, const QString& URL, bool& Cancel)
+void WebPanesController::WebBrowserServersBeforeNavigate2(TWebBrowser* Sender, const QString& URL, bool& Cancel)
 {
-    RunWebPaneLink(*this, Sender->NavigationOrigin(), URL, Cancel);
+    ::RunWebPaneLink(frame_, Sender->NavigationOrigin(), URL, Cancel);
 }
 
-int TMainForm::URLOptions(const QString& Text)
+int WebPanesController::URLOptions(const QString& Text)
 {
-    MainWindowLinkHost host(*this, this);
+    MainWindowLinkHost host(frame_, &frame_);
     return RunCommandLink(Text, SystemInfo.LibPath, host, MainWindowLinkDialect());
 }
 
-int TMainForm::URLOptionsOfRecord(const QString& Text)
+int WebPanesController::URLOptionsOfRecord(const QString& Text)
 {
-    MainWindowLinkHost host(*this, this);
+    MainWindowLinkHost host(frame_, &frame_);
     return RunCommandLink(Text, SystemInfo.LibPath, host, MainWindowLinkDialect(), CommandLinkOrigin::Record);
 }
 
-void TMainForm::NavigateServersPage(const QString& file)
+void WebPanesController::OpenLinkTarget(const QString& target, CommandLinkOrigin origin)
 {
-    WebBrowserServers->Navigate(file);
+    MainWindowLinkHost host(frame_, &frame_);
+    host.OpenTarget(target, origin);
+}
+
+void WebPanesController::RunWebPaneLink(const WebNavigationOrigin& origin, const QString& url, bool& cancel)
+{
+    ::RunWebPaneLink(frame_, origin, url, cancel);
+}
+
+int WebPanesController::RunAutoTaskLink(const QString& text, QWidget* owner)
+{
+    MainWindowLinkHost host(frame_, owner, ExecutableFolder());
+    return RunCommandLink(text, QString(), host, AutoTaskLinkDialect());
+}
+
+void WebPanesController::NavigateServersPage(const QString& file)
+{
+    frame_.WebBrowserServers->Navigate(file);
 }

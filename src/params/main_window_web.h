@@ -4,14 +4,14 @@
 #include <QString>
 #include <QVariant>
 
-class TMainForm;
+class MainFrame;
 
 // Hooks the panes' before-navigate events to the main window's handlers.
-void SetupWebPanes(TMainForm& form);
+void SetupWebPanes(MainFrame& form);
 
 // Builds the buttons, the address box and the favourites menu of ToolBarWeb
 // and hooks WebBrowser's document-complete event (part of SetupWebPanes).
-void SetupWebToolBar(TMainForm& form);
+void SetupWebToolBar(MainFrame& form);
 
 // Whether a node with this ReType and TableName gets the web tool bar: a web
 // address node (ReType 2) whose trimmed address is not a command link ("@").

@@ -5,7 +5,8 @@
 
 #include "platform/exception_path.h"
 #include "core/data_module.h"
-#include "core/main_window.h"
+#include "core/main_frame.h"
+#include "params/web_panes_controller.h"
 #include "core/system_info.h"
 #include "platform/db/ado.h"
 #include "platform/dialogs/dialog_service.h"
@@ -70,7 +71,7 @@ void reopenTemplate()
 // box does not treat it as choosing an entry of its list as well.
 class AddressBoxKeys : public QObject {
 public:
-    explicit AddressBoxKeys(TMainForm* form) : QObject(form), form_(form) {}
+    explicit AddressBoxKeys(MainFrame* form) : QObject(form), form_(form) {}
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -78,7 +79,7 @@ protected:
         if (event->type() == QEvent::KeyPress) {
             const int key = static_cast<QKeyEvent*>(event)->key();
             if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-                GuardedCall([this] { form_->ComboBoxURLKeyDown(13); });
+                GuardedCall([this] { WebPanesOf(*form_).ComboBoxURLKeyDown(13); });
                 return true;
             }
         }
@@ -86,49 +87,49 @@ protected:
     }
 
 private:
-    TMainForm* form_;
+    MainFrame* form_;
 };
 }  // namespace
 
-void SetupWebToolBar(TMainForm& form)
+void SetupWebToolBar(MainFrame& form)
 {
-    TMainForm* f = &form;
+    MainFrame* f = &form;
     QToolBar* bar = form.ToolBarWeb;
     bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    auto button = [f, bar](const char* name, const QString& caption, const QString& hint, void (TMainForm::*handler)()) {
+    auto button = [f, bar](const char* name, const QString& caption, const QString& hint, void (WebPanesController::*handler)()) {
         QAction* a = bar->addAction(caption);
         a->setObjectName(QString::fromLatin1(name));
         a->setToolTip(hint);
-        QObject::connect(a, &QAction::triggered, f, [f, handler] { GuardedCall([f, handler] { (f->*handler)(); }); });
+        QObject::connect(a, &QAction::triggered, f, [f, handler] { GuardedCall([f, handler] { (WebPanesOf(*f).*handler)(); }); });
         return a;
     };
     form.ToolButtonBack = button("ToolButtonBack", QStringLiteral("返回上页"), QStringLiteral("退回到上一页"),
-                                 &TMainForm::ToolButtonBackClick);
+                                 &WebPanesController::ToolButtonBackClick);
     form.ToolButtonForward = button("ToolButtonForward", QStringLiteral("前进下页"), QStringLiteral("前进到下一页"),
-                                    &TMainForm::ToolButtonForwardClick);
+                                    &WebPanesController::ToolButtonForwardClick);
     form.ToolButtonStop = button("ToolButtonStop", QStringLiteral("停止刷新"), QStringLiteral("停止页面刷新"),
-                                 &TMainForm::ToolButtonStopClick);
+                                 &WebPanesController::ToolButtonStopClick);
     form.ToolButtonreRresh = button("ToolButtonreRresh", QStringLiteral("网页刷新"), QStringLiteral("刷新网页"),
-                                    &TMainForm::ToolButtonreRreshClick);
+                                    &WebPanesController::ToolButtonreRreshClick);
     form.ToolButtonHome = button("ToolButtonHome", QStringLiteral("起始网页"), QStringLiteral("起始网页"),
-                                 &TMainForm::ToolButtonHomeClick);
+                                 &WebPanesController::ToolButtonHomeClick);
     form.ToolButtonFavorites = button("ToolButtonFavorites", QStringLiteral("收藏本页"), QStringLiteral("收藏当前网页"),
-                                      &TMainForm::ToolButtonFavoritesClick);
+                                      &WebPanesController::ToolButtonFavoritesClick);
     form.ToolButtonPrint = button("ToolButtonPrint", QStringLiteral("打印本页"), QStringLiteral("打印当前网页"),
-                                  &TMainForm::ToolButtonPrintClick);
+                                  &WebPanesController::ToolButtonPrintClick);
 
     form.PopupMenuAddType = new QMenu(f);
     form.PopupMenuAddType->setObjectName(QStringLiteral("PopupMenuAddType"));
-    auto item = [f](const char* name, const QString& caption, void (TMainForm::*handler)()) {
+    auto item = [f](const char* name, const QString& caption, void (WebPanesController::*handler)()) {
         QAction* a = f->PopupMenuAddType->addAction(caption);
         a->setObjectName(QString::fromLatin1(name));
-        QObject::connect(a, &QAction::triggered, f, [f, handler] { GuardedCall([f, handler] { (f->*handler)(); }); });
+        QObject::connect(a, &QAction::triggered, f, [f, handler] { GuardedCall([f, handler] { (WebPanesOf(*f).*handler)(); }); });
         return a;
     };
-    form.MenuItemAddSame = item("MenuItemAddSame", QStringLiteral("同当前节点并列"), &TMainForm::MenuItemAddSameClick);
-    form.MenuItemAddChild = item("MenuItemAddChild", QStringLiteral("在当前节点之下"), &TMainForm::MenuItemAddChildClick);
+    form.MenuItemAddSame = item("MenuItemAddSame", QStringLiteral("同当前节点并列"), &WebPanesController::MenuItemAddSameClick);
+    form.MenuItemAddChild = item("MenuItemAddChild", QStringLiteral("在当前节点之下"), &WebPanesController::MenuItemAddChildClick);
     form.PopupMenuAddType->addSeparator();
-    form.MenuItemUpdateCur = item("MenuItemUpdateCur", QStringLiteral("收藏在当前节点"), &TMainForm::MenuItemUpdateCurClick);
+    form.MenuItemUpdateCur = item("MenuItemUpdateCur", QStringLiteral("收藏在当前节点"), &WebPanesController::MenuItemUpdateCurClick);
     // A drop-down button: the arrow opens the menu, the button itself runs
     // ToolButtonFavoritesClick.
     form.ToolButtonFavorites->setMenu(form.PopupMenuAddType);
@@ -144,33 +145,33 @@ void SetupWebToolBar(TMainForm& form)
     bar->addWidget(form.ComboBoxURL);
     form.ComboBoxURL->lineEdit()->installEventFilter(new AddressBoxKeys(f));
     QObject::connect(form.ComboBoxURL, &QComboBox::activated, f,
-                     [f](int) { GuardedCall([f] { f->ComboBoxURLClick(); }); });
+                     [f](int) { GuardedCall([f] { WebPanesOf(*f).ComboBoxURLClick(); }); });
     form.ToolButtonGoURL = button("ToolButtonGoURL", QStringLiteral("转到"), QStringLiteral("转到指定网址"),
-                                  &TMainForm::ToolButtonGoURLClick);
+                                  &WebPanesController::ToolButtonGoURLClick);
 
     form.WebBrowser->OnDocumentComplete = [f](TWebBrowser* sender, const QString& url) {
-        GuardedCall([&] { f->WebBrowserDocumentComplete(sender, url); });
+        GuardedCall([&] { WebPanesOf(*f).WebBrowserDocumentComplete(sender, url); });
     };
 }
 
 // ---------------------------------------------------------------------------
 // Tool bar bands
 // ---------------------------------------------------------------------------
-bool TMainForm::CoolBarBandVisible(int Band) const
+bool WebPanesController::CoolBarBandVisible(int Band) const
 {
-    return Band >= 0 && Band < 2 && CoolBarBands[Band];
+    return Band >= 0 && Band < 2 && frame_.CoolBarBands[Band];
 }
 
-void TMainForm::SetCoolBarBandVisible(int Band, bool Visible)
+void WebPanesController::SetCoolBarBandVisible(int Band, bool Visible)
 {
     if (Band < 0 || Band >= 2)
         return;
-    CoolBarBands[Band] = Visible;
-    QToolBar* bar = Band == 0 ? ToolBarMainForm : ToolBarWeb;
-    bar->setVisible(CoolBarShown && Visible);
+    frame_.CoolBarBands[Band] = Visible;
+    QToolBar* bar = Band == 0 ? frame_.ToolBarMainForm : frame_.ToolBarWeb;
+    bar->setVisible(frame_.CoolBarShown && Visible);
 }
 
-void TMainForm::ToolBarShow()
+void WebPanesController::ToolBarShow()
 {
     const bool web = ShowsWebToolBar(currentTemplateValue(QStringLiteral("ReType")),
                                      currentTemplateValue(QStringLiteral("TableName")).toString());
@@ -183,73 +184,73 @@ void TMainForm::ToolBarShow()
 // ---------------------------------------------------------------------------
 // Navigation
 // ---------------------------------------------------------------------------
-void TMainForm::ToolButtonBackClick()
+void WebPanesController::ToolButtonBackClick()
 {
     // No page to go back to is not an error.
-    WebBrowser->GoBack();
+    frame_.WebBrowser->GoBack();
 }
 
-void TMainForm::ToolButtonForwardClick()
+void WebPanesController::ToolButtonForwardClick()
 {
-    WebBrowser->GoForward();
+    frame_.WebBrowser->GoForward();
 }
 
-void TMainForm::ToolButtonStopClick()
+void WebPanesController::ToolButtonStopClick()
 {
-    WebBrowser->Stop();
+    frame_.WebBrowser->Stop();
 }
 
-void TMainForm::ToolButtonreRreshClick()
+void WebPanesController::ToolButtonreRreshClick()
 {
-    WebBrowser->Refresh();
+    frame_.WebBrowser->Refresh();
 }
 
-void TMainForm::ToolButtonHomeClick()
+void WebPanesController::ToolButtonHomeClick()
 {
     // The address as stored, not resolved against the library's folder.
-    WebBrowser->Navigate(currentTemplateValue(QStringLiteral("TableName")).toString());
+    frame_.WebBrowser->Navigate(currentTemplateValue(QStringLiteral("TableName")).toString());
 }
 
-void TMainForm::ToolButtonPrintClick()
+void WebPanesController::ToolButtonPrintClick()
 {
-    if (!WebBrowser->View() || WebBrowser->LocationURL().isEmpty()) {
+    if (!frame_.WebBrowser->View() || frame_.WebBrowser->LocationURL().isEmpty()) {
         ShowMessage(QStringLiteral("打印机不能用!"));
         return;
     }
     auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
-    QPrintDialog dialog(printer.get(), this);
+    QPrintDialog dialog(printer.get(), &frame_);
     dialog.setObjectName(QStringLiteral("PrintDialog"));
     if (Dialogs().showModal(dialog) != mrOk)
         return;
     // The page prints asynchronously: the printer lives until it is done.
-    WebBrowser->Print(printer.get(), [printer](bool) mutable { printer.reset(); });
+    frame_.WebBrowser->Print(printer.get(), [printer](bool) mutable { printer.reset(); });
 }
 
-void TMainForm::ToolButtonFavoritesClick()
+void WebPanesController::ToolButtonFavoritesClick()
 {
-    if (WebBrowser->LocationURL().isEmpty())
+    if (frame_.WebBrowser->LocationURL().isEmpty())
         return;
-    QWidget* button = ToolBarWeb->widgetForAction(ToolButtonFavorites);
+    QWidget* button = frame_.ToolBarWeb->widgetForAction(frame_.ToolButtonFavorites);
     const QPoint at = button ? button->mapToGlobal(QPoint(0, button->height())) : QCursor::pos();
-    PopupMenuAddType->popup(at);
+    frame_.PopupMenuAddType->popup(at);
 }
 
 // ---------------------------------------------------------------------------
 // Keeping the page as a node
 // ---------------------------------------------------------------------------
-void TMainForm::MenuItemAddSameClick()
+void WebPanesController::MenuItemAddSameClick()
 {
-    AddPageAsNode(false, WebBrowser->LocationURL(), WebBrowser->LocationName());
+    AddPageAsNode(false, frame_.WebBrowser->LocationURL(), frame_.WebBrowser->LocationName());
 }
 
-void TMainForm::MenuItemAddChildClick()
+void WebPanesController::MenuItemAddChildClick()
 {
-    AddPageAsNode(true, WebBrowser->LocationURL(), WebBrowser->LocationName());
+    AddPageAsNode(true, frame_.WebBrowser->LocationURL(), frame_.WebBrowser->LocationName());
 }
 
-void TMainForm::AddPageAsNode(bool AsChild, const QString& URL, const QString& Title)
+void WebPanesController::AddPageAsNode(bool AsChild, const QString& URL, const QString& Title)
 {
-    QTreeWidgetItem* node = selectedTemplateNode(TreeTemplate);
+    QTreeWidgetItem* node = selectedTemplateNode(frame_.TreeTemplate);
     if (!node || !DataMdl)
         return;
     QTreeWidgetItem* parentItem = AsChild ? node : node->parent();
@@ -291,18 +292,18 @@ void TMainForm::AddPageAsNode(bool AsChild, const QString& URL, const QString& T
     else if (parentItem)
         parentItem->insertChild(parentItem->indexOfChild(node) + 1, item);
     else
-        TreeTemplate->insertTopLevelItem(TreeTemplate->indexOfTopLevelItem(node) + 1, item);
+        frame_.TreeTemplate->insertTopLevelItem(frame_.TreeTemplate->indexOfTopLevelItem(node) + 1, item);
     reopenTemplate();
 }
 
-void TMainForm::MenuItemUpdateCurClick()
+void WebPanesController::MenuItemUpdateCurClick()
 {
-    UpdateNodeFromPage(WebBrowser->LocationURL(), WebBrowser->LocationName());
+    UpdateNodeFromPage(frame_.WebBrowser->LocationURL(), frame_.WebBrowser->LocationName());
 }
 
-void TMainForm::UpdateNodeFromPage(const QString& URL, const QString& Title)
+void WebPanesController::UpdateNodeFromPage(const QString& URL, const QString& Title)
 {
-    QTreeWidgetItem* node = selectedTemplateNode(TreeTemplate);
+    QTreeWidgetItem* node = selectedTemplateNode(frame_.TreeTemplate);
     if (!node || !DataMdl)
         return;
     const int id = node->data(0, TreeItemIdRole).toInt();
@@ -320,40 +321,40 @@ void TMainForm::UpdateNodeFromPage(const QString& URL, const QString& Title)
 // ---------------------------------------------------------------------------
 // Address box
 // ---------------------------------------------------------------------------
-void TMainForm::ToolButtonGoURLClick()
+void WebPanesController::ToolButtonGoURLClick()
 {
-    const QString text = ComboBoxURL->currentText();
+    const QString text = frame_.ComboBoxURL->currentText();
     const QString trimmed = text.trimmed();
     // A blank box goes nowhere: it would only clear the page.
     if (trimmed.isEmpty())
         return;
     bool listed = false;
-    for (int i = 0; i < ComboBoxURL->count() && !listed; ++i)
-        listed = ComboBoxURL->itemText(i).trimmed() == trimmed;
+    for (int i = 0; i < frame_.ComboBoxURL->count() && !listed; ++i)
+        listed = frame_.ComboBoxURL->itemText(i).trimmed() == trimmed;
     if (!listed) {
-        ComboBoxURL->addItem(text);
-        ComboBoxURL->setEditText(text);
+        frame_.ComboBoxURL->addItem(text);
+        frame_.ComboBoxURL->setEditText(text);
     }
     // The before-navigate handler sees the address first: a command link
     // typed here is run instead of loaded.
-    WebBrowser->Navigate(text);
+    frame_.WebBrowser->Navigate(text);
 }
 
-void TMainForm::ComboBoxURLClick()
+void WebPanesController::ComboBoxURLClick()
 {
     ToolButtonGoURLClick();
 }
 
-void TMainForm::ComboBoxURLKeyDown(int Key)
+void WebPanesController::ComboBoxURLKeyDown(int Key)
 {
     if (Key == 13)
         ToolButtonGoURLClick();
 }
 
-void TMainForm::WebBrowserDocumentComplete(TWebBrowser* Sender, const QString& URL)
+void WebPanesController::WebBrowserDocumentComplete(TWebBrowser* Sender, const QString& URL)
 {
     Q_UNUSED(Sender);
-    ComboBoxURL->setEditText(URL);
+    frame_.ComboBoxURL->setEditText(URL);
     if (!DataMdl || !DataMdl->TableTemplate->Active() || SystemInfo.LibPath.isEmpty())
         return;
     if (!currentTemplateValue(QStringLiteral("TableName")).toString().isEmpty())

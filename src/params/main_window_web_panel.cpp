@@ -2,7 +2,8 @@
 
 #include "core/app_paths.h"
 #include "core/data_module.h"
-#include "core/main_window.h"
+#include "core/main_frame.h"
+#include "params/web_panes_controller.h"
 #include "core/node_power.h"
 #include "core/system_info.h"
 #include "params/form_pp.h"
@@ -17,17 +18,17 @@
 #include <QKeySequence>
 #include <QTabWidget>
 
-void SetupWebPanelPage(TMainForm& form)
+void SetupWebPanelPage(MainFrame& form)
 {
-    TMainForm* f = &form;
-    form.ConnectCommand(form.MemuitemCreateWEBPP, [f] { f->MemuitemCreateWEBPPClick(); });
+    MainFrame* f = &form;
+    form.ConnectCommand(form.MemuitemCreateWEBPP, [f] { WebPanesOf(*f).MemuitemCreateWEBPPClick(); });
     form.MenuItemPP->setShortcut(QKeySequence(Qt::Key_F8));
-    form.ConnectCommand(form.MenuItemPP, [f] { f->PopMenuItemPPClick(); });
+    form.ConnectCommand(form.MenuItemPP, [f] { WebPanesOf(*f).PopMenuItemPPClick(); });
     form.MenuItemBackground->setShortcut(QKeySequence(Qt::Key_F9));
-    form.ConnectCommand(form.MenuItemBackground, [f] { f->PopMenuItemBackgroundClick(); });
+    form.ConnectCommand(form.MenuItemBackground, [f] { WebPanesOf(*f).PopMenuItemBackgroundClick(); });
 }
 
-void TMainForm::PopMenuItemPPClick()
+void WebPanesController::PopMenuItemPPClick()
 {
     if (SystemInfo.LibPath.isEmpty() || !SystemInfo.HasPanelPP)
         return;
@@ -35,25 +36,25 @@ void TMainForm::PopMenuItemPPClick()
     const bool onPage = type == 0 || type == 5;
     if (FormPP) {
         if (onPage)
-            PageControlPaD->setCurrentIndex(PageControlPaD->currentIndex() == 0 ? 1 : 0);
+            frame_.PageControlPaD->setCurrentIndex(frame_.PageControlPaD->currentIndex() == 0 ? 1 : 0);
         else
             FormPP->SetPanelShown(!FormPP->PanelShown());
         return;
     }
-    CreateCommandPanel(*this, onPage);
+    CreateCommandPanel(frame_, onPage);
 }
 
-void TMainForm::PopMenuItemBackgroundClick()
+void WebPanesController::PopMenuItemBackgroundClick()
 {
-    if (!Panel7->isHidden()) {
-        Panel7->hide();
-        WebBrowser->Navigate(SystemInfo.BackgroundURL);
+    if (!frame_.Panel7->isHidden()) {
+        frame_.Panel7->hide();
+        frame_.WebBrowser->Navigate(SystemInfo.BackgroundURL);
     } else if (NodePower(NodeRight::GridVisible, ::CurrentNodeId())) {
-        Panel7->show();
+        frame_.Panel7->show();
     }
 }
 
-void TMainForm::MemuitemCreateWEBPPClick()
+void WebPanesController::MemuitemCreateWEBPPClick()
 {
     if (SystemInfo.LibPath.isEmpty() || !DataMdl || !DataMdl->ADOConnection->Connected())
         return;

@@ -1,5 +1,5 @@
 #pragma once
-class TMainForm;
+class MainFrame;
 
 // Connects "创建WEB面板" and the view commands of the command panel.
-void SetupWebPanelPage(TMainForm& form);
+void SetupWebPanelPage(MainFrame& form);

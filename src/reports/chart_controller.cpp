@@ -1,5 +1,5 @@
 // The chart controller: the frame's chart commands open the chart window.
-#include "core/main_window.h"
+#include "core/main_frame.h"
 #include "reports/charts.h"
 #include "reports/form_chart.h"
 #include "tree/node_objects.h"
@@ -11,4 +11,4 @@ void ChartController::OpenCurrentChart()
     RefreshNodeObjectNodes(form_, NodeObjectKind::Chart);
 }
 
-void SetupChartCommands(TMainForm& form) { form.Charts = std::make_unique<ChartController>(form); }
+void SetupChartCommands(MainFrame& form) { form.Charts = std::make_unique<ChartController>(form); }

@@ -3,7 +3,9 @@
 #include "platform/exception_path.h"
 #include "core/data_module.h"
 #include "core/form_helpers.h"
-#include "core/main_window.h"
+#include "core/main_frame.h"
+#include "core/current_node.h"
+#include "dataview/data_page_controller.h"
 #include "platform/grid/dataset_grid_model.h"
 #include "dataview/drop_down_combo.h"
 #include "platform/chart/chart.h"
@@ -373,9 +375,9 @@ void TChartEditDlg::FormShow()
 {
     ComboBoxDataSet->clear();
     ComboBoxDataSet->addItem(kMasterTableName);
-    if (MainForm)
-        for (int i = 0; i < MainForm->GetCurDetailTablesCount(); ++i)
-            ComboBoxDataSet->addItem(MainForm->GetCurDetailTablesName(i));
+    if (MainFormFrame())
+        for (int i = 0; i < DataMdl->Node().GetCurDetailTablesCount(); ++i)
+            ComboBoxDataSet->addItem(DataMdl->Node().GetCurDetailTablesName(i));
     ComboBoxDataSet->setCurrentIndex(0);
     ComboBoxDataSetChange();
     // The designer is modal; the chart window's own controls are disabled
@@ -504,7 +506,7 @@ void TChartEditDlg::ButtonAddSeriersClick()
     filling_ = false;
     CurSeries = series;
     setStatus(name);
-    series->SetDataSource(MainForm ? CurrentNodeChartAccess(*MainForm).master : nullptr);
+    series->SetDataSource(MainFormFrame() ? CurrentNodeChartAccess(*MainFormFrame()).master : nullptr);
     series->FillSampleValues(10);
     UpdateTreeViewChartData(int(TChartDataMode::Random));
     filling_ = true;
@@ -576,9 +578,9 @@ void TChartEditDlg::ListViewSeriesEdited(QTreeWidgetItem* Item, const QString& S
 TDBGridEh* TChartEditDlg::chosenGrid() const
 {
     const int index = ComboBoxDataSet->currentIndex();
-    if (index < 0 || !MainForm)
+    if (index < 0 || !MainFormFrame())
         return nullptr;
-    return index == 0 ? MainForm->DBGridDocs : MainForm->GetCurDetailTablesDBGrid(ComboBoxDataSet->currentText());
+    return index == 0 ? MainFormFrame()->DBGridDocs : DataPageOf(*MainFormFrame()).GetCurDetailTablesDBGrid(ComboBoxDataSet->currentText());
 }
 
 TDataSet* TChartEditDlg::chosenDataSet() const { return gridDataSet(chosenGrid()); }
@@ -639,9 +641,9 @@ void TChartEditDlg::RadioGroupDataVorHClick()
 void TChartEditDlg::UpdateTreeViewChartData(int Mode)
 {
     TTreeNodes* items = Definitions();
-    if (!CurSeries || !items || !MainForm)
+    if (!CurSeries || !items || !MainFormFrame())
         return;
-    const ChartDataAccess access = CurrentNodeChartAccess(*MainForm);
+    const ChartDataAccess access = CurrentNodeChartAccess(*MainFormFrame());
     SeriesDefinition definition;
     definition.mode = TChartDataMode(qBound(0, Mode, 2));
     definition.dataSet = ComboBoxDataSet->currentText();
@@ -681,12 +683,12 @@ void TChartEditDlg::ButtonShowDataClick()
 void TChartEditDlg::ReadSeriesDataInfo()
 {
     TTreeNodes* items = Definitions();
-    if (!CurSeries || !items || items->Count() == 0 || !MainForm)
+    if (!CurSeries || !items || items->Count() == 0 || !MainFormFrame())
         return;
     TTreeNode* key = FindSeriesKeyNode(*items, CurSeries->Name());
     if (!key)
         return;
-    const ChartDataAccess access = CurrentNodeChartAccess(*MainForm);
+    const ChartDataAccess access = CurrentNodeChartAccess(*MainFormFrame());
     SeriesDefinition definition;
     if (!ReadSeriesDefinition(access, key, definition))
         return;

@@ -1,7 +1,8 @@
 #include "reports/charts.h"
 
 #include "core/data_module.h"
-#include "core/main_window.h"
+#include "core/main_frame.h"
+#include "dataview/data_page_controller.h"
 #include "platform/grid/dataset_grid_model.h"
 #include "platform/chart/chart.h"
 #include "platform/components/persistent_types.h"
@@ -57,7 +58,7 @@ TDataSet* ChartDataAccess::DataSetOf(const QString& name) const
     return detail ? detail(name) : nullptr;
 }
 
-ChartDataAccess CurrentNodeChartAccess(TMainForm& form)
+ChartDataAccess CurrentNodeChartAccess(MainFrame& form)
 {
     ChartDataAccess access;
     if (DataMdl) {
@@ -66,7 +67,7 @@ ChartDataAccess CurrentNodeChartAccess(TMainForm& form)
         if (!access.master)
             access.master = DataMdl->Tabledoc;
     }
-    access.detail = [&form](const QString& name) { return gridDataSet(form.GetCurDetailTablesDBGrid(name)); };
+    access.detail = [&form](const QString& name) { return gridDataSet(DataPageOf(form).GetCurDetailTablesDBGrid(name)); };
     return access;
 }
 

@@ -28,7 +28,7 @@
 class TADOConnection;
 class TChartSeries;
 class TDataSet;
-class TMainForm;
+class MainFrame;
 class TTreeNode;
 class TTreeNodes;
 
@@ -50,7 +50,7 @@ struct ChartDataAccess {
     TDataSet* DataSetOf(const QString& name) const;
 };
 // The access of the node open in the main window.
-ChartDataAccess CurrentNodeChartAccess(TMainForm& form);
+ChartDataAccess CurrentNodeChartAccess(MainFrame& form);
 
 // One series definition as the data page edits it.
 struct SeriesDefinition {
@@ -104,12 +104,12 @@ void RefillSeries(const ChartDataAccess& access, TTreeNodes& items, TChartSeries
 // The chart window's controller: the frame's way to the current chart.
 class ChartController : public ChartService {
 public:
-    explicit ChartController(TMainForm& form) : form_(form) {}
+    explicit ChartController(MainFrame& form) : form_(form) {}
     void OpenCurrentChart() override;
 
 private:
-    TMainForm& form_;
+    MainFrame& form_;
 };
 
 // Installs the controller into the main window (a row of MainFormSetups).
-void SetupChartCommands(TMainForm& form);
+void SetupChartCommands(MainFrame& form);

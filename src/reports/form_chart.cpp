@@ -2,7 +2,8 @@
 
 #include "platform/exception_path.h"
 #include "core/data_module.h"
-#include "core/main_window.h"
+#include "core/main_frame.h"
+#include "dataview/data_page_controller.h"
 #include "core/modal_form.h"
 #include "core/node_power.h"
 #include "core/system_info.h"
@@ -62,7 +63,7 @@ std::unique_ptr<TDBChart> newChart()
 
 bool mayDesign()
 {
-    return NodePower(NodeRight::ChartCanEdit, MainForm ? MainForm->CurrentNodeId() : CurrentNodeId());
+    return NodePower(NodeRight::ChartCanEdit, MainFormFrame() ? DataPageOf(*MainFormFrame()).CurrentNodeId() : CurrentNodeId());
 }
 
 }  // namespace
@@ -321,8 +322,8 @@ bool TFormChart::Designing() const { return !ToolBarDecision->isEnabled(); }
 
 void TFormChart::SetSeriesValue(TChartSeries* series)
 {
-    if (series && MainForm)
-        RefillSeries(CurrentNodeChartAccess(*MainForm), *tree_->Items(), *series);
+    if (series && MainFormFrame())
+        RefillSeries(CurrentNodeChartAccess(*MainFormFrame()), *tree_->Items(), *series);
 }
 
 void TFormChart::SetNodeSQL(TTreeNode* node, const QString& text)

@@ -1,32 +1,42 @@
 // The main window's report commands.
-#include "core/main_window.h"
+#include "core/main_frame.h"
+#include "reports/reports_controller.h"
+#include "params/panels_controller.h"
 #include "inputwindow/form_input.h"
 #include "platform/grid/db_grid_eh.h"
 #include "reports/report_designer_entry.h"
+#include "reports/report_from_design.h"
 #include "reports/report_runner.h"
 #include "reports/report_temp.h"
 #include "reports/form_rpt_show.h"
 #include "tree/node_objects.h"
 
-void TMainForm::MenuInfoDocShowClick()
+void ReportsController::MenuInfoDocShowClick()
 {
-    if (!BeginOpenNodeObject(*this, NodeObjectKind::Report))
+    if (!BeginOpenNodeObject(frame_, NodeObjectKind::Report))
         return;
     ShowCurrentReport();
 }
 
-void TMainForm::MenuItemPrintAllClick()
+void ReportsController::MenuItemPrintAllClick()
 {
-    if (!BeginOpenNodeObject(*this, NodeObjectKind::Report))
+    if (!BeginOpenNodeObject(frame_, NodeObjectKind::Report))
         return;
     PrintCurrentReportForAllRecords();
 }
 
-void TMainForm::ShowFormQRDesign() { ShowReportDesigner(nullptr, TReportDesignerUse::Finish); }
+bool ReportsController::PrintCurrentReport() { return ::PrintCurrentReport(); }
 
-void TMainForm::ToolButtonGridToRepClick() { ShowGridTemporaryReport(DBGridDocs, this); }
+void ReportsController::MakeReportFromDesign(const TControl* designPanel, QWidget* owner)
+{
+    InputDesignToReport(designPanel, owner);
+}
 
-void TMainForm::BringInputAndReportWindowsToFront()
+void ReportsController::ShowFormQRDesign() { ShowReportDesigner(nullptr, TReportDesignerUse::Finish); }
+
+void ReportsController::ToolButtonGridToRepClick() { ShowGridTemporaryReport(frame_.DBGridDocs, &frame_); }
+
+void ReportsController::BringInputAndReportWindowsToFront()
 {
     for (QWidget* window : {static_cast<QWidget*>(FormInput), static_cast<QWidget*>(FormRptShow)})
         if (window && window->isVisible()) {
@@ -35,10 +45,10 @@ void TMainForm::BringInputAndReportWindowsToFront()
         }
 }
 
-void TMainForm::FreeToolWindowsAtClose()
+void ReportsController::FreeToolWindowsAtClose()
 {
     // The run-time report (and with it nothing else: its preview is modal and
     // closed by then), then the command panel.
     FreeQuickReportPrv();
-    FreeCommandPanel();
+    PanelsOf(frame_).FreeCommandPanel();
 }

@@ -141,9 +141,3 @@ void InputDesignToReport(const TControl* designPanel, QWidget* owner)
     if (MainForm)
         RefreshNodeObjectNodes(*MainForm, NodeObjectKind::Report);
 }
-
-void MakeReportFromInputDesign(TFormInputDesign* designer)
-{
-    if (designer)
-        InputDesignToReport(designer->PanelInputDesign, designer);
-}

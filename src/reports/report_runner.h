@@ -9,7 +9,7 @@
 #include <QString>
 
 class TFormRptShow;
-class TMainForm;
+class MainFrame;
 
 class TQuickReportPrv : public TQuickRep {
     Q_OBJECT

@@ -1,7 +1,7 @@
 #include "reports/report_temp.h"
 
 #include "core/data_module.h"
-#include "core/main_window.h"
+#include "core/main_frame.h"
 #include "core/system_info.h"
 #include "platform/components/components.h"
 #include "platform/components/font_convert.h"
@@ -72,9 +72,9 @@ bool rightAligned(const TField* field)
 
 QString selectedNodeText()
 {
-    if (!MainForm || !MainForm->TreeTemplate || !MainForm->TreeTemplate->currentItem())
+    if (!MainFormFrame() || !MainFormFrame()->TreeTemplate || !MainFormFrame()->TreeTemplate->currentItem())
         return QString();
-    return MainForm->TreeTemplate->currentItem()->text(0);
+    return MainFormFrame()->TreeTemplate->currentItem()->text(0);
 }
 
 void freeTemporaryReport()
@@ -257,8 +257,8 @@ void TFormRptShowTemp::ToolButtonSaveClick()
     const std::unique_ptr<TControl> copy(CopyTemporaryReport(QuickReportPrvTemp->Report()));
     ShowReportDesigner(copy.get(), TReportDesignerUse::SaveOnly, this);
     // The new report shows under its node at once.
-    if (MainForm)
-        RefreshNodeObjectNodes(*MainForm, NodeObjectKind::Report);
+    if (MainFormFrame())
+        RefreshNodeObjectNodes(*MainFormFrame(), NodeObjectKind::Report);
 }
 
 void TFormRptShowTemp::lastPageChanged(int page) { RptShowTempLastPage = page; }

@@ -2,7 +2,7 @@
 
 #include "core/data_module.h"
 #include "core/frame_access.h"
-#include "core/main_window.h"
+#include "core/main_frame.h"
 #include "core/system_info.h"
 #include "platform/db/ado.h"
 #include "platform/errors.h"
@@ -38,7 +38,7 @@ QString textOf(const TDataSet& q, const char* column)
 // Panel 0 of the main window's status bar.
 void setStatusPanel0(const QString& text)
 {
-    if (MainForm && MainFormStatusBar())
+    if (MainFormFrame() && MainFormStatusBar())
         MainFormStatusBar()->showMessage(text);
 }
 }  // namespace
@@ -335,14 +335,14 @@ void TAutoHint::RunAutoStatement()
 
 void TAutoHint::EnableHintTimer()
 {
-    if (MainForm && MainForm->Timer && !MainForm->Timer->isActive())
-        MainForm->Timer->start();
+    if (MainFormFrame() && MainFormFrame()->Timer && !MainFormFrame()->Timer->isActive())
+        MainFormFrame()->Timer->start();
 }
 
 void TAutoHint::DisableHintTimer()
 {
-    if (MainForm && MainForm->Timer && MainForm->Timer->isActive()) {
-        MainForm->Timer->stop();
+    if (MainFormFrame() && MainFormFrame()->Timer && MainFormFrame()->Timer->isActive()) {
+        MainFormFrame()->Timer->stop();
         setStatusPanel0(QStringLiteral("准备"));
     }
 }

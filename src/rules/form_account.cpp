@@ -2,7 +2,8 @@
 
 #include "platform/exception_path.h"
 #include "core/data_module.h"
-#include "core/main_window.h"
+#include "core/main_frame.h"
+#include "rules/rules_controller.h"
 #include "core/modal_form.h"
 #include "core/system_info.h"
 #include "platform/grid/dataset_grid_model.h"
@@ -405,8 +406,8 @@ void TFormAccount::buildControls()
     // Entering the statement memo or the parameter grid switches to the chosen input method.
     DBMemoSQL->installEventFilter(this);
     DBGridSQLParams->OnEnter = [] {
-        if (MainForm)
-            MainForm->SetKeyboardLayout();
+        if (MainFormFrame())
+            MainFormFrame()->SetKeyboardLayout();
     };
 }
 
@@ -418,14 +419,14 @@ TADOConnection& TFormAccount::library() const
 void TFormAccount::changeEvent(QEvent* event)
 {
     QDialog::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && isActiveWindow() && MainForm)
-        MainForm->SetKeyboardLayout();
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && MainFormFrame())
+        MainFormFrame()->SetKeyboardLayout();
 }
 
 bool TFormAccount::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == DBMemoSQL && event->type() == QEvent::FocusIn && MainForm)
-        MainForm->SetKeyboardLayout();
+    if (watched == DBMemoSQL && event->type() == QEvent::FocusIn && MainFormFrame())
+        MainFormFrame()->SetKeyboardLayout();
     return QDialog::eventFilter(watched, event);
 }
 
@@ -802,8 +803,8 @@ void TFormAccount::beforeRun()
     postPendingNodeEdit();
     if (dm.Tabledoc->Active()) {
         dm.Tabledoc->Close();
-        if (MainForm)
-            MainForm->DeleteExistDetailTable();
+        if (MainFormFrame())
+            MainFormFrame()->DeleteExistDetailTable();
     }
 }
 
@@ -981,22 +982,22 @@ bool RunProcessingGroup(QWidget* owner, const QString& group, bool trimmedIgnore
 
 // ---------------------------------------------------------------- the main window
 
-void TMainForm::MenuFieldOptionTreeClick()
+void RulesController::MenuFieldOptionTreeClick()
 {
     // The window edits the trees: only for users who may change them.
     if (!SystemInfo.UserOptionCanEdit || SystemInfo.LibPath.isEmpty())
         return;
-    ShowReleasedModal(FormAccount, this);
+    ShowReleasedModal(FormAccount, &frame_);
 }
 
-void TMainForm::RunOperationTreeGroup(const QString& Group, const QString& LogDetail)
+void RulesController::RunOperationTreeGroup(const QString& Group, const QString& LogDetail)
 {
-    RunProcessingGroup(this, Group, false, LogDetail);
+    RunProcessingGroup(&frame_, Group, false, LogDetail);
 }
 
-void SetupOperationTreeCommands(TMainForm& form)
+void SetupOperationTreeCommands(MainFrame& form)
 {
-    TMainForm* f = &form;
-    form.ConnectCommand(form.MenuFieldOptionTree, [f] { f->MenuFieldOptionTreeClick(); });
-    form.ConnectCommand(form.ToolButtonSQLTree, [f] { f->MenuFieldOptionTreeClick(); });
+    MainFrame* f = &form;
+    form.ConnectCommand(form.MenuFieldOptionTree, [f] { RulesOf(*f).MenuFieldOptionTreeClick(); });
+    form.ConnectCommand(form.ToolButtonSQLTree, [f] { RulesOf(*f).MenuFieldOptionTreeClick(); });
 }

@@ -183,7 +183,7 @@ extern TFormAccount* FormAccount;
 // Returns true when the group was found and run.
 bool RunProcessingGroup(QWidget* owner, const QString& group, bool trimmedIgnoreCase, const QString& logDetail = {});
 
-class TMainForm;
+class MainFrame;
 // Connects "运算树信息增强处理(&H)" and "信息处理" (a row of the main
 // window's setup table).
-void SetupOperationTreeCommands(TMainForm& form);
+void SetupOperationTreeCommands(MainFrame& form);

@@ -1,13 +1,11 @@
 #include "rules/form_auto_hints.h"
 
-#include "core/app_paths.h"
 #include "platform/exception_path.h"
 #include "core/data_module.h"
-#include "core/main_window.h"
+#include "core/main_frame.h"
 #include "core/modal_form.h"
 #include "core/node_power.h"
 #include "core/system_info.h"
-#include "params/main_window_links.h"
 #include "platform/dialogs/dialog_service.h"
 #include "platform/errors.h"
 #include "platform/shell/shell.h"
@@ -34,12 +32,11 @@ TFormAutoHints* FormAutoHints = nullptr;
 
 int RunAutoTaskLink(const QString& Text, QWidget* owner)
 {
-    if (!MainForm)
+    if (!MainFormFrame() || !MainFormFrame()->WebPanes)
         return Text.contains(QLatin1Char('@')) ? 1 : 0;
     // The tasks' links are read letter-case blind and name no library page:
     // their relative "@O" targets lie beside the program.
-    MainWindowLinkHost host(*MainForm, owner, ExecutableFolder());
-    return RunCommandLink(Text.trimmed(), QString(), host, AutoTaskLinkDialect());
+    return MainFormFrame()->WebPanes->RunAutoTaskLink(Text.trimmed(), owner);
 }
 
 // ---------------------------------------------------------------- TFormAutoHints
@@ -156,8 +153,8 @@ void TFormAutoHints::ButtonStartHintClick()
         return;
     t->HintStopped = false;
     StringGridHints->item(StringGridHints->currentRow(), 3)->setText(QString());
-    if (MainForm && MainForm->Timer)
-        MainForm->Timer->start();
+    if (MainFormFrame() && MainFormFrame()->Timer)
+        MainFormFrame()->Timer->start();
 }
 
 void TFormAutoHints::ButtonShowHintClick()
@@ -194,7 +191,7 @@ int TFormAutoHints::AutoExesOptions(const QString& Text)
     return RunAutoTaskLink(Text, this);
 }
 
-void ShowAutoHintsWindow(TMainForm& form)
+void ShowAutoHintsWindow(MainFrame& form)
 {
     if (FormAutoHints)
         return;  // already open

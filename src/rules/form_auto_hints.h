@@ -11,7 +11,7 @@
 
 class QPushButton;
 class QTableWidget;
-class TMainForm;
+class MainFrame;
 
 class TFormAutoHints : public QDialog {
     Q_OBJECT
@@ -44,7 +44,7 @@ private:
 extern TFormAutoHints* FormAutoHints;
 
 // Opens the hint window modally (owned by the main window).
-void ShowAutoHintsWindow(TMainForm& form);
+void ShowAutoHintsWindow(MainFrame& form);
 
 // Runs a command link of an auto task; `owner` owns the progress strips of
 // "@F". 0 when the text holds no "@" (nothing is done), otherwise 1. A node

@@ -4,7 +4,7 @@
 
 #include "core/data_module.h"
 #include "core/form_helpers.h"
-#include "core/main_window.h"
+#include "core/main_frame.h"
 #include "platform/db/ado.h"
 #include "platform/dialogs/dialog_service.h"
 #include "core/script_completion.h"
@@ -53,43 +53,43 @@ struct StoredProc {
     QString procedure, fields, refresh;
 };
 
-StoredProc detailProc(TMainForm& f, const QString& t, M m)
+StoredProc detailProc(const QString& t, M m)
 {
     switch (m) {
     case M::BeforePost:
-        return {f.GetCurDetailTablesBeforePostProc(t), f.GetCurDetailTablesBeforePostFields(t),
-                f.GetCurDetailTablesBeforePostRefrshData(t)};
+        return {DataMdl->Node().GetCurDetailTablesBeforePostProc(t), DataMdl->Node().GetCurDetailTablesBeforePostFields(t),
+                DataMdl->Node().GetCurDetailTablesBeforePostRefrshData(t)};
     case M::AfterPost:
-        return {f.GetCurDetailTablesAfterPostProc(t), f.GetCurDetailTablesAfterPostFields(t),
-                f.GetCurDetailTablesAfterPostRefrshData(t)};
+        return {DataMdl->Node().GetCurDetailTablesAfterPostProc(t), DataMdl->Node().GetCurDetailTablesAfterPostFields(t),
+                DataMdl->Node().GetCurDetailTablesAfterPostRefrshData(t)};
     case M::BeforeDelete:
-        return {f.GetCurDetailTablesBeforeDeleteProc(t), QString(), f.GetCurDetailTablesBeforeDeleteRefrshData(t)};
-    case M::BeforeOpen: return {f.GetCurDetailTablesBeforeOpenProc(t), QString(), QString()};
-    case M::AfterClose: return {f.GetCurDetailTablesAfterCloseProc(t), QString(), QString()};
+        return {DataMdl->Node().GetCurDetailTablesBeforeDeleteProc(t), QString(), DataMdl->Node().GetCurDetailTablesBeforeDeleteRefrshData(t)};
+    case M::BeforeOpen: return {DataMdl->Node().GetCurDetailTablesBeforeOpenProc(t), QString(), QString()};
+    case M::AfterClose: return {DataMdl->Node().GetCurDetailTablesAfterCloseProc(t), QString(), QString()};
     }
     return {};
 }
 
-void storeDetailProc(TMainForm& f, const QString& t, M m, const QString& sql, const QString& fields,
+void storeDetailProc(const QString& t, M m, const QString& sql, const QString& fields,
                      const QStringList& refresh)
 {
     switch (m) {
-    case M::BeforePost: f.SetCurDetailTablesBeforePostProc(t, sql, fields, refresh); break;
-    case M::AfterPost: f.SetCurDetailTablesAfterPostProc(t, sql, fields, refresh); break;
-    case M::BeforeDelete: f.SetCurDetailTablesBeforeDeleteProc(t, sql, refresh); break;
-    case M::BeforeOpen: f.SetCurDetailTablesBeforeOpenProc(t, sql); break;
-    case M::AfterClose: f.SetCurDetailTablesAfterCloseProc(t, sql); break;
+    case M::BeforePost: DataMdl->Node().SetCurDetailTablesBeforePostProc(t, sql, fields, refresh); break;
+    case M::AfterPost: DataMdl->Node().SetCurDetailTablesAfterPostProc(t, sql, fields, refresh); break;
+    case M::BeforeDelete: DataMdl->Node().SetCurDetailTablesBeforeDeleteProc(t, sql, refresh); break;
+    case M::BeforeOpen: DataMdl->Node().SetCurDetailTablesBeforeOpenProc(t, sql); break;
+    case M::AfterClose: DataMdl->Node().SetCurDetailTablesAfterCloseProc(t, sql); break;
     }
 }
 
-void deleteDetailProc(TMainForm& f, const QString& t, M m)
+void deleteDetailProc(const QString& t, M m)
 {
     switch (m) {
-    case M::BeforePost: f.DelCurDetailTablesBeforePostProc(t); break;
-    case M::AfterPost: f.DelCurDetailTablesAfterPostProc(t); break;
-    case M::BeforeDelete: f.DelCurDetailTablesBeforeDeleteProc(t); break;
-    case M::BeforeOpen: f.DelCurDetailTablesBeforeOpenProc(t); break;
-    case M::AfterClose: f.DelCurDetailTablesAfterCloseProc(t); break;
+    case M::BeforePost: DataMdl->Node().DelCurDetailTablesBeforePostProc(t); break;
+    case M::AfterPost: DataMdl->Node().DelCurDetailTablesAfterPostProc(t); break;
+    case M::BeforeDelete: DataMdl->Node().DelCurDetailTablesBeforeDeleteProc(t); break;
+    case M::BeforeOpen: DataMdl->Node().DelCurDetailTablesBeforeOpenProc(t); break;
+    case M::AfterClose: DataMdl->Node().DelCurDetailTablesAfterCloseProc(t); break;
     }
 }
 
@@ -251,7 +251,7 @@ void TFormPostProcSetup::ReadProc()
             stored.refresh = CurrentTemplateText(c.refresh);
         dataSet = DataMdl->Tabledoc;
     } else {
-        stored = detailProc(*MainForm, name, moment);
+        stored = detailProc(name, moment);
         dataSet = DataMdl->FindDetailAdoTable(name);
     }
     shown_ = true;
@@ -302,7 +302,7 @@ void TFormPostProcSetup::SaveProc()
             columns.append({c.refresh, NodeMemoText(refresh)});
         WriteCurrentTemplateColumns(columns);
     } else {
-        storeDetailProc(*MainForm, shownDataSet_, shownMoment_, procedure, fields, refresh);
+        storeDetailProc(shownDataSet_, shownMoment_, procedure, fields, refresh);
     }
     storedFields_ = fields;
 }
@@ -316,7 +316,7 @@ void TFormPostProcSetup::ButtonDelProcClick()
 {
     SetEditorText({MemoProc, MemoProcCompletion}, QString());
     if (shown_ && !shownMaster_)
-        deleteDetailProc(*MainForm, shownDataSet_, shownMoment_);
+        deleteDetailProc(shownDataSet_, shownMoment_);
 }
 
 void TFormPostProcSetup::ButtonOkClick()
@@ -333,7 +333,7 @@ void TFormPostProcSetup::FormClose()
     if (closed_)
         return;
     closed_ = true;
-    if (saved_ || !MainForm)
+    if (saved_ || !MainFormFrame())
         return;
     // Without "确  定" nothing of the detail tables reaches the library: the
     // staged SQL texts are dropped and the tree is read again from the row.

@@ -4,7 +4,8 @@
 
 #include "platform/exception_path.h"
 #include "core/data_module.h"
-#include "core/main_window.h"
+#include "core/main_frame.h"
+#include "rules/rules_controller.h"
 #include "core/system_info.h"
 #include "rules/auto_tasks.h"
 #include "rules/form_auto_hints.h"
@@ -58,7 +59,7 @@ QIcon panelIcon(int panel)
 // StatusBarDrawPanel (its icon before the text).
 class StatusBarPainter : public QObject {
 public:
-    explicit StatusBarPainter(TMainForm& form) : QObject(&form), form_(form) {}
+    explicit StatusBarPainter(MainFrame& form) : QObject(&form), form_(form) {}
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -70,7 +71,7 @@ protected:
             auto* e = static_cast<QMouseEvent*>(event);
             const QPoint p = e->position().toPoint();
             QPointer<QStatusBar> guard(bar);
-            GuardedCall([&] { form_.StatusBarMouseDown(e->button(), e->modifiers(), p.x(), p.y()); });
+            GuardedCall([&] { RulesOf(form_).StatusBarMouseDown(e->button(), e->modifiers(), p.x(), p.y()); });
             return !guard;
         }
         if (event->type() != QEvent::Paint || bar->currentMessage().isEmpty())
@@ -90,26 +91,26 @@ protected:
             bar->style()->drawPrimitive(QStyle::PE_FrameStatusBarItem, &item, &p, w);
             right = qMin(right, w->x() - 4);
         }
-        form_.StatusBarDrawPanel(p, 0, QRect(0, 0, qMax(0, right), bar->height()));
+        RulesOf(form_).StatusBarDrawPanel(p, 0, QRect(0, 0, qMax(0, right), bar->height()));
         return true;
     }
 
 private:
-    TMainForm& form_;
+    MainFrame& form_;
 };
 }  // namespace
 
-void TMainForm::IniAutoExes()
+void RulesController::IniAutoExes()
 {
     // The array is not touched while a thread runs over it.
-    FreeAutoHintThread();
+    frame_.FreeAutoHintThread();
     FreeAutoExes();
     if (!DataMdl)
         return;
     AutoExes = LoadAutoExes(*DataMdl->ADOQueryAuto, SystemInfo.UserName);
 }
 
-void TMainForm::RestartAutoTasks()
+void RulesController::RestartAutoTasks()
 {
     IniAutoExes();
     if (!AutoExes.empty() && !AutoHintThread) {
@@ -118,13 +119,13 @@ void TMainForm::RestartAutoTasks()
     }
 }
 
-void TMainForm::TerminateAutoHintThread()
+void RulesController::TerminateAutoHintThread()
 {
     if (AutoHintThread)
         AutoHintThread->Terminate();
 }
 
-void TMainForm::FreeAutoHintThread()
+void RulesController::FreeAutoHintThread()
 {
     TAutoHint* t = AutoHintThread;
     if (t) {
@@ -145,62 +146,62 @@ void TMainForm::FreeAutoHintThread()
     joinReleasedThreads();
 }
 
-void TMainForm::FreeAutoExes()
+void RulesController::FreeAutoExes()
 {
-    FreeAutoHintThread();
+    frame_.FreeAutoHintThread();
     AutoExes.clear();
     AutoTaskIndex = -1;
 }
 
-void TMainForm::TimerTimer()
+void RulesController::TimerTimer()
 {
-    if (!StatusBar)
+    if (!frame_.StatusBar)
         return;
     // The text blinks: one second shown, one second empty.
-    if (!StatusBar->currentMessage().isEmpty()) {
-        StatusBar->clearMessage();
+    if (!frame_.StatusBar->currentMessage().isEmpty()) {
+        frame_.StatusBar->clearMessage();
         return;
     }
     const int count = CountedAutoHints(AutoExes);
     if (count == 0) {
-        StatusBar->showMessage(QStringLiteral("准备"));
-        Timer->stop();
+        frame_.StatusBar->showMessage(QStringLiteral("准备"));
+        frame_.Timer->stop();
         return;
     }
-    StatusBar->showMessage(QStringLiteral("自动提示信息(共%1项)...").arg(count));
+    frame_.StatusBar->showMessage(QStringLiteral("自动提示信息(共%1项)...").arg(count));
     if (SystemInfo.AutoOpen && !FormAutoHints) {
         SystemInfo.AutoOpen = false;
-        ShowAutoHintsWindow(*this);
+        ShowAutoHintsWindow(frame_);
     }
 }
 
-void TMainForm::StatusBarDrawPanel(QPainter& Canvas, int Panel, const QRect& Rect)
+void RulesController::StatusBarDrawPanel(QPainter& Canvas, int Panel, const QRect& Rect)
 {
-    const QString text = Panel == 0 && StatusBar ? StatusBar->currentMessage() : QString();
+    const QString text = Panel == 0 && frame_.StatusBar ? frame_.StatusBar->currentMessage() : QString();
     if (Panel == 0 && text.isEmpty())
         return;
     Canvas.drawPixmap(Rect.left() + 2, Rect.top() + 1, panelIcon(Panel).pixmap(20, 20));
-    Canvas.setPen(StatusBar->palette().windowText().color());
+    Canvas.setPen(frame_.StatusBar->palette().windowText().color());
     Canvas.drawText(QRect(Rect.left() + 28, Rect.top() + 4, qMax(0, Rect.width() - 28), Rect.height() - 4),
                     Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text);
 }
 
-void TMainForm::StatusBarMouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y)
+void RulesController::StatusBarMouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y)
 {
     Q_UNUSED(Button);
     Q_UNUSED(Shift);
     Q_UNUSED(Y);
     if (X >= 0 && X < kPanel0Width && !SystemInfo.LibPath.isEmpty())
-        ShowAutoHintsWindow(*this);
+        ShowAutoHintsWindow(frame_);
 }
 
-void SetupAutoTaskCommands(TMainForm& form)
+void SetupAutoTaskCommands(MainFrame& form)
 {
     form.Timer = new QTimer(&form);
     form.Timer->setObjectName(QStringLiteral("Timer"));
     form.Timer->setInterval(1000);
-    TMainForm* f = &form;
-    QObject::connect(form.Timer, &QTimer::timeout, &form, [f] { GuardedCall([f] { f->TimerTimer(); }); });
+    MainFrame* f = &form;
+    QObject::connect(form.Timer, &QTimer::timeout, &form, [f] { GuardedCall([f] { RulesOf(*f).TimerTimer(); }); });
     form.StatusBar->installEventFilter(new StatusBarPainter(form));
     form.StatusBar->showMessage(QStringLiteral("准备"));
 }

@@ -2,7 +2,8 @@
 // and the menu "信息计算" of "信息(&M)" and of the tree's popup menu, which
 // gathers the node's calculation commands.
 #include "core/data_module.h"
-#include "core/main_window.h"
+#include "core/main_frame.h"
+#include "rules/rules_controller.h"
 #include "core/modal_form.h"
 #include "core/node_commands.h"
 #include "core/system_info.h"
@@ -13,34 +14,34 @@
 #include <QAction>
 #include <QMenu>
 
-void TMainForm::MenuItemSQLCVSetClick()
+void RulesController::MenuItemSQLCVSetClick()
 {
-    if (!MayEditNodeSettings(*this) || !DataMdl->TableSQLRecCV->Active())
+    if (!MayEditNodeSettings(frame_) || !DataMdl->TableSQLRecCV->Active())
         return;
-    ShowReleasedModal(FormSQLCVSet, this);
+    ShowReleasedModal(FormSQLCVSet, &frame_);
     SystemInfo.LibModified = true;
 }
 
-void TMainForm::PopMenuPostProcSetupClick()
+void RulesController::PopMenuPostProcSetupClick()
 {
-    if (!MayEditNodeSettings(*this))
+    if (!MayEditNodeSettings(frame_))
         return;
-    ShowReleasedModal(FormPostProcSetup, this);
+    ShowReleasedModal(FormPostProcSetup, &frame_);
     SystemInfo.LibModified = true;
 }
 
-void SetupRuleEditorCommands(TMainForm& form)
+void SetupRuleEditorCommands(MainFrame& form)
 {
-    TMainForm* f = &form;
-    auto action = [&form](const char* name, const QString& caption, void (TMainForm::*handler)()) {
-        return NewMainFormCommand(form, name, caption, handler);
+    MainFrame* f = &form;
+    auto action = [&form, f](const char* name, const QString& caption, void (RulesController::*handler)()) {
+        return NewMainFormCommand(form, name, caption, [f, handler] { (RulesOf(*f).*handler)(); });
     };
     const QString sqlRules = QStringLiteral("SQL方式计算与验证设置");
     const QString procedures = QStringLiteral("触发器设置");
-    form.MenuItemSQLCVSet = action("MenuItemSQLCVSet", sqlRules, &TMainForm::MenuItemSQLCVSetClick);
-    form.PopMenuSQLCVSet = action("PopMenuSQLCVSet", sqlRules, &TMainForm::MenuItemSQLCVSetClick);
-    form.MenuItemProcSetup = action("MenuItemProcSetup", procedures, &TMainForm::PopMenuPostProcSetupClick);
-    form.PopMenuPostProcSetup = action("PopMenuPostProcSetup", procedures, &TMainForm::PopMenuPostProcSetupClick);
+    form.MenuItemSQLCVSet = action("MenuItemSQLCVSet", sqlRules, &RulesController::MenuItemSQLCVSetClick);
+    form.PopMenuSQLCVSet = action("PopMenuSQLCVSet", sqlRules, &RulesController::MenuItemSQLCVSetClick);
+    form.MenuItemProcSetup = action("MenuItemProcSetup", procedures, &RulesController::PopMenuPostProcSetupClick);
+    form.PopMenuPostProcSetup = action("PopMenuPostProcSetup", procedures, &RulesController::PopMenuPostProcSetupClick);
 
     auto calcMenu = [f](const char* name, QAction* sqlItem, QAction* procItem) {
         auto* m = new QMenu(QStringLiteral("信息计算"), f);

@@ -1,6 +1,6 @@
 #pragma once
 // The row of the main window's setup table for the rule and procedure
 // editors: their menu items and the menu "信息计算" they stand in.
-class TMainForm;
+class MainFrame;
 
-void SetupRuleEditorCommands(TMainForm& form);
+void SetupRuleEditorCommands(MainFrame& form);

@@ -7,7 +7,8 @@
 
 #include "platform/exception_path.h"
 #include "core/data_module.h"
-#include "core/main_window.h"
+#include "core/main_frame.h"
+#include "tree/tree_controller.h"
 #include "core/node_power.h"
 #include "core/system_info.h"
 #include "platform/db/ado.h"
@@ -81,7 +82,7 @@ void collectPreOrder(QTreeWidgetItem* item, QList<int>& out)
 // change the tree without its rows.
 class TreeDropFilter : public QObject {
 public:
-    TreeDropFilter(TMainForm* form, QTreeWidget* tree)
+    TreeDropFilter(MainFrame* form, QTreeWidget* tree)
         : QObject(tree->viewport()), form_(form), tree_(tree), viewport_(tree->viewport())
     {
     }
@@ -97,7 +98,7 @@ protected:
         case QEvent::DragMove: {
             auto* e = static_cast<QDropEvent*>(event);
             QTreeWidgetItem* target = tree_->itemAt(e->position().toPoint());
-            if (form_->TreeTemplateDragOver(e->source(), target)) {
+            if (TreeOf(*form_).TreeTemplateDragOver(e->source(), target)) {
                 e->setDropAction(Qt::MoveAction);
                 e->accept();
             } else {
@@ -108,8 +109,8 @@ protected:
         case QEvent::Drop: {
             auto* e = static_cast<QDropEvent*>(event);
             QTreeWidgetItem* target = tree_->itemAt(e->position().toPoint());
-            if (form_->TreeTemplateDragOver(e->source(), target))
-                GuardedCall([&] { form_->TreeTemplateDragDrop(target); });
+            if (TreeOf(*form_).TreeTemplateDragOver(e->source(), target))
+                GuardedCall([&] { TreeOf(*form_).TreeTemplateDragDrop(target); });
             // The view itself moves nothing.
             e->setDropAction(Qt::IgnoreAction);
             e->accept();
@@ -121,12 +122,12 @@ protected:
     }
 
 private:
-    TMainForm* form_;
+    MainFrame* form_;
     QTreeWidget* tree_;
     QObject* viewport_;
 };
 
-void insertNode(TMainForm& f, bool asChild, NewNodeKind kind)
+void insertNode(MainFrame& f, bool asChild, NewNodeKind kind)
 {
     QTreeWidgetItem* selected = f.TreeTemplate->currentItem();
     if (!mayEdit(selected))
@@ -148,33 +149,33 @@ void insertNode(TMainForm& f, bool asChild, NewNodeKind kind)
     }
     f.TreeTemplate->setCurrentItem(item);  // opens the new node
     if (f.TreeTemplate->currentItem() == item)
-        f.MenuInfoRenameClick();
+        TreeOf(f).MenuInfoRenameClick();
 }
 }  // namespace
 
-void TMainForm::MenuInsertInfoTypeClick()
+void TreeController::MenuInsertInfoTypeClick()
 {
-    insertNode(*this, false, NewNodeKind::Class);
+    insertNode(frame_, false, NewNodeKind::Class);
 }
 
-void TMainForm::MenuInsertInfoChdTypeClick()
+void TreeController::MenuInsertInfoChdTypeClick()
 {
-    insertNode(*this, true, NewNodeKind::Class);
+    insertNode(frame_, true, NewNodeKind::Class);
 }
 
-void TMainForm::MenuInsertInfoDocClick()
+void TreeController::MenuInsertInfoDocClick()
 {
-    insertNode(*this, false, NewNodeKind::Information);
+    insertNode(frame_, false, NewNodeKind::Information);
 }
 
-void TMainForm::MenuInsertInfoChdDocClick()
+void TreeController::MenuInsertInfoChdDocClick()
 {
-    insertNode(*this, true, NewNodeKind::Information);
+    insertNode(frame_, true, NewNodeKind::Information);
 }
 
-void TMainForm::MenuInfoRenameClick()
+void TreeController::MenuInfoRenameClick()
 {
-    QTreeWidgetItem* node = TreeTemplate->currentItem();
+    QTreeWidgetItem* node = frame_.TreeTemplate->currentItem();
     if (!node || !mayEdit(node))
         return;
     SystemInfo.LibModified = true;
@@ -183,10 +184,10 @@ void TMainForm::MenuInfoRenameClick()
     treeState->TreeTemplateEditingNode = node;
     treeState->TreeTemplateEditingOldText = node->text(0);
     setEditable(node, true);
-    TreeTemplate->editItem(node, 0);
+    frame_.TreeTemplate->editItem(node, 0);
 }
 
-void TMainForm::TreeTemplateEdited(QTreeWidgetItem* Node, const QString& S)
+void TreeController::TreeTemplateEdited(QTreeWidgetItem* Node, const QString& S)
 {
     const QString oldText = Node == treeState->TreeTemplateEditingNode ? treeState->TreeTemplateEditingOldText : Node->text(0);
     setEditable(Node, false);
@@ -208,16 +209,16 @@ void TMainForm::TreeTemplateEdited(QTreeWidgetItem* Node, const QString& S)
     reopenTemplate();
 }
 
-void TMainForm::DelRecWithNode(QTreeWidgetItem* Node)
+void TreeController::DelRecWithNode(QTreeWidgetItem* Node)
 {
     if (!isTemplateNode(Node))
         return;
     DeleteTemplateRows(*DataMdl->ADOConnection, {idOf(Node)});
 }
 
-void TMainForm::PopMenuDelInfoDocClick()
+void TreeController::PopMenuDelInfoDocClick()
 {
-    QTreeWidgetItem* node = TreeTemplate->currentItem();
+    QTreeWidgetItem* node = frame_.TreeTemplate->currentItem();
     if (!node || !mayEdit(node))
         return;
     SystemInfo.LibModified = true;
@@ -240,13 +241,13 @@ void TMainForm::PopMenuDelInfoDocClick()
     treeState->TreeTemplateEventsAttached = false;
     delete node;
     treeState->TreeTemplateEventsAttached = true;
-    if (QTreeWidgetItem* next = TreeTemplate->currentItem())
+    if (QTreeWidgetItem* next = frame_.TreeTemplate->currentItem())
         TreeTemplateChange(next);
 }
 
-void TMainForm::MenuDelInfoChdDocClick()
+void TreeController::MenuDelInfoChdDocClick()
 {
-    QTreeWidgetItem* node = TreeTemplate->currentItem();
+    QTreeWidgetItem* node = frame_.TreeTemplate->currentItem();
     if (!node || !mayEdit(node))
         return;
     SystemInfo.LibModified = true;
@@ -269,7 +270,7 @@ void TMainForm::MenuDelInfoChdDocClick()
     reopenTemplate();
 }
 
-bool TMainForm::TreeTemplateDragOver(QObject* Source, QTreeWidgetItem* Target) const
+bool TreeController::TreeTemplateDragOver(QObject* Source, QTreeWidgetItem* Target) const
 {
     auto* tree = qobject_cast<QTreeWidget*>(Source);
     if (!tree && Source && Source->parent())
@@ -279,9 +280,9 @@ bool TMainForm::TreeTemplateDragOver(QObject* Source, QTreeWidgetItem* Target) c
     return !Target || isTemplateNode(Target);
 }
 
-void TMainForm::TreeTemplateDragDrop(QTreeWidgetItem* Target)
+void TreeController::TreeTemplateDragDrop(QTreeWidgetItem* Target)
 {
-    QTreeWidgetItem* dragged = TreeTemplate->currentItem();
+    QTreeWidgetItem* dragged = frame_.TreeTemplate->currentItem();
     if (!dragged || !mayEdit(dragged) || (Target && !isTemplateNode(Target)))
         return;
     SystemInfo.LibModified = true;
@@ -295,29 +296,29 @@ void TMainForm::TreeTemplateDragDrop(QTreeWidgetItem* Target)
     if (QTreeWidgetItem* parent = dragged->parent())
         parent->takeChild(parent->indexOfChild(dragged));
     else
-        TreeTemplate->takeTopLevelItem(TreeTemplate->indexOfTopLevelItem(dragged));
+        frame_.TreeTemplate->takeTopLevelItem(frame_.TreeTemplate->indexOfTopLevelItem(dragged));
     if (Target) {
         Target->addChild(dragged);
         Target->setExpanded(true);
     } else {
-        TreeTemplate->addTopLevelItem(dragged);
+        frame_.TreeTemplate->addTopLevelItem(dragged);
     }
-    TreeTemplate->setCurrentItem(dragged);
+    frame_.TreeTemplate->setCurrentItem(dragged);
     treeState->TreeTemplateEventsAttached = true;
     reopenTemplate();
 }
 
-void TMainForm::SetAllNodeSortID()
+void TreeController::SetAllNodeSortID()
 {
     QList<int> ids;
-    for (int i = 0; i < TreeTemplate->topLevelItemCount(); ++i)
-        collectPreOrder(TreeTemplate->topLevelItem(i), ids);
+    for (int i = 0; i < frame_.TreeTemplate->topLevelItemCount(); ++i)
+        collectPreOrder(frame_.TreeTemplate->topLevelItem(i), ids);
     StoreTemplateOrder(*DataMdl->ADOConnection, ids);
 }
 
-void TMainForm::MainMenuSaveSortIDClick()
+void TreeController::MainMenuSaveSortIDClick()
 {
-    QTreeWidgetItem* selected = TreeTemplate->currentItem();
+    QTreeWidgetItem* selected = frame_.TreeTemplate->currentItem();
     if (!mayEdit(selected))
         return;
     SystemInfo.LibModified = true;
@@ -344,24 +345,24 @@ void TMainForm::MainMenuSaveSortIDClick()
     reopenTemplate();
 }
 
-void TMainForm::PopupMenuTreeTemplatePopup()
+void TreeController::PopupMenuTreeTemplatePopup()
 {
     // The popup holds the items of "信息(&M)": the same rules.
-    MenuInfoMgClick();
-    QTreeWidgetItem* item = TreeTemplate->currentItem();
+    frame_.MenuInfoMgClick();
+    QTreeWidgetItem* item = frame_.TreeTemplate->currentItem();
     const bool enable = !item || isTemplateNode(item);
     const bool design = HasDesignMode();
-    for (QAction* a : {MenuInsertInfoType, MenuInsertInfoChdType, MenuInsertInfoDoc, MenuInsertInfoChdDoc,
-                       PopMenuDelInfoDoc, MenuDelInfoChdDoc, MainMenuSaveSortID})
+    for (QAction* a : {frame_.MenuInsertInfoType, frame_.MenuInsertInfoChdType, frame_.MenuInsertInfoDoc, frame_.MenuInsertInfoChdDoc,
+                       frame_.PopMenuDelInfoDoc, frame_.MenuDelInfoChdDoc, frame_.MainMenuSaveSortID})
         a->setEnabled(enable && design);
     if (item && !enable)
-        for (QAction* a : PopupMenuTreeTemplate->actions())
+        for (QAction* a : frame_.PopupMenuTreeTemplate->actions())
             a->setEnabled(false);
 }
 
-void SetupNodeEditCommands(TMainForm& form)
+void SetupNodeEditCommands(MainFrame& form)
 {
-    TMainForm* f = &form;
+    MainFrame* f = &form;
     QTreeWidget* tree = form.TreeTemplate;
     auto sub = [f](QAction* owner, const char* name) {
         QMenu* m = owner->menu();
@@ -374,29 +375,29 @@ void SetupNodeEditCommands(TMainForm& form)
         owner->setEnabled(true);
         return m;
     };
-    auto command = [f](QMenu* owner, QAction*& target, const char* name, const QString& caption, void (TMainForm::*handler)()) {
+    auto command = [f](QMenu* owner, QAction*& target, const char* name, const QString& caption, void (TreeController::*handler)()) {
         target = owner->addAction(caption);
         target->setObjectName(QString::fromLatin1(name));
-        f->ConnectCommand(target, [f, handler] { (f->*handler)(); });
+        f->ConnectCommand(target, [f, handler] { (TreeOf(*f).*handler)(); });
     };
     QMenu* insert = sub(form.MenuInsert, "MenuInsertItems");
     command(insert, form.MenuInsertInfoType, "MenuInsertInfoType", QStringLiteral("插入类节点(&A)"),
-            &TMainForm::MenuInsertInfoTypeClick);
+            &TreeController::MenuInsertInfoTypeClick);
     command(insert, form.MenuInsertInfoChdType, "MenuInsertInfoChdType", QStringLiteral("插入子类节点(&B)"),
-            &TMainForm::MenuInsertInfoChdTypeClick);
+            &TreeController::MenuInsertInfoChdTypeClick);
     command(insert, form.MenuInsertInfoDoc, "MenuInsertInfoDoc", QStringLiteral("插入信息节点(&C)"),
-            &TMainForm::MenuInsertInfoDocClick);
+            &TreeController::MenuInsertInfoDocClick);
     command(insert, form.MenuInsertInfoChdDoc, "MenuInsertInfoChdDoc", QStringLiteral("插入信息子节点(&D)"),
-            &TMainForm::MenuInsertInfoChdDocClick);
+            &TreeController::MenuInsertInfoChdDocClick);
     QMenu* del = sub(form.MenuDelete, "MenuDeleteItems");
     command(del, form.PopMenuDelInfoDoc, "PopMenuDelInfoDoc", QStringLiteral("删除信息(类)节点(&E)"),
-            &TMainForm::PopMenuDelInfoDocClick);
+            &TreeController::PopMenuDelInfoDocClick);
     command(del, form.MenuDelInfoChdDoc, "MenuDelInfoChdDoc", QStringLiteral("删除子节点(&F)"),
-            &TMainForm::MenuDelInfoChdDocClick);
-    form.ConnectCommand(form.MenuInfoRename, [f] { f->MenuInfoRenameClick(); });
+            &TreeController::MenuDelInfoChdDocClick);
+    form.ConnectCommand(form.MenuInfoRename, [f] { TreeOf(*f).MenuInfoRenameClick(); });
     QMenu* links = sub(form.MenuDataSource, "MenuDataSourceItems");
     command(links, form.MainMenuSaveSortID, "MainMenuSaveSortID", QStringLiteral("保存节点顺序"),
-            &TMainForm::MainMenuSaveSortIDClick);
+            &TreeController::MainMenuSaveSortIDClick);
 
     // The popup menu: the same items (and handlers) as "信息(&M)".
     form.PopupMenuTreeTemplate = new QMenu(tree);
@@ -408,7 +409,7 @@ void SetupNodeEditCommands(TMainForm& form)
         form.PopupMenuTreeTemplate->addMenu(m);
     tree->setContextMenuPolicy(Qt::CustomContextMenu);
     QObject::connect(tree, &QWidget::customContextMenuRequested, f, [f, tree](const QPoint& pos) {
-        if (!GuardedCall([f] { f->PopupMenuTreeTemplatePopup(); }))
+        if (!GuardedCall([f] { TreeOf(*f).PopupMenuTreeTemplatePopup(); }))
             return;
         f->PopupMenuTreeTemplate->popup(tree->viewport()->mapToGlobal(pos));
     });
@@ -417,22 +418,22 @@ void SetupNodeEditCommands(TMainForm& form)
     // changes nothing; editing is off again when the editor closes.
     QAbstractItemDelegate* delegate = tree->itemDelegate();
     QObject::connect(delegate, &QAbstractItemDelegate::commitData, f, [f](QWidget* editor) {
-        QTreeWidgetItem* node = f->treeState->TreeTemplateEditingNode;
+        QTreeWidgetItem* node = TreeOf(*f).treeState->TreeTemplateEditingNode;
         auto* line = qobject_cast<QLineEdit*>(editor);
         if (!node || !line)
             return;
         const QString text = line->text();
-        GuardedCall([&] { f->TreeTemplateEdited(node, text); });
+        GuardedCall([&] { TreeOf(*f).TreeTemplateEdited(node, text); });
     });
     QObject::connect(delegate, &QAbstractItemDelegate::closeEditor, f, [f] {
-        if (QTreeWidgetItem* node = f->treeState->TreeTemplateEditingNode) {
+        if (QTreeWidgetItem* node = TreeOf(*f).treeState->TreeTemplateEditingNode) {
             setEditable(node, false);
-            f->treeState->TreeTemplateEditingNode = nullptr;
+            TreeOf(*f).treeState->TreeTemplateEditingNode = nullptr;
         }
     });
     // An emptied or rebuilt tree (a library closed or opened during an edit)
     // holds no node in edit any more.
-    TreeState* state = f->treeState.get();
+    TreeState* state = TreeOf(*f).treeState.get();
     QObject::connect(tree->model(), &QAbstractItemModel::modelAboutToBeReset, &state->connections,
                      [state] { state->TreeTemplateEditingNode = nullptr; });
 

@@ -1,8 +1,8 @@
 #pragma once
 // The node editing commands of the information tree.
-class TMainForm;
+class MainFrame;
 
 // Builds PopupMenuTreeTemplate and the insert / delete submenus of "信息(&M)",
 // wires the commands, the in-place edit and drag and drop of TreeTemplate
 // (a row of MainFormSetups).
-void SetupNodeEditCommands(TMainForm& form);
+void SetupNodeEditCommands(MainFrame& form);

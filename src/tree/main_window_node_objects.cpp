@@ -6,7 +6,9 @@
 
 #include "platform/exception_path.h"
 #include "core/data_module.h"
-#include "core/main_window.h"
+#include "core/main_frame.h"
+#include "tree/tree_controller.h"
+#include "tree/node_objects_controller.h"
 #include "core/node_power.h"
 #include "core/subsystem_services.h"
 #include "core/system_info.h"
@@ -51,15 +53,32 @@ QString u(const char* text)
 }
 
 // A command of the main window as a plain function.
-using Command = void (*)(TMainForm&);
-template <void (TMainForm::*Method)()>
-void run(TMainForm& form)
+using Command = void (*)(MainFrame&);
+template <void (NodeObjectsController::*Method)()>
+void run(MainFrame& form)
 {
-    (form.*Method)();
+    (NodeObjectsOf(form).*Method)();
 }
-void openInputWindow(TMainForm& form)
+void openInputWindow(MainFrame& form)
 {
-    form.MenuModeInputClick();
+    form.InputWindows->MenuModeInputClick();
+}
+// The commands of the report subsystem, above this one.
+void openReport(MainFrame& form)
+{
+    form.Reports->MenuInfoDocShowClick();
+}
+void printReportForAllRecords(MainFrame& form)
+{
+    form.Reports->MenuItemPrintAllClick();
+}
+void reportOfGrid(MainFrame& form)
+{
+    form.Reports->ToolButtonGridToRepClick();
+}
+void printGrid(MainFrame& form)
+{
+    form.DataPage->ToolButtonGridToPrintClick();
 }
 
 NodeRight rightOf(NodeObjectKind kind)
@@ -106,7 +125,7 @@ int creationDepth = 0;
 
 // The tree items of the current node (a node may stand in the tree once per
 // parent path; usually once).
-QList<QTreeWidgetItem*> currentNodeItems(TMainForm& form, int id)
+QList<QTreeWidgetItem*> currentNodeItems(MainFrame& form, int id)
 {
     QList<QTreeWidgetItem*> items;
     for (QTreeWidgetItemIterator it(form.TreeTemplate); *it; ++it)
@@ -118,20 +137,20 @@ QList<QTreeWidgetItem*> currentNodeItems(TMainForm& form, int id)
 // Rebuilds the child nodes of one kind under the current node from its
 // object rows, so that a created, renamed or deleted object shows at once.
 // The tree keeps its selection and opens nothing.
-void refreshObjectNodes(TMainForm& form, NodeObjectKind kind)
+void refreshObjectNodes(MainFrame& form, NodeObjectKind kind)
 {
     if (SystemInfo.HideIRD || !DataMdl)
         return;
     const NodeObjectTraits& t = NodeObjectTraitsOf(kind);
-    const int id = form.CurrentNodeId();
+    const int id = form.DataPage->CurrentNodeId();
     TDataSet* ds = NodeObjectDataSet(kind);
     const UserNodePowers& powers = CurrentUserNodePowers();
     const bool listed = !powers.has(id) || powers.value(id)[rightOf(kind)];
     TField* nameField = ds && ds->Active() ? ds->FindField(u(t.nameColumn)) : nullptr;
     TField* autoField = ds && ds->Active() ? ds->FindField(QStringLiteral("AutoID")) : nullptr;
 
-    const bool attached = form.treeState->TreeTemplateEventsAttached;
-    form.treeState->TreeTemplateEventsAttached = false;
+    const bool attached = TreeOf(form).treeState->TreeTemplateEventsAttached;
+    TreeOf(form).treeState->TreeTemplateEventsAttached = false;
     QTreeWidgetItem* current = form.TreeTemplate->currentItem();
     int currentAuto = -1;
     QTreeWidgetItem* currentParent = nullptr;
@@ -170,19 +189,19 @@ void refreshObjectNodes(TMainForm& form, NodeObjectKind kind)
     }
     if (reselect)
         form.TreeTemplate->setCurrentItem(reselect);
-    form.treeState->TreeTemplateEventsAttached = attached;
+    TreeOf(form).treeState->TreeTemplateEventsAttached = attached;
 }
 
 // Reopens the node the commands act on: the selected node, or the node of a
 // selected input-window, report or chart entry (whose own opening would
 // show that object's window again).
-void reopenSelectedNode(TMainForm& form)
+void reopenSelectedNode(MainFrame& form)
 {
     QTreeWidgetItem* node = form.TreeTemplate->currentItem();
     if (node && imageOf(node) >= 8 && node->parent())
         node = node->parent();
     if (node)
-        form.TreeTemplateChange(node);
+        TreeOf(form).TreeTemplateChange(node);
 }
 
 void setDesignItemsVisible(QMenu* menu, bool visible)
@@ -200,7 +219,7 @@ int listHeight(const QWidget* list)
 
 // A title click: the clicked list takes the panel's height less 36 pixels,
 // the other two 18 pixels.
-void expandList(TMainForm& form, TDBGridEh* expanded)
+void expandList(MainFrame& form, TDBGridEh* expanded)
 {
     const int height = form.Panel9->height();
     for (TDBGridEh* list : {form.DBGridInputType, form.DBGridQRRep, form.DBGridChart}) {
@@ -216,7 +235,7 @@ TColumnEh* firstColumn(TDBGridEh* grid)
 }
 
 // The lists show the object data sets once the data module exists.
-void bindLists(TMainForm& form)
+void bindLists(MainFrame& form)
 {
     if (!DataMdl)
         return;
@@ -232,9 +251,9 @@ void bindLists(TMainForm& form)
 
 // Creates a new object of the kind for the current node and opens its
 // designer (the chart window for a chart).
-void createObject(TMainForm& form, NodeObjectKind kind)
+void createObject(MainFrame& form, NodeObjectKind kind)
 {
-    if (!HasDesignMode() || !DataMdl || form.CurrentNodeId() <= 0)
+    if (!HasDesignMode() || !DataMdl || form.DataPage->CurrentNodeId() <= 0)
         return;
     TDataSet* ds = NodeObjectDataSet(kind);
     if (!ds || !ds->Active())
@@ -264,18 +283,18 @@ void createObject(TMainForm& form, NodeObjectKind kind)
     } leave;
     switch (kind) {
     case NodeObjectKind::InputWindow:
-        form.SpeedButtonInputDesignClick();
+        NodeObjectsOf(form).SpeedButtonInputDesignClick();
         break;
     case NodeObjectKind::Report:
-        form.MenuInfoEditClick();
+        NodeObjectsOf(form).MenuInfoEditClick();
         break;
     case NodeObjectKind::Chart:
-        form.MenuCurInfoDecClick();
+        NodeObjectsOf(form).MenuCurInfoDecClick();
         break;
     }
 }
 
-void renameObject(TMainForm& form, NodeObjectKind kind)
+void renameObject(MainFrame& form, NodeObjectKind kind)
 {
     if (!HasDesignMode())
         return;
@@ -300,7 +319,7 @@ void renameObject(TMainForm& form, NodeObjectKind kind)
     refreshObjectNodes(form, kind);
 }
 
-void deleteObject(TMainForm& form, NodeObjectKind kind)
+void deleteObject(MainFrame& form, NodeObjectKind kind)
 {
     if (!HasDesignMode())
         return;
@@ -315,7 +334,7 @@ void deleteObject(TMainForm& form, NodeObjectKind kind)
     refreshObjectNodes(form, kind);
 }
 
-void copyObject(TMainForm& form, NodeObjectKind kind)
+void copyObject(MainFrame& form, NodeObjectKind kind)
 {
     if (!HasDesignMode())
         return;
@@ -325,13 +344,13 @@ void copyObject(TMainForm& form, NodeObjectKind kind)
         return;
     }
     SystemInfo.SaveAsKind = t.saveAsKind;
-    form.ShowFormSaveAs();
+    form.DataPage->ShowFormSaveAs();
     reopenSelectedNode(form);
 }
 
 // A tool button: a choice menu at the button's right edge when the node has
 // several objects of the kind, else the current object opens.
-void toolButtonClick(TMainForm& form, NodeObjectKind kind, QAction* button, QMenu* choices, Command open)
+void toolButtonClick(MainFrame& form, NodeObjectKind kind, QAction* button, QMenu* choices, Command open)
 {
     TDataSet* ds = NodeObjectDataSet(kind);
     if (ds && ds->Active() && ds->RecordCount() > 1) {
@@ -362,7 +381,7 @@ void fillChoiceMenu(QMenu* menu, NodeObjectKind kind)
 }
 
 // Item k of a choice menu makes row k current and opens it.
-void choiceItemClick(TMainForm& form, NodeObjectKind kind, QAction* item, Command open)
+void choiceItemClick(MainFrame& form, NodeObjectKind kind, QAction* item, Command open)
 {
     TDataSet* ds = NodeObjectDataSet(kind);
     if (!item || !ds || !ds->Active())
@@ -419,7 +438,7 @@ bool NodeObjectMissing(NodeObjectKind kind)
     return currentColumnNull(kind, NodeObjectTraitsOf(kind).nameColumn);
 }
 
-void RefreshNodeObjectNodes(TMainForm& form, NodeObjectKind kind) { refreshObjectNodes(form, kind); }
+void RefreshNodeObjectNodes(MainFrame& form, NodeObjectKind kind) { refreshObjectNodes(form, kind); }
 
 bool LocateNodeObject(NodeObjectKind kind, int autoId)
 {
@@ -427,18 +446,18 @@ bool LocateNodeObject(NodeObjectKind kind, int autoId)
     return ds && ds->Active() && ds->Locate(QStringLiteral("AutoID"), autoId);
 }
 
-bool BeginOpenNodeObject(TMainForm& form, NodeObjectKind kind)
+bool BeginOpenNodeObject(MainFrame& form, NodeObjectKind kind)
 {
-    if (!DataMdl || !NodePower(rightOf(kind), form.CurrentNodeId()))
+    if (!DataMdl || !NodePower(rightOf(kind), form.DataPage->CurrentNodeId()))
         return false;
-    form.CommandPanelRule(true);
+    NodeObjectsOf(form).CommandPanelRule(true);
     const NodeObjectTraits& t = NodeObjectTraitsOf(kind);
     if (kind == NodeObjectKind::Chart) {
         // The chart window is also the chart's designer: a node without a
         // chart gets a new one.
         if (NodeObjectMissing(kind)) {
             if (creationDepth == 0)
-                form.MenuItemNewChartClick();
+                NodeObjectsOf(form).MenuItemNewChartClick();
             return false;
         }
         return true;
@@ -455,25 +474,25 @@ bool BeginOpenNodeObject(TMainForm& form, NodeObjectKind kind)
 // ---------------------------------------------------------------------------
 // The chart window is built by its own subsystem, reached through the
 // service it installs.
-void TMainForm::MenuCurInfoDecClick()
+void NodeObjectsController::MenuCurInfoDecClick()
 {
-    if (!BeginOpenNodeObject(*this, NodeObjectKind::Chart))
+    if (!BeginOpenNodeObject(frame_, NodeObjectKind::Chart))
         return;
-    if (Charts)
-        Charts->OpenCurrentChart();
+    if (frame_.Charts)
+        frame_.Charts->OpenCurrentChart();
     else
-        NoteWindowUnavailable(*this, QStringLiteral("信息分析窗口"));
+        NoteWindowUnavailable(frame_, QStringLiteral("信息分析窗口"));
 }
 
-void TMainForm::SpeedButtonInputDesignClick()
+void NodeObjectsController::SpeedButtonInputDesignClick()
 {
     if (!HasDesignMode() || !DataMdl)
         return;
     TDataMdl& dm = *DataMdl;
     // A closed node opens first; the object being designed stays current.
-    if (!dm.Tabledoc->Active() && TreeTemplate->currentItem()) {
+    if (!dm.Tabledoc->Active() && frame_.TreeTemplate->currentItem()) {
         const int autoId = currentAutoId(NodeObjectKind::InputWindow);
-        reopenSelectedNode(*this);
+        reopenSelectedNode(frame_);
         if (autoId)
             LocateNodeObject(NodeObjectKind::InputWindow, autoId);
     }
@@ -485,12 +504,12 @@ void TMainForm::SpeedButtonInputDesignClick()
             MenuItemNewInputClick();
         return;
     }
-    ShowFormInputDesign();
+    frame_.InputDesign->ShowFormInputDesign();
     // A new input window closed without a design has lost its row.
-    refreshObjectNodes(*this, NodeObjectKind::InputWindow);
+    refreshObjectNodes(frame_, NodeObjectKind::InputWindow);
 }
 
-void TMainForm::MenuInfoEditClick()
+void NodeObjectsController::MenuInfoEditClick()
 {
     if (!HasDesignMode() || !DataMdl)
         return;
@@ -499,228 +518,228 @@ void TMainForm::MenuInfoEditClick()
             MenuItemNewReportClick();
         return;
     }
-    ShowFormQRDesign();
+    frame_.Reports->ShowFormQRDesign();
 }
 
-void TMainForm::MenuNewChartClick()
+void NodeObjectsController::MenuNewChartClick()
 {
     if (!HasDesignMode())
         return;
     MenuCurInfoDecClick();
 }
 
-void TMainForm::MenuItemNewInputClick()
+void NodeObjectsController::MenuItemNewInputClick()
 {
-    createObject(*this, NodeObjectKind::InputWindow);
+    createObject(frame_, NodeObjectKind::InputWindow);
 }
 
-void TMainForm::MenuItemInputRenameClick()
+void NodeObjectsController::MenuItemInputRenameClick()
 {
-    renameObject(*this, NodeObjectKind::InputWindow);
+    renameObject(frame_, NodeObjectKind::InputWindow);
 }
 
-void TMainForm::MenuItemDeleteInputClick()
+void NodeObjectsController::MenuItemDeleteInputClick()
 {
-    deleteObject(*this, NodeObjectKind::InputWindow);
+    deleteObject(frame_, NodeObjectKind::InputWindow);
 }
 
-void TMainForm::MenuItemNewReportClick()
+void NodeObjectsController::MenuItemNewReportClick()
 {
-    createObject(*this, NodeObjectKind::Report);
+    createObject(frame_, NodeObjectKind::Report);
 }
 
-void TMainForm::MenuItemReportRenameClick()
+void NodeObjectsController::MenuItemReportRenameClick()
 {
-    renameObject(*this, NodeObjectKind::Report);
+    renameObject(frame_, NodeObjectKind::Report);
 }
 
-void TMainForm::MenuItemDeleteReportClick()
+void NodeObjectsController::MenuItemDeleteReportClick()
 {
-    deleteObject(*this, NodeObjectKind::Report);
+    deleteObject(frame_, NodeObjectKind::Report);
 }
 
-void TMainForm::MenuItemNewChartClick()
+void NodeObjectsController::MenuItemNewChartClick()
 {
-    createObject(*this, NodeObjectKind::Chart);
+    createObject(frame_, NodeObjectKind::Chart);
 }
 
-void TMainForm::MenuItemChartRenameClick()
+void NodeObjectsController::MenuItemChartRenameClick()
 {
-    renameObject(*this, NodeObjectKind::Chart);
+    renameObject(frame_, NodeObjectKind::Chart);
 }
 
-void TMainForm::MenuItemDeleteChartClick()
+void NodeObjectsController::MenuItemDeleteChartClick()
 {
-    deleteObject(*this, NodeObjectKind::Chart);
+    deleteObject(frame_, NodeObjectKind::Chart);
 }
 
-void TMainForm::MenuSaveInputToClick()
+void NodeObjectsController::MenuSaveInputToClick()
 {
-    copyObject(*this, NodeObjectKind::InputWindow);
+    copyObject(frame_, NodeObjectKind::InputWindow);
 }
 
-void TMainForm::MenuSaveQrepToClick()
+void NodeObjectsController::MenuSaveQrepToClick()
 {
-    copyObject(*this, NodeObjectKind::Report);
+    copyObject(frame_, NodeObjectKind::Report);
 }
 
-void TMainForm::MenuSaveChartToClick()
+void NodeObjectsController::MenuSaveChartToClick()
 {
-    copyObject(*this, NodeObjectKind::Chart);
+    copyObject(frame_, NodeObjectKind::Chart);
 }
 
 // ---------------------------------------------------------------------------
 // Tool buttons and their choice menus
 // ---------------------------------------------------------------------------
-void TMainForm::SpeedButtonModeInputClick()
+void NodeObjectsController::SpeedButtonModeInputClick()
 {
-    toolButtonClick(*this, NodeObjectKind::InputWindow, SpeedButtonModeInput, PopupMenuInputForm, &openInputWindow);
+    toolButtonClick(frame_, NodeObjectKind::InputWindow, frame_.SpeedButtonModeInput, frame_.PopupMenuInputForm, &openInputWindow);
 }
 
-void TMainForm::SpeedButtonQRepDispClick()
+void NodeObjectsController::SpeedButtonQRepDispClick()
 {
-    toolButtonClick(*this, NodeObjectKind::Report, SpeedButtonQRepDisp, PopupMenuPrintRpt,
-                    &run<&TMainForm::MenuInfoDocShowClick>);
+    toolButtonClick(frame_, NodeObjectKind::Report, frame_.SpeedButtonQRepDisp, frame_.PopupMenuPrintRpt,
+                    &openReport);
 }
 
-void TMainForm::SpeedButtonQRChartClick()
+void NodeObjectsController::SpeedButtonQRChartClick()
 {
-    toolButtonClick(*this, NodeObjectKind::Chart, SpeedButtonQRChart, PopupMenuChartForm,
-                    &run<&TMainForm::MenuCurInfoDecClick>);
+    toolButtonClick(frame_, NodeObjectKind::Chart, frame_.SpeedButtonQRChart, frame_.PopupMenuChartForm,
+                    &run<&NodeObjectsController::MenuCurInfoDecClick>);
 }
 
-void TMainForm::PopupMenuInputFormPopup()
+void NodeObjectsController::PopupMenuInputFormPopup()
 {
-    fillChoiceMenu(PopupMenuInputForm, NodeObjectKind::InputWindow);
+    fillChoiceMenu(frame_.PopupMenuInputForm, NodeObjectKind::InputWindow);
 }
 
-void TMainForm::PopupMenuPrintRptPopup()
+void NodeObjectsController::PopupMenuPrintRptPopup()
 {
-    fillChoiceMenu(PopupMenuPrintRpt, NodeObjectKind::Report);
+    fillChoiceMenu(frame_.PopupMenuPrintRpt, NodeObjectKind::Report);
 }
 
-void TMainForm::PopupMenuChartFormPopup()
+void NodeObjectsController::PopupMenuChartFormPopup()
 {
-    fillChoiceMenu(PopupMenuChartForm, NodeObjectKind::Chart);
+    fillChoiceMenu(frame_.PopupMenuChartForm, NodeObjectKind::Chart);
 }
 
-void TMainForm::PopupMenuItemInputFormClick(QAction* Sender)
+void NodeObjectsController::PopupMenuItemInputFormClick(QAction* Sender)
 {
-    choiceItemClick(*this, NodeObjectKind::InputWindow, Sender, &openInputWindow);
+    choiceItemClick(frame_, NodeObjectKind::InputWindow, Sender, &openInputWindow);
 }
 
-void TMainForm::PopupMenuItemPrintRptClick(QAction* Sender)
+void NodeObjectsController::PopupMenuItemPrintRptClick(QAction* Sender)
 {
-    choiceItemClick(*this, NodeObjectKind::Report, Sender, &run<&TMainForm::MenuInfoDocShowClick>);
+    choiceItemClick(frame_, NodeObjectKind::Report, Sender, &openReport);
 }
 
-void TMainForm::PopupMenuItemChartFormClick(QAction* Sender)
+void NodeObjectsController::PopupMenuItemChartFormClick(QAction* Sender)
 {
-    choiceItemClick(*this, NodeObjectKind::Chart, Sender, &run<&TMainForm::MenuCurInfoDecClick>);
+    choiceItemClick(frame_, NodeObjectKind::Chart, Sender, &run<&NodeObjectsController::MenuCurInfoDecClick>);
 }
 
 // ---------------------------------------------------------------------------
 // The lists under the tree
 // ---------------------------------------------------------------------------
-void TMainForm::PopupMenuInputModePopup()
+void NodeObjectsController::PopupMenuInputModePopup()
 {
     CommandPanelRule(true);
-    setDesignItemsVisible(PopupMenuInputMode, HasDesignMode());
+    setDesignItemsVisible(frame_.PopupMenuInputMode, HasDesignMode());
 }
 
-void TMainForm::PopupMenuReportPopup()
+void NodeObjectsController::PopupMenuReportPopup()
 {
     CommandPanelRule(true);
-    setDesignItemsVisible(PopupMenuReport, HasDesignMode());
+    setDesignItemsVisible(frame_.PopupMenuReport, HasDesignMode());
 }
 
-void TMainForm::PopupMenuChartPopup()
+void NodeObjectsController::PopupMenuChartPopup()
 {
     CommandPanelRule(true);
-    setDesignItemsVisible(PopupMenuChart, HasDesignMode());
+    setDesignItemsVisible(frame_.PopupMenuChart, HasDesignMode());
 }
 
-void TMainForm::DBGridInputTypeTitleClick(TColumnEh*)
+void NodeObjectsController::DBGridInputTypeTitleClick(TColumnEh*)
 {
-    expandList(*this, DBGridInputType);
+    expandList(frame_, frame_.DBGridInputType);
 }
 
-void TMainForm::DBGridQRRepTitleClick(TColumnEh*)
+void NodeObjectsController::DBGridQRRepTitleClick(TColumnEh*)
 {
-    expandList(*this, DBGridQRRep);
+    expandList(frame_, frame_.DBGridQRRep);
 }
 
-void TMainForm::DBGridChartTitleClick(TColumnEh*)
+void NodeObjectsController::DBGridChartTitleClick(TColumnEh*)
 {
-    expandList(*this, DBGridChart);
+    expandList(frame_, frame_.DBGridChart);
 }
 
-void TMainForm::ExpandReportList()
+void NodeObjectsController::ExpandReportList()
 {
-    DBGridQRRepTitleClick(firstColumn(DBGridQRRep));
+    DBGridQRRepTitleClick(firstColumn(frame_.DBGridQRRep));
 }
 
-void TMainForm::Panel9Resize()
+void NodeObjectsController::Panel9Resize()
 {
-    for (TDBGridEh* list : {DBGridInputType, DBGridQRRep, DBGridChart})
+    for (TDBGridEh* list : {frame_.DBGridInputType, frame_.DBGridQRRep, frame_.DBGridChart})
         if (TColumnEh* c = firstColumn(list))
             c->SetWidth(list->width() - 20);
 }
 
-void TMainForm::Splitter7Moved()
+void NodeObjectsController::Splitter7Moved()
 {
-    if (listHeight(DBGridInputType) > 30)
-        DBGridInputTypeTitleClick(firstColumn(DBGridInputType));
-    if (listHeight(DBGridQRRep) > 30)
-        DBGridQRRepTitleClick(firstColumn(DBGridQRRep));
-    if (listHeight(DBGridChart) > 30)
-        DBGridChartTitleClick(firstColumn(DBGridChart));
+    if (listHeight(frame_.DBGridInputType) > 30)
+        DBGridInputTypeTitleClick(firstColumn(frame_.DBGridInputType));
+    if (listHeight(frame_.DBGridQRRep) > 30)
+        DBGridQRRepTitleClick(firstColumn(frame_.DBGridQRRep));
+    if (listHeight(frame_.DBGridChart) > 30)
+        DBGridChartTitleClick(firstColumn(frame_.DBGridChart));
 }
 
 // ---------------------------------------------------------------------------
 // Rights and the command panel
 // ---------------------------------------------------------------------------
-void TMainForm::NodeUserPower()
+void NodeObjectsController::NodeUserPower()
 {
-    const int id = CurrentNodeId();
+    const int id = frame_.DataPage->CurrentNodeId();
     if (!NodePower(NodeRight::GridVisible, id)) {
         // Splitter1 holds the grid area here; hiding its parts hides its bar.
-        for (QWidget* w : {Panel7, static_cast<QWidget*>(DBGridDocs), static_cast<QWidget*>(DBMemo),
-                           static_cast<QWidget*>(DBGridSel)})
+        for (QWidget* w : {frame_.Panel7, static_cast<QWidget*>(frame_.DBGridDocs), static_cast<QWidget*>(frame_.DBMemo),
+                           static_cast<QWidget*>(frame_.DBGridSel)})
             w->hide();
     }
     const bool panel = NodePower(NodeRight::Panel, id);
-    SpeedButtonModeInput->setEnabled(panel);
-    MenuModeInput->setEnabled(panel);
+    frame_.SpeedButtonModeInput->setEnabled(panel);
+    frame_.MenuModeInput->setEnabled(panel);
     const bool report = NodePower(NodeRight::Replort, id);
-    SpeedButtonQRepDisp->setEnabled(report);
-    MenuInfoDocShow->setEnabled(report);
+    frame_.SpeedButtonQRepDisp->setEnabled(report);
+    frame_.MenuInfoDocShow->setEnabled(report);
     const bool chart = NodePower(NodeRight::Chart, id);
-    SpeedButtonQRChart->setEnabled(chart);
-    MenuCurInfoDec->setEnabled(chart);
+    frame_.SpeedButtonQRChart->setEnabled(chart);
+    frame_.MenuCurInfoDec->setEnabled(chart);
 }
 
-void TMainForm::CommandPanelRule(bool releasePanelButton)
+void NodeObjectsController::CommandPanelRule(bool releasePanelButton)
 {
-    if (!CommandPanelExists())
+    if (!frame_.CommandPanelExists())
         return;
-    if (PageControlPaD->currentWidget() == TabSheetPP && (SystemInfo.PPType == 0 || SystemInfo.PPType == 5))
-        PageControlPaD->setCurrentWidget(TabSheetData);
-    if (releasePanelButton && ToolButtonShowPanel->isCheckable())
-        ToolButtonShowPanel->setChecked(false);
+    if (frame_.PageControlPaD->currentWidget() == frame_.TabSheetPP && (SystemInfo.PPType == 0 || SystemInfo.PPType == 5))
+        frame_.PageControlPaD->setCurrentWidget(frame_.TabSheetData);
+    if (releasePanelButton && frame_.ToolButtonShowPanel->isCheckable())
+        frame_.ToolButtonShowPanel->setChecked(false);
 }
 
 // ---------------------------------------------------------------------------
 // Building and wiring
 // ---------------------------------------------------------------------------
-void LayOutNodeObjectLists(TMainForm& form)
+void LayOutNodeObjectLists(MainFrame& form)
 {
     bindLists(form);
-    form.Panel9Resize();
+    NodeObjectsOf(form).Panel9Resize();
 }
 
 namespace {
-TDBGridEh* makeList(TMainForm& form, QVBoxLayout* layout, const char* name, const char* field, const char* title)
+TDBGridEh* makeList(MainFrame& form, QVBoxLayout* layout, const char* name, const char* field, const char* title)
 {
     auto* grid = new TDBGridEh(form.Panel9);
     grid->setObjectName(QString::fromLatin1(name));
@@ -739,25 +758,25 @@ TDBGridEh* makeList(TMainForm& form, QVBoxLayout* layout, const char* name, cons
 }
 
 // An item of a menu that runs a command of the main window.
-QAction* command(TMainForm& form, QMenu* menu, const char* name, const QString& caption, Command handler,
+QAction* command(MainFrame& form, QMenu* menu, const char* name, const QString& caption, Command handler,
                  bool designItem)
 {
     QAction* a = menu->addAction(caption);
     a->setObjectName(QString::fromLatin1(name));
     a->setProperty("designItem", designItem);
-    TMainForm* f = &form;
+    MainFrame* f = &form;
     form.ConnectCommand(a, [f, handler] { handler(*f); });
     return a;
 }
 
-QMenu* popupMenu(TMainForm& form, const char* name)
+QMenu* popupMenu(MainFrame& form, const char* name)
 {
     auto* menu = new QMenu(&form);
     menu->setObjectName(QString::fromLatin1(name));
     return menu;
 }
 
-void buildLists(TMainForm& form)
+void buildLists(MainFrame& form)
 {
     // Splitter7 takes the tree's place in the tree panel: the tree above, the
     // object lists below.
@@ -782,37 +801,37 @@ void buildLists(TMainForm& form)
     form.DBGridChart = makeList(form, layout, "DBGridChart", "DecisionName", "信息分析");
     layout->addStretch(1);
 
-    TMainForm* f = &form;
+    MainFrame* f = &form;
     struct ListEvents {
         TDBGridEh* grid;
         Command open;
-        void (TMainForm::*title)(TColumnEh*);
+        void (NodeObjectsController::*title)(TColumnEh*);
     };
     const ListEvents events[] = {
-        {form.DBGridInputType, &openInputWindow, &TMainForm::DBGridInputTypeTitleClick},
-        {form.DBGridQRRep, &run<&TMainForm::MenuInfoDocShowClick>, &TMainForm::DBGridQRRepTitleClick},
-        {form.DBGridChart, &run<&TMainForm::MenuCurInfoDecClick>, &TMainForm::DBGridChartTitleClick},
+        {form.DBGridInputType, &openInputWindow, &NodeObjectsController::DBGridInputTypeTitleClick},
+        {form.DBGridQRRep, &openReport, &NodeObjectsController::DBGridQRRepTitleClick},
+        {form.DBGridChart, &run<&NodeObjectsController::MenuCurInfoDecClick>, &NodeObjectsController::DBGridChartTitleClick},
     };
     for (const ListEvents& e : events) {
         e.grid->OnDblClick = [f, open = e.open] { GuardedCall([&] { open(*f); }); };
-        e.grid->OnTitleClick = [f, title = e.title](TColumnEh* c) { GuardedCall([&] { (f->*title)(c); }); };
+        e.grid->OnTitleClick = [f, title = e.title](TColumnEh* c) { GuardedCall([&] { (NodeObjectsOf(*f).*title)(c); }); };
         e.grid->OnEnter = [f] { f->SetKeyboardLayout(); };
     }
-    QObject::connect(form.Splitter7, &QSplitter::splitterMoved, f, [f] { GuardedCall([f] { f->Splitter7Moved(); }); });
+    QObject::connect(form.Splitter7, &QSplitter::splitterMoved, f, [f] { GuardedCall([f] { NodeObjectsOf(*f).Splitter7Moved(); }); });
 
     // Panel9's resizes lay out the lists' columns.
     class ResizeWatcher : public QObject {
     public:
-        ResizeWatcher(TMainForm* form) : QObject(form->Panel9), form_(form) {}
+        ResizeWatcher(MainFrame* form) : QObject(form->Panel9), form_(form) {}
         bool eventFilter(QObject* watched, QEvent* event) override
         {
             if (event->type() == QEvent::Resize && watched == form_->Panel9)
-                form_->Panel9Resize();
+                NodeObjectsOf(*form_).Panel9Resize();
             return false;
         }
 
     private:
-        TMainForm* form_;
+        MainFrame* form_;
     };
     form.Panel9->installEventFilter(new ResizeWatcher(f));
 }
@@ -824,7 +843,7 @@ struct MenuItemDef {
     bool designItem;
 };
 
-QMenu* buildPopup(TMainForm& form, const char* name, std::initializer_list<MenuItemDef> items)
+QMenu* buildPopup(MainFrame& form, const char* name, std::initializer_list<MenuItemDef> items)
 {
     QMenu* menu = popupMenu(form, name);
     for (const MenuItemDef& i : items)
@@ -832,10 +851,10 @@ QMenu* buildPopup(TMainForm& form, const char* name, std::initializer_list<MenuI
     return menu;
 }
 
-void buildListPopups(TMainForm& form)
+void buildListPopups(MainFrame& form)
 {
-    TMainForm* f = &form;
-    using F = TMainForm;
+    MainFrame* f = &form;
+    using F = NodeObjectsController;
     form.PopupMenuInputMode = buildPopup(form, "PopupMenuInputMode",
         {{"PopMenuModeInput", "打开录入窗口", &openInputWindow, false},
          {"PopMenuInputDesign", "设计录入窗口", &run<&F::SpeedButtonInputDesignClick>, true},
@@ -844,12 +863,12 @@ void buildListPopups(TMainForm& form)
          {"MenuItemInputRename", "当前录入窗口改名", &run<&F::MenuItemInputRenameClick>, true},
          {"MenuItemDeleteInput", "删除当前录入窗口", &run<&F::MenuItemDeleteInputClick>, true}});
     form.PopupMenuReport = buildPopup(form, "PopupMenuReport",
-        {{"PopMenuInfoDocShow", "打开报表", &run<&F::MenuInfoDocShowClick>, false},
-         {"MenuItemPrintAll", "打印所有记录", &run<&F::MenuItemPrintAllClick>, false},
+        {{"PopMenuInfoDocShow", "打开报表", &openReport, false},
+         {"MenuItemPrintAll", "打印所有记录", &printReportForAllRecords, false},
          {"PopMenuInfoEdit", "修改报表", &run<&F::MenuInfoEditClick>, true},
          {"MenuSaveQrepTo", "复制当前报表到...", &run<&F::MenuSaveQrepToClick>, true},
          {"MenuItemNewReport", "新建报表", &run<&F::MenuItemNewReportClick>, true},
-         {"PopMenuGridToRep", "根据当前表格生成报表", &run<&F::ToolButtonGridToRepClick>, true},
+         {"PopMenuGridToRep", "根据当前表格生成报表", &reportOfGrid, true},
          {"MenuItemReportRename", "当前报表改名", &run<&F::MenuItemReportRenameClick>, true},
          {"MenuItemDeleteReport", "删除当前报表", &run<&F::MenuItemDeleteReportClick>, true}});
     form.PopupMenuChart = buildPopup(form, "PopupMenuChart",
@@ -859,87 +878,87 @@ void buildListPopups(TMainForm& form)
          {"MenuItemChartRename", "当前信息分析改名", &run<&F::MenuItemChartRenameClick>, true},
          {"MenuItemDeleteChart", "删除当前信息分析", &run<&F::MenuItemDeleteChartClick>, true}});
 
-    const std::tuple<TDBGridEh*, QMenu*, void (TMainForm::*)()> lists[] = {
-        {form.DBGridInputType, form.PopupMenuInputMode, &TMainForm::PopupMenuInputModePopup},
-        {form.DBGridQRRep, form.PopupMenuReport, &TMainForm::PopupMenuReportPopup},
-        {form.DBGridChart, form.PopupMenuChart, &TMainForm::PopupMenuChartPopup},
+    const std::tuple<TDBGridEh*, QMenu*, void (NodeObjectsController::*)()> lists[] = {
+        {form.DBGridInputType, form.PopupMenuInputMode, &NodeObjectsController::PopupMenuInputModePopup},
+        {form.DBGridQRRep, form.PopupMenuReport, &NodeObjectsController::PopupMenuReportPopup},
+        {form.DBGridChart, form.PopupMenuChart, &NodeObjectsController::PopupMenuChartPopup},
     };
     for (const auto& [grid, menu, popup] : lists) {
         grid->setContextMenuPolicy(Qt::CustomContextMenu);
         QObject::connect(grid, &QWidget::customContextMenuRequested, f,
                          [f, grid = grid, menu = menu, popup = popup](const QPoint& pos) {
-                             if (GuardedCall([&] { (f->*popup)(); }))
+                             if (GuardedCall([&] { (NodeObjectsOf(*f).*popup)(); }))
                                  menu->popup(grid->viewport()->mapToGlobal(pos));
                          });
     }
 }
 
-void buildToolButtons(TMainForm& form)
+void buildToolButtons(MainFrame& form)
 {
-    TMainForm* f = &form;
+    MainFrame* f = &form;
     QToolBar* bar = form.ToolBarMainForm;
     bar->addSeparator();
-    auto button = [&](const char* name, const QString& caption, void (TMainForm::*handler)()) {
+    auto button = [&](const char* name, const QString& caption, void (NodeObjectsController::*handler)()) {
         QAction* a = bar->addAction(caption);
         a->setObjectName(QString::fromLatin1(name));
-        form.ConnectCommand(a, [f, handler] { (f->*handler)(); });
+        form.ConnectCommand(a, [f, handler] { (NodeObjectsOf(*f).*handler)(); });
         return a;
     };
     form.SpeedButtonModeInput = button("SpeedButtonModeInput", QStringLiteral("录入窗口"),
-                                       &TMainForm::SpeedButtonModeInputClick);
+                                       &NodeObjectsController::SpeedButtonModeInputClick);
     form.SpeedButtonInputDesign = button("SpeedButtonInputDesign", QStringLiteral("模式设计"),
-                                         &TMainForm::SpeedButtonInputDesignClick);
+                                         &NodeObjectsController::SpeedButtonInputDesignClick);
     form.SpeedButtonQRepDisp = button("SpeedButtonQRepDisp", QStringLiteral("信息打印"),
-                                      &TMainForm::SpeedButtonQRepDispClick);
-    form.SpeedButtonQRepEdit = button("SpeedButtonQRepEdit", QStringLiteral("打印设计"), &TMainForm::MenuInfoEditClick);
+                                      &NodeObjectsController::SpeedButtonQRepDispClick);
+    form.SpeedButtonQRepEdit = button("SpeedButtonQRepEdit", QStringLiteral("打印设计"), &NodeObjectsController::MenuInfoEditClick);
     form.SpeedButtonQRChart = button("SpeedButtonQRChart", QStringLiteral("信息分析"),
-                                     &TMainForm::SpeedButtonQRChartClick);
+                                     &NodeObjectsController::SpeedButtonQRChartClick);
 
-    const std::tuple<QMenu**, const char*, void (TMainForm::*)(), void (TMainForm::*)(QAction*)> menus[] = {
-        {&form.PopupMenuInputForm, "PopupMenuInputForm", &TMainForm::PopupMenuInputFormPopup,
-         &TMainForm::PopupMenuItemInputFormClick},
-        {&form.PopupMenuPrintRpt, "PopupMenuPrintRpt", &TMainForm::PopupMenuPrintRptPopup,
-         &TMainForm::PopupMenuItemPrintRptClick},
-        {&form.PopupMenuChartForm, "PopupMenuChartForm", &TMainForm::PopupMenuChartFormPopup,
-         &TMainForm::PopupMenuItemChartFormClick},
+    const std::tuple<QMenu**, const char*, void (NodeObjectsController::*)(), void (NodeObjectsController::*)(QAction*)> menus[] = {
+        {&form.PopupMenuInputForm, "PopupMenuInputForm", &NodeObjectsController::PopupMenuInputFormPopup,
+         &NodeObjectsController::PopupMenuItemInputFormClick},
+        {&form.PopupMenuPrintRpt, "PopupMenuPrintRpt", &NodeObjectsController::PopupMenuPrintRptPopup,
+         &NodeObjectsController::PopupMenuItemPrintRptClick},
+        {&form.PopupMenuChartForm, "PopupMenuChartForm", &NodeObjectsController::PopupMenuChartFormPopup,
+         &NodeObjectsController::PopupMenuItemChartFormClick},
     };
     for (const auto& [slot, name, popup, click] : menus) {
         QMenu* menu = popupMenu(form, name);
         *slot = menu;
-        QObject::connect(menu, &QMenu::aboutToShow, f, [f, popup = popup] { GuardedCall([&] { (f->*popup)(); }); });
+        QObject::connect(menu, &QMenu::aboutToShow, f, [f, popup = popup] { GuardedCall([&] { (NodeObjectsOf(*f).*popup)(); }); });
         QObject::connect(menu, &QMenu::triggered, f,
-                         [f, click = click](QAction* item) { GuardedCall([&] { (f->*click)(item); }); });
+                         [f, click = click](QAction* item) { GuardedCall([&] { (NodeObjectsOf(*f).*click)(item); }); });
     }
 }
 
-void connectMainMenu(TMainForm& form)
+void connectMainMenu(MainFrame& form)
 {
-    TMainForm* f = &form;
-    const std::pair<QAction*, void (TMainForm::*)()> items[] = {
-        {form.MemuInputDesign, &TMainForm::SpeedButtonInputDesignClick},
-        {form.MainMenuNewInput, &TMainForm::MenuItemNewInputClick},
-        {form.MainMenuSaveInputTo, &TMainForm::MenuSaveInputToClick},
-        {form.MainMenuInputRename, &TMainForm::MenuItemInputRenameClick},
-        {form.MainMenuDeleteInput, &TMainForm::MenuItemDeleteInputClick},
-        {form.MenuInfoDocShow, &TMainForm::MenuInfoDocShowClick},
-        {form.MenuInfoEdit, &TMainForm::MenuInfoEditClick},
-        {form.MainMenuNewReport, &TMainForm::MenuItemNewReportClick},
-        {form.MenuGridToRep, &TMainForm::ToolButtonGridToPrintClick},
-        {form.MainMenuSaveQRepTo, &TMainForm::MenuSaveQrepToClick},
-        {form.MainMenuReportRename, &TMainForm::MenuItemReportRenameClick},
-        {form.MainMenuDeleteReport, &TMainForm::MenuItemDeleteReportClick},
-        {form.MenuCurInfoDec, &TMainForm::MenuCurInfoDecClick},
-        {form.MenuNewChart, &TMainForm::MenuNewChartClick},
-        {form.MainMenuSaveChartTo, &TMainForm::MenuSaveChartToClick},
-        {form.MainMenuChartRename, &TMainForm::MenuItemChartRenameClick},
-        {form.MainMenuDeleteChart, &TMainForm::MenuItemDeleteChartClick},
+    MainFrame* f = &form;
+    const std::pair<QAction*, Command> items[] = {
+        {form.MemuInputDesign, &run<&NodeObjectsController::SpeedButtonInputDesignClick>},
+        {form.MainMenuNewInput, &run<&NodeObjectsController::MenuItemNewInputClick>},
+        {form.MainMenuSaveInputTo, &run<&NodeObjectsController::MenuSaveInputToClick>},
+        {form.MainMenuInputRename, &run<&NodeObjectsController::MenuItemInputRenameClick>},
+        {form.MainMenuDeleteInput, &run<&NodeObjectsController::MenuItemDeleteInputClick>},
+        {form.MenuInfoDocShow, &openReport},
+        {form.MenuInfoEdit, &run<&NodeObjectsController::MenuInfoEditClick>},
+        {form.MainMenuNewReport, &run<&NodeObjectsController::MenuItemNewReportClick>},
+        {form.MenuGridToRep, &printGrid},
+        {form.MainMenuSaveQRepTo, &run<&NodeObjectsController::MenuSaveQrepToClick>},
+        {form.MainMenuReportRename, &run<&NodeObjectsController::MenuItemReportRenameClick>},
+        {form.MainMenuDeleteReport, &run<&NodeObjectsController::MenuItemDeleteReportClick>},
+        {form.MenuCurInfoDec, &run<&NodeObjectsController::MenuCurInfoDecClick>},
+        {form.MenuNewChart, &run<&NodeObjectsController::MenuNewChartClick>},
+        {form.MainMenuSaveChartTo, &run<&NodeObjectsController::MenuSaveChartToClick>},
+        {form.MainMenuChartRename, &run<&NodeObjectsController::MenuItemChartRenameClick>},
+        {form.MainMenuDeleteChart, &run<&NodeObjectsController::MenuItemDeleteChartClick>},
     };
     for (const auto& [item, handler] : items)
-        form.ConnectCommand(item, [f, handler = handler] { (f->*handler)(); });
+        form.ConnectCommand(item, [f, handler = handler] { handler(*f); });
 }
 }  // namespace
 
-void SetupNodeObjectCommands(TMainForm& form)
+void SetupNodeObjectCommands(MainFrame& form)
 {
     buildLists(form);
     buildListPopups(form);

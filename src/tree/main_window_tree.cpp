@@ -4,7 +4,8 @@
 #include "tree/main_window_tree.h"
 
 #include "core/data_module.h"
-#include "core/main_window.h"
+#include "core/main_frame.h"
+#include "tree/tree_controller.h"
 #include "core/node_power.h"
 #include "core/system_info.h"
 #include "core/node_staging.h"
@@ -311,11 +312,11 @@ void reopenTemplate(TADOTable* t, TCursorLocation cursor)
 }
 }  // namespace
 
-void TMainForm::ReadTemplate()
+void TreeController::ReadTemplate()
 {
     TDataMdl& dm = *DataMdl;
     // The library's auto tasks start again, with their thread.
-    RestartAutoTasks();
+    frame_.Rules->RestartAutoTasks();
     // The library's options.
     TADOQuery* q = dm.ADOQueryTemp;
     q->Close();
@@ -344,11 +345,11 @@ void TMainForm::ReadTemplate()
                 // procedure asks its parameters itself.
                 if (hasWindow) {
                     SystemInfo.ParaFormCancelled = false;
-                    ShowStartParaForm(this);
+                    frame_.ShowStartParaForm(&frame_);
                     if (!SystemInfo.ParaFormCancelled)
-                        RepSQLPara(QStringLiteral("(主表)"), statement);
+                        frame_.RepSQLPara(QStringLiteral("(主表)"), statement);
                 }
-                UpdateSQLConstValue(statement);
+                frame_.UpdateSQLConstValue(statement);
                 RunLibraryStatements(statement);
             } catch (const EAbort&) {
             } catch (const Exception& e) {
@@ -363,9 +364,9 @@ void TMainForm::ReadTemplate()
     // The Template table is read with a client cursor while the tree is built.
     TADOTable* t = dm.TableTemplate;
     reopenTemplate(t, clUseClient);
-    TreeTemplate->clear();
+    frame_.TreeTemplate->clear();
     // No node is open in the new tree: the data tab loses the name of the one that was.
-    PageControlPaD->setTabText(PageControlPaD->indexOf(TabSheetData), QStringLiteral("信息操作"));
+    frame_.PageControlPaD->setTabText(frame_.PageControlPaD->indexOf(frame_.TabSheetData), QStringLiteral("信息操作"));
     // Repair pass: a NULL or self-referencing ParentID becomes 0. A row
     // with a cell that cannot be read is left as it is (and listed below);
     // a library that can only be read is not repaired (the tree reads such
@@ -391,7 +392,7 @@ void TMainForm::ReadTemplate()
     // The nodes are built from the rows; rows that could not be read are listed.
     const TreeBuild build = readTree(&bad);
     QSet<int> path;
-    addLevel(TreeTemplate, nullptr, 0, build, path);
+    addLevel(frame_.TreeTemplate, nullptr, 0, build, path);
     if (!bad.isEmpty())
         MessageBox(bad.message(), QStringLiteral("信息树"), MB_OK | MB_ICONWARNING);
     treeState->TreeTemplateEventsAttached = true;
@@ -403,7 +404,7 @@ void TMainForm::ReadTemplate()
             ds->Open();
 }
 
-void TMainForm::ReadChildNode(QTreeWidgetItem* Node)
+void TreeController::ReadChildNode(QTreeWidgetItem* Node)
 {
     if (!Node)
         return;
@@ -414,54 +415,54 @@ void TMainForm::ReadChildNode(QTreeWidgetItem* Node)
     t->setFiltered(false);
     const TreeBuild build = readTree();
     QSet<int> path{id};
-    addLevel(TreeTemplate, Node, id, build, path);
+    addLevel(frame_.TreeTemplate, Node, id, build, path);
     t->setFilter(filter);
     t->setFiltered(filtered);
 }
 
-void TMainForm::FindNode(int ID)
+void TreeController::FindNode(int ID)
 {
-    for (QTreeWidgetItemIterator it(TreeTemplate); *it; ++it) {
+    for (QTreeWidgetItemIterator it(frame_.TreeTemplate); *it; ++it) {
         if ((*it)->data(0, TreeItemIdRole).toInt() == ID && (*it)->data(0, TreeItemImageRole).toInt() < 8) {
-            TreeTemplate->setCurrentItem(*it);
+            frame_.TreeTemplate->setCurrentItem(*it);
             return;
         }
     }
 }
 
-void TMainForm::SpeedButtonLeftVisibleClick()
+void TreeController::SpeedButtonLeftVisibleClick()
 {
-    if (!Panel1->isHidden()) {
-        Panel1->hide();
-        SpeedButtonLeftVisible->setData(1);
+    if (!frame_.Panel1->isHidden()) {
+        frame_.Panel1->hide();
+        frame_.SpeedButtonLeftVisible->setData(1);
     } else {
-        Panel1->show();
+        frame_.Panel1->show();
         TIniFile ini(ExeFile(QStringLiteral("Info.ini")));
         const int width = ini.ReadInteger(QStringLiteral("TreeTemplate"), QStringLiteral("Width"), 118) + 2;
-        QList<int> sizes = SplitterX->sizes();
-        const int index = SplitterX->indexOf(Panel1);
+        QList<int> sizes = frame_.SplitterX->sizes();
+        const int index = frame_.SplitterX->indexOf(frame_.Panel1);
         if (index >= 0 && index < sizes.size()) {
             const int total = sizes.value(0) + sizes.value(1);
             sizes[index] = width;
             sizes[1 - index] = qMax(0, total - width);
-            SplitterX->setSizes(sizes);
+            frame_.SplitterX->setSizes(sizes);
         }
-        SpeedButtonLeftVisible->setData(0);
+        frame_.SpeedButtonLeftVisible->setData(0);
     }
 }
 
-void TMainForm::TreeTemplateDblClick()
+void TreeController::TreeTemplateDblClick()
 {
-    QTreeWidgetItem* node = TreeTemplate->currentItem();
+    QTreeWidgetItem* node = frame_.TreeTemplate->currentItem();
     // A node's double click opens its current input window when it has a design.
     if (!node || node->data(0, TreeItemImageRole).toInt() >= 5 || NodeObjectDesignMissing(NodeObjectKind::InputWindow))
         return;
-    MenuModeInputClick();
+    frame_.InputWindows->MenuModeInputClick();
 }
 
-void TMainForm::TreeTemplateLeftPress(QTreeWidgetItem* Node)
+void TreeController::TreeTemplateLeftPress(QTreeWidgetItem* Node)
 {
-    if (!Node || Node != TreeTemplate->currentItem() || !DataMdl || DataMdl->Tabledoc->Active())
+    if (!Node || Node != frame_.TreeTemplate->currentItem() || !DataMdl || DataMdl->Tabledoc->Active())
         return;
     const QString sql = DataMdl->TableTemplate->Active() && !DataMdl->TableTemplate->IsEmpty()
                             ? DataMdl->TableTemplate->FieldByName(QStringLiteral("TableName"))->AsString()
@@ -470,7 +471,7 @@ void TMainForm::TreeTemplateLeftPress(QTreeWidgetItem* Node)
         TreeTemplateChange(Node);
 }
 
-void SetupTreeCommands(TMainForm& form)
+void SetupTreeCommands(MainFrame& form)
 {
     QTreeWidget* tree = form.TreeTemplate;
     tree->setIndentation(27);
@@ -479,25 +480,25 @@ void SetupTreeCommands(TMainForm& form)
     tree->setSelectionBehavior(QAbstractItemView::SelectRows);
     tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
     tree->setMouseTracking(true);
-    TMainForm* f = &form;
+    MainFrame* f = &form;
     QObject::connect(tree, &QTreeWidget::currentItemChanged, f,
                      [f, tree](QTreeWidgetItem* current, QTreeWidgetItem* previous) {
-                         if (!f->treeState->TreeTemplateEventsAttached || !current)
+                         if (!TreeOf(*f).treeState->TreeTemplateEventsAttached || !current)
                              return;
                          bool allow = true;
-                         const bool ran = GuardedCall([&] { f->TreeTemplateChanging(current, allow); });
+                         const bool ran = GuardedCall([&] { TreeOf(*f).TreeTemplateChanging(current, allow); });
                          if (!ran || !allow) {
                              // Refused: the previous node stays selected and open.
                              const QSignalBlocker block(tree);
                              tree->setCurrentItem(previous);
                              return;
                          }
-                         GuardedCall([&] { f->TreeTemplateChange(current); });
+                         GuardedCall([&] { TreeOf(*f).TreeTemplateChange(current); });
                      });
     QObject::connect(tree, &QTreeWidget::itemPressed, f, [f](QTreeWidgetItem* item) {
-        GuardedCall([&] { f->TreeTemplateLeftPress(item); });
+        GuardedCall([&] { TreeOf(*f).TreeTemplateLeftPress(item); });
     });
-    QObject::connect(tree, &QTreeWidget::itemDoubleClicked, f, [f] { GuardedCall([f] { f->TreeTemplateDblClick(); }); });
-    form.ConnectCommand(form.SpeedButtonLeftVisible, [f] { f->SpeedButtonLeftVisibleClick(); });
-    form.ConnectCommand(form.MenuLeftVisible, [f] { f->SpeedButtonLeftVisibleClick(); });
+    QObject::connect(tree, &QTreeWidget::itemDoubleClicked, f, [f] { GuardedCall([f] { TreeOf(*f).TreeTemplateDblClick(); }); });
+    form.ConnectCommand(form.SpeedButtonLeftVisible, [f] { TreeOf(*f).SpeedButtonLeftVisibleClick(); });
+    form.ConnectCommand(form.MenuLeftVisible, [f] { TreeOf(*f).SpeedButtonLeftVisibleClick(); });
 }

@@ -5,7 +5,7 @@
 #include <QString>
 #include <QStringList>
 
-class TMainForm;
+class MainFrame;
 class QIcon;
 class QTreeWidgetItem;
 
@@ -45,4 +45,4 @@ QString GetListItem(const QString& S, int N);
 int SubStrCount(const QString& S, const QString& Sub);
 
 // Wires the tree's events into the main window (a row of MainFormSetups).
-void SetupTreeCommands(TMainForm& form);
+void SetupTreeCommands(MainFrame& form);

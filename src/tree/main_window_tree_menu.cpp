@@ -4,7 +4,10 @@
 
 #include "platform/exception_path.h"
 #include "core/data_module.h"
-#include "core/main_window.h"
+#include "core/main_frame.h"
+#include "core/current_node.h"
+#include "tree/tree_controller.h"
+#include "tree/node_objects_controller.h"
 #include "core/schema.h"
 #include "core/system_info.h"
 #include "platform/components/persistent_types.h"
@@ -166,7 +169,7 @@ QTreeWidgetItem* firstTemplateChild(QTreeWidgetItem* item)
 // its clicks go to MenuItemClick. `owner` is the menu it is added to (the
 // main window for the menu bar), which also owns it, so freeing a top-level
 // item frees everything below it.
-QAction* addMenuItem(TMainForm& form, QWidget* owner, const QString& name, const QString& caption, int image,
+QAction* addMenuItem(MainFrame& form, QWidget* owner, const QString& name, const QString& caption, int image,
                      bool withSubItems)
 {
     QAction* item;
@@ -176,8 +179,8 @@ QAction* addMenuItem(TMainForm& form, QWidget* owner, const QString& name, const
         item = menu->menuAction();
     } else {
         item = new QAction(caption, owner);
-        TMainForm* f = &form;
-        QObject::connect(item, &QAction::triggered, f, [f, item] { GuardedCall([&] { f->MenuItemClick(item); }); });
+        MainFrame* f = &form;
+        QObject::connect(item, &QAction::triggered, f, [f, item] { GuardedCall([&] { TreeOf(*f).MenuItemClick(item); }); });
     }
     item->setObjectName(name);
     SetMenuItemImage(item, image);
@@ -197,7 +200,7 @@ void freeMenuItem(QAction* item)
 }
 
 // The items of one node: its own item, the page item and the object items.
-void addNodeItems(TMainForm& form, QTreeWidgetItem* node, QHash<int, QMenu*>& nodeMenus)
+void addNodeItems(MainFrame& form, QTreeWidgetItem* node, QHash<int, QMenu*>& nodeMenus)
 {
     const int id = node->data(0, TreeItemIdRole).toInt();
     const int selected = node->data(0, TreeItemSelectedRole).toInt();
@@ -256,12 +259,12 @@ void addNodeItems(TMainForm& form, QTreeWidgetItem* node, QHash<int, QMenu*>& no
 }
 
 // The six standard menus in their order on the menu bar.
-QList<QMenu*> standardMenus(TMainForm& form)
+QList<QMenu*> standardMenus(MainFrame& form)
 {
     return {form.MenuFile, form.MenuInfoMg, form.MenuTools, form.MenuView, form.MenuOutApp, form.MenuHelp};
 }
 
-void setStandardMenuImages(TMainForm& form, int image)
+void setStandardMenuImages(MainFrame& form, int image)
 {
     for (QMenu* m : standardMenus(form))
         SetMenuItemImage(m->menuAction(), image);
@@ -276,11 +279,11 @@ void detach(QAction* item)
             widget->removeAction(item);
 }
 
-void convertToMenus(TMainForm& form)
+void convertToMenus(MainFrame& form)
 {
     QMenuBar* bar = form.menuBar();
     if (form.TreeTemplate->topLevelItemCount() > 0)
-        form.TreeSearch(form.TreeTemplate->topLevelItem(0));
+        TreeOf(form).TreeSearch(form.TreeTemplate->topLevelItem(0));
     // The data-processing groups.
     if (SystemInfo.UserOption && DataMdl && DataMdl->ADOConnection->Connected()) {
         const QStringList groups =
@@ -316,7 +319,7 @@ void convertToMenus(TMainForm& form)
     setStandardMenuImages(form, 23);
 }
 
-void undoMenus(TMainForm& form)
+void undoMenus(MainFrame& form)
 {
     QMenuBar* bar = form.menuBar();
     while (!bar->actions().isEmpty() && bar->actions().first()->objectName().startsWith(QLatin1String("TreeMenu")))
@@ -343,7 +346,7 @@ void undoMenus(TMainForm& form)
 }
 }  // namespace
 
-void TMainForm::TreeSearch(QTreeWidgetItem* Node)
+void TreeController::TreeSearch(QTreeWidgetItem* Node)
 {
     // Node, its subtree, then its following siblings with theirs; a stack in
     // place of the recursion, so a long list of siblings costs no depth.
@@ -354,17 +357,17 @@ void TMainForm::TreeSearch(QTreeWidgetItem* Node)
     while (!pending.empty()) {
         QTreeWidgetItem* node = pending.back();
         pending.pop_back();
-        if (QTreeWidgetItem* next = nextSibling(TreeTemplate, node))
+        if (QTreeWidgetItem* next = nextSibling(frame_.TreeTemplate, node))
             pending.push_back(next);
         if (imageOf(node) > 7)
             continue;
-        addNodeItems(*this, node, nodeMenus);
+        addNodeItems(frame_, node, nodeMenus);
         if (QTreeWidgetItem* child = firstTemplateChild(node))
             pending.push_back(child);
     }
 }
 
-void TMainForm::ToolButtonTreeTranMenuClick()
+void TreeController::ToolButtonTreeTranMenuClick()
 {
     // No repaint of the tree panel and the node hint while the menus change.
     struct Redraw {
@@ -374,24 +377,24 @@ void TMainForm::ToolButtonTreeTranMenuClick()
             for (QWidget* w : widgets)
                 w->setUpdatesEnabled(true);
         }
-    } redraw{{Panel1, PanelCurNodeInfo}};
+    } redraw{{frame_.Panel1, frame_.PanelCurNodeInfo}};
     for (QWidget* w : redraw.widgets)
         w->setUpdatesEnabled(false);
-    if (MenuFileImageIndex == -1)
-        convertToMenus(*this);
+    if (frame_.MenuFileImageIndex == -1)
+        convertToMenus(frame_);
     else
-        undoMenus(*this);
+        undoMenus(frame_);
     // The help menu's items follow the library's options again.
-    MenuHelpClick();
-    activateWindow();
-    raise();
-    update();
+    frame_.MenuHelpClick();
+    frame_.activateWindow();
+    frame_.raise();
+    frame_.update();
 }
 
 // ---------------------------------------------------------------------------
 // Clicks of the generated items
 // ---------------------------------------------------------------------------
-void TMainForm::MenuItemClick(QObject* Sender)
+void TreeController::MenuItemClick(QObject* Sender)
 {
     auto* item = qobject_cast<QAction*>(Sender);
     if (!item || (item->menu() && !item->menu()->actions().isEmpty()))
@@ -401,7 +404,7 @@ void TMainForm::MenuItemClick(QObject* Sender)
     // selection was refused (the node being left could not save).
     auto selectNode = [this](int id) {
         FindNode(id);
-        QTreeWidgetItem* current = TreeTemplate->currentItem();
+        QTreeWidgetItem* current = frame_.TreeTemplate->currentItem();
         return current && current->data(0, TreeItemIdRole).toInt() == id &&
                current->data(0, TreeItemImageRole).toInt() < 8;
     };
@@ -419,35 +422,35 @@ void TMainForm::MenuItemClick(QObject* Sender)
         selectNode(target.nodeId);
         return;
     case TreeMenuTarget::InputWindow:
-        openObject(NodeObjectKind::InputWindow, [this] { MenuModeInputClick(); });
+        openObject(NodeObjectKind::InputWindow, [this] { frame_.InputWindows->MenuModeInputClick(); });
         return;
     case TreeMenuTarget::Report:
-        openObject(NodeObjectKind::Report, [this] { MenuInfoDocShowClick(); });
+        openObject(NodeObjectKind::Report, [this] { frame_.Reports->MenuInfoDocShowClick(); });
         return;
     case TreeMenuTarget::Chart:
-        openObject(NodeObjectKind::Chart, [this] { MenuCurInfoDecClick(); });
+        openObject(NodeObjectKind::Chart, [this] { NodeObjectsOf(frame_).MenuCurInfoDecClick(); });
         return;
     case TreeMenuTarget::SqlGroup:
         if (!SystemInfo.UserOption)
             return;
         // The operation tree works on the tables themselves: the node's
         // detail pages and data sets go first.
-        DeleteExistDetailTable();
-        DeleteAllDetaliTables();
+        frame_.DeleteExistDetailTable();
+        frame_.DataPage->DeleteAllDetaliTables();
         TreeViewDetailTable()->Items()->Clear();
-        ComboBoxRecordFilt->clear();
-        ComboBoxFieldFilt->clear();
-        ComboBoxFieldsoOption->clear();
-        DBGridReset();
-        RunOperationTreeGroup(item->text(), QStringLiteral("(通过数据处理菜单调用)"));
+        frame_.ComboBoxRecordFilt->clear();
+        frame_.ComboBoxFieldFilt->clear();
+        frame_.ComboBoxFieldsoOption->clear();
+        frame_.DataPage->DBGridReset();
+        frame_.Rules->RunOperationTreeGroup(item->text(), QStringLiteral("(通过数据处理菜单调用)"));
         return;
     case TreeMenuTarget::Exchange:
         if (SystemInfo.UserAutoExchange)
-            RunExchangeGroup(item->text(), false);
+            frame_.RunExchangeGroup(item->text(), false);
         return;
     case TreeMenuTarget::RemoteExchange:
         if (SystemInfo.UserAutoExchangeClient)
-            RunExchangeGroup(item->text(), true);
+            frame_.RunExchangeGroup(item->text(), true);
         return;
     }
 }
@@ -455,7 +458,7 @@ void TMainForm::MenuItemClick(QObject* Sender)
 // ---------------------------------------------------------------------------
 // The exchange-group menus
 // ---------------------------------------------------------------------------
-void TMainForm::AppendAutoExchMenu()
+void TreeController::AppendAutoExchMenu()
 {
     struct GroupMenu {
         QMenu* menu;
@@ -464,8 +467,8 @@ void TMainForm::AppendAutoExchMenu()
         const char* prefix;
     };
     const GroupMenu menus[] = {
-        {MenuAutoExchangeItems, SystemInfo.UserAutoExchange, "DataExchange", "AutoExchangeMenu"},
-        {MenuautoExchangeClientItems, SystemInfo.UserAutoExchangeClient, "DataExchangeForClient",
+        {frame_.MenuAutoExchangeItems, SystemInfo.UserAutoExchange, "DataExchange", "AutoExchangeMenu"},
+        {frame_.MenuautoExchangeClientItems, SystemInfo.UserAutoExchangeClient, "DataExchangeForClient",
          "AutoExchangeClientMenu"},
     };
     const bool open = DataMdl && DataMdl->ADOConnection->Connected();
@@ -482,13 +485,13 @@ void TMainForm::AppendAutoExchMenu()
             continue;
         g.menu->menuAction()->setVisible(true);
         for (int n = 0; n < groups.size(); ++n)
-            addMenuItem(*this, g.menu, QString::fromLatin1(g.prefix) + QString::number(n), groups[n], 71, false);
+            addMenuItem(frame_, g.menu, QString::fromLatin1(g.prefix) + QString::number(n), groups[n], 71, false);
     }
 }
 
-void SetupTreeMenuCommands(TMainForm& form)
+void SetupTreeMenuCommands(MainFrame& form)
 {
-    TMainForm* f = &form;
+    MainFrame* f = &form;
     form.ConnectCommand(form.ToolButtonTreeTranMenu, [f] { f->ToolButtonTreeTranMenuClick(); });
     form.ConnectCommand(form.MenuTreeTranMenu, [f] { f->ToolButtonTreeTranMenuClick(); });
     SetMenuItemImage(form.MenuAutoExchangeItems->menuAction(), 71);

@@ -6,7 +6,7 @@
 // creates, renames, deletes and copies them.
 #include <QString>
 
-class TMainForm;
+class MainFrame;
 class TDataSet;
 class QTreeWidgetItem;
 
@@ -56,17 +56,17 @@ bool LocateNodeObject(NodeObjectKind kind, int autoId);
 // command-panel rule, then the check of the object: an input window or
 // report without design shows its box, a node without chart creates one.
 // True when the window may open.
-bool BeginOpenNodeObject(TMainForm& form, NodeObjectKind kind);
+bool BeginOpenNodeObject(MainFrame& form, NodeObjectKind kind);
 
 // Rebuilds the tree's child nodes of the kind under the current node from
 // its object rows (after a window created or removed one).
-void RefreshNodeObjectNodes(TMainForm& form, NodeObjectKind kind);
+void RefreshNodeObjectNodes(MainFrame& form, NodeObjectKind kind);
 
 // The opening of a node lays out the lists under the tree: they show the
 // object data sets of the data module, each column as wide as its list.
-void LayOutNodeObjectLists(TMainForm& form);
+void LayOutNodeObjectLists(MainFrame& form);
 
 // Builds the object lists under the tree, the tool buttons and the menus of
 // input windows, reports and charts and wires their commands (a row of
 // MainFormSetups).
-void SetupNodeObjectCommands(TMainForm& form);
+void SetupNodeObjectCommands(MainFrame& form);

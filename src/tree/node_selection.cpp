@@ -2,7 +2,10 @@
 // the node being left, TreeTemplateChange makes the new node current (the
 // filtered row of TableTemplate) and builds its page.
 #include "core/data_module.h"
-#include "core/main_window.h"
+#include "core/main_frame.h"
+#include "core/current_node.h"
+#include "tree/tree_controller.h"
+#include "tree/node_objects_controller.h"
 #include "core/node_power.h"
 #include "core/system_info.h"
 #include "platform/db_controls/db_memo.h"
@@ -48,7 +51,7 @@ QString resolveAddress(const QString& address)
 }
 }  // namespace
 
-void TMainForm::TreeTemplateChanging(QTreeWidgetItem* Node, bool& AllowChange)
+void TreeController::TreeTemplateChanging(QTreeWidgetItem* Node, bool& AllowChange)
 {
     Q_UNUSED(Node);
     AllowChange = false;
@@ -56,7 +59,7 @@ void TMainForm::TreeTemplateChanging(QTreeWidgetItem* Node, bool& AllowChange)
         return;
     TDataMdl& dm = *DataMdl;
     // The node data page shows.
-    Panel7->show();
+    frame_.Panel7->show();
     // Are the master or a detail record still being edited?
     QList<TDataSet*> details;
     bool unsaved = editing(dm.Tabledoc);
@@ -86,39 +89,39 @@ void TMainForm::TreeTemplateChanging(QTreeWidgetItem* Node, bool& AllowChange)
     // The old node's data set closes without filters or frozen columns.
     if (editing(dm.Tabledoc))
         dm.Tabledoc->Post();
-    DBGridDocs->SetFrozenCols(0);
+    frame_.DBGridDocs->SetFrozenCols(0);
     dm.Tabledoc->setFilter(QString());
     dm.Tabledoc->setFiltered(false);
     dm.Tabledoc->Close();
     // The next node builds its own parameter window.
-    FreeParaInputForm();
+    frame_.Panels->FreeParaInputForm();
     AllowChange = true;
 }
 
-void TMainForm::TreeTemplateChange(QTreeWidgetItem* Node)
+void TreeController::TreeTemplateChange(QTreeWidgetItem* Node)
 {
     if (!Node || !DataMdl)
         return;
     TDataMdl& dm = *DataMdl;
     const int image = Node->data(0, TreeItemImageRole).toInt();
     // The data page shows, captioned with the node's name.
-    PageControlPaD->setCurrentWidget(TabSheetData);
-    PageControlPaD->setTabText(PageControlPaD->indexOf(TabSheetData),
+    frame_.PageControlPaD->setCurrentWidget(frame_.TabSheetData);
+    frame_.PageControlPaD->setTabText(frame_.PageControlPaD->indexOf(frame_.TabSheetData),
                                QStringLiteral("信息操作-【") + Node->text(0) + QStringLiteral("】"));
     if (SystemInfo.NodeOption && image < 8 && !Node->text(0).isEmpty())
         dm.AppendLog(QStringLiteral("信息访问"), QStringLiteral("[") + Node->text(0) + QStringLiteral("]节点"), QString());
     // Everything of the node being left goes first.
-    Panel7->hide();
+    frame_.Panel7->hide();
     dm.ADODataSetother->Close();
-    DeleteExistDetailTable();
-    DeleteAllDetaliTables();
-    DBGridReset();
+    frame_.DeleteExistDetailTable();
+    frame_.DataPage->DeleteAllDetaliTables();
+    frame_.DataPage->DBGridReset();
     dm.Tabledoc->Close();
     TreeViewDetailTable()->Items()->Clear();
-    ComboBoxRecordFilt->clear();
-    ComboBoxFieldFilt->clear();
-    ComboBoxFieldsoOption->clear();
-    ShowWebAddress(QString());
+    frame_.ComboBoxRecordFilt->clear();
+    frame_.ComboBoxFieldFilt->clear();
+    frame_.ComboBoxFieldsoOption->clear();
+    frame_.DataPage->ShowWebAddress(QString());
     dm.DocSource->AutoEdit = SystemInfo.AutoEdit != 0;
     // The current node: a child object's node is its parent's.
     int id = Node->data(0, TreeItemIdRole).toInt();
@@ -127,28 +130,28 @@ void TMainForm::TreeTemplateChange(QTreeWidgetItem* Node)
     dm.TableTemplate->setFilter(QStringLiteral("ID=") + QString::number(id));
     dm.TableTemplate->setFiltered(true);
     // The node hint.
-    ShowCurNodeInfo();
+    frame_.DataPage->ShowCurNodeInfo();
     // The object lists under the tree follow the node.
-    LayOutNodeObjectLists(*this);
+    LayOutNodeObjectLists(frame_);
     const int reType = CurrentTemplateValue(QStringLiteral("ReType")).toInt();
     const QString tableName = CurrentTemplateText(QStringLiteral("TableName"));
     // A web address or command link; a cancelled parameter window ends the opening.
     if (reType == 2) {
         if (CurrentTemplateValue(QStringLiteral("ParaForm")).isValid()) {
             SystemInfo.ParaFormCancelled = false;
-            ShowParaInputForm();
+            frame_.Panels->ShowParaInputForm();
             if (SystemInfo.ParaFormCancelled)
                 return;
         }
-        ToolBarShow();
-        Panel7->hide();
+        frame_.WebPanes->ToolBarShow();
+        frame_.Panel7->hide();
         const QString address = resolveAddress(tableName.trimmed());
         if (!address.startsWith(QLatin1Char('@')))
-            ShowWebAddress(RepSQLParaUrl(ParameterTable, QStringLiteral("(主表)"), address));
+            frame_.DataPage->ShowWebAddress(RepSQLParaUrl(ParameterTable, QStringLiteral("(主表)"), address));
         else
-            URLOptions(address);
-        NodeUserPower();
-        CommandPanelRule(false);
+            frame_.WebPanes->URLOptions(address);
+        NodeObjectsOf(frame_).NodeUserPower();
+        NodeObjectsOf(frame_).CommandPanelRule(false);
         return;
     }
     // A node without table shows the library's page when there is one: the
@@ -159,62 +162,62 @@ void TMainForm::TreeTemplateChange(QTreeWidgetItem* Node)
             if (page.isEmpty() && QFileInfo::exists(candidate))
                 page = candidate;
         if (!page.isEmpty()) {
-            ToolBarShow();
-            Panel7->hide();
-            ShowWebAddress(resolveAddress(page));
-            NodeUserPower();
-            CommandPanelRule(false);
-            GropuShowCheck();
+            frame_.WebPanes->ToolBarShow();
+            frame_.Panel7->hide();
+            frame_.DataPage->ShowWebAddress(resolveAddress(page));
+            NodeObjectsOf(frame_).NodeUserPower();
+            NodeObjectsOf(frame_).CommandPanelRule(false);
+            frame_.DataPage->GropuShowCheck();
             return;
         }
     }
     // The node's data with its rules, input help, grid look and pick lists.
     if (!tableName.trimmed().isEmpty())
-        UpdateDocTable();
+        frame_.DataPage->UpdateDocTable();
     if (!tableName.trimmed().isEmpty()) {
-        ReadCV();
-        ReadInputHlp();
-        ReadDBGridPro();
-        ReadSelItems();
+        frame_.DataPage->ReadCV();
+        frame_.DataPage->ReadInputHlp();
+        frame_.DataPage->ReadDBGridPro();
+        frame_.DataPage->ReadSelItems();
         const bool help = TreeInputHelp()->Items()->Count() > 0;
-        DBGridSel->setVisible(help);
-        HookMasterGridInputHelp(help);
-        DBGridDocs->show();
+        frame_.DBGridSel->setVisible(help);
+        frame_.DataPage->HookMasterGridInputHelp(help);
+        frame_.DBGridDocs->show();
     } else {
-        DBGridDocs->hide();
-        DBMemo->hide();
-        DBGridSel->hide();
+        frame_.DBGridDocs->hide();
+        frame_.DBMemo->hide();
+        frame_.DBGridSel->hide();
     }
     // A command panel shown in the page control gives way to the data.
-    CommandPanelRule(false);
+    NodeObjectsOf(frame_).CommandPanelRule(false);
     // Detail tables.
     if (dm.Tabledoc->Active() || tableName.trimmed().isEmpty())
-        RefreshDetailTable();
+        frame_.DataPage->RefreshDetailTable();
     // The skin reaches the new controls; the stored grid look is applied.
-    ReapplySkin();
-    SetDBGridProList();
-    if (DBGridDocs->isHidden())
-        DBMemo->hide();
-    ToolBarShow();
-    NodeUserPower();
+    frame_.ReapplySkin();
+    frame_.DataPage->SetDBGridProList();
+    if (frame_.DBGridDocs->isHidden())
+        frame_.DBMemo->hide();
+    frame_.WebPanes->ToolBarShow();
+    NodeObjectsOf(frame_).NodeUserPower();
     const bool gridVisible = CanDo(NodeAction::ShowGrid, id);
     // Layout: the detail pages take the room below the grid when there are any.
     bool anyTab = false;
-    for (int i = 0; i < PageControlDetailTable->count(); ++i)
-        anyTab = anyTab || PageControlDetailTable->isTabVisible(i);
-    PageControlDetailTable->setVisible(anyTab);
+    for (int i = 0; i < frame_.PageControlDetailTable->count(); ++i)
+        anyTab = anyTab || frame_.PageControlDetailTable->isTabVisible(i);
+    frame_.PageControlDetailTable->setVisible(anyTab);
     if (anyTab) {
         const int height = CurrentTemplateValue(QStringLiteral("TableHeight")).toInt();
         const int top = height > 0 ? height : 100;
-        Splitter2->setSizes({top, qMax(50, Splitter2->height() - top)});
+        frame_.Splitter2->setSizes({top, qMax(50, frame_.Splitter2->height() - top)});
     }
     // The page shows for a table the user may see, and never without data.
-    if (!tableName.trimmed().isEmpty() && gridVisible && Panel7->isHidden())
-        Panel7->show();
+    if (!tableName.trimmed().isEmpty() && gridVisible && frame_.Panel7->isHidden())
+        frame_.Panel7->show();
     if (!dm.Tabledoc->Active())
-        Panel7->hide();
+        frame_.Panel7->hide();
     if (!gridVisible)
-        Panel7->hide();
+        frame_.Panel7->hide();
     // A child-object node opens its object, which becomes the current row;
     // one that is not found opens nothing, one without design only says so.
     NodeObjectKind kind;
@@ -226,12 +229,12 @@ void TMainForm::TreeTemplateChange(QTreeWidgetItem* Node)
             return;
         }
         if (kind == NodeObjectKind::InputWindow) {
-            MenuModeInputClick();
+            frame_.InputWindows->MenuModeInputClick();
         } else if (kind == NodeObjectKind::Report) {
-            MenuInfoDocShowClick();
+            frame_.Reports->MenuInfoDocShowClick();
         } else {
-            MenuCurInfoDecClick();
+            NodeObjectsOf(frame_).MenuCurInfoDecClick();
         }
     }
-    GropuShowCheck();
+    frame_.DataPage->GropuShowCheck();
 }

@@ -9,7 +9,7 @@
 
 class QAction;
 class TADOConnection;
-class TMainForm;
+class MainFrame;
 
 // What the click of a generated menu item does, read from its name.
 struct TreeMenuTarget {
@@ -37,4 +37,4 @@ int MenuItemImage(const QAction* item);
 QIcon MenuImageIcon(int imageIndex);
 
 // Wires "菜单转化" and "建立/撤销菜单化管理(&M)" (a row of MainFormSetups).
-void SetupTreeMenuCommands(TMainForm& form);
+void SetupTreeMenuCommands(MainFrame& form);

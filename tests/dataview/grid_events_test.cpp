@@ -1,6 +1,7 @@
 // The node's grids in use: input help lists opened from master and detail
 // columns, narrowed by typing and copied into the record; the memo panel;
 // Enter moving to the next column.
+#include "dataview/data_page_controller.h"
 #include "dataview/data_view_state.h"
 #include "node_page_fixture.h"
 #include "platform/db_controls/db_memo.h"
@@ -121,7 +122,7 @@ TEST_P(GridEvents, MasterHelpOpensNarrowsAndSavesThePickedRow)
     EXPECT_FALSE(help().CommandText().contains(QLatin1String("3")));
     ASSERT_EQ(form->DBGridSel->Columns.Count(), 2);
     EXPECT_EQ(form->DBGridSel->Columns[1]->FieldName(), QStringLiteral("Price"));
-    EXPECT_TRUE(form->dataViewState->MasterGridKeyUpAttached);
+    EXPECT_TRUE(DataPageOf(*form).dataViewState->MasterGridKeyUpAttached);
 
     // Typing narrows the list, puts the text into the record and copies the
     // replace fields of the first row left; a blank source copies nothing.
@@ -231,7 +232,7 @@ TEST_P(GridEvents, ParameterFoundNowhereShowsTheMessageAndLeavesTheListClosed)
     }
     EXPECT_FALSE(help().Active());
     // Leaving the help column detached the typing help.
-    EXPECT_FALSE(form->dataViewState->MasterGridKeyUpAttached);
+    EXPECT_FALSE(DataPageOf(*form).dataViewState->MasterGridKeyUpAttached);
 
     // The focus coming back when the message closes is no entering of the
     // grid (the message would come back again and again); moving the focus
@@ -269,7 +270,7 @@ TEST_P(GridEvents, DetailGridHelpWorksWhileTheMasterColumnIsAMemo)
     ASSERT_TRUE(help().Active());
     EXPECT_EQ(helpNames(), QStringList({"Apricot", "Avocado", "O'Neil", "A%B"}));
     EXPECT_EQ(form->DBGridSel->Columns.Count(), 2);
-    EXPECT_TRUE(form->dataViewState->GridSelForDetail);
+    EXPECT_TRUE(DataPageOf(*form).dataViewState->GridSelForDetail);
 
     // Narrowing on the number field; a text that is no number keeps the list.
     form->DetailGridSelFilt("7");
@@ -304,7 +305,7 @@ TEST_P(GridEvents, MemoPanelEditsMasterAndDetailMemos)
     form->DBMemo->setPlainText(text);
     EXPECT_EQ(doc().State(), dsEdit);
     // Moving to another record keeps the text.
-    ASSERT_TRUE(QMetaObject::invokeMethod(form->dataViewState->DocGridModel, "setCurrentRecord", Q_ARG(int, doc().RecNo() == 1 ? 1 : 0)));
+    ASSERT_TRUE(QMetaObject::invokeMethod(DataPageOf(*form).dataViewState->DocGridModel, "setCurrentRecord", Q_ARG(int, doc().RecNo() == 1 ? 1 : 0)));
     EXPECT_EQ(dbValue("SELECT Remark FROM Goods WHERE ID=2").toString(), text);
     // The panel follows the record.
     EXPECT_EQ(form->DBMemo->toPlainText(), doc().FieldByName("Remark")->AsString());

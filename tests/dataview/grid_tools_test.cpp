@@ -1,5 +1,6 @@
 // The grid tools on a real node page: the sequence fill in all its modes,
 // the grid context menu, the print preview's choice of grid and the exports.
+#include "dataview/data_page_controller.h"
 #include "dataview/data_view_state.h"
 #include "dataview/grid_export.h"
 #include "dataview/grid_tool_windows.h"
@@ -147,13 +148,13 @@ TEST_F(GridTools, ThePrintButtonLetsTheUserChooseADetailGrid)
     d.expectModal("PrintPreviewGrid", [](QDialog&) { return mrOk; });
     form->ToolButtonGridToPrintClick();
     const QString caption = form->GetCurDetailTablesPageCaption("Orders");
-    EXPECT_EQ(form->dataViewState->PrintTitle, caption + QStringLiteral("(从表)"));
+    EXPECT_EQ(DataPageOf(*form).dataViewState->PrintTitle, caption + QStringLiteral("(从表)"));
     // Without detail tables the master grid prints under the node's name.
     open(kGoods);
     ScriptedDialogs d2;
     d2.expectModal("PrintPreviewGrid", [](QDialog&) { return mrOk; });
     form->ToolButtonGridToPrintClick();
-    EXPECT_EQ(form->dataViewState->PrintTitle, QStringLiteral("商品(主表)"));
+    EXPECT_EQ(DataPageOf(*form).dataViewState->PrintTitle, QStringLiteral("商品(主表)"));
 }
 
 TEST_F(GridTools, PagesFollowTheRows)

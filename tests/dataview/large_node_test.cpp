@@ -1,6 +1,7 @@
 // A node over a large table opens at once and reads the rest of its rows
 // behind the first screen: what the user does meanwhile gives what it gives
 // after a full read, and leaving the node or the library stops the read.
+#include "dataview/data_page_controller.h"
 #include "dataview/data_view_state.h"
 #include "dataview/grid_export.h"
 #include "node_page_fixture.h"
@@ -48,7 +49,7 @@ protected:
     // the row count.
     QString shownRows()
     {
-        QAbstractItemModel* m = form->dataViewState->DocGridModel;
+        QAbstractItemModel* m = DataPageOf(*form).dataViewState->DocGridModel;
         QCryptographicHash h(QCryptographicHash::Sha1);
         for (int r = 0; r < m->rowCount(); ++r)
             for (int c = 0; c < m->columnCount(); ++c)
@@ -73,7 +74,7 @@ protected:
         if (!whileReading)
             readToTheEnd();
         EXPECT_EQ(doc().isFetching(), whileReading);
-        QAbstractItemModel* m = form->dataViewState->DocGridModel;
+        QAbstractItemModel* m = DataPageOf(*form).dataViewState->DocGridModel;
         const int name = doc().FieldByName(field("Name"))->Index();
         EXPECT_TRUE(m->setData(m->index(2, name), QStringLiteral("改过"), Qt::EditRole));
         doc().Post();
@@ -97,7 +98,7 @@ TEST_P(LargeNode, OpensAtOnceAndCountsItsRowsWhenTheReadEnds)
 {
     open(kBig);
     ASSERT_TRUE(doc().isFetching());
-    QAbstractItemModel* m = form->dataViewState->DocGridModel;
+    QAbstractItemModel* m = DataPageOf(*form).dataViewState->DocGridModel;
     EXPECT_LT(m->rowCount(), kBigRows);
     EXPECT_GT(m->rowCount(), 0);
     EXPECT_NE(form->StatusBar->currentMessage(), QStringLiteral("当前记录数 %1").arg(kBigRows));
@@ -137,9 +138,9 @@ TEST_P(LargeNode, LeavingTheNodeOrTheLibraryDuringTheReadStopsIt)
     ASSERT_TRUE(doc().isFetching());
     open(kGoods);
     EXPECT_FALSE(doc().isFetching());
-    EXPECT_EQ(form->dataViewState->DocGridModel->rowCount(), 3);
+    EXPECT_EQ(DataPageOf(*form).dataViewState->DocGridModel->rowCount(), 3);
     QCoreApplication::processEvents();
-    EXPECT_EQ(form->dataViewState->DocGridModel->rowCount(), 3);
+    EXPECT_EQ(DataPageOf(*form).dataViewState->DocGridModel->rowCount(), 3);
     open(kBig);
     ASSERT_TRUE(doc().isFetching());
     {

@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include "platform/components/components.h"
+#include "tree/tree_controller.h"
 #include "tree/tree_state.h"
 #include <QTest>
 
@@ -104,13 +105,13 @@ TEST_P(NodePage, InsertCommandsWriteTheRowAndOpenTheNodeForRenaming)
             EXPECT_EQ(form->TreeTemplate->topLevelItem(form->TreeTemplate->topLevelItemCount() - 1), added);
         EXPECT_EQ(form->TreeTemplate->currentItem(), added);
         EXPECT_EQ(form->CurrentNodeId(), expectedId);
-        EXPECT_EQ(form->treeState->TreeTemplateEditingNode, added);
+        EXPECT_EQ(TreeOf(*form).treeState->TreeTemplateEditingNode, added);
         EXPECT_NE(NodeEditHelpers::editor(form->TreeTemplate), nullptr);
         EXPECT_TRUE(SystemInfo.LibModified);
         // Leaving the edit with Escape keeps the name and turns editing off.
         if (QLineEdit* e = NodeEditHelpers::editor(form->TreeTemplate))
             QTest::keyClick(e, Qt::Key_Escape);
-        EXPECT_EQ(form->treeState->TreeTemplateEditingNode, nullptr);
+        EXPECT_EQ(TreeOf(*form).treeState->TreeTemplateEditingNode, nullptr);
         EXPECT_FALSE(added->flags() & Qt::ItemIsEditable);
         EXPECT_TRUE(d.asked.isEmpty()) << d.messages().join("|").toStdString();
     }
@@ -169,13 +170,13 @@ TEST_P(NodePage, ARebuiltTreeForgetsTheNodeThatWasInEdit)
     // (the library closed, reopened or its options saved).
     open(kGoods);
     form->MenuInsertInfoDocClick();
-    ASSERT_NE(form->treeState->TreeTemplateEditingNode, nullptr);
+    ASSERT_NE(TreeOf(*form).treeState->TreeTemplateEditingNode, nullptr);
     form->ReadTemplate();
-    EXPECT_EQ(form->treeState->TreeTemplateEditingNode, nullptr);
+    EXPECT_EQ(TreeOf(*form).treeState->TreeTemplateEditingNode, nullptr);
     // Editing the next node works on that node alone.
     open(kGoods);
     form->MenuInfoRenameClick();
-    EXPECT_EQ(form->treeState->TreeTemplateEditingNode, item(kGoods));
+    EXPECT_EQ(TreeOf(*form).treeState->TreeTemplateEditingNode, item(kGoods));
     form->TreeTemplateEdited(item(kGoods), QStringLiteral("水果"));
     EXPECT_EQ(dbValue("SELECT Name FROM Template WHERE ID=2").toString(), QStringLiteral("水果"));
 }
@@ -345,11 +346,11 @@ TEST_P(NodePage, SavingTheOrderStoresSortIdsInVisibleOrder)
 {
     // Show the hidden-grid node first under the class node, the class node last.
     QTreeWidget* tree = form->TreeTemplate;
-    form->treeState->TreeTemplateEventsAttached = false;
+    TreeOf(*form).treeState->TreeTemplateEventsAttached = false;
     QTreeWidgetItem* cls = item(kClass);
     cls->insertChild(0, cls->takeChild(cls->indexOfChild(item(kHiddenGrid))));
     tree->addTopLevelItem(tree->takeTopLevelItem(tree->indexOfTopLevelItem(cls)));
-    form->treeState->TreeTemplateEventsAttached = true;
+    TreeOf(*form).treeState->TreeTemplateEventsAttached = true;
     open(kGoods);
     QStringList before;
     for (QTreeWidgetItemIterator it(tree); *it; ++it)
@@ -425,7 +426,7 @@ TEST_P(NodePage, CommandsChangeNothingWithoutDesignModeOrOnAChildObject)
         SystemInfo.NoDesign = false;
         EXPECT_EQ(dbValue(snapshot).toString(), before);
         EXPECT_EQ(form->TreeTemplate->topLevelItemCount(), topLevel);
-        EXPECT_EQ(form->treeState->TreeTemplateEditingNode, nullptr);
+        EXPECT_EQ(TreeOf(*form).treeState->TreeTemplateEditingNode, nullptr);
     }
 }
 

@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QSplitter>
 #include <QTextEdit>
+#include "dataview/data_page_controller.h"
 #include "dataview/data_view_state.h"
 #include "inputdesign/design_blob.h"
 #include "inputwindow/input_window_unit.h"
@@ -137,7 +138,7 @@ TEST_P(NodePage, TableNodeShowsItsDataWithTheStoredLook)
     EXPECT_GT(form->TreeDBGridPro()->Items()->Count(), 0);
     ASSERT_TRUE(doc().Active());
     EXPECT_EQ(doc().DesignerData, QStringLiteral("SELECT * FROM Goods"));
-    EXPECT_EQ(form->dataViewState->DocGridModel->rowCount(), 3);
+    EXPECT_EQ(DataPageOf(*form).dataViewState->DocGridModel->rowCount(), 3);
     EXPECT_FALSE(form->Panel7->isHidden());
     EXPECT_EQ(form->PageControlPaD->tabText(form->PageControlPaD->indexOf(form->TabSheetData)),
               QStringLiteral("信息操作-【商品】"));
@@ -238,7 +239,7 @@ TEST_P(NodePage, DetailTabsFollowTheMasterRecord)
         EXPECT_EQ(notes->model()->rowCount(), s.notes) << s.recNo;
     }
     // The grid moving to another record moves the master and the details follow.
-    QMetaObject::invokeMethod(form->dataViewState->DocGridModel, "setCurrentRecord", Q_ARG(int, 0));
+    QMetaObject::invokeMethod(DataPageOf(*form).dataViewState->DocGridModel, "setCurrentRecord", Q_ARG(int, 0));
     EXPECT_EQ(doc().RecNo(), 1);
     EXPECT_EQ(orders->model()->rowCount(), 2);
     // Leaving for a node without details removes the pages and resets the current grid.
@@ -312,9 +313,9 @@ TEST_P(NodePage, GridReadOnlyUserCannotEditAlsoByKeyboard)
     open(kGoods);
     ASSERT_TRUE(doc().Active());
     EXPECT_TRUE(form->DBGridDocs->ReadOnly());
-    const QModelIndex cell = form->dataViewState->DocGridModel->index(0, 1);
-    EXPECT_FALSE(form->dataViewState->DocGridModel->flags(cell) & Qt::ItemIsEditable);
-    EXPECT_FALSE(form->dataViewState->DocGridModel->setData(cell, "Kiwi"));
+    const QModelIndex cell = DataPageOf(*form).dataViewState->DocGridModel->index(0, 1);
+    EXPECT_FALSE(DataPageOf(*form).dataViewState->DocGridModel->flags(cell) & Qt::ItemIsEditable);
+    EXPECT_FALSE(DataPageOf(*form).dataViewState->DocGridModel->setData(cell, "Kiwi"));
     // Typing into the grid changes nothing.
     form->DBGridDocs->setFocus();
     form->DBGridDocs->setCurrentIndex(cell);
@@ -485,7 +486,7 @@ TEST_F(NodePageFixture, NodeWithoutTableShowsTheLibrarysPageFromTheLibrarysFolde
         }
         open(kGoods);
         open(kClass);
-        EXPECT_EQ(form->dataViewState->WebBrowserAddress, c.shown);
+        EXPECT_EQ(DataPageOf(*form).dataViewState->WebBrowserAddress, c.shown);
         EXPECT_TRUE(form->Panel7->isHidden());
     }
 }
@@ -511,7 +512,7 @@ TEST_P(NodePage, WebNodeShowsItsAddressInThePlainPane)
 {
     open(kWeb);
     EXPECT_TRUE(form->Panel7->isHidden());
-    EXPECT_EQ(form->dataViewState->WebBrowserAddress, QStringLiteral("http://example.com/?a=1"));
+    EXPECT_EQ(DataPageOf(*form).dataViewState->WebBrowserAddress, QStringLiteral("http://example.com/?a=1"));
 }
 
 TEST_P(NodePage, NodeLoggingWritesOneEntryNamingTheOpenedNode)

@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include "core/parameter_table.h"
+#include "tree/tree_controller.h"
 #include "tree/tree_state.h"
 
 #include <QCheckBox>
@@ -182,7 +183,7 @@ TEST_P(NodeSources, BatchWindowSwitchesConnectionsAndCorrectsNames)
     EXPECT_TRUE(detail.endsWith(";Mode=Read"));
     EXPECT_TRUE(form->GetCurDetailTablesConnectionString("Notes").isEmpty());
     // Closing gave the main window its tree events back and opened its node.
-    EXPECT_TRUE(form->treeState->TreeTemplateEventsAttached);
+    EXPECT_TRUE(TreeOf(*form).treeState->TreeTemplateEventsAttached);
     EXPECT_EQ(form->CurrentNodeId(), int(kMasterDetail));
     expectSecretNeverShown();
 }

@@ -1,6 +1,7 @@
 // What is typed into the master grid's open cell reaches the database
 // whatever ends the edit: the navigator's post, a move, a refresh or a node
 // change; the navigator and the status bar follow the record while typing.
+#include "dataview/data_page_controller.h"
 #include "dataview/data_view_state.h"
 #include "node_page_fixture.h"
 
@@ -39,16 +40,16 @@ public:
 
     int column(const char* name)
     {
-        for (int c = 0; c < form->dataViewState->DocGridModel->columnCount(); ++c)
-            if (form->dataViewState->DocGridModel->headerData(c, Qt::Horizontal, FieldNameRole).toString()
+        for (int c = 0; c < DataPageOf(*form).dataViewState->DocGridModel->columnCount(); ++c)
+            if (DataPageOf(*form).dataViewState->DocGridModel->headerData(c, Qt::Horizontal, FieldNameRole).toString()
                     .compare(QString::fromUtf8(name), Qt::CaseInsensitive) == 0)
                 return c;
         return -1;
     }
     int rowOfId(int id)
     {
-        for (int r = 0; r < form->dataViewState->DocGridModel->rowCount(); ++r)
-            if (form->dataViewState->DocGridModel->data(form->dataViewState->DocGridModel->index(r, column("ID")), RawValueRole).toInt() == id)
+        for (int r = 0; r < DataPageOf(*form).dataViewState->DocGridModel->rowCount(); ++r)
+            if (DataPageOf(*form).dataViewState->DocGridModel->data(DataPageOf(*form).dataViewState->DocGridModel->index(r, column("ID")), RawValueRole).toInt() == id)
                 return r;
         return -1;
     }
@@ -57,7 +58,7 @@ public:
     void typeInto(int row, const char* field, const QString& text)
     {
         grid()->setFocus();
-        grid()->setCurrentIndex(form->dataViewState->DocGridModel->index(row, column(field)));
+        grid()->setCurrentIndex(DataPageOf(*form).dataViewState->DocGridModel->index(row, column(field)));
         QApplication::processEvents();  // the grid shows its editor on the new cell
         for (QChar ch : text) {
             QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : grid();
@@ -88,7 +89,7 @@ TEST_P(TypedInput, InsertTypePostStoresTheTypedValues)
     EXPECT_TRUE(nav()->Action(TDBNavigator::nbPost)->isEnabled());
 
     // A key the engine does not number itself is typed first.
-    if (grid()->CanEditCell(form->dataViewState->DocGridModel->index(row, column("ID")))) {
+    if (grid()->CanEditCell(DataPageOf(*form).dataViewState->DocGridModel->index(row, column("ID")))) {
         typeInto(row, "ID", "4");
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);  // to the next cell: the ID is in the record
     }

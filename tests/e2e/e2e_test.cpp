@@ -7,6 +7,7 @@
 #include "core/form_options.h"
 #include "core/main_window.h"
 #include "core/system_info.h"
+#include "dataview/data_page_controller.h"
 #include "dataview/data_view_state.h"
 #include "platform/grid/dataset_grid_model.h"
 #include "platform/db_controls/db_navigator.h"
@@ -108,7 +109,7 @@ protected:
         const int col = column(field);
         ASSERT_GE(col, 0);
         grid->setFocus();
-        grid->setCurrentIndex(form->dataViewState->DocGridModel->index(row, col));
+        grid->setCurrentIndex(DataPageOf(*form).dataViewState->DocGridModel->index(row, col));
         QTest::keyClick(grid, Qt::Key_F2);
         QLineEdit* line = nullptr;  // the open cell editor (earlier ones may linger hidden)
         for (QLineEdit* e : grid->findChildren<QLineEdit*>())
@@ -147,8 +148,8 @@ protected:
     }
     int column(const QString& field)
     {
-        for (int c = 0; c < form->dataViewState->DocGridModel->columnCount(); ++c)
-            if (form->dataViewState->DocGridModel->headerData(c, Qt::Horizontal, FieldNameRole).toString() == field)
+        for (int c = 0; c < DataPageOf(*form).dataViewState->DocGridModel->columnCount(); ++c)
+            if (DataPageOf(*form).dataViewState->DocGridModel->headerData(c, Qt::Horizontal, FieldNameRole).toString() == field)
                 return c;
         return -1;
     }
@@ -169,14 +170,14 @@ TEST_F(EndToEnd, OpenClickEditSaveReopen)
     clickNode(QStringLiteral("商品"));
     ASSERT_TRUE(DataMdl->Tabledoc->Active());
     ASSERT_FALSE(form->Panel7->isHidden());
-    ASSERT_EQ(form->dataViewState->DocGridModel->rowCount(), 2);
+    ASSERT_EQ(DataPageOf(*form).dataViewState->DocGridModel->rowCount(), 2);
 
     // Edit the name of the second record with the keyboard.
     TDBGridEh* grid = form->DBGridDocs;
     const int nameCol = column("Name");
     ASSERT_GE(nameCol, 0);
     grid->setFocus();
-    grid->setCurrentIndex(form->dataViewState->DocGridModel->index(1, nameCol));
+    grid->setCurrentIndex(DataPageOf(*form).dataViewState->DocGridModel->index(1, nameCol));
     QTest::keyClick(grid, Qt::Key_F2);
     // The cell editor (a line edit inside the grid).
     QWidget* editor = grid->viewport()->findChild<QLineEdit*>();
@@ -199,7 +200,7 @@ TEST_F(EndToEnd, OpenClickEditSaveReopen)
     EXPECT_TRUE(SystemInfo.LibPath.isEmpty());
     openFromFileMenu();
     clickNode(QStringLiteral("商品"));
-    EXPECT_EQ(form->dataViewState->DocGridModel->data(form->dataViewState->DocGridModel->index(1, nameCol)).toString(), QStringLiteral("Kiwi"));
+    EXPECT_EQ(DataPageOf(*form).dataViewState->DocGridModel->data(DataPageOf(*form).dataViewState->DocGridModel->index(1, nameCol)).toString(), QStringLiteral("Kiwi"));
     form->hide();
 
     // And in the database file itself.

@@ -8,6 +8,7 @@
 #include "core/conn_string_editor.h"
 #include "core/main_window.h"
 #include "core/system_info.h"
+#include "dataview/data_page_controller.h"
 #include "dataview/data_view_state.h"
 #include "platform/grid/dataset_grid_model.h"
 #include "dataview/dlg_exe_sql.h"
@@ -186,7 +187,7 @@ TEST_F(ToolsThroughMenus, SequenceFillFromTheNodeMenu)
     shot(form.get(), QStringLiteral("sequence-done"));
     // Kind: fruit fruit veg veg fruit fruit.
     EXPECT_EQ(column("Code"), (QStringList{"G-0001", "G-0002", "G-0001", "G-0002", "G-0001", "G-0002"}));
-    EXPECT_EQ(form->dataViewState->DocGridModel->data(form->dataViewState->DocGridModel->index(5, 4)).toString(),
+    EXPECT_EQ(DataPageOf(*form).dataViewState->DocGridModel->data(DataPageOf(*form).dataViewState->DocGridModel->index(5, 4)).toString(),
               QStringLiteral("G-0002"));
 }
 
@@ -439,7 +440,7 @@ TEST_F(ToolsThroughMenus, TableManagerCommandsAndStructure)
     EXPECT_EQ(FormTablesEdit, nullptr);
     ASSERT_TRUE(DataMdl->Tabledoc->Active());
     EXPECT_EQ(DataMdl->Tabledoc->FieldCount(), 6);
-    EXPECT_EQ(form->dataViewState->DocGridModel->rowCount(), 6);
+    EXPECT_EQ(DataPageOf(*form).dataViewState->DocGridModel->rowCount(), 6);
     const QStringList tables = DataMdl->ADOConnection->TableNames();
     EXPECT_TRUE(tables.contains(QStringLiteral("Stock3")));
     EXPECT_FALSE(tables.contains(QStringLiteral("Stock2")));
@@ -523,7 +524,7 @@ TEST_F(ToolsThroughMenus, ExcelAndCsvExchangeWindowImportsAndExports)
     EXPECT_EQ(column("Name"), (QStringList{"Apple", "Pear", "Leek", "Kale", "Plum", "Fig", "Pear, big", "青 菜"}));
     EXPECT_EQ(column("ID"), (QStringList{"1", "2", "3", "4", "5", "6", "7", "8"}));
     EXPECT_NE(column("Qty").mid(6), (QStringList{"4", "6"})) << "the unmapped qty stays out";
-    EXPECT_EQ(form->dataViewState->DocGridModel->rowCount(), 8);
+    EXPECT_EQ(DataPageOf(*form).dataViewState->DocGridModel->rowCount(), 8);
     QFile f(exported);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(f.readAll());

@@ -1,0 +1,64 @@
+// The frame's hooks forward to the subsystem's controller.
+#include "core/main_frame.h"
+
+MainFrame::MainFrame(QWidget* parent) : QMainWindow(parent) {}
+MainFrame::~MainFrame() = default;
+
+void MainFrame::ToolButtonShowPanelClick()
+{
+    if (Panels)
+        Panels->ToolButtonShowPanelClick();
+}
+
+bool MainFrame::CommandPanelExists() const
+{
+    return Panels ? Panels->CommandPanelExists() : bool();
+}
+
+void MainFrame::FreeToolWindowsAtClose()
+{
+    if (Reports)
+        Reports->FreeToolWindowsAtClose();
+}
+
+void MainFrame::TerminateAutoHintThread()
+{
+    if (Rules)
+        Rules->TerminateAutoHintThread();
+}
+
+void MainFrame::FreeAutoHintThread()
+{
+    if (Rules)
+        Rules->FreeAutoHintThread();
+}
+
+void MainFrame::ExpandReportList()
+{
+    if (NodeObjects)
+        NodeObjects->ExpandReportList();
+}
+
+void MainFrame::ToolButtonTreeTranMenuClick()
+{
+    if (Tree)
+        Tree->ToolButtonTreeTranMenuClick();
+}
+
+void MainFrame::AppendAutoExchMenu()
+{
+    if (Tree)
+        Tree->AppendAutoExchMenu();
+}
+
+void MainFrame::DeleteExistDetailTable()
+{
+    if (DataPage)
+        DataPage->DeleteExistDetailTable();
+}
+
+void MainFrame::ShowStartParaForm(QWidget* owner)
+{
+    if (Panels)
+        Panels->ShowStartParaForm(owner);
+}
