@@ -7,7 +7,7 @@
 //   - columns of a designed grid,
 //   - labels of a report's band, read and laid out into pages.
 // Each round reads the stream into the live parts and lets the event loop
-// settle, as opening the window does.
+// settle, as opening the window does; freeing the window is not timed.
 //
 //   bench_window_build [--benchmark_filter=...]
 #include "inputwindow/input_window_unit.h"
@@ -92,9 +92,12 @@ void readIntoLiveView(benchmark::State& state, const QByteArray& stream, const c
         ReadComponentStream(stream, root.get());
         QApplication::processEvents();
         benchmark::DoNotOptimize(root->ControlCount());
+        // Closing is not opening: the window is freed outside the timer.
+        state.PauseTiming();
         view.reset();
         root.reset();
         QApplication::processEvents();
+        state.ResumeTiming();
     }
     state.SetComplexityN(state.range(0));
 }

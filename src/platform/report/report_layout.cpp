@@ -814,16 +814,59 @@ void Layout::place(BandPlan& b, double x, double y, double width, std::vector<TP
     const size_t bandFill = b.color.isValid() ? 1 : 0;
     auto& shown = shownScratch_;
     shown.assign(items.size(), 1);
+    // What was drawn before in this band, by cells of the band's area, so a
+    // box asks only its neighbours (a band of thousands of printables would
+    // otherwise compare every pair). Rects over many cells are kept aside.
+    constexpr double kCell = 64;
+    constexpr int kMostCells = 64;
+    QHash<quint64, std::vector<size_t>> cells;
+    std::vector<size_t> wide;
+    const auto cellRange = [](const QRectF& r, int& x0, int& x1, int& y0, int& y1) {
+        x0 = int(std::floor(r.left() / kCell));
+        x1 = int(std::floor(r.right() / kCell));
+        y0 = int(std::floor(r.top() / kCell));
+        y1 = int(std::floor(r.bottom() / kCell));
+    };
+    const auto key = [](int cx, int cy) { return (quint64(quint32(cx)) << 32) | quint32(cy); };
+    const auto drawn = [&](size_t j) {
+        const QRectF r = inkOf(items[j]);
+        int x0, x1, y0, y1;
+        cellRange(r, x0, x1, y0, y1);
+        if (qint64(x1 - x0 + 1) * (y1 - y0 + 1) > kMostCells) {
+            wide.push_back(j);
+            return;
+        }
+        for (int cx = x0; cx <= x1; ++cx)
+            for (int cy = y0; cy <= y1; ++cy)
+                cells[key(cx, cy)].push_back(j);
+    };
     for (size_t k = 0; k < items.size(); ++k) {
         const TPageItem& it = items[k];
-        if (it.kind != TPageItem::Fill || it.band != kBackgroundBox)
-            continue;
-        if (!body_.empty() || it.fill != behind || pageInkBottom_ > y + it.rect.top())
-            continue;
-        bool under = false;
-        for (size_t j = bandFill; j < k && !under; ++j)
-            under = shown[j] && inkOf(items[j]).intersects(it.rect);
-        shown[k] = under;
+        const bool candidate = it.kind == TPageItem::Fill && it.band == kBackgroundBox && body_.empty() &&
+                               it.fill == behind && pageInkBottom_ <= y + it.rect.top();
+        if (candidate) {
+            bool under = false;
+            for (size_t j : wide)
+                under = under || inkOf(items[j]).intersects(it.rect);
+            int x0, x1, y0, y1;
+            cellRange(it.rect, x0, x1, y0, y1);
+            if (!under && qint64(x1 - x0 + 1) * (y1 - y0 + 1) > kMostCells) {
+                for (size_t j = bandFill; j < k && !under; ++j)
+                    under = shown[j] && inkOf(items[j]).intersects(it.rect);
+            } else {
+                for (int cx = x0; cx <= x1 && !under; ++cx)
+                    for (int cy = y0; cy <= y1 && !under; ++cy)
+                        if (auto c = cells.constFind(key(cx, cy)); c != cells.cend())
+                            for (size_t j : *c)
+                                if (inkOf(items[j]).intersects(it.rect)) {
+                                    under = true;
+                                    break;
+                                }
+            }
+            shown[k] = under;
+        }
+        if (k >= bandFill && shown[k])
+            drawn(k);
     }
     for (size_t k = 0; k < items.size(); ++k) {
         TPageItem& it = items[k];
