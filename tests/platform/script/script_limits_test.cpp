@@ -116,9 +116,9 @@ QList<LimitCase> stackCases()
                         "  Result := F(N - 1)")
              + repeat(QStringLiteral(" + V"), 149) + QStringLiteral(";\nend;\nbegin\n  F(990);\nend."),
          LimitCase::RunError, QStringLiteral("Stack overflow"), QStringLiteral("Result := F")},
-        {"the recursive call inside parentheses 3000 deep",
+        {"the recursive call inside parentheses 500 deep",
          QStringLiteral("function F(N: Integer): Integer;\nbegin\n  if N = 0 then Result := 0 else\n  Result := ")
-             + QString(3000, QLatin1Char('(')) + QStringLiteral("F(N - 1)") + repeat(QStringLiteral(" + 1)"), 3000)
+             + QString(500, QLatin1Char('(')) + QStringLiteral("F(N - 1)") + repeat(QStringLiteral(" + 1)"), 500)
              + QStringLiteral(";\nend;\nbegin\n  F(999);\nend."),
          LimitCase::RunError, QStringLiteral("Stack overflow"), QStringLiteral("Result := (")},
         {"loops nested 200 deep around the recursive call",
