@@ -5,7 +5,7 @@
 
 // One row of a property pane: its caption, the object name of its editor and
 // the kind of editor.
-struct DesignPropRowSpec {
+struct DesignPropRowDef {
     enum EditorKind {
         Text,       // a line edit
         Number,     // a line edit of at most `Digits` digits
@@ -29,10 +29,10 @@ struct DesignPropRowSpec {
 
 // A row of the kind with its caption, editor name and list entries (the
 // other fields at their defaults).
-inline DesignPropRowSpec DesignPropRow(const char* caption, const char* editorName, DesignPropRowSpec::EditorKind kind,
+inline DesignPropRowDef DesignPropRow(const char* caption, const char* editorName, DesignPropRowDef::EditorKind kind,
                                        QStringList items = {})
 {
-    DesignPropRowSpec r;
+    DesignPropRowDef r;
     r.Caption = QString::fromUtf8(caption);
     r.EditorName = QLatin1String(editorName);
     r.Kind = kind;

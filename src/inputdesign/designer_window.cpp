@@ -34,7 +34,7 @@ constexpr int kCaptionWidth = 88;
 // ---------------------------------------------------------------------------
 // The property pane
 // ---------------------------------------------------------------------------
-DesignPropertyPane::DesignPropertyPane(const QList<DesignPropRowSpec>& rows, QWidget* parent)
+DesignPropertyPane::DesignPropertyPane(const QList<DesignPropRowDef>& rows, QWidget* parent)
     : QScrollArea(parent), rows_(rows.begin(), rows.end())
 {
     setObjectName(QStringLiteral("ScrollBoxPropTable"));
@@ -63,7 +63,7 @@ DesignPropertyPane::DesignPropertyPane(const QList<DesignPropRowSpec>& rows, QWi
 
     int top = 0;
     for (size_t i = 0; i < rows_.size(); ++i) {
-        const DesignPropRowSpec& row = rows_[i];
+        const DesignPropRowDef& row = rows_[i];
         const int h = row.Height > 0 ? row.Height : kRowHeight;
         auto* caption = new QLabel(row.Caption, Panel6);
         caption->setObjectName(QStringLiteral("StaticText") + QString::number(i + 1));
@@ -72,14 +72,14 @@ DesignPropertyPane::DesignPropertyPane(const QList<DesignPropRowSpec>& rows, QWi
 
         QWidget* editor = nullptr;
         switch (row.Kind) {
-        case DesignPropRowSpec::Text: {
+        case DesignPropRowDef::Text: {
             auto* e = new QLineEdit(Panel5);
             if (row.MaxLength > 0)
                 e->setMaxLength(row.MaxLength);
             editor = e;
             break;
         }
-        case DesignPropRowSpec::Number: {
+        case DesignPropRowDef::Number: {
             auto* e = new QLineEdit(Panel5);
             e->setValidator(new QRegularExpressionValidator(
                 QRegularExpression(QStringLiteral("\\d{0,%1}").arg(row.Digits)), e));
@@ -87,34 +87,34 @@ DesignPropertyPane::DesignPropertyPane(const QList<DesignPropRowSpec>& rows, QWi
             editor = e;
             break;
         }
-        case DesignPropRowSpec::List: {
+        case DesignPropRowDef::List: {
             auto* list = new QComboBox(Panel5);
             list->addItems(row.Items);
             editor = list;
             break;
         }
-        case DesignPropRowSpec::DropDown: {
+        case DesignPropRowDef::DropDown: {
             auto* list = new DropDownComboBox(Panel5);
             list->addItems(row.Items);
             list->setMaxVisibleItems(row.VisibleItems);
             editor = list;
             break;
         }
-        case DesignPropRowSpec::Button: {
+        case DesignPropRowDef::Button: {
             auto* b = new QPushButton(QStringLiteral("..."), Panel5);
             b->setAutoDefault(false);
             b->setFixedWidth(32);
             editor = b;
             break;
         }
-        case DesignPropRowSpec::Memo: {
+        case DesignPropRowDef::Memo: {
             auto* memo = new QPlainTextEdit(Panel5);
             memo->setLineWrapMode(QPlainTextEdit::NoWrap);
             memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
             editor = memo;
             break;
         }
-        case DesignPropRowSpec::CheckList: {
+        case DesignPropRowDef::CheckList: {
             auto* list = new QListWidget(Panel5);
             for (const QString& item : row.Items) {
                 auto* it = new QListWidgetItem(item, list);
@@ -124,7 +124,7 @@ DesignPropertyPane::DesignPropertyPane(const QList<DesignPropRowSpec>& rows, QWi
             editor = list;
             break;
         }
-        case DesignPropRowSpec::Holder: editor = new QWidget(Panel5); break;
+        case DesignPropRowDef::Holder: editor = new QWidget(Panel5); break;
         }
         editor->setObjectName(row.EditorName);
         editor->setGeometry(0, top, 100, h);
@@ -391,7 +391,7 @@ void DesignerWindow::FitScrollContent(int margin)
     ScrollBoxContent->resize(std::max(0, s->Left() + s->Width()) + margin, std::max(0, s->Top() + s->Height()) + margin);
 }
 
-void DesignerWindow::BuildPropertyPane(const QList<DesignPropRowSpec>& rows, int width)
+void DesignerWindow::BuildPropertyPane(const QList<DesignPropRowDef>& rows, int width)
 {
     ScrollBoxPropTable = new DesignPropertyPane(rows, Splitter5);
     ScrollBoxPropTable->resize(width, ScrollBoxPropTable->height());

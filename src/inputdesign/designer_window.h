@@ -35,7 +35,7 @@ class QToolButton;
 class DesignPropertyPane : public QScrollArea {
     Q_OBJECT
 public:
-    DesignPropertyPane(const QList<DesignPropRowSpec>& rows, QWidget* parent);
+    DesignPropertyPane(const QList<DesignPropRowDef>& rows, QWidget* parent);
 
     QWidget* Content = nullptr;           // the scroll box's client area
     QWidget* PaneSelectObject = nullptr;  // holds the object list
@@ -44,7 +44,7 @@ public:
     QWidget* Panel5 = nullptr;  // editors
 
     int RowCount() const { return int(rows_.size()); }
-    const DesignPropRowSpec& Row(int row) const { return rows_[size_t(row)]; }
+    const DesignPropRowDef& Row(int row) const { return rows_[size_t(row)]; }
     QWidget* Editor(int row) const { return editors_[size_t(row)]; }
     QLabel* Caption(int row) const { return captions_[size_t(row)]; }
     // The row of an editor, -1 when it is none of the pane's.
@@ -103,7 +103,7 @@ private:
         std::function<void()> exit;
         bool keyMarks;
     };
-    std::vector<DesignPropRowSpec> rows_;
+    std::vector<DesignPropRowDef> rows_;
     std::vector<QWidget*> editors_;
     std::vector<QLabel*> captions_;
     QList<ExitRow> exitRows_;
@@ -169,7 +169,7 @@ protected:
     // Fits the design area's client to the surface.
     void FitScrollContent(int margin = 10);
     // The property pane of the rows, on the right of the design area.
-    void BuildPropertyPane(const QList<DesignPropRowSpec>& rows, int width);
+    void BuildPropertyPane(const QList<DesignPropRowDef>& rows, int width);
     // The tool bar's "属性" button (down: the pane is shown).
     QToolButton* AddPropertyToggle();
 

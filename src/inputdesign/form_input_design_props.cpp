@@ -64,7 +64,7 @@ QVariant yesKeyword(int position)
 void TFormInputDesign::buildPropertyPanel()
 {
     using R = InputPropRow;
-    using K = DesignPropRowSpec;
+    using K = DesignPropRowDef;
     auto kindOf = [](R row) {
         switch (row) {
         case R::Left: case R::Top: case R::Width: case R::Height: case R::PenWidth: return K::Number;
@@ -84,21 +84,21 @@ void TFormInputDesign::buildPropertyPanel()
         default: return K::Text;
         }
     };
-    QList<DesignPropRowSpec> rows;
+    QList<DesignPropRowDef> rows;
     for (int i = 0; i < InputPropRowCount; ++i) {
         const auto row = R(i);
         const InputPropRowInfo& info = InputPropRowOf(row);
-        DesignPropRowSpec spec;
-        spec.Caption = QString::fromUtf8(info.Caption);
+        DesignPropRowDef def;
+        def.Caption = QString::fromUtf8(info.Caption);
         // The "..." button and the command text share the function row.
-        spec.EditorName = row == R::ButtonFunction ? QStringLiteral("PanelButtonFunction") : QLatin1String(info.EditorName);
-        spec.Kind = kindOf(row);
-        spec.Items = info.Items;
-        spec.Digits = row == R::PenWidth ? 1 : 4;
-        spec.Height = row == R::ComboBoxItems ? 66 : row == R::DBNavigator ? 10 * 17 + 4 : 0;
-        spec.AlwaysShown = InputPropRowAlwaysShown(row);
-        spec.VisibleItems = row == R::DataField ? 15 : 10;
-        rows << spec;
+        def.EditorName = row == R::ButtonFunction ? QStringLiteral("PanelButtonFunction") : QLatin1String(info.EditorName);
+        def.Kind = kindOf(row);
+        def.Items = info.Items;
+        def.Digits = row == R::PenWidth ? 1 : 4;
+        def.Height = row == R::ComboBoxItems ? 66 : row == R::DBNavigator ? 10 * 17 + 4 : 0;
+        def.AlwaysShown = InputPropRowAlwaysShown(row);
+        def.VisibleItems = row == R::DataField ? 15 : 10;
+        rows << def;
     }
     BuildPropertyPane(rows, 200);
     DesignPropertyPane* pane = ScrollBoxPropTable;

@@ -217,7 +217,7 @@ void TFormParaInputDesign::PaletteToolClicked(int tool)
 void TFormParaInputDesign::buildPropertyPanel()
 {
     using R = InputPropRow;
-    using K = DesignPropRowSpec;
+    using K = DesignPropRowDef;
     // The choice lists offer the input designer's texts for the same rows.
     auto row = [](const char* caption, const char* name, K::EditorKind kind, QStringList items = {}) {
         return DesignPropRow(caption, name, kind, std::move(items));
@@ -226,16 +226,16 @@ void TFormParaInputDesign::buildPropertyPanel()
         return row(caption, name, K::List, InputPropRowOf(from).Items);
     };
     auto digits = [&](const char* caption, const char* name, int n) {
-        DesignPropRowSpec r = row(caption, name, K::Number);
+        DesignPropRowDef r = row(caption, name, K::Number);
         r.Digits = n;
         return r;
     };
     auto memo = [&](const char* caption, const char* name, int height) {
-        DesignPropRowSpec r = row(caption, name, K::Memo);
+        DesignPropRowDef r = row(caption, name, K::Memo);
         r.Height = height;
         return r;
     };
-    QList<DesignPropRowSpec> rows;
+    QList<DesignPropRowDef> rows;
     rows << row("标题/文本", "MaskEditCaption", K::Text) << digits("左边距", "MaskEditLeft", 4)
          << digits("上边距", "MaskEditTop", 4) << digits("宽度", "MaskEditWidth", 4) << digits("高度", "MaskEditHeight", 4)
          << list("文字排列", "ComboBoxAlignment", R::Alignment) << list("自动大小", "ComboBoxAutoSIze", R::AutoSize)
@@ -255,7 +255,7 @@ void TFormParaInputDesign::buildPropertyPanel()
     if (!StartUp())
         rows << memo("SQL语句:", "MemoSQL", 60);
     rows << list("列表框风格", "ComboBoxComboBoxStyle", R::ComboBoxStyle);
-    DesignPropRowSpec color = row("背景颜色", "ButtonColor", K::Button);
+    DesignPropRowDef color = row("背景颜色", "ButtonColor", K::Button);
     color.AlwaysShown = true;
     rows << color << list("数据只读", "ComboBoxReadOnly", R::ReadOnly) << row("口令字符", "EditPasswordchar", K::Text);
     BuildPropertyPane(rows, 217);

@@ -51,14 +51,14 @@ int intOf(const TPersistent* holder, const char* property)
 
 void TFormPPDesignOne::buildPropertyPane()
 {
-    using K = DesignPropRowSpec;
+    using K = DesignPropRowDef;
     auto row = [](const char* caption, const char* name, K::EditorKind kind, QStringList items = {}, int maxLength = 0) {
-        DesignPropRowSpec r = DesignPropRow(caption, name, kind, std::move(items));
+        DesignPropRowDef r = DesignPropRow(caption, name, kind, std::move(items));
         r.MaxLength = maxLength;
         return r;
     };
     const QStringList yesNo = listOf(InputPropRow::AutoSize);
-    DesignPropRowSpec color = row("背景颜色", "ButtonColor", K::Button);
+    DesignPropRowDef color = row("背景颜色", "ButtonColor", K::Button);
     color.AlwaysShown = true;
     // Position and size take any text (a text that is no number shows "50").
     BuildPropertyPane({row("左边距", "MaskEditLeft", K::Text, {}, 4), row("上边距", "MaskEditTop", K::Text, {}, 4),

@@ -149,7 +149,7 @@ public:
     void MaskEditFrameWidthExit();
     void MaskEditMaskExit();
     void MaskEditPenWidthExit();
-    // The lists: each writes its row's property (Part of the row table).
+    // The lists: choosing an entry writes that row's property to the object it acts on.
     void ListRowChange(QRPropRow row);
     void ComboBoxSysDataTypeChange();
     void ButtonFontClick();

@@ -256,17 +256,17 @@ std::optional<DesignCopyRule> ReportObjectCopyRule(const QString& className)
 
 // ---------------------------------------------------------------- property pane
 
-const QList<DesignPropRowSpec>& ReportPropRows()
+const QList<DesignPropRowDef>& ReportPropRows()
 {
-    using K = DesignPropRowSpec;
-    static const QList<DesignPropRowSpec> rows = [] {
+    using K = DesignPropRowDef;
+    static const QList<DesignPropRowDef> rows = [] {
         auto row = [](const char* caption, const char* name, K::EditorKind kind, QStringList items = {}, int digits = 4) {
-            DesignPropRowSpec r = DesignPropRow(caption, name, kind, std::move(items));
+            DesignPropRowDef r = DesignPropRow(caption, name, kind, std::move(items));
             r.Digits = digits;
             return r;
         };
         auto lists = [](InputPropRow row) { return InputPropRowOf(row).Items; };
-        QList<DesignPropRowSpec> out = {
+        QList<DesignPropRowDef> out = {
             row("标题", "MaskEditCaption", K::Text),
             row("左边距", "MaskEditLeft", K::Number),
             row("上边距", "MaskEditTop", K::Number),

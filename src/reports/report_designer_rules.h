@@ -129,7 +129,7 @@ enum class QRPropRow {
 inline constexpr int QRPropRowCount = 35;
 
 // The rows of the pane, top to bottom (captions, editor names, lists).
-const QList<DesignPropRowSpec>& ReportPropRows();
+const QList<DesignPropRowDef>& ReportPropRows();
 // The stored property a yes/no, list or number row shows and sets (dotted
 // path); empty for the rows that are buttons or have rules of their own.
 QString ReportPropRowProperty(QRPropRow row, const QString& className);

@@ -91,15 +91,15 @@ QPen penOf(const TPersistent* pen)
     return p;
 }
 
-struct FrameSpec {
+struct FrameLook {
     bool top = false, bottom = false, left = false, right = false;
     QPen pen;
     bool any() const { return top || bottom || left || right; }
 };
 
-FrameSpec frameOf(const TPersistent* owner)
+FrameLook frameOf(const TPersistent* owner)
 {
-    FrameSpec f;
+    FrameLook f;
     const TPersistent* fr = subOf(owner, "Frame");
     if (!fr)
         return f;
@@ -116,7 +116,7 @@ void addLine(std::vector<TPageItem>& out, const QPointF& a, const QPointF& b, co
     out.push_back(LineItem(a, b, pen));
 }
 
-void addFrame(std::vector<TPageItem>& out, const FrameSpec& f, const QRectF& r)
+void addFrame(std::vector<TPageItem>& out, const FrameLook& f, const QRectF& r)
 {
     if (!f.any())
         return;
@@ -275,7 +275,7 @@ struct Plan {
     QColor back;           // invalid: transparent
     int alignment = Qt::AlignLeft;
     bool autoSize = false, autoStretch = false, wordWrap = false;
-    FrameSpec frame;
+    FrameLook frame;
     // Data.
     TReportDataSource* source = nullptr;
     int field = -1;
@@ -298,7 +298,7 @@ struct BandPlan {
     TQRBandType type = TQRBandType::rbTitle;
     double height = 0;
     QColor color;
-    FrameSpec frame;
+    FrameLook frame;
     bool forceNewPage = false, forceNewColumn = false;
     bool pageDependent = false;  // holds page numbers or totals: laid out again after a page break
     std::vector<Plan> items;
@@ -368,7 +368,7 @@ private:
     int columns_ = 1;
     double colSpace_ = 0, colWidth_ = 0, fullWidth_ = 0;
     bool firstPageHeader_ = true, lastPageFooter_ = true, printIfEmpty_ = true;
-    FrameSpec reportFrame_;
+    FrameLook reportFrame_;
 
     std::vector<Plan> body_;
     std::optional<BandPlan> title_, colHeader_, detail_, summary_, pageHeader_, pageFooter_;

@@ -437,23 +437,23 @@ Type* Compiler::memberType(const QString& name, const SrcPos& at)
     return t;
 }
 
-std::vector<Compiler::ParamSpec> Compiler::specsOf(const ScriptMethod& m, const SrcPos& at)
+std::vector<Compiler::ParamShape> Compiler::paramShapesOf(const ScriptMethod& m, const SrcPos& at)
 {
-    std::vector<ParamSpec> v;
+    std::vector<ParamShape> v;
     for (const auto& p : m.params) v.push_back({memberType(p.typeName, at), p.mode, p.hasDefault, p.defaultValue});
     return v;
 }
 
-std::vector<HostArg> Compiler::parseArgs(const std::vector<ParamSpec>& specs, const QString& name, bool parens, const char* close)
+std::vector<HostArg> Compiler::parseArgs(const std::vector<ParamShape>& shapes, const QString& name, bool parens, const char* close)
 {
     std::vector<HostArg> out;
     SrcPos at = here();
     size_t k = 0;
     if (parens && !is(close)) {
         do {
-            if (k >= specs.size()) error(QStringLiteral("Invalid number of parameters"));
+            if (k >= shapes.size()) error(QStringLiteral("Invalid number of parameters"));
             SrcPos w = here();
-            const ParamSpec& s = specs[k];
+            const ParamShape& s = shapes[k];
             if (s.mode == ScriptParam::ByVar || s.mode == ScriptParam::ByOut) {
                 ExprP e = parseExpr();
                 if (!e->addressable()) errorAt(w, QStringLiteral("Variable required"));
@@ -467,8 +467,8 @@ std::vector<HostArg> Compiler::parseArgs(const std::vector<ParamSpec>& specs, co
             ++k;
         } while (accept(","));
     }
-    for (; k < specs.size(); ++k) {
-        const ParamSpec& s = specs[k];
+    for (; k < shapes.size(); ++k) {
+        const ParamShape& s = shapes[k];
         if (!s.hasDefault) throw CompileError{QStringLiteral("Invalid number of parameters"), at.line, at.col};
         ExprP d;
         if (s.userParam) {
@@ -520,18 +520,18 @@ Compiler::Desig Compiler::member(ExprP base, const QString& name, const SrcPos& 
         d.e = std::move(base);
         if (!p->indexTypes.isEmpty() && is("[")) {
             ++p_;
-            std::vector<ParamSpec> specs;
-            for (const QString& it : p->indexTypes) specs.push_back({memberType(it, at), ScriptParam::ByValue, false, {}});
-            d.index = parseArgs(specs, p->name, true, "]");
+            std::vector<ParamShape> shapes;
+            for (const QString& it : p->indexTypes) shapes.push_back({memberType(it, at), ScriptParam::ByValue, false, {}});
+            d.index = parseArgs(shapes, p->name, true, "]");
             expect("]");
         }
         return d;
     }
     if (const ScriptMethod* m = findMethod(c, name)) {
         if (m->isConstructor) errorAt(at, QStringLiteral("Constructors are called on the class: %1.%2").arg(c->name, m->name));
-        auto specs = specsOf(*m, at);
+        auto shapes = paramShapesOf(*m, at);
         bool parens = accept("(");
-        auto args = parseArgs(specs, m->name, parens);
+        auto args = parseArgs(shapes, m->name, parens);
         if (parens) expect(")");
         auto mc = std::make_unique<MethodCall>(std::move(base), m, memberType(m->resultType, at));
         mc->args = std::move(args);
@@ -573,9 +573,9 @@ Compiler::Desig Compiler::selectorsOf(Desig d)
             if (d.kind == Desig::TypeRef) error(QStringLiteral("Expression expected, type found"));
             if (d.kind == Desig::Prop && !d.prop->indexTypes.isEmpty() && d.index.empty()) {
                 ++p_;
-                std::vector<ParamSpec> specs;
-                for (const QString& it : d.prop->indexTypes) specs.push_back({memberType(it, at), ScriptParam::ByValue, false, {}});
-                d.index = parseArgs(specs, d.prop->name, true, "]");
+                std::vector<ParamShape> shapes;
+                for (const QString& it : d.prop->indexTypes) shapes.push_back({memberType(it, at), ScriptParam::ByValue, false, {}});
+                d.index = parseArgs(shapes, d.prop->name, true, "]");
                 expect("]");
                 continue;
             }
@@ -591,9 +591,9 @@ Compiler::Desig Compiler::selectorsOf(Desig d)
                 d.prop = dp;
                 d.propType = memberType(dp->typeName, at);
                 d.e = std::move(base);
-                std::vector<ParamSpec> specs;
-                for (const QString& it : dp->indexTypes) specs.push_back({memberType(it, at), ScriptParam::ByValue, false, {}});
-                d.index = parseArgs(specs, dp->name, true, "]");
+                std::vector<ParamShape> shapes;
+                for (const QString& it : dp->indexTypes) shapes.push_back({memberType(it, at), ScriptParam::ByValue, false, {}});
+                d.index = parseArgs(shapes, dp->name, true, "]");
                 expect("]");
                 continue;
             }
@@ -650,9 +650,9 @@ Compiler::Desig Compiler::classMember(Type* ct, const QString& name, const SrcPo
         errorAt(at, QStringLiteral("Unknown identifier '%1'").arg(name));
     }
     if (!m->isConstructor && !m->isClassMethod) errorAt(at, QStringLiteral("Method '%1' needs an object").arg(m->name));
-    auto specs = specsOf(*m, at);
+    auto shapes = paramShapesOf(*m, at);
     bool parens = accept("(");
-    auto args = parseArgs(specs, m->name, parens);
+    auto args = parseArgs(shapes, m->name, parens);
     if (parens) expect(")");
     Type* rt = m->isConstructor ? ct : memberType(m->resultType, at);
     auto mc = std::make_unique<MethodCall>(nullptr, m, rt);
@@ -720,9 +720,9 @@ Compiler::Desig Compiler::parseDesignator()
     auto bi = builtinIndex_.find(up);
     if (bi != builtinIndex_.end()) {
         const ScriptMethod& m = (*builtinSigs_)[size_t(*bi)];
-        auto specs = specsOf(m, at);
+        auto shapes = paramShapesOf(m, at);
         bool parens = accept("(");
-        auto args = parseArgs(specs, m.name, parens);
+        auto args = parseArgs(shapes, m.name, parens);
         if (parens) expect(")");
         auto c = std::make_unique<CallBuiltin>(Builtins()[size_t(*bi)].fn, memberType(m.resultType, at));
         for (auto& a : args) {
@@ -737,9 +737,9 @@ Compiler::Desig Compiler::parseDesignator()
     // Routines of the host.
     if (auto hf = reg_.findFunction(name)) {
         prog_.usedFunctions.push_back(hf);
-        auto specs = specsOf(hf->signature, at);
+        auto shapes = paramShapesOf(hf->signature, at);
         bool parens = accept("(");
-        auto args = parseArgs(specs, hf->signature.name, parens);
+        auto args = parseArgs(shapes, hf->signature.name, parens);
         if (parens) expect(")");
         auto mc = std::make_unique<MethodCall>(nullptr, &hf->signature, memberType(hf->signature.resultType, at));
         mc->fn = hf.get();
@@ -793,10 +793,10 @@ Compiler::Desig Compiler::typeDesignator(Type* t, const SrcPos& at)
 
 ExprP Compiler::userCall(Routine* r, const SrcPos& at)
 {
-    std::vector<ParamSpec> specs;
-    for (auto& p : r->params) specs.push_back({p.type, p.mode, p.hasDefault, {}, &p});
+    std::vector<ParamShape> shapes;
+    for (auto& p : r->params) shapes.push_back({p.type, p.mode, p.hasDefault, {}, &p});
     bool parens = accept("(");
-    auto args = parseArgs(specs, r->name, parens);
+    auto args = parseArgs(shapes, r->name, parens);
     if (parens) expect(")");
     auto c = std::make_unique<CallUser>(r, cur_->level);
     for (auto& a : args) c->args.push_back(std::move(a.e));

@@ -215,10 +215,10 @@ private:
     const ScriptProperty* findDefaultProp(const ScriptClass* c);
     Type* memberType(const QString& name, const SrcPos& at);
     // Arguments for host methods, built-ins and user routines.
-    struct ParamSpec { Type* type; ScriptParam::Mode mode; bool hasDefault; QVariant def; Routine::Param* userParam = nullptr; };
+    struct ParamShape { Type* type; ScriptParam::Mode mode; bool hasDefault; QVariant def; Routine::Param* userParam = nullptr; };
 
-    std::vector<ParamSpec> specsOf(const ScriptMethod& m, const SrcPos& at);
-    std::vector<HostArg> parseArgs(const std::vector<ParamSpec>& specs, const QString& name, bool parens, const char* close = ")");
+    std::vector<ParamShape> paramShapesOf(const ScriptMethod& m, const SrcPos& at);
+    std::vector<HostArg> parseArgs(const std::vector<ParamShape>& shapes, const QString& name, bool parens, const char* close = ")");
     // A method, property or field selected from an object or record expression.
     Desig member(ExprP base, const QString& name, const SrcPos& at);
     // Postfix selectors: .Name, [Index], for an expression.
