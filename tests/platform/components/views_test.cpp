@@ -3,6 +3,7 @@
 #include "platform/components/persistent_types.h"
 #include "platform/components/data_views.h"
 #include "platform/components/views.h"
+#include "platform/components/ctrl_grid_view.h"
 #include "platform/components/strict_date_edit.h"
 #include "test_support.h"
 #include "platform/db/ado.h"
@@ -601,5 +602,32 @@ TEST(StrictDateEdit, AnImpossibleTypedDateIsRefusedWithAMessage)
         if (!c.refused) {
             EXPECT_EQ(taken, c.shown);
         }
+    }
+}
+
+// A control grid is shown only when its panels fit what a window can hold:
+// at most 10,000 panels, at most 32,767 pixels either way.
+TEST(ControlGridSize, GridsBeyondWhatAWindowCanShowAreNamed)
+{
+    RegisterStreamClasses({"TDBCtrlGrid"});
+    struct Case {
+        int rows, cols, panelWidth, panelHeight;
+        const char* named;  // a part of the reason, or nullptr when it can be shown
+    } const cases[] = {
+        {3, 1, 200, 72, nullptr},         {100, 100, 10, 10, nullptr},      {101, 100, 10, 10, "10100 个面板"},
+        {1000, 1000, 20, 20, "1000 行 × 1000 列"}, {1, 200, 200, 72, "宽 40000"}, {500, 1, 100, 72, "高 36000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.rows) + "x" + std::to_string(c.cols));
+        std::unique_ptr<TControl> grid(dynamic_cast<TControl*>(CreateComponent("TDBCtrlGrid", nullptr)));
+        SetPropValue(grid.get(), "RowCount", c.rows);
+        SetPropValue(grid.get(), "ColCount", c.cols);
+        SetPropValue(grid.get(), "PanelWidth", c.panelWidth);
+        SetPropValue(grid.get(), "PanelHeight", c.panelHeight);
+        const QString problem = CtrlGridSizeProblem(grid.get());
+        if (c.named)
+            EXPECT_TRUE(problem.contains(QString::fromUtf8(c.named))) << problem.toStdString();
+        else
+            EXPECT_TRUE(problem.isEmpty()) << problem.toStdString();
     }
 }
