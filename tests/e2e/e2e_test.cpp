@@ -30,6 +30,7 @@
 #include "platform/report/quick_rep.h"
 #include "platform/report/printer_setup_dialog.h"
 #include "reports/form_rpt_show.h"
+#include "reports/dlg_qr_set.h"
 #include "reports/report_designer.h"
 #include "reports/report_temp.h"
 #include "platform/db_controls/db_memo.h"
@@ -906,11 +907,31 @@ TEST_F(EndToEnd, ANewReportDesignedFromTheMenusOpensWithTheValues)
             auto& w = static_cast<TFormQRDesign&>(dialog);
             w.show();
             QCoreApplication::processEvents();
-            // The detail band over the node's records, as the report settings give them.
-            TControl* detail = SetBandOn(w.QuickRep, TQRBandType::rbDetail);
-            detail->SetBounds(0, 0, 0, 30);
-            w.QuickRep->setSlotReference(w.QuickRep->FindProp(QStringLiteral("DataSet"))->Index, DataMdl->Tabledoc);
-            w.LayoutBands();
+            // A report never saved opens its settings: the detail band is
+            // ticked there, given its height, and the dialog is closed.
+            EXPECT_NE(DlgQRSet, nullptr);
+            if (!DlgQRSet)
+                w.ButtonDlgQRSet->click();
+            TDlgQRSet* settings = DlgQRSet;
+            if (!settings)
+                return int(mrCancel);
+            EXPECT_EQ(settings->ComboBoxDataSet->currentText(), QStringLiteral("(主表)"));
+            settings->CheckListBoxBandsSelect->setCurrentRow(2);
+            settings->CheckListBoxBandsSelect->item(2)->setCheckState(Qt::Checked);
+            settings->MaskEditBandHeight->setText(QStringLiteral("30"));
+            settings->MaskEditBandHeight->setModified(true);
+            QTest::keyClick(settings->MaskEditBandHeight, Qt::Key_Return);
+            if (!shots.isEmpty())
+                settings->grab().save(shots + QStringLiteral("/report_settings.png"));
+            QTest::mouseClick(settings->OKBtn, Qt::LeftButton);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            EXPECT_EQ(DlgQRSet, nullptr);
+            TControl* detail = ReportBand(w.QuickRep, TQRBandType::rbDetail);
+            EXPECT_NE(detail, nullptr);
+            if (!detail)
+                return int(mrCancel);
+            EXPECT_EQ(detail->Height(), 30);
+            EXPECT_EQ(GetPropValue(w.QuickRep, QStringLiteral("DataSet")).value<QObject*>(), DataMdl->Tabledoc);
             QCoreApplication::processEvents();
             w.ToolButton(QRTool::DBText)->click();
             QWidget* band = w.Surface->ViewOf(detail);
@@ -938,7 +959,6 @@ TEST_F(EndToEnd, ANewReportDesignedFromTheMenusOpensWithTheValues)
             designed = true;
             return int(mrOk);
         });
-        d.allowUnexpected = true;  // the status bar's note on the report settings
         form->MainMenuNewReport->trigger();
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

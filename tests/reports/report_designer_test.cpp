@@ -12,6 +12,7 @@
 #include "platform/report/report_export.h"
 #include "platform/rtf/rtf.h"
 #include "reports/dlg_expression.h"
+#include "reports/dlg_qr_set.h"
 #include "reports/form_rich_edit.h"
 #include "reports/report_designer.h"
 #include "reports/report_designer_entry.h"
@@ -86,6 +87,7 @@ protected:
             auto& w = static_cast<TFormQRDesign&>(dialog);
             w.show();
             QCoreApplication::processEvents();
+            closeSettings();
             drive(w);
             return int(mrOk);
         });
@@ -93,6 +95,14 @@ protected:
             d.expectMessage(text, answer);
         form->MenuInfoEditClick();
         EXPECT_EQ(FormQRDesign, nullptr);
+    }
+    // A report never saved opens its settings beside the designer, which
+    // waits for them; the designer is driven after they were closed.
+    static void closeSettings()
+    {
+        if (DlgQRSet)
+            DlgQRSet->OKBtn->click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     static QWidget* viewOf(TFormQRDesign& w, const TControl* c)
     {
