@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 #include <QToolButton>
 
@@ -37,6 +38,8 @@ protected:
             auto& w = static_cast<TFormQRDesign&>(dialog);
             w.show();
             QCoreApplication::processEvents();
+            // A report never saved has opened its settings by itself.
+            EXPECT_EQ(DlgQRSet != nullptr, !w.CurrentRowStored());
             w.ButtonDlgQRSet->click();
             QCoreApplication::processEvents();
             EXPECT_NE(DlgQRSet, nullptr);
@@ -195,7 +198,7 @@ TEST_F(ReportSettings, TheSummaryBandIsFilledFromTheDetailBandAndSumsLikeSql)
 }
 
 // Paper, orientation, margins, columns, frame and options set in the dialog
-// are saved with the report and shown again by the dialog of a fresh
+// and the print scripts are saved with the report and shown again by the dialog of a fresh
 // designer. A decimal number in a whole-number edit is refused and shown as
 // it was; Enter does not apply the report's frame width, leaving it does.
 TEST_F(ReportSettings, PageValuesAreKeptThroughSaveAndReload)
@@ -249,6 +252,18 @@ TEST_F(ReportSettings, PageValuesAreKeptThroughSaveAndReload)
             s.CheckBoxFirstPagePrintHead->click();  // was on
             EXPECT_FALSE(ReportHasOption(rep, QStringLiteral("FirstPageHeader")));
             EXPECT_TRUE(ReportHasOption(rep, QStringLiteral("LastPageFooter")));
+            // The print scripts go through the script editor into the
+            // report's title (before printing) and hint (after printing).
+            for (QPushButton* b : {s.ButtonBefPrinExe, s.ButtonAftPrinExe}) {
+                ScriptedDialogs editor;
+                editor.expectModal(QStringLiteral("FormScript"), [&](QDialog&) {
+                    SystemInfo.ScriptText += b->objectName();
+                    return int(mrOk);
+                });
+                b->click();
+            }
+            EXPECT_EQ(GetPropValue(rep, QStringLiteral("ReportTitle")).toString(), QStringLiteral("ButtonBefPrinExe"));
+            EXPECT_EQ(rep->Hint(), QStringLiteral("ButtonAftPrinExe"));
             closeSettings(w, s);
             w.ButtonQRSave->click();
             EXPECT_FALSE(SystemInfo.ReportModified);
@@ -262,6 +277,8 @@ TEST_F(ReportSettings, PageValuesAreKeptThroughSaveAndReload)
     EXPECT_EQ(GetPropValue(stored.get(), QStringLiteral("Page.PaperSize")).toInt(), 8);
     EXPECT_EQ(GetPropValue(stored.get(), QStringLiteral("Page.Orientation")).toInt(), 1);
     EXPECT_EQ(GetPropValue(stored.get(), QStringLiteral("Page.LeftMargin")).toDouble(), 20.25);
+    EXPECT_EQ(GetPropValue(stored.get(), QStringLiteral("ReportTitle")).toString(), QStringLiteral("ButtonBefPrinExe"));
+    EXPECT_EQ(stored->Hint(), QStringLiteral("ButtonAftPrinExe"));
 
     // A fresh designer's dialog shows what was stored.
     withSettings(
@@ -363,6 +380,59 @@ TEST_F(ReportSettings, BackgroundPicturesComeAndGoWithThePictureDialog)
 
         },
         0);
+}
+
+// The import and batch groups start with their defaults; the import's
+// positions are the bands the report has; a position text that is not a
+// whole number is refused before anything is imported; the batch operation
+// without chosen areas runs nothing and says nothing.
+TEST_F(ReportSettings, TheImportAndBatchGroupsReadTheirControls)
+{
+    withSettings(
+        [&](TFormQRDesign& w, TDlgQRSet& s) {
+            TControl* rep = w.QuickRep;
+            EXPECT_TRUE(s.CheckBoxHasLabel->isChecked());
+            EXPECT_TRUE(s.CheckBoxHasShape->isChecked());
+            EXPECT_TRUE(s.CheckBoxFromGrid->isChecked());
+            const QStringList numbers = {s.MaskEditControlTop->text(), s.MaskEditControlLeft->text(),
+                                         s.MaskEditControlCol->text(), s.MaskEditControlRow->text()};
+            EXPECT_EQ(numbers, (QStringList{"0", "0", "10", "10"}));
+            auto positions = [&] {
+                QStringList out;
+                for (int i = 0; i < s.ComboBoxImportType->count(); ++i)
+                    out << s.ComboBoxImportType->itemText(i);
+                return out;
+            };
+            EXPECT_EQ(positions(), QStringList{QStringLiteral("标准位置")});
+            EXPECT_EQ(s.ComboBoxImportType->currentIndex(), 0);
+            toggleBand(s, 2, true);
+            s.ComboBoxImportTypeDropDown();
+            EXPECT_EQ(positions(), (QStringList{QStringLiteral("标准位置"), QStringLiteral("标题区"),
+                                                QStringLiteral("细节区")}));
+
+            const int before = ReportSelectableObjects(rep).size();
+            {
+                ScriptedDialogs refused;
+                refused.expectMessage(QStringLiteral("“列距”的“1a”不是整数"), IDOK, QStringLiteral("导入字段"));
+                s.MaskEditControlCol->setText(QStringLiteral("1a"));
+                s.ButtonFieldsImport->click();
+            }
+            EXPECT_EQ(ReportSelectableObjects(rep).size(), before);
+
+            EXPECT_TRUE(s.RadioButtonMove->isChecked());
+            s.RadioButtonCopy->click();
+            EXPECT_FALSE(s.RadioButtonMove->isChecked());
+            for (QComboBox* areas : {s.ComboBoxSource, s.ComboBoxTag}) {
+                EXPECT_EQ(areas->count(), 7);
+                EXPECT_EQ(areas->itemText(0), QStringLiteral("报表主体"));
+                EXPECT_EQ(areas->currentIndex(), -1);
+            }
+            {
+                ScriptedDialogs none;  // no area chosen: no completion message
+                s.ButtonOptionBegin->click();
+            }
+        },
+        IDNO);
 }
 
 }  // namespace
