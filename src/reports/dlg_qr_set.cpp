@@ -76,6 +76,13 @@ QPushButton* button(const char* name, const char* caption, QWidget* parent)
     return b;
 }
 
+// A caption and its control side by side in a grid.
+void addLabelled(QGridLayout* grid, int row, int col, const char* caption, QWidget* control, int span = 1)
+{
+    grid->addWidget(new QLabel(QString::fromUtf8(caption), control->parentWidget()), row, col);
+    grid->addWidget(control, row, col + 1, 1, span);
+}
+
 template <class F>
 auto guarded(F f)
 {
@@ -160,32 +167,24 @@ QWidget* TDlgQRSet::buildPageGroup()
     grid->addWidget(ComboBoxPageSize, 0, 0, 1, 4);
     MaskEditQRPageWidth = numberEdit("MaskEditQRPageWidth", box);
     MaskEditQRPageHeight = numberEdit("MaskEditQRPageHeight", box);
-    grid->addWidget(new QLabel(QStringLiteral("宽:"), box), 1, 0);
-    grid->addWidget(MaskEditQRPageWidth, 1, 1);
-    grid->addWidget(new QLabel(QStringLiteral("高:"), box), 1, 2);
-    grid->addWidget(MaskEditQRPageHeight, 1, 3);
+    addLabelled(grid, 1, 0, "宽:", MaskEditQRPageWidth);
+    addLabelled(grid, 1, 2, "高:", MaskEditQRPageHeight);
     ComboBoxPO = new QComboBox(box);
     ComboBoxPO->setObjectName(QStringLiteral("ComboBoxPO"));
     ComboBoxPO->addItems({QStringLiteral("纸张竖放"), QStringLiteral("纸张横放")});
     grid->addWidget(ComboBoxPO, 2, 0, 1, 4);
     MaskEditQRPageColums = numberEdit("MaskEditQRPageColums", box);
     MaskEditQRPageColumsWidth = numberEdit("MaskEditQRPageColumsWidth", box);
-    grid->addWidget(new QLabel(QStringLiteral("列数:"), box), 3, 0);
-    grid->addWidget(MaskEditQRPageColums, 3, 1);
-    grid->addWidget(new QLabel(QStringLiteral("列宽:"), box), 3, 2);
-    grid->addWidget(MaskEditQRPageColumsWidth, 3, 3);
+    addLabelled(grid, 3, 0, "列数:", MaskEditQRPageColums);
+    addLabelled(grid, 3, 2, "列宽:", MaskEditQRPageColumsWidth);
     MaskEditQRPageTopMargin = numberEdit("MaskEditQRPageTopMargin", box);
     MaskEditQRPageBottomMargin = numberEdit("MaskEditQRPageBottomMargin", box);
     MaskEditQRPageLeftMargin = numberEdit("MaskEditQRPageLeftMargin", box);
     MaskEditQRPageRightMargin = numberEdit("MaskEditQRPageRightMargin", box);
-    grid->addWidget(new QLabel(QStringLiteral("上边距"), box), 4, 0);
-    grid->addWidget(MaskEditQRPageTopMargin, 4, 1);
-    grid->addWidget(new QLabel(QStringLiteral("下边距"), box), 4, 2);
-    grid->addWidget(MaskEditQRPageBottomMargin, 4, 3);
-    grid->addWidget(new QLabel(QStringLiteral("左边距"), box), 5, 0);
-    grid->addWidget(MaskEditQRPageLeftMargin, 5, 1);
-    grid->addWidget(new QLabel(QStringLiteral("右边距"), box), 5, 2);
-    grid->addWidget(MaskEditQRPageRightMargin, 5, 3);
+    addLabelled(grid, 4, 0, "上边距", MaskEditQRPageTopMargin);
+    addLabelled(grid, 4, 2, "下边距", MaskEditQRPageBottomMargin);
+    addLabelled(grid, 5, 0, "左边距", MaskEditQRPageLeftMargin);
+    addLabelled(grid, 5, 2, "右边距", MaskEditQRPageRightMargin);
 
     CheckBoxDrawTop = checkBox("CheckBoxDrawTop", "上边框", box);
     CheckBoxDrawBottom = checkBox("CheckBoxDrawBottom", "下边框", box);
@@ -196,8 +195,7 @@ QWidget* TDlgQRSet::buildPageGroup()
     grid->addWidget(CheckBoxDrawLeft, 7, 0, 1, 2);
     grid->addWidget(CheckBoxDrawRight, 7, 2, 1, 2);
     MaskEditFrameWidth = numberEdit("MaskEditFrameWidth", box);
-    grid->addWidget(new QLabel(QStringLiteral("边框宽度"), box), 8, 0);
-    grid->addWidget(MaskEditFrameWidth, 8, 1);
+    addLabelled(grid, 8, 0, "边框宽度", MaskEditFrameWidth);
     ButtonFrameColor = button("ButtonFrameColor", "颜色", box);
     grid->addWidget(ButtonFrameColor, 8, 2, 1, 2);
     ButtonQRFont = button("ButtonQRFont", "报表缺省字体", box);
@@ -210,8 +208,7 @@ QWidget* TDlgQRSet::buildPageGroup()
     ComboBoxDataSet = new DropDownComboBox(box);
     ComboBoxDataSet->setObjectName(QStringLiteral("ComboBoxDataSet"));
     ComboBoxDataSet->installEventFilter(this);
-    grid->addWidget(new QLabel(QStringLiteral("数据源:"), box), 11, 0);
-    grid->addWidget(ComboBoxDataSet, 11, 1, 1, 3);
+    addLabelled(grid, 11, 0, "数据源:", ComboBoxDataSet, 3);
     ButtonBefPrinExe = button("ButtonBefPrinExe", "打印前执行脚本", box);
     ButtonAftPrinExe = button("ButtonAftPrinExe", "打印后执行脚本", box);
     grid->addWidget(ButtonBefPrinExe, 12, 0, 1, 2);
@@ -247,10 +244,8 @@ QWidget* TDlgQRSet::buildBandGroup()
     auto* grid = new QGridLayout(GroupBoxBand);
     MaskEditBandHeight = numberEdit("MaskEditBandHeight", GroupBoxBand);
     MaskEditBandFrameWidth = numberEdit("MaskEditBandFrameWidth", GroupBoxBand);
-    grid->addWidget(new QLabel(QStringLiteral("高度"), GroupBoxBand), 0, 0);
-    grid->addWidget(MaskEditBandHeight, 0, 1);
-    grid->addWidget(new QLabel(QStringLiteral("边框宽度"), GroupBoxBand), 1, 0);
-    grid->addWidget(MaskEditBandFrameWidth, 1, 1);
+    addLabelled(grid, 0, 0, "高度", MaskEditBandHeight);
+    addLabelled(grid, 1, 0, "边框宽度", MaskEditBandFrameWidth);
     CheckBoxBandDrawTop = checkBox("CheckBoxBandDrawTop", "上", GroupBoxBand);
     CheckBoxBandDrawBottom = checkBox("CheckBoxBandDrawBottom", "下", GroupBoxBand);
     CheckBoxBandDrawLeft = checkBox("CheckBoxBandDrawLeft", "左", GroupBoxBand);
@@ -332,14 +327,10 @@ QWidget* TDlgQRSet::buildImportGroup()
     MaskEditControlLeft->setText(QStringLiteral("0"));
     MaskEditControlCol->setText(QStringLiteral("10"));
     MaskEditControlRow->setText(QStringLiteral("10"));
-    pos->addWidget(new QLabel(QStringLiteral("上距"), position), 1, 0);
-    pos->addWidget(MaskEditControlTop, 1, 1);
-    pos->addWidget(new QLabel(QStringLiteral("左距"), position), 1, 2);
-    pos->addWidget(MaskEditControlLeft, 1, 3);
-    pos->addWidget(new QLabel(QStringLiteral("列距"), position), 2, 0);
-    pos->addWidget(MaskEditControlCol, 2, 1);
-    pos->addWidget(new QLabel(QStringLiteral("行距"), position), 2, 2);
-    pos->addWidget(MaskEditControlRow, 2, 3);
+    addLabelled(pos, 1, 0, "上距", MaskEditControlTop);
+    addLabelled(pos, 1, 2, "左距", MaskEditControlLeft);
+    addLabelled(pos, 2, 0, "列距", MaskEditControlCol);
+    addLabelled(pos, 2, 2, "行距", MaskEditControlRow);
     grid->addWidget(position, 4, 0, 1, 4);
     ButtonFieldsImport = button("ButtonFieldsImport", "开始导入", box);
     grid->addWidget(ButtonFieldsImport, 5, 0, 1, 4);
@@ -370,10 +361,8 @@ QWidget* TDlgQRSet::buildBatchGroup()
         c->addItems(batchAreas());
         c->setCurrentIndex(-1);
     }
-    grid->addWidget(new QLabel(QStringLiteral("原 带 区:"), box), 1, 0);
-    grid->addWidget(ComboBoxSource, 1, 1, 1, 2);
-    grid->addWidget(new QLabel(QStringLiteral("目标带区:"), box), 2, 0);
-    grid->addWidget(ComboBoxTag, 2, 1, 1, 2);
+    addLabelled(grid, 1, 0, "原 带 区:", ComboBoxSource, 2);
+    addLabelled(grid, 2, 0, "目标带区:", ComboBoxTag, 2);
     SpinEditX = new QSpinBox(box);
     SpinEditX->setObjectName(QStringLiteral("SpinEditX"));
     SpinEditY = new QSpinBox(box);
@@ -382,10 +371,8 @@ QWidget* TDlgQRSet::buildBatchGroup()
         s->setRange(std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
         s->setValue(0);
     }
-    grid->addWidget(new QLabel(QStringLiteral("X方向位移"), box), 3, 0);
-    grid->addWidget(SpinEditX, 3, 1, 1, 2);
-    grid->addWidget(new QLabel(QStringLiteral("Y方向位移"), box), 4, 0);
-    grid->addWidget(SpinEditY, 4, 1, 1, 2);
+    addLabelled(grid, 3, 0, "X方向位移", SpinEditX, 2);
+    addLabelled(grid, 4, 0, "Y方向位移", SpinEditY, 2);
     ButtonOptionBegin = button("ButtonOptionBegin", "确定", box);
     grid->addWidget(ButtonOptionBegin, 5, 0, 1, 3);
 
