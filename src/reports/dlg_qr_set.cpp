@@ -415,6 +415,12 @@ void TDlgQRSet::closeEvent(QCloseEvent* e)
     QDialog::closeEvent(e);
 }
 
+void TDlgQRSet::done(int result)
+{
+    GuardedCall([this] { FormClose(); });
+    QDialog::done(result);
+}
+
 void TDlgQRSet::hideEvent(QHideEvent* e)
 {
     GuardedCall([this] { FormHide(); });

@@ -157,6 +157,8 @@ protected:
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    // Esc ends the dialog as closing it does.
+    void done(int result) override;
     void hideEvent(QHideEvent* event) override;
 
 private:

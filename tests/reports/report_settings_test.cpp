@@ -385,7 +385,7 @@ TEST_F(ReportSettings, BackgroundPicturesComeAndGoWithThePictureDialog)
 // The import and batch groups start with their defaults; the import's
 // positions are the bands the report has; a position text that is not a
 // whole number is refused before anything is imported; the batch operation
-// without chosen areas runs nothing and says nothing.
+// without chosen areas runs nothing and says nothing; Esc closes.
 TEST_F(ReportSettings, TheImportAndBatchGroupsReadTheirControls)
 {
     withSettings(
@@ -431,6 +431,11 @@ TEST_F(ReportSettings, TheImportAndBatchGroupsReadTheirControls)
                 ScriptedDialogs none;  // no area chosen: no completion message
                 s.ButtonOptionBegin->click();
             }
+            // Esc ends the dialog as "关  闭" does.
+            QTest::keyClick(&s, Qt::Key_Escape);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            EXPECT_EQ(DlgQRSet, nullptr);
+            EXPECT_TRUE(w.ScrollBox1->isEnabled());
         },
         IDNO);
 }
