@@ -344,6 +344,12 @@ TEST(ChartView, DateAxesAndBarOrigins)
     EXPECT_EQ(dates->max().date(), first.addDays(2));
     SetPropValue(line, "XValues.DateTime", false);
     EXPECT_NE(qobject_cast<QValueAxis*>(view.QtChart()->axes(Qt::Horizontal).value(0)), nullptr);
+    // Date-time values: the vertical axis reads them as dates too.
+    SetPropValue(line, "YValues.DateTime", true);
+    auto* yDates = qobject_cast<QDateTimeAxis*>(view.QtChart()->axes(Qt::Vertical).value(0));
+    ASSERT_NE(yDates, nullptr);
+    EXPECT_EQ(yDates->min().date(), QDate(1899, 12, 31));
+    EXPECT_EQ(yDates->max().date(), QDate(1900, 1, 2));
     chart->FreeAllSeries();
 
     // Bars rise from their origin: the automatic axis reaches it.
