@@ -144,7 +144,7 @@ public:
             }
         c->SetBounds(left, top, width, c->Height());
         SetPropValue(c, QStringLiteral("DataField"), field);
-        *numeric = IsNumericFieldType(data_->FieldByName(field)->DataType());
+        *numeric = IsNumberColumnFieldType(data_->FieldByName(field)->DataType());
         if (*numeric)
             SetPropValue(c, QStringLiteral("Alignment"), QStringLiteral("taRightJustify"));
         return c;
