@@ -440,4 +440,68 @@ TEST_F(ReportSettings, TheImportAndBatchGroupsReadTheirControls)
         IDNO);
 }
 
+// The import through the dialog: the grid's columns, all checked, laid out
+// as columns over the detail band (the column header band switched on and
+// ticked, a sum for each number field in the summary band); a batch copy of
+// the detail band into the page footer makes that band and says it is done.
+TEST_F(ReportSettings, ImportAndBatchCopyWorkOnTheReportThroughTheDialog)
+{
+    withSettings(
+        [&](TFormQRDesign& w, TDlgQRSet& s) {
+            TControl* rep = w.QuickRep;
+            QStringList fields;
+            for (int i = 0; i < s.CheckListBoxFieldsSelect->count(); ++i) {
+                EXPECT_EQ(s.CheckListBoxFieldsSelect->item(i)->checkState(), Qt::Checked);
+                fields << s.CheckListBoxFieldsSelect->item(i)->text();
+            }
+            EXPECT_TRUE(fields.contains(QStringLiteral("Name")) && fields.contains(QStringLiteral("Qty")))
+                << fields.join(',').toStdString();
+            s.CheckListBoxFieldsSelect->item(fields.indexOf(QStringLiteral("Name")))->setCheckState(Qt::Unchecked);
+            toggleBand(s, 2, true);
+            toggleBand(s, 3, true);
+            s.CheckBoxHasShape->click();  // no rules
+            s.ButtonFieldsImport->click();
+
+            TControl* header = ReportBand(rep, TQRBandType::rbColumnHeader);
+            ASSERT_NE(header, nullptr);
+            EXPECT_EQ(s.CheckListBoxBandsSelect->item(1)->checkState(), Qt::Checked);
+            auto classes = [](const TControl* band) {
+                QStringList out;
+                for (int i = 0; i < band->ControlCount(); ++i)
+                    out << band->Controls(i)->ClassName() + QLatin1Char(':') +
+                               (band->Controls(i)->FindProp(QStringLiteral("DataField"))
+                                    ? GetPropValue(band->Controls(i), QStringLiteral("DataField")).toString()
+                                : band->Controls(i)->FindProp(QStringLiteral("Expression"))
+                                    ? GetPropValue(band->Controls(i), QStringLiteral("Expression")).toString()
+                                    : band->Controls(i)->Caption());
+                return out;
+            };
+            QStringList detail, labels, sums;
+            for (const QString& f : fields) {
+                if (f == QLatin1String("Name"))
+                    continue;
+                detail << QStringLiteral("TQRDBText:") + f;
+                labels << QStringLiteral("TQRLabel:") + f;
+                sums << QStringLiteral("TQRExpr:Sum([%1])").arg(f);  // every other grid column is a number
+            }
+            EXPECT_EQ(classes(ReportBand(rep, TQRBandType::rbDetail)), detail);
+            EXPECT_EQ(classes(header), labels);
+            EXPECT_EQ(classes(ReportBand(rep, TQRBandType::rbSummary)), sums);
+
+            s.RadioButtonCopy->click();
+            s.ComboBoxSource->setCurrentIndex(3);  // "细节区"
+            s.ComboBoxTag->setCurrentIndex(6);     // "页脚区"
+            {
+                ScriptedDialogs done;
+                done.expectMessage(QStringLiteral("操作已经完成！"), IDOK, QStringLiteral("控件移动/复制"));
+                s.ButtonOptionBegin->click();
+            }
+            TControl* footer = ReportBand(rep, TQRBandType::rbPageFooter);
+            ASSERT_NE(footer, nullptr);
+            EXPECT_EQ(classes(footer), detail);
+            EXPECT_EQ(s.CheckListBoxBandsSelect->item(5)->checkState(), Qt::Checked);
+        },
+        IDNO);
+}
+
 }  // namespace
