@@ -149,7 +149,7 @@ bool SqlStoreStage::stagedText(const TTreeNode* node, QString& sql) const
     return true;
 }
 
-void SqlStoreStage::stageDelete(TTreeNode* node, int rowId)
+void SqlStoreStage::stageDelete(const TTreeNode* node, int rowId)
 {
     if (writes_.remove(node))
         order_.removeAll(node);

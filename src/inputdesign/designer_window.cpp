@@ -1,6 +1,10 @@
 #include "inputdesign/designer_window.h"
 
+#include "core/data_module.h"
 #include "core/frame_access.h"
+#include "core/system_info.h"
+#include "platform/components/persistent_types.h"
+#include "platform/db/ado.h"
 #include "dataview/drop_down_combo.h"
 #include "inputdesign/design_surface_view.h"
 #include "platform/dialogs/dialog_service.h"
@@ -297,6 +301,58 @@ DesignerWindow::DesignerWindow(QWidget* owner, const QString& objectName, const 
 
     PaletteGroup = new QButtonGroup(this);
     PaletteGroup->setExclusive(true);
+    helpSql_.begin();
+}
+
+NodeSqlAccess DesignerWindow::HelpSql() const
+{
+    NodeSqlAccess a;
+    a.library = DataMdl ? DataMdl->ADOConnection : nullptr;
+    a.userName = SystemInfo.UserName;
+    a.stage = const_cast<SqlStoreStage*>(&helpSql_);
+    return a;
+}
+
+void DesignerWindow::StageHelpSqlDelete(const TTreeNode* node)
+{
+    if (node && node->Text == QLatin1String(":SQL") && node->Data > 0)
+        helpSql_.stageDelete(node, node->Data);
+}
+
+void DesignerWindow::WatchHelpTree(TTreeNodes* items)
+{
+    // The window is the receiver: its connections go before the design's
+    // trees are freed with it.
+    connect(items, &TTreeNodes::NodeDeleting, this, [this](TTreeNode* node) { helpSql_.forgetNode(node); });
+    connect(items, &TTreeNodes::Cleared, this, [this, items] { helpSql_.forgetTree(items); });
+}
+
+bool DesignerWindow::SaveWithHelpSql(const std::function<bool()>& save)
+{
+    if (!DataMdl || !DataMdl->ADOConnection)
+        return save();
+    TADOConnection& library = *DataMdl->ADOConnection;
+    bool wrote = false;
+    try {
+        TransactionGuard guard(library);
+        helpSql_.apply(library);  // first: the help nodes get their row IDs
+        wrote = save();
+        if (wrote)
+            guard.commit();
+    } catch (...) {
+        // Unless the design was read back already, the nodes keep the texts
+        // they had, held back for another try.
+        if (!wrote)
+            helpSql_.rollback();
+        else
+            helpSql_.begin();
+        throw;
+    }
+    if (wrote)
+        helpSql_.begin();
+    else
+        helpSql_.rollback();
+    return wrote;
 }
 
 DesignerWindow::~DesignerWindow()
@@ -481,6 +537,7 @@ bool DesignerWindow::ConfirmClose()
             return false;
     }
     closeAsked_ = true;
+    helpSql_.begin();  // what was not saved goes with the window
     return true;
 }
 
