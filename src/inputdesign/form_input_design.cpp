@@ -332,7 +332,7 @@ void TFormInputDesign::placeControl(InputDesignContainer kind, TControl* contain
         }
     }
     made->SetParent(parent);
-    Surface->FitAutoSize(made.release());
+    Surface->PlaceNewControl(made.release());
     setTool(InputDesignTool::Select);
 }
 

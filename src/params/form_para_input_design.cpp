@@ -435,7 +435,7 @@ void TFormParaInputDesign::PanelInputDesignMouseDown(int X, int Y)
         made->SetBounds(X, Y, made->Width(), made->Height());
         made->SetEnabled(false);
         made->SetParent(PanelInputDesign);
-        Surface->FitAutoSize(made);
+        Surface->PlaceNewControl(made);
         setTool(Select);
         return;
     }

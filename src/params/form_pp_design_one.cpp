@@ -262,7 +262,7 @@ void TFormPPDesignOne::ImageMouseDown(Qt::MouseButton, int X, int Y)
         default: break;
         }
         made->SetParent(PanelPP);
-        Surface->FitAutoSize(made);
+        Surface->PlaceNewControl(made);
         return;
     }
     DesignHitRule rule;

@@ -125,6 +125,30 @@ TEST_F(DesignerFixture, EveryToolPlacesItsControlWhereTheSurfaceWasClicked)
         {{kSaveQuestion, IDNO}});
 }
 
+// A label shows its long name and is as wide as it; placed just left of an
+// edit it would cover, it goes below the edit instead.
+TEST_F(DesignerFixture, ANewLabelIsNamedAfterItselfAndCoversNoNeighbour)
+{
+    withDesigner(
+        [&](TFormInputDesign& w) {
+            TControl* edit = place(w, InputDesignTool::Edit, w.PanelInputDesign, QPoint(80, 10));
+            ASSERT_NE(edit, nullptr);
+            TControl* label = place(w, InputDesignTool::Label, w.PanelInputDesign, QPoint(20, 12));
+            ASSERT_NE(label, nullptr);
+            EXPECT_EQ(label->Caption(), label->Name());
+            EXPECT_EQ(label->Left(), 20);
+            EXPECT_GT(label->Left() + label->Width(), edit->Left());  // as wide as its name
+            const QRect l(label->Left(), label->Top(), label->Width(), label->Height());
+            const QRect e(edit->Left(), edit->Top(), edit->Width(), edit->Height());
+            EXPECT_FALSE(l.intersects(e));
+            // A label alone keeps the place it was put.
+            TControl* alone = place(w, InputDesignTool::Label, w.PanelInputDesign, QPoint(20, 200));
+            ASSERT_NE(alone, nullptr);
+            EXPECT_EQ(alone->Top(), 200);
+        },
+        {{QStringLiteral("最新变动尚未保存,是否保存?"), IDNO}});
+}
+
 TEST_F(DesignerFixture, TheControlGridTabPagesAndAWebPageHaveTheirOwnRules)
 {
     withDesigner(
