@@ -24,6 +24,9 @@
 #include <QRegularExpressionValidator>
 #include <QScrollBar>
 #include <QSplitter>
+#include <QStatusBar>
+#include <QTime>
+#include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -32,6 +35,9 @@ namespace {
 
 constexpr int kRowHeight = 22;
 constexpr int kCaptionWidth = 88;
+// The value column is never narrower than this: a colour name, a field name
+// or a list entry reads whole.
+constexpr int kMinValueWidth = 150;
 
 }  // namespace
 
@@ -68,7 +74,7 @@ DesignPropertyPane::DesignPropertyPane(const QList<DesignPropRowDef>& rows, QWid
     int top = 0;
     for (size_t i = 0; i < rows_.size(); ++i) {
         const DesignPropRowDef& row = rows_[i];
-        const int h = row.Height > 0 ? row.Height : kRowHeight;
+        int h = row.Height > 0 ? row.Height : kRowHeight;
         auto* caption = new QLabel(row.Caption, Panel6);
         caption->setObjectName(QStringLiteral("StaticText") + QString::number(i + 1));
         caption->setGeometry(3, top + 1, kCaptionWidth - 6, kRowHeight - 2);
@@ -125,7 +131,14 @@ DesignPropertyPane::DesignPropertyPane(const QList<DesignPropRowDef>& rows, QWid
                 it->setFlags(it->flags() | Qt::ItemIsUserCheckable);
                 it->setCheckState(Qt::Unchecked);
             }
+            list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
             editor = list;
+            // Every entry shows without scrolling, whatever the font makes of
+            // the row height.
+            int rows = 2 * list->frameWidth();
+            for (int r = 0; r < list->count(); ++r)
+                rows += list->sizeHintForRow(r);
+            h = std::max(h, rows);
             break;
         }
         case DesignPropRowDef::Holder: editor = new QWidget(Panel5); break;
@@ -299,9 +312,19 @@ DesignerWindow::DesignerWindow(QWidget* owner, const QString& objectName, const 
     ScrollBoxInputDesign->viewport()->setPalette(cream);
     Splitter5->addWidget(ScrollBoxInputDesign);
 
+    StatusBar1 = new QStatusBar(this);
+    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    StatusBar1->setSizeGripEnabled(false);
+    outer->addWidget(StatusBar1);
+
     PaletteGroup = new QButtonGroup(this);
     PaletteGroup->setExclusive(true);
     helpSql_.begin();
+}
+
+void DesignerWindow::ShowSaved()
+{
+    StatusBar1->showMessage(QStringLiteral("已保存 %1").arg(QTime::currentTime().toString(QStringLiteral("HH:mm:ss"))));
 }
 
 NodeSqlAccess DesignerWindow::HelpSql() const
@@ -450,6 +473,12 @@ void DesignerWindow::FitScrollContent(int margin)
 void DesignerWindow::BuildPropertyPane(const QList<DesignPropRowDef>& rows, int width)
 {
     ScrollBoxPropTable = new DesignPropertyPane(rows, Splitter5);
+    // Wide enough for the captions, a value column of kMinValueWidth and the
+    // pane's scroll bar.
+    const int needed = kCaptionWidth + 20 + kMinValueWidth +
+                       ScrollBoxPropTable->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 2;
+    width = std::max(width, needed);
+    ScrollBoxPropTable->setMinimumWidth(needed);
     ScrollBoxPropTable->resize(width, ScrollBoxPropTable->height());
     ScrollBoxPropTable->OnRowKey = [this] { markModified(); };
     ScrollBoxPropTable->FocusAfterCommit = ScrollBoxInputDesign;

@@ -25,6 +25,7 @@ class QLabel;
 class QLineEdit;
 class QMainWindow;
 class QSplitter;
+class QStatusBar;
 class QToolBar;
 class QToolButton;
 
@@ -126,6 +127,7 @@ public:
     DesignPropertyPane* ScrollBoxPropTable = nullptr;
     DropDownComboBox* ComboBoxSelectObject = nullptr;
     DesignSurfaceView* Surface = nullptr;
+    QStatusBar* StatusBar1 = nullptr;             // under the design: what the last command did
 
     TControl* SelectedControl() const { return selection_.Control(); }
     // The palette's tool that is down (0: the arrow).
@@ -190,6 +192,9 @@ protected:
     // library with the held-back help texts; nothing is written when it
     // refuses or fails. Returns what `save` returned.
     bool SaveWithHelpSql(const std::function<bool()>& save);
+    // The sign of a save that wrote the design: "已保存" and the time, in the
+    // window's status bar.
+    void ShowSaved();
     // Drops the held-back help texts (the design is read again).
     void DiscardHelpSql() { helpSql_.begin(); }
 

@@ -509,12 +509,14 @@ void TFormInputDesign::BitBtnSaveDesignClick()
 {
     // The help texts written and removed since the last save go into
     // SQLList with the design, in one transaction.
-    SaveWithHelpSql([this] {
+    const bool saved = SaveWithHelpSql([this] {
         reloaded_ = false;
         makeStore().BitBtnSaveDesignClick();
         // A save that wrote the row reads it back; one refused for want of a name does not.
         return reloaded_;
     });
+    if (saved)
+        ShowSaved();
 }
 
 void TFormInputDesign::BitBtnLoadDesignClick()

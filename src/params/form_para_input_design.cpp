@@ -773,6 +773,7 @@ void TFormParaInputDesign::BitBtnSaveDesignClick()
     });
     Modified().Clear();
     BitBtnLoadDesignClick();
+    ShowSaved();
 }
 
 void TFormParaInputDesign::BitBtnShowInputClick()

@@ -354,6 +354,7 @@ void TFormPPDesignOne::BitBtnSaveDesignClick()
         return;
     StorePanelBlob(panels_, WritePanelBlob(Parts));
     Modified().Clear();
+    ShowSaved();
 }
 
 // ---------------------------------------------------------------- commands

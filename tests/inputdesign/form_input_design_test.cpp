@@ -15,6 +15,7 @@
 #include "reports/report_designer.h"
 
 #include <QApplication>
+#include <QScrollBar>
 #include <QFontMetrics>
 #include <QImage>
 #include <QLabel>
@@ -147,6 +148,30 @@ TEST_F(DesignerFixture, ANewLabelIsNamedAfterItselfAndCoversNoNeighbour)
             EXPECT_EQ(alone->Top(), 200);
         },
         {{QStringLiteral("最新变动尚未保存,是否保存?"), IDNO}});
+}
+
+// The property pane shows its values whole: the value column is wide enough
+// for a name, and the navigator's button list shows every button. "保存"
+// says in the window's status bar that it saved; a refused save says nothing.
+TEST_F(DesignerFixture, ThePaneShowsValuesWholeAndASaveIsSigned)
+{
+    withDesigner([&](TFormInputDesign& w) {
+        TControl* nav = place(w, InputDesignTool::Navigator, w.PanelInputDesign, QPoint(20, 20));
+        ASSERT_NE(nav, nullptr);
+        select(w, nav);
+        QCoreApplication::processEvents();
+        QListWidget* buttons = w.CheckListBoxDBNavigator;
+        ASSERT_FALSE(buttons->isHidden());
+        EXPECT_GE(buttons->width(), 150);
+        EXPECT_GE(w.MaskEditLeft->width(), 150);
+        ASSERT_EQ(buttons->count(), 10);
+        EXPECT_LE(buttons->visualItemRect(buttons->item(9)).bottom(), buttons->viewport()->height());
+        EXPECT_EQ(buttons->verticalScrollBar()->maximum(), 0);
+
+        EXPECT_TRUE(w.StatusBar1->currentMessage().isEmpty());
+        w.BitBtnSaveDesign->click();
+        EXPECT_TRUE(w.StatusBar1->currentMessage().startsWith(QStringLiteral("已保存 ")));
+    });
 }
 
 TEST_F(DesignerFixture, TheControlGridTabPagesAndAWebPageHaveTheirOwnRules)

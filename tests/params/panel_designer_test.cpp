@@ -12,6 +12,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QStatusBar>
 #include <QCoreApplication>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -239,6 +240,7 @@ TEST_P(PanelDesigner, EachToolAndEveryActionSurviveSavingAndReopening)
     EXPECT_EQ(w->PanelPP->Left(), 5);
     w->BitBtnSaveDesign->click();
     EXPECT_EQ(storedBlob(), first);
+    EXPECT_TRUE(w->StatusBar1->currentMessage().startsWith(QStringLiteral("已保存 "))) << "the save is signed";
     // Saving never adds rows.
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM [PanelPP]")).toInt(), 2);
 }

@@ -14,6 +14,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QStatusBar>
 #include <QCoreApplication>
 #include <QImage>
 #include <QKeyEvent>
@@ -192,8 +193,10 @@ TEST_F(ParaDesignPage, EachToolPlacesItsControlAndTheSavedWindowAsksTheNode)
         w.MaskEditLeft->setModified(true);
         emit w.MaskEditLeft->editingFinished();
         EXPECT_EQ(control(w, "DPanelInputDesignTLabel0")->Left(), 0);
+        EXPECT_TRUE(w.StatusBar1->currentMessage().isEmpty());
         w.BitBtnSaveDesign->click();
         EXPECT_FALSE(SystemInfo.DesignModified);
+        EXPECT_TRUE(w.StatusBar1->currentMessage().startsWith(QStringLiteral("已保存 "))) << "the save is signed";
         return int(mrOk);
     });
     form->PopMenuParaForm->trigger();
