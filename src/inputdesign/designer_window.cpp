@@ -11,6 +11,7 @@
 #include "platform/exception_path.h"
 
 #include <QApplication>
+#include <algorithm>
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QFrame>
@@ -144,6 +145,9 @@ DesignPropertyPane::DesignPropertyPane(const QList<DesignPropRowDef>& rows, QWid
         case DesignPropRowDef::Holder: editor = new QWidget(Panel5); break;
         }
         editor->setObjectName(row.EditorName);
+        // Enter in a text row never reaches the window (see eventFilter).
+        if (qobject_cast<QLineEdit*>(editor))
+            editor->installEventFilter(this);
         editor->setGeometry(0, top, 100, h);
         editor->setVisible(row.AlwaysShown);
         editors_.push_back(editor);
@@ -233,6 +237,15 @@ bool DesignPropertyPane::eventFilter(QObject* watched, QEvent* e)
             }
         }
         return false;
+    }
+    // The one rule of every designer: Enter applies the row and goes no
+    // further. A text row without an exit handler applied each key as it was
+    // typed; its Enter is taken here so that it presses no button of the window.
+    if (e->type() == QEvent::KeyPress && qobject_cast<QLineEdit*>(watched) &&
+        std::find(editors_.begin(), editors_.end(), watched) != editors_.end()) {
+        const int key = static_cast<QKeyEvent*>(e)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter)
+            return true;
     }
     return QScrollArea::eventFilter(watched, e);
 }

@@ -19,6 +19,7 @@
 #include <QFile>
 #include <QImage>
 #include <QLineEdit>
+#include <QtTest/QTest>
 #include <QMenuBar>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -530,4 +531,32 @@ TEST(PanelDesignRules, NamesMenuNamesAndExportFiles)
     EXPECT_EQ(PanelExportFileName(QStringLiteral("/d/PanelImage"), QStringLiteral("/x")), QStringLiteral("/d/PanelImage.Jpg"));
     EXPECT_EQ(PanelExportFileName(QStringLiteral("/d/pic.png"), QStringLiteral("/x")), QStringLiteral("/d/pic.png"));
     EXPECT_EQ(PanelExportFileName(QStringLiteral("PanelImage"), QStringLiteral("/x")), QStringLiteral("/x/PanelImage.Jpg"));
+}
+
+// Enter in a property row applies it, in the command-panel designer as in the
+// others, and goes no further: the window stays open.
+TEST_P(PanelDesigner, EnterAppliesAPropertyRowAndGoesNoFurther)
+{
+    auto w = openDesigner();
+    w->show();
+    TControl* label = place(*w, TFormPPDesignOne::Label, 20, 20, QStringLiteral("DTLabel0"));
+    ASSERT_NE(label, nullptr);
+    const struct {
+        QLineEdit* editor;
+        const char* typed;
+        std::function<QString()> value;
+    } rows[] = {
+        {w->MaskEditLeft, "33", [&] { return QString::number(label->Left()); }},
+        {w->MaskEditCaption, "Name1", [&] { return label->Caption(); }},
+        {w->EditHint, "Hint1", [&] { return label->Hint(); }},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.editor->objectName().toStdString());
+        r.editor->setFocus();
+        r.editor->selectAll();
+        QTest::keyClicks(r.editor, QString::fromUtf8(r.typed));
+        QTest::keyClick(r.editor, Qt::Key_Return);
+        EXPECT_EQ(r.value(), QString::fromUtf8(r.typed));
+        EXPECT_TRUE(w->isVisible());
+    }
 }
