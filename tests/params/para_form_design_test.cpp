@@ -780,3 +780,40 @@ TEST_F(ParaDesignPage, EnterAppliesAPropertyRowAndGoesNoFurther)
         w.BitBtnSaveDesign->click();
     });
 }
+
+// A control's data set given as a statement is kept in SQLList, written with
+// the saved design only: closing without saving leaves no row.
+TEST_F(ParaDesignPage, AStatementDataSetIsWrittenWithTheSavedDesignOnly)
+{
+    openQuery();
+    const auto rows = [&] { return dbValue(QStringLiteral("SELECT COUNT(*) FROM SQLList")).toInt(); };
+    const int before = rows();
+    QString statement;
+    for (const bool save : {false, true}) {
+        SCOPED_TRACE(save ? "saved" : "closed without saving");
+        ScriptedDialogs d;
+        d.expectModal(QStringLiteral("FormParaInputDesign"), [&](QDialog& dialog) -> int {
+            auto& w = dynamic_cast<TFormParaInputDesign&>(dialog);
+            TControl* edit = place(w, TFormParaInputDesign::Edit, 10, 10);
+            EXPECT_NE(edit, nullptr);
+            if (!edit)
+                return int(mrCancel);
+            w.SelectControl(edit);
+            // A detail table named by its statement, as the list offers one.
+            statement = QStringLiteral("SELECT MinQty FROM Goods WHERE MinQty > 1");
+            w.ComboBoxDataSet->addItem(statement);
+            pick(w.ComboBoxDataSet, w.ComboBoxDataSet->count() - 1);
+            EXPECT_EQ(GetCurCeditcontrolParaDataSetNode(w.TreeInputHelp, edit->Name(), w.HelpSql()), statement);
+            EXPECT_EQ(rows(), before);
+            if (save)
+                w.BitBtnSaveDesign->click();
+            return int(mrCancel);
+        });
+        if (!save)
+            d.expectMessage(QStringLiteral("最新变动尚未保存,是否保存?"), IDNO);
+        form->PopMenuParaForm->trigger();
+        EXPECT_EQ(rows(), save ? before + 1 : before);
+    }
+    EXPECT_EQ(dbValue(QStringLiteral("SELECT SQL FROM SQLList WHERE ID = (SELECT MAX(ID) FROM SQLList)")).toString(),
+              statement);
+}
