@@ -1,8 +1,8 @@
 #include "inputdesign/designer_window.h"
 
+#include "core/current_node.h"
 #include "core/data_module.h"
 #include "core/frame_access.h"
-#include "core/system_info.h"
 #include "platform/components/persistent_types.h"
 #include "platform/db/ado.h"
 #include "dataview/drop_down_combo.h"
@@ -342,11 +342,7 @@ void DesignerWindow::ShowSaved()
 
 NodeSqlAccess DesignerWindow::HelpSql() const
 {
-    NodeSqlAccess a;
-    a.library = DataMdl ? DataMdl->ADOConnection : nullptr;
-    a.userName = SystemInfo.UserName;
-    a.stage = const_cast<SqlStoreStage*>(&helpSql_);
-    return a;
+    return CurrentNode::LibrarySqlAccess(const_cast<SqlStoreStage*>(&helpSql_));
 }
 
 void DesignerWindow::StageHelpSqlDelete(const TTreeNode* node)

@@ -183,24 +183,11 @@ TEST_F(DesignerFixture, EnterAppliesAPropertyRowAndGoesNoFurther)
             TControl* label = place(w, InputDesignTool::Label, w.PanelInputDesign, QPoint(20, 20));
             ASSERT_NE(label, nullptr);
             select(w, label);
-            const struct {
-                QLineEdit* editor;
-                const char* typed;
-                std::function<QString()> value;
-            } rows[] = {
+            ExpectEnterAppliesRows(w, {
                 {w.MaskEditLeft, "33", [&] { return QString::number(label->Left()); }},
                 {w.MaskEditCaption, "Name1", [&] { return label->Caption(); }},
                 {w.MaskEditWidth, "120", [&] { return QString::number(label->Width()); }},
-            };
-            for (const auto& r : rows) {
-                SCOPED_TRACE(r.editor->objectName().toStdString());
-                r.editor->setFocus();
-                r.editor->selectAll();
-                QTest::keyClicks(r.editor, QString::fromUtf8(r.typed));
-                QTest::keyClick(r.editor, Qt::Key_Return);
-                EXPECT_EQ(r.value(), QString::fromUtf8(r.typed));
-                EXPECT_TRUE(w.isVisible());
-            }
+            });
         },
         {{QStringLiteral("最新变动尚未保存,是否保存?"), IDNO}});
 }

@@ -541,22 +541,9 @@ TEST_P(PanelDesigner, EnterAppliesAPropertyRowAndGoesNoFurther)
     w->show();
     TControl* label = place(*w, TFormPPDesignOne::Label, 20, 20, QStringLiteral("DTLabel0"));
     ASSERT_NE(label, nullptr);
-    const struct {
-        QLineEdit* editor;
-        const char* typed;
-        std::function<QString()> value;
-    } rows[] = {
+    ExpectEnterAppliesRows(*w, {
         {w->MaskEditLeft, "33", [&] { return QString::number(label->Left()); }},
         {w->MaskEditCaption, "Name1", [&] { return label->Caption(); }},
         {w->EditHint, "Hint1", [&] { return label->Hint(); }},
-    };
-    for (const auto& r : rows) {
-        SCOPED_TRACE(r.editor->objectName().toStdString());
-        r.editor->setFocus();
-        r.editor->selectAll();
-        QTest::keyClicks(r.editor, QString::fromUtf8(r.typed));
-        QTest::keyClick(r.editor, Qt::Key_Return);
-        EXPECT_EQ(r.value(), QString::fromUtf8(r.typed));
-        EXPECT_TRUE(w->isVisible());
-    }
+    });
 }

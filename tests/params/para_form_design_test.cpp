@@ -759,24 +759,11 @@ TEST_F(ParaDesignPage, EnterAppliesAPropertyRowAndGoesNoFurther)
         TControl* label = place(w, TFormParaInputDesign::Label, 10, 10);
         ASSERT_NE(label, nullptr);
         w.SelectControl(label);
-        const struct {
-            QLineEdit* editor;
-            const char* typed;
-            std::function<QString()> value;
-        } rows[] = {
+        ExpectEnterAppliesRows(w, {
             {w.MaskEditLeft, "33", [&] { return QString::number(label->Left()); }},
             {w.MaskEditCaption, "Name1", [&] { return label->Caption(); }},
             {w.MaskEditWidth, "120", [&] { return QString::number(label->Width()); }},
-        };
-        for (const auto& r : rows) {
-            SCOPED_TRACE(r.editor->objectName().toStdString());
-            r.editor->setFocus();
-            r.editor->selectAll();
-            QTest::keyClicks(r.editor, QString::fromUtf8(r.typed));
-            QTest::keyClick(r.editor, Qt::Key_Return);
-            EXPECT_EQ(r.value(), QString::fromUtf8(r.typed));
-            EXPECT_TRUE(w.isVisible());
-        }
+        });
         w.BitBtnSaveDesign->click();
     });
 }
