@@ -569,7 +569,8 @@ void TFormQRDesign::ButtonQRSaveClick()
                    QStringLiteral("保存报表"), MB_OK | MB_ICONWARNING);
         return;
     }
-    SaveReportToCurrentRow(QuickRep);
+    if (SaveReportToCurrentRow(QuickRep))
+        ShowSaved();
 }
 
 void TFormQRDesign::BitBtnLoadQRRepClick()

@@ -754,6 +754,18 @@ TEST_F(ReportDesigner, ClosingAsksAndARefusedSaveKeepsTheDesignerOpen)
     EXPECT_EQ(table->FieldByName(QStringLiteral("QRep"))->AsBytes(), before);
 }
 
+// A save that wrote the report is signed in the designer's status bar.
+TEST_F(ReportDesigner, ASaveThatWroteIsSigned)
+{
+    TDataSet* table = DataMdl->TableQRep;
+    table->First();
+    withDesigner([&](TFormQRDesign& w) {
+        EXPECT_TRUE(w.StatusBar1->currentMessage().isEmpty());
+        w.ButtonQRSaveClick();
+        EXPECT_TRUE(w.StatusBar1->currentMessage().startsWith(QStringLiteral("已保存 ")));
+    });
+}
+
 // The expression builder edits a TQRExpr's expression in the small memo and
 // a TQRExprMemo's lines in the large one, inserting the correct forms; "取消"
 // leaves the object as it was.
