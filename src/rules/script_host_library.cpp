@@ -44,12 +44,24 @@ std::shared_ptr<T> objectArg(const QVariant& v)
     return std::dynamic_pointer_cast<T>(ScriptObjectFromVariant(v));
 }
 
-QColor qcolorOf(qint64 tcolor)
+QColor qcolorOf(qint64 tcolor) { return ScriptQColor(tcolor); }
+qint64 tcolorOf(const QColor& c) { return ScriptTColor(c); }
+
+// A file a script names, read whole (charged to the run's memory) or written whole.
+QByteArray readScriptFile(const QString& name)
 {
-    const quint32 rgb = ColorToRGB(qint32(tcolor));
-    return QColor(int(rgb & 0xFF), int((rgb >> 8) & 0xFF), int((rgb >> 16) & 0xFF));
+    QFile f(script::ResolveScriptPath(name));
+    if (!f.open(QIODevice::ReadOnly))
+        throw EStreamError(QStringLiteral("Cannot open file \"%1\". %2").arg(f.fileName(), f.errorString()));
+    ScriptChargeMemory(f.size());
+    return f.readAll();
 }
-qint64 tcolorOf(const QColor& c) { return c.red() | (c.green() << 8) | (c.blue() << 16); }
+void writeScriptFile(const QString& name, const QByteArray& bytes)
+{
+    QFile f(script::ResolveScriptPath(name));
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
+        throw EStreamError(QStringLiteral("Cannot create file \"%1\". %2").arg(f.fileName(), f.errorString()));
+}
 
 // ------------------------------------------------------------------ streams
 
@@ -157,15 +169,14 @@ public:
             setPosition(base + off);
             r = qlonglong(position());
         } else if (is(n, "CopyFrom")) {
-            auto src = objectArg<StreamObject>(a.value(0));
-            if (!src || !src->isAlive()) throw EStreamError(QStringLiteral("Stream is nil"));
+            StreamObject& src = of(a.value(0));
             qint64 count = a.value(1).toLongLong();
             if (count <= 0) {
-                src->setPosition(0);
-                count = src->size();
+                src.setPosition(0);
+                count = src.size();
             }
             ScriptChargeMemory(count);
-            const QByteArray bytes = src->device().read(count);
+            const QByteArray bytes = src.device().read(count);
             if (bytes.size() != count) throw EReadError(QStringLiteral("Stream read error"));
             write(bytes);
             r = qlonglong(count);
@@ -174,24 +185,13 @@ public:
         } else if (is(n, "SetSize")) {
             setSize(a.value(0).toLongLong());
         } else if (is(n, "LoadFromFile")) {
-            QFile f(script::ResolveScriptPath(a.value(0).toString()));
-            if (!f.open(QIODevice::ReadOnly))
-                throw EStreamError(QStringLiteral("Cannot open file \"%1\". %2").arg(f.fileName(), f.errorString()));
-            ScriptChargeMemory(f.size());
-            replace(f.readAll());
+            replace(readScriptFile(a.value(0).toString()));
         } else if (is(n, "SaveToFile")) {
-            QFile f(script::ResolveScriptPath(a.value(0).toString()));
-            const QByteArray bytes = all();
-            if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
-                throw EStreamError(QStringLiteral("Cannot create file \"%1\". %2").arg(f.fileName(), f.errorString()));
+            writeScriptFile(a.value(0).toString(), all());
         } else if (is(n, "LoadFromStream")) {
-            auto src = objectArg<StreamObject>(a.value(0));
-            if (!src || !src->isAlive()) throw EStreamError(QStringLiteral("Stream is nil"));
-            replace(src->all());
+            replace(of(a.value(0)).all());
         } else if (is(n, "SaveToStream")) {
-            auto dst = objectArg<StreamObject>(a.value(0));
-            if (!dst || !dst->isAlive()) throw EStreamError(QStringLiteral("Stream is nil"));
-            dst->write(all());
+            of(a.value(0)).write(all());
         } else {
             return false;
         }
@@ -205,6 +205,14 @@ public:
         b->setBuffer(&s->memory_);
         b->open(QIODevice::ReadWrite);
         return s;
+    }
+
+    // The live stream a script passed.
+    static StreamObject& of(const QVariant& v)
+    {
+        auto s = objectArg<StreamObject>(v);
+        if (!s || !s->isAlive()) throw EStreamError(QStringLiteral("Stream is nil"));
+        return *s;  // the argument list keeps the object alive for the call
     }
 
     // Called after every change (a blob stream writes its field).
@@ -221,8 +229,8 @@ private:
         if (onChange) onChange(memory_);
     }
     QString class_;
+    QByteArray memory_;  // before the buffer reading it, so it outlives it
     std::unique_ptr<QIODevice> dev_;
-    QByteArray memory_;
 };
 
 ScriptObjectRef createFileStream(const QVariantList& a)
@@ -958,22 +966,13 @@ public:
     {
         const QString& n = m.name;
         if (is(n, "LoadFromFile")) {
-            QFile f(script::ResolveScriptPath(a.value(0).toString()));
-            if (!f.open(QIODevice::ReadOnly)) throw EStreamError(QStringLiteral("Cannot open file \"%1\". %2").arg(f.fileName(), f.errorString()));
-            load(f.readAll());
+            load(readScriptFile(a.value(0).toString()));
         } else if (is(n, "SaveToFile")) {
-            QFile f(script::ResolveScriptPath(a.value(0).toString()));
-            const QByteArray b = bytes();
-            if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(b) != b.size())
-                throw EStreamError(QStringLiteral("Cannot create file \"%1\". %2").arg(f.fileName(), f.errorString()));
+            writeScriptFile(a.value(0).toString(), bytes());
         } else if (is(n, "LoadFromStream")) {
-            auto s = objectArg<StreamObject>(a.value(0));
-            if (!s || !s->isAlive()) throw EStreamError(QStringLiteral("Stream is nil"));
-            load(s->rest());
+            load(StreamObject::of(a.value(0)).rest());
         } else if (is(n, "SaveToStream")) {
-            auto s = objectArg<StreamObject>(a.value(0));
-            if (!s || !s->isAlive()) throw EStreamError(QStringLiteral("Stream is nil"));
-            s->write(bytes());
+            StreamObject::of(a.value(0)).write(bytes());
         } else if (is(n, "Assign")) {
             setImage(CanvasObject::imageOf(a.value(0)));
         } else {
@@ -1058,14 +1057,10 @@ public:
     {
         const QString& n = m.name;
         if (is(n, "LoadFromFile")) {
-            QFile f(script::ResolveScriptPath(a.value(0).toString()));
-            if (!f.open(QIODevice::ReadOnly)) throw EStreamError(QStringLiteral("Cannot open file \"%1\". %2").arg(f.fileName(), f.errorString()));
-            if (!pic().LoadFromBytes(f.readAll())) throw EInvalidGraphic(QStringLiteral("Unknown picture file: %1").arg(f.fileName()));
+            const QString name = a.value(0).toString();
+            if (!pic().LoadFromBytes(readScriptFile(name))) throw EInvalidGraphic(QStringLiteral("Unknown picture file: %1").arg(name));
         } else if (is(n, "SaveToFile")) {
-            QFile f(script::ResolveScriptPath(a.value(0).toString()));
-            const QByteArray b = pic().FileBytes();
-            if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(b) != b.size())
-                throw EStreamError(QStringLiteral("Cannot create file \"%1\". %2").arg(f.fileName(), f.errorString()));
+            writeScriptFile(a.value(0).toString(), pic().FileBytes());
         } else if (is(n, "Assign")) {
             assign(a.value(0));
         } else {
@@ -1390,9 +1385,7 @@ void RegisterScriptLibraryClasses(ScriptRegistry& r)
 
     creatable(r.addClass(QStringLiteral("TParser"), QStringLiteral("TObject")),
               [](const QVariantList& a) -> ScriptObjectRef {
-                  auto s = objectArg<StreamObject>(a.value(0));
-                  if (!s || !s->isAlive()) throw EStreamError(QStringLiteral("Stream is nil"));
-                  return std::make_shared<ParserObject>(s->rest());
+                  return std::make_shared<ParserObject>(StreamObject::of(a.value(0)).rest());
               })
         .method(QStringLiteral("constructor Create(Stream: TStream)"))
         .property(QStringLiteral("Token"), QStringLiteral("Char"), true)
@@ -1580,3 +1573,11 @@ void RegisterScriptLibraryGrids(ScriptRegistry& r)
         .property(QStringLiteral("Title"), QStringLiteral("TColumnTitle"), true);
     collectionMembers(r.addClass(QStringLiteral("TDBGridColumns"), QStringLiteral("TCollection")), QStringLiteral("TColumn"));
 }
+
+QColor ScriptQColor(qint64 tcolor)
+{
+    const quint32 rgb = ColorToRGB(qint32(tcolor));
+    return QColor(int(rgb & 0xFF), int((rgb >> 8) & 0xFF), int((rgb >> 16) & 0xFF));
+}
+
+qint64 ScriptTColor(const QColor& c) { return c.red() | (c.green() << 8) | (c.blue() << 16); }

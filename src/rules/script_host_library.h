@@ -6,6 +6,7 @@
 // adapters answer the members by name (none of them is on a per-record path).
 #include "platform/script/script_host.h"
 
+#include <QColor>
 #include <functional>
 
 class TCollection;
@@ -47,6 +48,10 @@ ScriptObjectRef ScriptPictureObject(TComponent* owner, TPicture* picture);
 // answered by `itemObject`.
 ScriptObjectRef ScriptComponentCollectionObject(TComponent* owner, TCollection* collection,
                                                 std::function<ScriptObjectRef(TPersistent*)> itemObject);
+// TColor (0x00BBGGRR; system colours resolve to their RGB value) and back.
+QColor ScriptQColor(qint64 tcolor);
+qint64 ScriptTColor(const QColor& color);
+
 // The live field behind a field adapter; nullptr for any other object
 // (defined with the field adapter).
 TField* ScriptFieldOf(const ScriptObjectRef& object);

@@ -49,13 +49,8 @@ bool is(const QString& a, const char* b) { return a.compare(QLatin1String(b), Qt
 
 // ------------------------------------------------------------------ colours
 
-// TColor is 0x00BBGGRR; system colours (negative) resolve to their RGB value.
-QColor qcolorOf(qint64 tcolor)
-{
-    const quint32 rgb = ColorToRGB(qint32(tcolor));
-    return QColor(int(rgb & 0xFF), int((rgb >> 8) & 0xFF), int((rgb >> 16) & 0xFF));
-}
-int tcolorOf(const QColor& c) { return c.red() | (c.green() << 8) | (c.blue() << 16); }
+QColor qcolorOf(qint64 tcolor) { return ScriptQColor(tcolor); }
+int tcolorOf(const QColor& c) { return int(ScriptTColor(c)); }
 
 // ------------------------------------------------------------------ string lists
 
