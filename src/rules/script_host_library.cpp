@@ -6,6 +6,7 @@
 #include "platform/components/components.h"
 #include "platform/components/persistent_types.h"
 #include "platform/db/dataset.h"
+#include "platform/db/sql_params.h"
 #include "platform/dialogs/dialog_service.h"
 #include "platform/errors.h"
 
@@ -613,6 +614,15 @@ public:
             p->d.dataType = a.value(0).toInt();
             p->d.paramType = a.value(2).toInt();
             r = ScriptObjectVariant(p);
+        } else if (is(n, "ParseSQL")) {
+            // The statement with "?" for its markers, read by the one SQL
+            // scanner; DoCreate makes the list one parameter per marker name.
+            const QString sql = a.value(0).toString();
+            if (a.value(1).toBool()) {
+                clear();
+                for (const QString& name : SqlMarkerNames(sql)) append(name);
+            }
+            r = ParseSqlMarkers(sql, [](int) { return QStringLiteral("?"); }).text;
         } else return ScriptCollection::callMethod(m, a, r);
         return true;
     }
@@ -1521,7 +1531,8 @@ void RegisterScriptLibraryDb(ScriptRegistry& r)
         .indexedProperty(QStringLiteral("ParamValues"), QStringLiteral("Variant"), {QStringLiteral("String")})
         .method(QStringLiteral("function ParamByName(const Value: String): TParam"))
         .method(QStringLiteral("function FindParam(const Value: String): TParam"))
-        .method(QStringLiteral("function CreateParam(FldType: TFieldType; const ParamName: String; ParamType: TParamType): TParam"));
+        .method(QStringLiteral("function CreateParam(FldType: TFieldType; const ParamName: String; ParamType: TParamType): TParam"))
+        .method(QStringLiteral("function ParseSQL(SQL: String; DoCreate: Boolean): String"));
 
     r.addClass(QStringLiteral("TFieldDef"), QStringLiteral("TCollectionItem"))
         .property(QStringLiteral("Name"), QStringLiteral("String"), true)

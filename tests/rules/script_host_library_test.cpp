@@ -204,6 +204,9 @@ TEST_F(ScriptLibrary, EachClassWorksFromAScript)
              "  L.Items[0].Clear; Check(L[0].IsNull and L[0].Bound, 'cleared value');\n"
              "  C := L; C.Delete(0); Check((C.Count = 2) and (L[0].Name = 'Name'), 'deleted through TCollection');\n"
              "  L.Clear; Check(L.Count = 0, 'cleared');\n"
+             "  Check(L.ParseSQL('SELECT * FROM T WHERE A=:A AND B='':x'' AND C=x::int OR D=:a', True) =\n"
+             "        'SELECT * FROM T WHERE A=? AND B=? AND C=x::int OR D=?', 'markers replaced');\n"
+             "  Check((L.Count = 2) and (L[0].Name = 'A') and (L[1].Name = 'x'), 'one parameter per name');\n"
              "  L.Free;\n"
              "end."),
          nullptr},
