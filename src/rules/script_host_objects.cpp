@@ -354,8 +354,10 @@ public:
         TField* f = field();
         switch (memberOf(m)) {
         case Member::Clear: f->Clear(); break;
-        case Member::LoadFromFile: f->LoadFromFile(args.value(0).toString()); break;
-        case Member::SaveToFile: f->SaveToFile(args.value(0).toString()); break;
+        // File names resolve as the script's file routines resolve them, never
+        // against the process's current folder.
+        case Member::LoadFromFile: f->LoadFromFile(script::ResolveScriptPath(args.value(0).toString())); break;
+        case Member::SaveToFile: f->SaveToFile(script::ResolveScriptPath(args.value(0).toString())); break;
         default: return false;
         }
         return true;

@@ -5,7 +5,9 @@
 
 #include "platform/components/components.h"
 #include "platform/components/persistent_types.h"
+#include "platform/script/script_engine.h"
 
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QPrintDialog>
@@ -82,7 +84,7 @@ TEST_F(ScriptLibrary, EachClassWorksFromAScript)
              "  try M.ReadBuffer(S, 1); Check(False, 'reading past the end'); except on E: EReadError do ; end;\n"
              "  C := TMemoryStream.Create;\n"
              "  Check(C.CopyFrom(M, 0) = 6, 'copy all');\n"
-             "  M.SaveToFile('%1/m.bin');\n"
+             "  M.SaveToFile('m.bin');  // relative: in the engine's base folder\n"
              "  M.Clear; Check(M.Size = 0, 'cleared');\n"
              "  M.LoadFromFile('%1/m.bin');\n"
              "  M.Position := 0; M.Read(S, 3); Check(S = 'abc', 'loaded from file');\n"
@@ -140,10 +142,13 @@ TEST_F(ScriptLibrary, EachClassWorksFromAScript)
              "  B := TADOBlobStream.Create(DataMdl_Tabledoc.FieldByName('Note'), bmReadWrite);\n"
              "  B.Seek(0, soFromEnd); B.Write('x', 1); B.Free;\n"
              "  DataMdl_Tabledoc.Post;\n"
+             "  DataMdl_Tabledoc.FieldByName('Data').SaveToFile('sub\\blob.bin');\n"
              "end."),
          [this] {
              EXPECT_EQ(readValue(QStringLiteral("SELECT Data FROM Pics")).toByteArray(), QByteArray("\x01\x02\x03\x04"));
              EXPECT_EQ(readValue(QStringLiteral("SELECT Note FROM Pics")).toString(), QStringLiteral("旧x"));
+             QFile saved(file("sub/blob.bin"));
+             EXPECT_TRUE(saved.open(QIODevice::ReadOnly) && saved.readAll() == QByteArray("\x01\x02\x03\x04"));
              dm->Tabledoc->Close();
              dm->Tabledoc->SQL.setText(QStringLiteral("SELECT * FROM Docs ORDER BY ID"));
              dm->Tabledoc->Open();
@@ -270,6 +275,10 @@ TEST_F(ScriptLibrary, EachClassWorksFromAScript)
              EXPECT_EQ(img.pixelColor(20, 15), QColor(Qt::blue));
          }},
     };
+    // Relative file names resolve against the engine's base folder (the
+    // program's folder in use), never the process's current folder.
+    dm->Script->BaseFolder = files.path();
+    QDir(files.path()).mkdir(QStringLiteral("sub"));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         dialogs->asked.clear();
