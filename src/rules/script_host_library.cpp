@@ -1395,7 +1395,9 @@ void RegisterScriptLibraryClasses(ScriptRegistry& r)
 
     creatable(r.addClass(QStringLiteral("TParser"), QStringLiteral("TObject")),
               [](const QVariantList& a) -> ScriptObjectRef {
-                  return std::make_shared<ParserObject>(StreamObject::of(a.value(0)).rest());
+                  const QByteArray text = StreamObject::of(a.value(0)).rest();
+                  ScriptChargeMemory(text.size() * 2);  // the text the parser keeps
+                  return std::make_shared<ParserObject>(text);
               })
         .method(QStringLiteral("constructor Create(Stream: TStream)"))
         .property(QStringLiteral("Token"), QStringLiteral("Char"), true)
