@@ -1,6 +1,7 @@
 // The classes of the imported units as the compiler sees them. The adapters in
 // script_host_objects.cpp answer the members by name.
 #include "rules/script_host_objects.h"
+#include "rules/script_host_library.h"
 
 #include "platform/text/text.h"
 
@@ -48,17 +49,7 @@ void baseClasses(ScriptRegistry& r)
         .method("function FindComponent(const AName: String): TComponent");
 }
 
-void classesUnit(ScriptRegistry& r)
-{
-    shell(r, "TBits", "TObject");
-    shell(r, "TStream", "TObject");
-    shells(r, {"TMemoryStream", "THandleStream", "TResourceStream"}, "TStream");
-    shell(r, "TFileStream", "THandleStream");
-    shell(r, "TParser", "TObject");
-    shell(r, "TCollection", "TPersistent");
-    shell(r, "TOwnedCollection", "TCollection");
-    shell(r, "TCollectionItem", "TPersistent");
-}
+void classesUnit(ScriptRegistry& r) { RegisterScriptLibraryClasses(r); }
 
 void graphicsUnit(ScriptRegistry& r)
 {
@@ -72,10 +63,7 @@ void graphicsUnit(ScriptRegistry& r)
         .property("Style", "TFontStyles");
     shell(r, "TPen", "TGraphicsObject").property("Color", "TColor").property("Width", "Integer");
     shell(r, "TBrush", "TGraphicsObject").property("Color", "TColor");
-    shell(r, "TCanvas", "TPersistent");
-    shell(r, "TGraphic", "TPersistent");
-    shell(r, "TBitmap", "TGraphic");
-    shell(r, "TPicture", "TPersistent");
+    RegisterScriptLibraryGraphics(r);
 }
 
 void controlsUnit(ScriptRegistry& r)
@@ -215,7 +203,8 @@ void buttonsUnit(ScriptRegistry& r)
 
 void extCtrlsUnit(ScriptRegistry& r)
 {
-    shells(r, {"TShape", "TImage", "TPaintBox", "TBevel"}, "TGraphicControl");
+    shells(r, {"TShape", "TPaintBox", "TBevel"}, "TGraphicControl");
+    shell(r, "TImage", "TGraphicControl").property("Picture", "TPicture", true).property("Stretch", "Boolean");
     shell(r, "TTimer", "TComponent").property("Enabled", "Boolean").property("Interval", "Integer");
     runtimeCreatable(shell(r, "TPanel", "TCustomControl"));
     shell(r, "TNotebook", "TCustomControl").property("PageIndex", "Integer");
@@ -226,16 +215,7 @@ void extCtrlsUnit(ScriptRegistry& r)
 
 void dialogsUnits(ScriptRegistry& r)
 {
-    shell(r, "TCommonDialog", "TComponent");
-    shells(r, {"TOpenDialog", "TFontDialog", "TColorDialog", "TPrintDialog", "TPrinterSetupDialog", "TFindDialog"},
-           "TCommonDialog");
-    shell(r, "TSaveDialog", "TOpenDialog");
-    shell(r, "TReplaceDialog", "TFindDialog");
-    // ExtDlgs.
-    shell(r, "TOpenPictureDialog", "TOpenDialog");
-    shell(r, "TSavePictureDialog", "TOpenPictureDialog");
-    shell(r, "TOpenTextFileDialog", "TOpenDialog");
-    shell(r, "TSaveTextFileDialog", "TOpenTextFileDialog");
+    RegisterScriptLibraryDialogs(r);
 }
 
 void dbUnit(ScriptRegistry& r)
@@ -300,6 +280,7 @@ void dbUnit(ScriptRegistry& r)
         .property("Filtered", "Boolean")
         .property("FieldCount", "Integer", true)
         .property("Fields", "TFields", true)
+        .property("FieldDefs", "TFieldDefs", true)
         .indexedProperty("FieldValues", "Variant", {"String"}, true)
         .method("procedure Open")
         .method("procedure Close")
@@ -325,10 +306,7 @@ void dbUnit(ScriptRegistry& r)
         .method("function Locate(const KeyFields: String; const KeyValues: Variant; Options: TLocateOptions): Boolean")
         .method("function Lookup(const KeyFields: String; const KeyValues: Variant; const ResultFields: String): Variant");
     shell(r, "TDataSource", "TComponent").property("DataSet", "TDataSet").property("Enabled", "Boolean");
-    shell(r, "TParams", "TCollection");
-    shell(r, "TParam", "TCollectionItem");
-    shells(r, {"TFieldDefs", "TIndexDefs"}, "TCollection");
-    shells(r, {"TFieldDef", "TIndexDef"}, "TCollectionItem");
+    RegisterScriptLibraryDb(r);
 }
 
 void adoUnit(ScriptRegistry& r)
@@ -363,6 +341,7 @@ void adoUnit(ScriptRegistry& r)
         .property("Parameters", "TParameters", true)
         .property("Connection", "TADOConnection")
         .property("RowsAffected", "Integer", true)
+        .property("IndexDefs", "TIndexDefs", true)
         .method("procedure UpdateBatch")
         .method("procedure CancelBatch");
     creatable(shell(r, "TADODataSet", "TCustomADODataSet").property("CommandText", "String"));
@@ -371,7 +350,7 @@ void adoUnit(ScriptRegistry& r)
                   .method("function ExecSQL: Integer"));
     shell(r, "TADOTable", "TCustomADODataSet").property("TableName", "String");
     shell(r, "TADOStoredProc", "TCustomADODataSet").property("ProcedureName", "String");
-    shell(r, "TADOBlobStream", "TMemoryStream");
+    RegisterScriptLibraryAdo(r);
 }
 
 void dbCtrlsUnits(ScriptRegistry& r)
@@ -391,10 +370,12 @@ void dbCtrlsUnits(ScriptRegistry& r)
     dbc("TDBLookupComboBox", "TCustomControl");
     dbc("TDBRichEdit", "TRichEdit");
     // DBGrids.
-    shell(r, "TDBGrid", "TCustomControl").property("DataSource", "TDataSource").property("ReadOnly", "Boolean");
-    shell(r, "TColumn", "TCollectionItem");
-    shell(r, "TDBGridColumns", "TCollection");
-    shell(r, "TColumnTitle", "TPersistent");
+    RegisterScriptLibraryGrids(r);
+    shell(r, "TDBGrid", "TCustomControl")
+        .property("DataSource", "TDataSource")
+        .property("ReadOnly", "Boolean")
+        .property("Columns", "TDBGridColumns", true)
+        .property("TitleFont", "TFont", true);
 }
 
 } // namespace

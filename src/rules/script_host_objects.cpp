@@ -2,6 +2,7 @@
 // objects: data sets and fields, parameters, connections and commands,
 // component-model components, and the Qt widgets and actions of the windows.
 #include "rules/script_host_objects.h"
+#include "rules/script_host_library.h"
 
 #include "core/frame_access.h"
 #include "platform/components/components.h"
@@ -48,13 +49,8 @@ bool is(const QString& a, const char* b) { return a.compare(QLatin1String(b), Qt
 
 // ------------------------------------------------------------------ colours
 
-// TColor is 0x00BBGGRR; system colours (negative) resolve to their RGB value.
-QColor qcolorOf(qint64 tcolor)
-{
-    const quint32 rgb = ColorToRGB(qint32(tcolor));
-    return QColor(int(rgb & 0xFF), int((rgb >> 8) & 0xFF), int((rgb >> 16) & 0xFF));
-}
-int tcolorOf(const QColor& c) { return c.red() | (c.green() << 8) | (c.blue() << 16); }
+QColor qcolorOf(qint64 tcolor) { return ScriptQColor(tcolor); }
+int tcolorOf(const QColor& c) { return int(ScriptTColor(c)); }
 
 // ------------------------------------------------------------------ string lists
 
@@ -241,7 +237,7 @@ enum class Member {
     SQL, CommandText, TableName, ProcedureName, Parameters, Connection, RowsAffected,
     Open, Close, First, Next, Prior, Last, MoveBy, Edit, Insert, Append, Post, Cancel, Delete, Refresh, Requery,
     CheckBrowseMode, DisableControls, EnableControls, IsEmpty, FieldByName, FindField, Locate, Lookup, ExecSQL,
-    UpdateBatch, CancelBatch,
+    UpdateBatch, CancelBatch, FieldDefs, IndexDefs,
     // fields lists
     Count,
     End
@@ -256,7 +252,7 @@ const char* const kMemberNames[] = {
     "RowsAffected",
     "Open", "Close", "First", "Next", "Prior", "Last", "MoveBy", "Edit", "Insert", "Append", "Post", "Cancel",
     "Delete", "Refresh", "Requery", "CheckBrowseMode", "DisableControls", "EnableControls", "IsEmpty", "FieldByName",
-    "FindField", "Locate", "Lookup", "ExecSQL", "UpdateBatch", "CancelBatch",
+    "FindField", "Locate", "Lookup", "ExecSQL", "UpdateBatch", "CancelBatch", "FieldDefs", "IndexDefs",
     "Count",
 };
 static_assert(std::size(kMemberNames) == size_t(Member::End), "one name per member");
@@ -358,8 +354,10 @@ public:
         TField* f = field();
         switch (memberOf(m)) {
         case Member::Clear: f->Clear(); break;
-        case Member::LoadFromFile: f->LoadFromFile(args.value(0).toString()); break;
-        case Member::SaveToFile: f->SaveToFile(args.value(0).toString()); break;
+        // File names resolve as the script's file routines resolve them, never
+        // against the process's current folder.
+        case Member::LoadFromFile: f->LoadFromFile(script::ResolveScriptPath(args.value(0).toString())); break;
+        case Member::SaveToFile: f->SaveToFile(script::ResolveScriptPath(args.value(0).toString())); break;
         default: return false;
         }
         return true;
@@ -388,6 +386,8 @@ public:
         default: return QStringLiteral("TField");
         }
     }
+    // The live field (found again after a reopen); throws when it is gone.
+    TField* live() { return field(); }
     // The field it stands for while the data set keeps its fields.
     TField* current() const { return ds_ && ds_->Fields.Revision() == revision_ ? field_ : nullptr; }
 
@@ -538,6 +538,8 @@ public:
             if (!ado) return false;
             v = ado->RowsAffected();
             break;
+        case Member::FieldDefs: v = ScriptObjectVariant(ScriptFieldDefsObject(&ds)); break;
+        case Member::IndexDefs: v = ScriptObjectVariant(ScriptIndexDefsObject(&ds)); break;
         default: return false;
         }
         return true;
@@ -769,12 +771,26 @@ public:
     bool isAlive() const override { return !owner_.isNull(); }
     bool getProperty(const ScriptProperty& p, const QVariantList&, QVariant& v) override
     {
+        if (owner_.isNull()) throw Exception(QStringLiteral("Access to a freed object"));
+        if (auto* item = qobject_cast<TCollectionItem*>(object_)) {
+            // A collection's item (a grid column) knows its place.
+            if (is(p.name, "Index")) {
+                v = item->Index();
+                return true;
+            }
+            if (is(p.name, "Collection")) {
+                v = toScriptValue(owner_.data(), QVariant::fromValue<TPersistent*>(item->Collection()));
+                return true;
+            }
+        }
         v = toScriptValue(owner_.data(), GetPropValue(object_, p.name));
         return true;
     }
     bool setProperty(const ScriptProperty& p, const QVariantList&, const QVariant& v) override
     {
-        SetPropValue(object_, p.name, v);
+        if (owner_.isNull()) throw Exception(QStringLiteral("Access to a freed object"));
+        if (v.metaType() == QMetaType::fromType<ScriptObjectRef>()) return false;
+        SetPropValue(object_, p.name, v.metaType().id() == QMetaType::ULongLong ? QVariant(uint(v.toULongLong())) : v);
         return true;
     }
 
@@ -790,6 +806,14 @@ QVariant toScriptValue(TComponent* owner, const QVariant& v)
         if (!p) return ScriptObjectVariant(nullptr);
         if (auto* s = qobject_cast<TStrings*>(p)) return ScriptObjectVariant(std::make_shared<ComponentStringsObject>(owner, s));
         if (auto* c = qobject_cast<TComponent*>(p)) return ScriptObjectVariant(ScriptObjectFor(c));
+        if (auto* pic = qobject_cast<TPicture*>(p)) return ScriptObjectVariant(ScriptPictureObject(owner, pic));
+        if (auto* coll = qobject_cast<TCollection*>(p)) {
+            QPointer<TComponent> o = owner;
+            return ScriptObjectVariant(ScriptComponentCollectionObject(owner, coll, [o](TPersistent* item) -> ScriptObjectRef {
+                if (!item || o.isNull()) return nullptr;
+                return std::make_shared<PersistentObject>(o.data(), item);
+            }));
+        }
         return ScriptObjectVariant(std::make_shared<PersistentObject>(owner, p));
     }
     if (v.metaType() == QMetaType::fromType<QObject*>()) return ScriptObjectVariant(ScriptObjectFor(v.value<QObject*>()));
@@ -1323,6 +1347,12 @@ void NumberScriptHostMembers(ScriptClass& cls)
         if (const Member m = memberNamed(p.name); m != Member::Unknown) p.id = kMemberIdBase + int(m);
     for (ScriptMethod& m : cls.methods)
         if (const Member k = memberNamed(m.name); k != Member::Unknown) m.id = kMemberIdBase + int(k);
+}
+
+TField* ScriptFieldOf(const ScriptObjectRef& object)
+{
+    auto* f = dynamic_cast<FieldObject*>(object.get());
+    return f && f->isAlive() ? f->live() : nullptr;
 }
 
 ScriptObjectRef ScriptDataSetObject(TDataSet* dataSet)

@@ -247,6 +247,9 @@ int searchStep(Value& rec)
 
 }  // namespace
 
+unsigned MessageDlgFlags(int type, quint64 buttons) { return dialogFlags(type, buttons); }
+QString MessageDlgCaption(int type) { return dialogCaption(type); }
+
 void BuiltinTextWrite(Exec&, Value* a, int n, Value&)
 {
     QString out;

@@ -752,7 +752,8 @@ void RegisterScriptBuiltins(ScriptRegistry& r)
     exc(QStringLiteral("Exception"), QStringLiteral("TObject"));
     for (const char* n : {"EAbort", "EConvertError", "EDatabaseError", "EScriptError", "EVariantError", "EIntError",
                           "EMathError", "EAccessViolation", "EInvalidCast", "EStackOverflow", "EInOutError", "EStreamError",
-                          "EOutOfMemory", "EListError", "EStringListError", "EParserError", "EInvalidOperation", "EOSError"})
+                          "EOutOfMemory", "EListError", "EStringListError", "EParserError", "EInvalidOperation", "EOSError",
+                          "EInvalidGraphic"})
         exc(QString::fromLatin1(n), QStringLiteral("Exception"));
     for (const char* n : {"EDivByZero", "ERangeError", "EIntOverflow"}) exc(QString::fromLatin1(n), QStringLiteral("EIntError"));
     for (const char* n : {"EZeroDivide", "EInvalidOp", "EOverflow"}) exc(QString::fromLatin1(n), QStringLiteral("EMathError"));

@@ -228,3 +228,13 @@ void ScriptChargeMemory(qint64 bytes);
 // TStringList, Exception and its descendants) and the Dialogs, Graphics and
 // Classes constants every engine knows.
 void RegisterScriptBuiltins(ScriptRegistry& registry);
+
+namespace script {
+// A file name of a script resolved as the file routines resolve it: a backslash
+// and a slash both separate, a relative name is taken against the engine's BaseFolder.
+QString ResolveScriptPath(const QString& path);
+// The MB_* flags and the caption MessageDlg shows for a TMsgDlgType ordinal
+// and a TMsgDlgButtons mask.
+unsigned MessageDlgFlags(int type, quint64 buttons);
+QString MessageDlgCaption(int type);
+}  // namespace script

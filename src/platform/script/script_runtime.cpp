@@ -253,6 +253,8 @@ QString ExceptionClassOf(const std::exception& e)
     if (dynamic_cast<const EStreamError*>(&e)) return QStringLiteral("EStreamError");
     if (dynamic_cast<const EInOutError*>(&e)) return QStringLiteral("EInOutError");
     if (dynamic_cast<const EParserError*>(&e)) return QStringLiteral("EParserError");
+    if (dynamic_cast<const EListError*>(&e)) return QStringLiteral("EListError");
+    if (dynamic_cast<const EInvalidGraphic*>(&e)) return QStringLiteral("EInvalidGraphic");
     return QStringLiteral("Exception");
 }
 
