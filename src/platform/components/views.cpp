@@ -430,6 +430,10 @@ public:
         auto* label = qobject_cast<QLabel*>(view_);
         if (!label)
             return;
+        // Nothing to look up for a label without a focus control and without
+        // a buddy to let go of.
+        if (!label->buddy() && !GetPropValue(control_, QStringLiteral("FocusControl")).value<QObject*>())
+            return;
         QPointer<QLabel> guard(label);
         QPointer<TControl> control(control_);
         QTimer::singleShot(0, label, [guard, control] {

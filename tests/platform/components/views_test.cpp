@@ -569,6 +569,19 @@ TEST(ControlViews, MemoScrollBarsAndALabelsFocusControlTakeEffect)
     ASSERT_NE(labelView, nullptr);
     EXPECT_EQ(labelView->buddy(), FindControlView(view.get(), edit));
     EXPECT_EQ(labelView->text(), QStringLiteral("名称(&N)"));
+    // Taken away, the buddy goes; a label given its focus control after its
+    // view was made gets the buddy then.
+    SetPropValue(label, "FocusControl", QVariant::fromValue<QObject*>(nullptr));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(labelView->buddy(), nullptr);
+    auto* later = dynamic_cast<TControl*>(CreateComponent("TLabel", panel.get()));
+    later->SetParent(panel.get());
+    SetPropValue(later, "Caption", QStringLiteral("备注(&M)"));
+    auto* laterView = qobject_cast<QLabel*>(FindControlView(view.get(), later));
+    ASSERT_NE(laterView, nullptr);
+    SetPropValue(later, "FocusControl", QVariant::fromValue<QObject*>(memo));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(laterView->buddy(), FindControlView(view.get(), memo));
 }
 
 // An edit takes a value of any length unless the design sets a limit; a
