@@ -358,7 +358,9 @@ public:
             if (isPage()) {
                 // Setting a tab's state lays out the whole bar: only a change is set.
                 if (auto* tabs = pageControlView()) {
-                    const int at = tabs->indexOf(v);
+                    // A page just added is the last: no search through the pages.
+                    const int last = tabs->count() - 1;
+                    const int at = last >= 0 && tabs->widget(last) == v ? last : tabs->indexOf(v);
                     const bool shown = visible && intOf(control_, "TabVisible", 1) != 0;
                     if (at >= 0 && tabs->isTabVisible(at) != shown)
                         tabs->setTabVisible(at, shown);
