@@ -5,7 +5,9 @@
 //   - bound edits on such a panel,
 //   - pages of a page control,
 //   - columns of a designed grid,
-//   - labels of a report's band, read and laid out into pages.
+//   - labels of a report's band, read and laid out into pages,
+//   - items of a command panel, each bound to an action, read from the
+//     panel's record and given their views as the panel window does.
 // Each round reads the stream into the live parts and lets the event loop
 // settle, as opening the window does; freeing the window is not timed.
 //
@@ -17,6 +19,7 @@
 #include "platform/report/report_bands.h"
 #include "platform/report/quick_rep.h"
 #include "reports/report_blob.h"
+#include "params/panel_store.h"
 
 #include <QApplication>
 #include <benchmark/benchmark.h>
@@ -148,12 +151,65 @@ void BM_ReportOfLabels(benchmark::State& state)
     state.SetComplexityN(count);
 }
 
+void BM_CommandPanelItems(benchmark::State& state)
+{
+    const int count = int(state.range(0));
+    RegisterPanelStreamClasses();
+    QByteArray blob;
+    {
+        std::unique_ptr<TComponent> root(CreateComponent(QStringLiteral("TPanel"), nullptr));
+        const PanelParts parts = CreatePanelParts(root.get());
+        parts.PanelPP->SetBounds(0, 0, 1000, 800);
+        for (int i = 0; i < count; ++i) {
+            TControl* item = make("TLabel", parts.PanelPP, parts.PanelPP);
+            item->SetName(QStringLiteral("Label%1").arg(i));
+            item->SetBounds((i % 10) * 90, (i / 10) * 22, 80, 20);
+            item->SetCaption(QStringLiteral("功能%1").arg(i));
+            SetPanelAction(parts.TreePanelPro,
+                           PanelAction::WithArgument(item->Name(), PanelActionCode::Process, QStringLiteral("组%1").arg(i)));
+        }
+        blob = WritePanelBlob(parts);
+    }
+    for (auto _ : state) {
+        std::unique_ptr<TComponent> root(CreateComponent(QStringLiteral("TPanel"), nullptr));
+        const PanelParts parts = CreatePanelParts(root.get());
+        auto host = std::make_unique<QWidget>();
+        host->resize(1000, 800);
+        host->show();
+        ReadPanelBlob(blob, parts);
+        // Each item is looked up among the actions and gets its view.
+        const PanelActionIndex actions(parts.TreePanelPro);
+        int bound = 0;
+        for (int i = 0; i < parts.PanelPP->ComponentCount(); ++i) {
+            auto* c = dynamic_cast<TControl*>(parts.PanelPP->Components(i));
+            if (!c || c->Parent() != parts.PanelPP)
+                continue;
+            QWidget* v = CreateControlView(c, TViewMode::Run, host.get());
+            if (actions.Has(c->Name())) {
+                v->setCursor(Qt::PointingHandCursor);
+                ++bound;
+            }
+            v->show();
+        }
+        QApplication::processEvents();
+        if (bound != count)
+            state.SkipWithError("not every item found its action");
+        state.PauseTiming();
+        host.reset();
+        root.reset();
+        QApplication::processEvents();
+        state.ResumeTiming();
+    }
+    state.SetComplexityN(count);
+}
+
 #define QELOR_SIZES ->Arg(1000)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN)
 BENCHMARK(BM_PanelOfLabels) QELOR_SIZES;
 BENCHMARK(BM_PanelOfBoundEdits) QELOR_SIZES;
 BENCHMARK(BM_PageControlPages)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 BENCHMARK(BM_DesignedGridColumns)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 BENCHMARK(BM_ReportOfLabels) QELOR_SIZES;
+BENCHMARK(BM_CommandPanelItems) QELOR_SIZES;
 
 } // namespace
 

@@ -27,9 +27,11 @@
 #include <QMainWindow>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QSet>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
+#include <optional>
 
 TFormPP* FormPP = nullptr;
 
@@ -456,6 +458,19 @@ void TFormPP::ReadCurPanel(bool UseStartPanel)
 
 void TFormPP::bindItems()
 {
+    // Each item's action and each area's node are looked up in sets made
+    // once, not by walking the action tree and the node tree per item.
+    const PanelActionIndex actions(TreePanelPro);
+    std::optional<QSet<int>> openableNodes;
+    auto nodeExists = [&](int id) {
+        if (!openableNodes) {
+            openableNodes.emplace();
+            for (QTreeWidgetItemIterator it(main_.TreeTemplate); *it; ++it)
+                if ((*it)->data(0, TreeItemImageRole).toInt() <= 7)
+                    openableNodes->insert((*it)->data(0, TreeItemIdRole).toInt());
+        }
+        return openableNodes->contains(id);
+    };
     for (int i = 0; i < PanelPP->ComponentCount(); ++i) {
         auto* c = dynamic_cast<TControl*>(PanelPP->Components(i));
         if (!c)
@@ -464,7 +479,7 @@ void TFormPP::bindItems()
         SetControlHelpContext(c, c->Top());
         if (IsFunctionArea(c)) {
             c->SetEnabled(false);
-            CurBevelCanUsed(c);
+            MarkFunctionAreaUsable(c, actions.ActionOf(c->Name()), nodeExists);
         } else if (isClass(c, "TLabel") || isClass(c, "TButton") || isClass(c, "TImage") || isClass(c, "TShape")) {
             c->SetEnabled(true);
             SetPropValue(c, QStringLiteral("ShowHint"), true);
@@ -473,13 +488,14 @@ void TFormPP::bindItems()
             else if (isClass(c, "TLabel") || isClass(c, "TImage"))
                 c->Events().OnClick = [this](TControl* s) { WinControlClick(s); };
         }
-        if (HasPanelAction(TreePanelPro, c->Name()))
+        if (actions.Has(c->Name()))
             SetPropValue(c, QStringLiteral("Cursor"), QStringLiteral("crHandPoint"));
     }
 }
 
 void TFormPP::createItemViews()
 {
+    const PanelActionIndex actions(TreePanelPro);
     for (int i = 0; i < PanelPP->ComponentCount(); ++i) {
         auto* c = dynamic_cast<TControl*>(PanelPP->Components(i));
         if (!c || c->Parent() != PanelPP || FindControlView(view_, c))
@@ -487,7 +503,7 @@ void TFormPP::createItemViews()
         QWidget* v = CreateControlView(c, TViewMode::Run, view_);
         if (IsFunctionArea(c))
             v->setAttribute(Qt::WA_TransparentForMouseEvents);
-        else if (HasPanelAction(TreePanelPro, c->Name()))
+        else if (actions.Has(c->Name()))
             v->setCursor(Qt::PointingHandCursor);
         v->show();
     }

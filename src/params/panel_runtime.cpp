@@ -220,7 +220,12 @@ void RunPanelAction(const TTreeView* tree, const QString& itemName, PanelActionH
 
 bool MarkFunctionAreaUsable(TControl* area, const TTreeView* tree, const std::function<bool(int)>& nodeExists)
 {
-    const std::optional<PanelAction> action = PanelActionOf(tree, area->Name());
+    return MarkFunctionAreaUsable(area, PanelActionOf(tree, area->Name()), nodeExists);
+}
+
+bool MarkFunctionAreaUsable(TControl* area, const std::optional<PanelAction>& action,
+                            const std::function<bool(int)>& nodeExists)
+{
     if (!action || action->Code() != int(PanelActionCode::Operate))
         return true;
     int id = 0;

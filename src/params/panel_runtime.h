@@ -91,3 +91,6 @@ void RunPanelAction(const TTreeView* tree, const QString& itemName, PanelActionH
 // that `nodeExists` does not find; then its Hint becomes "该功能无法调用"
 // and ShowHint is set.
 bool MarkFunctionAreaUsable(TControl* area, const TTreeView* tree, const std::function<bool(int)>& nodeExists);
+// The same with the area's action already looked up.
+bool MarkFunctionAreaUsable(TControl* area, const std::optional<PanelAction>& action,
+                            const std::function<bool(int)>& nodeExists);

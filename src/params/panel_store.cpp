@@ -261,9 +261,9 @@ TTreeNode* FindPanelActionNode(const TTreeView* tree, const QString& itemName)
     return nullptr;
 }
 
-std::optional<PanelAction> PanelActionOf(const TTreeView* tree, const QString& itemName)
+namespace {
+std::optional<PanelAction> actionOfKey(const TTreeNode* key)
 {
-    const TTreeNode* key = FindPanelActionNode(tree, itemName);
     if (!key)
         return std::nullopt;
     PanelAction a;
@@ -271,6 +271,27 @@ std::optional<PanelAction> PanelActionOf(const TTreeView* tree, const QString& i
     for (int i = 0; i < key->Count(); ++i)
         a.Values << key->Item(i)->Text;
     return a;
+}
+}  // namespace
+
+std::optional<PanelAction> PanelActionOf(const TTreeView* tree, const QString& itemName)
+{
+    return actionOfKey(FindPanelActionNode(tree, itemName));
+}
+
+PanelActionIndex::PanelActionIndex(const TTreeView* tree)
+{
+    const TTreeNodes* items = tree->Items();
+    keys_.reserve(items->TopCount());
+    // The first key of a name wins, as when the tree is walked.
+    for (int i = 0; i < items->TopCount(); ++i)
+        if (!keys_.contains(items->TopItem(i)->Text))
+            keys_.insert(items->TopItem(i)->Text, items->TopItem(i));
+}
+
+std::optional<PanelAction> PanelActionIndex::ActionOf(const QString& itemName) const
+{
+    return actionOfKey(Find(itemName));
 }
 
 bool HasPanelAction(const TTreeView* tree, const QString& itemName)

@@ -9,6 +9,7 @@
 #include "platform/components/persistent_types.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -136,6 +137,21 @@ TTreeNode* FindPanelActionNode(const TTreeView* tree, const QString& itemName);
 std::optional<PanelAction> PanelActionOf(const TTreeView* tree, const QString& itemName);
 // Whether the item's name is a key of the tree.
 bool HasPanelAction(const TTreeView* tree, const QString& itemName);
+
+// The actions of a tree found by item name without walking the tree each
+// time: a panel of thousands of items looks up each item's action once.
+// Made from the tree as it is; a later change of the tree is not seen.
+class PanelActionIndex {
+public:
+    explicit PanelActionIndex(const TTreeView* tree);
+    // As FindPanelActionNode, PanelActionOf and HasPanelAction.
+    TTreeNode* Find(const QString& itemName) const { return keys_.value(itemName, nullptr); }
+    std::optional<PanelAction> ActionOf(const QString& itemName) const;
+    bool Has(const QString& itemName) const { return keys_.contains(itemName); }
+
+private:
+    QHash<QString, TTreeNode*> keys_;
+};
 // Binds an action: the item's existing entries are replaced by one key node
 // (appended at the end) holding the values.
 void SetPanelAction(TTreeView* tree, const PanelAction& action);

@@ -147,6 +147,33 @@ TEST(PanelBlob, DamagedBlobsFailAndKeepWhatWasRead)
     (void)first;
 }
 
+// The index a panel window looks its items' actions up in answers as the
+// tree itself does: exact names, the first of two entries for one item.
+TEST(PanelActions, TheIndexFindsWhatTheTreeFinds)
+{
+    std::unique_ptr<TComponent> root(CreateComponent(QStringLiteral("TPanel"), nullptr));
+    TTreeView* tree = CreatePanelParts(root.get()).TreePanelPro;
+    SetPanelAction(tree, PanelAction::WithArgument(QStringLiteral("A"), PanelActionCode::Panel, QStringLiteral("P1")));
+    SetPanelAction(tree, PanelAction::Operate(QStringLiteral("B"), 7, PanelObjectKind::Grid));
+    TTreeNode* dup = tree->Items()->Add(nullptr, QStringLiteral("B"));
+    tree->Items()->AddChild(dup, QStringLiteral("2"));
+
+    const PanelActionIndex index(tree);
+    for (const QString& name : {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("a"), QStringLiteral("C"),
+                               QString()}) {
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_EQ(index.Find(name), FindPanelActionNode(tree, name));
+        EXPECT_EQ(index.Has(name), HasPanelAction(tree, name));
+        const auto fromIndex = index.ActionOf(name);
+        const auto fromTree = PanelActionOf(tree, name);
+        ASSERT_EQ(fromIndex.has_value(), fromTree.has_value());
+        if (fromIndex) {
+            EXPECT_EQ(fromIndex->Values, fromTree->Values);
+        }
+    }
+    EXPECT_EQ(index.ActionOf(QStringLiteral("B"))->Values, (QStringList{"0", "7", "0"}));
+}
+
 TEST(PanelActions, BindingReplacesAndRemovingTakesEveryEntry)
 {
     std::unique_ptr<TComponent> root(CreateComponent(QStringLiteral("TPanel"), nullptr));

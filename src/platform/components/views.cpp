@@ -6,6 +6,7 @@
 #include "platform/components/strict_date_edit.h"
 
 #include <QCheckBox>
+#include <algorithm>
 #include <limits>
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
@@ -28,6 +29,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTabBar>
+#include <QCoreApplication>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTextEdit>
@@ -41,6 +43,8 @@ const char* const kControlProperty = "qelorControl";
 // The binder of a view, kept on the view so that finding it does not walk
 // the view's children.
 const char* const kBinderProperty = "qelorBinder";
+// Up to this many new pages are added to a shown tab bar one by one.
+constexpr long kTabsAddedOneByOne = 8;
 
 // Every control's views (a control may be shown in several windows), so that
 // finding a control's view in a window does not walk the whole window.
@@ -354,7 +358,9 @@ public:
             if (isPage()) {
                 // Setting a tab's state lays out the whole bar: only a change is set.
                 if (auto* tabs = pageControlView()) {
-                    const int at = tabs->indexOf(v);
+                    // A page just added is the last: no search through the pages.
+                    const int last = tabs->count() - 1;
+                    const int at = last >= 0 && tabs->widget(last) == v ? last : tabs->indexOf(v);
                     const bool shown = visible && intOf(control_, "TabVisible", 1) != 0;
                     if (at >= 0 && tabs->isTabVisible(at) != shown)
                         tabs->setTabVisible(at, shown);
@@ -425,6 +431,10 @@ public:
     {
         auto* label = qobject_cast<QLabel*>(view_);
         if (!label)
+            return;
+        // Nothing to look up for a label without a focus control and without
+        // a buddy to let go of.
+        if (!label->buddy() && !GetPropValue(control_, QStringLiteral("FocusControl")).value<QObject*>())
             return;
         QPointer<QLabel> guard(label);
         QPointer<TControl> control(control_);
@@ -662,6 +672,21 @@ public:
                 delete it.value();
         const bool wasSyncing = syncing_;
         syncing_ = true;
+        // A tab bar lays out and hit-tests all its shown tabs each time one
+        // is added, so adding many pages one by one grows with the square of
+        // their number. Many new pages are added with the bar hidden and each
+        // new tab but the current one held hidden until all are in: the bar
+        // then lays them out once.
+        QTabBar* suspendedBar = nullptr;
+        std::vector<const QWidget*> heldTabs;
+        if (auto* tabs = qobject_cast<QTabWidget*>(view_); tabs && !tabs->tabBar()->isHidden()) {
+            const auto fresh = std::count_if(wanted.cbegin(), wanted.cend(),
+                                             [&](const auto& w) { return !existing.contains(w.first); });
+            if (fresh > kTabsAddedOneByOne) {
+                suspendedBar = tabs->tabBar();
+                suspendedBar->hide();
+            }
+        }
         int tabIndex = 0;
         for (const auto& [c, parent] : wanted) {
             QWidget* w = existing.value(c);
@@ -669,8 +694,12 @@ public:
             if (!w) {
                 if (auto* tabs = qobject_cast<QTabWidget*>(view_); tabs && is(c, "TTabSheet")) {
                     w = CreateControlView(c, mode_, tabs);
-                    tabs->addTab(w, textOf(c, "Caption"));
+                    const int at = tabs->addTab(w, textOf(c, "Caption"));
                     binderOf(w)->apply(QStringLiteral("Visible"));
+                    if (suspendedBar && at != tabs->currentIndex() && suspendedBar->isTabVisible(at)) {
+                        suspendedBar->setTabVisible(at, false);
+                        heldTabs.push_back(w);
+                    }
                 } else {
                     w = CreateControlView(c, mode_, parent);
                 }
@@ -690,6 +719,20 @@ public:
                     ++tabIndex;
                 }
             }
+        }
+        if (suspendedBar) {
+            auto* tabs = static_cast<QTabWidget*>(view_.data());
+            QHash<const QWidget*, int> tabOfPage;
+            tabOfPage.reserve(tabs->count());
+            for (int i = 0; i < tabs->count(); ++i)
+                tabOfPage.insert(tabs->widget(i), i);
+            for (const QWidget* page : heldTabs)
+                if (auto it = tabOfPage.constFind(page); it != tabOfPage.cend())
+                    suspendedBar->setTabVisible(*it, true);
+            suspendedBar->show();
+            // The tab widget places its bar and pages for the bar's new size.
+            QEvent relayout(QEvent::LayoutRequest);
+            QCoreApplication::sendEvent(view_, &relayout);
         }
         syncing_ = wasSyncing;
         layoutAligned();

@@ -151,6 +151,56 @@ TEST(ControlViews, TreeAndPageControlViews)
     EXPECT_EQ(tw->topLevelItem(0)->child(0)->text(0), "B");
 }
 
+// Many pages read into a shown page control are added to its tab bar at
+// once; the bar must still show each page as stored, in order.
+TEST(ControlViews, ManyPagesReadIntoAShownPageControlKeepTheirTabs)
+{
+    RegisterStreamClasses({"TPageControl", "TTabSheet"});
+    auto stored = std::unique_ptr<TControl>(dynamic_cast<TControl*>(CreateComponent("TPageControl", nullptr)));
+    stored->SetName("PageControlInput");
+    stored->SetBounds(0, 0, 400, 300);
+    const int pages = 30;
+    for (int i = 0; i < pages; ++i) {
+        auto* page = dynamic_cast<TControl*>(CreateComponent("TTabSheet", stored.get()));
+        page->SetName(QStringLiteral("TabSheet%1").arg(i));
+        page->SetCaption(QStringLiteral("页%1").arg(i));
+        page->SetParent(stored.get());
+        if (i % 7 == 3)
+            SetPropValue(page, "TabVisible", false);
+        if (i == 11)
+            page->SetVisible(false);
+    }
+    const QByteArray stream = WriteComponentStream(stored.get());
+
+    auto pc = std::unique_ptr<TControl>(dynamic_cast<TControl*>(CreateComponent("TPageControl", nullptr)));
+    std::unique_ptr<QWidget> view(CreateControlView(pc.get(), TViewMode::Run));
+    auto* tabs = qobject_cast<QTabWidget*>(view.get());
+    ASSERT_TRUE(tabs);
+    view->show();
+    ReadComponentStream(stream, pc.get());
+    QApplication::processEvents();
+
+    ASSERT_EQ(tabs->count(), pages);
+    EXPECT_TRUE(tabs->tabBar()->isVisible());
+    EXPECT_EQ(tabs->currentIndex(), 0);
+    EXPECT_GT(tabs->tabBar()->height(), 0);
+    for (int i = 0; i < pages; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(tabs->tabText(i), QStringLiteral("页%1").arg(i));
+        const bool shown = i % 7 != 3 && i != 11;
+        EXPECT_EQ(tabs->isTabVisible(i), shown);
+        // The bar has laid out what it shows.
+        EXPECT_EQ(tabs->tabBar()->tabRect(i).isEmpty(), !shown);
+    }
+    // A page added afterwards joins the bar as well.
+    auto* extra = dynamic_cast<TControl*>(CreateComponent("TTabSheet", pc.get()));
+    extra->SetCaption("后加");
+    extra->SetParent(pc.get());
+    ASSERT_EQ(tabs->count(), pages + 1);
+    EXPECT_EQ(tabs->tabText(pages), "后加");
+    EXPECT_TRUE(tabs->isTabVisible(pages));
+}
+
 TEST(ControlViews, EveryVisualClassGetsAViewAtItsGeometry)
 {
     for (const QString& cls : DescribedClassNames()) {
@@ -519,6 +569,19 @@ TEST(ControlViews, MemoScrollBarsAndALabelsFocusControlTakeEffect)
     ASSERT_NE(labelView, nullptr);
     EXPECT_EQ(labelView->buddy(), FindControlView(view.get(), edit));
     EXPECT_EQ(labelView->text(), QStringLiteral("名称(&N)"));
+    // Taken away, the buddy goes; a label given its focus control after its
+    // view was made gets the buddy then.
+    SetPropValue(label, "FocusControl", QVariant::fromValue<QObject*>(nullptr));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(labelView->buddy(), nullptr);
+    auto* later = dynamic_cast<TControl*>(CreateComponent("TLabel", panel.get()));
+    later->SetParent(panel.get());
+    SetPropValue(later, "Caption", QStringLiteral("备注(&M)"));
+    auto* laterView = qobject_cast<QLabel*>(FindControlView(view.get(), later));
+    ASSERT_NE(laterView, nullptr);
+    SetPropValue(later, "FocusControl", QVariant::fromValue<QObject*>(memo));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(laterView->buddy(), FindControlView(view.get(), memo));
 }
 
 // An edit takes a value of any length unless the design sets a limit; a
