@@ -2,7 +2,7 @@
 // server library: adding, linking and removing detail tables, their pages,
 // pick lists, input help and rules, and what "保存" and "取消" leave behind.
 #include "dataview/drop_down_combo.h"
-#include "rules/record_rules.h"
+#include "core/record_rules.h"
 #include "platform/errors.h"
 #include "platform/db/dataset.h"
 #include "dataview/form_detail_table.h"

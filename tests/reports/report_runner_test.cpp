@@ -3,6 +3,7 @@
 // every record, and the data set a loaded report is bound to.
 #include "report_fixture.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QImage>
 #include <QKeyEvent>
@@ -141,6 +142,36 @@ TEST_F(ReportRunner, PrintingRunsTheBeforeAndAfterScriptsUnderTheCanPrintFlag)
     PrintCurrentReport();
     EXPECT_EQ(SystemInfo.CanPrint, 1);
     EXPECT_EQ(printer.jobs, 1);
+}
+
+TEST_F(ReportRunner, PrintingLoadsTheReportItIsGivenAndMakesNoPreviewWindow)
+{
+    listing();
+    const StoredReport stored = CurrentStoredReport();
+    // The report row now holds another report; the print takes what it was given.
+    design = newDesign();
+    singleRecord();
+    class WindowWatch : public PrintRecorder {
+    public:
+        bool sawWindow = false;
+        bool PrintPages(const TReportDocument& doc, const TQRPrinterSettings& s, QString& e) override
+        {
+            for (QWidget* w : QApplication::allWidgets())
+                sawWindow = sawWindow || qobject_cast<TFormRptShow*>(w);
+            sawWindow = sawWindow || FormRptShow;
+            return PrintRecorder::PrintPages(doc, s, e);
+        }
+    } watch;
+    EXPECT_TRUE(PrintReport(stored));
+    EXPECT_TRUE(PrintCurrentReport());
+    EXPECT_FALSE(watch.sawWindow);
+    ASSERT_EQ(watch.pages.size(), 2);
+    EXPECT_TRUE(watch.pages[0].contains(QStringLiteral("合计23")));
+    EXPECT_EQ(watch.pages[1], QStringList{QStringLiteral("Apple")});
+    EXPECT_EQ(QuickReportPrv, nullptr);
+    SetReportPrintTarget(&printer);
+    // No report row: nothing is printed and nothing is asked.
+    EXPECT_FALSE(PrintReport(StoredReport()));
 }
 
 TEST_F(ReportRunner, PrintingTwiceFromOnePreviewRunsTheBeforePrintScriptTwice)
