@@ -136,7 +136,7 @@ TEST_F(Placeholders, ReportsWithoutDetailBandPrintExpressionsOfTheCurrentRecord)
     });
     form->MenuInfoDocShowClick();
     NewQuickReportPrv();
-    ASSERT_TRUE(QuickReportPrv->LoadQRRep());
+    ASSERT_TRUE(QuickReportPrv->LoadQRRep(CurrentStoredReport()));
     TControl* reloaded = ReportBand(QuickReportPrv->Report(), TQRBandType::rbTitle);
     bool kept = false;
     for (int i = 0; i < reloaded->ControlCount(); ++i)

@@ -287,7 +287,7 @@ TEST_F(ReportRunner, ALoadedReportIsBoundToItsDataSetByName)
     auto dataSetOf = [](TControl* c) { return c->slotReference(c->FindProp(QStringLiteral("DataSet"))->Index); };
     EXPECT_EQ(ReportBand(design.get(), TQRBandType::rbDetail)->Controls(0)->HelpKeyword(), QStringLiteral("(主表)"));
     NewQuickReportPrv();
-    ASSERT_TRUE(QuickReportPrv->LoadQRRep());
+    ASSERT_TRUE(QuickReportPrv->LoadQRRep(CurrentStoredReport()));
     EXPECT_EQ(dataSetOf(QuickReportPrv->Report()), &doc());
     // Without a detail band a stored data set is dropped.
     design = newDesign();
@@ -295,7 +295,7 @@ TEST_F(ReportRunner, ALoadedReportIsBoundToItsDataSetByName)
     dbText(band(TQRBandType::rbTitle), field("Name"), &doc());
     store();
     NewQuickReportPrv();
-    ASSERT_TRUE(QuickReportPrv->LoadQRRep());
+    ASSERT_TRUE(QuickReportPrv->LoadQRRep(CurrentStoredReport()));
     EXPECT_EQ(dataSetOf(QuickReportPrv->Report()), nullptr);
     // A detail data set is found again by its run-time name.
     db().Execute("INSERT INTO QuickRep (ID, QRName) VALUES (4, '明细报表')");
@@ -314,7 +314,7 @@ TEST_F(ReportRunner, ALoadedReportIsBoundToItsDataSetByName)
     open(kMasterDetail);
     TDataSet* again = DataMdl->FindDetailAdoTable(QStringLiteral("Orders"));
     NewQuickReportPrv();
-    ASSERT_TRUE(QuickReportPrv->LoadQRRep());
+    ASSERT_TRUE(QuickReportPrv->LoadQRRep(CurrentStoredReport()));
     EXPECT_EQ(dataSetOf(QuickReportPrv->Report()), again);
     TControl* text = ReportBand(QuickReportPrv->Report(), TQRBandType::rbDetail)->Controls(0);
     EXPECT_EQ(dataSetOf(text), again);
