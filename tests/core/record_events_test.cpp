@@ -41,10 +41,10 @@ protected:
         dm->ADOConnectionOut->setConnectionString(libraryConnection);
         dm->Tabledoc->SQL.setText(QStringLiteral("SELECT * FROM goods ORDER BY id"));
         dm->Tabledoc->Open();
-        form->AddDetailTables(lines);
-        form->SetCurDetailTablesMasterFields(lines, QStringLiteral("id"));
-        form->SetCurDetailTablesIndexFieldNames(lines, QStringLiteral("gid"));
-        form->SetCurDetailTablesPageCaption(lines, QStringLiteral("明细"));
+        DataMdl->Node().AddDetailTables(lines);
+        DataMdl->Node().SetCurDetailTablesMasterFields(lines, QStringLiteral("id"));
+        DataMdl->Node().SetCurDetailTablesIndexFieldNames(lines, QStringLiteral("gid"));
+        DataMdl->Node().SetCurDetailTablesPageCaption(lines, QStringLiteral("明细"));
     }
     void TearDown() override
     {
@@ -140,7 +140,7 @@ TEST_P(RecordEvents, ASaveRunsItsStepsInOrderAndLogsAfterTheWrite)
     SystemInfo.InfoEdit = true;
     traceWrites();
     DataMdl->Node().CalcRuleLines = {QStringLiteral("n=n+1")};  // counts the rule runs
-    form->SetCurDetailTablesBeforeOpenProc(lines, QStringLiteral("INSERT INTO steplog (step) VALUES ('refresh')"));
+    DataMdl->Node().SetCurDetailTablesBeforeOpenProc(lines, QStringLiteral("INSERT INTO steplog (step) VALUES ('refresh')"));
     openDetail();
     setNode({{"SQLProcBefore", "INSERT INTO steplog (step, n, q) VALUES ('proc', :n, :q)"},
              {"SQLProcBeforeRefresh", lines},
@@ -450,7 +450,7 @@ TEST_P(RecordEvents, DeleteStageRulesSeeTheDeletedRecord)
 TEST_P(RecordEvents, AMasterDeleteCascadesAndAFailingProcedureTakesItAllBack)
 {
     SystemInfo.InfoEdit = true;
-    form->SetCurDetailTablesAutoMDO(lines, true);
+    DataMdl->Node().SetCurDetailTablesAutoMDO(lines, true);
     openDetail();
     ASSERT_EQ(detail->RecordCount(), 2);
     setNode({{"SQLProcDeleteBefore", "INSERT INTO steplog (step) VALUES ('proc')\nGO\nINSERT INTO nosuchtable VALUES (1)"}});
@@ -475,7 +475,7 @@ TEST_P(RecordEvents, AMasterDeleteCascadesAndAFailingProcedureTakesItAllBack)
 
 TEST_P(RecordEvents, TriggerFieldsDecideWhetherTheProcedureRunsButNotTheRefresh)
 {
-    form->SetCurDetailTablesBeforeOpenProc(lines, QStringLiteral("INSERT INTO steplog (step) VALUES ('refresh')"));
+    DataMdl->Node().SetCurDetailTablesBeforeOpenProc(lines, QStringLiteral("INSERT INTO steplog (step) VALUES ('refresh')"));
     openDetail();
     dm->RefreshWaitMs = 60;
     struct Case {
@@ -550,7 +550,7 @@ TEST_P(RecordEvents, InsertingWithShiftCopiesTheRecordAndRunsTheNewRecordRules)
 
 TEST_P(RecordEvents, ADetailPostedUnderAnEditedMasterRunsItsProcedureWhateverItsFields)
 {
-    form->SetCurDetailTablesBeforePostProc(lines, QStringLiteral("INSERT INTO steplog (step, n) VALUES ('detail', :qty)"),
+    DataMdl->Node().SetCurDetailTablesBeforePostProc(lines, QStringLiteral("INSERT INTO steplog (step, n) VALUES ('detail', :qty)"),
                                            QStringLiteral("gid"), {});
     openDetail();
     // Master in browse: the trigger field did not change, nothing runs.
@@ -576,7 +576,7 @@ TEST_P(RecordEvents, ADetailPostedUnderAnEditedMasterRunsItsProcedureWhateverIts
 TEST_P(RecordEvents, AParameterisedDetailFollowsTheMasterWhenItScrolls)
 {
     const QString statement = QStringLiteral("SELECT * FROM lines WHERE gid=:id");
-    form->AddDetailTables(statement);
+    DataMdl->Node().AddDetailTables(statement);
     TADODataSet* d = dm->AddNewTable(statement, QString(), QString(), QString());
     dm->Tabledoc->First();
     EXPECT_EQ(d->RecordCount(), 2);
@@ -612,10 +612,10 @@ TEST_P(RecordEvents, TableSaveWritesTheMasterAndTheDetails)
 TEST_P(RecordEvents, TheGridStylesFormatsGoToTheFieldsWhenTheDataOpens)
 {
     const QString m = QStringLiteral("(主表)"), v = QStringLiteral("Default");
-    form->SetMainDBGridColsEditMask(m, v, QStringLiteral("code"), QStringLiteral(">LL9;1;_"));
-    form->SetMainDBGridColsDispMask(m, v, QStringLiteral("price"), QStringLiteral("#,##0.00"));
-    form->SetMainDBGridColsDispMask(m, v, QStringLiteral("small"), QStringLiteral("#,##0.00"));
-    form->SetMainDBGridColsDispMask(lines, v, QStringLiteral("qty"), QStringLiteral("0.0"));
+    DataMdl->Node().SetMainDBGridColsEditMask(m, v, QStringLiteral("code"), QStringLiteral(">LL9;1;_"));
+    DataMdl->Node().SetMainDBGridColsDispMask(m, v, QStringLiteral("price"), QStringLiteral("#,##0.00"));
+    DataMdl->Node().SetMainDBGridColsDispMask(m, v, QStringLiteral("small"), QStringLiteral("#,##0.00"));
+    DataMdl->Node().SetMainDBGridColsDispMask(lines, v, QStringLiteral("qty"), QStringLiteral("0.0"));
     dm->Tabledoc->Close();
     dm->Tabledoc->Open();
     openDetail();

@@ -7,6 +7,7 @@
 #include "dataview/sequence_fill.h"
 #include "node_page_fixture.h"
 #include "workbook_files.h"
+#include "core/current_node.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -147,7 +148,7 @@ TEST_F(GridTools, ThePrintButtonLetsTheUserChooseADetailGrid)
     });
     d.expectModal("PrintPreviewGrid", [](QDialog&) { return mrOk; });
     form->ToolButtonGridToPrintClick();
-    const QString caption = form->GetCurDetailTablesPageCaption("Orders");
+    const QString caption = DataMdl->Node().GetCurDetailTablesPageCaption("Orders");
     EXPECT_EQ(DataPageOf(*form).dataViewState->PrintTitle, caption + QStringLiteral("(从表)"));
     // Without detail tables the master grid prints under the node's name.
     open(kGoods);

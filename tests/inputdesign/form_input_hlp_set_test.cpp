@@ -4,6 +4,7 @@
 #include "designer_fixture.h"
 
 #include "inputdesign/form_input_hlp_set.h"
+#include "core/current_node.h"
 
 #include <QCheckBox>
 #include <QListWidget>
@@ -160,7 +161,7 @@ TEST_F(InputHelpSettingsTest, AStatementSourceIsTriedWithBoundValuesAndKeptInThe
             TTreeNode* root = w.TreeInputHelp->Items()->GetFirstNode();
             ASSERT_NE(root, nullptr);
             EXPECT_EQ(root->Item(0)->Text, QStringLiteral(":SQL"));
-            EXPECT_EQ(form->GetNodeSQL(root->Item(0)),
+            EXPECT_EQ(DataMdl->Node().GetNodeSQL(root->Item(0)),
                       QStringLiteral("SELECT Remark, GoodsID FROM Notes WHERE GoodsID >= :ID AND Remark <> ':Name'"));
             const QString editName = edit->Name();
             w.BitBtnSaveDesign->click();  // the design is read back: new controls
