@@ -27,6 +27,7 @@ struct XlsxLibrary {
     decltype(&::workbook_add_format) workbook_add_format;
     decltype(&::workbook_set_properties) workbook_set_properties;
     decltype(&::format_set_bold) format_set_bold;
+    decltype(&::format_set_num_format) format_set_num_format;
     decltype(&::worksheet_write_string) worksheet_write_string;
     decltype(&::worksheet_write_number) worksheet_write_number;
     decltype(&::worksheet_set_column) worksheet_set_column;
@@ -46,6 +47,7 @@ const XlsxLibrary& xlsx(const QString& path)
             {LazySlot(l.workbook_add_format), "workbook_add_format"},
             {LazySlot(l.workbook_set_properties), "workbook_set_properties"},
             {LazySlot(l.format_set_bold), "format_set_bold"},
+            {LazySlot(l.format_set_num_format), "format_set_num_format"},
             {LazySlot(l.worksheet_write_string), "worksheet_write_string"},
             {LazySlot(l.worksheet_write_number), "worksheet_write_number"},
             {LazySlot(l.worksheet_set_column), "worksheet_set_column"},
@@ -70,6 +72,39 @@ QByteArray cellText(const QString& text)
     if (text.at(n - 1).isHighSurrogate())
         --n;
     return text.left(n).toUtf8();
+}
+
+// A date, time or date and time as the workbook's date number (days since
+// 30 December 1899, the time of day as the fraction), with the number
+// format it is shown in; false for a value that is none, or a date before
+// March 1900, which the workbook's dates do not count right.
+bool workbookDate(const QVariant& v, double& serial, int& style)
+{
+    static const QDate epoch(1899, 12, 30);
+    auto dayFraction = [](const QTime& t) { return t.msecsSinceStartOfDay() / 86400000.0; };
+    switch (v.typeId()) {
+    case QMetaType::QDate:
+        if (!v.toDate().isValid() || v.toDate() < QDate(1900, 3, 1))
+            return false;
+        serial = double(epoch.daysTo(v.toDate()));
+        style = 0;
+        return true;
+    case QMetaType::QDateTime: {
+        const QDateTime at = v.toDateTime();
+        if (!at.isValid() || at.date() < QDate(1900, 3, 1))
+            return false;
+        serial = double(epoch.daysTo(at.date())) + dayFraction(at.time());
+        style = at.time() == QTime(0, 0) ? 0 : 1;
+        return true;
+    }
+    case QMetaType::QTime:
+        if (!v.toTime().isValid())
+            return false;
+        serial = dayFraction(v.toTime());
+        style = 2;
+        return true;
+    default: return false;
+    }
 }
 
 // Closes the workbook when the writing stops early (the work file is removed by its owner).
@@ -136,6 +171,13 @@ void WriteGridWorkbook(const GridContent& content, const QString& path, const Gr
     }
     lxw_format* bold = x.workbook_add_format(guard.book);
     x.format_set_bold(bold);
+    // Dates, dates with a time of day, and times of day.
+    lxw_format* dateStyles[3];
+    const char* const dateFormats[] = {"yyyy-mm-dd", "yyyy-mm-dd hh:mm:ss", "hh:mm:ss"};
+    for (int i = 0; i < 3; ++i) {
+        dateStyles[i] = x.workbook_add_format(guard.book);
+        x.format_set_num_format(dateStyles[i], dateFormats[i]);
+    }
 
     const int columns = int(content.titles.size());
     for (int c = 0; c < columns; ++c) {
@@ -158,6 +200,15 @@ void WriteGridWorkbook(const GridContent& content, const QString& path, const Gr
                 const double number = v.toDouble(&ok);
                 if (v.isValid() && !v.isNull() && ok) {
                     x.worksheet_write_number(sheet, row, lxw_col_t(c), number, nullptr);
+                    continue;
+                }
+            }
+            if (kind == TGridFieldKind::Date || kind == TGridFieldKind::Time || kind == TGridFieldKind::DateTime) {
+                // A date as a date cell: the date number in a date style.
+                double serial = 0;
+                int style = 0;
+                if (workbookDate(v, serial, style)) {
+                    x.worksheet_write_number(sheet, row, lxw_col_t(c), serial, dateStyles[style]);
                     continue;
                 }
             }

@@ -18,7 +18,8 @@ struct GridWorkbookOptions {
 double WorkbookColumnWidth(int pixels);
 
 // Writes the content to `path` (a file there is replaced only once the whole
-// workbook is written). Numeric columns get numbers, memo columns their whole
+// workbook is written). Numeric columns get numbers, date and time columns
+// date cells (the date number in a date style), memo columns their whole
 // text, every other cell the text the grid shows. Throws EInOutError when the
 // file cannot be written, the error "工作表命名错误！" for a sheet name a
 // workbook cannot hold, and EAbort when `progress` stopped it (no file is

@@ -555,6 +555,42 @@ void ChartPageBinder::refreshPaging()
     label->setText(QStringLiteral("共%1页").arg(pages));
 }
 
+QString ChartPageBinder::HandlerName(const ChartControlRow& row)
+{
+    switch (row.kind) {
+    case ChartControlKind::Spin:
+    case ChartControlKind::Edit:
+    case ChartControlKind::Memo:
+    case ChartControlKind::List:
+    case ChartControlKind::Scroll: return QString::fromLatin1(row.name) + QStringLiteral("Change");
+    default: return QString::fromLatin1(row.name) + QStringLiteral("Click");
+    }
+}
+
+bool ChartPageBinder::RunHandler(const QString& handler)
+{
+    if (handler.endsWith(QLatin1String("Show"))) {
+        const QString page = handler.chopped(4);
+        const QStringList pages = ChartPropertyPages();
+        if (!pages.contains(page))
+            return false;
+        LoadPage(page);
+        return true;
+    }
+    for (const ChartControlRow& row : ChartControlRows())
+        if (HandlerName(row) == handler) {
+            changed(row);
+            return true;
+        }
+    // The paging buttons.
+    if (handler.startsWith(QLatin1String("BitBtn")) && handler.endsWith(QLatin1String("Click")))
+        if (auto* button = qobject_cast<QPushButton*>(controls_.value(handler.chopped(5)))) {
+            button->click();
+            return true;
+        }
+    return false;
+}
+
 void ChartPageBinder::SetByUser(const QString& name, const QVariant& value)
 {
     QWidget* control = controls_.value(name);

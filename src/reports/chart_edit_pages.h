@@ -75,6 +75,15 @@ public:
     // Sets the control's value as the user does (its change handler runs).
     void SetByUser(const QString& name, const QVariant& value);
 
+    // The designer's handlers by name: a control's name and its event
+    // ("SpinEditMarginTopChange", "CheckBoxClipPointsClick",
+    // "ButtonLegendFontClick", "BitBtnNextPageClick") runs that control's
+    // handler on its current value; a page's name and "Show"
+    // ("TabSheetLegendShow") loads the page. False for a name that is none.
+    bool RunHandler(const QString& handler);
+    // The handler name of a row's control.
+    static QString HandlerName(const ChartControlRow& row);
+
 private:
     void changed(const ChartControlRow& row);
     void load(const ChartControlRow& row);

@@ -69,7 +69,9 @@ QList<ChartControlRow> buildRows()
     r.add("SpinEditMarginRight", K::Spin, "右", "MarginRight");
     r.add("SpinEditMarginBottom", K::Spin, "下", "MarginBottom");
     r.group = "图形显示";
+    r.flat = true;  // Qt Charts always clips the series to the plot area
     r.add("CheckBoxClipPoints", K::Check, "防止图形覆盖", "ClipPoints");
+    r.flat = false;
     r.add("CheckBoxAllowZoom", K::Check, "允许大小", "AllowZoom");
 
     r.on("TabSheetAxis", P::Chart);
@@ -88,18 +90,24 @@ QList<ChartControlRow> buildRows()
 
     r.on("TabSheetTitle", P::Axis);
     r.add("EditChartAxisTitleCaption", K::Edit, "标题：", "Title.Caption");
+    r.flat = true;  // Qt Charts' axis titles keep their own angle and room
     r.add("SpinEditChartAxisTitleAngle", K::Spin, "角度：", "Title.Angle");
     r.add("SpinEditChartAxisTitleSize", K::Spin, "大小：", "TitleSize");
+    r.flat = false;
     r.add("ButtonChartAxisTitleFont", K::Font, "字体", "Title.Font");
 
     r.on("TabSheetLabels", P::Axis);
     r.add("CheckBoxLabels", K::Check, "显示", "Labels");
+    r.flat = true;  // Qt Charts places and spaces the labels itself
     r.add("CheckBoxLabelsOnAxis", K::Check, "标注坐标轴", "LabelsOnAxis");
     r.add("CheckBoxLabelsMultiline", K::Check, "多线", "LabelsMultiLine");
     r.add("CheckBoxRoundFirstLabel", K::Check, "参照整值", "RoundFirstLabel");
     r.add("SpinEditLabelSize", K::Spin, "大小", "LabelsSize");
+    r.flat = false;
     r.add("SpinEditLabelAngle", K::Spin, "角度", "LabelsAngle");
+    r.flat = true;
     r.add("SpinEditLabelsSeparation", K::Spin, "最小间隔%", "LabelsSeparation");
+    r.flat = false;
     r.add("EditValueFormat", K::Edit, "格式：", "AxisValuesFormat");
     r.add("RadioGroupLabelStyle", K::Radio, "风格", "LabelStyle", {"自动", "无", "变量", "标注", "文本"});
     r.add("ButtonLabelFont", K::Font, "字体", "LabelsFont");
@@ -109,6 +117,7 @@ QList<ChartControlRow> buildRows()
     r.pen("CheckBoxAxisBordeVisible", "RadioGroupAxisBordeStyle", "SpinEditAxisBordeWidth", "ButtonAxisBordeColor", "Axis");
     r.group = "格线";
     r.pen("CheckBoxAxisGridBordeVisible", "RadioGroupGridStyle", "SpinEditGridWidth", "ButtonAxisGridColor", "Grid");
+    r.flat = true;  // Qt Charts draws its ticks in the axis line's pen, of its own length
     r.add("CheckBoxGridCenter", K::Check, "居中", "GridCentered");
     r.group = "标记线";
     r.pen("CheckBoxTicksVisible", "RadioGroupTicksStyle", "SpinEditTicksWidth", "ButtonTicksColor", "Ticks");
@@ -118,17 +127,21 @@ QList<ChartControlRow> buildRows()
     r.pen("CheckBoxTicksInnerVisible", "RadioGroupInnerStyle", "SpinEditTicksInnerWidth", "ButtonTicksInnerColor",
           "TicksInner");
     r.add("SpinEditTickInnerLength", K::Spin, "长度", "TickInnerLength");
+    r.flat = false;
 
     r.on("TabSheetMinor", P::Axis);
     r.group = "标号";
+    r.flat = true;
     r.pen("CheckBoxMinorTicksVisible", "RadioGroupMinorTicksStyle", "SpinEditMinorTicksWidth", "ButtonMinorTicksColor",
           "MinorTicks");
     r.add("SpinEditMinorTicksLength", K::Spin, "长度", "MinorTickLength");
+    r.flat = false;
     r.group = "格线";
     r.pen("CheckBoxGridPenVisible", "RadioGroupGridPenStyle", "SpinEditGridPenWidth", "ButtonGridPenColor", "MinorGrid");
     r.add("SpinEditGridPenCount", K::Spin, "数目", "MinorTickCount");
 
     r.on("TabSheetPosition", P::Axis);
+    r.flat = true;  // Qt Charts lays its axes out along the plot area's edges
     r.add("SpinEditPositionPercent", K::Spin, "位置(%):", "PositionPercent");
     r.add("SpinEditStartPosition", K::Spin, "开始(%):", "StartPosition");
     r.add("SpinEditEndPosition", K::Spin, "结束(%):", "EndPosition");
@@ -152,22 +165,29 @@ QList<ChartControlRow> buildRows()
     r.add("ButtonLegendColor", K::Color, "背景色", "Legend.Color");
     r.add("ButtonLegendFont", K::Font, "字体", "Legend.Font");
     r.add("RadioGroupLegendPosition", K::Radio, "位置", "Legend.Alignment", {"左", "右", "上", "下"});
+    // Qt Charts lays the legend out and writes its entries itself.
+    r.flat = true;
     r.add("SpinEditLegendMargin", K::Spin, "边距", "Legend.HorizMargin");
     r.add("ComboBoxLegendStyle", K::List, "图例风格：", "Legend.LegendStyle", {"自动", "数列名", "数列值", "最后值"});
     r.add("ComboBoxLegendTextStyle", K::List, "文字风格：", "Legend.TextStyle",
           {"普通", "左值", "右值", "左百分比", "右百分比", "X值"});
     r.add("CheckBoxReSizeChart", K::Check, "调整图像", "Legend.ResizeChart");
+    r.flat = false;
     r.add("CheckBoxLegendInverted", K::Check, "反向", "Legend.Inverted");
+    r.flat = true;
     r.add("SpinEditTopPos", K::Spin, "顶距％：", "Legend.TopPos");
+    r.flat = false;
     r.group = "边框";
     r.pen("CheckBoxLegendFrameVisible", "RadioGroupLegendFrameStyle", "SpinEditLegendFrameWidth",
           "ButtonLegendFrameColor", "Legend.Frame");
+    r.flat = true;  // no dividing lines or shadow in a Qt Charts legend
     r.group = "分区线";
     r.pen("CheckBoxDividLinesVisible", "RadioGroupDividLinesStyle", "SpinEditDividLinesWidth", "ButtonDividLinesColor",
           "Legend.DividingLines");
     r.group = "阴影";
     r.add("ButtonShadowColor", K::Color, "颜色", "Legend.ShadowColor");
     r.add("SpinEditShadowSize", K::Spin, "大小：", "Legend.ShadowSize");
+    r.flat = false;
 
     r.on("TabSheetPanel", P::Chart);
     r.flat = true;
@@ -241,14 +261,16 @@ QList<ChartControlRow> buildRows()
     r.add("ComboBoxBarStyle", K::List, "风格", "BarStyle",
           {"矩形", "棱锥", "倒棱锥", "柱形", "椭圆形", "箭头", "斜矩形", "圆锥"});
     r.flat = false;
+    r.flat = true;  // a Qt Charts bar set has one colour for all its bars
     r.add("CheckBoxBarColorEachPoint", K::Check, "颜色不同", "ColorEachPoint");
+    r.flat = false;
     r.add("ButtonBarSeriesColor", K::Color, "颜色", "SeriesColor");
     r.add("RadioGroupMultiBar", K::Radio, "倍条", "MultiBar", {"无", "单线", "半堆线", "全堆线"});
     r.add("CheckBoxBarUseOrigin", K::Check, "使用原点", "UseYOrigin");
     r.add("SpinEditBarOrign", K::Spin, "原点", "YOrigin");
     r.add("SpinEditBarWidthPercent", K::Spin, "条宽%:", "BarWidthPercent");
+    r.flat = true;  // Qt Charts places the bars in the middle of their category
     r.add("SpinEditOffSetPercent", K::Spin, "偏离%:", "OffsetPercent");
-    r.flat = true;
     r.add("CheckBoxBarDark3D", K::Check, "三维模糊", "Dark3D");
     r.add("CheckBoxSideMarkPosition", K::Check, "三维加边", "SideMargins");
     r.add("CheckBoxAutoMarkPosition", K::Check, "自动标注位置", "SideMargins");
@@ -260,8 +282,8 @@ QList<ChartControlRow> buildRows()
     r.pattern("RadioGroupBarPatternStyle", "ButtonBarPatternColor", "BarBrush");
 
     r.on("TabSheetFormatPie", P::Series, "TPieSeries");
+    r.flat = true;  // Qt Charts draws every pie round
     r.add("CheckBoxPieCircled", K::Check, "圆饼", "Circled");
-    r.flat = true;
     r.add("CheckBoxPieView3D", K::Check, "三维", "View3D", {}, INT_MIN, P::Chart);
     r.add("CheckBoxPieDark3D", K::Check, "三维模糊", "Dark3D");
     r.flat = false;
@@ -276,7 +298,9 @@ QList<ChartControlRow> buildRows()
     r.add("SpinEditPieExplodeBiggest", K::Spin, "爆炸幅度", "ExplodeBiggest", {}, 0);
     r.add("CheckBoxPieUsePatterns", K::Check, "图案", "UsePatterns");
     r.add("SpinEditPieRotationAngle", K::Spin, "旋转", "RotationAngle");
+    r.flat = true;
     r.add("ButtonPieCircleBackColor", K::Color, "背景颜色", "CircleBackColor");
+    r.flat = false;
     r.group = "组片";
     r.add("ComboBoxPieOtherSliceStyle", K::List, "风格", "OtherSlice.Style", {"无", "低于%", "低于值"});
     r.add("SpinEditPieOtherSliceValue", K::Spin, "值", "OtherSlice.Value");
@@ -288,7 +312,9 @@ QList<ChartControlRow> buildRows()
     r.add("CheckBoxPointDraw3D", K::Check, "三维", "Pointer.Draw3D");
     r.add("CheckBoxPoint3D", K::Check, "三维模糊", "Pointer.Dark3D");
     r.flat = false;
+    r.flat = true;
     r.add("CheckBoxInflateMargins", K::Check, "动态调整标注", "Pointer.InflateMargins");
+    r.flat = false;
     r.add("ButtonPointBackColor", K::Color, "背景颜色", "Pointer.Brush.Color");
     r.add("SpinEditPointWidth", K::Spin, "宽度", "Pointer.HorizSize", {}, 0);
     r.add("SpinEditPointHeight", K::Spin, "高度", "Pointer.VertSize", {}, 0);
@@ -302,8 +328,10 @@ QList<ChartControlRow> buildRows()
     r.group = "全局";
     r.add("CheckBoxLineBarShowInLegend", K::Check, "在图例中显示", "ShowInLegend");
     r.group = "格式";
+    r.flat = true;  // line and bar marks show Qt Charts' own number form
     r.add("EditLineBarValueFormat", K::Edit, "值", "ValueFormat");
     r.add("EditLineBarPercentFormat", K::Edit, "百分比", "PercentFormat");
+    r.flat = false;
     r.group = "";
     r.add("RadioGroupLineBarhorizAxis", K::Radio, "水平坐标", "HorizAxis", {"顶部", "底部", "二者"});
     r.add("RadioGroupLineBarVertAxis", K::Radio, "垂直坐标", "VertAxis", {"左边", "右边", "二者"});
@@ -318,17 +346,23 @@ QList<ChartControlRow> buildRows()
     r.on("TabSheetMarks", P::Series);
     r.add("CheckBoxMarksVisible", K::Check, "可见", "Marks.Visible");
     r.group = "格式";
+    r.flat = true;  // Qt Charts' labels have no background or frame of their own
     r.add("CheckBoxMarksBackColorTransparent", K::Check, "透明", "Marks.Transparent");
     r.add("ButtonMarksBackColor", K::Color, "背景颜色", "Marks.BackColor");
+    r.flat = false;
     r.add("CheckBoxMarksBorderClip", K::Check, "剪切", "Marks.Clip");
     r.group = "边框";
+    r.flat = true;
     r.pen("CheckBoxMarksBorderVisible", "RadioGroupMarksBorderStyle", "SpinEditWidth", "ButtonMarksBorderColor",
           "Marks.Frame");
+    r.flat = false;
     r.group = "";
     r.add("RadioGroupMarksStyle", K::Radio, "风格", "Marks.Style",
           {"值", "百分比", "标签", "标签和百分比", "标签和值", "图例", "百分比of总和", "标签和百分比of总和", "X值"});
     r.group = "箭头";
+    r.flat = true;  // a pie's label arm takes the label's colour
     r.add("ButtonMarksArrowBackColor", K::Color, "背景颜色", "Marks.Arrow.Color");
+    r.flat = false;
     r.add("SpinEditMarksArrowLength", K::Spin, "长度", "Marks.ArrowLength");
     return r.all;
 }

@@ -102,31 +102,23 @@ QStringList DistinctGroupNames(TADOConnection& library, const QString& table, co
 
 QIcon MenuImageIcon(int imageIndex)
 {
-    QStyle* style = QApplication::style();
-    if (!style)
-        return {};
+    // Only items that stand for a standard action show the desktop theme's
+    // icon of it: a statement group's item runs its statements, an exchange
+    // group's item refreshes from it. Node items (and the converted menus)
+    // stand for no standard action and show none, rather than one generic
+    // icon on every item.
+    const char* action = nullptr;
     switch (imageIndex) {
-    case 0: case 1: case 35: case 8:
-        return style->standardIcon(QStyle::SP_DirIcon);
-    case 2: case 3: case 4:
-        return style->standardIcon(QStyle::SP_FileDialogDetailedView);
-    case 5:
-        return style->standardIcon(QStyle::SP_FileIcon);
-    case 6: case 7:
-        return style->standardIcon(QStyle::SP_FileDialogInfoView);
-    case 22: case 29:
-        return style->standardIcon(QStyle::SP_MediaPlay);
-    case 23:
-        return style->standardIcon(QStyle::SP_ComputerIcon);
-    case 53:
-        return style->standardIcon(QStyle::SP_DriveNetIcon);
-    case 56:
-        return style->standardIcon(QStyle::SP_FileDialogListView);
-    case 71:
-        return style->standardIcon(QStyle::SP_BrowserReload);
-    default:
-        return {};
+    case 22: case 29: action = "system-run"; break;
+    case 71: action = "view-refresh"; break;
+    default: return {};
     }
+    // Without a desktop icon theme there is nothing to show (and a search
+    // of the application theme "hicolor" alone is slow).
+    const QString theme = QIcon::themeName();
+    if (theme.isEmpty() || theme == QLatin1String("hicolor"))
+        return {};
+    return QIcon::fromTheme(QString::fromLatin1(action));
 }
 
 void SetMenuItemImage(QAction* item, int imageIndex)

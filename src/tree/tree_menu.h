@@ -31,7 +31,8 @@ TreeMenuTarget ParseTreeMenuItemName(const QString& name);
 QStringList DistinctGroupNames(TADOConnection& library, const QString& table, const QString& column);
 
 // The image of a menu item: an index into the menu pictures, kept as the
-// item's "ImageIndex" property (-1 for none), with a picture for it.
+// item's "ImageIndex" property (-1 for none); the item shows the desktop
+// theme's icon only where it stands for a standard action (MenuImageIcon).
 void SetMenuItemImage(QAction* item, int imageIndex);
 int MenuItemImage(const QAction* item);
 QIcon MenuImageIcon(int imageIndex);

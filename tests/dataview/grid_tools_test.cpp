@@ -5,6 +5,7 @@
 #include "dataview/grid_export.h"
 #include "dataview/grid_tool_windows.h"
 #include "dataview/sequence_fill.h"
+#include "exchange/workbook_reader.h"
 #include "node_page_fixture.h"
 #include "workbook_files.h"
 #include "core/current_node.h"
@@ -382,6 +383,22 @@ TEST_F(GridTools, ASortedGridExportsPlainTitlesWithNormalPermissions)
     EXPECT_EQ(text.section(QStringLiteral("\r\n"), 0, 0).split(','), titles);
     EXPECT_EQ(csv.permissions(), normalPermissions());
 
+    // The workbook: plain titles, numbers and typed date cells.
+    {
+        ScriptedDialogs d;
+        d.expectSaveFile(exeFile("s.xls"), 1);
+        form->MenuDBGridEhExportClick();
+    }
+    const QString book = exeFile("s.xlsx");
+    ASSERT_TRUE(QFileInfo::exists(book));
+    EXPECT_EQ(QFile(book).permissions(), normalPermissions());
+    WorkbookFile workbook(book);
+    const QList<SheetRow> rows = workbook.ReadSheet(workbook.SheetNames().value(0));
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_EQ(rows[0], QVariantList({"ID", "金额", "日期"}));
+    // Sorted by the amount, falling.
+    EXPECT_EQ(rows[1], QVariantList({2.0, 7.5, QDateTime(QDate(2024, 3, 5), QTime(10, 30))}));
+    EXPECT_EQ(rows[2], QVariantList({1.0, 2.5, QDateTime(QDate(2024, 1, 1), QTime(0, 0))}));
 }
 
 // Printed cells: Latin and Chinese text stand on one baseline, inside the

@@ -223,6 +223,43 @@ TEST(WorkbookWriting, TheSheetHoldsTitlesAndCellsAsTheGridShowsThem)
         EXPECT_EQ(WorkbookColumnWidth(w.pixels), w.width) << w.pixels;
 }
 
+// Dates, times and dates with a time are date cells our reader reads back as
+// dates; a date the workbook cannot count (before March 1900) stays the text shown.
+TEST(WorkbookWriting, DatesAreDateCells)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("dates.xlsx");
+    const struct {
+        TGridFieldKind kind;
+        QVariant value;
+        QVariant read;
+    } cases[] = {
+        {TGridFieldKind::Date, QDate(2024, 3, 5), QDateTime(QDate(2024, 3, 5), QTime(0, 0))},
+        {TGridFieldKind::DateTime, QDateTime(QDate(2024, 3, 5), QTime(10, 30)), QDateTime(QDate(2024, 3, 5), QTime(10, 30))},
+        {TGridFieldKind::DateTime, QDateTime(QDate(1900, 3, 1), QTime(0, 0)), QDateTime(QDate(1900, 3, 1), QTime(0, 0))},
+        {TGridFieldKind::Time, QTime(7, 15, 30), QTime(7, 15, 30)},
+        {TGridFieldKind::Date, QDate(1899, 1, 1), QStringLiteral("shown")},
+        {TGridFieldKind::Float, 2.5, 2.5},
+    };
+    GridContent c;
+    QStringList texts;
+    QVariantList values;
+    for (const auto& one : cases) {
+        c.titles << QStringLiteral("列%1").arg(c.titles.size());
+        c.kinds << one.kind;
+        c.widths << 60;
+        texts << QStringLiteral("shown");
+        values << one.value;
+    }
+    c.texts = {texts};
+    c.values = {values};
+    WriteGridWorkbook(c, path);
+    WorkbookFile book(path);
+    const SheetRow row = book.ReadSheet(book.SheetNames().value(0)).value(1);
+    for (int i = 0; i < int(std::size(cases)); ++i)
+        EXPECT_EQ(row.value(i), cases[i].read) << i;
+}
+
 TEST(WorkbookWriting, AFailedOrCancelledWritingLeavesTheOldFile)
 {
     QTemporaryDir dir;

@@ -24,6 +24,16 @@
 #include <QLegend>
 #include <QPushButton>
 #include <QValueAxis>
+#include <QSet>
+#include <QSignalBlocker>
+#include <QSpinBox>
+#include <QBarSet>
+#include <QGraphicsRectItem>
+#include <QLineSeries>
+#include <QPieSeries>
+#include <QPieSlice>
+#include <QLegendMarker>
+#include <QAbstractBarSeries>
 
 namespace {
 
@@ -110,6 +120,152 @@ void showPage(TChartEditDlg& dlg, const QString& page)
             }
 }
 
+// What the Qt chart draws for a control's property, beside what the chart
+// stores, for the controls whose property Qt Charts draws (a row per control).
+struct DrawnProbe {
+    const char* name;
+    std::function<std::pair<QString, QString>(TDBChartView&, TDBChart&)> probe;
+};
+
+QString b(bool on) { return on ? QStringLiteral("true") : QStringLiteral("false"); }
+QString n(double v) { return QString::number(v); }
+QVariant stored(const TPersistent* o, const char* path) { return GetPropValue(const_cast<TPersistent*>(o), QString::fromLatin1(path)); }
+
+QAbstractAxis* leftAxis(TDBChartView& v)
+{
+    for (QAbstractAxis* a : v.QtChart()->axes(Qt::Vertical))
+        if (a->alignment() == Qt::AlignLeft)
+            return a;
+    return nullptr;
+}
+QLineSeries* qtLine(TDBChartView& v, TDBChart& c) { return qobject_cast<QLineSeries*>(v.QtSeries(c.Series(0))); }
+QPieSeries* qtPie(TDBChartView& v, TDBChart& c) { return qobject_cast<QPieSeries*>(v.QtSeries(c.Series(2))); }
+// Where a title's text sits: 0 left, 1 right, 2 in the middle.
+int titleSide(TDBChartView& v)
+{
+    QGraphicsSimpleTextItem* t = v.QtTitleText(0);
+    const double middle = t->pos().x() + t->boundingRect().width() / 2;
+    // (a chart not laid out yet is drawn at its own size)
+    const double width = v.QtChart()->size().isEmpty() ? v.Chart()->Width() : v.QtChart()->size().width();
+    return middle < width / 3 ? 0 : middle > width * 2 / 3 ? 1 : 2;
+}
+const Qt::BrushStyle kBrushStyles[] = {Qt::SolidPattern, Qt::NoBrush, Qt::HorPattern, Qt::VerPattern,
+                                       Qt::FDiagPattern, Qt::BDiagPattern, Qt::CrossPattern, Qt::DiagCrossPattern};
+
+const QList<DrawnProbe>& drawnProbes()
+{
+    using V = TDBChartView;
+    using C = TDBChart;
+    static const QList<DrawnProbe> probes = {
+        {"CheckBoxAllowZoom", [](V& v, C& c) { return std::pair(b(v.rubberBand() != QChartView::NoRubberBand), stored(&c, "AllowZoom").toString()); }},
+        {"CheckBoxAxisVisible", [](V& v, C& c) {
+             return std::pair(b(leftAxis(v)->isVisible()), b(stored(&c, "AxisVisible").toBool() && stored(&c, "LeftAxis.Visible").toBool()));
+         }},
+        {"SpinEditChartAxisMax", [](V& v, C& c) { return std::pair(n(qobject_cast<QValueAxis*>(leftAxis(v))->max()), stored(&c, "LeftAxis.Maximum").toString()); }},
+        {"SpinEditChartAxisMin", [](V& v, C& c) { return std::pair(n(qobject_cast<QValueAxis*>(leftAxis(v))->min()), stored(&c, "LeftAxis.Minimum").toString()); }},
+        {"CheckBoxInverted", [](V& v, C& c) { return std::pair(b(leftAxis(v)->isReverse()), stored(&c, "LeftAxis.Inverted").toString()); }},
+        {"EditChartAxisTitleCaption", [](V& v, C& c) { return std::pair(leftAxis(v)->titleText(), stored(&c, "LeftAxis.Title.Caption").toString()); }},
+        {"RadioGroupLabelStyle", [](V& v, C& c) {
+             return std::pair(b(leftAxis(v)->labelsVisible()),
+                              b(stored(&c, "LeftAxis.Labels").toBool() && stored(&c, "LeftAxis.LabelStyle").toInt() != 1));
+         }},
+        {"SpinEditLabelAngle", [](V& v, C& c) { return std::pair(n(-leftAxis(v)->labelsAngle()), stored(&c, "LeftAxis.LabelsAngle").toString()); }},
+        {"SpinEditAxisBordeWidth", [](V& v, C& c) {
+             const bool on = stored(&c, "LeftAxis.Axis.Visible").toBool();
+             return std::pair(b(leftAxis(v)->isLineVisible()) + (on ? n(leftAxis(v)->linePen().width()) : QString()),
+                              b(on) + (on ? stored(&c, "LeftAxis.Axis.Width").toString() : QString()));
+         }},
+        {"SpinEditGridWidth", [](V& v, C& c) {
+             const bool on = stored(&c, "LeftAxis.Grid.Visible").toBool();
+             return std::pair(b(leftAxis(v)->isGridLineVisible()) + (on ? n(leftAxis(v)->gridLinePen().width()) : QString()),
+                              b(on) + (on ? stored(&c, "LeftAxis.Grid.Width").toString() : QString()));
+         }},
+        {"SpinEditGridPenCount", [](V& v, C& c) {
+             return std::pair(n(qobject_cast<QValueAxis*>(leftAxis(v))->minorTickCount()),
+                              stored(&c, "LeftAxis.MinorGrid.Visible").toBool() ? stored(&c, "LeftAxis.MinorTickCount").toString() : "0");
+         }},
+        {"MemoTitleText", [](V& v, C& c) { return std::pair(v.QtTitleText(0)->text(), stored(&c, "Title.Text.Strings").toStringList().join('\n')); }},
+        {"RadioGroupTitleAlignment", [](V& v, C& c) { return std::pair(n(titleSide(v)), stored(&c, "Title.Alignment").toString()); }},
+        {"CheckBoxAdjustFrame", [](V& v, C& c) {
+             return std::pair(b(v.QtTitleBox(0)->rect().width() < v.QtChart()->size().width() / 2), stored(&c, "Title.AdjustFrame").toString());
+         }},
+        {"SpinEditTitleBorderWidth", [](V& v, C& c) {
+             const bool on = stored(&c, "Title.Frame.Visible").toBool();
+             const QPen pen = v.QtTitleBox(0)->pen();
+             return std::pair(b(pen.style() != Qt::NoPen) + (on ? n(pen.width()) : QString()),
+                              b(on) + (on ? stored(&c, "Title.Frame.Width").toString() : QString()));
+         }},
+        {"RadioGroupTitlePaltemStyle", [](V& v, C& c) {
+             return std::pair(n(v.QtTitleBox(0)->brush().style()), n(kBrushStyles[stored(&c, "Title.Brush.Style").toInt()]));
+         }},
+        {"CheckBoxLegendVisible", [](V& v, C& c) { return std::pair(b(v.QtChart()->legend()->isVisible()), stored(&c, "Legend.Visible").toString()); }},
+        {"RadioGroupLegendPosition", [](V& v, C& c) {
+             const Qt::Alignment sides[] = {Qt::AlignLeft, Qt::AlignRight, Qt::AlignTop, Qt::AlignBottom};
+             return std::pair(n(v.QtChart()->legend()->alignment()), n(sides[stored(&c, "Legend.Alignment").toInt()]));
+         }},
+        {"CheckBoxLegendInverted", [](V& v, C& c) { return std::pair(b(v.QtChart()->legend()->reverseMarkers()), stored(&c, "Legend.Inverted").toString()); }},
+        {"CheckBoxPanelBorder", [](V& v, C& c) { return std::pair(b(v.QtChart()->backgroundPen().style() != Qt::NoPen), stored(&c, "Frame.Visible").toString()); }},
+        {"CheckBoxGradientVisible", [](V& v, C& c) {
+             return std::pair(b(v.QtChart()->backgroundBrush().gradient() != nullptr), stored(&c, "Gradient.Visible").toString());
+         }},
+        {"CheckBoxBackImageInside", [](V& v, C& c) {
+             return std::pair(b(!v.QtChart()->plotAreaBackgroundBrush().textureImage().isNull()), stored(&c, "BackImageInside").toString());
+         }},
+        {"SpinEditChartPenWidth", [](V& v, C& c) {
+             const bool on = stored(c.Series(0), "LinePen.Visible").toBool();
+             return std::pair(b(qtLine(v, c)->pen().style() != Qt::NoPen) + (on ? n(qtLine(v, c)->pen().width()) : QString()),
+                              b(on) + (on ? stored(c.Series(0), "LinePen.Width").toString() : QString()));
+         }},
+        {"CheckBoxStairs", [](V& v, C& c) { return std::pair(b(qtLine(v, c)->count() > 2), stored(c.Series(0), "Stairs").toString()); }},
+        {"CheckBoxSeriesColorEachPoint", [](V& v, C& c) {
+             return std::pair(b(!qtLine(v, c)->pointsConfiguration().isEmpty()), stored(c.Series(0), "ColorEachPoint").toString());
+         }},
+        {"CheckBoxPointVisible", [](V& v, C& c) { return std::pair(b(qtLine(v, c)->pointsVisible()), stored(c.Series(0), "Pointer.Visible").toString()); }},
+        {"RadioGroupMultiBar", [](V& v, C& c) {
+             return std::pair(n(qobject_cast<QAbstractBarSeries*>(v.QtSeries(c.Series(1)))->type()),
+                              n(QList<int>{QAbstractSeries::SeriesTypeBar, QAbstractSeries::SeriesTypeBar, QAbstractSeries::SeriesTypeStackedBar,
+                                           QAbstractSeries::SeriesTypePercentBar}[stored(c.Series(1), "MultiBar").toInt()]));
+         }},
+        {"SpinEditBarWidthPercent", [](V& v, C& c) {
+             return std::pair(n(qobject_cast<QAbstractBarSeries*>(v.QtSeries(c.Series(1)))->barWidth()),
+                              n(qBound(0.05, stored(c.Series(1), "BarWidthPercent").toInt() / 100.0, 1.0)));
+         }},
+        {"RadioGroupBarPatternStyle", [](V& v, C& c) {
+             return std::pair(n(v.QtBarSet(c.Series(1))->brush().style()), n(kBrushStyles[stored(c.Series(1), "BarBrush.Style").toInt()]));
+         }},
+        {"SpinEditPieRotationAngle", [](V& v, C& c) { return std::pair(n(qtPie(v, c)->pieStartAngle()), stored(c.Series(2), "RotationAngle").toString()); }},
+        {"CheckBoxPieUsePatterns", [](V& v, C& c) {
+             return std::pair(b(qtPie(v, c)->slices().first()->brush().style() != Qt::SolidPattern), stored(c.Series(2), "UsePatterns").toString());
+         }},
+        {"SpinEditPieExplodeBiggest", [](V& v, C& c) {
+             bool exploded = false;
+             for (QPieSlice* s : qtPie(v, c)->slices())
+                 exploded |= s->isExploded();
+             return std::pair(b(exploded), b(stored(c.Series(2), "ExplodeBiggest").toInt() > 0));
+         }},
+        {"CheckBoxLineBarShowInLegend", [](V& v, C& c) {
+             return std::pair(b(v.QtChart()->legend()->markers(qtLine(v, c)).first()->isVisible()), stored(c.Series(0), "ShowInLegend").toString());
+         }},
+        {"CheckBoxMarksVisible", [](V& v, C& c) { return std::pair(b(qtLine(v, c)->pointLabelsVisible()), stored(c.Series(0), "Marks.Visible").toString()); }},
+        {"RadioGroupMarksStyle", [](V& v, C& c) {
+             return std::pair(qtLine(v, c)->pointLabelsFormat(), QString(stored(c.Series(0), "Marks.Style").toInt() == 8 ? "@xPoint" : "@yPoint"));
+         }},
+        {"CheckBoxMarksBorderClip", [](V& v, C& c) { return std::pair(b(qtLine(v, c)->pointLabelsClipping()), stored(c.Series(0), "Marks.Clip").toString()); }},
+    };
+    return probes;
+}
+
+// Every drawn row's Qt Charts object shows its stored value.
+void expectDrawn(TDBChartView& view, TDBChart& chart)
+{
+    for (const DrawnProbe& p : drawnProbes()) {
+        SCOPED_TRACE(p.name);
+        view.QtChart();  // drawn again after the last change
+        const auto [drawn, kept] = p.probe(view, chart);
+        EXPECT_EQ(drawn, kept) << "drawn";
+    }
+}
+
 }  // namespace
 
 class ChartPages : public ChartLibrary {
@@ -136,6 +292,10 @@ TEST_F(ChartPages, EveryControlSetsItsPropertyWhichSurvivesAFreshProcess)
         withChartWindow(d, [&](TFormChart& w) {
             withDesigner(d, w, [&](TChartEditDlg& dlg) {
                 makeChart(d, dlg);
+                // What the table switches on is hidden first, so that the
+                // final chart shows the titles, axes and legend it draws.
+                for (const char* hidden : {"Title.Visible", "AxisVisible", "LeftAxis.Visible", "Legend.Visible"})
+                    SetPropValue(w.DBChart(), hidden, false);
                 for (const ChartControlRow& row : ChartControlRows()) {
                     if (isChooser(row))
                         continue;
@@ -172,6 +332,7 @@ TEST_F(ChartPages, EveryControlSetsItsPropertyWhichSurvivesAFreshProcess)
                     EXPECT_NE(storedText(*dlg.Pages, row), before) << "the control sets its property";
                     ++rowsSet;
                 }
+                expectDrawn(*w.DBChartView, *w.DBChart());
                 // The final values, as the reopened chart must show them.
                 QFile out(expectedFile);
                 ASSERT_TRUE(out.open(QIODevice::WriteOnly));
@@ -238,8 +399,23 @@ TEST_F(ChartPagesReopen, Child)
                 if (!shown.isEmpty()) {
                     EXPECT_EQ(shown, storedText(*dlg.Pages, row)) << "shown";
                 }
+                // A control whose property is not drawn says so beside it.
+                const QWidget* control = dlg.Pages->Control(row.name);
+                bool noted = false;
+                // (a scroll bar sits in a pair with its value, inside the pair with the note)
+                for (const QWidget* holder : {control->parentWidget(), control->parentWidget()->parentWidget()})
+                    for (const QLabel* l : holder->findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
+                        noted |= l->text() == QStringLiteral("(仅保存，平面绘制)");
+                EXPECT_EQ(noted, row.flat) << "marked as drawn flat";
                 ++checked;
             }
+            // A control whose property is drawn carries no such note.
+            for (const DrawnProbe& p : drawnProbes())
+                for (const ChartControlRow& row : ChartControlRows())
+                    if (QByteArray(row.name) == p.name) {
+                        EXPECT_FALSE(row.flat) << p.name << " is drawn";
+                    }
+            expectDrawn(*w.DBChartView, *w.DBChart());
         });
     });
     printf("rows checked: %d\n", checked);
@@ -342,6 +518,57 @@ TEST_F(ChartPages, AxisRangeLegendMarginAndPaging)
             showPage(dlg, "TabSheetFormatBar");
             dlg.Pages->SetByUser("CheckBoxSideMarkPosition", false);
             EXPECT_FALSE(static_cast<QCheckBox*>(dlg.Pages->Control("CheckBoxAutoMarkPosition"))->isChecked());
+        });
+    });
+}
+
+// The designer's handlers are reached by their names: a control's name and
+// its event runs that control's handler on its value, a page's name and
+// "Show" loads the page; other names are none.
+TEST_F(ChartPages, HandlersAreReachedByTheirNames)
+{
+    ScriptedDialogs d;
+    withChartWindow(d, [&](TFormChart& w) {
+        withDesigner(d, w, [&](TChartEditDlg& dlg) {
+            makeChart(d, dlg);
+            TDBChart* chart = w.DBChart();
+            QSet<QString> names;
+            for (const ChartControlRow& row : ChartControlRows())
+                names.insert(ChartPageBinder::HandlerName(row));
+            EXPECT_EQ(names.size(), ChartControlRows().size()) << "one handler per control";
+
+            showPage(dlg, "TabSheetGeneral");
+            // The control holds a value its handler has not written yet.
+            auto* top = static_cast<QSpinBox*>(dlg.Pages->Control("SpinEditMarginTop"));
+            {
+                const QSignalBlocker quiet(top);
+                top->setValue(17);
+            }
+            auto* clip = static_cast<QCheckBox*>(dlg.Pages->Control("CheckBoxClipPoints"));
+            {
+                const QSignalBlocker quiet(clip);
+                clip->setChecked(false);
+            }
+            EXPECT_EQ(GetPropValue(chart, "MarginTop").toInt(), 4);
+            EXPECT_TRUE(dlg.Pages->RunHandler("SpinEditMarginTopChange"));
+            EXPECT_TRUE(dlg.Pages->RunHandler("CheckBoxClipPointsClick"));
+            EXPECT_EQ(GetPropValue(chart, "MarginTop").toInt(), 17);
+            EXPECT_FALSE(GetPropValue(chart, "ClipPoints").toBool());
+
+            d.expectFont(QFont(QStringLiteral("宋体"), 13, QFont::Bold));
+            EXPECT_TRUE(dlg.Pages->RunHandler("ButtonLegendFontClick"));
+            EXPECT_TRUE(FontToQFont(qvariant_cast<TPersistent*>(GetPropValue(chart, "Legend.Font"))).bold());
+
+            SetPropValue(chart, "Legend.Alignment", 3);
+            EXPECT_TRUE(dlg.Pages->RunHandler("TabSheetLegendShow"));
+            EXPECT_EQ(static_cast<TChartRadioGroup*>(dlg.Pages->Control("RadioGroupLegendPosition"))->ItemIndex(), 3);
+
+            SetPropValue(chart, "MaxPointsPerPage", 1);
+            EXPECT_TRUE(dlg.Pages->RunHandler("BitBtnLastPageClick"));
+            EXPECT_EQ(GetPropValue(chart, "Page").toInt(), 3);
+
+            for (const char* none : {"TabSheetNoSuchShow", "SpinEditMarginTopClick", "NoSuchControlChange", "BitBtnNoneClick", ""})
+                EXPECT_FALSE(dlg.Pages->RunHandler(none)) << none;
         });
     });
 }

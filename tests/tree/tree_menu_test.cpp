@@ -4,8 +4,54 @@
 #include "tree/tree_menu.h"
 
 #include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QIcon>
+#include <QImage>
+#include <QTemporaryDir>
 #include <QMenuBar>
 #include <QTabWidget>
+
+// Menu items show the desktop theme's icon of the standard action they
+// stand for, and no icon when they stand for none (nodes, pages, menus).
+TEST(TreeMenuIcons, OnlyStandardActionsShowTheThemesIcon)
+{
+    QTemporaryDir dir;
+    const QString theme = dir.filePath("qelor-test/16x16/actions");
+    ASSERT_TRUE(QDir().mkpath(theme));
+    QFile index(dir.filePath("qelor-test/index.theme"));
+    ASSERT_TRUE(index.open(QIODevice::WriteOnly));
+    index.write("[Icon Theme]\nName=qelor-test\nDirectories=16x16/actions\n\n[16x16/actions]\nSize=16\nType=Fixed\n");
+    index.close();
+    const std::pair<const char*, QColor> pictures[] = {{"system-run", Qt::red}, {"view-refresh", Qt::blue}};
+    for (const auto& [name, color] : pictures) {
+        QImage image(16, 16, QImage::Format_ARGB32);
+        image.fill(color);
+        ASSERT_TRUE(image.save(theme + "/" + name + ".png"));
+    }
+    const QStringList oldPaths = QIcon::themeSearchPaths();
+    const QString oldTheme = QIcon::themeName();
+    QIcon::setThemeSearchPaths({dir.path()});
+    QIcon::setThemeName("qelor-test");
+
+    const struct {
+        int image;
+        QColor shown;  // invalid: no icon
+    } cases[] = {{0, {}}, {4, {}}, {5, {}}, {8, {}}, {23, {}}, {35, {}}, {53, {}}, {56, {}},
+                 {22, Qt::red}, {29, Qt::red}, {71, Qt::blue}, {-1, {}}};
+    for (const auto& c : cases) {
+        const QIcon icon = MenuImageIcon(c.image);
+        EXPECT_EQ(icon.isNull(), !c.shown.isValid()) << c.image;
+        if (c.shown.isValid()) {
+            EXPECT_EQ(icon.pixmap(16).toImage().pixelColor(8, 8), c.shown) << c.image;
+        }
+    }
+    // Without a desktop theme no item shows an icon.
+    QIcon::setThemeName(QString());
+    EXPECT_TRUE(MenuImageIcon(22).isNull());
+    QIcon::setThemeSearchPaths(oldPaths);
+    QIcon::setThemeName(oldTheme);
+}
 
 TEST(TreeMenuNames, NamesSayWhatAClickOpens)
 {

@@ -10,6 +10,9 @@
 #include <QBarSet>
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QDateTime>
+#include <QDateTimeAxis>
+#include <QGraphicsRectItem>
 #include <QGraphicsSimpleTextItem>
 #include <QLegend>
 #include <QLegendMarker>
@@ -126,6 +129,14 @@ QString labelFormat(const QString& format)
                                                         QStringLiteral("g");
 }
 
+// A stored date-time value (days since 30 December 1899) as the
+// milliseconds since the epoch a date-time axis takes.
+double dateTimeMsecs(double days)
+{
+    static const QDateTime epoch(QDate(1899, 12, 30), QTime(0, 0));
+    return double(epoch.addMSecs(qint64(std::llround(days * 86400000.0))).toMSecsSinceEpoch());
+}
+
 void applyAxis(QAbstractAxis* axis, const TPersistent* stored, bool chartAxesVisible)
 {
     axis->setVisible(chartAxesVisible && flag(stored, QStringLiteral("Visible")));
@@ -153,16 +164,27 @@ void applyAxis(QAbstractAxis* axis, const TPersistent* stored, bool chartAxesVis
 
 // A value axis over [low, high] as the stored axis asks: its own range when
 // not automatic, else the data's.
-QAbstractAxis* valueAxis(const TPersistent* stored, double low, double high, bool chartAxesVisible)
+// A date-time axis takes its low and high (and its stored range) as dates.
+QAbstractAxis* valueAxis(const TPersistent* stored, double low, double high, bool chartAxesVisible,
+                         bool dateTime = false)
 {
     if (!flag(stored, QStringLiteral("Automatic"))) {
         low = prop(stored, QStringLiteral("Minimum")).toDouble();
         high = prop(stored, QStringLiteral("Maximum")).toDouble();
+        if (dateTime)
+            low = dateTimeMsecs(low), high = dateTimeMsecs(high);
     }
     if (!(high > low)) {
-        high = low + 1;
+        high = low + (dateTime ? 86400000.0 : 1);
     }
     QAbstractAxis* axis = nullptr;
+    if (dateTime) {
+        auto* dates = new QDateTimeAxis;
+        dates->setRange(QDateTime::fromMSecsSinceEpoch(qint64(low)), QDateTime::fromMSecsSinceEpoch(qint64(high)));
+        dates->setFormat(QStringLiteral("yyyy-MM-dd"));
+        applyAxis(dates, stored, chartAxesVisible);
+        return dates;
+    }
     if (flag(stored, QStringLiteral("Logarithmic")) && low > 0) {
         auto* log = new QLogValueAxis;
         log->setRange(low, high);
@@ -240,6 +262,78 @@ QColor seriesColor(const TChartSeries* series, int index)
     return c.isValid() ? c : paletteColor(index);
 }
 
+// A number in a stored format ("#,##0.###": up to three decimals, "0.00":
+// always two; a trailing "%" shows the value as a percentage).
+QString formatNumber(double value, const QString& format)
+{
+    QString f = format;
+    const bool percent = f.endsWith(QLatin1Char('%'));
+    if (percent) {
+        f.chop(1);
+        value *= 100;
+    }
+    const int dot = f.indexOf(QLatin1Char('.'));
+    const QString decimals = dot < 0 ? QString() : f.mid(dot + 1);
+    QString text = QString::number(value, 'f', int(decimals.size()));
+    if (decimals.contains(QLatin1Char('#'))) {
+        const int fixed = int(decimals.count(QLatin1Char('0')));
+        const int point = text.indexOf(QLatin1Char('.'));
+        if (point >= 0) {
+            while (text.size() > point + 1 + fixed && text.endsWith(QLatin1Char('0')))
+                text.chop(1);
+            if (text.endsWith(QLatin1Char('.')))
+                text.chop(1);
+        }
+    }
+    return percent ? text + QLatin1Char('%') : text;
+}
+
+// The mark of a pie slice in the marks' style: value, percent, label, label
+// and percent, label and value, legend (the label), percent of the total,
+// label and percent of the total, X value.
+QString pieMark(const TChartSeries* s, const TChartPoint& p, double total, const QString& label)
+{
+    const QString value = formatNumber(p.Y, prop(s, QStringLiteral("ValueFormat")).toString());
+    const QString percent = formatNumber(total > 0 ? p.Y / total : 0, prop(s, QStringLiteral("PercentFormat")).toString());
+    switch (number(s, QStringLiteral("Marks.Style"))) {
+    case 0: return value;
+    case 1:
+    case 6: return percent;
+    case 3:
+    case 7: return label + QLatin1Char(' ') + percent;
+    case 4: return label + QLatin1Char(' ') + value;
+    case 8: return formatNumber(p.X, prop(s, QStringLiteral("ValueFormat")).toString());
+    default: return label;
+    }
+}
+
+// The panel's picture on a canvas of the chart's size, placed into `area`
+// stretched, tiled or centred; the rest of the canvas is `back`.
+QImage pictureCanvas(const QImage& picture, int mode, const QSize& size, const QRectF& area, const QBrush& back)
+{
+    QImage canvas(size.expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
+    canvas.fill(Qt::transparent);
+    QPainter p(&canvas);
+    p.fillRect(area, back);
+    switch (mode) {
+    case 1: {
+        QBrush tiles(picture);
+        tiles.setTransform(QTransform::fromTranslate(area.left(), area.top()));
+        p.fillRect(area, tiles);
+        break;
+    }
+    case 2: {
+        QRectF at(QPointF(0, 0), QSizeF(picture.size()));
+        at.moveCenter(area.center());
+        p.setClipRect(area);
+        p.drawImage(at, picture);
+        break;
+    }
+    default: p.drawImage(area, picture); break;
+    }
+    return canvas;
+}
+
 }  // namespace
 
 TDBChartView::TDBChartView(QWidget* parent) : QChartView(new QChart, parent)
@@ -278,6 +372,18 @@ QBarSet* TDBChartView::QtBarSet(const TChartSeries* series)
     return barSets_.value(series);
 }
 
+QGraphicsRectItem* TDBChartView::QtTitleBox(int which)
+{
+    QtChart();
+    return which == 0 || which == 1 ? titles_[which] : nullptr;
+}
+
+QGraphicsSimpleTextItem* TDBChartView::QtTitleText(int which)
+{
+    QtChart();
+    return which == 0 || which == 1 ? titleTexts_[which] : nullptr;
+}
+
 void TDBChartView::scheduleRebuild()
 {
     dirty_ = true;
@@ -296,7 +402,7 @@ void TDBChartView::resizeEvent(QResizeEvent* event)
     QChartView::resizeEvent(event);
     if (chart_ && (chart_->Width() != width() || chart_->Height() != height()) && isVisible())
         chart_->SetBounds(chart_->Left(), chart_->Top(), width(), height());
-    if (foot_)
+    if (sized_)
         dirty_ = true, scheduleRebuild();
 }
 
@@ -311,12 +417,17 @@ void TDBChartView::Rebuild()
     }
     series_.clear();
     barSets_.clear();
-    delete foot_;
-    foot_ = nullptr;
+    for (int which = 0; which < 2; ++which) {
+        delete titles_[which];  // the text is a child of its box
+        titles_[which] = nullptr;
+        titleTexts_[which] = nullptr;
+    }
+    sized_ = false;
     qc->setTitle(QString());
     if (!chart_)
         return;
     const TDBChart& c = *chart_;
+    setRubberBand(flag(&c, QStringLiteral("AllowZoom")) ? QChartView::RectangleRubberBand : QChartView::NoRubberBand);
 
     // The panel: colour or gradient, margins in percent of the chart's size.
     QColor back = c.FindProp(QStringLiteral("ParentColor")) && flag(&c, QStringLiteral("ParentColor"))
@@ -345,26 +456,52 @@ void TDBChartView::Rebuild()
                                                                    : QPen(Qt::NoPen));
     const int w = qMax(1, c.Width());
     const int h = qMax(1, c.Height());
-    qc->setMargins(QMargins(w * number(&c, QStringLiteral("MarginLeft")) / 100,
-                            h * number(&c, QStringLiteral("MarginTop")) / 100,
-                            w * number(&c, QStringLiteral("MarginRight")) / 100,
-                            h * number(&c, QStringLiteral("MarginBottom")) / 100));
+    QMargins margins(w * number(&c, QStringLiteral("MarginLeft")) / 100, h * number(&c, QStringLiteral("MarginTop")) / 100,
+                     w * number(&c, QStringLiteral("MarginRight")) / 100,
+                     h * number(&c, QStringLiteral("MarginBottom")) / 100);
+    const QSizeF area = qc->size().isEmpty() ? QSizeF(w, h) : qc->size();
 
-    // Titles.
-    const TPersistent* title = part(&c, QStringLiteral("Title"));
-    if (flag(title, QStringLiteral("Visible"))) {
-        qc->setTitle(titleText(title));
-        qc->setTitleFont(fontOf(title, QStringLiteral("Font")));
-        qc->setTitleBrush(fontColorOf(title, QStringLiteral("Font")));
+    // The titles are drawn by the view (Qt's chart title has no alignment,
+    // frame or background) in room the margins keep for them: the title at
+    // the top, the foot at the bottom, each aligned between the side margins
+    // with its frame and pattern around the text ("调整边框") or across the chart.
+    for (int which = 0; which < 2; ++which) {
+        const TPersistent* t = part(&c, which == 0 ? QStringLiteral("Title") : QStringLiteral("Foot"));
+        const QString text = titleText(t);
+        if (!flag(t, QStringLiteral("Visible")) || text.isEmpty())
+            continue;
+        auto* box = new QGraphicsRectItem(qc);
+        auto* item = new QGraphicsSimpleTextItem(text, box);
+        item->setFont(fontOf(t, QStringLiteral("Font")));
+        item->setBrush(fontColorOf(t, QStringLiteral("Font")));
+        const QRectF bounds = item->boundingRect();
+        const double left = margins.left();
+        const double right = area.width() - margins.right();
+        double x = (left + right - bounds.width()) / 2;
+        if (number(t, QStringLiteral("Alignment")) == 0)
+            x = left;
+        else if (number(t, QStringLiteral("Alignment")) == 1)
+            x = right - bounds.width();
+        const double y = which == 0 ? margins.top() + 2 : area.height() - margins.bottom() - bounds.height() - 2;
+        item->setPos(x, y);
+        box->setRect(flag(t, QStringLiteral("AdjustFrame")) ? QRectF(x - 3, y - 1, bounds.width() + 6, bounds.height() + 2)
+                                                            : QRectF(left, y - 1, right - left, bounds.height() + 2));
+        box->setPen(penOf(part(t, QStringLiteral("Frame")), Qt::black));
+        const TPersistent* brush = part(t, QStringLiteral("Brush"));
+        box->setBrush(number(brush, QStringLiteral("Style")) == 1
+                          ? QBrush(Qt::NoBrush)
+                          : brushOf(brush, colorProp(t, QStringLiteral("Color"))));
+        box->setZValue(10);
+        const int room = int(std::ceil(bounds.height())) + 6;
+        if (which == 0)
+            margins.setTop(margins.top() + room);
+        else
+            margins.setBottom(margins.bottom() + room);
+        titles_[which] = box;
+        titleTexts_[which] = item;
+        sized_ = true;
     }
-    const TPersistent* foot = part(&c, QStringLiteral("Foot"));
-    if (flag(foot, QStringLiteral("Visible")) && !titleText(foot).isEmpty()) {
-        foot_ = new QGraphicsSimpleTextItem(titleText(foot), qc);
-        foot_->setFont(fontOf(foot, QStringLiteral("Font")));
-        foot_->setBrush(fontColorOf(foot, QStringLiteral("Font")));
-        const QRectF box = foot_->boundingRect();
-        foot_->setPos((qc->size().width() - box.width()) / 2, qc->size().height() - box.height() - 2);
-    }
+    qc->setMargins(margins);
 
     // The back wall is the plot area.
     const TPersistent* wall = part(&c, QStringLiteral("BackWall"));
@@ -374,6 +511,25 @@ void TDBChartView::Rebuild()
         qc->setPlotAreaBackgroundBrush(brushOf(wallBrush, colorProp(wall, QStringLiteral("Color"))));
     } else {
         qc->setPlotAreaBackgroundVisible(false);
+    }
+
+    // The background picture over the panel, or inside the plot area
+    // ("在内部"), stretched, tiled or centred.
+    const auto* picture = dynamic_cast<const TPicture*>(part(&c, QStringLiteral("BackImage")));
+    const QImage pictureImage = picture && !picture->IsEmpty() ? picture->Image() : QImage();
+    if (!pictureImage.isNull()) {
+        const QSize canvas = area.toSize();
+        const int mode = number(&c, QStringLiteral("BackImageMode"));
+        if (flag(&c, QStringLiteral("BackImageInside"))) {
+            const QRectF inside = QRectF(QPointF(0, 0), area).marginsRemoved(QMarginsF(margins));
+            qc->setPlotAreaBackgroundVisible(true);
+            qc->setPlotAreaBackgroundBrush(
+                pictureCanvas(pictureImage, mode, canvas, inside, qc->plotAreaBackgroundBrush()));
+        } else {
+            qc->setBackgroundBrush(
+                pictureCanvas(pictureImage, mode, canvas, QRectF(QPointF(0, 0), area), qc->backgroundBrush()));
+        }
+        sized_ = true;
     }
 
     // Legend.
@@ -446,6 +602,13 @@ void TDBChartView::Rebuild()
         hi = qMax(hi, v);
     };
 
+    // The series whose axes the chart shows; date-time values on those axes
+    // are drawn on date-time axes.
+    const TChartSeries* axisOwner = !bars.isEmpty() ? bars.first() : !lines.isEmpty() ? lines.first() : nullptr;
+    const bool xDates = axisOwner && !labelled && flag(axisOwner, QStringLiteral("XValues.DateTime"));
+    const bool yDates = axisOwner && flag(axisOwner, QStringLiteral("YValues.DateTime"));
+    auto yOf = [&](double v) { return yDates ? dateTimeMsecs(v) : v; };
+
     QAbstractBarSeries* barSeries = nullptr;
     if (!bars.isEmpty()) {
         switch (number(bars.first(), QStringLiteral("MultiBar"))) {
@@ -454,8 +617,11 @@ void TDBChartView::Rebuild()
         default: barSeries = new QBarSeries; break;
         }
         barSeries->setBarWidth(qBound(0.05, number(bars.first(), QStringLiteral("BarWidthPercent")) / 100.0, 1.0));
-        low = high = 0;
-        any = true;
+        // Bars rise from their origin: the automatic axis reaches down (or
+        // up) to it, so the bars start at the axis' end. Without an origin
+        // the axis spans the values only.
+        any = flag(bars.first(), QStringLiteral("UseYOrigin"));
+        low = high = any ? yOf(prop(bars.first(), QStringLiteral("YOrigin")).toDouble()) : 0;
         QList<double> stackUp(longest, 0), stackDown(longest, 0);
         for (TChartSeries* s : bars) {
             auto* set = new QBarSet(s->Title());
@@ -467,7 +633,7 @@ void TDBChartView::Rebuild()
                 if (!onPage(i))
                     continue;
                 const TChartPoint& p = s->Point(i);
-                const double v = p.Null ? 0 : p.Y;
+                const double v = p.Null ? 0 : yOf(p.Y);
                 set->append(v);
                 if (number(bars.first(), QStringLiteral("MultiBar")) == 2) {
                     (v >= 0 ? stackUp : stackDown)[i] += v;
@@ -478,11 +644,13 @@ void TDBChartView::Rebuild()
                 }
             }
             set->setLabelColor(fontColorOf(s, QStringLiteral("Marks.Font")));
+            set->setLabelFont(fontOf(s, QStringLiteral("Marks.Font")));
             barSeries->append(set);
             barSets_.insert(s, set);
             series_.insert(s, barSeries);
         }
         barSeries->setLabelsVisible(flag(bars.first(), QStringLiteral("Marks.Visible")));
+        barSeries->setLabelsFormat(QStringLiteral("@value"));
         if (number(bars.first(), QStringLiteral("MultiBar")) == 3)
             low = 0, high = 100;
         qc->addSeries(barSeries);
@@ -505,7 +673,7 @@ void TDBChartView::Rebuild()
             const TChartPoint& p = s->Point(i);
             if (p.Null || !onPage(i))
                 continue;
-            const QPointF at(labelled ? double(i - first) : p.X, p.Y);
+            const QPointF at(labelled ? double(i - first) : xDates ? dateTimeMsecs(p.X) : p.X, yOf(p.Y));
             if (stairs && havePrevious)
                 line->append(invertedStairs ? QPointF(previous.x(), at.y()) : QPointF(at.x(), previous.y()));
             line->append(at);
@@ -517,10 +685,20 @@ void TDBChartView::Rebuild()
         const TPersistent* pointer = part(s, QStringLiteral("Pointer"));
         line->setPointsVisible(flag(pointer, QStringLiteral("Visible")));
         line->setMarkerSize(qMax(2, 2 * number(pointer, QStringLiteral("HorizSize"))));
-        if (flag(pointer, QStringLiteral("Visible")))
+        // "颜色不同": every point in its own colour (the markers are then
+        // plain, as a marker picture would hide the colours).
+        const bool eachPoint = flag(s, QStringLiteral("ColorEachPoint"));
+        if (flag(pointer, QStringLiteral("Visible")) && !eachPoint)
             line->setLightMarker(markerImage(pointer, color));
+        if (eachPoint)
+            for (int i = 0; i < line->count(); ++i)
+                line->setPointConfiguration(i, QXYSeries::PointConfiguration::Color, paletteColor(i));
         line->setPointLabelsVisible(flag(s, QStringLiteral("Marks.Visible")));
-        line->setPointLabelsFormat(QStringLiteral("@yPoint"));
+        line->setPointLabelsColor(fontColorOf(s, QStringLiteral("Marks.Font")));
+        line->setPointLabelsFont(fontOf(s, QStringLiteral("Marks.Font")));
+        // Point labels show the Y value, or the X value in the "X值" style.
+        line->setPointLabelsFormat(number(s, QStringLiteral("Marks.Style")) == 8 ? QStringLiteral("@xPoint")
+                                                                               : QStringLiteral("@yPoint"));
         line->setPointLabelsClipping(flag(s, QStringLiteral("Marks.Clip")));
         qc->addSeries(line);
         qtLines << line;
@@ -539,12 +717,12 @@ void TDBChartView::Rebuild()
             applyAxis(cat, storedX, axesVisible);
             xAxis = cat;
         } else {
-            xAxis = valueAxis(storedX, anyX ? xLow : 0, anyX ? xHigh : 1, axesVisible);
+            xAxis = valueAxis(storedX, anyX ? xLow : 0, anyX ? xHigh : 1, axesVisible, xDates);
         }
         const bool right = !bars.isEmpty() ? number(bars.first(), QStringLiteral("VertAxis")) == 1
                                             : number(lines.first(), QStringLiteral("VertAxis")) == 1;
         const TPersistent* storedY = part(&c, right ? QStringLiteral("RightAxis") : QStringLiteral("LeftAxis"));
-        QAbstractAxis* yAxis = valueAxis(storedY, any ? low : 0, any ? high : 1, axesVisible);
+        QAbstractAxis* yAxis = valueAxis(storedY, any ? low : 0, any ? high : 1, axesVisible, yDates);
         qc->addAxis(xAxis, top ? Qt::AlignTop : Qt::AlignBottom);
         qc->addAxis(yAxis, right ? Qt::AlignRight : Qt::AlignLeft);
         if (barSeries) {
@@ -566,18 +744,68 @@ void TDBChartView::Rebuild()
         pie->setPieStartAngle(start);
         pie->setPieEndAngle(start + 360);
         pie->setHorizontalPosition((k + 0.5) / pies.size());
-        pie->setPieSize(qMin(0.9, 0.9 / pies.size() * (pies.size() > 1 ? 1.5 : 1)));
+        double size = qMin(0.9, 0.9 / pies.size() * (pies.size() > 1 ? 1.5 : 1));
+        // A radius of its own (in pixels; the smaller when both are set, as
+        // the pie is drawn round).
+        int radius = 0;
+        for (const char* which : {"CustomXRadius", "CustomYRadius"})
+            if (const int r = number(s, QString::fromLatin1(which)); r > 0)
+                radius = radius > 0 ? qMin(radius, r) : r;
+        const double room = qMax(1.0, qMin(area.width(), area.height()));
+        if (radius > 0)
+            size = qBound(0.02, 2.0 * radius / room, 1.0);
+        pie->setPieSize(size);
         const QPen piePen = penOf(part(s, QStringLiteral("PiePen")), Qt::black);
-        QPieSlice* biggest = nullptr;
+
+        // The slices: small ones gather into the "other" slice when its
+        // style asks (below a percentage of the total or below a value).
+        double total = 0;
+        for (const TChartPoint& p : s->Points())
+            if (!p.Null && p.Y > 0)
+                total += p.Y;
+        const int otherStyle = number(s, QStringLiteral("OtherSlice.Style"));
+        const double otherBelow = prop(s, QStringLiteral("OtherSlice.Value")).toDouble();
+        TChartPoint other;
+        other.Label = prop(s, QStringLiteral("OtherSlice.Text")).toString();
+        struct Slice {
+            TChartPoint point;
+            QString label;
+            int index;
+        };
+        QList<Slice> slices;
         for (int i = 0; i < s->Count(); ++i) {
             const TChartPoint& p = s->Point(i);
             if (p.Null || p.Y <= 0)
                 continue;
-            auto* slice = new QPieSlice(p.Label.isEmpty() ? QString::number(p.Y) : p.Label, p.Y);
-            slice->setBrush(paletteColor(i));
+            const bool small = (otherStyle == 1 && total > 0 && p.Y * 100 / total < otherBelow) ||
+                               (otherStyle == 2 && p.Y < otherBelow);
+            if (small)
+                other.Y += p.Y;
+            else
+                slices.append({p, p.Label.isEmpty() ? QString::number(p.Y) : p.Label, i});
+        }
+        if (other.Y > 0)
+            slices.append({other, other.Label, int(slices.size())});
+
+        const bool patterns = flag(s, QStringLiteral("UsePatterns"));
+        const bool marks = flag(s, QStringLiteral("Marks.Visible"));
+        const QColor markColor = fontColorOf(s, QStringLiteral("Marks.Font"));
+        const QFont markFont = fontOf(s, QStringLiteral("Marks.Font"));
+        const double arm = number(s, QStringLiteral("Marks.ArrowLength")) / qMax(1.0, size * room / 2);
+        QPieSlice* biggest = nullptr;
+        QStringList legendLabels;
+        for (const Slice& one : slices) {
+            auto* slice = new QPieSlice(pieMark(s, one.point, total, one.label), one.point.Y);
+            // "图案": the slices in hatch patterns of their colours.
+            slice->setBrush(patterns ? QBrush(paletteColor(one.index), brushStyle(2 + one.index % 6))
+                                     : QBrush(paletteColor(one.index)));
             slice->setPen(piePen);
-            slice->setLabelVisible(flag(s, QStringLiteral("Marks.Visible")));
+            slice->setLabelVisible(marks);
+            slice->setLabelColor(markColor);
+            slice->setLabelFont(markFont);
+            slice->setLabelArmLengthFactor(qBound(0.0, arm, 2.0));
             pie->append(slice);
+            legendLabels << one.label;
             if (!biggest || slice->value() > biggest->value())
                 biggest = slice;
         }
@@ -587,6 +815,10 @@ void TDBChartView::Rebuild()
         }
         qc->addSeries(pie);
         series_.insert(s, pie);
+        // The legend names the slices by their labels, not by their marks.
+        const QList<QLegendMarker*> markers = ql->markers(pie);
+        for (int i = 0; i < markers.size() && i < legendLabels.size(); ++i)
+            markers[i]->setLabel(legendLabels[i]);
     }
     for (TChartSeries* s : all)
         if (QAbstractSeries* qs = series_.value(s))

@@ -3,7 +3,9 @@
 // properties and its series' points and builds the Qt chart from them; a
 // change of the chart or of a series rebuilds it once the event loop runs
 // (or at once through QtChart()). Qt Charts draws in two dimensions: the
-// 3D, wall, bevel and depth settings are kept on the chart but drawn flat.
+// 3D, wall, bevel and depth settings are kept on the chart but drawn flat,
+// as are the few others it has no means for (legend shadow and dividing
+// lines, tick lengths, axis positions, mark frames and arrows).
 #include <QByteArray>
 #include <QChartView>
 #include <QHash>
@@ -31,6 +33,10 @@ public:
     // chart series is one bar set of it (QtBarSet).
     QAbstractSeries* QtSeries(const TChartSeries* series);
     class QBarSet* QtBarSet(const TChartSeries* series);
+    // The drawn title (0) and foot (1): the box of its frame and pattern,
+    // and the text inside it (nullptr when that title is not shown).
+    class QGraphicsRectItem* QtTitleBox(int which);
+    class QGraphicsSimpleTextItem* QtTitleText(int which);
     void Rebuild();
 
 protected:
@@ -43,7 +49,11 @@ private:
     bool scheduled_ = false;
     QHash<const TChartSeries*, QAbstractSeries*> series_;
     QHash<const TChartSeries*, class QBarSet*> barSets_;
-    class QGraphicsSimpleTextItem* foot_ = nullptr;
+    class QGraphicsRectItem* titles_[2] = {nullptr, nullptr};
+    class QGraphicsSimpleTextItem* titleTexts_[2] = {nullptr, nullptr};
+    // Something is placed at the view's size (titles, the picture): a
+    // resize draws the chart again.
+    bool sized_ = false;
 };
 
 // The chart drawn at `size` (the chart's own size when empty) on white.

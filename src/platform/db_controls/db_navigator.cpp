@@ -51,8 +51,8 @@ TDBNavigator::TDBNavigator(QWidget* parent) : QToolBar(parent)
             // search alone takes longer than showing the window.
             const QString theme = QIcon::themeName();
             if (theme.isEmpty() || theme == QLatin1String("hicolor"))
-                return standard;
-            return QIcon::fromTheme(QString::fromLatin1(b.theme), standard);
+                return FadedWhenDisabled(standard);
+            return FadedWhenDisabled(QIcon::fromTheme(QString::fromLatin1(b.theme), standard));
         });
         QAction* a = addAction(icon, QString::fromUtf8(kHints[i]));
         a->setObjectName(QString::fromLatin1(kNames[i]));

@@ -66,6 +66,29 @@ QIcon LazyIcon(std::function<QIcon()> make)
     return QIcon(new LazyIconEngine(std::move(make)));
 }
 
+QIcon FadedWhenDisabled(const QIcon& icon)
+{
+    if (icon.isNull())
+        return icon;
+    QIcon out;
+    for (const int side : {16, 22, 24, 32, 48}) {
+        const QPixmap normal = icon.pixmap(QSize(side, side), QIcon::Normal, QIcon::Off);
+        if (normal.isNull())
+            continue;
+        out.addPixmap(normal, QIcon::Normal, QIcon::Off);
+        QImage faded = normal.toImage().convertToFormat(QImage::Format_ARGB32);
+        for (int y = 0; y < faded.height(); ++y) {
+            auto* line = reinterpret_cast<QRgb*>(faded.scanLine(y));
+            for (int x = 0; x < faded.width(); ++x) {
+                const int grey = qGray(line[x]);
+                line[x] = qRgba(grey, grey, grey, qAlpha(line[x]) / 3);
+            }
+        }
+        out.addPixmap(QPixmap::fromImage(faded), QIcon::Disabled, QIcon::Off);
+    }
+    return out;
+}
+
 QIcon LazyIconStyle::standardIcon(StandardPixmap standardIcon, const QStyleOption* option, const QWidget* widget) const
 {
     // The option and the widget may be gone by the time the picture is made:

@@ -11,6 +11,11 @@
 // measured.
 QIcon LazyIcon(std::function<QIcon()> make);
 
+// The icon with a disabled picture of its own: the normal picture faded to
+// a third and greyed, so that a disabled button plainly looks disabled
+// (a style's own disabled form of a light picture can look like the picture).
+QIcon FadedWhenDisabled(const QIcon& icon);
+
 // The application's style with the standard icons made lazily (the look is
 // the base style's).
 class LazyIconStyle : public QProxyStyle {

@@ -13,6 +13,14 @@
 #include "platform/components/component_stream.h"
 
 #include <QBarSet>
+#include <QBuffer>
+#include <QDateTimeAxis>
+#include <QGraphicsRectItem>
+#include <QGraphicsSimpleTextItem>
+#include <QLegend>
+#include <QLegendMarker>
+#include <QPieSlice>
+#include <QValueAxis>
 #include <QDomDocument>
 #include <QLineSeries>
 #include <QPieSeries>
@@ -264,4 +272,184 @@ TEST_F(ChartData, PicturesOfTheChartHaveItsSizeAndFormat)
     QFile pdf(settings.fileName);
     ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
     EXPECT_TRUE(pdf.readAll().startsWith("%PDF"));
+}
+
+// What the view draws itself or through Qt Charts beyond series and axes
+// ranges: titles in their alignment, frame and pattern; date-time axes; bars
+// from their origin; the pie's own radius, "other" slice, patterns and marks;
+// the panel's background picture.
+TEST(ChartView, TitlesAreAlignedFramedAndFilled)
+{
+    auto chart = makeChart();  // 400 x 250, side margins 3 % (12 pixels)
+    SetPropValue(chart.get(), "Title.Text.Strings", QStringList{"标题"});
+    SetPropValue(chart.get(), "Foot.Text.Strings", QStringList{"脚注"});
+    TDBChartView view;
+    view.SetChart(chart.get());
+    const struct {
+        int alignment;
+        double left, right;  // where the text must start or end (-1: free)
+    } sides[] = {{0, 12, -1}, {1, -1, 388}, {2, -1, -1}};
+    for (int which = 0; which < 2; ++which) {
+        const QString t = which == 0 ? "Title" : "Foot";
+        for (const auto& side : sides) {
+            SetPropValue(chart.get(), t + ".Alignment", side.alignment);
+            QGraphicsSimpleTextItem* text = view.QtTitleText(which);
+            ASSERT_NE(text, nullptr) << which;
+            const double start = text->pos().x();
+            const double end = start + text->boundingRect().width();
+            if (side.left >= 0) {
+                EXPECT_DOUBLE_EQ(start, side.left) << which;
+            }
+            if (side.right >= 0) {
+                EXPECT_DOUBLE_EQ(end, side.right) << which;
+            }
+            if (side.alignment == 2) {
+                EXPECT_NEAR((start + end) / 2, 200, 1) << which;
+            }
+        }
+        // The frame hugs the text ("调整边框") or spans the chart.
+        SetPropValue(chart.get(), t + ".AdjustFrame", false);
+        EXPECT_DOUBLE_EQ(view.QtTitleBox(which)->rect().width(), 376);
+        SetPropValue(chart.get(), t + ".AdjustFrame", true);
+        EXPECT_LT(view.QtTitleBox(which)->rect().width(), 100);
+        EXPECT_EQ(view.QtTitleBox(which)->pen().style(), Qt::NoPen) << "a hidden frame";
+        EXPECT_EQ(view.QtTitleBox(which)->brush().style(), Qt::NoBrush) << "a clear pattern";
+        SetPropValue(chart.get(), t + ".Frame.Visible", true);
+        SetPropValue(chart.get(), t + ".Frame.Width", 3);
+        SetPropValue(chart.get(), t + ".Brush.Style", "bsCross");
+        SetPropValue(chart.get(), t + ".Color", 0x0000FF);  // red
+        EXPECT_EQ(view.QtTitleBox(which)->pen().width(), 3);
+        EXPECT_EQ(view.QtTitleBox(which)->brush().style(), Qt::CrossPattern);
+        EXPECT_EQ(view.QtTitleBox(which)->brush().color(), QColor(Qt::red));
+    }
+    // A hidden title is not drawn, and the chart keeps no room for it.
+    SetPropValue(chart.get(), "Title.Visible", false);
+    EXPECT_EQ(view.QtTitleText(0), nullptr);
+    EXPECT_EQ(view.QtChart()->margins().top(), 250 * 4 / 100);
+}
+
+TEST(ChartView, DateAxesAndBarOrigins)
+{
+    auto chart = makeChart();
+    TChartSeries* line = addSeries(*chart, "TLineSeries", "Series0", "日期");
+    const QDate first(2024, 3, 1);
+    for (int day = 0; day < 3; ++day)
+        line->AddXY(double(QDate(1899, 12, 30).daysTo(first.addDays(day))), day + 1);
+    SetPropValue(line, "XValues.DateTime", true);
+    TDBChartView view;
+    view.SetChart(chart.get());
+    auto* dates = qobject_cast<QDateTimeAxis*>(view.QtChart()->axes(Qt::Horizontal).value(0));
+    ASSERT_NE(dates, nullptr);
+    EXPECT_EQ(dates->min().date(), first);
+    EXPECT_EQ(dates->max().date(), first.addDays(2));
+    SetPropValue(line, "XValues.DateTime", false);
+    EXPECT_NE(qobject_cast<QValueAxis*>(view.QtChart()->axes(Qt::Horizontal).value(0)), nullptr);
+    // Date-time values: the vertical axis reads them as dates too.
+    SetPropValue(line, "YValues.DateTime", true);
+    auto* yDates = qobject_cast<QDateTimeAxis*>(view.QtChart()->axes(Qt::Vertical).value(0));
+    ASSERT_NE(yDates, nullptr);
+    EXPECT_EQ(yDates->min().date(), QDate(1899, 12, 31));
+    EXPECT_EQ(yDates->max().date(), QDate(1900, 1, 2));
+    chart->FreeAllSeries();
+
+    // Bars rise from their origin: the automatic axis reaches it.
+    TChartSeries* bar = addSeries(*chart, "TBarSeries", "Series1", "柱");
+    bar->Add(10, "a");
+    bar->Add(20, "b");
+    const struct {
+        bool useOrigin;
+        double origin;
+        double lowest, highest;  // the bounds the axis minimum must lie in
+    } origins[] = {{true, 0, -1e9, 0}, {true, 5, 0.001, 5}, {false, 0, 0.001, 10}};
+    for (const auto& o : origins) {
+        SetPropValue(bar, "UseYOrigin", o.useOrigin);
+        SetPropValue(bar, "YOrigin", o.origin);
+        auto* values = qobject_cast<QValueAxis*>(view.QtChart()->axes(Qt::Vertical).value(0));
+        ASSERT_NE(values, nullptr);
+        EXPECT_GE(values->min(), o.lowest) << o.useOrigin << " " << o.origin;
+        EXPECT_LE(values->min(), o.highest) << o.useOrigin << " " << o.origin;
+    }
+}
+
+TEST(ChartView, PieRadiusOtherSlicePatternsAndMarks)
+{
+    auto chart = makeChart();
+    TChartSeries* pie = addSeries(*chart, "TPieSeries", "Series0", "饼");
+    pie->Add(60, "甲");
+    pie->Add(35, "乙");
+    pie->Add(5, "丙");
+    TDBChartView view;
+    view.SetChart(chart.get());
+    auto slices = [&] { return qobject_cast<QPieSeries*>(view.QtSeries(pie))->slices(); };
+    ASSERT_EQ(slices().size(), 3);
+
+    // Small slices gather into the "other" slice, below a percentage or a value.
+    SetPropValue(pie, "OtherSlice.Text", "其他");
+    const struct {
+        int style;
+        double below;
+        int count;
+    } others[] = {{1, 10, 3}, {1, 40, 2}, {2, 6, 3}, {0, 40, 3}};
+    for (const auto& o : others) {
+        SetPropValue(pie, "OtherSlice.Style", o.style);
+        SetPropValue(pie, "OtherSlice.Value", o.below);
+        ASSERT_EQ(slices().size(), o.count) << o.style << " " << o.below;
+        if (o.style != 0 && o.count == 2) {
+            EXPECT_DOUBLE_EQ(slices().last()->value(), 40);
+            EXPECT_EQ(view.QtChart()->legend()->markers().last()->label(), QStringLiteral("其他"));
+        }
+    }
+    SetPropValue(pie, "OtherSlice.Style", 0);
+
+    // The marks in their style.
+    SetPropValue(pie, "Marks.Visible", true);
+    const struct {
+        int style;
+        const char* text;
+    } marks[] = {{0, "60"}, {1, "60%"}, {2, "甲"}, {3, "甲 60%"}, {4, "甲 60"}, {5, "甲"}};
+    for (const auto& m : marks) {
+        SetPropValue(pie, "Marks.Style", m.style);
+        EXPECT_EQ(slices().first()->label(), QString::fromUtf8(m.text)) << m.style;
+        EXPECT_TRUE(slices().first()->isLabelVisible());
+    }
+    EXPECT_EQ(view.QtChart()->legend()->markers().first()->label(), QStringLiteral("甲")) << "the legend names the point";
+
+    // Patterns, and a radius of its own.
+    EXPECT_EQ(slices().first()->brush().style(), Qt::SolidPattern);
+    SetPropValue(pie, "UsePatterns", true);
+    EXPECT_NE(slices().first()->brush().style(), Qt::SolidPattern);
+    EXPECT_NE(slices()[0]->brush().style(), slices()[1]->brush().style());
+    SetPropValue(pie, "CustomXRadius", 50);
+    EXPECT_DOUBLE_EQ(qobject_cast<QPieSeries*>(view.QtSeries(pie))->pieSize(), 100.0 / 250);
+}
+
+TEST(ChartView, TheBackgroundPictureFillsThePanelOrThePlotArea)
+{
+    auto chart = makeChart();
+    TChartSeries* bar = addSeries(*chart, "TBarSeries", "Series0", "柱");
+    bar->Add(3, "a");
+    QImage picture(4, 4, QImage::Format_RGB32);
+    picture.fill(Qt::green);
+    QBuffer png;
+    png.open(QIODevice::WriteOnly);
+    picture.save(&png, "PNG");
+    auto* back = dynamic_cast<TPicture*>(qvariant_cast<TPersistent*>(GetPropValue(chart.get(), "BackImage")));
+    ASSERT_TRUE(back->LoadFromBytes(png.data()));
+    TDBChartView view;
+    view.SetChart(chart.get());
+    for (int mode = 0; mode < 3; ++mode) {
+        SetPropValue(chart.get(), "BackImageMode", mode);
+        SetPropValue(chart.get(), "BackImageInside", false);
+        const QImage panel = view.QtChart()->backgroundBrush().textureImage();
+        ASSERT_FALSE(panel.isNull()) << mode;
+        EXPECT_EQ(panel.pixelColor(panel.width() / 2, panel.height() / 2), QColor(Qt::green)) << mode;
+        // Stretched and tiled the picture covers the panel; centred only its middle.
+        EXPECT_EQ(panel.pixelColor(1, 1) == QColor(Qt::green), mode != 2) << mode;
+        EXPECT_TRUE(view.QtChart()->plotAreaBackgroundBrush().textureImage().isNull());
+        SetPropValue(chart.get(), "BackImageInside", true);
+        const QImage inside = view.QtChart()->plotAreaBackgroundBrush().textureImage();
+        ASSERT_FALSE(inside.isNull()) << mode;
+        EXPECT_EQ(inside.pixelColor(inside.width() / 2, inside.height() / 2), QColor(Qt::green)) << mode;
+        EXPECT_TRUE(view.QtChart()->backgroundBrush().textureImage().isNull());
+    }
 }

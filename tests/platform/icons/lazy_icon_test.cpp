@@ -2,7 +2,9 @@
 // the picture is the one the icon stands for, and the style's standard icons
 // look as the base style's do.
 #include "platform/icons/lazy_icon.h"
+#include "platform/db_controls/db_navigator.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
@@ -46,4 +48,37 @@ TEST(LazyIcon, StyleGivesTheBaseStylesStandardIcons)
         EXPECT_EQ(style.standardIcon(sp).pixmap(16).toImage(), base->standardIcon(sp).pixmap(16).toImage());
     }
     delete base;
+}
+
+// A disabled button's picture is plainly not the enabled one: faded and grey
+// (the navigator's insert and delete buttons among them).
+TEST(LazyIcon, DisabledPicturesAreFaded)
+{
+    QPixmap red(16, 16);
+    red.fill(Qt::red);
+    auto opacity = [](const QImage& image) {
+        qint64 sum = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                sum += qAlpha(image.pixel(x, y));
+        return sum;
+    };
+    const QIcon faded = FadedWhenDisabled(QIcon(red));
+    const QImage normal = faded.pixmap(16, QIcon::Normal).toImage();
+    const QImage disabled = faded.pixmap(16, QIcon::Disabled).toImage();
+    EXPECT_EQ(normal.pixelColor(8, 8), QColor(Qt::red));
+    const QColor grey = disabled.pixelColor(8, 8);
+    EXPECT_EQ(grey.red(), grey.green()) << "grey";
+    EXPECT_LT(opacity(disabled) * 2, opacity(normal)) << "faded";
+    EXPECT_TRUE(FadedWhenDisabled(QIcon()).isNull());
+
+    TDBNavigator navigator;
+    for (const TDBNavigator::Button b : {TDBNavigator::nbInsert, TDBNavigator::nbDelete}) {
+        const QIcon icon = navigator.findChild<QAction*>(TDBNavigator::ButtonName(b))->icon();
+        const QImage on = icon.pixmap(16, QIcon::Normal).toImage();
+        const QImage off = icon.pixmap(16, QIcon::Disabled).toImage();
+        ASSERT_FALSE(on.isNull()) << b;
+        EXPECT_NE(on, off) << b;
+        EXPECT_LT(opacity(off) * 2, opacity(on)) << b;
+    }
 }
