@@ -272,6 +272,32 @@ TEST_P(RecordEvents, AWriteRefusedAfterTheBeforeSaveStepsTakesTheirWritesBackAtO
     EXPECT_EQ(steps(), QStringList{QStringLiteral("proc")});
 }
 
+// The after-save steps read the saved record (the re-read master, the
+// "记录保存后" rules), so they run once the save's transaction is committed:
+// a failing after-save procedure reaches the caller without undoing the
+// save or its log row, leaves no transaction open, and the next save works.
+TEST_P(RecordEvents, AFailingAfterSaveProcedureIsReportedAndTheSaveStands)
+{
+    SystemInfo.InfoEdit = true;
+    setNode({{"SQLProcAfter", "INSERT INTO steplog (step) VALUES ('after')\nGO\nINSERT INTO nosuchtable VALUES (1)"}});
+    dm->Tabledoc->Edit();
+    field("qty")->setAsInteger(5);
+    EXPECT_THROW(dm->Tabledoc->Post(), EDatabaseError);
+    EXPECT_FALSE(dm->ADOConnectionOut->InTransaction());
+    EXPECT_FALSE(library().InTransaction());
+    EXPECT_EQ(dm->Tabledoc->State(), dsBrowse);
+    EXPECT_EQ(goods("qty", 1).toInt(), 5);
+    EXPECT_EQ(logRows("记录修改"), 1);
+    EXPECT_EQ(steps(), QStringList{QStringLiteral("after")});
+
+    setNode({{"SQLProcAfter", QVariant()}});
+    dm->Tabledoc->Edit();
+    field("qty")->setAsInteger(6);
+    dm->Tabledoc->Post();
+    EXPECT_EQ(goods("qty", 1).toInt(), 6);
+    EXPECT_EQ(logRows("记录修改"), 2);
+}
+
 // A write the database refuses only at its commit (here a deferred foreign
 // key; a full disk does the same): the record stays in insert or edit with
 // what was typed, a deleted record comes back, nothing is counted as saved,
