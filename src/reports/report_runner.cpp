@@ -374,6 +374,8 @@ void PrintCurrentReportForAllRecords()
     TDataSet* master = DataMdl->Tabledoc;
     if (!master->Active())
         return;
+    // One report for every record: read once.
+    const StoredReport stored = CurrentStoredReport();
     struct Enable {
         ~Enable()
         {
@@ -389,7 +391,7 @@ void PrintCurrentReportForAllRecords()
         QCoreApplication::processEvents();
         if (master->Eof() || escape.held())
             break;
-        if (!PrintCurrentReport() || !master->Active())
+        if (!PrintReport(stored) || !master->Active())
             break;
         master->Next();
     }
