@@ -114,44 +114,55 @@ UserNodePowers& CurrentUserNodePowers()
     return powers;
 }
 
-bool NodePower(NodeRight right, int nodeId)
+NodePowers NodePowersOf(int nodeId)
 {
     const UserNodePowers& user = CurrentUserNodePowers();
     if (user.has(nodeId))
-        return user.value(nodeId)[right];
+        return user.value(nodeId);
+    NodePowers powers;
     if (!DataMdl || !DataMdl->ADOConnection->Connected())
-        return false;
+        return powers;
+    QStringList columns;
+    for (const char* column : kColumns)
+        columns << QStringLiteral("[%1]").arg(QString::fromLatin1(column));
     TADOQuery q;
     q.setConnection(DataMdl->ADOConnection);
-    q.SQL.setText(QStringLiteral("SELECT [%1] FROM [Template] WHERE [ID]=:ID").arg(NodeRightColumn(right)));
+    q.SQL.setText(QStringLiteral("SELECT %1 FROM [Template] WHERE [ID]=:ID").arg(columns.join(QLatin1Char(','))));
     q.Parameters.ParamByName(QStringLiteral("ID"))->setValue(nodeId);
     q.Open();
-    const bool value = !q.IsEmpty() && !q.Fields[0]->IsNull() && readBool(q.Fields[0]->AsVariant());
+    if (!q.IsEmpty())
+        powers = NodePowers::FromRecord(q);
     q.Close();
-    return value;
+    return powers;
+}
+
+bool NodePower(NodeRight right, int nodeId)
+{
+    return NodePowersOf(nodeId)[right];
 }
 
 bool CanDo(NodeAction action, int nodeId)
 {
-    if (!NodePower(NodeRight::NodeVisible, nodeId))
+    const NodePowers p = NodePowersOf(nodeId);
+    if (!p[NodeRight::NodeVisible])
         return false;
     switch (action) {
     case NodeAction::ShowNode:
         return true;
     case NodeAction::ShowGrid:
-        return NodePower(NodeRight::GridVisible, nodeId);
+        return p[NodeRight::GridVisible];
     case NodeAction::EditGrid:
-        return NodePower(NodeRight::GridVisible, nodeId) && !NodePower(NodeRight::GridReadOnly, nodeId);
+        return p[NodeRight::GridVisible] && !p[NodeRight::GridReadOnly];
     case NodeAction::OpenPanel:
-        return NodePower(NodeRight::Panel, nodeId);
+        return p[NodeRight::Panel];
     case NodeAction::EditPanel:
-        return NodePower(NodeRight::Panel, nodeId) && !NodePower(NodeRight::PanelReadOnly, nodeId);
+        return p[NodeRight::Panel] && !p[NodeRight::PanelReadOnly];
     case NodeAction::OpenReport:
-        return NodePower(NodeRight::Replort, nodeId);
+        return p[NodeRight::Replort];
     case NodeAction::OpenChart:
-        return NodePower(NodeRight::Chart, nodeId);
+        return p[NodeRight::Chart];
     case NodeAction::DesignChart:
-        return NodePower(NodeRight::Chart, nodeId) && NodePower(NodeRight::ChartCanEdit, nodeId);
+        return p[NodeRight::Chart] && p[NodeRight::ChartCanEdit];
     }
     return false;
 }

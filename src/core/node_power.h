@@ -75,6 +75,8 @@ UserNodePowers& CurrentUserNodePowers();
 // node's `Template` column (read through DataMdl->ADOConnection). A node
 // without a `Template` row has no rights.
 bool NodePower(NodeRight right, int nodeId);
+// The eight rights of a node for the logged-in user, read at once.
+NodePowers NodePowersOf(int nodeId);
 // Whether the logged-in user may do the action on the node.
 bool CanDo(NodeAction action, int nodeId);
 // The message of a refused action (no node data in it).

@@ -19,6 +19,7 @@
 #include <QDropEvent>
 #include <QMimeData>
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QSpinBox>
@@ -32,6 +33,17 @@
 #include <QVBoxLayout>
 
 TFormRichEdit* FormRichEdit = nullptr;
+
+namespace {
+// The face and size of a font as text attributes.
+QTextCharFormat lookOf(const QFont& font)
+{
+    QTextCharFormat look;
+    look.setFontFamilies({font.family()});
+    look.setFontPointSize(font.pointSizeF());
+    return look;
+}
+}  // namespace
 
 TFormRichEdit::TFormRichEdit(QWidget* owner) : QDialog(owner), designer_(qobject_cast<TFormQRDesign*>(owner))
 {
@@ -141,7 +153,22 @@ void TFormRichEdit::FormCreate()
     QStringList names = QFontDatabase::families();
     names.sort(Qt::CaseInsensitive);
     FontName->addItems(names);
+    // New text, and a plain or empty text loaded later, takes the default look.
+    const QFont font = DefaultTextFont();
+    Editor->document()->setDefaultFont(font);
+    Editor->mergeCurrentCharFormat(lookOf(font));
     SelectionChange();
+}
+
+QFont TFormRichEdit::DefaultTextFont()
+{
+    const QString classic = QStringLiteral("MS Sans Serif");
+    // The desktop's dialog face by the name of the face that draws it (the
+    // desktop may name a family alias such as "Sans Serif").
+    QFont font(QFontDatabase::hasFamily(classic) ? classic
+                                                 : QFontInfo(QFontDatabase::systemFont(QFontDatabase::GeneralFont)).family());
+    font.setPointSize(8);
+    return font;
 }
 
 void TFormRichEdit::FormShow()
@@ -153,6 +180,10 @@ void TFormRichEdit::FormShow()
             // The lines as written: a plain text gains no empty last paragraph.
             stored = lines->Lines().join(QLatin1Char('\n'));
     LoadRichText(*Editor->document(), stored);
+    // An empty text starts with the default look.
+    if (Editor->document()->isEmpty()) {
+        Editor->setCurrentCharFormat(lookOf(Editor->document()->defaultFont()));
+    }
     // The text lies 6 pixels inside the editor's edges.
     Editor->document()->setDocumentMargin(6);
     Editor->document()->setModified(false);

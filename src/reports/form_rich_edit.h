@@ -65,6 +65,11 @@ public:
     // A ruler marker dropped at its place (pointer `offset` within it).
     void MarkerDropped(QLabel* marker, int offset);
     QTextCharFormat CurrentAttributes() const;
+    // The look of new text: the class library's "MS Sans Serif" at its
+    // default 8 points. Where that face is not installed (it is a Windows
+    // face) the desktop's own dialog face stands in for it, so new text is
+    // shown and stored in a face this system has.
+    static QFont DefaultTextFont();
 
 protected:
     bool event(QEvent* event) override;

@@ -23,6 +23,10 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFrame>
+#include <QGraphicsProxyWidget>
+#include <QGraphicsScene>
+#include <QGraphicsView>
+#include <QtMath>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QScrollArea>
@@ -75,6 +79,13 @@ TFormQRDesign::TFormQRDesign(QWidget* owner)
     };
     rubberBand();
     LayoutBands();
+    // The design follows the report's zoom and size (after the shell has
+    // fitted the design area to the page at full size).
+    connect(QuickRep, &TPersistent::PropertyChanged, this, [this](const QString& path) {
+        if (path.isEmpty() || path == QLatin1String("Zoom") || path == QLatin1String("Width") ||
+            path == QLatin1String("Height") || path == QLatin1String("Left") || path == QLatin1String("Top"))
+            drawZoomed();
+    });
 
     buildPropertyPane();
     connect(Splitter5, &QSplitter::splitterMoved, this, [this] { Splitter5CanResize(); });
@@ -85,6 +96,9 @@ TFormQRDesign::~TFormQRDesign()
 {
     if (FormQRDesign == this)
         FormQRDesign = nullptr;
+    // The page's view goes back to the shell, which frees it with the design.
+    if (zoomPage_)
+        zoomPage_->setWidget(nullptr);
 }
 
 void TFormQRDesign::buildToolBar()
@@ -141,6 +155,50 @@ void TFormQRDesign::LayoutBands()
         band->SetBounds(left, top, width, band->Height());
         top += band->Height() + 2;
     }
+}
+
+double TFormQRDesign::ZoomFactor() const
+{
+    const int zoom = GetPropValue(QuickRep, QStringLiteral("Zoom")).toInt();
+    return zoom > 0 ? std::min(zoom, 1000) / 100.0 : 1.0;
+}
+
+void TFormQRDesign::drawZoomed()
+{
+    QWidget* page = Surface ? Surface->RootView() : nullptr;
+    if (!page)
+        return;
+    const double factor = ZoomFactor();
+    const QString text = QString::number(qRound(factor * 100)) + QLatin1Char('%');
+    if (ComboBoxQRZoom && ComboBoxQRZoom->currentText() != text && !ComboBoxQRZoom->hasFocus())
+        ComboBoxQRZoom->setEditText(text);
+    if (!zoomView_) {
+        if (factor == 1.0)
+            return;
+        // The page is shown through a view that scales it; presses, moves
+        // and releases reach the design's views in the design's units, and
+        // screen positions map to them through the scale.
+        zoomView_ = new QGraphicsView(ScrollBoxContent);
+        zoomView_->setObjectName(QStringLiteral("ZoomView"));
+        zoomView_->setScene(new QGraphicsScene(zoomView_));
+        zoomView_->setFrameShape(QFrame::NoFrame);
+        zoomView_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        zoomView_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        zoomView_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        zoomView_->setBackgroundBrush(ScrollBoxContent->palette().window());
+        zoomView_->setRenderHint(QPainter::SmoothPixmapTransform);
+        const bool shown = !page->isHidden();
+        page->setParent(nullptr);
+        zoomPage_ = zoomView_->scene()->addWidget(page);
+        page->setVisible(shown);
+        zoomView_->show();
+    }
+    zoomView_->setTransform(QTransform::fromScale(factor, factor));
+    const QRect at = page->geometry();
+    zoomView_->scene()->setSceneRect(QRectF(at.topLeft(), QSizeF(at.size())));
+    const QSize size(qCeil((at.x() + at.width()) * factor), qCeil((at.y() + at.height()) * factor));
+    zoomView_->setGeometry(QRect(QPoint(0, 0), size));
+    ScrollBoxContent->resize(size.width() + 10, size.height() + 10);
 }
 
 QFrame* TFormQRDesign::rubberBand()
@@ -211,13 +269,35 @@ void TFormQRDesign::AfterClose()
 // ---------------------------------------------------------------------------
 // The mouse
 // ---------------------------------------------------------------------------
+QPoint TFormQRDesign::toScreen(const QWidget* view, const QPoint& local) const
+{
+    QWidget* page = zoomPage_ ? zoomPage_->widget() : nullptr;
+    if (!page || !zoomView_ || (view != page && !page->isAncestorOf(view)))
+        return view->mapToGlobal(local);
+    // Through the page, the scene and the scaled view (the widgets' own
+    // screen mapping does not follow the scale).
+    const QPointF scene = zoomPage_->mapToScene(QPointF(view->mapTo(page, local)));
+    return zoomView_->viewport()->mapToGlobal(zoomView_->viewportTransform().map(scene)).toPoint();
+}
+
+QPoint TFormQRDesign::fromScreen(const QWidget* view, const QPoint& global) const
+{
+    QWidget* page = zoomPage_ ? zoomPage_->widget() : nullptr;
+    if (!page || !zoomView_ || (view != page && !page->isAncestorOf(view)))
+        return view->mapFromGlobal(global);
+    const QPointF inView = zoomView_->viewport()->mapFromGlobal(QPointF(global));
+    const QPointF onPage = zoomPage_->mapFromScene(zoomView_->viewportTransform().inverted().map(inView));
+    return view->mapFrom(page, QPoint(qFloor(onPage.x()), qFloor(onPage.y())));
+}
+
 QRect TFormQRDesign::globalRectOf(const TControl* control) const
 {
     const QWidget* view = Surface->ViewOf(control);
     if (!view)
         return {};
-    // Bounds inclusive: a band's rectangle reaches its width and height.
-    return QRect(view->mapToGlobal(QPoint(0, 0)), QSize(control->Width() + 1, control->Height() + 1));
+    // Bounds inclusive: a band's rectangle reaches its width and height
+    // (drawn at the zoom's scale).
+    return QRect(toScreen(view, QPoint(0, 0)), toScreen(view, QPoint(control->Width(), control->Height())));
 }
 
 bool TFormQRDesign::inDesignArea(const QPoint& global, int inside) const
@@ -230,12 +310,14 @@ bool TFormQRDesign::inDesignArea(const QPoint& global, int inside) const
 
 bool TFormQRDesign::ApplicationEventsMessage(TControl* window, QMouseEvent* e)
 {
-    const QPoint global = e->globalPosition().toPoint();
+    // The pointer on the screen, from its place in the view it was sent to
+    // (a zoomed page's views are told their own places only).
+    const QWidget* view = Surface->ViewOf(window);
+    const QPoint local = e->position().toPoint();
+    const QPoint global = view ? toScreen(view, local) : e->globalPosition().toPoint();
     if (!inDesignArea(global))
         return true;
     const bool onReport = window == QuickRep || (IsBand(window) && window->Parent() == QuickRep);
-    const QWidget* view = Surface->ViewOf(window);
-    const QPoint local = view ? view->mapFromGlobal(global) : QPoint();
     switch (e->type()) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
@@ -285,7 +367,7 @@ bool TFormQRDesign::ApplicationEventsMessage(TControl* window, QMouseEvent* e)
         TControl* moved = SelectedControl();
         TControl* target = band ? band : QuickRep;
         if (moved && moved_ && !onReport && moved->Parent() != target) {
-            const QPoint at = Surface->ContainerView(target)->mapFromGlobal(globalRectOf(moved).topLeft());
+            const QPoint at = fromScreen(Surface->ContainerView(target), globalRectOf(moved).topLeft());
             moved->Owner()->RemoveComponent(moved);
             target->InsertComponent(moved);
             moved->SetParent(target);
@@ -348,8 +430,13 @@ void TFormQRDesign::QRControlMove(int x, int y)
     TControl* c = SelectedControl();
     if (!c)
         return;
-    c->SetBounds(c->Left() + x - press_.x(), c->Top() + y - press_.y(), c->Width(), c->Height());
-    press_ = QPoint(x, y);
+    // The pointer's way in the design's units: as on the screen at full size,
+    // shorter or longer when zoomed (a remainder below one unit stays in the
+    // press point for the next move).
+    const double f = ZoomFactor();
+    const int dx = int((x - press_.x()) / f), dy = int((y - press_.y()) / f);
+    c->SetBounds(c->Left() + dx, c->Top() + dy, c->Width(), c->Height());
+    press_ += QPoint(qRound(dx * f), qRound(dy * f));
     moved_ = true;
 }
 

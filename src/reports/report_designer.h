@@ -16,6 +16,8 @@
 
 class QComboBox;
 class QFrame;
+class QGraphicsProxyWidget;
+class QGraphicsView;
 class QLineEdit;
 class QMouseEvent;
 class QPushButton;
@@ -107,6 +109,8 @@ public:
     // The prefix and the smallest number no object of the report bears (any case).
     QString GetQRContolName(const QString& prefix) const;
     void SelectObject(TControl* object);
+    // No object is selected any more; the handles are hidden.
+    void ClearSelectedObject() { ClearSelection(); }
 
     // ------------------------------------------------------------------ commands
     void ComboBoxSelectObjectDropDown();
@@ -131,6 +135,9 @@ public:
     // The bands stacked as a page shows them, inside the margins (after
     // bands were switched on or off).
     void LayoutBands();
+    // The scale the design is drawn at: the report's zoom (full size for a
+    // zoom of none or less).
+    double ZoomFactor() const;
 
     // ------------------------------------------------------------------ property pane
     void StringGridObjPropUpdate();
@@ -175,6 +182,10 @@ private:
     // The rubber band, made again when the band it lay on was freed.
     QFrame* rubberBand();
     QRect globalRectOf(const TControl* control) const;
+    // Screen positions of points of a design view and back, through the
+    // zoom's scale when the page is drawn zoomed.
+    QPoint toScreen(const QWidget* view, const QPoint& local) const;
+    QPoint fromScreen(const QWidget* view, const QPoint& global) const;
     void positionRowExit(QRPropRow row, QLineEdit* edit);
     TControl* actingOn(QRPropRow row) const;
     void chooseColor(const char* property);
@@ -182,6 +193,12 @@ private:
     // table by its name; none when the node has no such detail.
     TDataSet* dataSetOfEntry(const QString& entry) const;
     void showDataBinding(TControl* object);
+
+    // Draws the design at the report's zoom: the page's view goes into a
+    // scaled view of its own the first time the zoom is not 100.
+    void drawZoomed();
+    QPointer<QGraphicsView> zoomView_;
+    QPointer<QGraphicsProxyWidget> zoomPage_;
 
     QPoint press_;        // where the last press was
     bool moved_ = false;  // the selected object moved since the last press

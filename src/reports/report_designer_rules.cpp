@@ -509,3 +509,14 @@ void InitBuiltInReport(TControl* report)
     if (TControl* title = ReportBand(report, TQRBandType::rbTitle))
         title->SetBounds(title->Left(), title->Top(), title->Width(), 2);
 }
+
+bool IsNumberColumnFieldType(TFieldType type)
+{
+    switch (type) {
+    case ftInteger:
+    case ftFloat:
+    case ftBCD:
+    case ftAutoInc: return true;
+    default: return false;
+    }
+}

@@ -156,6 +156,10 @@ int ReportRowNumber(QRPropRow row, const QString& text, bool* fellBack = nullptr
 // Whether a field of that type makes a data text right-aligned (integers,
 // floats, BCD and auto-increments).
 bool IsNumericFieldType(TFieldType type);
+// Whether a column laid out from a field of that type is a number column
+// (right-aligned, summed): integers, floats, BCD and auto-increments only;
+// small integers and currency stay text columns.
+bool IsNumberColumnFieldType(TFieldType type);
 
 // ---------------------------------------------------------------- reports
 

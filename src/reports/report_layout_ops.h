@@ -25,7 +25,8 @@ struct ReportFieldsImportRequest {
 
 // The field list of the import for a data set: every field name with its
 // check mark (from the grid's columns, checked, or from the data set's
-// fields, unchecked). Empty when the data set or its grid is missing.
+// fields, unchecked). Empty when the grid (from the grid) or the data set
+// (from its fields) is missing.
 QList<QPair<QString, bool>> ReportImportFieldList(const QString& dataSet, bool fromGrid);
 
 // Lays out the requested fields on the designer's report.

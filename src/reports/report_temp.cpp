@@ -13,6 +13,7 @@
 #include "platform/report/report_preview.h"
 #include "reports/report_blob.h"
 #include "reports/report_designer_entry.h"
+#include "reports/report_designer_rules.h"
 #include "reports/report_runner.h"
 #include "tree/node_objects.h"
 #include "platform/components/component_stream.h"
@@ -57,17 +58,7 @@ void setPlainFont(TPersistent* owner, const QFont& source, const QColor& color =
 
 bool rightAligned(const TField* field)
 {
-    if (!field)
-        return false;
-    switch (field->DataType()) {
-    case ftInteger:
-    case ftFloat:
-    case ftBCD:
-    case ftAutoInc:
-        return true;
-    default:
-        return false;
-    }
+    return field && IsNumberColumnFieldType(field->DataType());
 }
 
 QString selectedNodeText()

@@ -701,20 +701,20 @@ void NodeObjectsController::Splitter7Moved()
 // ---------------------------------------------------------------------------
 void NodeObjectsController::NodeUserPower()
 {
-    const int id = frame_.DataPage->CurrentNodeId();
-    if (!NodePower(NodeRight::GridVisible, id)) {
+    const NodePowers powers = NodePowersOf(frame_.DataPage->CurrentNodeId());
+    if (!powers[NodeRight::GridVisible]) {
         // Splitter1 holds the grid area here; hiding its parts hides its bar.
         for (QWidget* w : {frame_.Panel7, static_cast<QWidget*>(frame_.DBGridDocs), static_cast<QWidget*>(frame_.DBMemo),
                            static_cast<QWidget*>(frame_.DBGridSel)})
             w->hide();
     }
-    const bool panel = NodePower(NodeRight::Panel, id);
+    const bool panel = powers[NodeRight::Panel];
     frame_.SpeedButtonModeInput->setEnabled(panel);
     frame_.MenuModeInput->setEnabled(panel);
-    const bool report = NodePower(NodeRight::Replort, id);
+    const bool report = powers[NodeRight::Replort];
     frame_.SpeedButtonQRepDisp->setEnabled(report);
     frame_.MenuInfoDocShow->setEnabled(report);
-    const bool chart = NodePower(NodeRight::Chart, id);
+    const bool chart = powers[NodeRight::Chart];
     frame_.SpeedButtonQRChart->setEnabled(chart);
     frame_.MenuCurInfoDec->setEnabled(chart);
 }

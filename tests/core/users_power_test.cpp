@@ -380,3 +380,29 @@ TEST_F(UsersPower, MainWindowCommandsFollowTheUser)
 }
 
 } // namespace
+
+// Without rows of the user, a node's rights are its Template columns, read
+// together: each right and each action agrees with the row, whatever mix of
+// them it holds; a node without a row has none.
+TEST_F(UsersPower, WithoutUserRowsTheRightsAreTheTemplateColumns)
+{
+    NodePowers mixed = NodePowers::All();
+    mixed[NodeRight::GridReadOnly] = true;
+    mixed[NodeRight::Chart] = false;
+    mixed[NodeRight::Panel] = false;
+    addNode(7, 0, "Mixed", mixed);
+    db().Execute("UPDATE [Template] SET [Replort]=NULL WHERE [ID]=7");
+    mixed[NodeRight::Replort] = false;  // a null right is no right
+    EXPECT_TRUE(NodePowersOf(7) == mixed);
+    for (int i = 0; i < NodeRightCount; ++i)
+        EXPECT_EQ(NodePower(NodeRightAt(i), 7), mixed.values[size_t(i)]) << NodeRightColumn(NodeRightAt(i)).toStdString();
+    const struct {
+        NodeAction action;
+        bool allowed;
+    } cases[] = {{NodeAction::ShowNode, true},   {NodeAction::ShowGrid, true},    {NodeAction::EditGrid, false},
+                 {NodeAction::OpenPanel, false}, {NodeAction::OpenReport, false}, {NodeAction::DesignChart, false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(CanDo(c.action, 7), c.allowed) << int(c.action);
+    EXPECT_TRUE(NodePowersOf(99) == NodePowers()) << "an unknown node has no rights";
+    EXPECT_TRUE(NodePowersOf(1) == NodePowers::All());
+}

@@ -18,6 +18,10 @@
 
 #include <QComboBox>
 #include <QFile>
+#include <QFontDatabase>
+#include <QImage>
+#include <QtMath>
+#include <QGraphicsView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -221,6 +225,76 @@ TEST_F(ReportDesigner, NewNamesSkipTakenNamesInAnyCase)
         emit w.ComboBoxQRZoom->lineEdit()->editingFinished();
         EXPECT_EQ(GetPropValue(w.QuickRep, QStringLiteral("Zoom")).toInt(), 150);
         EXPECT_FALSE(SystemInfo.ReportModified);
+    });
+}
+
+// The design is drawn at the report's zoom: on the screen a band is larger
+// or smaller by the zoom, a filled shape covers the scaled place, a click
+// places at the design position under the pointer and a drag moves an
+// object by the pointer's way in the design's units. The pointer goes to
+// the design area as the screen has it (the zoomed page's view).
+TEST_F(ReportDesigner, TheDesignIsDrawnAtItsZoom)
+{
+    withDesigner([&](TFormQRDesign& w) {
+        TControl* detail = bandOn(w, TQRBandType::rbDetail, 300);
+        TControl* shape = newObject(w, detail, "TQRShape", QStringLiteral("TQRShape0"), {100, 20, 60, 30});
+        SetPropValue(shape, QStringLiteral("Brush.Color"), 0);
+        SetPropValue(shape, QStringLiteral("Brush.Style"), 0);
+        QWidget* band = viewOf(w, detail);
+        QWidget* content = w.ScrollBox1->widget();
+        QWidget* page = w.Surface->RootView();
+        struct Case {
+            const char* zoom;
+            double f;
+        };
+        for (const Case& c : {Case{"200%", 2.0}, Case{"50%", 0.5}, Case{"100%", 1.0}}) {
+            SCOPED_TRACE(c.zoom);
+            w.ComboBoxQRZoom->setCurrentIndex(w.ComboBoxQRZoom->findText(QString::fromLatin1(c.zoom)));
+            emit w.ComboBoxQRZoom->activated(w.ComboBoxQRZoom->currentIndex());
+            QCoreApplication::processEvents();
+            auto* zoomed = content->findChild<QGraphicsView*>();
+            ASSERT_NE(zoomed, nullptr);
+            QWidget* screen = zoomed->viewport();
+            // Where a point of a design view lies in the zoomed page's view.
+            auto at = [&](QWidget* view, QPoint p) {
+                const QPoint onPage = view->mapTo(page, p);
+                return QPoint(qRound(onPage.x() * c.f), qRound(onPage.y() * c.f));
+            };
+            EXPECT_EQ(content->width(), qCeil(w.QuickRep->Width() * c.f) + 10);
+            EXPECT_EQ(zoomed->mapTo(content, at(band, QPoint(0, 0))) - zoomed->mapTo(content, QPoint(0, 0)),
+                      QPoint(qRound(band->x() * c.f), qRound(band->y() * c.f)));
+
+            // Inside the scaled shape black, beside it white (at full size
+            // these two points would swap colours at 50% and 200%).
+            QWidget* view = viewOf(w, shape);
+            const QImage shot = content->grab().toImage();
+            auto lightness = [&](QPoint design) {
+                return QColor(shot.pixel(zoomed->mapTo(content, at(view, design)))).lightness();
+            };
+            EXPECT_LT(lightness({50, 25}), 60);
+            EXPECT_GT(lightness({64, 15}), 200);
+
+            // A click with the label tool places at the design point under the pointer.
+            // (At 50% a pixel is two units: the point is one a pixel shows.)
+            const QPoint place(20 + band->x() % 2, 10 + 20 * int(c.f * 2) + band->y() % 2);
+            w.ToolButton(QRTool::Label)->click();
+            QTest::mouseClick(screen, Qt::LeftButton, {}, at(band, place));
+            TControl* label = detail->Controls(detail->ControlCount() - 1);
+            ASSERT_EQ(label->ClassName(), QStringLiteral("TQRLabel"));
+            EXPECT_EQ(QPoint(label->Left(), label->Top()), place);
+
+            // A drag of 40, 20 screen pixels moves by 40, 20 at full size.
+            const QPoint before(shape->Left(), shape->Top());
+            const QPoint from = at(view, {5, 5});
+            QTest::mousePress(screen, Qt::LeftButton, {}, from);
+            QTest::mouseMove(screen, from + QPoint(20, 10));
+            QTest::mouseMove(screen, from + QPoint(40, 20));
+            QTest::mouseRelease(screen, Qt::LeftButton, {}, from + QPoint(40, 20));
+            EXPECT_EQ(QPoint(shape->Left(), shape->Top()) - before, QPoint(qRound(40 / c.f), qRound(20 / c.f)));
+            EXPECT_EQ(shape->Parent(), detail);
+        }
+        EXPECT_EQ(GetPropValue(w.QuickRep, QStringLiteral("Zoom")).toInt(), 100);
+        SystemInfo.ReportModified = false;
     });
 }
 
@@ -745,6 +819,11 @@ TEST_F(ReportDesigner, TheRichTextEditorWritesFormattedTextWithPlaceholders)
         d.expectModal(QStringLiteral("FormRichEdit"), [&](QDialog& dialog) {
             auto& e = static_cast<TFormRichEdit&>(dialog);
             EXPECT_TRUE(e.windowTitle().startsWith(QStringLiteral("报表格式文档编辑")));
+            // New text: an installed face for "MS Sans Serif", 8 points.
+            EXPECT_TRUE(QFontDatabase::hasFamily(TFormRichEdit::DefaultTextFont().family()));
+            EXPECT_EQ(e.CurrentAttributes().fontPointSize(), 8);
+            EXPECT_EQ(e.CurrentAttributes().fontFamilies().toStringList().value(0),
+                      TFormRichEdit::DefaultTextFont().family());
             e.BoldButton->click();  // no selection: the next text is bold
             e.ComboBoxDataFieldEnter();
             e.ComboBoxDataField->setCurrentIndex(e.ComboBoxDataField->findText(QStringLiteral("Name")));
@@ -770,6 +849,8 @@ TEST_F(ReportDesigner, TheRichTextEditorWritesFormattedTextWithPlaceholders)
         QTextCursor c(&doc);
         c.setPosition(3);
         EXPECT_GE(c.charFormat().fontWeight(), QFont::Bold);
+        EXPECT_EQ(c.charFormat().fontPointSize(), 8);
+        EXPECT_EQ(c.charFormat().fontFamilies().toStringList().value(0), TFormRichEdit::DefaultTextFont().family());
         SystemInfo.ReportModified = false;
     });
 }

@@ -3,6 +3,7 @@
 #include "report_fixture.h"
 
 #include "platform/grid/db_grid_eh.h"
+#include "reports/report_designer.h"
 #include "reports/report_temp.h"
 
 #include <QFontMetrics>
@@ -239,6 +240,40 @@ TEST_F(TemporaryReport, StoringMakesAReportThatOpensAndPrintsTheSamePages)
         FormRptShowTemp->ToolButtonSave->click();
     }
     EXPECT_TRUE(DataMdl->TableQRep->FieldByName("QRep")->IsNull());
+}
+
+// Storing goes through a designer of its own: a designer open on another
+// report keeps its report as it was, and the stored report holds the
+// temporary report's objects only.
+TEST_F(TemporaryReport, StoringLeavesAnOpenDesignerAsItWas)
+{
+    form->ToolButtonGridToRepClick();
+    ASSERT_NE(FormRptShowTemp, nullptr);
+    auto* open = new TFormQRDesign(form.get());
+    TControl* detail = SetBandOn(open->QuickRep, TQRBandType::rbDetail);
+    auto* mine = dynamic_cast<TControl*>(CreateComponent(QStringLiteral("TQRLabel"), detail));
+    mine->SetName(QStringLiteral("Mine"));
+    mine->SetParent(detail);
+    mine->SetCaption(QStringLiteral("我的标签"));
+    open->LayoutBands();
+    const QByteArray was = WriteReportBlob(open->QuickRep);
+    {
+        ScriptedDialogs d;
+        d.expectInput(QStringLiteral("注意不要与其他报表同名！"), QStringLiteral("表格报表"));
+        FormRptShowTemp->ToolButtonSave->click();
+    }
+    EXPECT_EQ(FormQRDesign, open);
+    EXPECT_EQ(WriteReportBlob(open->QuickRep), was);
+    EXPECT_EQ(mine->Parent(), detail);
+
+    std::unique_ptr<TControl> stored(dynamic_cast<TControl*>(CreateComponent(QStringLiteral("TQuickRep"), nullptr)));
+    ASSERT_TRUE(ReadReportBlob(DataMdl->TableQRep->FieldByName(QStringLiteral("QRep"))->AsBytes(), stored.get()));
+    const TControl* storedDetail = ReportBand(stored.get(), TQRBandType::rbDetail);
+    ASSERT_NE(storedDetail, nullptr);
+    EXPECT_EQ(names(storedDetail), names(ReportBand(QuickReportPrvTemp->Report(), TQRBandType::rbDetail)));
+    EXPECT_EQ(child(storedDetail, QStringLiteral("Mine")), nullptr);
+    SystemInfo.ReportModified = false;
+    delete open;
 }
 
 TEST_F(TemporaryReport, ThePrinterSetUpBuildsTheReportAgainInTheSameWindow)

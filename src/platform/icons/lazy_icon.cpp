@@ -1,5 +1,6 @@
 #include "platform/icons/lazy_icon.h"
 
+#include <QGuiApplication>
 #include <QIconEngine>
 #include <QPainter>
 #include <QPointer>
@@ -99,6 +100,18 @@ QIcon LazyIconStyle::standardIcon(StandardPixmap standardIcon, const QStyleOptio
     QPointer<QWidget> w = const_cast<QWidget*>(widget);
     QPointer<QStyle> base = baseStyle();
     return LazyIcon([standardIcon, kept, w, base] {
-        return base ? base->standardIcon(standardIcon, kept.get(), w) : QIcon();
+        if (!base)
+            return QIcon();
+        // Without a desktop icon theme Qt searches "hicolor", the theme of
+        // application icons, which has no standard pictures; that search
+        // takes longer than the rest of the picture. The style's own
+        // pictures are taken straight away then.
+        const QString theme = QIcon::themeName();
+        if (!QGuiApplication::desktopSettingsAware() || !(theme.isEmpty() || theme == QLatin1String("hicolor")))
+            return base->standardIcon(standardIcon, kept.get(), w);
+        QGuiApplication::setDesktopSettingsAware(false);
+        QIcon icon = base->standardIcon(standardIcon, kept.get(), w);
+        QGuiApplication::setDesktopSettingsAware(true);
+        return icon;
     });
 }

@@ -47,6 +47,7 @@ TEST(LazyIcon, StyleGivesTheBaseStylesStandardIcons)
         SCOPED_TRACE(int(sp));
         EXPECT_EQ(style.standardIcon(sp).pixmap(16).toImage(), base->standardIcon(sp).pixmap(16).toImage());
     }
+    EXPECT_TRUE(QGuiApplication::desktopSettingsAware()) << "the application follows the desktop again";
     delete base;
 }
 
