@@ -121,10 +121,15 @@ void CurrentNode::CancelNodeSettingsEdit()
 
 NodeSqlAccess CurrentNode::nodeSqlAccess() const
 {
+    return LibrarySqlAccess(const_cast<SqlStoreStage*>(&stage_));
+}
+
+NodeSqlAccess CurrentNode::LibrarySqlAccess(SqlStoreStage* stage)
+{
     NodeSqlAccess a;
     a.library = DataMdl ? DataMdl->ADOConnection : nullptr;
     a.userName = SystemInfo.UserName;
-    a.stage = const_cast<SqlStoreStage*>(&stage_);
+    a.stage = stage;
     return a;
 }
 

@@ -56,6 +56,9 @@ public:
     void DelNodeSQL(TTreeNode* Node);
     // Views over the trees (valid while the object lives).
     NodeSqlAccess nodeSqlAccess() const;
+    // The SQL store of the library as the logged-in user, staged in `stage`
+    // (a designer's own stage; nullptr writes at once).
+    static NodeSqlAccess LibrarySqlAccess(SqlStoreStage* stage);
     DetailTableTree detailTableSettings() const;
 
     // Detail tables.

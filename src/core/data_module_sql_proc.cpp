@@ -76,6 +76,11 @@ void TDataMdl::ExeSQLProc(TDataSet* DataSet, const QString& Statement)
         return;
     UpdateSQLConstValue(b, SystemInfo.UserName);
     ApplyBoundSql(*ADOCommandForSQLProc, b);
+    // The placeholders the database itself reads take the firing record's
+    // field of the same name.
+    ADOCommandForSQLProc->RefreshParameters();
+    FillReportedParams(ADOCommandForSQLProc->Parameters,
+                       [&](const QString& name, QVariant& value) { return fieldValue(DataSet, name, value); });
     ADOCommandForSQLProc->Execute();
 }
 
@@ -106,6 +111,10 @@ void TDataMdl::ExeCVSQLProc(TDataSet* DataSet, const QString& Statement)
     BindRecordParams(b, lookup, false);
     ADOQuerySQLCV->Parameters.Clear();
     ApplyBoundSql(*ADOQuerySQLCV, b);
+    ADOQuerySQLCV->RefreshParameters();
+    FillReportedParams(ADOQuerySQLCV->Parameters, [&](const QString& name, QVariant& value) {
+        return DataSet && DataSet->FindField(name) && lookup(name, value);
+    });
     if (IsQueryStatement(b.sql))
         ADOQuerySQLCV->Open();
     else

@@ -120,11 +120,13 @@ void SqlStoreStage::forgetNode(const TTreeNode* node)
 
 void SqlStoreStage::forgetTree(const TTreeNodes* items)
 {
+    // Called before the tree frees its nodes: their owner can still be read.
     for (int i = order_.size() - 1; i >= 0; --i)
         if (order_[i]->Owner() == items) {
             writes_.remove(order_[i]);
             order_.removeAt(i);
         }
+    applied_.removeIf([items](const NodeBefore& b) { return b.node->Owner() == items; });
 }
 
 void SqlStoreStage::watch(TTreeNodes* items)
@@ -149,7 +151,7 @@ bool SqlStoreStage::stagedText(const TTreeNode* node, QString& sql) const
     return true;
 }
 
-void SqlStoreStage::stageDelete(TTreeNode* node, int rowId)
+void SqlStoreStage::stageDelete(const TTreeNode* node, int rowId)
 {
     if (writes_.remove(node))
         order_.removeAll(node);

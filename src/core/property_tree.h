@@ -74,7 +74,7 @@ public:
 
     void stageWrite(TTreeNode* node, const QString& sql);
     bool stagedText(const TTreeNode* node, QString& sql) const;
-    void stageDelete(TTreeNode* node, int rowId);
+    void stageDelete(const TTreeNode* node, int rowId);
 
 private:
     bool active_ = false;

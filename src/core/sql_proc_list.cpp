@@ -107,6 +107,29 @@ bool BindRecordParams(BoundSql& stmt, const RecordValueLookup& lookup, bool repo
     return true;
 }
 
+bool PromptReportedParams(TParameters& params, const QString& promptSuffix)
+{
+    for (TParameter* p : params.reported()) {
+        QString value;
+        if (!InputQuery(QStringLiteral("请输入下面的值"), p->Name + promptSuffix, value))
+            return false;
+        p->setValue(value);
+    }
+    return true;
+}
+
+void FillReportedParams(TParameters& params, const RecordValueLookup& lookup)
+{
+    for (TParameter* p : params.reported()) {
+        QString name = p->Name;
+        while (!name.isEmpty() && QStringLiteral("@$?:").contains(name.front()))
+            name.remove(0, 1);
+        QVariant value;
+        if (!name.isEmpty() && lookup(name.toUpper(), value) && value.isValid() && !value.isNull())
+            p->setValue(value);
+    }
+}
+
 void ApplyBoundSql(TADOCommand& command, const BoundSql& bound)
 {
     command.Parameters.Clear();
@@ -136,6 +159,10 @@ void RunLibrarySQLProc(const QString& Statement)
         return;  // cancelled: the statement is not run
     ::UpdateSQLConstValue(b, SystemInfo.UserName);
     ApplyBoundSql(*dm.ADOCommand, b);
+    // Then the placeholders the database itself reads in the statement.
+    dm.ADOCommand->RefreshParameters();
+    if (!PromptReportedParams(dm.ADOCommand->Parameters))
+        return;
     dm.ADOCommand->Execute();
 }
 

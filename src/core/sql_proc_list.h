@@ -44,6 +44,16 @@ bool PromptSQLParams(BoundSql& stmt, const QString& promptSuffix = QStringLitera
 using RecordValueLookup = std::function<bool(const QString& upperName, QVariant& value)>;
 bool BindRecordParams(BoundSql& stmt, const RecordValueLookup& lookup, bool reportMissing);
 
+class TParameters;
+// The statement's own parameters that the database reported (after
+// RefreshParameters), each asked for in order with the box of
+// PromptSQLParams; false when the user cancelled.
+bool PromptReportedParams(TParameters& params, const QString& promptSuffix = QStringLiteral(":　　"));
+// Each reported parameter whose name (without its leading "@", "$" or "?")
+// `lookup` knows with a non-null value takes that value; the others stay
+// unfilled.
+void FillReportedParams(TParameters& params, const RecordValueLookup& lookup);
+
 class TADOCommand;
 // Gives a command the statement and its bound values.
 void ApplyBoundSql(TADOCommand& command, const BoundSql& bound);

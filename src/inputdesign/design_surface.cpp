@@ -1,5 +1,6 @@
 #include "inputdesign/design_surface.h"
 
+#include <QRect>
 #include "platform/errors.h"
 
 DesignBounds BoundsOf(const TControl* control)
@@ -15,6 +16,28 @@ void SetBoundsOf(TControl* control, const DesignBounds& bounds)
 bool DesignBoundsContain(const DesignBounds& b, const QPoint& p)
 {
     return b.Left <= p.x() && p.x() <= b.Left + b.Width && b.Top <= p.y() && p.y() <= b.Top + b.Height;
+}
+
+DesignBounds ClearOfNeighbours(const DesignBounds& wanted, const QList<DesignBounds>& neighbours)
+{
+    const QPoint corner(wanted.Left, wanted.Top);
+    QList<QRect> others;
+    for (const DesignBounds& n : neighbours)
+        if (!DesignBoundsContain(n, corner) && n.Width > 0 && n.Height > 0)
+            others << QRect(n.Left, n.Top, n.Width, n.Height);
+    DesignBounds b = wanted;
+    // Every step moves below one of the others, so this ends.
+    for (bool moved = true; moved;) {
+        moved = false;
+        const QRect r(b.Left, b.Top, std::max(1, b.Width), std::max(1, b.Height));
+        for (const QRect& o : std::as_const(others))
+            if (r.intersects(o)) {
+                b.Top = o.bottom() + 3;
+                moved = true;
+                break;
+            }
+    }
+    return b;
 }
 
 bool IsDesignClass(const TComponent* c, const char* className)

@@ -32,6 +32,12 @@ void SetBoundsOf(TControl* control, const DesignBounds& bounds);
 // Left <= x <= Left + Width and Top <= y <= Top + Height: both edges count.
 bool DesignBoundsContain(const DesignBounds& bounds, const QPoint& point);
 
+// Where a new control goes so that it covers none of `neighbours`: down from
+// `wanted`, below each neighbour it would cover, keeping its left edge and
+// size. A neighbour that holds the wanted top-left corner is the one the
+// control was put on (a shape or a frame behind it) and does not count.
+DesignBounds ClearOfNeighbours(const DesignBounds& wanted, const QList<DesignBounds>& neighbours);
+
 // Whether a component is of exactly that class (a descendant does not count); false for none.
 bool IsDesignClass(const TComponent* component, const char* className);
 

@@ -112,6 +112,22 @@ void DesignSurfaceView::FitAutoSize(TControl* control)
         SetBoundsOf(control, b);
 }
 
+void DesignSurfaceView::PlaceNewControl(TControl* control)
+{
+    const DesignBounds before = BoundsOf(control);
+    FitAutoSize(control);
+    const DesignBounds sized = BoundsOf(control);
+    if ((sized.Width <= before.Width && sized.Height <= before.Height) || !control->Parent())
+        return;
+    QList<DesignBounds> neighbours;
+    for (TControl* c : ChildControls(control->Parent()))
+        if (c != control)
+            neighbours << BoundsOf(c);
+    const DesignBounds clear = ClearOfNeighbours(sized, neighbours);
+    if (clear != sized)
+        SetBoundsOf(control, clear);
+}
+
 QWidget* DesignSurfaceView::ContainerView(const TControl* container) const
 {
     if (!container)

@@ -73,6 +73,10 @@ public:
     // caption in its view's font; one that wraps its words keeps its width
     // and takes the height of the wrapped caption. Other controls keep their size.
     void FitAutoSize(TControl* control);
+    // A control just placed: sized to its caption as FitAutoSize does, and,
+    // when that sizing made it larger, moved down clear of the controls
+    // beside it (a label named after a long name would cover them).
+    void PlaceNewControl(TControl* control);
 
     // The grips.
     void SelectBoxSetParent(TControl* control);

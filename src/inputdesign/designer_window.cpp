@@ -1,12 +1,17 @@
 #include "inputdesign/designer_window.h"
 
+#include "core/current_node.h"
+#include "core/data_module.h"
 #include "core/frame_access.h"
+#include "platform/components/persistent_types.h"
+#include "platform/db/ado.h"
 #include "dataview/drop_down_combo.h"
 #include "inputdesign/design_surface_view.h"
 #include "platform/dialogs/dialog_service.h"
 #include "platform/exception_path.h"
 
 #include <QApplication>
+#include <algorithm>
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QFrame>
@@ -20,6 +25,9 @@
 #include <QRegularExpressionValidator>
 #include <QScrollBar>
 #include <QSplitter>
+#include <QStatusBar>
+#include <QTime>
+#include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -28,6 +36,9 @@ namespace {
 
 constexpr int kRowHeight = 22;
 constexpr int kCaptionWidth = 88;
+// The value column is never narrower than this: a colour name, a field name
+// or a list entry reads whole.
+constexpr int kMinValueWidth = 150;
 
 }  // namespace
 
@@ -64,7 +75,7 @@ DesignPropertyPane::DesignPropertyPane(const QList<DesignPropRowDef>& rows, QWid
     int top = 0;
     for (size_t i = 0; i < rows_.size(); ++i) {
         const DesignPropRowDef& row = rows_[i];
-        const int h = row.Height > 0 ? row.Height : kRowHeight;
+        int h = row.Height > 0 ? row.Height : kRowHeight;
         auto* caption = new QLabel(row.Caption, Panel6);
         caption->setObjectName(QStringLiteral("StaticText") + QString::number(i + 1));
         caption->setGeometry(3, top + 1, kCaptionWidth - 6, kRowHeight - 2);
@@ -121,12 +132,22 @@ DesignPropertyPane::DesignPropertyPane(const QList<DesignPropRowDef>& rows, QWid
                 it->setFlags(it->flags() | Qt::ItemIsUserCheckable);
                 it->setCheckState(Qt::Unchecked);
             }
+            list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
             editor = list;
+            // Every entry shows without scrolling, whatever the font makes of
+            // the row height.
+            int rows = 2 * list->frameWidth();
+            for (int r = 0; r < list->count(); ++r)
+                rows += list->sizeHintForRow(r);
+            h = std::max(h, rows);
             break;
         }
         case DesignPropRowDef::Holder: editor = new QWidget(Panel5); break;
         }
         editor->setObjectName(row.EditorName);
+        // Enter in a text row never reaches the window (see eventFilter).
+        if (qobject_cast<QLineEdit*>(editor))
+            editor->installEventFilter(this);
         editor->setGeometry(0, top, 100, h);
         editor->setVisible(row.AlwaysShown);
         editors_.push_back(editor);
@@ -217,6 +238,15 @@ bool DesignPropertyPane::eventFilter(QObject* watched, QEvent* e)
         }
         return false;
     }
+    // The one rule of every designer: Enter applies the row and goes no
+    // further. A text row without an exit handler applied each key as it was
+    // typed; its Enter is taken here so that it presses no button of the window.
+    if (e->type() == QEvent::KeyPress && qobject_cast<QLineEdit*>(watched) &&
+        std::find(editors_.begin(), editors_.end(), watched) != editors_.end()) {
+        const int key = static_cast<QKeyEvent*>(e)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter)
+            return true;
+    }
     return QScrollArea::eventFilter(watched, e);
 }
 
@@ -295,8 +325,66 @@ DesignerWindow::DesignerWindow(QWidget* owner, const QString& objectName, const 
     ScrollBoxInputDesign->viewport()->setPalette(cream);
     Splitter5->addWidget(ScrollBoxInputDesign);
 
+    StatusBar1 = new QStatusBar(this);
+    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    StatusBar1->setSizeGripEnabled(false);
+    outer->addWidget(StatusBar1);
+
     PaletteGroup = new QButtonGroup(this);
     PaletteGroup->setExclusive(true);
+    helpSql_.begin();
+}
+
+void DesignerWindow::ShowSaved()
+{
+    StatusBar1->showMessage(QStringLiteral("已保存 %1").arg(QTime::currentTime().toString(QStringLiteral("HH:mm:ss"))));
+}
+
+NodeSqlAccess DesignerWindow::HelpSql() const
+{
+    return CurrentNode::LibrarySqlAccess(const_cast<SqlStoreStage*>(&helpSql_));
+}
+
+void DesignerWindow::StageHelpSqlDelete(const TTreeNode* node)
+{
+    if (node && node->Text == QLatin1String(":SQL") && node->Data > 0)
+        helpSql_.stageDelete(node, node->Data);
+}
+
+void DesignerWindow::WatchHelpTree(TTreeNodes* items)
+{
+    // The window is the receiver: its connections go before the design's
+    // trees are freed with it.
+    connect(items, &TTreeNodes::NodeDeleting, this, [this](TTreeNode* node) { helpSql_.forgetNode(node); });
+    connect(items, &TTreeNodes::Cleared, this, [this, items] { helpSql_.forgetTree(items); });
+}
+
+bool DesignerWindow::SaveWithHelpSql(const std::function<bool()>& save)
+{
+    if (!DataMdl || !DataMdl->ADOConnection)
+        return save();
+    TADOConnection& library = *DataMdl->ADOConnection;
+    bool wrote = false;
+    try {
+        TransactionGuard guard(library);
+        helpSql_.apply(library);  // first: the help nodes get their row IDs
+        wrote = save();
+        if (wrote)
+            guard.commit();
+    } catch (...) {
+        // Unless the design was read back already, the nodes keep the texts
+        // they had, held back for another try.
+        if (!wrote)
+            helpSql_.rollback();
+        else
+            helpSql_.begin();
+        throw;
+    }
+    if (wrote)
+        helpSql_.begin();
+    else
+        helpSql_.rollback();
+    return wrote;
 }
 
 DesignerWindow::~DesignerWindow()
@@ -394,6 +482,12 @@ void DesignerWindow::FitScrollContent(int margin)
 void DesignerWindow::BuildPropertyPane(const QList<DesignPropRowDef>& rows, int width)
 {
     ScrollBoxPropTable = new DesignPropertyPane(rows, Splitter5);
+    // Wide enough for the captions, a value column of kMinValueWidth and the
+    // pane's scroll bar.
+    const int needed = kCaptionWidth + 20 + kMinValueWidth +
+                       ScrollBoxPropTable->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 2;
+    width = std::max(width, needed);
+    ScrollBoxPropTable->setMinimumWidth(needed);
     ScrollBoxPropTable->resize(width, ScrollBoxPropTable->height());
     ScrollBoxPropTable->OnRowKey = [this] { markModified(); };
     ScrollBoxPropTable->FocusAfterCommit = ScrollBoxInputDesign;
@@ -481,6 +575,7 @@ bool DesignerWindow::ConfirmClose()
             return false;
     }
     closeAsked_ = true;
+    helpSql_.begin();  // what was not saved goes with the window
     return true;
 }
 

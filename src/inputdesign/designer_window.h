@@ -7,6 +7,7 @@
 // closing question and the keyboard layout on activation. A variant supplies
 // its palette, its property rows, what a press on the surface does and where
 // its design is stored.
+#include "core/property_tree.h"
 #include "inputdesign/design_prop_row.h"
 #include "inputdesign/design_surface.h"
 
@@ -24,6 +25,7 @@ class QLabel;
 class QLineEdit;
 class QMainWindow;
 class QSplitter;
+class QStatusBar;
 class QToolBar;
 class QToolButton;
 
@@ -125,6 +127,7 @@ public:
     DesignPropertyPane* ScrollBoxPropTable = nullptr;
     DropDownComboBox* ComboBoxSelectObject = nullptr;
     DesignSurfaceView* Surface = nullptr;
+    QStatusBar* StatusBar1 = nullptr;             // under the design: what the last command did
 
     TControl* SelectedControl() const { return selection_.Control(); }
     // The palette's tool that is down (0: the arrow).
@@ -144,6 +147,15 @@ public:
     // Asks about unsaved changes once per closing; false when the window
     // must stay open (the save failed or was refused).
     bool ConfirmClose();
+
+    // The SQL texts of the design's help settings (input helps, parameter
+    // data sets). They are held back while the design is edited and written
+    // into SQLList by the design's save, in its transaction; a reload or a
+    // close without saving drops them.
+    NodeSqlAccess HelpSql() const;
+    // A help row that leaves the design (its control or help was removed):
+    // deleted from SQLList with the next save.
+    void StageHelpSqlDelete(const TTreeNode* node);
 
 protected:
     struct PaletteEntry {
@@ -173,6 +185,19 @@ protected:
     // The tool bar's "属性" button (down: the pane is shown).
     QToolButton* AddPropertyToggle();
 
+    // The help tree whose SQL texts HelpSql holds back (its deleted nodes
+    // are forgotten).
+    void WatchHelpTree(TTreeNodes* items);
+    // Runs `save` (true: it wrote the design) in one transaction of the
+    // library with the held-back help texts; nothing is written when it
+    // refuses or fails. Returns what `save` returned.
+    bool SaveWithHelpSql(const std::function<bool()>& save);
+    // The sign of a save that wrote the design: "已保存" and the time, in the
+    // window's status bar.
+    void ShowSaved();
+    // Drops the held-back help texts (the design is read again).
+    void DiscardHelpSql() { helpSql_.begin(); }
+
     void markModified() { modified_.Mark(); }
     DesignModifiedFlag& Modified() { return modified_; }
 
@@ -198,6 +223,9 @@ protected:
     bool event(QEvent* event) override;
 
 private:
+    // Declared before the design root: its trees report their deletions here
+    // while they are freed.
+    SqlStoreStage helpSql_;
     std::unique_ptr<TComponent> root_;
     DesignSelection selection_;
     DesignModifiedFlag modified_;

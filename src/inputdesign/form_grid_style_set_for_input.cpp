@@ -497,7 +497,7 @@ QString GridStyleSetForInput::GetCurDetailTablesInputHelpFieldHelpTableName(cons
     if (!key || key->Count() != 1)
         return QString();
     TTreeNode* value = key->Item(0);
-    return value->Text == QLatin1String(":SQL") && DataMdl ? DataMdl->Node().GetNodeSQL(value) : value->Text;
+    return value->Text == QLatin1String(":SQL") ? designer_->HelpSql().GetNodeSQL(value) : value->Text;
 }
 
 QString GridStyleSetForInput::GetCurDetailTablesInputHelpFieldHelpFieldName(const QString& Name, const QString& Field)
@@ -575,7 +575,7 @@ void GridStyleSetForInput::SetCurDetailTablesInputHelpFieldHelpTableName(const Q
     TTreeNodes* items = designer_->TreeInputHelp->Items();
     TTreeNode* value = key->Count() == 1 ? key->Item(0) : items->AddChild(key, QString());
     if (IsSelectSource(Source) && MainFormWidget()) {
-        DataMdl->Node().SetNodeSQL(value, Source.trimmed());
+        designer_->HelpSql().SetNodeSQL(value, Source.trimmed());
     } else {
         value->Text = Source;
         items->NodesChanged();

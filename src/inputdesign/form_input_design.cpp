@@ -74,6 +74,7 @@ TFormInputDesign::TFormInputDesign(QWidget* owner)
     DBCtrlGridDocTable = Parts.DBCtrlGridDocTable;
     ImageDocTable = Parts.ImageDocTable;
     TreeInputHelp = Parts.TreeInputHelp;
+    WatchHelpTree(TreeInputHelp->Items());
     PageControlInput = Parts.PageControlInput;
     PanelInputDesign->SetBounds(0, 0, 489, 273);
     setProp(PanelInputDesign, "BorderStyle", QStringLiteral("bsSingle"));
@@ -156,7 +157,7 @@ DesignBindingContext TFormInputDesign::bindingContext() const
 void TFormInputDesign::FormShow()
 {
     RearmCloseQuestion();
-    pendingSqlDeletes_.clear();
+    DiscardHelpSql();
     setProp(PanelInputDesign, "Color", 0xF5F5F5);
     TADOTable* rows = DataMdl->TableInputType;
     if (rows->Active() && !rows->IsEmpty() && !rows->FieldByName(QStringLiteral("InputType"))->IsNull())
@@ -174,7 +175,6 @@ void TFormInputDesign::FormShow()
 
 void TFormInputDesign::AfterClose()
 {
-    pendingSqlDeletes_.clear();
     // A new input window that was never saved leaves no row behind.
     TADOTable* rows = DataMdl ? DataMdl->TableInputType : nullptr;
     if (rows && rows->Active() && !rows->IsEmpty() && rows->FieldByName(QStringLiteral("InputType"))->IsNull())
@@ -332,7 +332,7 @@ void TFormInputDesign::placeControl(InputDesignContainer kind, TControl* contain
         }
     }
     made->SetParent(parent);
-    Surface->FitAutoSize(made.release());
+    Surface->PlaceNewControl(made.release());
     setTool(InputDesignTool::Select);
 }
 
@@ -387,7 +387,7 @@ TTreeNode* TFormInputDesign::GetNodeOfTableORSQL(const QString& Key) const
         TTreeNode* root = items->TopItem(i);
         if (root->Text == Key)
             return root;
-        if (root->Text == QLatin1String(":SQL") && DataMdl && DataMdl->Node().GetNodeSQL(root) == Key)
+        if (root->Text == QLatin1String(":SQL") && DataMdl && HelpSql().GetNodeSQL(root) == Key)
             return root;
     }
     return nullptr;
@@ -395,8 +395,7 @@ TTreeNode* TFormInputDesign::GetNodeOfTableORSQL(const QString& Key) const
 
 void TFormInputDesign::stageHelpSqlDelete(const TTreeNode* node)
 {
-    if (node && node->Text == QLatin1String(":SQL") && node->Data > 0)
-        pendingSqlDeletes_.insert(node->Data);
+    StageHelpSqlDelete(node);
 }
 
 void TFormInputDesign::CurControlDelClick()
@@ -508,23 +507,21 @@ InputDesignStore TFormInputDesign::makeStore()
 
 void TFormInputDesign::BitBtnSaveDesignClick()
 {
-    reloaded_ = false;
-    makeStore().BitBtnSaveDesignClick();
-    // A save that wrote the row reads it back; one refused for want of a name does not.
-    if (!reloaded_)
-        return;
-    // Help sources of deleted controls leave the library with the saved design.
-    if (DataMdl)
-        for (int id : std::as_const(pendingSqlDeletes_)) {
-            int data = id;
-            DeleteNodeSQL(*DataMdl->ADOConnection, data);
-        }
-    pendingSqlDeletes_.clear();
+    // The help texts written and removed since the last save go into
+    // SQLList with the design, in one transaction.
+    const bool saved = SaveWithHelpSql([this] {
+        reloaded_ = false;
+        makeStore().BitBtnSaveDesignClick();
+        // A save that wrote the row reads it back; one refused for want of a name does not.
+        return reloaded_;
+    });
+    if (saved)
+        ShowSaved();
 }
 
 void TFormInputDesign::BitBtnLoadDesignClick()
 {
     makeStore().BitBtnLoadDesignClick();
-    // A reload discards the unsaved deletions with the rest of the changes.
-    pendingSqlDeletes_.clear();
+    // A reload discards the unsaved help texts with the rest of the changes.
+    DiscardHelpSql();
 }

@@ -287,8 +287,6 @@ private:
     InputDesignStore makeStore();
 
     bool reloaded_ = false;  // the last save read the design back
-    // SQLList rows of deleted help roots: deleted when the design is saved.
-    QSet<int> pendingSqlDeletes_;
     QStringList dataSetEntries_;
 };
 

@@ -196,7 +196,7 @@ void TFormInputHlpSet::FormShow()
             if (i >= 0)
                 ComboBoxSelTableChange();
         } else {
-            EditSQL->setText(DataMdl ? DataMdl->Node().GetNodeSQL(root->Item(0)) : source);
+            EditSQL->setText(designer_->HelpSql().GetNodeSQL(root->Item(0)));
             ButtonUseSQLClick();
         }
         const int key = ComboBoxSelField->findText(root->Item(1)->Text, Qt::MatchExactly | Qt::MatchCaseSensitive);
@@ -333,7 +333,7 @@ void TFormInputHlpSet::ButtonOkClick()
             items->AddChild(pair, by ? by->text() : QString());
         }
         if (table.isEmpty() && MainFormWidget())
-            DataMdl->Node().SetNodeSQL(source, sql);
+            designer_->HelpSql().SetNodeSQL(source, sql);
     }
     close();
 }

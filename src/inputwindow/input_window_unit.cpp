@@ -229,6 +229,7 @@ QWidget* gridView(TControl* c, QWidget* parent)
 QWidget* navigatorView(TControl* c, QWidget* parent)
 {
     auto* nav = new TDBNavigator(parent);
+    nav->SetFitButtonsToWidth(true);  // placed at its designed size
     QPointer<TControl> control(c);
     auto apply = [nav, control] {
         if (!control)

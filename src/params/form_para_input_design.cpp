@@ -123,6 +123,7 @@ TFormParaInputDesign::TFormParaInputDesign(QWidget* owner, TFormOptions* startOp
     PanelInputDesign = Parts.PanelInputDesign;
     InputBackGround = Parts.InputBackGround;
     TreeInputHelp = Parts.TreeInputHelp;
+    WatchHelpTree(TreeInputHelp->Items());
     PanelInputDesign->SetBounds(0, 0, 489, 273);
     SetPropValue(PanelInputDesign, QStringLiteral("BorderStyle"), QStringLiteral("bsSingle"));
     SetPropValue(PanelInputDesign, QStringLiteral("BevelOuter"), QStringLiteral("bvNone"));
@@ -388,7 +389,7 @@ void TFormParaInputDesign::buildPropertyPanel()
         if (!c || ScrollBoxPropTable->Filling())
             return;
         markModified();
-        SetCurCeditcontrolParaDataSetNode(TreeInputHelp, c->Name(), ComboBoxDataSet->currentText());
+        SetCurCeditcontrolParaDataSetNode(TreeInputHelp, c->Name(), ComboBoxDataSet->currentText(), HelpSql());
         ComboBoxDataFieldDropDown();
     });
     connect(ComboBoxDataField, &QComboBox::activated, this, [this](int) {
@@ -434,7 +435,7 @@ void TFormParaInputDesign::PanelInputDesignMouseDown(int X, int Y)
         made->SetBounds(X, Y, made->Width(), made->Height());
         made->SetEnabled(false);
         made->SetParent(PanelInputDesign);
-        Surface->FitAutoSize(made);
+        Surface->PlaceNewControl(made);
         setTool(Select);
         return;
     }
@@ -556,7 +557,7 @@ void TFormParaInputDesign::InputStringGridObjPropUpdate()
         e->setModified(false);
     if (IsParameterControl(c)) {
         if (ComboBoxDataSet) {
-            const QString dataSet = GetCurCeditcontrolParaDataSetNode(TreeInputHelp, c->Name());
+            const QString dataSet = GetCurCeditcontrolParaDataSetNode(TreeInputHelp, c->Name(), HelpSql());
             ComboBoxDataSet->setCurrentIndex(ComboBoxDataSet->findText(dataSet, Qt::MatchExactly));
             ComboBoxDataSet->show();
         }
@@ -753,6 +754,7 @@ void TFormParaInputDesign::BitBtnLoadDesignClick()
         return;
     Surface->SelectBoxPark(ScrollBoxContent);
     clearSelection();
+    DiscardHelpSql();
     ClearParaFormDesign(Parts);
     ReadParaFormBlob(blob.toByteArray(), Parts);
     PanelInputDesign->SetBounds(0, 0, PanelInputDesign->Width(), PanelInputDesign->Height());
@@ -764,9 +766,14 @@ void TFormParaInputDesign::BitBtnSaveDesignClick()
 {
     if (!DataMdl)
         return;
-    storeDesign(WriteParaFormBlob(Parts));
+    // The data sets' statements go into SQLList with the design.
+    SaveWithHelpSql([this] {
+        storeDesign(WriteParaFormBlob(Parts));
+        return true;
+    });
     Modified().Clear();
     BitBtnLoadDesignClick();
+    ShowSaved();
 }
 
 void TFormParaInputDesign::BitBtnShowInputClick()

@@ -262,7 +262,7 @@ void TFormPPDesignOne::ImageMouseDown(Qt::MouseButton, int X, int Y)
         default: break;
         }
         made->SetParent(PanelPP);
-        Surface->FitAutoSize(made);
+        Surface->PlaceNewControl(made);
         return;
     }
     DesignHitRule rule;
@@ -354,6 +354,7 @@ void TFormPPDesignOne::BitBtnSaveDesignClick()
         return;
     StorePanelBlob(panels_, WritePanelBlob(Parts));
     Modified().Clear();
+    ShowSaved();
 }
 
 // ---------------------------------------------------------------- commands

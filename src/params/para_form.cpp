@@ -181,22 +181,23 @@ void SetCurCeditcontrolParaNameNode(TTreeView* tree, const QString& control, con
     tree->Items()->NodesChanged();
 }
 
-QString GetCurCeditcontrolParaDataSetNode(TTreeView* tree, const QString& control)
+QString GetCurCeditcontrolParaDataSetNode(TTreeView* tree, const QString& control, const NodeSqlAccess& sql)
 {
     TTreeNode* n = valueNode(tree, control, kDataSet, false);
     if (!n)
         return QString();
     if (n->Text == kSqlNode)
-        return DataMdl ? DataMdl->Node().GetNodeSQL(n) : QString();
+        return sql.GetNodeSQL(n);
     return n->Text;
 }
 
-void SetCurCeditcontrolParaDataSetNode(TTreeView* tree, const QString& control, const QString& dataSet)
+void SetCurCeditcontrolParaDataSetNode(TTreeView* tree, const QString& control, const QString& dataSet,
+                                       const NodeSqlAccess& sql)
 {
     TTreeNode* n = valueNode(tree, control, kDataSet, true);
     if (isStatement(dataSet) && MainFormWidget()) {
         n->Text = kSqlNode;
-        DataMdl->Node().SetNodeSQL(n, dataSet);
+        sql.SetNodeSQL(n, dataSet);
     } else {
         n->Text = dataSet;
     }
@@ -480,8 +481,9 @@ void TFormParaInputForm::activateBackground()
 
 void TFormParaInputForm::CreateParaList()
 {
-    ParameterTable.Assign(
-        CollectValues([this](const QString& control) { return GetCurCeditcontrolParaDataSetNode(TreeInputHelp, control); }));
+    const NodeSqlAccess sql = DataMdl ? DataMdl->Node().nodeSqlAccess() : NodeSqlAccess{};
+    ParameterTable.Assign(CollectValues(
+        [&](const QString& control) { return GetCurCeditcontrolParaDataSetNode(TreeInputHelp, control, sql); }));
 }
 
 void TFormParaInputForm::ButtonOkClick()

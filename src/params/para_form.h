@@ -24,6 +24,7 @@
 #include <functional>
 #include <memory>
 
+struct NodeSqlAccess;
 class QPushButton;
 class QScrollArea;
 class QFrame;
@@ -69,10 +70,11 @@ QString GetCurCeditcontrolParaNameNode(TTreeView* tree, const QString& control);
 void SetCurCeditcontrolParaNameNode(TTreeView* tree, const QString& control, const QString& name);
 // The data set of a control's parameter: the stored text, or for ":SQL" the
 // statement of the SQLList row the node refers to; empty when none is stored.
-QString GetCurCeditcontrolParaDataSetNode(TTreeView* tree, const QString& control);
+QString GetCurCeditcontrolParaDataSetNode(TTreeView* tree, const QString& control, const NodeSqlAccess& sql);
 // A statement (trimmed, upper-cased it begins with "SELECT ") is kept in
 // SQLList and the node becomes ":SQL"; any other text is stored as it is.
-void SetCurCeditcontrolParaDataSetNode(TTreeView* tree, const QString& control, const QString& dataSet);
+void SetCurCeditcontrolParaDataSetNode(TTreeView* tree, const QString& control, const QString& dataSet,
+                                       const NodeSqlAccess& sql);
 
 // ---------------------------------------------------------------- the window
 

@@ -292,3 +292,41 @@ TEST_P(SQLProcRunners, RecordRunnerTakesMasterAndDetailFieldsWhicheverSortsFirst
     EXPECT_EQ(cell(4, "Name").toString(), QStringLiteral("from master"));
     EXPECT_EQ(cell(4, "Note").toString(), QStringLiteral("from detailm2"));
 }
+
+// Beside its markers a statement may hold placeholders the database reads
+// itself: the prompting runner asks them after the markers, by the names the
+// database gives; the record runner fills them from the firing record.
+TEST_P(SQLProcRunners, DatabasesOwnParametersAreAskedOrTakenFromTheRecord)
+{
+    const bool pg = GetParam() == LibraryBackend::PostgreSQL;
+    const QString own1 = pg ? QStringLiteral("$1") : QStringLiteral("?");
+    const QString own2 = pg ? QStringLiteral("$2") : QStringLiteral("?");
+    ScriptedDialogs dialogs;
+    dialogs.expectInput(QStringLiteral("Name:"), kHostile[1]);
+    dialogs.expectInput(pg ? QStringLiteral("$1:") : QStringLiteral("?1:"), QStringLiteral("21"));
+    dialogs.expectInput(pg ? QStringLiteral("$2:") : QStringLiteral("?2:"), kHostile[0]);
+    dialogs.expectInput(pg ? QStringLiteral("$1:") : QStringLiteral("?1:"), std::nullopt);  // cancelled: not run
+    form->ExeSQLProcList(QStringLiteral("INSERT INTO [T] ([ID],[Name],[Note]) VALUES (%1, :Name, %2)\nGO\n"
+                                        "DELETE FROM [T] WHERE [ID]=%1")
+                             .arg(pg ? QStringLiteral("CAST($1 AS int)") : own1, own2));
+    ASSERT_EQ(dialogs.asked.size(), 4);
+    EXPECT_EQ(dialogs.asked[1].caption, QStringLiteral("请输入下面的值"));
+    EXPECT_EQ(rows("T"), 1);
+    EXPECT_EQ(cell(21, "Name").toString(), kHostile[1]);
+    EXPECT_EQ(cell(21, "Note").toString(), kHostile[0]);
+
+    if (pg)
+        return;  // PostgreSQL names its own parameters by number only: no field matches
+    TADOQuery src;
+    src.setConnection(&library());
+    src.SQL.setText(QStringLiteral("SELECT 21 AS [ID], 'from record' AS [Note], NULL AS [Name]"));
+    src.Open();
+    ScriptedDialogs none;
+    dm->ExeSQLProcList(&src, QStringLiteral("UPDATE [T] SET [Note]=@Note, [Name]=:Note WHERE [ID]=$ID"));
+    EXPECT_EQ(cell(21, "Note").toString(), QStringLiteral("from record"));
+    EXPECT_EQ(cell(21, "Name").toString(), QStringLiteral("from record"));
+    // A field that is null leaves its parameter unfilled: the database says so.
+    EXPECT_THROW(dm->ExeSQLProcList(&src, QStringLiteral("UPDATE [T] SET [Note]=@Name WHERE [ID]=21")), EDatabaseError);
+    EXPECT_EQ(cell(21, "Note").toString(), QStringLiteral("from record"));
+    EXPECT_TRUE(none.asked.isEmpty());
+}

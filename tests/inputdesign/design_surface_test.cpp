@@ -191,6 +191,27 @@ TEST(DesignOutline, TheOutlineFollowsThePointerAndKeepsItsSize)
     EXPECT_FALSE(drag.Active());
 }
 
+// A new control goes down below what it would cover, keeping its left edge
+// and size; what holds its top-left corner is what it was put on.
+TEST(DesignPlacement, ANewControlGoesClearOfItsNeighbours)
+{
+    const DesignBounds label{40, 10, 150, 13};
+    const struct {
+        const char* what;
+        QList<DesignBounds> neighbours;
+        DesignBounds expected;
+    } cases[] = {
+        {"nothing beside it", {}, label},
+        {"a neighbour apart", {{300, 10, 100, 21}}, label},
+        {"covers an edit to its right", {{100, 8, 121, 21}}, {40, 31, 150, 13}},
+        {"then a second one below that", {{100, 8, 121, 21}, {60, 30, 50, 20}}, {40, 52, 150, 13}},
+        {"put on a shape", {{30, 0, 300, 100}}, label},
+        {"touching edges do not cover", {{190, 10, 20, 20}}, label},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ClearOfNeighbours(label, c.neighbours), c.expected) << c.what;
+}
+
 TEST_F(Containers, CopiesFollowTheTableOfKinds)
 {
     TControl* panel = parts.PanelInputDesign;

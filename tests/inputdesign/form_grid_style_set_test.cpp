@@ -263,8 +263,10 @@ TEST_F(GridSettingsTest, ColumnHelpIsKeptUnderTheGridsDataSetName)
                 EXPECT_EQ(s.ComboBoxSelTable->currentText(), QStringLiteral("Orders"));
                 EXPECT_EQ(s.StringGridFieldsRep->item(1, 1)->text(), field("GoodsID"));
             });
-            EXPECT_EQ(dbValue("SELECT COUNT(*) FROM SQLList").toInt(), before + 1);
+            // The long statement's row is written with the design.
+            EXPECT_EQ(dbValue("SELECT COUNT(*) FROM SQLList").toInt(), before);
             w.BitBtnSaveDesign->click();
+            EXPECT_EQ(dbValue("SELECT COUNT(*) FROM SQLList").toInt(), before + 1);
             // The help tree read back from the saved design.
             TTreeNode* root = w.GetNodeOfTableORSQL(QStringLiteral("(主表)"));
             ASSERT_NE(root, nullptr);

@@ -15,6 +15,7 @@
 #include "reports/report_designer.h"
 
 #include <QApplication>
+#include <QScrollBar>
 #include <QFontMetrics>
 #include <QImage>
 #include <QLabel>
@@ -123,6 +124,72 @@ TEST_F(DesignerFixture, EveryToolPlacesItsControlWhereTheSurfaceWasClicked)
             EXPECT_EQ(w.CurrentTool(), T::Select);
         },
         {{kSaveQuestion, IDNO}});
+}
+
+// A label shows its long name and is as wide as it; placed just left of an
+// edit it would cover, it goes below the edit instead.
+TEST_F(DesignerFixture, ANewLabelIsNamedAfterItselfAndCoversNoNeighbour)
+{
+    withDesigner(
+        [&](TFormInputDesign& w) {
+            TControl* edit = place(w, InputDesignTool::Edit, w.PanelInputDesign, QPoint(80, 10));
+            ASSERT_NE(edit, nullptr);
+            TControl* label = place(w, InputDesignTool::Label, w.PanelInputDesign, QPoint(20, 12));
+            ASSERT_NE(label, nullptr);
+            EXPECT_EQ(label->Caption(), label->Name());
+            EXPECT_EQ(label->Left(), 20);
+            EXPECT_GT(label->Left() + label->Width(), edit->Left());  // as wide as its name
+            const QRect l(label->Left(), label->Top(), label->Width(), label->Height());
+            const QRect e(edit->Left(), edit->Top(), edit->Width(), edit->Height());
+            EXPECT_FALSE(l.intersects(e));
+            // A label alone keeps the place it was put.
+            TControl* alone = place(w, InputDesignTool::Label, w.PanelInputDesign, QPoint(20, 200));
+            ASSERT_NE(alone, nullptr);
+            EXPECT_EQ(alone->Top(), 200);
+        },
+        {{QStringLiteral("最新变动尚未保存,是否保存?"), IDNO}});
+}
+
+// The property pane shows its values whole: the value column is wide enough
+// for a name, and the navigator's button list shows every button. "保存"
+// says in the window's status bar that it saved; a refused save says nothing.
+TEST_F(DesignerFixture, ThePaneShowsValuesWholeAndASaveIsSigned)
+{
+    withDesigner([&](TFormInputDesign& w) {
+        TControl* nav = place(w, InputDesignTool::Navigator, w.PanelInputDesign, QPoint(20, 20));
+        ASSERT_NE(nav, nullptr);
+        select(w, nav);
+        QCoreApplication::processEvents();
+        QListWidget* buttons = w.CheckListBoxDBNavigator;
+        ASSERT_FALSE(buttons->isHidden());
+        EXPECT_GE(buttons->width(), 150);
+        EXPECT_GE(w.MaskEditLeft->width(), 150);
+        ASSERT_EQ(buttons->count(), 10);
+        EXPECT_LE(buttons->visualItemRect(buttons->item(9)).bottom(), buttons->viewport()->height());
+        EXPECT_EQ(buttons->verticalScrollBar()->maximum(), 0);
+
+        EXPECT_TRUE(w.StatusBar1->currentMessage().isEmpty());
+        w.BitBtnSaveDesign->click();
+        EXPECT_TRUE(w.StatusBar1->currentMessage().startsWith(QStringLiteral("已保存 ")));
+    });
+}
+
+// Enter in a property row applies it, as in the other designers, and goes no
+// further: the window stays open.
+TEST_F(DesignerFixture, EnterAppliesAPropertyRowAndGoesNoFurther)
+{
+    withDesigner(
+        [&](TFormInputDesign& w) {
+            TControl* label = place(w, InputDesignTool::Label, w.PanelInputDesign, QPoint(20, 20));
+            ASSERT_NE(label, nullptr);
+            select(w, label);
+            ExpectEnterAppliesRows(w, {
+                {w.MaskEditLeft, "33", [&] { return QString::number(label->Left()); }},
+                {w.MaskEditCaption, "Name1", [&] { return label->Caption(); }},
+                {w.MaskEditWidth, "120", [&] { return QString::number(label->Width()); }},
+            });
+        },
+        {{QStringLiteral("最新变动尚未保存,是否保存?"), IDNO}});
 }
 
 TEST_F(DesignerFixture, TheControlGridTabPagesAndAWebPageHaveTheirOwnRules)

@@ -4,7 +4,6 @@
 #include "designer_fixture.h"
 
 #include "inputdesign/form_input_hlp_set.h"
-#include "core/current_node.h"
 
 #include <QCheckBox>
 #include <QListWidget>
@@ -157,14 +156,16 @@ TEST_F(InputHelpSettingsTest, AStatementSourceIsTriedWithBoundValuesAndKeptInThe
                 s.ButtonOk->click();
             });
             // Even a short statement goes to the store; the child reads ":SQL".
-            EXPECT_EQ(sqlRows(), before + 1);
+            // Its row is written with the design.
+            EXPECT_EQ(sqlRows(), before);
             TTreeNode* root = w.TreeInputHelp->Items()->GetFirstNode();
             ASSERT_NE(root, nullptr);
             EXPECT_EQ(root->Item(0)->Text, QStringLiteral(":SQL"));
-            EXPECT_EQ(DataMdl->Node().GetNodeSQL(root->Item(0)),
+            EXPECT_EQ(w.HelpSql().GetNodeSQL(root->Item(0)),
                       QStringLiteral("SELECT Remark, GoodsID FROM Notes WHERE GoodsID >= :ID AND Remark <> ':Name'"));
             const QString editName = edit->Name();
             w.BitBtnSaveDesign->click();  // the design is read back: new controls
+            EXPECT_EQ(sqlRows(), before + 1);
             auto* reread = dynamic_cast<TControl*>(w.PanelInputDesign->FindComponent(editName));
             ASSERT_NE(reread, nullptr);
             // Reopened, the statement is shown and run again; then the help is
@@ -209,4 +210,67 @@ TEST_F(InputHelpSettingsTest, ATableWinsOverAStatementAndAMissingTableShowsNothi
             });
         },
         {{QStringLiteral("最新变动尚未保存,是否保存?"), IDNO}});
+}
+
+// A help's statement reaches SQLList only with the saved design: a designer
+// closed without saving leaves the rows as they were, a save writes the
+// changed help once.
+TEST_F(InputHelpSettingsTest, StatementHelpIsWrittenWithTheSavedDesignOnly)
+{
+    const int before = sqlRows();
+    auto setStatement = [&](TFormInputDesign& w, TControl* edit, const QString& sql) {
+        withHelp(w, edit, [&](TFormInputHlpSet& s) {
+            s.EditSQL->setText(sql);
+            s.ButtonUseSQL->click();
+            choose(s.ComboBoxSelField, field("Remark"));
+            s.ButtonOk->click();
+        });
+    };
+    const QString first = QStringLiteral("SELECT Remark FROM Notes");
+    const QString second = QStringLiteral("SELECT Remark, GoodsID FROM Notes");
+    QString editName;
+    // Never saved: no row.
+    withDesigner(
+        [&](TFormInputDesign& w) {
+            TControl* edit = place(w, InputDesignTool::Edit, w.PanelInputDesign, QPoint(10, 10));
+            ASSERT_NE(edit, nullptr);
+            setStatement(w, edit, first);
+        },
+        {{QStringLiteral("最新变动尚未保存,是否保存?"), IDNO}});
+    EXPECT_EQ(sqlRows(), before);
+    // Saved: one row.
+    withDesigner([&](TFormInputDesign& w) {
+        TControl* edit = place(w, InputDesignTool::Edit, w.PanelInputDesign, QPoint(10, 10));
+        ASSERT_NE(edit, nullptr);
+        editName = edit->Name();
+        setStatement(w, edit, first);
+        w.BitBtnSaveDesign->click();
+    });
+    EXPECT_EQ(sqlRows(), before + 1);
+    EXPECT_EQ(dbValue("SELECT SQL FROM SQLList WHERE ID = (SELECT MAX(ID) FROM SQLList)").toString(), first);
+    auto edited = [&](TFormInputDesign& w) {
+        auto* edit = dynamic_cast<TControl*>(w.PanelInputDesign->FindComponent(editName));
+        EXPECT_NE(edit, nullptr);
+        return edit;
+    };
+    // Changed, closed without saving: the stored row is as it was.
+    withDesigner(
+        [&](TFormInputDesign& w) {
+            if (TControl* edit = edited(w))
+                setStatement(w, edit, second);
+        },
+        {{QStringLiteral("最新变动尚未保存,是否保存?"), IDNO}});
+    EXPECT_EQ(sqlRows(), before + 1);
+    EXPECT_EQ(dbValue("SELECT SQL FROM SQLList WHERE ID = (SELECT MAX(ID) FROM SQLList)").toString(), first);
+    // Changed and saved: the one row holds the new statement.
+    withDesigner([&](TFormInputDesign& w) {
+        if (TControl* edit = edited(w))
+            setStatement(w, edit, second);
+        w.BitBtnSaveDesign->click();
+        TTreeNode* root = w.TreeInputHelp->Items()->GetFirstNode();
+        ASSERT_NE(root, nullptr);
+        EXPECT_EQ(w.HelpSql().GetNodeSQL(root->Item(0)), second);
+    });
+    EXPECT_EQ(sqlRows(), before + 1);
+    EXPECT_EQ(dbValue("SELECT SQL FROM SQLList WHERE ID = (SELECT MAX(ID) FROM SQLList)").toString(), second);
 }

@@ -252,6 +252,41 @@ TEST_P(InputWindow, ADesignedGridShowsEveryStoredSetting)
     });
 }
 
+// A navigator designed narrower than its buttons' natural width shows every
+// button within its designed width: none goes behind the overflow button.
+TEST_P(InputWindow, ADesignedNavigatorFitsItsButtonsIntoItsDesignedWidth)
+{
+    std::unique_ptr<TComponent> owner(CreateComponent(QStringLiteral("TForm"), nullptr));
+    const InputDesignParts parts = CreateInputDesignParts(owner.get());
+    ReadInputDesignBlob(DataMdl->TableInputType->FieldByName("InputType")->AsBytes(), parts);
+    auto* nav = dynamic_cast<TControl*>(CreateComponent(QStringLiteral("TDBNavigator"), parts.PanelInputDesign));
+    nav->SetName(QStringLiteral("DDBNavigatorFit"));
+    nav->SetParent(parts.PanelInputDesign);
+    nav->SetBounds(10, 300, 240, 25);
+    db().Execute("UPDATE InputType SET InputType = :B WHERE ID = 20", {{"B", WriteInputDesignBlob(parts)}});
+    DataMdl->TableInputType->Close();
+    DataMdl->TableInputType->Open();
+    bool checked = false;
+    withWindow([&](TFormInput& w) {
+        w.show();
+        QCoreApplication::processEvents();
+        auto* view = qobject_cast<TDBNavigator*>(w.ViewOf(control(w, "DDBNavigatorFit")));
+        ASSERT_NE(view, nullptr);
+        EXPECT_EQ(view->width(), 240);
+        auto* more = view->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"));
+        EXPECT_TRUE(!more || !more->isVisible());
+        for (int i = 0; i < TDBNavigator::ButtonCount; ++i) {
+            QWidget* b = view->widgetForAction(view->Action(TDBNavigator::Button(i)));
+            ASSERT_NE(b, nullptr) << i;
+            EXPECT_TRUE(b->isVisible()) << i;
+            EXPECT_LE(b->geometry().right(), view->width()) << i;
+        }
+        checked = true;
+        w.close();
+    });
+    EXPECT_TRUE(checked);
+}
+
 // A stored control grid of more panels than a window can show is left out
 // with a message; the rest of the window opens and works.
 TEST_P(InputWindow, AControlGridOfMorePanelsThanCanBeShownIsLeftOutWithAMessage)

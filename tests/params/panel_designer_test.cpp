@@ -12,12 +12,14 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QStatusBar>
 #include <QCoreApplication>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QFile>
 #include <QImage>
 #include <QLineEdit>
+#include <QtTest/QTest>
 #include <QMenuBar>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -239,6 +241,7 @@ TEST_P(PanelDesigner, EachToolAndEveryActionSurviveSavingAndReopening)
     EXPECT_EQ(w->PanelPP->Left(), 5);
     w->BitBtnSaveDesign->click();
     EXPECT_EQ(storedBlob(), first);
+    EXPECT_TRUE(w->StatusBar1->currentMessage().startsWith(QStringLiteral("已保存 "))) << "the save is signed";
     // Saving never adds rows.
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM [PanelPP]")).toInt(), 2);
 }
@@ -528,4 +531,19 @@ TEST(PanelDesignRules, NamesMenuNamesAndExportFiles)
     EXPECT_EQ(PanelExportFileName(QStringLiteral("/d/PanelImage"), QStringLiteral("/x")), QStringLiteral("/d/PanelImage.Jpg"));
     EXPECT_EQ(PanelExportFileName(QStringLiteral("/d/pic.png"), QStringLiteral("/x")), QStringLiteral("/d/pic.png"));
     EXPECT_EQ(PanelExportFileName(QStringLiteral("PanelImage"), QStringLiteral("/x")), QStringLiteral("/x/PanelImage.Jpg"));
+}
+
+// Enter in a property row applies it, in the command-panel designer as in the
+// others, and goes no further: the window stays open.
+TEST_P(PanelDesigner, EnterAppliesAPropertyRowAndGoesNoFurther)
+{
+    auto w = openDesigner();
+    w->show();
+    TControl* label = place(*w, TFormPPDesignOne::Label, 20, 20, QStringLiteral("DTLabel0"));
+    ASSERT_NE(label, nullptr);
+    ExpectEnterAppliesRows(*w, {
+        {w->MaskEditLeft, "33", [&] { return QString::number(label->Left()); }},
+        {w->MaskEditCaption, "Name1", [&] { return label->Caption(); }},
+        {w->EditHint, "Hint1", [&] { return label->Hint(); }},
+    });
 }

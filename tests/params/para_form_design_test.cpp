@@ -14,6 +14,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QStatusBar>
 #include <QCoreApplication>
 #include <QImage>
 #include <QKeyEvent>
@@ -192,8 +193,10 @@ TEST_F(ParaDesignPage, EachToolPlacesItsControlAndTheSavedWindowAsksTheNode)
         w.MaskEditLeft->setModified(true);
         emit w.MaskEditLeft->editingFinished();
         EXPECT_EQ(control(w, "DPanelInputDesignTLabel0")->Left(), 0);
+        EXPECT_TRUE(w.StatusBar1->currentMessage().isEmpty());
         w.BitBtnSaveDesign->click();
         EXPECT_FALSE(SystemInfo.DesignModified);
+        EXPECT_TRUE(w.StatusBar1->currentMessage().startsWith(QStringLiteral("已保存 "))) << "the save is signed";
         return int(mrOk);
     });
     form->PopMenuParaForm->trigger();
@@ -743,4 +746,61 @@ TEST_F(ParaDesignPage, FrontAndBackShowTheirPicturesAndSetTheStoredOrder)
         w.BitBtnSaveDesign->click();
     });
     EXPECT_EQ(edits(), (QStringList{QStringLiteral("DPanelInputDesignTEdit0"), QStringLiteral("DPanelInputDesignTEdit1")}));
+}
+
+// Enter in a property row applies it, in the parameter-window designer as in
+// the others, and goes no further: the window stays open and no button of it
+// is pressed.
+TEST_F(ParaDesignPage, EnterAppliesAPropertyRowAndGoesNoFurther)
+{
+    openQuery();
+    withDesigner([&](TFormParaInputDesign& w) {
+        w.show();
+        TControl* label = place(w, TFormParaInputDesign::Label, 10, 10);
+        ASSERT_NE(label, nullptr);
+        w.SelectControl(label);
+        ExpectEnterAppliesRows(w, {
+            {w.MaskEditLeft, "33", [&] { return QString::number(label->Left()); }},
+            {w.MaskEditCaption, "Name1", [&] { return label->Caption(); }},
+            {w.MaskEditWidth, "120", [&] { return QString::number(label->Width()); }},
+        });
+        w.BitBtnSaveDesign->click();
+    });
+}
+
+// A control's data set given as a statement is kept in SQLList, written with
+// the saved design only: closing without saving leaves no row.
+TEST_F(ParaDesignPage, AStatementDataSetIsWrittenWithTheSavedDesignOnly)
+{
+    openQuery();
+    const auto rows = [&] { return dbValue(QStringLiteral("SELECT COUNT(*) FROM SQLList")).toInt(); };
+    const int before = rows();
+    QString statement;
+    for (const bool save : {false, true}) {
+        SCOPED_TRACE(save ? "saved" : "closed without saving");
+        ScriptedDialogs d;
+        d.expectModal(QStringLiteral("FormParaInputDesign"), [&](QDialog& dialog) -> int {
+            auto& w = dynamic_cast<TFormParaInputDesign&>(dialog);
+            TControl* edit = place(w, TFormParaInputDesign::Edit, 10, 10);
+            EXPECT_NE(edit, nullptr);
+            if (!edit)
+                return int(mrCancel);
+            w.SelectControl(edit);
+            // A detail table named by its statement, as the list offers one.
+            statement = QStringLiteral("SELECT MinQty FROM Goods WHERE MinQty > 1");
+            w.ComboBoxDataSet->addItem(statement);
+            pick(w.ComboBoxDataSet, w.ComboBoxDataSet->count() - 1);
+            EXPECT_EQ(GetCurCeditcontrolParaDataSetNode(w.TreeInputHelp, edit->Name(), w.HelpSql()), statement);
+            EXPECT_EQ(rows(), before);
+            if (save)
+                w.BitBtnSaveDesign->click();
+            return int(mrCancel);
+        });
+        if (!save)
+            d.expectMessage(QStringLiteral("最新变动尚未保存,是否保存?"), IDNO);
+        form->PopMenuParaForm->trigger();
+        EXPECT_EQ(rows(), save ? before + 1 : before);
+    }
+    EXPECT_EQ(dbValue(QStringLiteral("SELECT SQL FROM SQLList WHERE ID = (SELECT MAX(ID) FROM SQLList)")).toString(),
+              statement);
 }

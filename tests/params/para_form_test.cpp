@@ -4,6 +4,7 @@
 #include "../dataview/node_page_fixture.h"
 #include "params/form_start_para.h"
 #include "params/para_form.h"
+#include "core/current_node.h"
 #include "core/parameter_table.h"
 #include "platform/components/data_views.h"
 #include "platform/components/component_stream.h"
@@ -39,7 +40,7 @@ public:
         c->SetEnabled(false);
         if (!parameter.isNull()) {
             SetCurCeditcontrolParaNameNode(parts.TreeInputHelp, c->Name(), parameter);
-            SetCurCeditcontrolParaDataSetNode(parts.TreeInputHelp, c->Name(), dataSet);
+            SetCurCeditcontrolParaDataSetNode(parts.TreeInputHelp, c->Name(), dataSet, DataMdl->Node().nodeSqlAccess());
         }
         return c;
     }

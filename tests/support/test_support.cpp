@@ -4,6 +4,8 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDialog>
+#include <QLineEdit>
+#include <QtTest/QTest>
 #include <gtest/gtest.h>
 #include <libpq-fe.h>
 
@@ -260,4 +262,17 @@ QString PgTestServer::connectionString(const QString& database)
         .arg(host())
         .arg(port())
         .arg(database, user(), password());
+}
+
+void ExpectEnterAppliesRows(const QWidget& window, const QList<TypedPropertyRow>& rows)
+{
+    for (const TypedPropertyRow& r : rows) {
+        SCOPED_TRACE(r.editor->objectName().toStdString());
+        r.editor->setFocus();
+        r.editor->selectAll();
+        QTest::keyClicks(r.editor, QString::fromLatin1(r.typed));
+        QTest::keyClick(r.editor, Qt::Key_Return);
+        EXPECT_EQ(r.value(), QString::fromLatin1(r.typed));
+        EXPECT_TRUE(window.isVisible());
+    }
 }

@@ -80,6 +80,19 @@ private:
 // Path of a file below tests/fixtures.
 QString FixturePath(const QString& relative);
 
+class QLineEdit;
+class QWidget;
+// A designer's property row typed into: the text typed (ASCII) and what the
+// row set, read back.
+struct TypedPropertyRow {
+    QLineEdit* editor;
+    const char* typed;
+    std::function<QString()> value;
+};
+// Types each row's text and presses Enter in it: the value follows at once
+// and `window` stays open.
+void ExpectEnterAppliesRows(const QWidget& window, const QList<TypedPropertyRow>& rows);
+
 // The throwaway PostgreSQL server that the test script starts (environment
 // QELOR_PG_HOST, QELOR_PG_PORT, QELOR_PG_USER, QELOR_PG_PASSWORD).
 struct PgTestServer {

@@ -575,6 +575,22 @@ void TParameters::ParseSQL(const QString& sql)
     items_ = std::move(next);
 }
 
+QList<TParameter*> TParameters::reported() const
+{
+    QList<TParameter*> list;
+    for (const auto& p : items_)
+        if (p->Reported)
+            list << p.get();
+    return list;
+}
+
+void TParameters::setReported(const QStringList& names)
+{
+    std::erase_if(items_, [](const std::unique_ptr<TParameter>& p) { return p->Reported; });
+    for (const QString& n : names)
+        CreateParameter(n, ftUnknown, QVariant())->Reported = true;
+}
+
 bool TParameters::binds(const QString& name) const
 {
     const TParameter* p = FindParam(name);
@@ -735,6 +751,69 @@ QString bareName(const QString& text)
 
 // Runs `text` on `conn`, its markers bound from `params` when `bind`; the
 // rows it touched. An error names `context` and the connection.
+// A statement as the provider runs it: native placeholders and their values.
+struct ProviderStatement {
+    QString text;
+    QVariantList values;
+};
+
+// The statement's own parameters as the database reads them: each marker is
+// given as NULL, so only the placeholders written into the text are counted.
+// A statement without any character a placeholder begins with holds none,
+// and the database is not asked.
+QStringList databaseParameters(qdb::Driver& d, const QString& text, const TParameters& params)
+{
+    const ParsedSql parsed = ParseSqlMarkers(text, [](int) { return QStringLiteral("NULL"); },
+                                             [&](const QString& name) { return params.binds(name); });
+    const QString sql = qdb::translateBrackets(parsed.text, d.dialect());
+    if (!sql.contains(QLatin1Char('?')) && !sql.contains(QLatin1Char('@')) && !sql.contains(QLatin1Char('$')))
+        return {};
+    return d.statementParameters(sql);
+}
+
+// Binds the markers of `text` from `params`, and with them the reported
+// parameters of the database. With reported parameters the markers get
+// placeholders of their own beside them: numbered after the database's
+// ("$3", "$4" behind "$1", "$2"), or named where the provider numbers
+// placeholders by their place; the values then follow the provider's order.
+ProviderStatement bindStatement(qdb::Driver& d, const QString& text, const TParameters& params, const QString& context)
+{
+    const QList<TParameter*> reported = params.reported();
+    const bool numbered = d.dialect().numberedPlaceholders;
+    static const QString markerPrefix = QStringLiteral("@qelor_marker");
+    auto placeholder = [&](int i) {
+        if (reported.isEmpty())
+            return d.dialect().placeholder(i);
+        return numbered ? QStringLiteral("$%1").arg(reported.size() + i + 1) : markerPrefix + QString::number(i + 1);
+    };
+    const ParsedSql parsed =
+        ParseSqlMarkers(text, placeholder, [&](const QString& name) { return params.binds(name); });
+    ProviderStatement out{parsed.text, params.valuesFor(parsed, context)};
+    if (reported.isEmpty())
+        return out;
+    QVariantList own;
+    for (const TParameter* p : reported) {
+        if (!p->Assigned())
+            throw EDatabaseError(QStringLiteral("%1: no value given for parameter '%2'").arg(context, p->Name));
+        own << p->Value();
+    }
+    if (numbered) {
+        out.values = own + out.values;
+        return out;
+    }
+    const QStringList order = d.statementParameters(qdb::translateBrackets(out.text, d.dialect()));
+    QVariantList values;
+    int next = 0;
+    for (const QString& name : order) {
+        if (name.startsWith(markerPrefix))
+            values << out.values.value(name.mid(markerPrefix.size()).toInt() - 1);
+        else
+            values << own.value(next++);
+    }
+    out.values = values;
+    return out;
+}
+
 int executeWithParameters(TADOConnection& conn, const QString& text, const TParameters& params, bool bind,
                           const QString& context)
 {
@@ -742,9 +821,9 @@ int executeWithParameters(TADOConnection& conn, const QString& text, const TPara
     ParsedSql parsed;
     QVariantList values;
     if (bind) {
-        parsed = ParseSqlMarkers(text, [&](int i) { return d.dialect().placeholder(i); },
-                                 [&](const QString& name) { return params.binds(name); });
-        values = params.valuesFor(parsed, context);
+        ProviderStatement b = bindStatement(d, text, params, context);
+        parsed.text = b.text;
+        values = b.values;
     } else {
         parsed.text = text;
     }
@@ -774,9 +853,9 @@ void TCustomADODataSet::InternalOpen()
     ParsedSql parsed;
     QVariantList values;
     if (ParamCheck || Parameters.Count() > 0) {
-        parsed = ParseSqlMarkers(text, [&](int i) { return d.dialect().placeholder(i); },
-                                 [&](const QString& name) { return Parameters.binds(name); });
-        values = Parameters.valuesFor(parsed, displayName());
+        ProviderStatement b = bindStatement(d, text, Parameters, displayName());
+        parsed.text = b.text;
+        values = b.values;
     } else {
         parsed.text = text;
     }
@@ -1074,6 +1153,12 @@ void TCustomADODataSet::WriteBatch(const std::function<void()>& writeAll)
     guard.commit();
 }
 
+void TCustomADODataSet::RefreshParameters()
+{
+    TADOConnection& conn = activeConnection();
+    Parameters.setReported(databaseParameters(conn.driver(), statementText(), Parameters));
+}
+
 int TCustomADODataSet::execStatement(const QString& text)
 {
     rowsAffected_ = executeWithParameters(activeConnection(), text, Parameters, ParamCheck || Parameters.Count() > 0,
@@ -1142,6 +1227,12 @@ TADOConnection& TADOCommand::activeConnection()
         throw EDatabaseError(QStringLiteral("Command '%1': no connection").arg(objectName()));
     connection_->ensureConnected();
     return *connection_;
+}
+
+void TADOCommand::RefreshParameters()
+{
+    TADOConnection& conn = activeConnection();
+    Parameters.setReported(databaseParameters(conn.driver(), commandText_, Parameters));
 }
 
 int TADOCommand::Execute()

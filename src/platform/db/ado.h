@@ -212,6 +212,9 @@ public:
     bool IsNull() const { return !value_.isValid() || value_.isNull(); }
     bool Assigned() const { return assigned_; }
     void Clear() { setValue(QVariant()); }
+    // One of the statement's own parameters, as the database reported it
+    // (RefreshParameters), not one of its ":Name" markers.
+    bool Reported = false;
 
 private:
     QVariant value_;
@@ -233,6 +236,10 @@ public:
     void ParseSQL(const QString& sql);
     // True when a parameter of that name holds an assigned value.
     bool binds(const QString& name) const;
+    // The parameters the database reported for the statement, in its order.
+    QList<TParameter*> reported() const;
+    // Puts `names` in place of the reported parameters held so far.
+    void setReported(const QStringList& names);
     // Values for the markers of a parsed statement, in marker order.
     QVariantList valuesFor(const ParsedSql& parsed, const QString& context) const;
 
@@ -289,6 +296,11 @@ public:
     QString UpdateTableName() const { return updateTable_; }
     // Rows affected by the last ExecSQL.
     int RowsAffected() const { return rowsAffected_; }
+    // Asks the database which parameters of its own the statement holds
+    // ("?", "@name", "$1": not the ":Name" markers) and lists them after the
+    // markers' parameters, without values; the statement is not run. Open
+    // and ExecSQL bind them with the markers.
+    void RefreshParameters();
 
 protected:
     // The statement the data set opens (before markers are bound).
@@ -374,6 +386,9 @@ public:
     // Runs the command; returns the rows affected.
     int Execute();
     int RowsAffected() const { return rowsAffected_; }
+    // The database's own parameters of the command text, as for a query's
+    // RefreshParameters.
+    void RefreshParameters();
 
 private:
     TADOConnection& activeConnection();

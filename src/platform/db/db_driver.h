@@ -125,6 +125,16 @@ public:
     virtual qint64 exec(const QString& sql, const QVariantList& params) = 0;
     // Runs several statements without parameters (a script).
     virtual void execScript(const QString& sql) = 0;
+    // The parameters the database reads in one statement (native placeholders
+    // such as "?", "?2", "@name" or "$1"), in the order of their index: the
+    // statement is prepared only, nothing runs. A placeholder without a name
+    // is named "?" and its index ("?3"). A provider that cannot tell reports
+    // none.
+    virtual QStringList statementParameters(const QString& sql)
+    {
+        (void)sql;
+        return {};
+    }
     virtual QStringList tableNames(bool systemTables) = 0;
     virtual std::vector<TableColumn> tableColumns(const QString& table) = 0;
     virtual void begin() = 0;

@@ -619,6 +619,29 @@ public:
         return rows;
     }
 
+    // Prepares the statement as the unnamed statement and asks for its
+    // description: the server counts the parameters without running it.
+    QStringList statementParameters(const QString& sql) override
+    {
+        noteStatement(sql);
+        ensureLive();
+        advancePendingReader(0);
+        const QByteArray text = sql.toUtf8();
+        PGresult* r = pq().PQprepare(c_, "", text.constData(), 0, nullptr);
+        if (pq().PQresultStatus(r) != PGRES_COMMAND_OK)
+            fail(r, sql);
+        pq().PQclear(r);
+        r = pq().PQdescribePrepared(c_, "");
+        if (pq().PQresultStatus(r) != PGRES_COMMAND_OK)
+            fail(r, sql);
+        QStringList names;
+        const int n = pq().PQnparams(r);
+        for (int i = 1; i <= n; ++i)
+            names << QStringLiteral("$%1").arg(i);
+        pq().PQclear(r);
+        return names;
+    }
+
     void execScript(const QString& sql) override
     {
         noteStatement(sql);

@@ -456,6 +456,22 @@ public:
         return readOnly ? -1 : qint64(sqlite3_changes64(db_));
     }
 
+    QStringList statementParameters(const QString& sql) override
+    {
+        const QByteArray utf8 = sql.toUtf8();
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db_, utf8.constData(), int(utf8.size()), &st, nullptr) != SQLITE_OK)
+            fail(db_, QStringLiteral("cannot read the statement's parameters"), sql);
+        QStringList names;
+        const int n = st ? sqlite3_bind_parameter_count(st) : 0;
+        for (int i = 1; i <= n; ++i) {
+            const char* name = sqlite3_bind_parameter_name(st, i);
+            names << (name ? QString::fromUtf8(name) : QStringLiteral("?%1").arg(i));
+        }
+        sqlite3_finalize(st);
+        return names;
+    }
+
     void execScript(const QString& sql) override
     {
         char* err = nullptr;

@@ -23,6 +23,9 @@ struct PqClient {
     decltype(&::PQtransactionStatus) PQtransactionStatus;
     decltype(&::PQexec) PQexec;
     decltype(&::PQexecParams) PQexecParams;
+    decltype(&::PQprepare) PQprepare;
+    decltype(&::PQdescribePrepared) PQdescribePrepared;
+    decltype(&::PQnparams) PQnparams;
     decltype(&::PQsendQueryParams) PQsendQueryParams;
     decltype(&::PQsetSingleRowMode) PQsetSingleRowMode;
     decltype(&::PQgetResult) PQgetResult;

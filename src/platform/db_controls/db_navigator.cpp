@@ -1,5 +1,11 @@
 #include "platform/db_controls/db_navigator.h"
 
+#include <QLayout>
+#include <QResizeEvent>
+#include <QStyle>
+#include <QStyleOptionToolBar>
+#include <algorithm>
+
 #include "platform/exception_path.h"
 #include "platform/db/ado.h"
 #include "platform/dialogs/dialog_service.h"
@@ -87,6 +93,50 @@ void TDBNavigator::SetVisibleButtons(unsigned buttons)
     visible_ = buttons & AllButtons();
     for (int i = 0; i < ButtonCount; ++i)
         actions_[i]->setVisible(visible_ & (1u << i));
+    fitButtons();
+}
+
+void TDBNavigator::SetFitButtonsToWidth(bool fit)
+{
+    fitToWidth_ = fit;
+    if (fit) {
+        setMovable(false);
+        setContentsMargins(0, 0, 0, 0);
+        if (layout())
+            layout()->setSpacing(0);
+    }
+    fitButtons();
+}
+
+void TDBNavigator::resizeEvent(QResizeEvent* event)
+{
+    QToolBar::resizeEvent(event);
+    fitButtons();
+}
+
+void TDBNavigator::fitButtons()
+{
+    if (!fitToWidth_)
+        return;
+    int shown = 0;
+    for (int i = 0; i < ButtonCount; ++i)
+        shown += (visible_ >> i) & 1u;
+    if (shown == 0)
+        return;
+    QStyleOptionToolBar opt;
+    initStyleOption(&opt);
+    const int frame = style()->pixelMetric(QStyle::PM_ToolBarFrameWidth, &opt, this) +
+                      style()->pixelMetric(QStyle::PM_ToolBarItemMargin, &opt, this);
+    const int spacing = style()->pixelMetric(QStyle::PM_ToolBarItemSpacing, &opt, this);
+    const int room = width() - 2 * frame - spacing * (shown - 1);
+    const int each = std::max(1, room / shown);
+    const int side = std::max(8, std::min(each, height() - 2 * frame) - 6);
+    setIconSize(QSize(std::min(side, 24), std::min(side, 24)));
+    for (int i = 0; i < ButtonCount; ++i)
+        if (QWidget* b = widgetForAction(actions_[i])) {
+            b->setMinimumSize(0, 0);
+            b->setFixedWidth(each);
+        }
 }
 
 void TDBNavigator::SetButtonVisible(Button b, bool visible)

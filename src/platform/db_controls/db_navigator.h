@@ -39,6 +39,11 @@ public:
     void SetReadOnly(bool readOnly);
     bool ReadOnly() const { return readOnly_; }
 
+    // The shown buttons share the navigator's width, as a navigator placed
+    // at a designed size needs: none goes behind the tool bar's overflow
+    // button. Off by default (a navigator in a layout takes its natural size).
+    void SetFitButtonsToWidth(bool fit);
+
     QAction* Action(Button b) const { return actions_[b]; }
     // Runs a button as a click does (errors go to the application's handler).
     void BtnClick(Button b);
@@ -47,11 +52,16 @@ public:
     std::function<void(Button)> OnClick;
     void UpdateButtons();
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    void fitButtons();
     TDataSet* dataSet() const;
     QPointer<TDataSource> source_;
     QMetaObject::Connection stateConnection_, dataConnection_, setConnection_;
     QAction* actions_[ButtonCount] = {};
     unsigned visible_ = AllButtons();
     bool readOnly_ = false;
+    bool fitToWidth_ = false;
 };

@@ -575,3 +575,64 @@ TEST_P(DbTest, TextHoldingNulIsKeptWholeOrRefused)
 }
 
 INSTANTIATE_TEST_SUITE_P(Providers, DbTest, testing::Values(Provider::SQLite, Provider::PostgreSQL), ProviderName);
+
+// The database tells which placeholders of its own a statement holds; the
+// ":Name" markers are not among them, nothing is run by asking, and a command
+// or query then binds both kinds together in the database's order.
+TEST_P(DbTest, RefreshedParametersAreTheDatabasesOwnAndBindBesideTheMarkers)
+{
+    createItems();
+    addItem(QStringLiteral("a"), 1);
+    struct Case {
+        const char* sqlite;
+        const char* pg;
+        QStringList sqliteNames;
+        QStringList pgNames;
+    };
+    const Case cases[] = {
+        {"UPDATE [Items] SET [Qty]=:Q", "UPDATE [Items] SET [Qty]=:Q", {}, {}},
+        {"UPDATE [Items] SET [Qty]=? WHERE [Name]=:N AND [Qty]=?", "UPDATE [Items] SET [Qty]=$1 WHERE [Name]=:N AND [Qty]=$2",
+         {QStringLiteral("?1"), QStringLiteral("?2")}, {QStringLiteral("$1"), QStringLiteral("$2")}},
+        {"UPDATE [Items] SET [Qty]=@Qty WHERE [Name]=':N' AND [Note]='@x ?'", "UPDATE [Items] SET [Qty]=$1 WHERE [Name]=':N'",
+         {QStringLiteral("@Qty")}, {QStringLiteral("$1")}},
+    };
+    for (const Case& c : cases) {
+        TADOCommand cmd;
+        cmd.setConnection(conn.get());
+        cmd.setCommandText(QString::fromUtf8(isPg() ? c.pg : c.sqlite));
+        cmd.RefreshParameters();
+        QStringList names;
+        for (TParameter* p : cmd.Parameters.reported())
+            names << p->Name;
+        EXPECT_EQ(names, isPg() ? c.pgNames : c.sqliteNames) << c.sqlite;
+        EXPECT_EQ(countWhere(QStringLiteral("[Qty]=1")), 1) << "asking runs nothing";
+    }
+
+    // Markers before, between and after the database's own placeholders.
+    TADOCommand cmd;
+    cmd.setConnection(conn.get());
+    cmd.setCommandText(isPg() ? QStringLiteral("UPDATE [Items] SET [Qty]=CAST(:A AS int) + CAST($1 AS int), [Note]=CAST(:B AS text) || CAST($2 AS text) WHERE [Name]=:N")
+                              : QStringLiteral("UPDATE [Items] SET [Qty]=:A + ?, [Note]=:B || ? WHERE [Name]=:N"));
+    cmd.Parameters.ParamByName(QStringLiteral("A"))->setValue(10);
+    cmd.Parameters.ParamByName(QStringLiteral("B"))->setValue(QStringLiteral("x"));
+    cmd.Parameters.ParamByName(QStringLiteral("N"))->setValue(QStringLiteral("a"));
+    cmd.RefreshParameters();
+    ASSERT_EQ(cmd.Parameters.reported().size(), 2);
+    EXPECT_THROW(cmd.Execute(), EDatabaseError);  // the database's own are not filled yet
+    cmd.Parameters.reported()[0]->setValue(5);
+    cmd.Parameters.reported()[1]->setValue(QStringLiteral("y"));
+    EXPECT_EQ(cmd.Execute(), 1);
+    EXPECT_EQ(countWhere(QStringLiteral("[Qty]=15 AND [Note]='xy'")), 1);
+
+    // The same for a query that is opened.
+    TADOQuery q;
+    q.setConnection(conn.get());
+    q.SQL.setText(isPg() ? QStringLiteral("SELECT [Name] FROM [Items] WHERE [Qty]=CAST($1 AS int) AND [Name]=:N")
+                         : QStringLiteral("SELECT [Name] FROM [Items] WHERE [Qty]=? AND [Name]=:N"));
+    q.Parameters.ParamByName(QStringLiteral("N"))->setValue(QStringLiteral("a"));
+    q.RefreshParameters();
+    ASSERT_EQ(q.Parameters.reported().size(), 1);
+    q.Parameters.reported()[0]->setValue(15);
+    q.Open();
+    EXPECT_EQ(q.RecordCount(), 1);
+}
