@@ -28,6 +28,7 @@
 #include "tree/tree_controller.h"
 #include "tree/node_objects_controller.h"
 #include "rules/rules_controller.h"
+#include "rules/script_host_objects.h"
 #include "dataview/data_page_controller.h"
 #include "inputdesign/input_design_controller.h"
 #include "inputwindow/input_windows_controller.h"
@@ -87,5 +88,6 @@ const QList<MainFormSetup>& mainFormSetups()
 
 void InstallSubsystems()
 {
+    InstallScriptHost();
     InstallMainFormSetups(mainFormSetups());
 }

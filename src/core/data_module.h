@@ -4,14 +4,18 @@
 // node's master data set Tabledoc, the run-time detail data sets and their data
 // sources, and the state the record events share.
 //
-// Its methods are defined in the files of the subsystem they belong to:
-//   core/data_module.cpp         components, settings, after-open handlers
-//   core/data_module_log.cpp     the operation log (AppendLog)
-//   core/data_module_detail.cpp  run-time detail data sets and bookmarks
-//   core/data_module_events.cpp  record events of Tabledoc and the details
-//   rules/data_module_rules.cpp  calculation and validation rules
-//   rules/data_module_sql_rules.cpp  SQL rules
-//   rules/data_module_script.cpp the script engine and RunScript
+// Its methods are defined in these files:
+//   core/data_module.cpp            components, settings, after-open handlers
+//   core/data_module_log.cpp        the operation log (AppendLog)
+//   core/data_module_detail.cpp     run-time detail data sets and bookmarks
+//   core/data_module_events.cpp     record events of Tabledoc and the details
+//   core/data_module_rules.cpp      calculation and validation rules
+//   core/data_module_sql_rules.cpp  SQL rules
+//   core/data_module_sql_proc.cpp   SQL procedure lists of the record events
+//   core/data_module_script.cpp     the script engine and RunScript; the
+//                                   classes and names scripts see come from
+//                                   the script host of the rules layer
+//                                   (core/script_host_classes.h)
 // It is a QObject, not a widget: tests create it without a main window.
 #include "platform/db/ado.h"
 #include "platform/db/dataset.h"
@@ -143,7 +147,7 @@ public:
     void AppendLog(const QString& OptionName, const QString& Item, const QString& Detail);
 
     // ------------------------------------------------------------------
-    // Script engine and completion lists (rules/data_module_script.cpp)
+    // Script engine and completion lists (core/data_module_script.cpp)
     // ------------------------------------------------------------------
     // The one script engine, created with the data module.
     TScriptEngine* Script = nullptr;
@@ -164,7 +168,7 @@ public:
     void ShowCompileMessages();
 
     // The syntax highlighters whose colours every script and SQL editor
-    // uses (rules/data_module_highlighters.cpp; CopyHighlighting below).
+    // uses (core/data_module_highlighters.cpp; CopyHighlighting below).
     QsciLexer* SynPas = nullptr;  // Pascal
     QsciLexer* SynSQL = nullptr;  // SQL
 
@@ -184,13 +188,13 @@ public:
     void SynCompletionProposalSQLCodeCompletion(QString& Value);
 
 
-    // Pinyin initials of the Chinese characters of a text (rules/pinyin.h).
+    // Pinyin initials of the Chinese characters of a text (core/pinyin.h).
     QString GetPinyinInitials(const QString& Text) const;
     QString GetPinyinInitial(const QString& Character) const;
 
     // ------------------------------------------------------------------
-    // Calculation and validation rules (rules/data_module_rules.cpp,
-    // rules/record_rules.h). Run while the data set is being edited or
+    // Calculation and validation rules (core/data_module_rules.cpp,
+    // core/record_rules.h). Run while the data set is being edited or
     // inserted; a failed validation shows its box and throws EAbort.
     // ------------------------------------------------------------------
     // The node's rule lines on the current record of Tabledoc.
@@ -202,7 +206,7 @@ public:
     bool ExeFunction(const QString& Expression, TField* Field);
 
     // ------------------------------------------------------------------
-    // SQL rules (rules/data_module_sql_rules.cpp): the node's rows of
+    // SQL rules (core/data_module_sql_rules.cpp): the node's rows of
     // RecSQLListCV of one stage ("记录新增后", "记录保存前", "记录保存后",
     // "录入窗口光标转移时", "记录删除前", "记录删除后") whose trigger data set
     // is DataSet, in ExeSort order. A failed validation shows its box and
@@ -230,7 +234,7 @@ public:
     static constexpr int MaxAutoPostDepth = 10;
 
     // ------------------------------------------------------------------
-    // SQL procedure lists of the record events (rules/data_module_sql_proc.cpp)
+    // SQL procedure lists of the record events (core/data_module_sql_proc.cpp)
     // ------------------------------------------------------------------
     // Runs a list on the firing data set's database; markers take the values
     // of the record's fields (then Tabledoc's, then the detail data sets').

@@ -313,7 +313,7 @@ QString TFormInput::GetContolName(const QString& ClassName) const
 
 TDataSource* TFormInput::HintToDataSource(const QString& Hint) const
 {
-    return ::HintToDataSource(Hint, CurrentDesignBindingContext(true));
+    return ::HintToDataSource(Hint, content_.sources);
 }
 
 QString TFormInput::HintToFieldName(const QString& Hint) const
@@ -326,7 +326,7 @@ void TFormInput::logWindow(const QString& action)
     if (!SystemInfo.IRDOption || !DataMdl)
         return;
     const QString item = QLatin1Char('[') + CurrentTemplateText(QStringLiteral("Name")) + QStringLiteral("]节点\\") +
-                         DataMdl->TableInputType->FieldByName(QStringLiteral("InputTypeName"))->AsString();
+                         content_.name;
     DataMdl->AppendLog(action, item, QString());
 }
 
@@ -341,18 +341,32 @@ void TFormInput::clearDesign()
     TreeInputHelp->Items()->Clear();
 }
 
-void TFormInput::FormShow()
+InputWindowContent CurrentInputWindowContent()
 {
-    TADOTable* rows = DataMdl->TableInputType;
-    TField* design = rows->Active() && !rows->IsEmpty() ? rows->FieldByName(QStringLiteral("InputType")) : nullptr;
-    if (!design || design->IsNull()) {
+    InputWindowContent content;
+    content.sources = CurrentDesignBindingContext(true);
+    TADOTable* rows = DataMdl ? DataMdl->TableInputType : nullptr;
+    if (!rows || !rows->Active() || rows->IsEmpty())
+        return content;
+    content.found = true;
+    content.name = rows->FieldByName(QStringLiteral("InputTypeName"))->AsString();
+    content.design = rows->FieldByName(QStringLiteral("InputType"))->AsBytes();
+    return content;
+}
+
+void TFormInput::FormShow() { FormShow(CurrentInputWindowContent()); }
+
+void TFormInput::FormShow(const InputWindowContent& content)
+{
+    if (!content.found || content.design.isEmpty()) {
         MessageBox(QStringLiteral("当前录入窗口没有设置完毕，请选择表格界面"), QStringLiteral("打开录入窗口"), MB_OK);
         return;
     }
+    content_ = content;
     logWindow(QStringLiteral("打开录入窗口"));
     clearDesign();
     QStringList unresolved;
-    ReadInputDesignBlob(design->AsBytes(), Parts, &unresolved);
+    ReadInputDesignBlob(content_.design, Parts, &unresolved);
     InputBackGround->SetEnabled(false);
     buildWebPage();
     for (TComponent* container : Parts.Containers())
@@ -402,7 +416,7 @@ void TFormInput::FormShow()
     ScrollBoxModeInputResize();
 
     PanelView->show();
-    setWindowTitle(rows->FieldByName(QStringLiteral("InputTypeName"))->AsString());
+    setWindowTitle(content_.name);
     if (SystemInfo.AutoEdit == 0)
         SyncReadOnly();
     if (!unresolved.isEmpty() && DataMdl->OnStatusText)
@@ -548,7 +562,7 @@ void TFormInput::applyStatementList(TControl* combo)
 
 void TFormInput::bindAndHook(TComponent* container, Container kind)
 {
-    const DesignBindingContext context = CurrentDesignBindingContext(true);
+    const DesignBindingContext& context = content_.sources;
     const bool panel = kind == Container::Panel, grid = kind == Container::Grid, pages = kind == Container::Pages;
     auto rows = [&](const char* cls, const std::function<void(TControl*)>& f) {
         for (TControl* c : ownedControls(container))

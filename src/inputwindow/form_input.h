@@ -36,6 +36,18 @@ class DataSetGridModel;
 class TField;
 struct GridInputHelp;
 
+// What an input window works on: the name and design stream of one of the
+// node's input windows and the data sources its bindings resolve to.
+struct InputWindowContent {
+    bool found = false;           // false: there was no input window row
+    QString name;                 // InputTypeName
+    QByteArray design;            // InputType (empty: no design yet)
+    DesignBindingContext sources;
+};
+// The node's current input window row (DataMdl->TableInputType) and the
+// data module's data sources of the open node.
+InputWindowContent CurrentInputWindowContent();
+
 class TFormInput : public QDialog {
     Q_OBJECT
 public:
@@ -95,7 +107,12 @@ public:
     // Building
     // ------------------------------------------------------------------
     void FormCreate();
+    // Builds the window from `content`; without an argument from the node's
+    // current input window row.
+    void FormShow(const InputWindowContent& content);
     void FormShow();
+    // What the window was last built from.
+    const InputWindowContent& Content() const { return content_; }
     void FormActivate();
     // The closing sequence; false when a post was refused and the window stays open.
     bool FormClose();
@@ -342,6 +359,7 @@ private:
     void logWindow(const QString& action);
     QString GetContolNameIn(const QString& ClassName) const;
     std::unique_ptr<TComponent> root_;
+    InputWindowContent content_;
     bool closing_ = false;
     bool released_ = false;
 };

@@ -371,7 +371,7 @@ void OpenInputWindow()
         FormInput = new TFormInput(MainFormFrame());
     QPointer<TFormInput> window = FormInput;
     try {
-        window->FormShow();
+        window->FormShow(CurrentInputWindowContent());
         Dialogs().showModal(*window);
     } catch (...) {
         if (window)

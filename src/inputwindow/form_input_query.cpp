@@ -246,7 +246,10 @@ void TFormInput::SpeedButtonFiltFormClick()
         DataMdl->MyGotoBookmark(DataMdl->Tabledoc, bookmark);
     // The window keeps the size the user gave it while it is built again.
     const QSize size = this->size();
-    FormShow();
+    // The same design again, over the data sources of the node opened anew.
+    InputWindowContent content = content_;
+    content.sources = CurrentInputWindowContent().sources;
+    FormShow(content);
     if (!isMaximized())
         resize(size);
     for (QWidget* w : std::initializer_list<QWidget*>{DBNavigator2, ButtonSaveAndAdd, SpeedButtonPrintRpt,

@@ -6,31 +6,11 @@
 #include "platform/components/components.h"
 #include "platform/components/persistent_types.h"
 #include "platform/report/report_bands.h"
-#include "platform/rtf/rtf.h"
-#include "reports/report_placeholders.h"
 #include "reports/report_runner.h"
 
 #include <QCloseEvent>
 #include <QTextEdit>
 
-namespace {
-
-// Where the placeholders of the current report find their data.
-PlaceholderData placeholderData(TControl* report)
-{
-    PlaceholderData data;
-    const TPropInfo* p = report->FindProp(QStringLiteral("DataSet"));
-    auto* own = p ? qobject_cast<TDataSet*>(report->slotReference(p->Index)) : nullptr;
-    data.plain = own ? own : (DataMdl ? DataMdl->Tabledoc : nullptr);
-    data.table = [](const QString& table) -> TDataSet* {
-        TDataSource* src = DataMdl ? DataMdl->GetDetailDataSource(table) : nullptr;
-        return src ? src->DataSet() : nullptr;
-    };
-    return data;
-}
-
-
-} // namespace
 
 TFormRptShow::TFormRptShow(QWidget* owner) : TReportShowForm(owner, QStringLiteral("FormRptShow"), QStringLiteral("显示与打印"))
 {
@@ -50,48 +30,20 @@ TFormRptShow::~TFormRptShow()
 
 void TFormRptShow::RichTextOption()
 {
-    if (!QuickReportPrv)
-        return;
-    TControl* report = QuickReportPrv->Report();
-    const PlaceholderData data = placeholderData(report);
-    QList<TControl*> objects = ChildrenOfClass(report, QStringLiteral("TQRRichText"));
-    for (TQRBandType type : {TQRBandType::rbTitle, TQRBandType::rbSummary, TQRBandType::rbColumnHeader})
-        objects += ChildrenOfClass(ReportBand(report, type), QStringLiteral("TQRRichText"));
-    for (TControl* object : objects) {
-        auto* lines = SubObject<TStrings>(object, QStringLiteral("Lines"));
-        if (!lines)
-            continue;
-        QTextDocument* work = RichEditMapQRRich->document();
-        ReadRtf(lines->Text().toUtf8(), *work);
-        ReplaceRichTextPlaceholders(*work, data);
-        lines->SetText(QString::fromLatin1(WriteRtf(*work)));
-    }
+    if (QuickReportPrv)
+        FillRichTextPlaceholders(*QuickReportPrv, *RichEditMapQRRich->document());
 }
 
 void TFormRptShow::QRExprOption()
 {
-    if (!QuickReportPrv)
-        return;
-    TControl* report = QuickReportPrv->Report();
-    if (HasBand(report, TQRBandType::rbDetail))
-        return;
-    QList<TControl*> objects = ChildrenOfClass(report, QStringLiteral("TQRExpr"));
-    for (TQRBandType type : {TQRBandType::rbTitle, TQRBandType::rbSummary, TQRBandType::rbPageHeader,
-                             TQRBandType::rbPageFooter})
-        objects += ChildrenOfClass(ReportBand(report, type), QStringLiteral("TQRExpr"));
-    for (TControl* object : objects)
-        QRExprOptionOne(object);
+    if (QuickReportPrv)
+        FillExpressionPlaceholders(*QuickReportPrv);
 }
 
 void TFormRptShow::QRExprOptionOne(TControl* Expr)
 {
-    if (!QuickReportPrv)
-        return;
-    const QString expression = GetPropValue(Expr, QStringLiteral("Expression")).toString();
-    BindExpressionPlaceholders(expression, placeholderData(QuickReportPrv->Report()),
-                               [Expr](const QString& name, const QVariant& value) {
-                                   QuickReportPrv->BindExpression(Expr, name, value);
-                               });
+    if (QuickReportPrv)
+        FillExpressionPlaceholder(*QuickReportPrv, Expr);
 }
 
 void TFormRptShow::BitBtnPrintSetupClick()

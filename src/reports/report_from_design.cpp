@@ -1,7 +1,7 @@
 #include "reports/report_from_design.h"
 
 #include "core/data_module.h"
-#include "core/main_window.h"
+#include "core/main_frame.h"
 #include "inputdesign/design_blob.h"
 #include "inputdesign/form_input_design.h"
 #include "inputdesign/input_design_dialogs.h"
@@ -138,6 +138,6 @@ void InputDesignToReport(const TControl* designPanel, QWidget* owner)
     // there leaves no row.
     ShowReportDesigner(report.get(), TReportDesignerUse::Finish, owner);
     // A stored report shows under its node at once.
-    if (MainForm)
-        RefreshNodeObjectNodes(*MainForm, NodeObjectKind::Report);
+    if (MainFrame* frame = MainFormFrame())
+        RefreshNodeObjectNodes(*frame, NodeObjectKind::Report);
 }

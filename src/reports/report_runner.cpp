@@ -13,9 +13,12 @@
 #include "reports/form_rpt_show.h"
 #include "reports/report_blob.h"
 #include "reports/report_placeholders.h"
+#include "platform/rtf/rtf.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QTextDocument>
+#include <QTextEdit>
 
 TQuickReportPrv* QuickReportPrv = nullptr;
 TFormRptShow* FormRptShow = nullptr;
@@ -59,6 +62,20 @@ bool currentRowHasReport()
         return false;
     TField* f = t->FindField(QStringLiteral("QRep"));
     return f && !f->IsNull();
+}
+
+// Where the placeholders of a report find their data.
+PlaceholderData placeholderData(TControl* report)
+{
+    PlaceholderData data;
+    const TPropInfo* p = report->FindProp(QStringLiteral("DataSet"));
+    auto* own = p ? qobject_cast<TDataSet*>(report->slotReference(p->Index)) : nullptr;
+    data.plain = own ? own : (DataMdl ? DataMdl->Tabledoc : nullptr);
+    data.table = [](const QString& table) -> TDataSet* {
+        TDataSource* src = DataMdl ? DataMdl->GetDetailDataSource(table) : nullptr;
+        return src ? src->DataSet() : nullptr;
+    };
+    return data;
 }
 
 // Watches the Esc key while every record is printed: held from its press to its release.
@@ -105,6 +122,57 @@ QString ReportPrintSummary(TControl* report)
     return lines.join(QStringLiteral("\r\n"));
 }
 
+StoredReport CurrentStoredReport()
+{
+    StoredReport stored;
+    TDataSet* table = DataMdl ? DataMdl->TableQRep : nullptr;
+    if (!table || !table->Active() || table->IsEmpty())
+        return stored;
+    stored.found = true;
+    stored.name = table->FieldByName(QStringLiteral("QRName"))->AsString();
+    stored.bytes = table->FieldByName(QStringLiteral("QRep"))->AsBytes();
+    return stored;
+}
+
+void FillRichTextPlaceholders(TQuickReportPrv& report, QTextDocument& work)
+{
+    TControl* r = report.Report();
+    const PlaceholderData data = placeholderData(r);
+    QList<TControl*> objects = ChildrenOfClass(r, QStringLiteral("TQRRichText"));
+    for (TQRBandType type : {TQRBandType::rbTitle, TQRBandType::rbSummary, TQRBandType::rbColumnHeader})
+        objects += ChildrenOfClass(ReportBand(r, type), QStringLiteral("TQRRichText"));
+    for (TControl* object : objects) {
+        auto* lines = SubObject<TStrings>(object, QStringLiteral("Lines"));
+        if (!lines)
+            continue;
+        ReadRtf(lines->Text().toUtf8(), work);
+        ReplaceRichTextPlaceholders(work, data);
+        lines->SetText(QString::fromLatin1(WriteRtf(work)));
+    }
+}
+
+void FillExpressionPlaceholders(TQuickReportPrv& report)
+{
+    TControl* r = report.Report();
+    if (HasBand(r, TQRBandType::rbDetail))
+        return;
+    QList<TControl*> objects = ChildrenOfClass(r, QStringLiteral("TQRExpr"));
+    for (TQRBandType type : {TQRBandType::rbTitle, TQRBandType::rbSummary, TQRBandType::rbPageHeader,
+                             TQRBandType::rbPageFooter})
+        objects += ChildrenOfClass(ReportBand(r, type), QStringLiteral("TQRExpr"));
+    for (TControl* object : objects)
+        FillExpressionPlaceholder(report, object);
+}
+
+void FillExpressionPlaceholder(TQuickReportPrv& report, TControl* expr)
+{
+    const QString expression = GetPropValue(expr, QStringLiteral("Expression")).toString();
+    BindExpressionPlaceholders(expression, placeholderData(report.Report()),
+                               [&report, expr](const QString& name, const QVariant& value) {
+                                   report.BindExpression(expr, name, value);
+                               });
+}
+
 // ---------------------------------------------------------------- TQuickReportPrv
 
 TQuickReportPrv::TQuickReportPrv(QObject* parent) : TQuickRep(QStringLiteral("TQuickReportPrv"), parent)
@@ -124,18 +192,16 @@ TQuickReportPrv::~TQuickReportPrv()
 
 void TQuickReportPrv::QuickRepInit() { ResetReport(Report(), false); }
 
-bool TQuickReportPrv::LoadQRRep()
+bool TQuickReportPrv::LoadQRRep(const StoredReport& stored)
 {
     loadFailed_ = false;
-    TDataSet* table = DataMdl ? DataMdl->TableQRep : nullptr;
-    if (!table || !table->Active() || table->IsEmpty()) {
+    if (!stored.found) {
         loadFailed_ = true;
         return false;
     }
-    reportName_ = table->FieldByName(QStringLiteral("QRName"))->AsString();
-    const QByteArray blob = table->FieldByName(QStringLiteral("QRep"))->AsBytes();
+    reportName_ = stored.name;
     QString error;
-    if (!ReadReportBlob(blob, Report(), &error)) {
+    if (!ReadReportBlob(stored.bytes, Report(), &error)) {
         // A damaged report is reported and neither shown nor printed.
         loadFailed_ = true;
         MessageBox(QStringLiteral("报表“%1”的格式已损坏，不能显示或打印。\n%2").arg(reportName_, error), kOpenCaption,
@@ -151,19 +217,13 @@ bool TQuickReportPrv::LoadQRRep()
     return true;
 }
 
-bool TQuickReportPrv::prepareWindow(bool visible)
+bool TQuickReportPrv::prepare(const StoredReport& stored, QTextDocument& work, bool showing)
 {
-    freePreviewWindow();
-    FormRptShow = new TFormRptShow(nullptr);
-    if (visible)
-        FormRptShow->show();
     QuickRepInit();
-    if (!LoadQRRep()) {
-        freePreviewWindow();
+    if (!LoadQRRep(stored))
         return false;
-    }
-    FormRptShow->RichTextOption();
-    FormRptShow->QRExprOption();
+    FillRichTextPlaceholders(*this, work);
+    FillExpressionPlaceholders(*this);
     // Word wrap of printed values, by class and place.
     auto wrapText = [this](TControl* c, QString& v) { QRDBTextPrint(c, v); };
     auto wrapExpr = [this](TControl* c, QString& v) { QRExprPrint(c, v); };
@@ -173,12 +233,12 @@ bool TQuickReportPrv::prepareWindow(bool visible)
     };
     TControl* r = Report();
     const QList<Place> places = {
-        {r, true, visible},
+        {r, true, showing},
         {ReportBand(r, TQRBandType::rbPageHeader), true, false},
-        {ReportBand(r, TQRBandType::rbPageFooter), true, visible},
-        {ReportBand(r, TQRBandType::rbTitle), true, visible},
-        {ReportBand(r, TQRBandType::rbDetail), true, visible},
-        {ReportBand(r, TQRBandType::rbSummary), visible, visible},
+        {ReportBand(r, TQRBandType::rbPageFooter), true, showing},
+        {ReportBand(r, TQRBandType::rbTitle), true, showing},
+        {ReportBand(r, TQRBandType::rbDetail), true, showing},
+        {ReportBand(r, TQRBandType::rbSummary), showing, showing},
     };
     for (const Place& p : places) {
         if (p.text)
@@ -191,16 +251,24 @@ bool TQuickReportPrv::prepareWindow(bool visible)
     return true;
 }
 
-void TQuickReportPrv::QuickRepPreview(TQuickRep&)
+bool TQuickReportPrv::LoadForPrinting(const StoredReport& stored)
 {
-    if (prepareWindow(true))
-        SetPreviewControl(FormRptShow->QRPreview);
+    // The rich-text work document takes the preview's work font.
+    QTextDocument work;
+    work.setDefaultFont(QFont(QStringLiteral("宋体")));
+    return prepare(stored, work, false);
 }
 
-void TQuickReportPrv::QuickRepPreviewPrint(TQuickRep&)
+void TQuickReportPrv::QuickRepPreview(TQuickRep&)
 {
-    if (prepareWindow(false))
-        FormRptShow->setVisible(false);
+    freePreviewWindow();
+    FormRptShow = new TFormRptShow(nullptr);
+    FormRptShow->show();
+    if (!prepare(preview_, *FormRptShow->RichEditMapQRRich->document(), true)) {
+        freePreviewWindow();
+        return;
+    }
+    SetPreviewControl(FormRptShow->QRPreview);
 }
 
 void TQuickReportPrv::QuickRepStartPage(TQuickRep&)
@@ -268,9 +336,11 @@ void PrintWithScripts()
         DataMdl->RunScript(after);
 }
 
-void ShowCurrentReport()
+void ShowCurrentReport() { ShowReport(CurrentStoredReport()); }
+
+void ShowReport(const StoredReport& stored)
 {
-    NewQuickReportPrv();
+    NewQuickReportPrv()->SetPreviewReport(stored);
     struct Cleanup {
         ~Cleanup()
         {
@@ -281,19 +351,15 @@ void ShowCurrentReport()
     QuickReportPrv->Preview();
 }
 
-bool PrintCurrentReport()
+bool PrintCurrentReport() { return PrintReport(CurrentStoredReport()); }
+
+bool PrintReport(const StoredReport& stored)
 {
     TQuickReportPrv* report = NewQuickReportPrv();
     struct Cleanup {
-        ~Cleanup()
-        {
-            freePreviewWindow();
-            FreeQuickReportPrv();
-        }
+        ~Cleanup() { FreeQuickReportPrv(); }
     } cleanup;
-    report->OnPreview = [report](TQuickRep& s) { report->QuickRepPreviewPrint(s); };
-    report->Preview();
-    if (report->LoadFailed())
+    if (!report->LoadForPrinting(stored))
         return false;
     PrintWithScripts();
     return true;
@@ -308,6 +374,8 @@ void PrintCurrentReportForAllRecords()
     TDataSet* master = DataMdl->Tabledoc;
     if (!master->Active())
         return;
+    // One report for every record: read once.
+    const StoredReport stored = CurrentStoredReport();
     struct Enable {
         ~Enable()
         {
@@ -323,7 +391,7 @@ void PrintCurrentReportForAllRecords()
         QCoreApplication::processEvents();
         if (master->Eof() || escape.held())
             break;
-        if (!PrintCurrentReport() || !master->Active())
+        if (!PrintReport(stored) || !master->Active())
             break;
         master->Next();
     }

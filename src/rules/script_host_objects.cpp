@@ -41,7 +41,6 @@
 #include <QTreeView>
 
 std::function<void(QObject* control)> ScriptComponentClickHandler;
-std::function<ScriptInputWindow()> ScriptInputWindowProvider;
 
 namespace {
 

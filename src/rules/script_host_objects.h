@@ -6,6 +6,7 @@
 //
 // Every adapter holds a guarded pointer and answers isAlive() from it, so a
 // script never touches an object that has been freed in the meantime.
+#include "core/script_host_classes.h"
 #include "platform/script/script_host.h"
 
 #include <QList>
@@ -71,16 +72,9 @@ ScriptObjectRef ScriptApplicationObject();
 // binds its buttons' scripts here). Without a handler Click does nothing.
 extern std::function<void(QObject* control)> ScriptComponentClickHandler;
 
-// The input window seen by the script host: either the open input window
-// (kind InputWindow) or, when none is open, the input-form designer (kind
-// Designer). The input window issue installs ScriptInputWindowProvider; until
-// then no input window is ever seen.
-struct ScriptInputWindow {
-    enum Kind { None, InputWindow, Designer };
-    Kind kind = None;
-    QObject* window = nullptr;                // FormInput or FormInputDesign
-    QList<QObject*> windowComponents;         // components owned by the input window itself
-    QList<QObject*> panelComponents;          // owned by its PanelInputDesign
-    QList<QObject*> pageControlComponents;    // owned by its PageControlInput
-};
-extern std::function<ScriptInputWindow()> ScriptInputWindowProvider;
+// The input window seen by the script host (ScriptInputWindow,
+// ScriptInputWindowProvider) is declared with the data module's view of the
+// host, core/script_host_classes.h.
+
+// Installs this host for the data module's script engine.
+void InstallScriptHost();

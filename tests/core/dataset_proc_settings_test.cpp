@@ -1,5 +1,6 @@
 // Data-set procedures of detail tables: stored under their keys with the
 // procedure text always in SQLList, read back from the node's column.
+#include "core/current_node.h"
 #include "test_library.h"
 #include "platform/components/persistent_types.h"
 
@@ -18,7 +19,7 @@ INSTANTIATE_TEST_SUITE_P(Backends, DataSetProcSettings,
 
 TEST_P(DataSetProcSettings, ProceduresFieldsAndRefreshLists)
 {
-    TMainForm& f = *form;
+    CurrentNode& f = DataMdl->Node();
     const QString t = QStringLiteral("Lines");
     f.AddDetailTables(t);
     EXPECT_EQ(f.GetCurDetailTablesBeforePostProc(t), QString());
@@ -66,7 +67,7 @@ TEST_P(DataSetProcSettings, ProceduresFieldsAndRefreshLists)
 
 TEST_P(DataSetProcSettings, DialogCancelLeavesTheStoreAsItWas)
 {
-    TMainForm& f = *form;
+    CurrentNode& f = DataMdl->Node();
     const QString t = QStringLiteral("Lines");
     f.AddDetailTables(t);
     f.SetCurDetailTablesBeforeOpenProc(t, QStringLiteral("UPDATE Kept"));
@@ -80,7 +81,7 @@ TEST_P(DataSetProcSettings, DialogCancelLeavesTheStoreAsItWas)
     EXPECT_EQ(sqlListRows(), rows);
     f.CancelNodeSettingsEdit();
     openNode(1);
-    f.LoadNodeSettingsTree(f.TreeViewDetailTable());
+    f.LoadNodeSettingsTree(f.TreeViewDetailTable);
     EXPECT_EQ(sqlListRows(), rows);
     EXPECT_EQ(f.GetCurDetailTablesBeforeOpenProc(t), QStringLiteral("UPDATE Kept"));
     EXPECT_EQ(f.GetCurDetailTablesBeforePostProc(t), QString());

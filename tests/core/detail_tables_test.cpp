@@ -3,6 +3,7 @@
 // freed, cascaded, and their bookmarks; on SQLite and PostgreSQL.
 #include "test_library.h"
 #include "platform/errors.h"
+#include "core/current_node.h"
 
 class DetailTables : public LibraryTest {
 protected:
@@ -26,9 +27,9 @@ protected:
         dm->Tabledoc->SQL.setText(QStringLiteral("SELECT * FROM [M] ORDER BY [ID]"));
         dm->Tabledoc->Open();
 
-        form->AddDetailTables(lines);
-        form->SetCurDetailTablesMasterTable(lines, QStringLiteral("(主表)"));
-        form->AddDetailTables(notes);
+        DataMdl->Node().AddDetailTables(lines);
+        DataMdl->Node().SetCurDetailTablesMasterTable(lines, QStringLiteral("(主表)"));
+        DataMdl->Node().AddDetailTables(notes);
     }
 
     TADODataSet* open(const QString& name, const QString& masterFields = {}, const QString& indexFields = {})
@@ -72,7 +73,7 @@ TEST_P(DetailTables, TwoDetailsFollowTheMasterRecord)
 
 TEST_P(DetailTables, LookupsByName)
 {
-    form->AddDetailTables(QStringLiteral("SELECT * FROM [Notes] WHERE [Txt]<>@^CURUSER()"));
+    DataMdl->Node().AddDetailTables(QStringLiteral("SELECT * FROM [Notes] WHERE [Txt]<>@^CURUSER()"));
     TADODataSet* l = open(lines, QStringLiteral("ID"), QStringLiteral("MID"));
     TADODataSet* u = open(QStringLiteral("SELECT * FROM [Notes] WHERE [Txt]<>@^CURUSER()"));
     EXPECT_EQ(u->RecordCount(), 3);
@@ -86,15 +87,15 @@ TEST_P(DetailTables, LookupsByName)
 
     // A detail of another detail, and one whose master is unknown.
     library().Execute(QStringLiteral("CREATE TABLE [Sub] ([LID] int)"));
-    form->AddDetailTables(QStringLiteral("Sub"));
-    form->SetCurDetailTablesMasterTable(QStringLiteral("Sub"), lines);
-    form->SetCurDetailTablesReadOnly(QStringLiteral("Sub"), true);
+    DataMdl->Node().AddDetailTables(QStringLiteral("Sub"));
+    DataMdl->Node().SetCurDetailTablesMasterTable(QStringLiteral("Sub"), lines);
+    DataMdl->Node().SetCurDetailTablesReadOnly(QStringLiteral("Sub"), true);
     TADODataSet* sub = dm->AddNewTable(QStringLiteral("Sub"), QString(), QStringLiteral("LID"), QStringLiteral("LID"));
     EXPECT_EQ(sub->MasterSource(), dm->GetDetailDataSource(lines));
     EXPECT_EQ(sub->LockType(), ltReadOnly);
     const QString orphan = QStringLiteral("SELECT * FROM [Lines]");
-    form->AddDetailTables(orphan);
-    form->SetCurDetailTablesMasterTable(orphan, QStringLiteral("Nope"));
+    DataMdl->Node().AddDetailTables(orphan);
+    DataMdl->Node().SetCurDetailTablesMasterTable(orphan, QStringLiteral("Nope"));
     TADODataSet* o = dm->AddNewTable(orphan, QString(), QStringLiteral("ID"), QStringLiteral("MID"));
     EXPECT_EQ(o->MasterSource(), dm->DocSource);
     EXPECT_EQ(o->RecordCount(), 2);
@@ -145,7 +146,7 @@ TEST_P(DetailTables, AFailedFinalWriteIsReportedAndKeepsTheDataSet)
 
 TEST_P(DetailTables, CascadeDeleteAndBookmarks)
 {
-    form->SetCurDetailTablesAutoMDO(lines, true);
+    DataMdl->Node().SetCurDetailTablesAutoMDO(lines, true);
     TADODataSet* l = open(lines, QStringLiteral("ID"), QStringLiteral("MID"));
     TADODataSet* n = open(notes);
     l->Last();
@@ -174,7 +175,7 @@ TEST_P(DetailTables, CascadeDeleteAndBookmarks)
 TEST_P(DetailTables, StatementParametersTakeTheirQuotesAndLeaveLiterals)
 {
     const QString quoted = QStringLiteral("SELECT * FROM [Notes] WHERE [Code]=':Code' OR [Txt]=\":code\" OR [Txt]='12:30'");
-    form->AddDetailTables(quoted);
+    DataMdl->Node().AddDetailTables(quoted);
     TADODataSet* q = open(quoted);
     EXPECT_EQ(q->RecordCount(), 1);
     EXPECT_EQ(q->CommandText().count(QLatin1String("12:30")), 1);
@@ -210,7 +211,7 @@ TEST_P(DetailTables, TheUsersPowerRowMakesEveryDetailReadOnly)
             power->setCommandText(QString::fromLatin1(c.powerRow));
             power->Open();
         }
-        form->SetCurDetailTablesReadOnly(lines, c.ownReadOnly);
+        DataMdl->Node().SetCurDetailTablesReadOnly(lines, c.ownReadOnly);
         TADODataSet* l = open(lines, QStringLiteral("ID"), QStringLiteral("MID"));
         EXPECT_EQ(l->LockType(), c.expected);
         EXPECT_TRUE(dm->DelDetailTable(lines));

@@ -1,5 +1,6 @@
 // Grid-style settings: layout of the tree, defaults, views, SQL-named detail
 // grids and footers, read back from the node's TreeDBGridPro column.
+#include "core/current_node.h"
 #include "test_library.h"
 #include "platform/components/persistent_types.h"
 #include "core/detail_table_tree.h"
@@ -34,7 +35,7 @@ INSTANTIATE_TEST_SUITE_P(Backends, GridStyleSettings, testing::Values(LibraryBac
 
 TEST_P(GridStyleSettings, AnEmptyColumnGivesEveryDefault)
 {
-    TMainForm& f = *form;
+    CurrentNode& f = DataMdl->Node();
     f.LoadNodeSettingsTrees();
     struct IntCase {
         const char* key;
@@ -61,12 +62,12 @@ TEST_P(GridStyleSettings, AnEmptyColumnGivesEveryDefault)
     EXPECT_EQ(f.GetMainDBGridColsTitleCaption(M, V, QStringLiteral("Price")), QStringLiteral("Price"));
     EXPECT_EQ(f.GetMainDBGridColsFontName(M, V, QStringLiteral("Price")), QString());
     EXPECT_TRUE(f.GetMainDBGridColsFootersEndEllipsis(M, V, QStringLiteral("A"), 0));
-    EXPECT_EQ(f.TreeDBGridPro()->Items()->Count(), 0);  // reading created nothing
+    EXPECT_EQ(f.TreeDBGridPro->Items()->Count(), 0);  // reading created nothing
 }
 
 TEST_P(GridStyleSettings, SettersBuildThePathAndReplaceTheValue)
 {
-    TMainForm& f = *form;
+    CurrentNode& f = DataMdl->Node();
     f.SetMainDBGridColor(M, V, 255);
     TTreeNode* n = f.GetMainDBGridProNodeForRead(M, V, QStringLiteral("Color"));
     ASSERT_NE(n, nullptr);
@@ -105,7 +106,7 @@ TEST_P(GridStyleSettings, SettersBuildThePathAndReplaceTheValue)
 
 TEST_P(GridStyleSettings, DetailGridsKeepColumnsUnderDefaultAndSqlGridsByNodeData)
 {
-    TMainForm& f = *form;
+    CurrentNode& f = DataMdl->Node();
     const QString plain = QStringLiteral("Lines");
     const QString inlineA = QStringLiteral("SELECT * FROM A");
     const QString inlineB = QStringLiteral("SELECT * FROM B");
@@ -129,7 +130,7 @@ TEST_P(GridStyleSettings, DetailGridsKeepColumnsUnderDefaultAndSqlGridsByNodeDat
     EXPECT_EQ(f.GetMainDBGridColor(selections, V), 111);  // keyed as ":SQL" with data 0 too
     EXPECT_EQ(f.GetMainDBGridColor(stored, V), 222);
     EXPECT_EQ(f.GetMainDBGridColor(QStringLiteral("SELECT * FROM Unknown"), V), 16777215);
-    TTreeNodes* items = f.TreeDBGridPro()->Items();
+    TTreeNodes* items = f.TreeDBGridPro->Items();
     QStringList tops;
     for (int i = 0; i < items->TopCount(); ++i)
         tops << items->TopItem(i)->Text + QLatin1Char('#') + QString::number(items->TopItem(i)->Data);
@@ -138,7 +139,7 @@ TEST_P(GridStyleSettings, DetailGridsKeepColumnsUnderDefaultAndSqlGridsByNodeDat
 
 TEST_P(GridStyleSettings, FootersAndBadNumbers)
 {
-    TMainForm& f = *form;
+    CurrentNode& f = DataMdl->Node();
     const QString col = QStringLiteral("Amount");
     f.SetMainDBGridColsFootersValueType(M, V, col, 1, 1);
     f.SetMainDBGridColsFootersAlignment(M, V, col, 1, 2);

@@ -1,5 +1,6 @@
 // Detail-table settings: every accessor family against trees written to and
 // read back from the Template row of a real library.
+#include "core/current_node.h"
 #include "test_library.h"
 #include "platform/components/persistent_types.h"
 #include "platform/errors.h"
@@ -24,8 +25,8 @@ QString longTransform()
 
 struct DetailCase {
     const char* name;
-    std::function<void(TMainForm&)> build;
-    std::function<void(TMainForm&, int newRows)> check;
+    std::function<void(CurrentNode&)> build;
+    std::function<void(CurrentNode&, int newRows)> check;
 };
 
 }  // namespace
@@ -47,20 +48,20 @@ INSTANTIATE_TEST_SUITE_P(Backends, DetailTableSettings,
 
 TEST_P(DetailTableSettings, AccessorsReadBackWhatWasStored)
 {
-    TMainForm& f = *form;
+    CurrentNode& f = DataMdl->Node();
     const QStringList buttons = DetailNavigatorButtons();
     const DetailCase cases[] = {
         {"empty tree gives defaults and setters do nothing",
-         [](TMainForm& m) { m.SetCurDetailTablesName(0, QStringLiteral("X")); },
-         [](TMainForm& m, int) {
+         [](CurrentNode& m) { m.SetCurDetailTablesName(0, QStringLiteral("X")); },
+         [](CurrentNode& m, int) {
              EXPECT_EQ(m.GetCurDetailTablesCount(), 0);
              EXPECT_EQ(m.GetCurDetailTablesName(0), QString());
              EXPECT_FALSE(m.GetCurDetailTablesReadOnly(QStringLiteral("X")));
              EXPECT_EQ(m.GetCurDetailTablesFieldsCount(QStringLiteral("X")), 0);
          }},
         {"a new table has the default keys",
-         [](TMainForm& m) { m.AddDetailTables(QStringLiteral("Orders")); },
-         [&](TMainForm& m, int rows) {
+         [](CurrentNode& m) { m.AddDetailTables(QStringLiteral("Orders")); },
+         [&](CurrentNode& m, int rows) {
              const QString t = QStringLiteral("orders");  // found without regard to case
              EXPECT_EQ(rows, 0);
              EXPECT_EQ(m.GetCurDetailTablesCount(), 1);
@@ -79,7 +80,7 @@ TEST_P(DetailTableSettings, AccessorsReadBackWhatWasStored)
              EXPECT_EQ(m.GetCurDetailTablesInputHelpFieldsCount(t), 0);
          }},
         {"value and Boolean setters",
-         [](TMainForm& m) {
+         [](CurrentNode& m) {
              const QString t = QStringLiteral("Orders");
              m.AddDetailTables(t);
              m.SetCurDetailTablesConnectionString(t, QStringLiteral("Provider=PostgreSQL;Host=h"));
@@ -93,7 +94,7 @@ TEST_P(DetailTableSettings, AccessorsReadBackWhatWasStored)
              m.SetCurDetailTablesDBNavigatorHave(t, false);
              m.SetCurDetailTablesDBNavigatorButtonsVisible(t, QStringLiteral("nbDelete"), false);
          },
-         [](TMainForm& m, int) {
+         [](CurrentNode& m, int) {
              const QString t = QStringLiteral("ORDERS");
              EXPECT_EQ(m.GetCurDetailTablesConnectionString(t), QStringLiteral("Provider=PostgreSQL;Host=h"));
              EXPECT_EQ(m.GetCurDetailTablesIndexFieldNames(t), QStringLiteral("OrderID"));
@@ -108,45 +109,45 @@ TEST_P(DetailTableSettings, AccessorsReadBackWhatWasStored)
              EXPECT_TRUE(m.GetCurDetailTablesDBNavigatorButtonsVisible(t, QStringLiteral("nbPost")));
          }},
         {"a short lower-case query is kept inline",
-         [](TMainForm& m) { m.AddDetailTables(QStringLiteral("select * from Items")); },
-         [](TMainForm& m, int rows) {
+         [](CurrentNode& m) { m.AddDetailTables(QStringLiteral("select * from Items")); },
+         [](CurrentNode& m, int rows) {
              EXPECT_EQ(rows, 0);
-             EXPECT_EQ(m.TreeViewDetailTable()->Items()->TopItem(0)->Text, QStringLiteral("select * from Items"));
+             EXPECT_EQ(m.TreeViewDetailTable->Items()->TopItem(0)->Text, QStringLiteral("select * from Items"));
              EXPECT_NE(m.GetNodeOfTableORSQL(QStringLiteral("SELECT * FROM ITEMS")), nullptr);
          }},
         {"a long query goes to SQLList and is found by its text in any case",
-         [](TMainForm& m) { m.AddDetailTables(longSql()); },
-         [](TMainForm& m, int rows) {
+         [](CurrentNode& m) { m.AddDetailTables(longSql()); },
+         [](CurrentNode& m, int rows) {
              EXPECT_EQ(rows, 1);
-             EXPECT_EQ(m.TreeViewDetailTable()->Items()->TopItem(0)->Text, QStringLiteral(":SQL"));
+             EXPECT_EQ(m.TreeViewDetailTable->Items()->TopItem(0)->Text, QStringLiteral(":SQL"));
              EXPECT_EQ(m.GetCurDetailTablesName(0), longSql());
              EXPECT_NE(m.GetNodeOfTableORSQL(longSql().toLower()), nullptr);
              EXPECT_EQ(m.GetCurDetailTablesPageCaption(longSql()), longSql().left(255));
          }},
         {"the current-user constant is replaced on both sides",
-         [](TMainForm& m) { m.AddDetailTables(QStringLiteral("SELECT * FROM T WHERE U=@^CURUSER()")); },
-         [](TMainForm& m, int) {
+         [](CurrentNode& m) { m.AddDetailTables(QStringLiteral("SELECT * FROM T WHERE U=@^CURUSER()")); },
+         [](CurrentNode& m, int) {
              EXPECT_NE(m.GetNodeOfTableORSQL(QStringLiteral("select * from t where u='Admin'")), nullptr);
              EXPECT_NE(m.GetNodeOfTableORSQL(QStringLiteral("SELECT * FROM T WHERE U=@^curuser()")), nullptr);
              EXPECT_EQ(m.GetNodeOfTableORSQL(QStringLiteral("SELECT * FROM T WHERE U='Bob'")), nullptr);
          }},
         {"names differing in case: accessors reach the first, delete takes the exact one",
-         [](TMainForm& m) {
+         [](CurrentNode& m) {
              m.AddDetailTables(QStringLiteral("Items"));
              m.AddDetailTables(QStringLiteral("ITEMS"));
              m.SetCurDetailTablesPageCaption(QStringLiteral("ITEMS"), QStringLiteral("first"));
              m.DeleteDetailTables(QStringLiteral("ITEMS"));
          },
-         [](TMainForm& m, int) {
+         [](CurrentNode& m, int) {
              ASSERT_EQ(m.GetCurDetailTablesCount(), 1);
              EXPECT_EQ(m.GetCurDetailTablesName(0), QStringLiteral("Items"));
              EXPECT_EQ(m.GetCurDetailTablesPageCaption(QStringLiteral("Items")), QStringLiteral("first"));
          }},
         {"setters on keys an older tree lacks",
-         [](TMainForm& m) {
+         [](CurrentNode& m) {
              const QString t = QStringLiteral("Old");
              m.AddDetailTables(t);
-             TTreeNodes* items = m.TreeViewDetailTable()->Items();
+             TTreeNodes* items = m.TreeViewDetailTable->Items();
              TTreeNode* table = items->TopItem(0);
              for (const char* key : {"Visible", "AutoMDO", "MasterTable", "PageCaption"})
                  for (int i = 0; i < table->Count(); ++i)
@@ -160,7 +161,7 @@ TEST_P(DetailTableSettings, AccessorsReadBackWhatWasStored)
              m.SetCurDetailTablesMasterTable(t, QStringLiteral("Other"));
              m.SetCurDetailTablesMasterTable(QStringLiteral("OLD"), QStringLiteral("ignored"));
          },
-         [](TMainForm& m, int) {
+         [](CurrentNode& m, int) {
              const QString t = QStringLiteral("Old");
              EXPECT_FALSE(m.GetCurDetailTablesVisible(t));
              EXPECT_EQ(m.GetCurDetailTablesPageCaption(t), QString());
@@ -168,12 +169,12 @@ TEST_P(DetailTableSettings, AccessorsReadBackWhatWasStored)
              EXPECT_EQ(m.GetCurDetailTablesMasterTable(t), QStringLiteral("ignored"));
          }},
         {"the master data set's caption needs no table",
-         [](TMainForm&) {},
-         [](TMainForm& m, int) {
+         [](CurrentNode&) {},
+         [](CurrentNode& m, int) {
              EXPECT_EQ(m.GetCurDetailTablesPageCaption(QStringLiteral("(主表)")), QStringLiteral("(主表)"));
          }},
         {"grid field list: add, delete first of two, unknown unchanged",
-         [](TMainForm& m) {
+         [](CurrentNode& m) {
              const QString t = QStringLiteral("Orders");
              m.AddDetailTables(t);
              for (const char* f : {"A", "B", "A", "C"})
@@ -182,7 +183,7 @@ TEST_P(DetailTableSettings, AccessorsReadBackWhatWasStored)
              m.DelCurDetailTablesFieldName(t, QStringLiteral("Z"));
              m.DelCurDetailTablesFieldName(t, QStringLiteral("c"));  // exact names only
          },
-         [](TMainForm& m, int) {
+         [](CurrentNode& m, int) {
              const QString t = QStringLiteral("Orders");
              ASSERT_EQ(m.GetCurDetailTablesFieldsCount(t), 3);
              EXPECT_EQ(m.GetCurDetailTablesFieldName(t, 0), QStringLiteral("B"));
@@ -191,7 +192,7 @@ TEST_P(DetailTableSettings, AccessorsReadBackWhatWasStored)
              EXPECT_EQ(m.GetCurDetailTablesFieldName(t, 3), QString());
          }},
         {"rule lists by index",
-         [](TMainForm& m) {
+         [](CurrentNode& m) {
              const QString t = QStringLiteral("Orders");
              m.AddDetailTables(t);
              m.AddCurDetailTablesRCString(t, QStringLiteral("A=B+C"));
@@ -204,7 +205,7 @@ TEST_P(DetailTableSettings, AccessorsReadBackWhatWasStored)
              EXPECT_THROW(m.DelCurDetailTablesRVString(t, -1), EListError);
              m.SetCurDetailTablesRCString(QStringLiteral("Unknown"), QStringLiteral("x"), 5);  // no table: nothing
          },
-         [](TMainForm& m, int) {
+         [](CurrentNode& m, int) {
              const QString t = QStringLiteral("Orders");
              ASSERT_EQ(m.GetCurDetailTablesRCCount(t), 2);
              EXPECT_EQ(m.GetCurDetailTablesRCString(t, 1), QStringLiteral("D=2"));
@@ -212,7 +213,7 @@ TEST_P(DetailTableSettings, AccessorsReadBackWhatWasStored)
              EXPECT_EQ(m.GetCurDetailTablesRVString(t, 0), QStringLiteral("B>0"));
          }},
         {"pick lists",
-         [](TMainForm& m) {
+         [](CurrentNode& m) {
              const QString t = QStringLiteral("Orders");
              m.AddDetailTables(t);
              m.AddCurDetailTablesSelectHelpFieldName(t, QStringLiteral("Unit"));
@@ -222,7 +223,7 @@ TEST_P(DetailTableSettings, AccessorsReadBackWhatWasStored)
              m.AddCurDetailTablesSelectHelpFieldName(t, QStringLiteral("Gone"));
              m.DelCurDetailTablesSelectHelpFieldName(t, QStringLiteral("Gone"));
          },
-         [](TMainForm& m, int) {
+         [](CurrentNode& m, int) {
              const QString t = QStringLiteral("Orders");
              ASSERT_EQ(m.GetCurDetailTablesSelectHelpFieldsCount(t), 1);
              EXPECT_EQ(m.GetCurDetailTablesSelectHelpFieldName(t, 0), QStringLiteral("Unit"));
@@ -231,7 +232,7 @@ TEST_P(DetailTableSettings, AccessorsReadBackWhatWasStored)
              EXPECT_EQ(m.GetCurDetailTablesSelectHelpFieldSelectItemsCount(t, QStringLiteral("Missing")), 0);
          }},
         {"input help records with an SQL source in the store",
-         [](TMainForm& m) {
+         [](CurrentNode& m) {
              const QString t = QStringLiteral("Orders");
              const QString f = QStringLiteral("GoodsID");
              m.AddDetailTables(t);
@@ -245,7 +246,7 @@ TEST_P(DetailTableSettings, AccessorsReadBackWhatWasStored)
              m.AddCurDetailTablesInputHelpFieldName(t, QStringLiteral("Other"));
              m.SetCurDetailTablesInputHelpFieldHelpTableName(t, QStringLiteral("Other"), QStringLiteral("Goods"));
          },
-         [](TMainForm& m, int rows) {
+         [](CurrentNode& m, int rows) {
              const QString t = QStringLiteral("Orders");
              const QString f = QStringLiteral("GoodsID");
              EXPECT_EQ(rows, 1);
@@ -262,27 +263,27 @@ TEST_P(DetailTableSettings, AccessorsReadBackWhatWasStored)
                        QStringLiteral("SalePrice"));
          }},
         {"renaming by index: a query through the store, a name trimmed",
-         [](TMainForm& m) {
+         [](CurrentNode& m) {
              m.AddDetailTables(QStringLiteral("A"));
              m.AddDetailTables(QStringLiteral("B"));
              m.SetCurDetailTablesName(0, longSql());
              m.SetCurDetailTablesName(1, QStringLiteral("  Renamed "));
              m.SetCurDetailTablesName(2, QStringLiteral("outside"));
          },
-         [](TMainForm& m, int rows) {
+         [](CurrentNode& m, int rows) {
              EXPECT_EQ(rows, 1);
              EXPECT_EQ(m.GetCurDetailTablesName(0), longSql());
              EXPECT_EQ(m.GetCurDetailTablesName(1), QStringLiteral("Renamed"));
              EXPECT_EQ(m.GetCurDetailTablesCount(), 2);
          }},
         {"a long name that is no SELECT survives renaming and help sources whole",
-         [](TMainForm& m) {
+         [](CurrentNode& m) {
              m.AddDetailTables(QStringLiteral("A"));
              m.SetCurDetailTablesName(0, longTransform() + QStringLiteral("  "));
              m.AddCurDetailTablesInputHelpFieldName(longTransform(), QStringLiteral("F"));
              m.SetCurDetailTablesInputHelpFieldHelpTableName(longTransform(), QStringLiteral("F"), longTransform());
          },
-         [](TMainForm& m, int rows) {
+         [](CurrentNode& m, int rows) {
              EXPECT_EQ(rows, 2);
              EXPECT_EQ(m.GetCurDetailTablesName(0), longTransform());
              EXPECT_NE(m.GetNodeOfTableORSQL(longTransform().toLower()), nullptr);
@@ -290,19 +291,19 @@ TEST_P(DetailTableSettings, AccessorsReadBackWhatWasStored)
                        longTransform());
          }},
         {"a master table kept in the store",
-         [](TMainForm& m) {
+         [](CurrentNode& m) {
              m.AddDetailTables(QStringLiteral("Lines"));
              m.SetCurDetailTablesMasterTable(QStringLiteral("Lines"), longSql());
          },
-         [](TMainForm& m, int) { EXPECT_EQ(m.GetCurDetailTablesMasterTable(QStringLiteral("lines")), longSql()); }},
+         [](CurrentNode& m, int) { EXPECT_EQ(m.GetCurDetailTablesMasterTable(QStringLiteral("lines")), longSql()); }},
         {"deleting a stored table removes its row",
-         [](TMainForm& m) {
+         [](CurrentNode& m) {
              m.AddDetailTables(longSql());
              m.AddDetailTables(QStringLiteral("Keep"));
              m.DeleteDetailTables(longSql().toLower());  // not exact: nothing
              m.DeleteDetailTables(longSql());
          },
-         [](TMainForm& m, int rows) {
+         [](CurrentNode& m, int rows) {
              EXPECT_EQ(rows, 0);
              ASSERT_EQ(m.GetCurDetailTablesCount(), 1);
              EXPECT_EQ(m.GetCurDetailTablesName(0), QStringLiteral("Keep"));
@@ -310,31 +311,31 @@ TEST_P(DetailTableSettings, AccessorsReadBackWhatWasStored)
     };
     for (const DetailCase& c : cases) {
         SCOPED_TRACE(c.name);
-        f.TreeViewDetailTable()->Items()->Clear();
+        f.TreeViewDetailTable->Items()->Clear();
         const int before = sqlListRows();
         c.build(f);
-        saveAndReload(f.TreeViewDetailTable());
+        saveAndReload(f.TreeViewDetailTable);
         c.check(f, sqlListRows() - before);
     }
 }
 
 TEST_P(DetailTableSettings, StagedStoreChangesWaitForTheSave)
 {
-    TMainForm& f = *form;
+    CurrentNode& f = DataMdl->Node();
     form->BeginNodeSettingsEdit();
     f.AddDetailTables(longSql());
     EXPECT_EQ(f.GetCurDetailTablesName(0), longSql());  // read back from the stage
     EXPECT_EQ(sqlListRows(), 0);
     f.CancelNodeSettingsEdit();
     openNode(1);
-    f.LoadNodeSettingsTree(f.TreeViewDetailTable());
+    f.LoadNodeSettingsTree(f.TreeViewDetailTable);
     EXPECT_EQ(f.GetCurDetailTablesCount(), 0);
     EXPECT_EQ(sqlListRows(), 0);
 
     form->BeginNodeSettingsEdit();
     f.AddDetailTables(longSql());
     f.AddDetailTables(longSql(QStringLiteral("Second")));
-    saveAndReload(f.TreeViewDetailTable());
+    saveAndReload(f.TreeViewDetailTable);
     EXPECT_EQ(sqlListRows(), 2);
     EXPECT_EQ(f.GetCurDetailTablesName(0), longSql());
     EXPECT_EQ(f.GetCurDetailTablesName(1), longSql(QStringLiteral("Second")));
@@ -343,7 +344,7 @@ TEST_P(DetailTableSettings, StagedStoreChangesWaitForTheSave)
     form->BeginNodeSettingsEdit();
     f.DeleteDetailTables(longSql());
     EXPECT_EQ(sqlListRows(), 2);
-    saveAndReload(f.TreeViewDetailTable());
+    saveAndReload(f.TreeViewDetailTable);
     EXPECT_EQ(sqlListRows(), 1);
     EXPECT_EQ(f.GetCurDetailTablesName(0), longSql(QStringLiteral("Second")));
 
@@ -351,32 +352,32 @@ TEST_P(DetailTableSettings, StagedStoreChangesWaitForTheSave)
     form->BeginNodeSettingsEdit();
     f.AddDetailTables(longSql(QStringLiteral("Third")));
     f.AddDetailTables(longSql(QStringLiteral("Fourth")));
-    f.TreeViewDetailTable()->Items()->Delete(f.TreeViewDetailTable()->Items()->TopItem(1));
-    saveAndReload(f.TreeViewDetailTable());
+    f.TreeViewDetailTable->Items()->Delete(f.TreeViewDetailTable->Items()->TopItem(1));
+    saveAndReload(f.TreeViewDetailTable);
     EXPECT_EQ(sqlListRows(), 2);
     EXPECT_EQ(f.GetCurDetailTablesName(1), longSql(QStringLiteral("Fourth")));
 }
 
 TEST_P(DetailTableSettings, AFailedSaveKeepsTheStagedTextsForAnotherTry)
 {
-    TMainForm& f = *form;
+    CurrentNode& f = DataMdl->Node();
     form->BeginNodeSettingsEdit();
     f.AddDetailTables(longSql());
     TADOTable* t = dm->TableTemplate;
     const auto handler = t->BeforePost;
     t->BeforePost = [](TDataSet*) { throw EDatabaseError(QStringLiteral("the server went away")); };
-    EXPECT_THROW(f.SaveNodeSettingsTree(f.TreeViewDetailTable()), EDatabaseError);
+    EXPECT_THROW(f.SaveNodeSettingsTree(f.TreeViewDetailTable), EDatabaseError);
     t->BeforePost = handler;
     EXPECT_EQ(sqlListRows(), 0);
     EXPECT_EQ(f.GetCurDetailTablesName(0), longSql());
-    saveAndReload(f.TreeViewDetailTable());
+    saveAndReload(f.TreeViewDetailTable);
     EXPECT_EQ(sqlListRows(), 1);
     EXPECT_EQ(f.GetCurDetailTablesName(0), longSql());
 }
 
 TEST_P(DetailTableSettings, AnUnreadableColumnIsNeverOverwritten)
 {
-    TMainForm& f = *form;
+    CurrentNode& f = DataMdl->Node();
     const QByteArray garbage("TPF0\x09TTreeView\x04Tree\x0eItems.NodeData\x0a\xff\xff\x00\x00", 30);
     TADOTable* t = dm->TableTemplate;
     for (const char* column : {"DetailTable", "TreeDBGridPro"}) {
@@ -385,15 +386,15 @@ TEST_P(DetailTableSettings, AnUnreadableColumnIsNeverOverwritten)
         t->Post();
     }
     openNode(1);
-    EXPECT_ANY_THROW(f.LoadNodeSettingsTree(f.TreeViewDetailTable()));
-    EXPECT_NO_THROW(f.LoadNodeSettingsTree(f.TreeDBGridPro()));  // the grid loader ignores it
+    EXPECT_ANY_THROW(f.LoadNodeSettingsTree(f.TreeViewDetailTable));
+    EXPECT_NO_THROW(f.LoadNodeSettingsTree(f.TreeDBGridPro));  // the grid loader ignores it
 
     ScriptedDialogs dialogs;
     dialogs.expectMessage(QStringLiteral("无法读取"));
     dialogs.expectMessage(QStringLiteral("无法读取"));
     f.AddDetailTables(QStringLiteral("New"));
-    EXPECT_FALSE(f.SaveNodeSettingsTree(f.TreeViewDetailTable()));
-    EXPECT_FALSE(f.SaveNodeSettingsTree(f.TreeDBGridPro()));
+    EXPECT_FALSE(f.SaveNodeSettingsTree(f.TreeViewDetailTable));
+    EXPECT_FALSE(f.SaveNodeSettingsTree(f.TreeDBGridPro));
     openNode(1);
     EXPECT_EQ(t->FieldByName(QStringLiteral("DetailTable"))->AsBytes(), garbage);
     EXPECT_EQ(t->FieldByName(QStringLiteral("TreeDBGridPro"))->AsBytes(), garbage);
@@ -403,7 +404,7 @@ TEST_P(DetailTableSettings, AnUnreadableColumnIsNeverOverwritten)
     t->FieldByName(QStringLiteral("DetailTable"))->Clear();
     t->Post();
     openNode(1);
-    f.LoadNodeSettingsTree(f.TreeViewDetailTable());
+    f.LoadNodeSettingsTree(f.TreeViewDetailTable);
     EXPECT_EQ(f.GetCurDetailTablesCount(), 0);
-    EXPECT_TRUE(f.SaveNodeSettingsTree(f.TreeViewDetailTable()));
+    EXPECT_TRUE(f.SaveNodeSettingsTree(f.TreeViewDetailTable));
 }

@@ -3,6 +3,7 @@
 // rows, never the master with only some of them. The killed program is a
 // child process running this test program.
 #include "core/app_paths.h"
+#include "core/current_node.h"
 #include "core/data_module.h"
 #include "core/main_window.h"
 #include "core/schema.h"
@@ -59,10 +60,10 @@ TEST(CascadeKill, Child)
     dm->TableTemplate->setFiltered(true);
     dm->TableTemplate->Open();
     const QString lines = QStringLiteral("lines");
-    form->AddDetailTables(lines);
-    form->SetCurDetailTablesMasterFields(lines, QStringLiteral("id"));
-    form->SetCurDetailTablesIndexFieldNames(lines, QStringLiteral("gid"));
-    form->SetCurDetailTablesAutoMDO(lines, true);
+    DataMdl->Node().AddDetailTables(lines);
+    DataMdl->Node().SetCurDetailTablesMasterFields(lines, QStringLiteral("id"));
+    DataMdl->Node().SetCurDetailTablesIndexFieldNames(lines, QStringLiteral("gid"));
+    DataMdl->Node().SetCurDetailTablesAutoMDO(lines, true);
     dm->ADOConnectionOut->setConnectionString(jet(path));
     dm->Tabledoc->SQL.setText(QStringLiteral("SELECT * FROM goods"));
     dm->Tabledoc->Open();

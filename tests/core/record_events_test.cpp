@@ -41,10 +41,10 @@ protected:
         dm->ADOConnectionOut->setConnectionString(libraryConnection);
         dm->Tabledoc->SQL.setText(QStringLiteral("SELECT * FROM goods ORDER BY id"));
         dm->Tabledoc->Open();
-        form->AddDetailTables(lines);
-        form->SetCurDetailTablesMasterFields(lines, QStringLiteral("id"));
-        form->SetCurDetailTablesIndexFieldNames(lines, QStringLiteral("gid"));
-        form->SetCurDetailTablesPageCaption(lines, QStringLiteral("明细"));
+        DataMdl->Node().AddDetailTables(lines);
+        DataMdl->Node().SetCurDetailTablesMasterFields(lines, QStringLiteral("id"));
+        DataMdl->Node().SetCurDetailTablesIndexFieldNames(lines, QStringLiteral("gid"));
+        DataMdl->Node().SetCurDetailTablesPageCaption(lines, QStringLiteral("明细"));
     }
     void TearDown() override
     {
@@ -140,7 +140,7 @@ TEST_P(RecordEvents, ASaveRunsItsStepsInOrderAndLogsAfterTheWrite)
     SystemInfo.InfoEdit = true;
     traceWrites();
     DataMdl->Node().CalcRuleLines = {QStringLiteral("n=n+1")};  // counts the rule runs
-    form->SetCurDetailTablesBeforeOpenProc(lines, QStringLiteral("INSERT INTO steplog (step) VALUES ('refresh')"));
+    DataMdl->Node().SetCurDetailTablesBeforeOpenProc(lines, QStringLiteral("INSERT INTO steplog (step) VALUES ('refresh')"));
     openDetail();
     setNode({{"SQLProcBefore", "INSERT INTO steplog (step, n, q) VALUES ('proc', :n, :q)"},
              {"SQLProcBeforeRefresh", lines},
@@ -270,6 +270,32 @@ TEST_P(RecordEvents, AWriteRefusedAfterTheBeforeSaveStepsTakesTheirWritesBackAtO
     dm->Tabledoc->Post();
     EXPECT_EQ(goods("code", 1).toString(), QStringLiteral("A2"));
     EXPECT_EQ(steps(), QStringList{QStringLiteral("proc")});
+}
+
+// The after-save steps read the saved record (the re-read master, the
+// "记录保存后" rules), so they run once the save's transaction is committed:
+// a failing after-save procedure reaches the caller without undoing the
+// save or its log row, leaves no transaction open, and the next save works.
+TEST_P(RecordEvents, AFailingAfterSaveProcedureIsReportedAndTheSaveStands)
+{
+    SystemInfo.InfoEdit = true;
+    setNode({{"SQLProcAfter", "INSERT INTO steplog (step) VALUES ('after')\nGO\nINSERT INTO nosuchtable VALUES (1)"}});
+    dm->Tabledoc->Edit();
+    field("qty")->setAsInteger(5);
+    EXPECT_THROW(dm->Tabledoc->Post(), EDatabaseError);
+    EXPECT_FALSE(dm->ADOConnectionOut->InTransaction());
+    EXPECT_FALSE(library().InTransaction());
+    EXPECT_EQ(dm->Tabledoc->State(), dsBrowse);
+    EXPECT_EQ(goods("qty", 1).toInt(), 5);
+    EXPECT_EQ(logRows("记录修改"), 1);
+    EXPECT_EQ(steps(), QStringList{QStringLiteral("after")});
+
+    setNode({{"SQLProcAfter", QVariant()}});
+    dm->Tabledoc->Edit();
+    field("qty")->setAsInteger(6);
+    dm->Tabledoc->Post();
+    EXPECT_EQ(goods("qty", 1).toInt(), 6);
+    EXPECT_EQ(logRows("记录修改"), 2);
 }
 
 // A write the database refuses only at its commit (here a deferred foreign
@@ -450,7 +476,7 @@ TEST_P(RecordEvents, DeleteStageRulesSeeTheDeletedRecord)
 TEST_P(RecordEvents, AMasterDeleteCascadesAndAFailingProcedureTakesItAllBack)
 {
     SystemInfo.InfoEdit = true;
-    form->SetCurDetailTablesAutoMDO(lines, true);
+    DataMdl->Node().SetCurDetailTablesAutoMDO(lines, true);
     openDetail();
     ASSERT_EQ(detail->RecordCount(), 2);
     setNode({{"SQLProcDeleteBefore", "INSERT INTO steplog (step) VALUES ('proc')\nGO\nINSERT INTO nosuchtable VALUES (1)"}});
@@ -475,7 +501,7 @@ TEST_P(RecordEvents, AMasterDeleteCascadesAndAFailingProcedureTakesItAllBack)
 
 TEST_P(RecordEvents, TriggerFieldsDecideWhetherTheProcedureRunsButNotTheRefresh)
 {
-    form->SetCurDetailTablesBeforeOpenProc(lines, QStringLiteral("INSERT INTO steplog (step) VALUES ('refresh')"));
+    DataMdl->Node().SetCurDetailTablesBeforeOpenProc(lines, QStringLiteral("INSERT INTO steplog (step) VALUES ('refresh')"));
     openDetail();
     dm->RefreshWaitMs = 60;
     struct Case {
@@ -550,7 +576,7 @@ TEST_P(RecordEvents, InsertingWithShiftCopiesTheRecordAndRunsTheNewRecordRules)
 
 TEST_P(RecordEvents, ADetailPostedUnderAnEditedMasterRunsItsProcedureWhateverItsFields)
 {
-    form->SetCurDetailTablesBeforePostProc(lines, QStringLiteral("INSERT INTO steplog (step, n) VALUES ('detail', :qty)"),
+    DataMdl->Node().SetCurDetailTablesBeforePostProc(lines, QStringLiteral("INSERT INTO steplog (step, n) VALUES ('detail', :qty)"),
                                            QStringLiteral("gid"), {});
     openDetail();
     // Master in browse: the trigger field did not change, nothing runs.
@@ -576,7 +602,7 @@ TEST_P(RecordEvents, ADetailPostedUnderAnEditedMasterRunsItsProcedureWhateverIts
 TEST_P(RecordEvents, AParameterisedDetailFollowsTheMasterWhenItScrolls)
 {
     const QString statement = QStringLiteral("SELECT * FROM lines WHERE gid=:id");
-    form->AddDetailTables(statement);
+    DataMdl->Node().AddDetailTables(statement);
     TADODataSet* d = dm->AddNewTable(statement, QString(), QString(), QString());
     dm->Tabledoc->First();
     EXPECT_EQ(d->RecordCount(), 2);
@@ -612,10 +638,10 @@ TEST_P(RecordEvents, TableSaveWritesTheMasterAndTheDetails)
 TEST_P(RecordEvents, TheGridStylesFormatsGoToTheFieldsWhenTheDataOpens)
 {
     const QString m = QStringLiteral("(主表)"), v = QStringLiteral("Default");
-    form->SetMainDBGridColsEditMask(m, v, QStringLiteral("code"), QStringLiteral(">LL9;1;_"));
-    form->SetMainDBGridColsDispMask(m, v, QStringLiteral("price"), QStringLiteral("#,##0.00"));
-    form->SetMainDBGridColsDispMask(m, v, QStringLiteral("small"), QStringLiteral("#,##0.00"));
-    form->SetMainDBGridColsDispMask(lines, v, QStringLiteral("qty"), QStringLiteral("0.0"));
+    DataMdl->Node().SetMainDBGridColsEditMask(m, v, QStringLiteral("code"), QStringLiteral(">LL9;1;_"));
+    DataMdl->Node().SetMainDBGridColsDispMask(m, v, QStringLiteral("price"), QStringLiteral("#,##0.00"));
+    DataMdl->Node().SetMainDBGridColsDispMask(m, v, QStringLiteral("small"), QStringLiteral("#,##0.00"));
+    DataMdl->Node().SetMainDBGridColsDispMask(lines, v, QStringLiteral("qty"), QStringLiteral("0.0"));
     dm->Tabledoc->Close();
     dm->Tabledoc->Open();
     openDetail();

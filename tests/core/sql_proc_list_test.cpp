@@ -3,6 +3,7 @@
 #include "test_library.h"
 #include "platform/errors.h"
 #include "core/sql_proc_list.h"
+#include "core/current_node.h"
 
 #include <optional>
 
@@ -279,7 +280,7 @@ TEST_P(SQLProcRunners, RecordRunnerTakesMasterAndDetailFieldsWhicheverSortsFirst
     dm->ADOConnectionOut->setConnectionString(libraryConnection);
     dm->Tabledoc->SQL.setText(QStringLiteral("SELECT 'from master' AS [A], 'm2' AS [B] FROM [Victim]"));
     dm->Tabledoc->Open();
-    form->AddDetailTables(QStringLiteral("Det"));
+    DataMdl->Node().AddDetailTables(QStringLiteral("Det"));
     ASSERT_NE(dm->AddNewTable(QStringLiteral("Det"), QString(), QString(), QString()), nullptr);
     TADOQuery firing;  // has none of the named fields
     firing.setConnection(&library());

@@ -2,7 +2,8 @@
 // server library: adding, linking and removing detail tables, their pages,
 // pick lists, input help and rules, and what "保存" and "取消" leave behind.
 #include "dataview/drop_down_combo.h"
-#include "rules/record_rules.h"
+#include "core/record_rules.h"
+#include "core/current_node.h"
 #include "platform/errors.h"
 #include "platform/db/dataset.h"
 #include "dataview/form_detail_table.h"
@@ -58,7 +59,7 @@ TEST_P(DetailTableDialog, AnAddedTableIsLinkedAndShownOnItsPage)
         EXPECT_EQ(detailTabs(), QStringList({orders}));
         selectDetail(d, orders);
         EXPECT_EQ(items(d.ComboBoxDataSet), QStringList({"(主表)", orders}));
-        EXPECT_EQ(form->GetCurDetailTablesMasterTable(orders), QStringLiteral("(主表)"));
+        EXPECT_EQ(DataMdl->Node().GetCurDetailTablesMasterTable(orders), QStringLiteral("(主表)"));
         choose(d.ComboBoxMasterFields, field("ID"));
         d.ComboBoxDetailFieldsDropDown();
         choose(d.ComboBoxDetailFields, field("GoodsID"));
@@ -79,14 +80,14 @@ TEST_P(DetailTableDialog, AnAddedTableIsLinkedAndShownOnItsPage)
     });
     // Stored: read back from the library column through the accessors.
     readStoredTree(kGoods, "DetailTable", *form->TreeViewDetailTable());
-    ASSERT_EQ(form->GetCurDetailTablesCount(), 1);
-    EXPECT_EQ(form->GetCurDetailTablesMasterFields(orders), field("ID"));
-    EXPECT_EQ(form->GetCurDetailTablesIndexFieldNames(orders), field("GoodsID"));
-    EXPECT_EQ(form->GetCurDetailTablesPageCaption(orders), QStringLiteral("订单"));
-    EXPECT_TRUE(form->GetCurDetailTablesAutoMDO(orders));
-    EXPECT_FALSE(form->GetCurDetailTablesDBNavigatorButtonsVisible(orders, "nbDelete"));
-    EXPECT_TRUE(form->GetCurDetailTablesDBNavigatorButtonsVisible(orders, "nbInsert"));
-    EXPECT_EQ(form->GetCurDetailTablesFieldName(orders, 0), field("Amount"));
+    ASSERT_EQ(DataMdl->Node().GetCurDetailTablesCount(), 1);
+    EXPECT_EQ(DataMdl->Node().GetCurDetailTablesMasterFields(orders), field("ID"));
+    EXPECT_EQ(DataMdl->Node().GetCurDetailTablesIndexFieldNames(orders), field("GoodsID"));
+    EXPECT_EQ(DataMdl->Node().GetCurDetailTablesPageCaption(orders), QStringLiteral("订单"));
+    EXPECT_TRUE(DataMdl->Node().GetCurDetailTablesAutoMDO(orders));
+    EXPECT_FALSE(DataMdl->Node().GetCurDetailTablesDBNavigatorButtonsVisible(orders, "nbDelete"));
+    EXPECT_TRUE(DataMdl->Node().GetCurDetailTablesDBNavigatorButtonsVisible(orders, "nbInsert"));
+    EXPECT_EQ(DataMdl->Node().GetCurDetailTablesFieldName(orders, 0), field("Amount"));
     // Opened again, the node shows the page, linked to the master record.
     open(kClass);
     open(kGoods);
@@ -175,7 +176,7 @@ TEST_P(DetailTableDialog, CancelDropsTheSettingsButLeavesThePageUntilTheNodeOpen
         d.ButtonAddClick();
         d.ListBoxMastDetail->setCurrentRow(0);
         d.ButtonDelClick();
-        TTreeNode* node = form->GetNodeOfTableORSQL(orders);
+        TTreeNode* node = DataMdl->Node().GetNodeOfTableORSQL(orders);
         for (const char* key : {"MasterFields", "IndexFieldNames"}) {
             TTreeNode* k = FindChildNode(*form->TreeViewDetailTable()->Items(), node, key);
             EXPECT_TRUE(k && k->Count() == 1 && KeyValue(k).isEmpty()) << key;
@@ -183,7 +184,7 @@ TEST_P(DetailTableDialog, CancelDropsTheSettingsButLeavesThePageUntilTheNodeOpen
         d.ButtonCancelClick();
         return int(mrCancel);
     });
-    EXPECT_EQ(form->GetCurDetailTablesCount(), 0) << "the tree is read back as stored";
+    EXPECT_EQ(DataMdl->Node().GetCurDetailTablesCount(), 0) << "the tree is read back as stored";
     EXPECT_FALSE(templateColumn(kGoods, "DetailTable").isValid());
     EXPECT_EQ(detailTabs(), QStringList({orders}));
     open(kClass);
@@ -203,17 +204,17 @@ TEST_P(DetailTableDialog, CalculationAndValidationRules)
         d.MemoCompExp->setPlainText("a=b");
         dialogs->expectMessage("公式设置不需要=号", IDOK, QStringLiteral("设置错误"));
         d.ButtonSaveExpClick();
-        EXPECT_EQ(form->GetCurDetailTablesRCCount(notes), 0);
+        EXPECT_EQ(DataMdl->Node().GetCurDetailTablesRCCount(notes), 0);
         for (const char* formula : {"ID*2", "ID*3"}) {
             d.MemoCompExp->setPlainText(formula);
             d.ButtonSaveExpClick();
         }
-        EXPECT_EQ(form->GetCurDetailTablesRCCount(notes), 1);
-        EXPECT_EQ(form->GetCurDetailTablesRCString(notes, 0), field("GoodsID") + "=ID*3");
+        EXPECT_EQ(DataMdl->Node().GetCurDetailTablesRCCount(notes), 1);
+        EXPECT_EQ(DataMdl->Node().GetCurDetailTablesRCString(notes, 0), field("GoodsID") + "=ID*3");
         d.ComboBoxFieldsChange();
         EXPECT_EQ(d.MemoCompExp->toPlainText(), QStringLiteral("ID*3"));
         d.ButtonDelExpClick();
-        EXPECT_EQ(form->GetCurDetailTablesRCCount(notes), 0);
+        EXPECT_EQ(DataMdl->Node().GetCurDetailTablesRCCount(notes), 0);
 
         showPage(d, d.TabSheetValid);
         dialogs->expectInput("请为该验证输入一个名称", QStringLiteral("备注检查"));
@@ -235,7 +236,7 @@ TEST_P(DetailTableDialog, CalculationAndValidationRules)
         {
             // The built rule is judged on the detail table's records instead
             // of failing every save of them.
-            const QStringList rules{form->GetCurDetailTablesRVString(notes, 0)};
+            const QStringList rules{DataMdl->Node().GetCurDetailTablesRVString(notes, 0)};
             const auto judge = [&](const QString& select) {
                 TADOQuery rows;
                 rows.setConnection(&db());
@@ -250,12 +251,12 @@ TEST_P(DetailTableDialog, CalculationAndValidationRules)
         }
         d.SQLMemo->setPlainText(" " + field("Remark") + " <> ''");
         d.ButtonSaveSelectClick();
-        EXPECT_EQ(form->GetCurDetailTablesRVCount(notes), 1) << "saved twice under one name";
-        EXPECT_EQ(form->GetCurDetailTablesRVString(notes, 0), "备注检查- " + field("Remark") + " <> ''");
+        EXPECT_EQ(DataMdl->Node().GetCurDetailTablesRVCount(notes), 1) << "saved twice under one name";
+        EXPECT_EQ(DataMdl->Node().GetCurDetailTablesRVString(notes, 0), "备注检查- " + field("Remark") + " <> ''");
         d.ListBoxRecordFiltClick();
         EXPECT_FALSE(d.ButtonSaveSelect->isEnabled());
         d.ButtonDelSelectClick();
-        EXPECT_EQ(form->GetCurDetailTablesRVCount(notes), 0);
+        EXPECT_EQ(DataMdl->Node().GetCurDetailTablesRVCount(notes), 0);
         return int(mrCancel);
     });
 }
@@ -274,8 +275,8 @@ TEST_P(DetailTableDialog, PickListsAndInputHelpOfADetailField)
         d.MemoSelItems->setPlainText("ripe\n\nsour");
         d.MemoSelItems->document()->setModified(true);
         d.MemoSelItemsExit();
-        EXPECT_EQ(form->GetCurDetailTablesSelectHelpFieldSelectItemsCount(notes, remark), 3);
-        EXPECT_EQ(form->GetCurDetailTablesSelectHelpFieldSelectItem(notes, remark, 2), QStringLiteral("sour"));
+        EXPECT_EQ(DataMdl->Node().GetCurDetailTablesSelectHelpFieldSelectItemsCount(notes, remark), 3);
+        EXPECT_EQ(DataMdl->Node().GetCurDetailTablesSelectHelpFieldSelectItem(notes, remark, 2), QStringLiteral("sour"));
 
         // A table as help source, the help field, a shown field and a replacement.
         showPage(d, d.TabSheetInputHelp);
@@ -290,10 +291,10 @@ TEST_P(DetailTableDialog, PickListsAndInputHelpOfADetailField)
         p.SelectCell(1, 2);  // the second field of Notes, GoodsID
         p.ReplaceComboChosen(field("ID"));
         d.ButtonSaveCurFieldHlpClick();
-        EXPECT_EQ(form->GetCurDetailTablesInputHelpFieldHelpTableName(notes, remark).toUpper(), QStringLiteral("GOODS"));
-        EXPECT_EQ(form->GetCurDetailTablesInputHelpFieldHelpFieldName(notes, remark), field("Name"));
-        EXPECT_EQ(form->GetCurDetailTablesInputHelpFieldShowHelpTableFieldsCount(notes, remark), 2);
-        EXPECT_EQ(form->GetCurDetailTablesInputHelpFieldReplaceByFieldName(notes, remark, field("GoodsID")), field("ID"));
+        EXPECT_EQ(DataMdl->Node().GetCurDetailTablesInputHelpFieldHelpTableName(notes, remark).toUpper(), QStringLiteral("GOODS"));
+        EXPECT_EQ(DataMdl->Node().GetCurDetailTablesInputHelpFieldHelpFieldName(notes, remark), field("Name"));
+        EXPECT_EQ(DataMdl->Node().GetCurDetailTablesInputHelpFieldShowHelpTableFieldsCount(notes, remark), 2);
+        EXPECT_EQ(DataMdl->Node().GetCurDetailTablesInputHelpFieldReplaceByFieldName(notes, remark, field("GoodsID")), field("ID"));
 
         // An SQL source whose parameter only the master has takes the master's value.
         p.SetSql("SELECT * FROM Goods WHERE Qty > :Qty");
@@ -313,7 +314,7 @@ TEST_P(DetailTableDialog, PickListsAndInputHelpOfADetailField)
         EXPECT_EQ(p.TickedFields(), QStringList({field("Name"), field("Qty")}));
         EXPECT_EQ(p.ReplaceRows().value(1).second, field("ID"));
         d.ButtonRemoveHlpClick();
-        EXPECT_EQ(form->GetCurDetailTablesInputHelpFieldsCount(notes), 0);
+        EXPECT_EQ(DataMdl->Node().GetCurDetailTablesInputHelpFieldsCount(notes), 0);
         return int(mrCancel);
     });
 }

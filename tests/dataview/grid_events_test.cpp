@@ -6,6 +6,7 @@
 #include "node_page_fixture.h"
 #include "platform/db_controls/db_memo.h"
 #include "dataview/grid_input_help.h"
+#include "core/current_node.h"
 
 #include <QApplication>
 #include <QStatusBar>
@@ -52,12 +53,12 @@ protected:
         selectRow(kMasterDetail);
         form->LoadNodeSettingsTree(form->TreeViewDetailTable());
         const QString amount = field("Amount");
-        form->AddCurDetailTablesInputHelpFieldName("Orders", amount);
-        form->SetCurDetailTablesInputHelpFieldHelpTableName("Orders", amount,
+        DataMdl->Node().AddCurDetailTablesInputHelpFieldName("Orders", amount);
+        DataMdl->Node().SetCurDetailTablesInputHelpFieldHelpTableName("Orders", amount,
                                                            "SELECT * FROM Fruit WHERE Qty >= :Qty ORDER BY ID");
-        form->SetCurDetailTablesInputHelpFieldHelpFieldName("Orders", amount, "Qty");
-        form->AddCurDetailTablesInputHelpFieldShowHelpTableFieldName("Orders", amount, "Name");
-        form->AddCurDetailTablesInputHelpFieldShowHelpTableFieldName("Orders", amount, "Qty");
+        DataMdl->Node().SetCurDetailTablesInputHelpFieldHelpFieldName("Orders", amount, "Qty");
+        DataMdl->Node().AddCurDetailTablesInputHelpFieldShowHelpTableFieldName("Orders", amount, "Name");
+        DataMdl->Node().AddCurDetailTablesInputHelpFieldShowHelpTableFieldName("Orders", amount, "Qty");
         StorePropertyTree(*DataMdl->TableTemplate, "DetailTable", *form->TreeViewDetailTable());
         form->TreeViewDetailTable()->Items()->Clear();
         DataMdl->TableTemplate->setFiltered(false);

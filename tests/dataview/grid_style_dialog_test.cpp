@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include "platform/grid/grid_format.h"
+#include "core/current_node.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -67,9 +68,9 @@ TEST_P(GridStyleDialog, FooterRowsGetSumsThatTheReopenedNodeShows)
     });
     EXPECT_TRUE(SystemInfo.LibModified);
     readStoredTree(kMasterDetail, "TreeDBGridPro", *form->TreeDBGridPro());
-    EXPECT_EQ(form->GetMainDBGridFooterRowCount("(主表)", "Default"), 2);
-    EXPECT_EQ(form->GetMainDBGridColsFootersValueType("(主表)", "Default", field("Qty"), 0), int(fvtSum));
-    EXPECT_EQ(form->GetMainDBGridColsFootersStaticText("(主表)", "Default", field("Name"), 1), QStringLiteral("合计"));
+    EXPECT_EQ(DataMdl->Node().GetMainDBGridFooterRowCount("(主表)", "Default"), 2);
+    EXPECT_EQ(DataMdl->Node().GetMainDBGridColsFootersValueType("(主表)", "Default", field("Qty"), 0), int(fvtSum));
+    EXPECT_EQ(DataMdl->Node().GetMainDBGridColsFootersStaticText("(主表)", "Default", field("Name"), 1), QStringLiteral("合计"));
     open(kClass);
     open(kMasterDetail);
     TDBGridEh* grid = form->DBGridDocs;
@@ -98,7 +99,7 @@ TEST_P(GridStyleDialog, ReducingFooterRowsAsksFirst)
         for (int i = 0; i < grid->Columns.Count(); ++i)
             EXPECT_EQ(grid->Columns[i]->Footers().size(), 1u);
         // The settings of the removed rows stay in the tree.
-        EXPECT_EQ(form->GetMainDBGridColsFootersValueType("(主表)", "Default", field("Qty"), 2), int(fvtCount));
+        EXPECT_EQ(DataMdl->Node().GetMainDBGridColsFootersValueType("(主表)", "Default", field("Qty"), 2), int(fvtCount));
         return int(mrCancel);
     });
 }
@@ -112,24 +113,24 @@ TEST_P(GridStyleDialog, EachPickerWritesItsOwnKey)
         d.PanelEvenRowColorMouseUp();
         dialogs->expectColor(QColor(0, 0, 255));
         d.PanelOddRowColorMouseUp();
-        EXPECT_EQ(form->GetMainDBGridEvenRowColor("(主表)", "Default"), QColorToTColor(QColor(255, 0, 0)));
-        EXPECT_EQ(form->GetMainDBGridOddRowColor("(主表)", "Default"), QColorToTColor(QColor(0, 0, 255)));
+        EXPECT_EQ(DataMdl->Node().GetMainDBGridEvenRowColor("(主表)", "Default"), QColorToTColor(QColor(255, 0, 0)));
+        EXPECT_EQ(DataMdl->Node().GetMainDBGridOddRowColor("(主表)", "Default"), QColorToTColor(QColor(0, 0, 255)));
         EXPECT_EQ(form->DBGridDocs->EvenRowColor(), QColor(255, 0, 0));
         // A cancelled picker writes the value the grid has.
-        EXPECT_EQ(form->GetMainDBGridProNodeForRead("(主表)", "Default", "Color"), nullptr);
+        EXPECT_EQ(DataMdl->Node().GetMainDBGridProNodeForRead("(主表)", "Default", "Color"), nullptr);
         dialogs->expectColor(std::nullopt);
         d.PanelGridColorMouseUp();
-        EXPECT_NE(form->GetMainDBGridProNodeForRead("(主表)", "Default", "Color"), nullptr);
-        EXPECT_EQ(form->GetMainDBGridColor("(主表)", "Default"), 16777215);
+        EXPECT_NE(DataMdl->Node().GetMainDBGridProNodeForRead("(主表)", "Default", "Color"), nullptr);
+        EXPECT_EQ(DataMdl->Node().GetMainDBGridColor("(主表)", "Default"), 16777215);
         // A font: name, size and styles.
         QFont f(QStringLiteral("DejaVu Sans"), 14);
         f.setBold(true);
         f.setItalic(true);
         dialogs->expectFont(f);
         d.PanelGridTitleFontClick();
-        EXPECT_EQ(form->GetMainDBGridTitleFontName("(主表)", "Default"), QStringLiteral("DejaVu Sans"));
-        EXPECT_EQ(form->GetMainDBGridTitleFontSize("(主表)", "Default"), 14);
-        EXPECT_EQ(form->GetMainDBGridTitleFontStyle("(主表)", "Default"), gfsBold | gfsItalic);
+        EXPECT_EQ(DataMdl->Node().GetMainDBGridTitleFontName("(主表)", "Default"), QStringLiteral("DejaVu Sans"));
+        EXPECT_EQ(DataMdl->Node().GetMainDBGridTitleFontSize("(主表)", "Default"), 14);
+        EXPECT_EQ(DataMdl->Node().GetMainDBGridTitleFontStyle("(主表)", "Default"), gfsBold | gfsItalic);
         EXPECT_TRUE(form->DBGridDocs->TitleFont().bold());
         return int(mrCancel);
     });
@@ -156,15 +157,15 @@ TEST_P(GridStyleDialog, SettingsGoUnderTheFieldFilterAndResetsTouchOneGrid)
         EXPECT_EQ(form->GetCurDetailTablesDBGrid("Orders")->Columns.FindByFieldName(field("Amount"))->Width(), 77);
         // Columns of a detail grid are kept under "Default", its grid-wide
         // settings and everything of the main grid under the filter's name.
-        EXPECT_NE(form->GetMainDBGridColsProNodeForRead("(主表)", "Short", field("Name"), "TitleCaption"), nullptr);
-        EXPECT_EQ(form->GetMainDBGridColsProNodeForRead("(主表)", "Default", field("Name"), "TitleCaption"), nullptr);
-        EXPECT_NE(form->GetMainDBGridColsProNodeForRead("Orders", "Default", field("Amount"), "Width"), nullptr);
-        EXPECT_TRUE(form->GetMainDBGridShowNo("Orders", "Short"));
-        EXPECT_FALSE(form->GetMainDBGridShowNo("Orders", "Default"));
+        EXPECT_NE(DataMdl->Node().GetMainDBGridColsProNodeForRead("(主表)", "Short", field("Name"), "TitleCaption"), nullptr);
+        EXPECT_EQ(DataMdl->Node().GetMainDBGridColsProNodeForRead("(主表)", "Default", field("Name"), "TitleCaption"), nullptr);
+        EXPECT_NE(DataMdl->Node().GetMainDBGridColsProNodeForRead("Orders", "Default", field("Amount"), "Width"), nullptr);
+        EXPECT_TRUE(DataMdl->Node().GetMainDBGridShowNo("Orders", "Short"));
+        EXPECT_FALSE(DataMdl->Node().GetMainDBGridShowNo("Orders", "Default"));
         // A reset removes the detail column's entry and nothing of the main grid.
         d.ButtonColProResetClick();
-        EXPECT_EQ(form->GetMainDBGridColsProNodeForRead("Orders", "Default", field("Amount"), "Width"), nullptr);
-        EXPECT_EQ(form->GetMainDBGridColsTitleCaption("(主表)", "Short", field("Name")), QStringLiteral("品名"));
+        EXPECT_EQ(DataMdl->Node().GetMainDBGridColsProNodeForRead("Orders", "Default", field("Amount"), "Width"), nullptr);
+        EXPECT_EQ(DataMdl->Node().GetMainDBGridColsTitleCaption("(主表)", "Short", field("Name")), QStringLiteral("品名"));
         // A detail table without its page (removed elsewhere) leaves nothing to edit.
         form->DelSheet("Notes");
         chooseGrid(d, "Notes");
@@ -193,7 +194,7 @@ TEST_P(GridStyleDialog, CancelAndTheCloseBoxShowTheNodeAsStored)
         });
         EXPECT_EQ(form->DBGridDocs->Color(), TColorToQColor(255));
         EXPECT_EQ(form->DBGridDocs->Columns.FindByFieldName(name)->Width(), 150);
-        EXPECT_EQ(form->GetMainDBGridColor("(主表)", "Default"), 255) << "the tree is the stored one";
+        EXPECT_EQ(DataMdl->Node().GetMainDBGridColor("(主表)", "Default"), 255) << "the tree is the stored one";
     }
 }
 

@@ -8,6 +8,7 @@
 #include "exchange/workbook_reader.h"
 #include "node_page_fixture.h"
 #include "workbook_files.h"
+#include "core/current_node.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -148,7 +149,7 @@ TEST_F(GridTools, ThePrintButtonLetsTheUserChooseADetailGrid)
     });
     d.expectModal("PrintPreviewGrid", [](QDialog&) { return mrOk; });
     form->ToolButtonGridToPrintClick();
-    const QString caption = form->GetCurDetailTablesPageCaption("Orders");
+    const QString caption = DataMdl->Node().GetCurDetailTablesPageCaption("Orders");
     EXPECT_EQ(DataPageOf(*form).dataViewState->PrintTitle, caption + QStringLiteral("(从表)"));
     // Without detail tables the master grid prints under the node's name.
     open(kGoods);

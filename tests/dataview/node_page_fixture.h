@@ -3,6 +3,7 @@
 // node with two detail tables and a few more kinds, opened in a main window.
 #include "../core/core_fixture.h"
 #include "core/connection_file.h"
+#include "core/current_node.h"
 #include "core/data_module.h"
 #include "core/main_window.h"
 #include "core/node_power.h"
@@ -120,9 +121,9 @@ protected:
         selectRow(kMasterDetail);
         form->TreeViewDetailTable()->Items()->Clear();
         for (const char* t : {"Orders", "Notes"}) {
-            form->AddDetailTables(t);
-            form->SetCurDetailTablesMasterFields(t, "ID");
-            form->SetCurDetailTablesIndexFieldNames(t, "GoodsID");
+            DataMdl->Node().AddDetailTables(t);
+            DataMdl->Node().SetCurDetailTablesMasterFields(t, "ID");
+            DataMdl->Node().SetCurDetailTablesIndexFieldNames(t, "GoodsID");
         }
         StorePropertyTree(*DataMdl->TableTemplate, "DetailTable", *form->TreeViewDetailTable());
         form->TreeViewDetailTable()->Items()->Clear();
@@ -130,11 +131,11 @@ protected:
         // A stored look on node 2: a title, a width, a colour and a sum footer.
         selectRow(kGoods);
         form->TreeDBGridPro()->Items()->Clear();
-        form->SetMainDBGridColsTitleCaption("(主表)", "Default", field("Name"), "商品名");
-        form->SetMainDBGridColsWidth("(主表)", "Default", field("Name"), 150);
-        form->SetMainDBGridColor("(主表)", "Default", 255);  // red
-        form->SetMainDBGridFooterRowCount("(主表)", "Default", 1);
-        form->SetMainDBGridColsFootersValueType("(主表)", "Default", field("Qty"), 0, fvtSum);
+        DataMdl->Node().SetMainDBGridColsTitleCaption("(主表)", "Default", field("Name"), "商品名");
+        DataMdl->Node().SetMainDBGridColsWidth("(主表)", "Default", field("Name"), 150);
+        DataMdl->Node().SetMainDBGridColor("(主表)", "Default", 255);  // red
+        DataMdl->Node().SetMainDBGridFooterRowCount("(主表)", "Default", 1);
+        DataMdl->Node().SetMainDBGridColsFootersValueType("(主表)", "Default", field("Qty"), 0, fvtSum);
         StorePropertyTree(*DataMdl->TableTemplate, "TreeDBGridPro", *form->TreeDBGridPro());
         form->TreeDBGridPro()->Items()->Clear();
         DataMdl->TableTemplate->setFiltered(false);

@@ -9,6 +9,7 @@
 #include "inputwindow/input_window_unit.h"
 #include "component_stream_fixture.h"
 #include "node_page_fixture.h"
+#include "core/current_node.h"
 
 #include <QAbstractItemModel>
 #include <QCoreApplication>
@@ -222,7 +223,7 @@ TEST_P(NodePage, DetailTabsFollowTheMasterRecord)
     ASSERT_FALSE(dbValue("SELECT DetailTable FROM Template WHERE ID=4").isNull());
     open(kMasterDetail);
     ASSERT_TRUE(doc().Active());
-    EXPECT_EQ(form->GetCurDetailTablesCount(), 2);
+    EXPECT_EQ(DataMdl->Node().GetCurDetailTablesCount(), 2);
     ASSERT_EQ(form->PageControlDetailTable->count(), 2);
     EXPECT_FALSE(form->PageControlDetailTable->isHidden());
     EXPECT_EQ(form->PageControlDetailTable->tabText(0), QStringLiteral("Orders"));

@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include "core/parameter_table.h"
+#include "core/current_node.h"
 #include "tree/tree_controller.h"
 #include "tree/tree_state.h"
 
@@ -177,11 +178,11 @@ TEST_P(NodeSources, BatchWindowSwitchesConnectionsAndCorrectsNames)
     EXPECT_TRUE(templateColumn(kMasterDetail, "Connection").toString().isEmpty());
     TTreeView& stored = *form->TreeViewDetailTable();
     readStoredTree(kMasterDetail, "DetailTable", stored);
-    EXPECT_EQ(form->GetCurDetailTablesName(0), QStringLiteral("SELECT * FROM Stock WHERE ID > 1"));
-    const QString detail = form->GetCurDetailTablesConnectionString("SELECT * FROM Stock WHERE ID > 1");
+    EXPECT_EQ(DataMdl->Node().GetCurDetailTablesName(0), QStringLiteral("SELECT * FROM Stock WHERE ID > 1"));
+    const QString detail = DataMdl->Node().GetCurDetailTablesConnectionString("SELECT * FROM Stock WHERE ID > 1");
     EXPECT_TRUE(detail.contains(secret())) << "credentials restored behind the mask";
     EXPECT_TRUE(detail.endsWith(";Mode=Read"));
-    EXPECT_TRUE(form->GetCurDetailTablesConnectionString("Notes").isEmpty());
+    EXPECT_TRUE(DataMdl->Node().GetCurDetailTablesConnectionString("Notes").isEmpty());
     // Closing gave the main window its tree events back and opened its node.
     EXPECT_TRUE(TreeOf(*form).treeState->TreeTemplateEventsAttached);
     EXPECT_EQ(form->CurrentNodeId(), int(kMasterDetail));

@@ -4,6 +4,7 @@
 // database.
 #include "../core/core_fixture.h"
 #include "core/data_module.h"
+#include "core/current_node.h"
 #include "core/form_options.h"
 #include "core/main_window.h"
 #include "core/system_info.h"
@@ -140,10 +141,10 @@ protected:
     {
         TTreeView* tree = form->TreeViewDetailTable();
         tree->Items()->Clear();
-        form->AddDetailTables("Orders");
-        form->SetCurDetailTablesMasterFields("Orders", "ID");
-        form->SetCurDetailTablesIndexFieldNames("Orders", "GoodsID");
-        form->SetCurDetailTablesPageCaption("Orders", QStringLiteral("订单"));
+        DataMdl->Node().AddDetailTables("Orders");
+        DataMdl->Node().SetCurDetailTablesMasterFields("Orders", "ID");
+        DataMdl->Node().SetCurDetailTablesIndexFieldNames("Orders", "GoodsID");
+        DataMdl->Node().SetCurDetailTablesPageCaption("Orders", QStringLiteral("订单"));
         db.Execute("UPDATE Template SET DetailTable = :T WHERE ID = 1", {{"T", WriteComponentStream(tree)}});
         tree->Items()->Clear();
     }
@@ -608,9 +609,9 @@ TEST_F(EndToEnd, ADetailProcedureKeptWithOKSurvivesReopeningTheLibrary)
         db.Execute("INSERT INTO Orders VALUES (1,1,10),(2,2,30)");
         TTreeView* tree = form->TreeViewDetailTable();
         tree->Items()->Clear();
-        form->AddDetailTables("Orders");
-        form->SetCurDetailTablesMasterFields("Orders", "ID");
-        form->SetCurDetailTablesIndexFieldNames("Orders", "GoodsID");
+        DataMdl->Node().AddDetailTables("Orders");
+        DataMdl->Node().SetCurDetailTablesMasterFields("Orders", "ID");
+        DataMdl->Node().SetCurDetailTablesIndexFieldNames("Orders", "GoodsID");
         db.Execute("UPDATE Template SET DetailTable = :T WHERE ID = 1", {{"T", WriteComponentStream(tree)}});
         tree->Items()->Clear();
     }
@@ -656,8 +657,8 @@ TEST_F(EndToEnd, ADetailProcedureKeptWithOKSurvivesReopeningTheLibrary)
     clickNode(QStringLiteral("商品"));
     inProcedureEditor(kept, true);
     reopen();
-    EXPECT_EQ(form->GetCurDetailTablesAfterPostProc("Orders"), kept);
-    EXPECT_EQ(form->GetCurDetailTablesAfterPostFields("Orders"), QStringLiteral("Amount\r\n"));
+    EXPECT_EQ(DataMdl->Node().GetCurDetailTablesAfterPostProc("Orders"), kept);
+    EXPECT_EQ(DataMdl->Node().GetCurDetailTablesAfterPostFields("Orders"), QStringLiteral("Amount\r\n"));
     TDataSet* orders = DataMdl->FindDetailAdoTable("Orders");
     orders->Edit();
     orders->FieldByName("Amount")->setAsInteger(11);
@@ -666,7 +667,7 @@ TEST_F(EndToEnd, ADetailProcedureKeptWithOKSurvivesReopeningTheLibrary)
 
     inProcedureEditor(QStringLiteral("UPDATE Goods SET Qty=0"), false);
     reopen();
-    EXPECT_EQ(form->GetCurDetailTablesAfterPostProc("Orders"), kept);
+    EXPECT_EQ(DataMdl->Node().GetCurDetailTablesAfterPostProc("Orders"), kept);
     form->hide();
 }
 

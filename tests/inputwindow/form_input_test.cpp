@@ -320,6 +320,38 @@ TEST_P(InputWindow, AControlGridOfMorePanelsThanCanBeShownIsLeftOutWithAMessage)
     EXPECT_TRUE(shown);
 }
 
+TEST_P(InputWindow, IsBuiltFromTheDesignItIsGivenWhateverRowTheInputTableIsOn)
+{
+    QFile f(FixturePath("design/design_grid_pages.hex"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    InputWindowContent other = CurrentInputWindowContent();
+    ASSERT_TRUE(other.found);
+    other.name = QStringLiteral("分页录入");
+    other.design = ParseHexFixture(f.readAll());
+    withWindow([&](TFormInput& w) {
+        EXPECT_EQ(w.Content().name, QStringLiteral("物品录入"));
+        EXPECT_EQ(w.DBCtrlGridDocTable->FindComponent(QStringLiteral("DDBEditG0")), nullptr);
+        // The input table still stands on the first design; the window takes the one it is handed.
+        w.FormShow(other);
+        EXPECT_EQ(w.windowTitle(), QStringLiteral("分页录入"));
+        auto* grid = dynamic_cast<TControl*>(w.DBCtrlGridDocTable->FindComponent(QStringLiteral("DDBEditG0")));
+        ASSERT_NE(grid, nullptr);
+        EXPECT_EQ(DesignControlDataSource(grid), DataMdl->DocSource);
+        EXPECT_EQ(DataMdl->TableInputType->FieldByName("InputTypeName")->AsString(), QStringLiteral("物品录入"));
+        w.close();
+    });
+    // A window without a design is refused with the usual message.
+    InputWindowContent empty = other;
+    empty.design.clear();
+    withWindow([&](TFormInput& w) {
+        ScriptedDialogs d;
+        d.expectMessage(QStringLiteral("当前录入窗口没有设置完毕，请选择表格界面"));
+        w.FormShow(empty);
+        EXPECT_EQ(w.Content().name, QStringLiteral("物品录入"));
+        w.close();
+    });
+}
+
 TEST_P(InputWindow, TheControlGridAndThePagesFollowTheirOwnRules)
 {
     useDesign("design_grid_pages.hex");

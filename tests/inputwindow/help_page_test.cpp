@@ -6,6 +6,7 @@
 #include "input_window_session.h"
 
 #include "core/system_info.h"
+#include "core/current_node.h"
 #include "platform/db_controls/db_navigator.h"
 #include "inputwindow/input_window_help.h"
 #include "inputwindow/usage_guide.h"
@@ -74,7 +75,7 @@ TEST_P(HelpPage, ShowsTheLibrarysNamesAsTextAndNumbersTheInputHelpAcrossEditsAnd
         EXPECT_TRUE(page.contains(QStringLiteral("<h4>【物品") + kEscaped + QStringLiteral("录入】</h4><strong>说明:</strong>说明") +
                                   kEscaped + QStringLiteral("</td>")));
         EXPECT_TRUE(page.contains(InputWindowHelpSection()));
-        const QString caption = HelpHtmlText(form->GetCurDetailTablesPageCaption(QStringLiteral("(主表)")));
+        const QString caption = HelpHtmlText(DataMdl->Node().GetCurDetailTablesPageCaption(QStringLiteral("(主表)")));
         const QString notes =
             QStringLiteral("<tr><td><h5>辅助录入说明:</h5>"
                            "1.<strong>[Name]</strong>获得输入焦点(光标)时，将显示一个辅助输入的列表，通过从列表中选择合适的行次后，"

@@ -142,7 +142,7 @@ TEST_F(ReportFromDesign, TheNewReportIsStoredForTheNode)
     }
     EXPECT_EQ(dbValue("SELECT COUNT(*) FROM QuickRep WHERE ID = 2").toInt(), before + 1);
     NewQuickReportPrv();
-    ASSERT_TRUE(QuickReportPrv->LoadQRRep());
+    ASSERT_TRUE(QuickReportPrv->LoadQRRep(CurrentStoredReport()));
     EXPECT_EQ(QuickReportPrv->ReportName(), QStringLiteral("根据录入窗口创建报表"));
     EXPECT_EQ(ReportBand(QuickReportPrv->Report(), TQRBandType::rbTitle)->ControlCount(), 7);
     EXPECT_EQ(ReportBand(QuickReportPrv->Report(), TQRBandType::rbDetail), nullptr);

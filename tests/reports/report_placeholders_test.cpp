@@ -136,7 +136,7 @@ TEST_F(Placeholders, ReportsWithoutDetailBandPrintExpressionsOfTheCurrentRecord)
     });
     form->MenuInfoDocShowClick();
     NewQuickReportPrv();
-    ASSERT_TRUE(QuickReportPrv->LoadQRRep());
+    ASSERT_TRUE(QuickReportPrv->LoadQRRep(CurrentStoredReport()));
     TControl* reloaded = ReportBand(QuickReportPrv->Report(), TQRBandType::rbTitle);
     bool kept = false;
     for (int i = 0; i < reloaded->ControlCount(); ++i)
@@ -210,8 +210,7 @@ TEST_F(Placeholders, DataTextsWithoutAutoSizeWrapWhenPrinted)
     SetPropValue(autoSized, QStringLiteral("AutoSize"), true);
     store();
     NewQuickReportPrv();
-    QuickReportPrv->OnPreview = [](TQuickRep& r) { static_cast<TQuickReportPrv&>(r).QuickRepPreviewPrint(r); };
-    QuickReportPrv->Preview();
+    ASSERT_TRUE(QuickReportPrv->LoadForPrinting(CurrentStoredReport()));
     QuickReportPrv->Prepare();
     QStringList texts;
     for (const TPageItem& it : QuickReportPrv->Pages().pages.at(0).items)
@@ -221,7 +220,6 @@ TEST_F(Placeholders, DataTextsWithoutAutoSizeWrapWhenPrinted)
     EXPECT_GT(texts[0].count(QLatin1Char('\n')), 0);  // broken into lines
     EXPECT_EQ(texts[1], QStringLiteral("Apple"));
     FreeQuickReportPrv();
-    delete FormRptShow;
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // every record, and the data set a loaded report is bound to.
 #include "report_fixture.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QImage>
 #include <QKeyEvent>
@@ -143,6 +144,36 @@ TEST_F(ReportRunner, PrintingRunsTheBeforeAndAfterScriptsUnderTheCanPrintFlag)
     EXPECT_EQ(printer.jobs, 1);
 }
 
+TEST_F(ReportRunner, PrintingLoadsTheReportItIsGivenAndMakesNoPreviewWindow)
+{
+    listing();
+    const StoredReport stored = CurrentStoredReport();
+    // The report row now holds another report; the print takes what it was given.
+    design = newDesign();
+    singleRecord();
+    class WindowWatch : public PrintRecorder {
+    public:
+        bool sawWindow = false;
+        bool PrintPages(const TReportDocument& doc, const TQRPrinterSettings& s, QString& e) override
+        {
+            for (QWidget* w : QApplication::allWidgets())
+                sawWindow = sawWindow || qobject_cast<TFormRptShow*>(w);
+            sawWindow = sawWindow || FormRptShow;
+            return PrintRecorder::PrintPages(doc, s, e);
+        }
+    } watch;
+    EXPECT_TRUE(PrintReport(stored));
+    EXPECT_TRUE(PrintCurrentReport());
+    EXPECT_FALSE(watch.sawWindow);
+    ASSERT_EQ(watch.pages.size(), 2);
+    EXPECT_TRUE(watch.pages[0].contains(QStringLiteral("合计23")));
+    EXPECT_EQ(watch.pages[1], QStringList{QStringLiteral("Apple")});
+    EXPECT_EQ(QuickReportPrv, nullptr);
+    SetReportPrintTarget(&printer);
+    // No report row: nothing is printed and nothing is asked.
+    EXPECT_FALSE(PrintReport(StoredReport()));
+}
+
 TEST_F(ReportRunner, PrintingTwiceFromOnePreviewRunsTheBeforePrintScriptTwice)
 {
     singleRecord(QStringLiteral("begin ShowMessage('before'); end."));
@@ -256,7 +287,7 @@ TEST_F(ReportRunner, ALoadedReportIsBoundToItsDataSetByName)
     auto dataSetOf = [](TControl* c) { return c->slotReference(c->FindProp(QStringLiteral("DataSet"))->Index); };
     EXPECT_EQ(ReportBand(design.get(), TQRBandType::rbDetail)->Controls(0)->HelpKeyword(), QStringLiteral("(主表)"));
     NewQuickReportPrv();
-    ASSERT_TRUE(QuickReportPrv->LoadQRRep());
+    ASSERT_TRUE(QuickReportPrv->LoadQRRep(CurrentStoredReport()));
     EXPECT_EQ(dataSetOf(QuickReportPrv->Report()), &doc());
     // Without a detail band a stored data set is dropped.
     design = newDesign();
@@ -264,7 +295,7 @@ TEST_F(ReportRunner, ALoadedReportIsBoundToItsDataSetByName)
     dbText(band(TQRBandType::rbTitle), field("Name"), &doc());
     store();
     NewQuickReportPrv();
-    ASSERT_TRUE(QuickReportPrv->LoadQRRep());
+    ASSERT_TRUE(QuickReportPrv->LoadQRRep(CurrentStoredReport()));
     EXPECT_EQ(dataSetOf(QuickReportPrv->Report()), nullptr);
     // A detail data set is found again by its run-time name.
     db().Execute("INSERT INTO QuickRep (ID, QRName) VALUES (4, '明细报表')");
@@ -283,7 +314,7 @@ TEST_F(ReportRunner, ALoadedReportIsBoundToItsDataSetByName)
     open(kMasterDetail);
     TDataSet* again = DataMdl->FindDetailAdoTable(QStringLiteral("Orders"));
     NewQuickReportPrv();
-    ASSERT_TRUE(QuickReportPrv->LoadQRRep());
+    ASSERT_TRUE(QuickReportPrv->LoadQRRep(CurrentStoredReport()));
     EXPECT_EQ(dataSetOf(QuickReportPrv->Report()), again);
     TControl* text = ReportBand(QuickReportPrv->Report(), TQRBandType::rbDetail)->Controls(0);
     EXPECT_EQ(dataSetOf(text), again);

@@ -220,7 +220,7 @@ TEST_F(TemporaryReport, StoringMakesAReportThatOpensAndPrintsTheSamePages)
     EXPECT_EQ(printer.jobs, 1);
     // Its data texts fell back to the master data set; its data set too.
     NewQuickReportPrv();
-    ASSERT_TRUE(QuickReportPrv->LoadQRRep());
+    ASSERT_TRUE(QuickReportPrv->LoadQRRep(CurrentStoredReport()));
     TControl* r = QuickReportPrv->Report();
     EXPECT_EQ(r->slotReference(r->FindProp(QStringLiteral("DataSet"))->Index), &doc());
     EXPECT_NE(ReportBand(r, TQRBandType::rbPageHeader), nullptr);

@@ -4,6 +4,7 @@
 #include "rules/form_post_proc_setup.h"
 #include "rules/form_sql_cv_set.h"
 #include "test_library.h"
+#include "core/current_node.h"
 
 #include <Qsci/qscilexerpascal.h>
 #include <Qsci/qscilexersql.h>
@@ -85,9 +86,9 @@ protected:
         dm->Tabledoc->SQL.setText(QStringLiteral("SELECT * FROM goods ORDER BY id"));
         dm->Tabledoc->Open();
         dm->TableSQLRecCV->Open();
-        form->AddDetailTables(lines);
-        form->SetCurDetailTablesMasterFields(lines, QStringLiteral("id"));
-        form->SetCurDetailTablesIndexFieldNames(lines, QStringLiteral("gid"));
+        DataMdl->Node().AddDetailTables(lines);
+        DataMdl->Node().SetCurDetailTablesMasterFields(lines, QStringLiteral("id"));
+        DataMdl->Node().SetCurDetailTablesIndexFieldNames(lines, QStringLiteral("gid"));
         ASSERT_TRUE(form->SaveNodeSettingsTree(form->TreeViewDetailTable()));
     }
     void TearDown() override
@@ -402,8 +403,8 @@ TEST_P(RuleEditors, DetailProceduresReachTheLibraryOnlyWithOK)
         w.MemoProc->setText(QStringLiteral("UPDATE goods SET n=200"));
         showProcedure(w, 1, DataSetProcMoment::BeforePost);
     });
-    EXPECT_EQ(form->GetCurDetailTablesAfterPostProc(lines), kept);
-    EXPECT_EQ(form->GetCurDetailTablesBeforeOpenProc(lines), QString());
+    EXPECT_EQ(DataMdl->Node().GetCurDetailTablesAfterPostProc(lines), kept);
+    EXPECT_EQ(DataMdl->Node().GetCurDetailTablesBeforeOpenProc(lines), QString());
     EXPECT_EQ(sqlListRows(), rows);
 
     // The library read again holds the procedure, and a detail post runs it.
@@ -412,8 +413,8 @@ TEST_P(RuleEditors, DetailProceduresReachTheLibraryOnlyWithOK)
         dm->DelDetailTable(d->DesignerData);
     openNode(1);
     form->LoadNodeSettingsTree(form->TreeViewDetailTable());
-    EXPECT_EQ(form->GetCurDetailTablesAfterPostProc(lines), kept);
-    EXPECT_EQ(form->GetCurDetailTablesAfterPostFields(lines), QStringLiteral("qty\r\n"));
+    EXPECT_EQ(DataMdl->Node().GetCurDetailTablesAfterPostProc(lines), kept);
+    EXPECT_EQ(DataMdl->Node().GetCurDetailTablesAfterPostFields(lines), QStringLiteral("qty\r\n"));
     dm->Tabledoc->Open();
     TADODataSet* detail = openDetail();
     detail->Edit();
@@ -424,7 +425,7 @@ TEST_P(RuleEditors, DetailProceduresReachTheLibraryOnlyWithOK)
 
 TEST_P(RuleEditors, ADetailThatIsNotOpenKeepsItsStoredTriggerFields)
 {
-    form->SetCurDetailTablesBeforePostProc(lines, QStringLiteral("UPDATE goods SET n=1"), QStringLiteral("qty"), {});
+    DataMdl->Node().SetCurDetailTablesBeforePostProc(lines, QStringLiteral("UPDATE goods SET n=1"), QStringLiteral("qty"), {});
     ASSERT_TRUE(form->SaveNodeSettingsTree(form->TreeViewDetailTable()));
     inProcedureEditor([&](TFormPostProcSetup& w) {
         showProcedure(w, 1, DataSetProcMoment::BeforePost);
@@ -434,8 +435,8 @@ TEST_P(RuleEditors, ADetailThatIsNotOpenKeepsItsStoredTriggerFields)
         w.ButtonOkClick();
     });
     form->LoadNodeSettingsTree(form->TreeViewDetailTable());
-    EXPECT_EQ(form->GetCurDetailTablesBeforePostProc(lines), QStringLiteral("UPDATE goods SET n=2"));
-    EXPECT_EQ(form->GetCurDetailTablesBeforePostFields(lines), QStringLiteral("qty\r\n"));
+    EXPECT_EQ(DataMdl->Node().GetCurDetailTablesBeforePostProc(lines), QStringLiteral("UPDATE goods SET n=2"));
+    EXPECT_EQ(DataMdl->Node().GetCurDetailTablesBeforePostFields(lines), QStringLiteral("qty\r\n"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, RuleEditors, testing::Values(LibraryBackend::SQLite, LibraryBackend::PostgreSQL),

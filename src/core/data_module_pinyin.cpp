@@ -1,6 +1,6 @@
-// The data module's pinyin routines (forwarding to rules/pinyin).
+// The data module's pinyin routines (forwarding to core/pinyin).
 #include "core/data_module.h"
-#include "rules/pinyin.h"
+#include "core/pinyin.h"
 
 QString TDataMdl::GetPinyinInitials(const QString& Text) const
 {

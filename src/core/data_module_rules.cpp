@@ -6,7 +6,7 @@
 #include "core/current_node.h"
 #include "core/data_module.h"
 #include "core/system_info.h"
-#include "rules/record_rules.h"
+#include "core/record_rules.h"
 
 namespace {
 

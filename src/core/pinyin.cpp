@@ -1,4 +1,4 @@
-#include "rules/pinyin.h"
+#include "core/pinyin.h"
 
 #include "platform/text/text.h"
 
@@ -8,7 +8,7 @@ namespace {
 
 // Level-2 initials, one row per lead byte D8..F7, one letter per trail A1..FE.
 const char* const kLevel2Initials[32] = {
-#include "rules/pinyin_table.inc"
+#include "core/pinyin_table.inc"
 };
 
 struct LetterStart {

@@ -1,12 +1,12 @@
-#include "rules/record_rules.h"
+#include "core/record_rules.h"
 
 #include "platform/db/dataset.h"
 #include "platform/dialogs/dialog_service.h"
 #include "platform/errors.h"
 #include "platform/expr/parser.h"
 #include "platform/text/text.h"
-#include "rules/chinese_numerals.h"
-#include "rules/pinyin.h"
+#include "core/chinese_numerals.h"
+#include "core/pinyin.h"
 
 #include <QDateTime>
 #include <QRegularExpression>

@@ -2,8 +2,8 @@
 // real library, on each data engine.
 #include "platform/db/library_file.h"
 #include "platform/expr/parser.h"
-#include "rules/chinese_numerals.h"
-#include "rules/record_rules.h"
+#include "core/chinese_numerals.h"
+#include "core/record_rules.h"
 #include "test_library.h"
 
 #include <QDate>

@@ -12,14 +12,36 @@
 #include "platform/script/script_engine.h"
 #include "platform/text/text.h"
 #include "core/script_completion.h"
-#include "rules/script_host_objects.h"
+#include "core/script_host_classes.h"
 
 #include <QCoreApplication>
 #include <QRegularExpression>
 #include <QThread>
 #include <QSet>
 
+std::function<ScriptInputWindow()> ScriptInputWindowProvider;
+
 namespace {
+
+const ScriptHostClasses* installedHost = nullptr;
+
+// The installed host's answers; without a host scripts see no classes, no
+// window components and nil objects.
+QString ScriptClassNameOf(const QObject* o) { return installedHost ? installedHost->ClassNameOf(o) : QString(); }
+bool IsEligibleScriptComponent(const ScriptRegistry& registry, const QObject* o, const QString& cls)
+{
+    return installedHost && installedHost->IsEligibleComponent(registry, o, cls);
+}
+QList<QObject*> ScriptWindowComponents(QObject* window)
+{
+    return installedHost ? installedHost->WindowComponents(window) : QList<QObject*>();
+}
+void RegisterScriptHostClasses(ScriptRegistry& registry)
+{
+    if (installedHost) installedHost->RegisterClasses(registry);
+}
+ScriptObjectRef ScriptObjectFor(QObject* o) { return installedHost ? installedHost->ObjectFor(o) : nullptr; }
+ScriptObjectRef ScriptApplicationObject() { return installedHost ? installedHost->ApplicationObject() : nullptr; }
 
 const QString kCaption = QStringLiteral("代码异常");
 
@@ -107,6 +129,9 @@ qint64 scriptMemoryLimit()
 
 } // namespace
 
+const ScriptHostClasses* InstalledScriptHostClasses() { return installedHost; }
+void InstallScriptHostClasses(const ScriptHostClasses* host) { installedHost = host; }
+
 void TDataMdl::createScriptEngine()
 {
     Script = new TScriptEngine();
@@ -174,7 +199,7 @@ void TDataMdl::ScriptCompImport(TScriptEngine& Sender)
 {
     // The imports are the same for every compile; registering them again
     // would replace class descriptions an outer run is still using.
-    if (importsRegistered_) return;
+    if (importsRegistered_ || !installedHost) return;
     RegisterScriptHostClasses(Sender.registry());
     importsRegistered_ = true;
 }

@@ -1,4 +1,4 @@
-#include "rules/pinyin.h"
+#include "core/pinyin.h"
 
 #include "platform/text/text.h"
 

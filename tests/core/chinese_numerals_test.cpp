@@ -1,4 +1,4 @@
-#include "rules/chinese_numerals.h"
+#include "core/chinese_numerals.h"
 
 #include "platform/errors.h"
 
