@@ -614,6 +614,26 @@ public:
             p->d.dataType = a.value(0).toInt();
             p->d.paramType = a.value(2).toInt();
             r = ScriptObjectVariant(p);
+        } else if (is(n, "AddParam")) {
+            // The parameter joins this list (it leaves the one it was in).
+            auto p = objectArg<ParamObject>(a.value(0));
+            if (!p) throw Exception(QStringLiteral("AddParam needs a parameter"));
+            if (auto old = std::dynamic_pointer_cast<ParamsObject>(p->list.lock()); old && old.get() != this)
+                old->detach(p.get());
+            if (std::find(items_.begin(), items_.end(), p) == items_.end()) {
+                p->list = shared_from_this();
+                items_.push_back(p);
+            }
+        } else if (is(n, "AssignValues")) {
+            // Values, types and bound flags of the same-named parameters.
+            auto from = objectArg<ParamsObject>(a.value(0));
+            if (!from) throw Exception(QStringLiteral("AssignValues needs a parameter list"));
+            for (const auto& src : from->items_)
+                if (auto dst = find(src->d.name); dst && dst != src) {
+                    dst->d.dataType = src->d.dataType;
+                    dst->d.value = src->d.value;
+                    dst->d.bound = src->d.bound;
+                }
         } else if (is(n, "ParseSQL")) {
             // The statement with "?" for its markers, read by the one SQL
             // scanner; DoCreate makes the list one parameter per marker name.
@@ -625,6 +645,12 @@ public:
             r = ParseSqlMarkers(sql, [](int) { return QStringLiteral("?"); }).text;
         } else return ScriptCollection::callMethod(m, a, r);
         return true;
+    }
+
+    void detach(const ParamObject* p)
+    {
+        items_.erase(std::remove_if(items_.begin(), items_.end(), [p](const auto& i) { return i.get() == p; }),
+                     items_.end());
     }
 
 private:
@@ -1534,6 +1560,8 @@ void RegisterScriptLibraryDb(ScriptRegistry& r)
         .method(QStringLiteral("function ParamByName(const Value: String): TParam"))
         .method(QStringLiteral("function FindParam(const Value: String): TParam"))
         .method(QStringLiteral("function CreateParam(FldType: TFieldType; const ParamName: String; ParamType: TParamType): TParam"))
+        .method(QStringLiteral("procedure AddParam(Value: TParam)"))
+        .method(QStringLiteral("procedure AssignValues(Value: TParams)"))
         .method(QStringLiteral("function ParseSQL(SQL: String; DoCreate: Boolean): String"));
 
     r.addClass(QStringLiteral("TFieldDef"), QStringLiteral("TCollectionItem"))

@@ -191,7 +191,7 @@ TEST_F(ScriptLibrary, EachClassWorksFromAScript)
              "end."),
          nullptr},
         {"TParams and TParam (a collection of items)", nullptr, QStringLiteral(
-             "var L: TParams; P: TParam; C: TCollection;\n"
+             "var L, M: TParams; P: TParam; C: TCollection;\n"
              "begin\n"
              "  L := TParams.Create(nil);\n"
              "  P := L.CreateParam(ftInteger, 'Qty', ptInput);\n"
@@ -208,6 +208,12 @@ TEST_F(ScriptLibrary, EachClassWorksFromAScript)
              "  Check(L.Items[0].Collection = L, 'item knows its list');\n"
              "  L.Items[0].Clear; Check(L[0].IsNull and L[0].Bound, 'cleared value');\n"
              "  C := L; C.Delete(0); Check((C.Count = 2) and (L[0].Name = 'Name'), 'deleted through TCollection');\n"
+             "  M := TParams.Create(nil); M.CreateParam(ftString, 'name', ptInput).AsString := 'z';\n"
+             "  M.CreateParam(ftInteger, 'Other', ptInput).AsInteger := 1;\n"
+             "  L.AssignValues(M); Check((L.ParamByName('Name').AsString = 'z') and (L.Count = 2), 'values by name');\n"
+             "  P := M.ParamByName('Other'); L.AddParam(P);\n"
+             "  Check((L.Count = 3) and (M.Count = 1) and (P.Collection = L), 'a parameter moves lists');\n"
+             "  M.Free;\n"
              "  L.Clear; Check(L.Count = 0, 'cleared');\n"
              "  Check(L.ParseSQL('SELECT * FROM T WHERE A=:A AND B='':x'' AND C=x::int OR D=:a', True) =\n"
              "        'SELECT * FROM T WHERE A=? AND B=? AND C=x::int OR D=?', 'markers replaced');\n"
