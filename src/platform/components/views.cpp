@@ -500,7 +500,10 @@ public:
             if (!bevel_)
                 bevel_ = new BevelOverlay(control_, v);
             bevel_->setGeometry(v->rect());
-            bevel_->raise();
+            // Raising a shown widget walks its parent's siblings; a bevel that
+            // is already the view's last child is on top without it.
+            if (v->children().isEmpty() || v->children().constLast() != bevel_)
+                bevel_->raise();
         } else if (hasPanelBevel(control_) && !factoryMade(v)) {
             v->setContentsMargins(ControlBevelMargins(control_));
             layoutAligned();
