@@ -18,6 +18,7 @@
 #include "reports/chart_edit_pages.h"
 #include "reports/charts.h"
 #include "reports/form_chart.h"
+#include "reports/report_designer_rules.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -82,24 +83,6 @@ TDataSet* gridDataSet(TDBGridEh* grid)
     return model ? model->dataSet() : nullptr;
 }
 
-bool isIntegerOrFloat(TFieldType t)
-{
-    switch (t) {
-    case ftSmallint:
-    case ftInteger:
-    case ftWord:
-    case ftAutoInc:
-    case ftLargeint:
-    case ftFloat:
-    case ftCurrency:
-    case ftBCD:
-    case ftFMTBcd:
-        return true;
-    default:
-        return false;
-    }
-}
-
 bool isDateTime(TFieldType t) { return t == ftDate || t == ftTime || t == ftDateTime || t == ftTimeStamp; }
 
 QStringList listItems(const QListWidget* list) { return ListItems(list); }
@@ -118,9 +101,9 @@ QStringList ChartGridFields(TDBGridEh* grid, ChartFieldFilter filter)
         if (!field || out.contains(field->FieldName()))
             continue;
         const TFieldType t = field->DataType();
-        if (filter == ChartFieldFilter::YValues && !isIntegerOrFloat(t))
+        if (filter == ChartFieldFilter::YValues && !IsNumericFieldType(t))
             continue;
-        if (filter == ChartFieldFilter::XValues && !isIntegerOrFloat(t) && !isDateTime(t))
+        if (filter == ChartFieldFilter::XValues && !IsNumericFieldType(t) && !isDateTime(t))
             continue;
         out << field->FieldName();
     }

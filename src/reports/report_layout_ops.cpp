@@ -112,11 +112,7 @@ public:
 
     TControl* make(const char* cls, TControl* container)
     {
-        const QString className = QString::fromLatin1(cls);
-        auto* c = dynamic_cast<TControl*>(CreateComponent(className, container));
-        c->SetName(designer_.GetQRContolName(className));
-        c->SetParent(container);
-        return c;
+        return NewReportObject(designer_.QuickRep, container, QString::fromLatin1(cls));
     }
     // A caption of the field: as wide as its text in its font (the label
     // sizes itself to its caption).

@@ -45,14 +45,6 @@ bool isSummedFieldType(TFieldType type)
     return type != ftAutoInc && IsNumericFieldType(type);
 }
 
-TControl* newObject(TControl* container, const QString& cls, TControl* report)
-{
-    auto* c = dynamic_cast<TControl*>(CreateComponent(cls, container));
-    c->SetName(NewReportObjectName(report, cls));
-    c->SetParent(container);
-    return c;
-}
-
 const int kBandOfArea[] = {0, 1, 2, 3, -1, 4, 5};  // picture area -> band list index
 
 }  // namespace
@@ -188,14 +180,14 @@ void ReportFillSummaryFromDetail(TControl* report)
         sources << detail->Controls(i);
     for (TControl* o : sources) {
         if (o->ClassName() == QLatin1String("TQRShape")) {
-            TControl* s = newObject(summary, QStringLiteral("TQRShape"), report);
+            TControl* s = NewReportObject(report, summary, QStringLiteral("TQRShape"));
             s->SetBounds(o->Left(), 0, o->Width(), o->Height());
         } else if (o->ClassName() == QLatin1String("TQRDBText")) {
             const QString field = GetPropValue(o, QStringLiteral("DataField")).toString();
             const TField* f = dataSet ? dataSet->FindField(field) : nullptr;
             if (!f || !isSummedFieldType(f->DataType()))
                 continue;
-            TControl* e = newObject(summary, QStringLiteral("TQRExpr"), report);
+            TControl* e = NewReportObject(report, summary, QStringLiteral("TQRExpr"));
             SetPropValue(e, QStringLiteral("AutoSize"), false);
             e->SetBounds(o->Left(), 5, o->Width(), o->Height());
             SubObject<TPersistent>(e, QStringLiteral("Font"))->Assign(SubObject<TPersistent>(o, QStringLiteral("Font")));

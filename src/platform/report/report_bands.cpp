@@ -156,3 +156,11 @@ void RegisterReportClasses()
     RegisterStreamClasses({QStringLiteral("TQRBand"), QStringLiteral("TQuickRep"), QStringLiteral("TQuickReportPrv"),
                            QStringLiteral("TQuickReportPrvTemp")});
 }
+
+TControl* NewReportObject(TControl* report, TControl* container, const QString& className)
+{
+    auto* c = dynamic_cast<TControl*>(CreateComponent(className, container));
+    c->SetName(NewReportObjectName(report, className));
+    c->SetParent(container);
+    return c;
+}

@@ -56,6 +56,10 @@ QList<TControl*> ChildrenOfClass(const TControl* container, const QString& class
 // bears, compared without regard to case.
 QString NewReportObjectName(const TControl* report, const QString& prefix);
 
+// A new printable of the class `className` owned by and placed in
+// `container` (the report or one of its bands), named by NewReportObjectName.
+TControl* NewReportObject(TControl* report, TControl* container, const QString& className);
+
 // The printable classes a stored report may contain, registered for the
 // component stream.
 const QStringList& ReportPrintableClasses();
