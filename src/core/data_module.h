@@ -19,6 +19,7 @@
 // It is a QObject, not a widget: tests create it without a main window.
 #include "platform/db/ado.h"
 #include "platform/db/dataset.h"
+#include "platform/editor/code_editor.h"
 #include "core/sql_text.h"
 
 #include <QObject>
@@ -32,7 +33,6 @@
 class CurrentNode;
 class TScriptEngine;
 struct TSynCompletionProposal;
-class QsciLexer;
 
 class TDataMdl : public QObject {
     Q_OBJECT
@@ -167,10 +167,10 @@ public:
     // when there is no error.
     void ShowCompileMessages();
 
-    // The syntax highlighters whose colours every script and SQL editor
-    // uses (core/data_module_highlighters.cpp; CopyHighlighting below).
-    QsciLexer* SynPas = nullptr;  // Pascal
-    QsciLexer* SynSQL = nullptr;  // SQL
+    // The syntax highlighting every script and SQL editor uses
+    // (core/data_module_highlighters.cpp).
+    TCodeHighlighting SynPas;  // Pascal
+    TCodeHighlighting SynSQL;  // SQL
 
     // Completion lists shared by the script and SQL editors.
     TSynCompletionProposal* SynCompletionProposalObject = nullptr;  // Ctrl+O
@@ -402,9 +402,6 @@ extern TDataMdl* DataMdl;
 // after it.
 void CreateDataModule();
 void FreeDataModule();
-
-// Gives an editor's lexer the colours and fonts of another (SynPas, SynSQL).
-void CopyHighlighting(const QsciLexer& from, QsciLexer& to);
 
 // A column of the current node's row (TableTemplate filtered to the node):
 // null when no library is open, no row is current, or the column is missing

@@ -17,10 +17,8 @@
 #include "platform/skin/skin_data.h"
 #include "core/script_completion.h"
 #include "core/sql_text.h"
+#include "platform/editor/code_editor.h"
 
-#include <Qsci/qscilexerpascal.h>
-#include <Qsci/qscilexersql.h>
-#include <Qsci/qsciscintilla.h>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -149,14 +147,14 @@ void bindPlainText(QObject* owner, TDataSource* source, const QString& field, QP
                      [b, memo] { b->write([memo](TField& f) { setTextOrNull(f, memo->toPlainText()); }); });
 }
 
-void bindCodeEditor(QObject* owner, TDataSource* source, const QString& field, QsciScintilla* editor)
+void bindCodeEditor(QObject* owner, TDataSource* source, const QString& field, TCodeEditor* editor)
 {
     auto* b = new FieldBinding(owner, source, field, [editor](const TField* f) {
         const QString text = textOf(f);
         if (editor->text() != text)
             editor->setText(text);
     });
-    QObject::connect(editor, &QsciScintilla::textChanged, b,
+    QObject::connect(editor, &TCodeEditor::textChanged, b,
                      [b, editor] { b->write([editor](TField& f) { setTextOrNull(f, editor->text()); }); });
 }
 
@@ -420,12 +418,9 @@ QWidget* TFormOptions::buildStartPage()
     auto* page = new QWidget(this);
     page->setObjectName(QStringLiteral("TabSheetStart"));
     auto* label = new QLabel(QStringLiteral("请在下面编写需要在系统启动时执行的存储过程："), page);
-    DBMemoRootProc = new QsciScintilla(page);
+    DBMemoRootProc = new TCodeEditor(page);
     DBMemoRootProc->setObjectName(QStringLiteral("DBMemoRootProc"));
-    DBMemoRootProc->setUtf8(true);
-    DBMemoRootProc->setMarginType(0, QsciScintilla::NumberMargin);
-    DBMemoRootProc->setMarginLineNumbers(0, true);
-    DBMemoRootProc->setMarginWidth(0, QStringLiteral("0000"));
+    DBMemoRootProc->setLineNumbers(QStringLiteral("0000"));
     DBMemoRootProc->setAutoIndent(true);
     bindCodeEditor(this, DataSourceSysOptions, QStringLiteral("RootProc"), DBMemoRootProc);
 
@@ -551,13 +546,7 @@ void TFormOptions::FormCreate()
     if (DataMdl) {
         DataMdl->FillObjectCompletionList();
         DataMdl->FillTableCompletion();
-        auto* sql = new QsciLexerSQL(DBMemoRootProc);
-        auto* pascal = new QsciLexerPascal(DBMemoRootProc);
-        if (DataMdl->SynSQL)
-            CopyHighlighting(*DataMdl->SynSQL, *sql);
-        if (DataMdl->SynPas)
-            CopyHighlighting(*DataMdl->SynPas, *pascal);
-        Completion->enableSqlScriptSwitch(sql, pascal,
+        Completion->enableSqlScriptSwitch(DataMdl->SynSQL, DataMdl->SynPas,
                                           {DataMdl->SynCompletionProposalSQL, DataMdl->SynCompletionProposalTables},
                                           {DataMdl->SynCompletionProposalObject, DataMdl->SynCompletionProposalpas});
     }

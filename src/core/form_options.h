@@ -21,7 +21,7 @@ class QListWidget;
 class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
-class QsciScintilla;
+class TCodeEditor;
 class ScriptEditorCompletion;
 class TADOTable;
 class TDBNavigator;
@@ -59,7 +59,7 @@ public:
     QComboBox* DBComboBoxSkin = nullptr;     // "(None)" and the "*.skn" files beside the executable
 
     // "启动执行".
-    QsciScintilla* DBMemoRootProc = nullptr;
+    TCodeEditor* DBMemoRootProc = nullptr;
     ScriptEditorCompletion* Completion = nullptr;
     QPushButton* ButtonExeProc = nullptr;         // "测试过程"
     QLabel* LabelExeProc = nullptr;               // says that the test is a real run

@@ -1,7 +1,5 @@
 #include "core/script_completion.h"
 
-#include <Qsci/qscilexer.h>
-#include <Qsci/qsciscintilla.h>
 #include <QEvent>
 #include <QKeySequence>
 #include <QShortcut>
@@ -50,9 +48,9 @@ int CompletionWordStart(const QString& line, int caret)
     return start;
 }
 
-ScriptEditorCompletion::ScriptEditorCompletion(QsciScintilla* editor) : QObject(editor), editor_(editor)
+ScriptEditorCompletion::ScriptEditorCompletion(TCodeEditor* editor) : QObject(editor), editor_(editor)
 {
-    connect(editor_, &QsciScintilla::userListActivated, this, [this](int id, const QString& entry) {
+    connect(editor_, &TCodeEditor::userListActivated, this, [this](int id, const QString& entry) {
         if (id >= 1 && id <= lists_.size()) choose(lists_[id - 1], entry);
     });
 }
@@ -94,18 +92,18 @@ void ScriptEditorCompletion::choose(TSynCompletionProposal* list, const QString&
     editor_->replaceSelectedText(text);
 }
 
-void ScriptEditorCompletion::enableSqlScriptSwitch(QsciLexer* sqlLexer, QsciLexer* pascalLexer,
+void ScriptEditorCompletion::enableSqlScriptSwitch(const TCodeHighlighting& sql, const TCodeHighlighting& pascal,
                                                    const QList<TSynCompletionProposal*>& sqlLists,
                                                    const QList<TSynCompletionProposal*>& scriptLists)
 {
-    sqlLexer_ = sqlLexer;
-    pascalLexer_ = pascalLexer;
+    sql_ = sql;
+    pascal_ = pascal;
     sqlLists_ = sqlLists;
     scriptLists_ = scriptLists;
     if (!switching_) {
         switching_ = true;
-        connect(editor_, &QsciScintilla::cursorPositionChanged, this, [this](int, int) { updateSqlScriptSwitch(); });
-        editor_->installEventFilter(this);
+        connect(editor_, &TCodeEditor::cursorPositionChanged, this, [this](int, int) { updateSqlScriptSwitch(); });
+        editor_->editorWidget()->installEventFilter(this);
         editor_->viewport()->installEventFilter(this);
     }
     inScript_ = !CaretInScriptBlock(QString());  // force the first update to set everything
@@ -122,10 +120,10 @@ void ScriptEditorCompletion::updateSqlScriptSwitch()
     // Scintilla positions are bytes of the UTF-8 text.
     const QByteArray bytes = editor_->text().toUtf8().left(pos);
     const bool script = CaretInScriptBlock(QString::fromUtf8(bytes));
-    if (script == inScript_ && editor_->lexer()) return;
+    if (script == inScript_ && editor_->language() != TCodeLanguage::None) return;
     inScript_ = script;
-    QsciLexer* lexer = script ? pascalLexer_ : sqlLexer_;
-    if (editor_->lexer() != lexer) editor_->setLexer(lexer);
+    const TCodeHighlighting& wanted = script ? pascal_ : sql_;
+    if (editor_->language() != wanted.Language) editor_->setHighlighting(wanted);
     setLists(script ? scriptLists_ : sqlLists_);
 }
 

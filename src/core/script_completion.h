@@ -4,14 +4,14 @@
 // up by its short-cut key, rewriting the chosen entry before it is inserted,
 // and switching between SQL and script highlighting by the "<SCRIPT>" and
 // "</SCRIPT>" counts before the caret.
+#include "platform/editor/code_editor.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <functional>
 
-class QsciScintilla;
-class QsciLexer;
 class QShortcut;
 
 // One completion list: its entries (one per line) and the rewrite of a chosen
@@ -52,7 +52,7 @@ int CompletionWordStart(const QString& line, int caret);
 class ScriptEditorCompletion : public QObject {
     Q_OBJECT
 public:
-    explicit ScriptEditorCompletion(QsciScintilla* editor);
+    explicit ScriptEditorCompletion(TCodeEditor* editor);
     void setLists(const QList<TSynCompletionProposal*>& lists);
     QList<TSynCompletionProposal*> lists() const { return lists_; }
     // Pops up a list as its short-cut key does.
@@ -61,9 +61,10 @@ public:
     void choose(TSynCompletionProposal* list, const QString& entry);
 
     // For editors that mix SQL and scripts: on every caret move the editor gets
-    // the SQL lexer with `sqlLists` outside script blocks and the Pascal lexer
-    // with `scriptLists` inside them. The lexers are owned by the editor.
-    void enableSqlScriptSwitch(QsciLexer* sqlLexer, QsciLexer* pascalLexer, const QList<TSynCompletionProposal*>& sqlLists,
+    // the SQL highlighting with `sqlLists` outside script blocks and the
+    // Pascal highlighting with `scriptLists` inside them.
+    void enableSqlScriptSwitch(const TCodeHighlighting& sql, const TCodeHighlighting& pascal,
+                               const QList<TSynCompletionProposal*>& sqlLists,
                                const QList<TSynCompletionProposal*>& scriptLists);
     // Applies the switch for the current caret position (also called on every move).
     void updateSqlScriptSwitch();
@@ -73,11 +74,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    QsciScintilla* editor_;
+    TCodeEditor* editor_;
     QList<TSynCompletionProposal*> lists_;
     QList<QShortcut*> shortcuts_;
-    QsciLexer* sqlLexer_ = nullptr;
-    QsciLexer* pascalLexer_ = nullptr;
+    TCodeHighlighting sql_;
+    TCodeHighlighting pascal_;
     QList<TSynCompletionProposal*> sqlLists_;
     QList<TSynCompletionProposal*> scriptLists_;
     bool switching_ = false;

@@ -10,6 +10,7 @@
 #include "platform/components/persistent_types.h"
 #include "platform/db/ado.h"
 #include "core/script_completion.h"
+#include "platform/editor/code_editor.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -24,7 +25,6 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
-#include <Qsci/qsciscintilla.h>
 
 TDlgSelTable* DlgSelTable = nullptr;
 
@@ -132,7 +132,7 @@ TDlgSelTable::TDlgSelTable(QWidget* owner) : QDialog(owner)
     connect(ComboBoxSelTable, &QComboBox::activated, this, Guarded([this] { ComboBoxSelTableClick(); }));
     connect(ButtonEditTable, &QPushButton::clicked, this, Guarded([this] { ButtonEditTableClick(); }));
     connect(CheckBoxUseSQL, &QCheckBox::clicked, this, Guarded([this] { CheckBoxUseSQLClick(); }));
-    connect(MemoSQL, &QsciScintilla::textChanged, this, Guarded([this] { MemoSQLKeyPress(); }));
+    connect(MemoSQL, &TCodeEditor::textChanged, this, Guarded([this] { MemoSQLKeyPress(); }));
     connect(ButtonAppSQL, &QPushButton::clicked, this, Guarded([this] { ButtonAppSQLClick(); }));
     connect(CheckBoxWeb, &QCheckBox::clicked, this, Guarded([this] { CheckBoxWebClick(); }));
     connect(ButtonAppWeb, &QPushButton::clicked, this, Guarded([this] { ButtonAppWebClick(); }));

@@ -20,7 +20,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
 class QSpinBox;
-class QsciScintilla;
+class TCodeEditor;
 class ScriptEditorCompletion;
 class TConnectionStringEdit;
 
@@ -39,7 +39,7 @@ public:
     QComboBox* ComboBoxSelTable = nullptr;       // the table list
     QPushButton* ButtonEditTable = nullptr;      // "创建表"
     QCheckBox* CheckBoxUseSQL = nullptr;         // "使用查询语句(SQL)或脚本代码："
-    QsciScintilla* MemoSQL = nullptr;
+    TCodeEditor* MemoSQL = nullptr;
     ScriptEditorCompletion* MemoSQLCompletion = nullptr;
     QPushButton* ButtonAppSQL = nullptr;         // "应用查询"
     QCheckBox* CheckBoxWeb = nullptr;            // "使用非数据库类型信息："

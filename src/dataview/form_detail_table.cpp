@@ -16,6 +16,7 @@
 #include "platform/db/ado.h"
 #include "platform/dialogs/dialog_service.h"
 #include "core/sql_store.h"
+#include "platform/editor/code_editor.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -33,7 +34,6 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
-#include <Qsci/qsciscintilla.h>
 
 TFormDetailTable* FormDetailTable = nullptr;
 

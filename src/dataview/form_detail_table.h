@@ -24,7 +24,7 @@ class QPushButton;
 class QRadioButton;
 class QTabWidget;
 class QTableWidget;
-class QsciScintilla;
+class TCodeEditor;
 class TConnectionStringEdit;
 class TDataSet;
 class TInputHelpSourcePanel;
@@ -44,7 +44,7 @@ public:
     QListWidget* ListBoxDetailTables = nullptr;        // "从表列表：" (selects T)
     QPushButton* ButtonToRight = nullptr;              // "->"
     QPushButton* ButtonToLeft = nullptr;               // "<-"
-    QsciScintilla* EditSQL = nullptr;
+    TCodeEditor* EditSQL = nullptr;
     QPushButton* ButtonSQLToRight = nullptr;           // "SQL->"
     QTabWidget* PageControlDetailTables = nullptr;
     QWidget* TabSheetBase = nullptr;       // "基本设置"

@@ -23,7 +23,7 @@ class QListWidget;
 class QPlainTextEdit;
 class QPushButton;
 class QTableWidget;
-class QsciScintilla;
+class TCodeEditor;
 class TInputHelpSourcePanel;
 
 class TFormGridInputHlpSet : public QDialog {
@@ -40,7 +40,7 @@ public:
     TInputHelpSourcePanel* Panel = nullptr;
     // The panel's controls under their own names.
     QComboBox* ComboBoxSelTable = nullptr;
-    QsciScintilla* EditSQL = nullptr;
+    TCodeEditor* EditSQL = nullptr;
     QPushButton* ButtonUseSQL = nullptr;
     QComboBox* ComboBoxSelField = nullptr;
     QListWidget* CheckListBoxFields = nullptr;

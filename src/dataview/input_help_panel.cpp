@@ -7,6 +7,7 @@
 #include "dataview/node_settings_ui.h"
 #include "platform/db/ado.h"
 #include "platform/dialogs/dialog_service.h"
+#include "platform/editor/code_editor.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -19,7 +20,6 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
-#include <Qsci/qsciscintilla.h>
 
 QString HelpTableConnectionFromTree(const QString& table)
 {

@@ -19,7 +19,7 @@ class QLabel;
 class QListWidget;
 class QPushButton;
 class QTableWidget;
-class QsciScintilla;
+class TCodeEditor;
 class TDataSet;
 
 class TInputHelpSourcePanel : public QWidget {
@@ -34,7 +34,7 @@ public:
     TInputHelpSourcePanel(QWidget* parent, const Captions& captions);
 
     QComboBox* ComboBoxSelTable = nullptr;     // "信息表:"
-    QsciScintilla* EditSQL = nullptr;          // "SQL:"
+    TCodeEditor* EditSQL = nullptr;          // "SQL:"
     QPushButton* ButtonUseSQL = nullptr;       // "▼"
     QComboBox* ComboBoxSelField = nullptr;     // "推测字段："
     QListWidget* CheckListBoxFields = nullptr; // "附带字段："

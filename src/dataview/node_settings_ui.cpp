@@ -8,10 +8,8 @@
 #include "platform/db/ado.h"
 #include "core/script_completion.h"
 #include "tree/main_window_tree.h"
+#include "platform/editor/code_editor.h"
 
-#include <Qsci/qscilexerpascal.h>
-#include <Qsci/qscilexersql.h>
-#include <Qsci/qsciscintilla.h>
 
 #include <QApplication>
 #include <QCheckBox>
@@ -210,14 +208,13 @@ void TConnectionStringEdit::setConnectionString(const QString& text)
 // ---------------------------------------------------------------------------
 // Editors and the main window
 // ---------------------------------------------------------------------------
-QsciScintilla* CreateSqlEditor(QWidget* parent, const char* name, bool scripts, ScriptEditorCompletion** completion)
+TCodeEditor* CreateSqlEditor(QWidget* parent, const char* name, bool scripts, ScriptEditorCompletion** completion)
 {
-    auto* editor = new QsciScintilla(parent);
+    auto* editor = new TCodeEditor(parent);
     editor->setObjectName(QString::fromLatin1(name));
-    editor->setUtf8(true);
-    editor->setWrapMode(QsciScintilla::WrapWord);
-    auto* sql = new QsciLexerSQL(editor);
-    editor->setLexer(sql);
+    editor->setWordWrap(true);
+    const TCodeHighlighting sql{TCodeLanguage::Sql, {}};
+    editor->setHighlighting(sql);
     auto* lists = new ScriptEditorCompletion(editor);
     if (DataMdl) {
         DataMdl->FillTableCompletion();
@@ -225,7 +222,7 @@ QsciScintilla* CreateSqlEditor(QWidget* parent, const char* name, bool scripts, 
                                                          DataMdl->SynCompletionProposalTables};
         if (scripts) {
             DataMdl->FillObjectCompletionList();
-            lists->enableSqlScriptSwitch(sql, new QsciLexerPascal(editor), sqlLists,
+            lists->enableSqlScriptSwitch(sql, {TCodeLanguage::Pascal, {}}, sqlLists,
                                          {DataMdl->SynCompletionProposalObject, DataMdl->SynCompletionProposalpas});
         } else {
             lists->setLists(sqlLists);

@@ -83,12 +83,12 @@ private:
 // ---------------------------------------------------------------------------
 // Editors and the main window
 // ---------------------------------------------------------------------------
-class QsciScintilla;
+class TCodeEditor;
 class ScriptEditorCompletion;
 // An SQL editor with SQL highlighting and the SQL and table completion
 // lists; with `scripts` the highlighting and lists switch to the script's
 // inside "<SCRIPT>" blocks.
-QsciScintilla* CreateSqlEditor(QWidget* parent, const char* name, bool scripts, ScriptEditorCompletion** completion = nullptr);
+TCodeEditor* CreateSqlEditor(QWidget* parent, const char* name, bool scripts, ScriptEditorCompletion** completion = nullptr);
 // EditorText, an editor's text, comes from rules/sql_script_editor.h.
 
 class MainFrame;

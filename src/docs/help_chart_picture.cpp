@@ -1,7 +1,7 @@
 #include "docs/help_chart_picture.h"
 
 #include "platform/chart/chart.h"
-#include "platform/chart/chart_view.h"
+#include "platform/chart/chart_pictures.h"
 #include "platform/components/components.h"
 #include "platform/components/persistent_types.h"
 #include "platform/errors.h"

@@ -15,6 +15,7 @@
 #include "platform/db/ado.h"
 #include "platform/dialogs/dialog_service.h"
 #include "core/script_completion.h"
+#include "platform/editor/code_editor.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -26,8 +27,6 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTableWidget>
-#include <Qsci/qscilexersql.h>
-#include <Qsci/qsciscintilla.h>
 
 TFormInputHlpSet* FormInputHlpSet = nullptr;
 
@@ -56,9 +55,8 @@ TFormInputHlpSet::TFormInputHlpSet(TFormInputDesign* designer) : QDialog(designe
     auto* g = new QGridLayout(this);
     ComboBoxSelTable = new QComboBox(this);
     ComboBoxSelTable->setObjectName(QStringLiteral("ComboBoxSelTable"));
-    EditSQL = new QsciScintilla(this);
+    EditSQL = new TCodeEditor(this);
     EditSQL->setObjectName(QStringLiteral("EditSQL"));
-    EditSQL->setUtf8(true);
     ButtonUseSQL = new QPushButton(QStringLiteral("▼"), this);
     ButtonUseSQL->setObjectName(QStringLiteral("ButtonUseSQL"));
     ComboBoxSelField = new QComboBox(this);
@@ -139,10 +137,7 @@ bool TFormInputHlpSet::eventFilter(QObject* watched, QEvent* e)
 
 void TFormInputHlpSet::FormCreate()
 {
-    auto* lexer = new QsciLexerSQL(EditSQL);
-    if (DataMdl && DataMdl->SynSQL)
-        CopyHighlighting(*DataMdl->SynSQL, *lexer);
-    EditSQL->setLexer(lexer);
+    EditSQL->setHighlighting(DataMdl ? DataMdl->SynSQL : TCodeHighlighting{TCodeLanguage::Sql, {}});
     if (DataMdl) {
         DataMdl->FillTableCompletion();
         auto* completion = new ScriptEditorCompletion(EditSQL);

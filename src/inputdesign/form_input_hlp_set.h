@@ -18,7 +18,7 @@ class QComboBox;
 class QListWidget;
 class QPushButton;
 class QTableWidget;
-class QsciScintilla;
+class TCodeEditor;
 class TControl;
 class TDataSet;
 class TFormInputDesign;
@@ -31,7 +31,7 @@ public:
     ~TFormInputHlpSet() override;
 
     QComboBox* ComboBoxSelTable = nullptr;   // "筛选信息表:"
-    QsciScintilla* EditSQL = nullptr;        // "SQL语句:"
+    TCodeEditor* EditSQL = nullptr;        // "SQL语句:"
     QPushButton* ButtonUseSQL = nullptr;     // "▼"
     QComboBox* ComboBoxSelField = nullptr;   // "推测字段："
     QListWidget* CheckListBoxFields = nullptr;  // "附带字段："

@@ -20,8 +20,8 @@
 #include "platform/errors.h"
 #include "platform/icons/lazy_icon.h"
 #include "core/sql_text.h"
+#include "platform/editor/code_editor.h"
 
-#include <Qsci/qsciscintilla.h>
 
 #include <QButtonGroup>
 #include <QCloseEvent>

@@ -10,7 +10,7 @@
 #include "dataview/drop_down_combo.h"
 #include "platform/chart/chart.h"
 #include "platform/chart/chart_print.h"
-#include "platform/chart/chart_view.h"
+#include "platform/chart/chart_pictures.h"
 #include "platform/components/persistent_types.h"
 #include "platform/dialogs/dialog_service.h"
 #include "platform/grid/db_grid_eh.h"

@@ -9,7 +9,8 @@
 #include "core/system_info.h"
 #include "platform/chart/chart.h"
 #include "platform/chart/chart_print.h"
-#include "platform/chart/chart_view.h"
+#include "platform/chart/chart_pictures.h"
+#include "platform/chart/module/chart_view.h"
 #include "platform/components/persistent_types.h"
 #include "platform/dialogs/dialog_service.h"
 #include "reports/chart_edit_dlg.h"
@@ -114,9 +115,9 @@ TFormChart::TFormChart(QWidget* owner) : QDialog(owner)
 
     chart_ = newChart();
     ApplyChartWindowDefaults(*chart_);
-    DBChartView = new TDBChartView(this);
+    DBChartView = CreateChartView(this);
     DBChartView->setObjectName(QStringLiteral("DBChart"));
-    DBChartView->SetChart(chart_.get());
+    ShowChartIn(DBChartView, chart_.get());
 
     tree_.reset(static_cast<TTreeView*>(CreateComponent(QStringLiteral("TTreeView"), nullptr)));
     tree_->SetName(QStringLiteral("TreeViewChartData"));
@@ -137,12 +138,12 @@ TFormChart::~TFormChart()
 {
     if (FormChart == this)
         FormChart = nullptr;
-    DBChartView->SetChart(nullptr);
+    ShowChartIn(DBChartView, nullptr);
 }
 
 void TFormChart::replaceChart(std::unique_ptr<TDBChart> chart)
 {
-    DBChartView->SetChart(chart.get());
+    ShowChartIn(DBChartView, chart.get());
     chart_ = std::move(chart);
     // A shown window gives the chart its size; the stored one holds until then.
     if (DBChartView->isVisible())

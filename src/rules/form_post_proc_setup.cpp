@@ -9,8 +9,8 @@
 #include "platform/dialogs/dialog_service.h"
 #include "core/script_completion.h"
 #include "rules/sql_script_editor.h"
+#include "platform/editor/code_editor.h"
 
-#include <Qsci/qsciscintilla.h>
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QComboBox>
@@ -172,7 +172,7 @@ TFormPostProcSetup::TFormPostProcSetup(QWidget* owner) : QDialog(owner)
     ComboBoxDataSet->installEventFilter(this);
     connect(ComboBoxDataSet, &QComboBox::activated, this, [this] { GuardedCall([this] { ComboBoxDataSetClick(); }); });
     connect(Moments, &QButtonGroup::idClicked, this, [this] { GuardedCall([this] { RadioGroupSQLProcClick(); }); });
-    connect(MemoProc, &QsciScintilla::cursorPositionChanged, this, [this] { MemoProcKeyPress(); });
+    connect(MemoProc, &TCodeEditor::cursorPositionChanged, this, [this] { MemoProcKeyPress(); });
     OnClick(ButtonDelProc, this, &TFormPostProcSetup::ButtonDelProcClick);
     OnClick(ButtonOK, this, &TFormPostProcSetup::ButtonOkClick);
 

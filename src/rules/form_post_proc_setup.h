@@ -19,7 +19,7 @@ class QComboBox;
 class QGroupBox;
 class QListWidget;
 class QPushButton;
-class QsciScintilla;
+class TCodeEditor;
 class ScriptEditorCompletion;
 class TDataSet;
 
@@ -34,7 +34,7 @@ public:
     QButtonGroup* Moments = nullptr;               // its five choices, ids in moment order
     QListWidget* CheckListBoxTouchFields = nullptr;  // "触发字段：", ticked = trigger field
     QListWidget* CheckListBoxRefresh = nullptr;      // "数据源(集)刷新：", ticked = refreshed
-    QsciScintilla* MemoProc = nullptr;             // the procedure text
+    TCodeEditor* MemoProc = nullptr;             // the procedure text
     ScriptEditorCompletion* MemoProcCompletion = nullptr;
     QPushButton* ButtonDelProc = nullptr;          // "清空/删除当前过程"
     QPushButton* ButtonOK = nullptr;               // "确  定"

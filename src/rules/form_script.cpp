@@ -7,9 +7,8 @@
 #include "platform/errors.h"
 #include "platform/script/script_engine.h"
 #include "core/script_completion.h"
+#include "platform/editor/code_editor.h"
 
-#include <Qsci/qscilexerpascal.h>
-#include <Qsci/qsciscintilla.h>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -30,13 +29,9 @@ TFormScript::TFormScript(QWidget* owner) : QDialog(owner)
     Label1 = new QLabel(QStringLiteral("说明:Ctrl+O调用对象列表 Ctrl+P调用pascal脚本语言, Ctrl+T调用可用信息表."), this);
     Label1->setObjectName(QStringLiteral("Label1"));
 
-    MemoScript = new QsciScintilla(this);
+    MemoScript = new TCodeEditor(this);
     MemoScript->setObjectName(QStringLiteral("MemoScript"));
-    MemoScript->setUtf8(true);
-    MemoScript->setMarginType(0, QsciScintilla::NumberMargin);
-    MemoScript->setMarginLineNumbers(0, true);
-    MemoScript->setMarginWidth(0, QStringLiteral("00000"));
-    MemoScript->setEdgeMode(QsciScintilla::EdgeLine);
+    MemoScript->setLineNumbers(QStringLiteral("00000"));
     MemoScript->setEdgeColumn(80);
     MemoScript->setCaretLineVisible(true);
     MemoScript->setAutoIndent(true);
@@ -81,10 +76,7 @@ TFormScript::~TFormScript()
 
 void TFormScript::FormCreate()
 {
-    SynPas = new QsciLexerPascal(MemoScript);
-    if (DataMdl && DataMdl->SynPas)
-        CopyHighlighting(*DataMdl->SynPas, *SynPas);
-    MemoScript->setLexer(SynPas);
+    MemoScript->setHighlighting(DataMdl ? DataMdl->SynPas : TCodeHighlighting{TCodeLanguage::Pascal, {}});
     Completion = new ScriptEditorCompletion(MemoScript);
     if (DataMdl) {
         DataMdl->FillObjectCompletionList();

@@ -8,8 +8,7 @@
 
 class QLabel;
 class QPushButton;
-class QsciScintilla;
-class QsciLexer;
+class TCodeEditor;
 class ScriptEditorCompletion;
 
 class TFormScript : public QDialog {
@@ -19,12 +18,11 @@ public:
     ~TFormScript() override;
 
     QLabel* Label1 = nullptr;
-    QsciScintilla* MemoScript = nullptr;
+    TCodeEditor* MemoScript = nullptr;
     QPushButton* ButtonExeTest = nullptr;  // "执行测试"
     QPushButton* ButtonStop = nullptr;     // "停止": ends a test run in progress
     QPushButton* ButtonSave = nullptr;     // "保存退出"
     QPushButton* ButtonCancel = nullptr;   // "放弃退出"
-    QsciLexer* SynPas = nullptr;           // Pascal highlighting of MemoScript
     ScriptEditorCompletion* Completion = nullptr;
 
     void FormCreate();

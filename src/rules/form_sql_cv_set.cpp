@@ -13,8 +13,8 @@
 #include "platform/grid/db_grid_eh.h"
 #include "core/script_completion.h"
 #include "rules/sql_script_editor.h"
+#include "platform/editor/code_editor.h"
 
-#include <Qsci/qsciscintilla.h>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -242,7 +242,7 @@ TFormSQLCVSet::TFormSQLCVSet(QWidget* owner) : QDialog(owner)
     for (QHeaderView* header : {StringGridFieldsRep->horizontalHeader(), StringGridFieldsRep->verticalHeader()})
         connect(header, &QHeaderView::sectionResized, this, [this] { StringGridFieldsRepDrawCell(mapCol_, mapRow_); });
     connect(ComboBoxFieldsRep, &QComboBox::activated, this, [this] { ComboBoxFieldsRepChange(); });
-    connect(DBMemoSQLList, &QsciScintilla::cursorPositionChanged, this, [this] { DBMemoSQLListKeyPress(); });
+    connect(DBMemoSQLList, &TCodeEditor::cursorPositionChanged, this, [this] { DBMemoSQLListKeyPress(); });
     OnClick(ButtonExeSQL, this, &TFormSQLCVSet::ButtonExeSQLClick);
     OnClick(ButtonNewCVSet, this, &TFormSQLCVSet::ButtonNewCVSetClick);
     OnClick(ButtonLoadSet, this, &TFormSQLCVSet::ButtonLoadSetClick);
@@ -357,7 +357,7 @@ void TFormSQLCVSet::bindControls()
         if (EditorText(DBMemoSQLList) != text(f))
             SetEditorText({DBMemoSQLList, SQLListCompletion}, text(f));
     });
-    connect(DBMemoSQLList, &QsciScintilla::textChanged, this, [this, write, sqlList] {
+    connect(DBMemoSQLList, &TCodeEditor::textChanged, this, [this, write, sqlList] {
         write(sqlList, EditorText(DBMemoSQLList));
     });
     TFieldDataLink* hint = bind("VHintText", [this, text](TField* f) {

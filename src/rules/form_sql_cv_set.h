@@ -22,7 +22,7 @@ class QPushButton;
 class QRadioButton;
 class QTabWidget;
 class QTableWidget;
-class QsciScintilla;
+class TCodeEditor;
 class ScriptEditorCompletion;
 class TDBGridEh;
 class TDataSet;
@@ -44,7 +44,7 @@ public:
     QLineEdit* DBEditExeSort = nullptr;         // "执行序号:" ExeSort
     QTabWidget* PageControlSQL = nullptr;
     QWidget* TabSheetSQLList = nullptr;         // "执行SQL语句(组)或脚本代码"
-    QsciScintilla* DBMemoSQLList = nullptr;     // SQLList
+    TCodeEditor* DBMemoSQLList = nullptr;     // SQLList
     ScriptEditorCompletion* SQLListCompletion = nullptr;
     QPushButton* ButtonExeSQL = nullptr;        // "执行SQL语句(脚本)"
     QWidget* TabSheetResult = nullptr;          // "SQL语句(组)执行结果"

@@ -7,11 +7,11 @@
 #include <QString>
 
 class QWidget;
-class QsciScintilla;
+class TCodeEditor;
 class ScriptEditorCompletion;
 
 struct SqlScriptEditor {
-    QsciScintilla* editor = nullptr;
+    TCodeEditor* editor = nullptr;
     ScriptEditorCompletion* completion = nullptr;
 };
 
@@ -19,5 +19,5 @@ SqlScriptEditor NewSqlScriptEditor(QWidget* parent, const QString& objectName);
 
 // The editor's text, and setting it (the caret at the start, the
 // highlighting following it, not modified).
-QString EditorText(const QsciScintilla* editor);
+QString EditorText(const TCodeEditor* editor);
 void SetEditorText(const SqlScriptEditor& editor, const QString& text);

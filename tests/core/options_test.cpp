@@ -14,10 +14,8 @@
 #include "core/connection_file.h"
 #include "core/node_power.h"
 #include "tree/node_objects.h"
+#include "platform/editor/code_editor.h"
 
-#include <Qsci/qscilexerpascal.h>
-#include <Qsci/qscilexersql.h>
-#include <Qsci/qsciscintilla.h>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -28,6 +26,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QStatusBar>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
@@ -475,8 +474,7 @@ TEST_F(OptionsTest, TheProcedureEditorSwitchesBetweenSqlAndScript)
         for (const auto& [line, script] : caret) {
             w.DBMemoRootProc->setCursorPosition(line, 1);
             w.Completion->updateSqlScriptSwitch();  // as the next key does
-            EXPECT_EQ(qobject_cast<QsciLexerPascal*>(w.DBMemoRootProc->lexer()) != nullptr, script) << line;
-            EXPECT_EQ(qobject_cast<QsciLexerSQL*>(w.DBMemoRootProc->lexer()) != nullptr, !script) << line;
+            EXPECT_EQ(w.DBMemoRootProc->language(), script ? TCodeLanguage::Pascal : TCodeLanguage::Sql) << line;
         }
         w.ButtonCancel->click();
     }));

@@ -5,13 +5,12 @@
 #include "platform/errors.h"
 #include "core/current_node.h"
 #include "test_library.h"
+#include "platform/editor/code_editor.h"
 
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QSplitter>
 #include <QTextEdit>
-#include <Qsci/qscilexerpascal.h>
-#include <Qsci/qscilexersql.h>
 
 namespace {
 
@@ -675,14 +674,26 @@ INSTANTIATE_TEST_SUITE_P(Backends, RecordEvents, testing::Values(LibraryBackend:
 TEST(DataModuleHighlighters, KeywordsAreNavyAndNotBoldCommentsGrayStringsGreen)
 {
     TDataMdl dm;
-    ASSERT_NE(dm.SynPas, nullptr);
-    ASSERT_NE(dm.SynSQL, nullptr);
-    EXPECT_EQ(dm.SynPas->color(QsciLexerPascal::Keyword), QColor(0, 0, 128));
-    EXPECT_FALSE(dm.SynPas->font(QsciLexerPascal::Keyword).bold());
-    EXPECT_EQ(dm.SynPas->color(QsciLexerPascal::Comment), QColor(Qt::gray));
-    EXPECT_EQ(dm.SynSQL->color(QsciLexerSQL::SingleQuotedString), QColor(0, 128, 0));
-    EXPECT_EQ(dm.SynSQL->color(QsciLexerSQL::Number), QColor(128, 0, 128));
-    QsciLexerPascal copy;
-    CopyHighlighting(*dm.SynPas, copy);
-    EXPECT_EQ(copy.color(QsciLexerPascal::Keyword), QColor(0, 0, 128));
+    EXPECT_EQ(dm.SynPas.Language, TCodeLanguage::Pascal);
+    EXPECT_EQ(dm.SynSQL.Language, TCodeLanguage::Sql);
+    EXPECT_EQ(dm.SynPas.Colour(TCodeRole::Keyword), QColor(0, 0, 128));
+    EXPECT_EQ(dm.SynPas.Colour(TCodeRole::Comment), QColor(Qt::gray));
+    EXPECT_EQ(dm.SynSQL.Colour(TCodeRole::String), QColor(0, 128, 0));
+    EXPECT_EQ(dm.SynSQL.Colour(TCodeRole::Number), QColor(128, 0, 128));
+    // An editor given a highlighting draws in its colours, none of them bold.
+    struct Case {
+        const TCodeHighlighting* highlighting;
+        TCodeRole role;
+        QColor colour;
+    };
+    for (const Case& c : {Case{&dm.SynPas, TCodeRole::Keyword, QColor(0, 0, 128)},
+                          Case{&dm.SynPas, TCodeRole::Comment, QColor(Qt::gray)},
+                          Case{&dm.SynSQL, TCodeRole::Keyword, QColor(0, 0, 128)},
+                          Case{&dm.SynSQL, TCodeRole::String, QColor(0, 128, 0)}}) {
+        TCodeEditor editor;
+        editor.setHighlighting(*c.highlighting);
+        EXPECT_EQ(editor.language(), c.highlighting->Language);
+        EXPECT_EQ(editor.roleColour(c.role), c.colour) << int(c.role);
+        EXPECT_FALSE(editor.roleBold(c.role)) << int(c.role);
+    }
 }

@@ -10,6 +10,7 @@
 #include "dataview/input_help_panel.h"
 #include "dataview/node_settings_ui.h"
 #include "node_settings_fixture.h"
+#include "platform/editor/code_editor.h"
 
 #include <QAction>
 
@@ -20,7 +21,6 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTableWidget>
-#include <Qsci/qsciscintilla.h>
 
 class DetailTableDialog : public NodeSettings {
 protected:

@@ -6,12 +6,12 @@
 #include "dataview/form_grid_input_hlp_set.h"
 #include "dataview/input_help_panel.h"
 #include "node_settings_fixture.h"
+#include "platform/editor/code_editor.h"
 
 #include <QAction>
 
 #include <QPlainTextEdit>
 #include <QTableWidget>
-#include <Qsci/qsciscintilla.h>
 
 class InputHelpDialog : public NodeSettings {
 protected:

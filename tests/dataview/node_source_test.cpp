@@ -5,6 +5,7 @@
 #include "dataview/form_change_data_source.h"
 #include "dataview/node_settings_ui.h"
 #include "node_settings_fixture.h"
+#include "platform/editor/code_editor.h"
 
 #include <QAction>
 #include "core/parameter_table.h"
@@ -19,7 +20,6 @@
 #include <QRadioButton>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
-#include <Qsci/qsciscintilla.h>
 
 namespace {
 QTreeWidgetItem* itemOf(QTreeWidget* tree, int id)

@@ -40,13 +40,13 @@
 #include "rules/form_account.h"
 #include "rules/form_auto_hints.h"
 #include "rules/form_post_proc_setup.h"
+#include "platform/editor/code_editor.h"
 
 #include <QAction>
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QListWidget>
-#include <Qsci/qsciscintilla.h>
 #include <QCheckBox>
 #include <QPushButton>
 #include <QApplication>
@@ -635,8 +635,9 @@ TEST_F(EndToEnd, ADetailProcedureKeptWithOKSurvivesReopeningTheLibrary)
             if (!amount.isEmpty())
                 amount[0]->setCheckState(Qt::Checked);
             w.MemoProc->setFocus();
-            w.MemoProc->selectAll();
-            QTest::keyClicks(w.MemoProc, text);
+            // The keys go to the editor widget inside, which has the focus.
+            QTest::keyClick(w.MemoProc->editorWidget(), Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(w.MemoProc->editorWidget(), text);
             if (ok)
                 QTest::mouseClick(w.ButtonOK, Qt::LeftButton);
             return ok ? w.result() : int(mrCancel);

@@ -4,12 +4,12 @@
 #include "designer_fixture.h"
 
 #include "inputdesign/form_input_hlp_set.h"
+#include "platform/editor/code_editor.h"
 
 #include <QCheckBox>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTableWidget>
-#include <Qsci/qsciscintilla.h>
 
 namespace {
 

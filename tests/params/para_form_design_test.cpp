@@ -11,6 +11,7 @@
 #include "platform/components/views.h"
 #include "params/para_form.h"
 #include "core/parameter_table.h"
+#include "platform/editor/code_editor.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -25,7 +26,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <Qsci/qsciscintilla.h>
 #include <QToolButton>
 #include <QtTest/QTest>
 

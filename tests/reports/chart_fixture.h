@@ -5,7 +5,8 @@
 #include "../dataview/node_page_fixture.h"
 
 #include "platform/chart/chart.h"
-#include "platform/chart/chart_view.h"
+#include "platform/chart/chart_pictures.h"
+#include "platform/chart/module/chart_view.h"
 #include "reports/chart_edit_dlg.h"
 #include "reports/chart_edit_controls.h"
 #include "reports/charts.h"

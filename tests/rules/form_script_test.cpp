@@ -2,10 +2,8 @@
 
 #include "rules/form_script.h"
 #include "core/script_completion.h"
+#include "platform/editor/code_editor.h"
 
-#include <Qsci/qscilexerpascal.h>
-#include <Qsci/qscilexersql.h>
-#include <Qsci/qsciscintilla.h>
 #include <QAction>
 #include <QCoreApplication>
 #include <QEvent>
@@ -38,7 +36,7 @@ TEST_F(ScriptEditor, HandOverThroughScriptText)
         EXPECT_EQ(FormScript, f);
         EXPECT_EQ(f->windowTitle(), QStringLiteral("脚本编辑器"));
         EXPECT_EQ(f->MemoScript->text(), QStringLiteral("begin end."));
-        EXPECT_NE(qobject_cast<QsciLexerPascal*>(f->MemoScript->lexer()), nullptr);
+        EXPECT_EQ(f->MemoScript->language(), TCodeLanguage::Pascal);
         if (c.edit) f->MemoScript->setText(QStringLiteral("begin X; end."));
         if (c.answer) dialogs->expectMessage(QStringLiteral("脚本已经修改,是否保存?"), c.answer, QStringLiteral("保存脚本"));
         if (c.save) f->ButtonSaveClick();
@@ -110,25 +108,22 @@ TEST_F(ScriptEditor, SqlAndScriptSwitchByTagCountsBeforeTheCaret)
         EXPECT_EQ(CaretInScriptBlock(QString::fromUtf8(c.text)), c.script) << c.text;
     }
 
-    QsciScintilla editor;
-    editor.setUtf8(true);
-    auto* sql = new QsciLexerSQL(&editor);
-    auto* pas = new QsciLexerPascal(&editor);
+    TCodeEditor editor;
     ScriptEditorCompletion completion(&editor);
     const QString text = QStringLiteral("SELECT '中' FROM T;\n<SCRIPT>\nbegin end.\n</SCRIPT>\nDELETE FROM T");
     editor.setText(text);
     editor.setCursorPosition(0, 3);
-    completion.enableSqlScriptSwitch(sql, pas, {dm->SynCompletionProposalSQL, dm->SynCompletionProposalTables},
+    completion.enableSqlScriptSwitch(dm->SynSQL, dm->SynPas, {dm->SynCompletionProposalSQL, dm->SynCompletionProposalTables},
                                      {dm->SynCompletionProposalObject, dm->SynCompletionProposalpas});
-    EXPECT_EQ(editor.lexer(), sql);
+    EXPECT_EQ(editor.language(), TCodeLanguage::Sql);
     EXPECT_EQ(completion.lists().first(), dm->SynCompletionProposalSQL);
     editor.setCursorPosition(2, 2);
     completion.updateSqlScriptSwitch();
-    EXPECT_EQ(editor.lexer(), pas);
+    EXPECT_EQ(editor.language(), TCodeLanguage::Pascal);
     EXPECT_EQ(completion.lists().first(), dm->SynCompletionProposalObject);
     editor.setCursorPosition(4, 1);
     completion.updateSqlScriptSwitch();
-    EXPECT_EQ(editor.lexer(), sql);
+    EXPECT_EQ(editor.language(), TCodeLanguage::Sql);
 }
 
 TEST_F(ScriptEditor, EndlessTestRunIsStoppedByTheUserAndTheProgramStaysUsable)

@@ -5,10 +5,8 @@
 #include "rules/form_sql_cv_set.h"
 #include "test_library.h"
 #include "core/current_node.h"
+#include "platform/editor/code_editor.h"
 
-#include <Qsci/qscilexerpascal.h>
-#include <Qsci/qscilexersql.h>
-#include <Qsci/qsciscintilla.h>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -360,10 +358,10 @@ TEST_P(RuleEditors, MasterProceduresAreStoredWhenTheChoiceMovesAndRunOnTheirTrig
         w.MemoProc->setText(before + QStringLiteral("\n<SCRIPT>\nShowMessage('x');"));
         w.MemoProc->setCursorPosition(2, 3);
         w.MemoProcKeyPress();
-        EXPECT_NE(qobject_cast<QsciLexerPascal*>(w.MemoProc->lexer()), nullptr);
+        EXPECT_EQ(w.MemoProc->language(), TCodeLanguage::Pascal);
         w.MemoProc->setCursorPosition(0, 3);
         w.MemoProcKeyPress();
-        EXPECT_NE(qobject_cast<QsciLexerSQL*>(w.MemoProc->lexer()), nullptr);
+        EXPECT_EQ(w.MemoProc->language(), TCodeLanguage::Sql);
         // Emptied and closed without a new choice or "确  定": the stored text stays.
         w.ButtonDelProcClick();
         EXPECT_EQ(w.MemoProc->text(), QString());

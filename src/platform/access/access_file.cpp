@@ -1,243 +1,71 @@
 #include "platform/access/access_file.h"
+#include "platform/access/module/access_reader.h"
 
 #include "platform/errors.h"
+#include "platform/program_module.h"
 
-#include <QDateTime>
 #include <QFileInfo>
-#include <cmath>
-#include <vector>
-
-extern "C" {
-#include <mdbtools.h>
-}
-
-namespace {
-
-AccessType typeOf(int mdbType)
-{
-    switch (mdbType) {
-    case MDB_BOOL: return AccessType::Boolean;
-    case MDB_BYTE: return AccessType::Byte;
-    case MDB_INT: return AccessType::Integer;
-    case MDB_LONGINT: return AccessType::LongInteger;
-    case MDB_MONEY: return AccessType::Money;
-    case MDB_FLOAT: return AccessType::Single;
-    case MDB_DOUBLE: return AccessType::Double;
-    case MDB_DATETIME: return AccessType::DateTime;
-    case MDB_BINARY: return AccessType::Binary;
-    case MDB_TEXT: return AccessType::Text;
-    case MDB_OLE: return AccessType::Ole;
-    case MDB_MEMO: return AccessType::Memo;
-    case MDB_REPID: return AccessType::ReplicationId;
-    case MDB_NUMERIC: return AccessType::Numeric;
-    default: return AccessType::Other;
-    }
-}
-
-// A text mdbtools allocated, taken over and freed.
-QString takeText(char* text)
-{
-    if (!text)
-        return {};
-    QString s = QString::fromUtf8(text);
-    g_free(text);
-    return s;
-}
-
-struct TableHandle {
-    MdbTableDef* table = nullptr;
-    ~TableHandle()
-    {
-        if (table)
-            mdb_free_tabledef(table);
-    }
-};
-
-}  // namespace
 
 QDateTime AccessDateTime(double days)
 {
-    if (!std::isfinite(days) || std::fabs(days) > 3.0e6)
-        return {};
-    const double whole = std::trunc(days);
-    qint64 seconds = qint64(std::llround(std::fabs(days - whole) * 86400.0));
-    qint64 day = qint64(whole);
-    // The engine shows whole seconds; a fraction that rounds up to midnight
-    // is the next day's start.
-    if (seconds >= 86400) {
-        seconds -= 86400;
-        day += days < 0 ? -1 : 1;
-    }
-    return QDateTime(QDate(1899, 12, 30).addDays(day), QTime(0, 0).addSecs(int(seconds)));
+    return AccessDaysToDateTime(days);
 }
 
+// The reader itself is in the Access module, loaded with the first file read.
 struct AccessFile::Impl {
-    QString path;
-    MdbHandle* mdb = nullptr;
-    QList<MdbCatalogEntry*> tables;
-
-    MdbCatalogEntry* entry(const QString& name) const
-    {
-        for (MdbCatalogEntry* e : tables)
-            if (QString::fromUtf8(e->object_name) == name)
-                return e;
-        throw EDatabaseError(QStringLiteral("Access数据库%1中没有表%2。").arg(QFileInfo(path).fileName(), name));
-    }
-
-    // Reads a table's definition; with `indexes` also its indexes, which the
-    // engine reads from the definition right after the columns.
-    void open(TableHandle& h, const QString& name, bool indexes = false) const
-    {
-        h.table = mdb_read_table(entry(name));
-        if (!h.table)
-            throw EDatabaseError(QStringLiteral("无法读取Access数据库%1中的表%2。").arg(QFileInfo(path).fileName(), name));
-        mdb_read_columns(h.table);
-        if (indexes)
-            mdb_read_indices(h.table);
-        mdb_rewind_table(h.table);
-    }
-
-    int textSize(const MdbColumn* c) const
-    {
-        // Jet 4 keeps text in two bytes per character.
-        return mdb->f->jet_version == MDB_VER_JET3 ? c->col_size : c->col_size / 2;
-    }
+    std::unique_ptr<AccessReader> reader;
 };
+
+namespace {
+
+[[noreturn]] void fail(const QString& message)
+{
+    throw EDatabaseError(message);
+}
+
+}  // namespace
 
 AccessFile::AccessFile(const QString& path) : d_(std::make_unique<Impl>())
 {
-    d_->path = path;
     if (!QFileInfo(path).isFile())
-        throw EDatabaseError(QStringLiteral("找不到Access数据库文件%1。").arg(path));
-    d_->mdb = mdb_open(QFile::encodeName(path).constData(), MDB_NOFLAGS);
-    if (!d_->mdb)
-        throw EDatabaseError(QStringLiteral("%1不是可以读取的Access数据库文件。").arg(path));
-    mdb_set_boolean_fmt_numbers(d_->mdb);
-    if (!mdb_read_catalog(d_->mdb, MDB_TABLE)) {
-        mdb_close(d_->mdb);
-        d_->mdb = nullptr;
-        throw EDatabaseError(QStringLiteral("无法读取Access数据库文件%1的目录。").arg(path));
-    }
-    for (unsigned i = 0; i < d_->mdb->num_catalog; ++i) {
-        auto* e = static_cast<MdbCatalogEntry*>(g_ptr_array_index(d_->mdb->catalog, i));
-        if (e->object_type == MDB_TABLE && mdb_is_user_table(e))
-            d_->tables << e;
-    }
+        fail(QStringLiteral("找不到Access数据库文件%1。").arg(path));
+    QString why;
+    const auto open = ProgramModuleFunction<QelorOpenAccessFile>("access", "qelorOpenAccessFile", &why);
+    if (!open)
+        fail(QStringLiteral("无法读取Access数据库文件%1：读取Access数据库的模块无法加载（%2）。").arg(path, why));
+    d_->reader.reset(open(&path, &why));
+    if (!d_->reader)
+        fail(why);
 }
 
-AccessFile::~AccessFile()
-{
-    if (d_->mdb)
-        mdb_close(d_->mdb);
-}
+AccessFile::~AccessFile() = default;
 
 QStringList AccessFile::TableNames() const
 {
-    QStringList names;
-    for (MdbCatalogEntry* e : d_->tables)
-        names << QString::fromUtf8(e->object_name);
-    return names;
+    return d_->reader->TableNames();
 }
 
 AccessTable AccessFile::Table(const QString& name) const
 {
-    TableHandle h;
-    d_->open(h, name, true);
-    AccessTable t;
-    t.name = name;
-    for (unsigned i = 0; i < h.table->num_cols; ++i) {
-        auto* c = static_cast<MdbColumn*>(g_ptr_array_index(h.table->columns, i));
-        AccessColumn col;
-        col.name = QString::fromUtf8(c->name);
-        col.type = typeOf(c->col_type);
-        col.size = col.type == AccessType::Text ? d_->textSize(c) : c->col_size;
-        col.precision = c->col_prec;
-        col.scale = c->col_scale;
-        col.autoNumber = c->is_long_auto != 0;
-        const char* required = mdb_col_get_prop(c, "Required");
-        col.required = required && (required[0] == 'y' || required[0] == 'Y');
-        t.columns << col;
-    }
-    if (GPtrArray* indexes = h.table->indices) {
-        for (unsigned i = 0; i < indexes->len; ++i) {
-            auto* idx = static_cast<MdbIndex*>(g_ptr_array_index(indexes, i));
-            // Type 2 is the far end of a relationship, no index of this table.
-            if (idx->index_type == 2)
-                continue;
-            AccessIndex index;
-            index.name = QString::fromUtf8(idx->name);
-            index.primaryKey = idx->index_type == 1;
-            index.unique = index.primaryKey || (idx->flags & MDB_IDX_UNIQUE);
-            for (unsigned k = 0; k < idx->num_keys && k < MDB_MAX_IDX_COLS; ++k) {
-                const int col = idx->key_col_num[k] - 1;
-                if (col >= 0 && col < t.columns.size())
-                    index.columns << t.columns[col].name;
-            }
-            if (!index.columns.isEmpty())
-                t.indexes << index;
-        }
-    }
-    return t;
+    AccessTable table;
+    QString why;
+    if (!d_->reader->Table(name, &table, &why))
+        fail(why);
+    return table;
 }
 
 int AccessFile::RowCount(const QString& table) const
 {
-    TableHandle h;
-    d_->open(h, table);
-    return int(h.table->num_rows);
+    int count = 0;
+    QString why;
+    if (!d_->reader->RowCount(table, &count, &why))
+        fail(why);
+    return count;
 }
 
-void AccessFile::ReadRows(const QString& name, const std::function<void(const QVariantList&)>& row) const
+void AccessFile::ReadRows(const QString& table, const std::function<void(const QVariantList&)>& row) const
 {
-    TableHandle h;
-    d_->open(h, name);
-    MdbHandle* mdb = d_->mdb;
-    const unsigned n = h.table->num_cols;
-    // Every column is bound: the reader of OLE values starts from the bound
-    // value. The values themselves are taken from the row (a bound text is
-    // cut at the bind size).
-    const size_t bindSize = mdb->bind_size ? mdb->bind_size : MDB_BIND_SIZE;
-    std::vector<std::vector<char>> bound(n, std::vector<char>(bindSize + 1));
-    std::vector<int> boundLen(n);
-    for (unsigned i = 0; i < n; ++i)
-        mdb_bind_column(h.table, int(i) + 1, bound[i].data(), &boundLen[i]);
-    QVariantList values;
-    while (mdb_fetch_row(h.table)) {
-        values.clear();
-        for (unsigned i = 0; i < n; ++i) {
-            auto* c = static_cast<MdbColumn*>(g_ptr_array_index(h.table->columns, i));
-            const int start = c->cur_value_start;
-            const int len = c->cur_value_len;
-            // A yes/no value lives in the row's null mask; the bound text tells it.
-            if (c->col_type == MDB_BOOL) {
-                values << QVariant(qstrcmp(bound[i].data(), "1") == 0);
-                continue;
-            }
-            if (len == 0) {
-                values << QVariant();
-                continue;
-            }
-            unsigned char* buf = mdb->pg_buf;
-            switch (c->col_type) {
-            case MDB_BYTE: values << QVariant(int(mdb_get_byte(buf, start))); break;
-            case MDB_INT: values << QVariant(int(qint16(mdb_get_int16(buf, start)))); break;
-            case MDB_LONGINT: values << QVariant(qlonglong(qint32(mdb_get_int32(buf, start)))); break;
-            case MDB_FLOAT: values << QVariant(double(mdb_get_single(buf, start))); break;
-            case MDB_DOUBLE: values << QVariant(mdb_get_double(buf, start)); break;
-            case MDB_DATETIME: values << QVariant(AccessDateTime(mdb_get_double(buf, start))); break;
-            case MDB_MONEY: values << QVariant(takeText(mdb_money_to_string(mdb, start))); break;
-            case MDB_NUMERIC: values << QVariant(takeText(mdb_numeric_to_string(mdb, start, c->col_scale, c->col_prec))); break;
-            case MDB_BINARY: values << QVariant(QByteArray(reinterpret_cast<const char*>(buf + start), len)); break;
-            case MDB_OLE: {
-                size_t size = 0;
-                void* data = mdb_ole_read_full(mdb, c, &size);
-                values << (data ? QVariant(QByteArray(static_cast<const char*>(data), qsizetype(size))) : QVariant());
-                free(data);
-                break;
-            }
-            default: values << QVariant(takeText(mdb_col_to_string(mdb, buf, start, c->col_type, len))); break;
-            }
-        }
-        row(values);
-    }
+    QString why;
+    if (!d_->reader->ReadRows(table, row, &why))
+        fail(why);
 }

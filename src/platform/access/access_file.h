@@ -1,7 +1,8 @@
 #pragma once
 // Reading an Access database file (".mdb", Jet 3 and Jet 4): its user
 // tables, their columns with their Access types, and their rows as typed
-// values. The file is only read. Built on mdbtools' library; nothing of it
+// values. The file is only read. Built on mdbtools' library, in a module
+// loaded with the first file opened (module/access_reader.h); nothing of it
 // shows through this header.
 #include <QList>
 #include <QString>

@@ -1,7 +1,7 @@
 #include "platform/chart/chart_print.h"
 
 #include "platform/chart/chart.h"
-#include "platform/chart/chart_view.h"
+#include "platform/chart/chart_pictures.h"
 #include "platform/dialogs/dialog_service.h"
 #include "platform/report/printer_setup_dialog.h"
 

@@ -1,12 +1,11 @@
 #include "platform/web/web_browser.h"
 #include "platform/web/web_engine_view.h"
+#include "platform/program_module.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QLabel>
-#include <QLibrary>
 #include <QOpenGLContext>
 #include <QVBoxLayout>
 #include <unistd.h>
@@ -120,34 +119,12 @@ bool AllowWebNavigation(const WebNavigation& navigation,
 
 std::unique_ptr<WebEngineView> CreateWebEngineView(QWidget* parent, QString* why)
 {
-    // Loaded once, kept for the whole run: beside the program, else where
-    // the build puts it (tests and benchmarks run from other folders).
-    static QelorCreateWebEngineView create = nullptr;
-    static QString failure;
-    static bool tried = false;
-    if (!tried) {
-        tried = true;
-        ensureSharedOpenGLContext();
-        const QString name = QStringLiteral("libqelor_webengine.so");
-        QStringList places{QDir(QCoreApplication::applicationDirPath()).filePath(name)};
-#ifdef QELOR_MODULE_DIR
-        places << QDir(QStringLiteral(QELOR_MODULE_DIR)).filePath(name);
-#endif
-        for (const QString& place : places) {
-            QLibrary module(place);
-            if (module.load()) {
-                create = reinterpret_cast<QelorCreateWebEngineView>(module.resolve("qelorCreateWebEngineView"));
-                if (create)
-                    break;
-            }
-            failure = module.errorString();
-        }
-    }
-    if (!create) {
-        if (why)
-            *why = failure;
+    // The shared OpenGL context must be there before the engine loads.
+    static const bool prepared = (ensureSharedOpenGLContext(), true);
+    (void)prepared;
+    const auto create = ProgramModuleFunction<QelorCreateWebEngineView>("webengine", "qelorCreateWebEngineView", why);
+    if (!create)
         return nullptr;
-    }
     return std::unique_ptr<WebEngineView>(create(parent));
 }
 

@@ -4,7 +4,8 @@
 // the records, and the Qt Charts view and the picture exports draw it.
 #include "platform/chart/chart.h"
 #include "platform/chart/chart_print.h"
-#include "platform/chart/chart_view.h"
+#include "platform/chart/chart_pictures.h"
+#include "platform/chart/module/chart_view.h"
 #include "platform/components/filer.h"
 #include "platform/components/persistent_types.h"
 #include "platform/db/ado.h"

@@ -1,4 +1,4 @@
-#include "platform/chart/chart_view.h"
+#include "platform/chart/module/chart_view.h"
 
 #include "platform/chart/chart.h"
 #include "platform/components/font_convert.h"
@@ -8,7 +8,6 @@
 #include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
-#include <QBuffer>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDateTimeAxis>
@@ -19,12 +18,10 @@
 #include <QLineSeries>
 #include <QLogValueAxis>
 #include <QPainter>
-#include <QPdfWriter>
 #include <QPercentBarSeries>
 #include <QPieSeries>
 #include <QPieSlice>
 #include <QStackedBarSeries>
-#include <QSvgGenerator>
 #include <QTimer>
 #include <QValueAxis>
 #include <cmath>
@@ -827,80 +824,31 @@ void TDBChartView::Rebuild()
                     marker->setVisible(false);
 }
 
-// ---------------------------------------------------------------- pictures
+// ---------------------------------------------------------------- what the module exports
 
-namespace {
-
-QSize chartSize(const TDBChart& chart, QSize size)
+extern "C" Q_DECL_EXPORT TDBChartView* qelorCreateChartView(QWidget* parent)
 {
-    if (size.isEmpty())
-        size = QSize(chart.Width(), chart.Height());
-    return size.expandedTo(QSize(16, 16));
+    return new TDBChartView(parent);
 }
 
-}  // namespace
-
-void PaintChart(TDBChart& chart, QPainter& painter, const QRectF& target)
+extern "C" Q_DECL_EXPORT void qelorSetViewChart(TDBChartView* view, TDBChart* chart)
 {
-    const QSize size = target.size().toSize().expandedTo(QSize(16, 16));
+    view->SetChart(chart);
+}
+
+// Draws the chart into `target` through a view of its own at the target's size.
+extern "C" Q_DECL_EXPORT void qelorPaintChart(TDBChart* chart, QPainter* painter, const QRectF* target)
+{
+    const QSize size = target->size().toSize().expandedTo(QSize(16, 16));
     TDBChartView view;
-    view.SetChart(&chart);
+    view.SetChart(chart);
     QChart* qc = view.chart();
     qc->resize(size);
     view.Rebuild();  // the foot title takes its place at the picture's size
     view.scene()->setSceneRect(QRectF(QPointF(0, 0), size));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    view.scene()->render(&painter, target, view.scene()->sceneRect());
-    painter.restore();
-}
-
-QImage ChartBitmap(TDBChart& chart, QSize size)
-{
-    size = chartSize(chart, size);
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    QPainter painter(&image);
-    PaintChart(chart, painter, QRectF(QPointF(0, 0), size));
-    painter.end();
-    return image;
-}
-
-QByteArray ChartSvg(TDBChart& chart, QSize size)
-{
-    size = chartSize(chart, size);
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    QSvgGenerator svg;
-    svg.setOutputDevice(&buffer);
-    svg.setSize(size);
-    svg.setViewBox(QRect(QPoint(0, 0), size));
-    QPainter painter(&svg);
-    PaintChart(chart, painter, QRectF(QPointF(0, 0), size));
-    painter.end();
-    return buffer.data();
-}
-
-QByteArray ChartPdf(TDBChart& chart, QSize size)
-{
-    size = chartSize(chart, size);
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    QPdfWriter pdf(&buffer);
-    pdf.setResolution(96);
-    pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
-    pdf.setPageSize(QPageSize(QSizeF(size.width() * 72.0 / 96, size.height() * 72.0 / 96), QPageSize::Point));
-    QPainter painter(&pdf);
-    PaintChart(chart, painter, QRectF(QPointF(0, 0), size));
-    painter.end();
-    return buffer.data();
-}
-
-QByteArray BmpBytes(const QImage& image)
-{
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "BMP");
-    return buffer.data();
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    view.scene()->render(painter, *target, view.scene()->sceneRect());
+    painter->restore();
 }

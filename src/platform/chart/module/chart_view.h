@@ -1,11 +1,16 @@
 #pragma once
-// The Qt Charts view of a TDBChart. The view reads the chart's stored
-// properties and its series' points and builds the Qt chart from them; a
+// The Qt Charts view of a TDBChart. It is in the chart module
+// (libqelor_charts.so), loaded with the first chart shown or drawn: the
+// program makes a view through CreateChartView (chart_pictures.h) and calls
+// nothing of the class but what is inline here. The view reads the chart's
+// stored properties and its series' points and builds the Qt chart from them; a
 // change of the chart or of a series rebuilds it once the event loop runs
 // (or at once through QtChart()). Qt Charts draws in two dimensions: the
 // 3D, wall, bevel and depth settings are kept on the chart but drawn flat,
 // as are the few others it has no means for (legend shadow and dividing
 // lines, tick lengths, axis positions, mark frames and arrows).
+#include "platform/chart/chart.h"
+
 #include <QByteArray>
 #include <QChartView>
 #include <QHash>
@@ -15,7 +20,6 @@
 class QAbstractSeries;
 class QPainter;
 class TChartSeries;
-class TDBChart;
 
 class TDBChartView : public QChartView {
     Q_OBJECT
@@ -56,12 +60,10 @@ private:
     bool sized_ = false;
 };
 
-// The chart drawn at `size` (the chart's own size when empty) on white.
-QImage ChartBitmap(TDBChart& chart, QSize size = QSize());
-// The chart as an SVG document / a one-page PDF document of its size.
-QByteArray ChartSvg(TDBChart& chart, QSize size = QSize());
-QByteArray ChartPdf(TDBChart& chart, QSize size = QSize());
-// Draws the chart into `target` of a painter (printing, picture exports).
-void PaintChart(TDBChart& chart, QPainter& painter, const QRectF& target);
-// A BMP file of an image (the file's bytes).
-QByteArray BmpBytes(const QImage& image);
+// What the chart module exports besides the class (chart_pictures.h holds
+// the program's side of them).
+extern "C" {
+using QelorCreateChartView = TDBChartView* (*)(QWidget* parent);
+using QelorSetViewChart = void (*)(TDBChartView* view, TDBChart* chart);
+using QelorPaintChart = void (*)(TDBChart* chart, QPainter* painter, const QRectF* target);
+}
