@@ -11,6 +11,7 @@
 #include "core/system_info.h"
 #include "platform/exception_path.h"
 #include "platform/icons/lazy_icon.h"
+#include "platform/icons/png_reader.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -76,8 +77,10 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("qelor"));
     // Without Qt's translations its own buttons and dialogs stay in English.
     InstallQtTranslations();
-    // Standard icons are read when first painted, not while windows are built.
+    // Standard icons are read when first painted, not while windows are built,
+    // and PNG pictures without asking every image-format plugin first.
     QApplication::setStyle(new LazyIconStyle);
+    InstallPngReader();
 
     QStringList arguments = QCoreApplication::arguments().mid(1);
     if (arguments.contains(QStringLiteral("--help")) || arguments.contains(QStringLiteral("-h"))) {
