@@ -19,7 +19,7 @@
 // It is a QObject, not a widget: tests create it without a main window.
 #include "platform/db/ado.h"
 #include "platform/db/dataset.h"
-#include "platform/editor/code_editor.h"
+#include "platform/editor/code_highlighting.h"
 #include "core/sql_text.h"
 
 #include <QObject>

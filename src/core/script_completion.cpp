@@ -1,4 +1,5 @@
 #include "core/script_completion.h"
+#include "platform/editor/code_editor.h"
 
 #include <QEvent>
 #include <QKeySequence>

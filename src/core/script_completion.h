@@ -4,7 +4,7 @@
 // up by its short-cut key, rewriting the chosen entry before it is inserted,
 // and switching between SQL and script highlighting by the "<SCRIPT>" and
 // "</SCRIPT>" counts before the caret.
-#include "platform/editor/code_editor.h"
+#include "platform/editor/code_highlighting.h"
 
 #include <QObject>
 #include <QPointer>
@@ -13,6 +13,7 @@
 #include <functional>
 
 class QShortcut;
+class TCodeEditor;
 
 // One completion list: its entries (one per line) and the rewrite of a chosen
 // entry into the text that is inserted.

@@ -4,30 +4,14 @@
 // the editor module (libqelor_editor.so, module/code_editor_backend.h),
 // loaded with the first editor made: a session that opens no script or SQL
 // window never maps it. The editor widget is a child filling TCodeEditor.
-#include <QColor>
+#include "platform/editor/code_highlighting.h"
+
 #include <QString>
 #include <QStringList>
 #include <QWidget>
 #include <memory>
 
 class CodeEditorBackend;
-
-// The languages the editor highlights.
-enum class TCodeLanguage { None, Sql, Pascal };
-
-// What a piece of code is, for its colour.
-enum class TCodeRole { Comment, Identifier, Keyword, Number, String, Symbol };
-constexpr int kCodeRoleCount = 6;
-
-// A language's highlighting: the colour of each role (an invalid colour
-// leaves the editor's own); no role is drawn bold.
-struct TCodeHighlighting {
-    TCodeLanguage Language = TCodeLanguage::None;
-    QColor Colours[kCodeRoleCount];
-
-    QColor Colour(TCodeRole role) const { return Colours[int(role)]; }
-    void SetColour(TCodeRole role, const QColor& colour) { Colours[int(role)] = colour; }
-};
 
 class TCodeEditor : public QWidget {
     Q_OBJECT
