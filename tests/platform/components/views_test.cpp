@@ -308,13 +308,16 @@ struct ControlShot {
     QImage image;
 };
 
-// The view of `c` at 60 x 40, as painted.
-ControlShot shoot(TControl* c, TViewMode mode)
+// The view of `c` at 60 x 40, as painted; made before its window shows, or
+// in the shown window (as a window reading its design once open does).
+ControlShot shoot(TControl* c, TViewMode mode, bool windowShownFirst = false)
 {
     ControlShot s;
     c->SetBounds(0, 0, 60, 40);
     SetPropValue(c, "Color", kFillColor);
     s.parent->resize(80, 60);
+    if (windowShownFirst)
+        s.parent->show();
     s.view = CreateControlView(c, mode, s.parent.get());
     s.parent->show();
     QCoreApplication::processEvents();
@@ -418,6 +421,36 @@ TEST(ControlBevels, KindsCutsWidthAndBorderOfAnEdit)
         const int inset = int(k.left.size()) - 1;
         EXPECT_EQ(s.view->contentsRect().left(), inset);
     }
+}
+
+TEST(ControlBevels, TheBorderShowsWhetherTheViewIsMadeBeforeOrAfterItsWindowShows)
+{
+    RegisterDataViews();
+    struct Case {
+        const char* cls;
+        TViewMode mode;
+    };
+    const Case cases[] = {
+        {"TDBEdit", TViewMode::Run},     {"TDBEdit", TViewMode::Design},     {"TDBMemo", TViewMode::Run},
+        {"TDBMemo", TViewMode::Design},  {"TDBComboBox", TViewMode::Run},    {"TDBComboBox", TViewMode::Design},
+    };
+    for (const Case& k : cases)
+        for (const bool shownFirst : {false, true}) {
+            SCOPED_TRACE(std::string(k.cls) + (k.mode == TViewMode::Run ? " run" : " design") +
+                         (shownFirst ? ", window shown first" : ", window shown after"));
+            std::unique_ptr<TControl> c(dynamic_cast<TControl*>(CreateComponent(k.cls, nullptr)));
+            ASSERT_TRUE(c);
+            // The single border alone (a flat bevel where there is no border):
+            // the outermost line is the shadow colour on the left and on top.
+            SetPropValue(c.get(), "BevelKind", "bkNone");
+            if (c->FindProp("BorderStyle"))
+                SetPropValue(c.get(), "BorderStyle", "bsSingle");
+            else
+                SetPropValue(c.get(), "BevelKind", "bkFlat");
+            const ControlShot s = shoot(c.get(), k.mode, shownFirst);
+            EXPECT_EQ(rgb(s.image.pixelColor(0, 20)), rgb(kShadow));
+            EXPECT_EQ(rgb(s.image.pixelColor(30, 0)), rgb(kShadow));
+        }
 }
 
 TEST(ControlBevels, PanelsDrawOuterBevelBorderWidthAndInnerBevelAndAlignInside)
