@@ -453,6 +453,52 @@ TEST(ControlBevels, TheBorderShowsWhetherTheViewIsMadeBeforeOrAfterItsWindowShow
         }
 }
 
+TEST(ControlBevels, EditsReadIntoAShownPanelAreRepaintedWithTheirBorder)
+{
+    RegisterDataViews();
+    RegisterStreamClasses({"TPanel", "TDBEdit"});
+    // A few edits, and more than a shown panel makes with its repainting on.
+    for (const int count : {3, 20})
+        for (TViewMode mode : {TViewMode::Run, TViewMode::Design}) {
+            SCOPED_TRACE(std::to_string(count) + (mode == TViewMode::Run ? " edits, run" : " edits, design"));
+            auto stored = std::unique_ptr<TControl>(dynamic_cast<TControl*>(CreateComponent("TPanel", nullptr)));
+            stored->SetName("PanelInputDesign");
+            stored->SetBounds(0, 0, 400, 300);
+            for (int i = 0; i < count; ++i) {
+                auto* edit = dynamic_cast<TControl*>(CreateComponent("TDBEdit", stored.get()));
+                edit->SetName(QStringLiteral("DBEdit%1").arg(i));
+                edit->SetParent(stored.get());
+                edit->SetBounds((i % 5) * 70 + 10, (i / 5) * 30 + 10, 60, 20);
+                SetPropValue(edit, "Color", kFillColor);
+            }
+            const QByteArray stream = WriteComponentStream(stored.get());
+
+            auto panel = std::unique_ptr<TControl>(dynamic_cast<TControl*>(CreateComponent("TPanel", nullptr)));
+            SetPropValue(panel.get(), "BevelOuter", "bvNone");
+            std::unique_ptr<QWidget> view(CreateControlView(panel.get(), mode));
+            view->show();
+            ReadComponentStream(stream, panel.get());
+            QApplication::processEvents();
+
+            EXPECT_TRUE(view->updatesEnabled());
+            const QImage shot = view->grab().toImage();
+            ASSERT_EQ(panel->ControlCount(), count);
+            for (int i = 0; i < count; ++i) {
+                SCOPED_TRACE(i);
+                TControl* edit = panel->Controls(i);
+                QWidget* ev = FindControlView(view.get(), edit);
+                ASSERT_TRUE(ev);
+                EXPECT_TRUE(ev->isVisible());
+                EXPECT_TRUE(ev->updatesEnabled());
+                // The sunken edge of the border on the left and on top, the
+                // edit's colour inside (in a corner, away from the text).
+                EXPECT_EQ(rgb(shot.pixelColor(edit->Left(), edit->Top() + 10)), rgb(kShadow));
+                EXPECT_EQ(rgb(shot.pixelColor(edit->Left() + 30, edit->Top())), rgb(kShadow));
+                EXPECT_EQ(rgb(shot.pixelColor(edit->Left() + 56, edit->Top() + 3)), rgb(kFill));
+            }
+        }
+}
+
 TEST(ControlBevels, PanelsDrawOuterBevelBorderWidthAndInnerBevelAndAlignInside)
 {
     struct Case {
