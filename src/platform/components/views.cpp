@@ -294,8 +294,8 @@ Binder* binderOf(const QWidget* w);
 class Binder : public QObject {
 public:
     Binder(QWidget* view, TControl* control, TViewMode mode, bool factoryMade)
-        : QObject(view), view_(view), rawView_(view), rawControl_(control), control_(control), mode_(mode),
-          factoryMade_(factoryMade)
+        : QObject(view), view_(view), rawView_(view), rawControl_(control), control_(control),
+          controlObject_(control), mode_(mode), factoryMade_(factoryMade)
     {
         bindersOfViews().insert(view, this);
         viewsOfControls().insert(control, view);
@@ -326,6 +326,9 @@ public:
     }
 
     TControl* control() const { return control_; }
+    // The control as an object, also while it is being freed (then no
+    // longer of its class).
+    QObject* controlObject() const { return controlObject_; }
     TViewMode mode() const { return mode_; }
     TDesignEventHandler handler;
 
@@ -929,6 +932,7 @@ private:
     // laid out once at the end, not once per child.
     bool syncing_ = false;
     QPointer<TControl> control_;
+    QPointer<QObject> controlObject_;
     TViewMode mode_;
     // The view comes from a run-time factory, which shows the content itself.
     bool factoryMade_;
@@ -1107,8 +1111,7 @@ TControl* ControlOfView(const QWidget* view)
 {
     const Binder* b = binderOf(view);
     // Once a control's own destructor has run, its view no longer names it.
-    QObject* c = b ? static_cast<QObject*>(b->control()) : nullptr;
-    return dynamic_cast<TControl*>(c);
+    return b ? dynamic_cast<TControl*>(b->controlObject()) : nullptr;
 }
 
 QWidget* FindControlView(QWidget* rootView, const TControl* control)
