@@ -302,7 +302,8 @@ public:
         connect(control, &TPersistent::PropertyChanged, this, [this](const QString& path) { apply(path); });
         connect(control, &TControl::ControlsChanged, this, [this] { syncChildren(); });
         // The view outlives its control until the event loop deletes it: it
-        // no longer names the freed control meanwhile (control_ is cleared).
+        // no longer names the freed control meanwhile (the binder's pointers
+        // to it are cleared).
         connect(control, &QObject::destroyed, view, [view] { view->deleteLater(); });
         if (auto* tree = dynamic_cast<TTreeView*>(control))
             connect(tree->Items(), &TTreeNodes::NodesReset, this, [this] { fillTree(); });
