@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QUrl>
+#include <future>
 #include <memory>
 #include <sqlite3.h>
 #include <sys/vfs.h>
@@ -302,6 +303,8 @@ public:
     {
         return readRows(*this, store, meta, progress, limit);
     }
+    // A snapshot's reader connection is this result's alone.
+    bool readableOnAnotherThread() const override { return reader_ != nullptr; }
 
 private:
     sqlite3* db_;
@@ -329,6 +332,9 @@ public:
     void keepNullFlags() override { dialect_.nullFlagsReadFalse = false; }
     ~SqliteDriver() override
     {
+        if (earlyReader_.valid())
+            if (sqlite3* r = earlyReader_.get())
+                sqlite3_close_v2(r);
         for (sqlite3* r : *spareReaders_)
             sqlite3_close_v2(r);
         spareReaders_->clear();
@@ -374,6 +380,9 @@ public:
             return nullptr;
         auto reader = std::make_shared<Reader>();
         reader->spares = spareReaders_;
+        if (spareReaders_->empty() && earlyReader_.valid())
+            if (sqlite3* early = earlyReader_.get())
+                spareReaders_->push_back(early);
         if (!spareReaders_->empty()) {
             reader->db = spareReaders_->back();
             spareReaders_->pop_back();
@@ -571,6 +580,27 @@ public:
         busy_.limitMs = ms;
         sqlite3_busy_handler(db_, onBusy, &busy_);
     }
+    // Opens the first reader connection now, on a thread of its own, so that
+    // the first large read does not wait for a connection to be made and
+    // its schema read.
+    void openReaderEarly()
+    {
+        earlyReader_ = std::async(std::launch::async, [path = path_, busyMs = busy_.limitMs]() -> sqlite3* {
+            sqlite3* db = nullptr;
+            const QByteArray p = path.toUtf8();
+            if (sqlite3_open_v2(p.constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+                sqlite3_close_v2(db);
+                return nullptr;
+            }
+            sqlite3_extended_result_codes(db, 0);
+            sqlite3_busy_timeout(db, busyMs);
+            if (sqlite3_exec(db, "SELECT count(*) FROM sqlite_master;", nullptr, nullptr, nullptr) != SQLITE_OK) {
+                sqlite3_close_v2(db);
+                return nullptr;
+            }
+            return db;
+        });
+    }
 
 private:
     // While another connection's change holds the file, a statement retries
@@ -600,6 +630,7 @@ private:
     Dialect dialect_;
     BusyWait busy_;
     std::shared_ptr<std::vector<sqlite3*>> spareReaders_ = std::make_shared<std::vector<sqlite3*>>();
+    std::future<sqlite3*> earlyReader_;  // the first spare reader, being opened
 };
 
 // True for the file systems SQLite's WAL mode does not work on (its shared
@@ -696,6 +727,8 @@ std::unique_ptr<Driver> openSqlite(const QString& path, bool create, int busyTim
     }
     auto driver = std::make_unique<SqliteDriver>(db, path);
     driver->setBusyTimeout(busyTimeoutMs);
+    if (!readOnly && !create && driver->walMode())
+        driver->openReaderEarly();
     return driver;
 }
 
