@@ -186,8 +186,10 @@ void bindAll(sqlite3* db, sqlite3_stmt* st, const QVariantList& params, const QS
 
 // A read-only connection of its own for a read that goes on beside the
 // main connection's work (WAL mode: it reads the snapshot of its start and
-// blocks no writer). When its result is done it goes back to the driver's
-// spare readers, or is closed when the driver is gone.
+// blocks no writer). It reads the file through a memory map (no system call
+// per page); the map goes with the read, so that a spare reader holds none
+// of the file's pages. When its result is done it goes back to the
+// driver's spare readers, or is closed when the driver is gone.
 struct Reader {
     sqlite3* db = nullptr;
     std::weak_ptr<std::vector<sqlite3*>> spares;
@@ -197,6 +199,7 @@ struct Reader {
             return;
         // The read transaction of the snapshot ends with its result.
         const bool ended = sqlite3_get_autocommit(db) || sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+        sqlite3_exec(db, "PRAGMA mmap_size=0", nullptr, nullptr, nullptr);
         const auto list = spares.lock();
         if (ended && list && list->size() < 2)
             list->push_back(db);
@@ -399,7 +402,8 @@ public:
         }
         // The snapshot begins now, with the schema as it is now (a table this
         // connection has just changed is read as changed).
-        if (sqlite3_exec(reader->db, "BEGIN; SELECT count(*) FROM sqlite_master;", nullptr, nullptr, nullptr) != SQLITE_OK)
+        if (sqlite3_exec(reader->db, "PRAGMA mmap_size=1073741824; BEGIN; SELECT count(*) FROM sqlite_master;", nullptr,
+                         nullptr, nullptr) != SQLITE_OK)
             return nullptr;
         // A statement the reader cannot run (a temporary table of this
         // connection) or one that writes runs here instead.
