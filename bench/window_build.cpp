@@ -206,7 +206,7 @@ void BM_CommandPanelItems(benchmark::State& state)
 #define QELOR_SIZES ->Arg(1000)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN)
 BENCHMARK(BM_PanelOfLabels) QELOR_SIZES;
 BENCHMARK(BM_PanelOfBoundEdits) QELOR_SIZES;
-BENCHMARK(BM_PageControlPages)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+BENCHMARK(BM_PageControlPages) QELOR_SIZES;
 BENCHMARK(BM_DesignedGridColumns)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 BENCHMARK(BM_ReportOfLabels) QELOR_SIZES;
 BENCHMARK(BM_CommandPanelItems) QELOR_SIZES;

@@ -18,6 +18,7 @@
 #include "inputdesign/design_blob.h"
 #include "inputwindow/form_input.h"
 #include "platform/components/components.h"
+#include "platform/components/page_control_view.h"
 #include "platform/components/persistent_types.h"
 #include "platform/components/views.h"
 #include "platform/db/dataset.h"
@@ -135,7 +136,7 @@ public:
         view->setAttribute(Qt::WA_DontShowOnScreen, true);
         view->resize(qMax(1, parts.PanelInputDesign->Width()), qMax(1, parts.PanelInputDesign->Height()));
         view->show();
-        auto* tabs = qobject_cast<QTabWidget*>(FindControlView(view.get(), parts.PageControlInput));
+        auto* tabs = qobject_cast<TPageControlView*>(FindControlView(view.get(), parts.PageControlInput));
         QList<TControl*> sheets;
         for (int i = 0; i < parts.PageControlInput->ControlCount(); ++i)
             if (isClass(parts.PageControlInput->Controls(i), "TTabSheet"))
@@ -167,7 +168,7 @@ public:
             page.tabbed = !sheets.isEmpty() && tabs;
             QWidget* shown = view.get();
             if (page.tabbed) {
-                tabs->setCurrentIndex(n);
+                tabs->SetCurrentIndex(n);
                 page.caption = sheets[n]->Caption();
                 if (n > 0)
                     shown = tabs;

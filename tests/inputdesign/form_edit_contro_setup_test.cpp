@@ -8,6 +8,7 @@
 
 #include "inputdesign/form_edit_contro_setup.h"
 #include "inputdesign/input_design_store.h"
+#include "platform/components/page_control_view.h"
 #include "platform/components/persistent_types.h"
 #include "platform/components/views.h"
 #include "platform/components/component_stream.h"
@@ -148,12 +149,12 @@ TEST_F(PanelSettingsTest, PagesAreAddedRenamedMovedAndDeletedWithTheirControls)
             w.PageControlInput->SetBounds(10, 150, 300, 110);
             QCoreApplication::processEvents();
             // The page's tab order on screen follows the pages.
-            auto* tabs = qobject_cast<QTabWidget*>(viewOf(w, w.PageControlInput));
+            auto* tabs = qobject_cast<TPageControlView*>(viewOf(w, w.PageControlInput));
             ASSERT_NE(tabs, nullptr);
-            ASSERT_EQ(tabs->count(), 3);
-            EXPECT_EQ(tabs->tabText(1), QStringLiteral("InputFormTTabSheet1"));
+            ASSERT_EQ(tabs->PageCount(), 3);
+            EXPECT_EQ(tabs->TabText(1), QStringLiteral("InputFormTTabSheet1"));
             TControl* page = w.PageControlInput->Controls(0);
-            tabs->setCurrentIndex(0);
+            tabs->SetCurrentIndex(0);
             QCoreApplication::processEvents();
             TControl* edit = place(w, InputDesignTool::Edit, page, QPoint(10, 10));
             ASSERT_NE(edit, nullptr);

@@ -1,6 +1,7 @@
 #include "platform/components/views.h"
 
 #include "platform/components/font_convert.h"
+#include "platform/components/page_control_view.h"
 
 #include "platform/components/persistent_types.h"
 #include "platform/components/strict_date_edit.h"
@@ -28,9 +29,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QTabBar>
 #include <QCoreApplication>
-#include <QTabWidget>
 #include <QTableWidget>
 #include <QTextEdit>
 #include <QTimer>
@@ -43,8 +42,6 @@ const char* const kControlProperty = "qelorControl";
 // The binder of a view, kept on the view so that finding it does not walk
 // the view's children.
 const char* const kBinderProperty = "qelorBinder";
-// Up to this many new pages are added to a shown tab bar one by one.
-constexpr long kTabsAddedOneByOne = 8;
 
 // Every control's views (a control may be shown in several windows), so that
 // finding a control's view in a window does not walk the whole window.
@@ -353,18 +350,12 @@ public:
             if (intOf(control_, "Align") != 0 || touches("Align"))
                 relayoutParent();
         }
-        if (touches("Visible")) {
+        // A page's tab shows while the page is visible and its TabVisible is on.
+        if (touches("Visible") || (touches("TabVisible") && isPage())) {
             const bool visible = mode_ == TViewMode::Design || control_->Visible();
             if (isPage()) {
-                // Setting a tab's state lays out the whole bar: only a change is set.
-                if (auto* tabs = pageControlView()) {
-                    // A page just added is the last: no search through the pages.
-                    const int last = tabs->count() - 1;
-                    const int at = last >= 0 && tabs->widget(last) == v ? last : tabs->indexOf(v);
-                    const bool shown = visible && intOf(control_, "TabVisible", 1) != 0;
-                    if (at >= 0 && tabs->isTabVisible(at) != shown)
-                        tabs->setTabVisible(at, shown);
-                }
+                if (auto* tabs = pageControlView())
+                    tabs->SetTabVisible(tabs->IndexOf(v), visible && intOf(control_, "TabVisible", 1) != 0);
             } else {
                 v->setVisible(visible);
                 if (!all && intOf(control_, "Align") != 0)
@@ -600,11 +591,8 @@ public:
         if (v->isWindow() && touches("Caption"))
             v->setWindowTitle(textOf(control_, "Caption"));
         if (isPage() && (touches("Caption") || touches("TabVisible"))) {
-            if (auto* pc = pageControlView()) {
-                const int at = pc->indexOf(v);
-                if (at >= 0 && pc->tabText(at) != textOf(control_, "Caption"))
-                    pc->setTabText(at, textOf(control_, "Caption"));
-            }
+            if (auto* pc = pageControlView())
+                pc->SetTabText(pc->IndexOf(v), textOf(control_, "Caption"));
         }
     }
 
@@ -662,10 +650,6 @@ public:
                 if (auto* w = qobject_cast<QWidget*>(o))
                     if (TControl* c = ControlOfView(w))
                         existing.insert(c, w);
-        if (auto* tabs = qobject_cast<QTabWidget*>(view_))
-            for (int i = 0; i < tabs->count(); ++i)
-                if (TControl* c = ControlOfView(tabs->widget(i)))
-                    existing.insert(c, tabs->widget(i));
         QSet<const TControl*> wantedControls;
         wantedControls.reserve(qsizetype(wanted.size()));
         for (const auto& w : wanted)
@@ -675,67 +659,35 @@ public:
                 delete it.value();
         const bool wasSyncing = syncing_;
         syncing_ = true;
-        // A tab bar lays out and hit-tests all its shown tabs each time one
-        // is added, so adding many pages one by one grows with the square of
-        // their number. Many new pages are added with the bar hidden and each
-        // new tab but the current one held hidden until all are in: the bar
-        // then lays them out once.
-        QTabBar* suspendedBar = nullptr;
-        std::vector<const QWidget*> heldTabs;
-        if (auto* tabs = qobject_cast<QTabWidget*>(view_); tabs && !tabs->tabBar()->isHidden()) {
-            const auto fresh = std::count_if(wanted.cbegin(), wanted.cend(),
-                                             [&](const auto& w) { return !existing.contains(w.first); });
-            if (fresh > kTabsAddedOneByOne) {
-                suspendedBar = tabs->tabBar();
-                suspendedBar->hide();
-            }
-        }
+        // The pages of a page control go to its tabs, in the pages' order.
+        auto* pages = qobject_cast<TPageControlView*>(view_);
         int tabIndex = 0;
         for (const auto& [c, parent] : wanted) {
             QWidget* w = existing.value(c);
             const bool made = !w;
             if (!w) {
-                if (auto* tabs = qobject_cast<QTabWidget*>(view_); tabs && is(c, "TTabSheet")) {
-                    w = CreateControlView(c, mode_, tabs);
-                    const int at = tabs->addTab(w, textOf(c, "Caption"));
+                if (pages && is(c, "TTabSheet")) {
+                    w = CreateControlView(c, mode_, pages);
+                    pages->AddPage(w, textOf(c, "Caption"));
                     binderOf(w)->apply(QStringLiteral("Visible"));
-                    if (suspendedBar && at != tabs->currentIndex() && suspendedBar->isTabVisible(at)) {
-                        suspendedBar->setTabVisible(at, false);
-                        heldTabs.push_back(w);
-                    }
                 } else {
                     w = CreateControlView(c, mode_, parent);
                 }
                 if (Binder* b = binderOf(w))
                     b->handler = handler;
             }
-            if (!qobject_cast<QTabWidget*>(view_)) {
+            if (!pages) {
                 // A view made now is already above the ones before it.
                 if (!made)
                     w->raise();
-            } else if (auto* tabs = qobject_cast<QTabWidget*>(view_); tabs && is(c, "TTabSheet")) {
+            } else if (is(c, "TTabSheet")) {
                 // Tabs follow the pages' order among the page control's children.
-                const int at = tabIndex < tabs->count() && tabs->widget(tabIndex) == w ? tabIndex : tabs->indexOf(w);
-                if (at >= 0) {
+                if (const int at = pages->IndexOf(w); at >= 0) {
                     if (at != tabIndex)
-                        tabs->tabBar()->moveTab(at, tabIndex);
+                        pages->MovePage(at, tabIndex);
                     ++tabIndex;
                 }
             }
-        }
-        if (suspendedBar) {
-            auto* tabs = static_cast<QTabWidget*>(view_.data());
-            QHash<const QWidget*, int> tabOfPage;
-            tabOfPage.reserve(tabs->count());
-            for (int i = 0; i < tabs->count(); ++i)
-                tabOfPage.insert(tabs->widget(i), i);
-            for (const QWidget* page : heldTabs)
-                if (auto it = tabOfPage.constFind(page); it != tabOfPage.cend())
-                    suspendedBar->setTabVisible(*it, true);
-            suspendedBar->show();
-            // The tab widget places its bar and pages for the bar's new size.
-            QEvent relayout(QEvent::LayoutRequest);
-            QCoreApplication::sendEvent(view_, &relayout);
         }
         syncing_ = wasSyncing;
         layoutAligned();
@@ -755,7 +707,7 @@ public:
     // view and of its panel host, each within its own area.
     void layoutAligned()
     {
-        if (!control_ || qobject_cast<QTabWidget*>(view_))
+        if (!control_ || qobject_cast<TPageControlView*>(view_))
             return;
         layoutAlignedIn(view_);
         if (QWidget* host = panelHost(); host != view_)
@@ -878,13 +830,8 @@ private:
     }
 
     bool isPage() const { return control_ && is(control_, "TTabSheet") && pageControlView(); }
-    QTabWidget* pageControlView() const
-    {
-        for (QWidget* p = view_->parentWidget(); p; p = p->parentWidget())
-            if (auto* t = qobject_cast<QTabWidget*>(p))
-                return t;
-        return nullptr;
-    }
+    // The page control a page is shown in.
+    TPageControlView* pageControlView() const { return qobject_cast<TPageControlView*>(view_->parentWidget()); }
 
     QPointer<QWidget> view_;
     QWidget* rawView_;
@@ -896,44 +843,6 @@ private:
     TViewMode mode_;
     bool hostWatched_ = false;
     QPointer<BevelOverlay> bevel_;
-};
-
-// A tab bar that keeps the size of each tab's text: the bar lays out every
-// tab each time one is added, so a page control of thousands of pages would
-// otherwise measure texts thousands of times over.
-class CachedTabBar : public QTabBar {
-public:
-    using QTabBar::QTabBar;
-
-protected:
-    QSize tabSizeHint(int index) const override
-    {
-        if (shape() != sizedShape_) {
-            sizes_.clear();
-            sizedShape_ = shape();
-        }
-        const QString text = tabText(index);
-        if (auto it = sizes_.constFind(text); it != sizes_.cend())
-            return *it;
-        const QSize size = QTabBar::tabSizeHint(index);
-        sizes_.insert(text, size);
-        return size;
-    }
-    void changeEvent(QEvent* e) override
-    {
-        if (e->type() == QEvent::FontChange || e->type() == QEvent::StyleChange)
-            sizes_.clear();
-        QTabBar::changeEvent(e);
-    }
-
-private:
-    mutable QHash<QString, QSize> sizes_;
-    mutable Shape sizedShape_ = RoundedNorth;
-};
-
-class PageControlView : public QTabWidget {
-public:
-    explicit PageControlView(QWidget* parent) : QTabWidget(parent) { setTabBar(new CachedTabBar(this)); }
 };
 
 Binder* binderOf(const QWidget* w)
@@ -958,7 +867,7 @@ QWidget* makeWidget(TControl* c, QWidget* parent, TViewMode mode)
         return t;
     }
     if (is(c, "TPageControl"))
-        return new PageControlView(parent);
+        return new TPageControlView(parent);
     if (is(c, "TDBGrid") || is(c, "TDBGridEh")) {
         auto* t = new QTableWidget(parent);
         t->verticalHeader()->setDefaultSectionSize(18);

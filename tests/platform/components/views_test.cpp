@@ -5,6 +5,7 @@
 #include "platform/components/views.h"
 #include "platform/components/ctrl_grid_view.h"
 #include "platform/components/strict_date_edit.h"
+#include "platform/components/page_control_view.h"
 #include "test_support.h"
 #include "platform/db/ado.h"
 #include "platform/components/component_stream.h"
@@ -18,7 +19,6 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QTabWidget>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 #include <memory>
@@ -137,10 +137,10 @@ TEST(ControlViews, TreeAndPageControlViews)
         page->SetParent(pc.get());
     }
     std::unique_ptr<QWidget> view(CreateControlView(pc.get(), TViewMode::Run));
-    auto* tabs = qobject_cast<QTabWidget*>(view.get());
+    auto* tabs = qobject_cast<TPageControlView*>(view.get());
     ASSERT_TRUE(tabs);
-    ASSERT_EQ(tabs->count(), 2);
-    EXPECT_EQ(tabs->tabText(1), QString::fromUtf8("二"));
+    ASSERT_EQ(tabs->PageCount(), 2);
+    EXPECT_EQ(tabs->TabText(1), QString::fromUtf8("二"));
 
     auto tree = std::unique_ptr<TTreeView>(dynamic_cast<TTreeView*>(CreateComponent("TTreeView", nullptr)));
     std::unique_ptr<QWidget> tv(CreateControlView(tree.get(), TViewMode::Run));
@@ -174,31 +174,31 @@ TEST(ControlViews, ManyPagesReadIntoAShownPageControlKeepTheirTabs)
 
     auto pc = std::unique_ptr<TControl>(dynamic_cast<TControl*>(CreateComponent("TPageControl", nullptr)));
     std::unique_ptr<QWidget> view(CreateControlView(pc.get(), TViewMode::Run));
-    auto* tabs = qobject_cast<QTabWidget*>(view.get());
+    auto* tabs = qobject_cast<TPageControlView*>(view.get());
     ASSERT_TRUE(tabs);
     view->show();
     ReadComponentStream(stream, pc.get());
     QApplication::processEvents();
 
-    ASSERT_EQ(tabs->count(), pages);
-    EXPECT_TRUE(tabs->tabBar()->isVisible());
-    EXPECT_EQ(tabs->currentIndex(), 0);
-    EXPECT_GT(tabs->tabBar()->height(), 0);
+    ASSERT_EQ(tabs->PageCount(), pages);
+    EXPECT_TRUE(tabs->TabStrip()->isVisible());
+    EXPECT_EQ(tabs->CurrentIndex(), 0);
+    EXPECT_GT(tabs->TabStrip()->height(), 0);
     for (int i = 0; i < pages; ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(tabs->tabText(i), QStringLiteral("页%1").arg(i));
+        EXPECT_EQ(tabs->TabText(i), QStringLiteral("页%1").arg(i));
         const bool shown = i % 7 != 3 && i != 11;
-        EXPECT_EQ(tabs->isTabVisible(i), shown);
+        EXPECT_EQ(tabs->IsTabVisible(i), shown);
         // The bar has laid out what it shows.
-        EXPECT_EQ(tabs->tabBar()->tabRect(i).isEmpty(), !shown);
+        EXPECT_EQ(tabs->TabRect(i).isEmpty(), !shown);
     }
     // A page added afterwards joins the bar as well.
     auto* extra = dynamic_cast<TControl*>(CreateComponent("TTabSheet", pc.get()));
     extra->SetCaption("后加");
     extra->SetParent(pc.get());
-    ASSERT_EQ(tabs->count(), pages + 1);
-    EXPECT_EQ(tabs->tabText(pages), "后加");
-    EXPECT_TRUE(tabs->isTabVisible(pages));
+    ASSERT_EQ(tabs->PageCount(), pages + 1);
+    EXPECT_EQ(tabs->TabText(pages), "后加");
+    EXPECT_TRUE(tabs->IsTabVisible(pages));
 }
 
 TEST(ControlViews, EveryVisualClassGetsAViewAtItsGeometry)
