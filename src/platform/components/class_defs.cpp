@@ -228,7 +228,10 @@ void addProp(TClassInfo* cls, const QString& decl)
         cls->Props[size_t(p.Index)] = p;
     } else {
         p.Index = int(cls->Props.size());
+        // Keyed by the lowered name, and by the name as declared so the
+        // usual lookups, spelt as declared, need no lowered copy.
         cls->ByLowerName.insert(p.Name.toLower(), p.Index);
+        cls->ByLowerName.insert(p.Name, p.Index);
         cls->Props.push_back(p);
     }
 }

@@ -40,7 +40,10 @@ int TIdentTable::IndexOf(const QString& ident) const
 
 const TPropInfo* TClassInfo::find(const QString& name) const
 {
-    auto it = ByLowerName.constFind(name.toLower());
+    // Names spelt as declared are found without making a lowered copy.
+    auto it = ByLowerName.constFind(name);
+    if (it == ByLowerName.constEnd())
+        it = ByLowerName.constFind(name.toLower());
     return it == ByLowerName.constEnd() ? nullptr : &Props[size_t(it.value())];
 }
 

@@ -86,6 +86,7 @@ struct TClassInfo {
     QString Name;
     const TClassInfo* Parent = nullptr;
     std::vector<TPropInfo> Props;
+    // Index into Props by lowered name, and by the name as declared.
     QHash<QString, int> ByLowerName;
     TPersistentFactory Factory;
     bool IsComponent = false;

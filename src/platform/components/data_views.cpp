@@ -170,15 +170,19 @@ public:
     DBEditView(TControl* c, QWidget* parent) : QLineEdit(parent), control_(c)
     {
         link_ = new TFieldDataLink(this);
+        // Bound first and shown once below: the binding is not shown on its way.
+        FollowControlBinding(c, link_, [this] { refresh(); }, {"MaxLength", "PasswordChar"});
         link_->OnDataChange = [this] { refresh(); };
         link_->OnStateChange = [this] { applyReadOnly(); };
-        FollowControlBinding(c, link_, [this] { refresh(); }, {"MaxLength", "PasswordChar"});
         connect(this, &QLineEdit::textEdited, this, [this](const QString& t) { edited(t); });
         connect(this, &QLineEdit::textChanged, this, [this] { fireChange(control_); });
         refresh();
     }
 
     bool CommitEdit() override { return typed_.Commit(link_, text()); }
+    // An edit draws its bevel itself: a window of many edits then holds one
+    // widget for each, not two.
+    bool DrawsBevel() const override { return true; }
 
     bool PaintCopy(QPainter& p, const QRect& r, const TDataSet* dataSet, int row) override
     {
@@ -193,6 +197,14 @@ public:
     }
 
 protected:
+    void paintEvent(QPaintEvent* e) override
+    {
+        QLineEdit::paintEvent(e);
+        // Over the edges, where the contents margins keep the text away.
+        QPainter p(this);
+        PaintControlBevel(p, rect(), control_, palette().color(QPalette::Base));
+    }
+
     void keyPressEvent(QKeyEvent* e) override
     {
         if (e->key() == Qt::Key_Escape && typed_.modified) {
@@ -227,7 +239,9 @@ private:
         if (!control_)
             return;
         applyReadOnly();
-        setMaxLength(EditLengthLimit(prop(control_, "MaxLength").toInt()));
+        // Setting the limit sets the text again: only a new limit is set.
+        if (const int limit = EditLengthLimit(prop(control_, "MaxLength").toInt()); limit != maxLength())
+            setMaxLength(limit);
         setEchoMode(textProp(control_, "PasswordChar").isEmpty() ? Normal : Password);
         if (typed_.writing)
             return;

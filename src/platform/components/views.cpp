@@ -38,10 +38,8 @@
 
 namespace {
 
-const char* const kControlProperty = "qelorControl";
-// The binder of a view, kept on the view so that finding it does not walk
-// the view's children.
-const char* const kBinderProperty = "qelorBinder";
+// Up to this many new views are made in a shown view with its repainting on.
+constexpr long kViewsMadeOneByOne = 8;
 
 // Every control's views (a control may be shown in several windows), so that
 // finding a control's view in a window does not walk the whole window.
@@ -51,15 +49,20 @@ QMultiHash<const TControl*, QWidget*>& viewsOfControls()
     return views;
 }
 
+class Binder;
+
+// The binder of each view, so that finding a view's control or binder neither
+// walks the view's children nor searches its properties by name.
+QHash<const QWidget*, Binder*>& bindersOfViews()
+{
+    static QHash<const QWidget*, Binder*> binders;
+    return binders;
+}
+
 QHash<QString, TRunViewFactory>& runFactories()
 {
     static QHash<QString, TRunViewFactory> f;
     return f;
-}
-
-bool factoryMade(const QWidget* w)
-{
-    return w->property("qelorFactoryView").toBool();
 }
 
 bool is(const TControl* c, const char* cls)
@@ -283,26 +286,22 @@ QString withoutAccelerator(const QString& text)
     return out;
 }
 
-class Binder;
-
 Binder* binderOf(const QWidget* w);
 
 class Binder : public QObject {
 public:
-    Binder(QWidget* view, TControl* control, TViewMode mode)
-        : QObject(view), view_(view), rawView_(view), rawControl_(control), control_(control), mode_(mode)
+    Binder(QWidget* view, TControl* control, TViewMode mode, bool factoryMade)
+        : QObject(view), view_(view), rawView_(view), rawControl_(control), control_(control),
+          controlObject_(control), mode_(mode), factoryMade_(factoryMade)
     {
-        view->setProperty(kControlProperty, QVariant::fromValue<QObject*>(control));
-        view->setProperty(kBinderProperty, QVariant::fromValue<QObject*>(this));
+        bindersOfViews().insert(view, this);
         viewsOfControls().insert(control, view);
         connect(control, &TPersistent::PropertyChanged, this, [this](const QString& path) { apply(path); });
         connect(control, &TControl::ControlsChanged, this, [this] { syncChildren(); });
         // The view outlives its control until the event loop deletes it: it
-        // must no longer name the freed control meanwhile.
-        connect(control, &QObject::destroyed, view, [view] {
-            view->setProperty(kControlProperty, QVariant());
-            view->deleteLater();
-        });
+        // no longer names the freed control meanwhile (the binder's pointers
+        // to it are cleared).
+        connect(control, &QObject::destroyed, view, [view] { view->deleteLater(); });
         if (auto* tree = dynamic_cast<TTreeView*>(control))
             connect(tree->Items(), &TTreeNodes::NodesReset, this, [this] { fillTree(); });
         if (auto* grid = dynamic_cast<TDBCtrlGrid*>(control))
@@ -318,9 +317,16 @@ public:
         }
     }
 
-    ~Binder() override { viewsOfControls().remove(rawControl_, rawView_); }
+    ~Binder() override
+    {
+        viewsOfControls().remove(rawControl_, rawView_);
+        bindersOfViews().remove(rawView_);
+    }
 
     TControl* control() const { return control_; }
+    // The control as an object, also while it is being freed (then no
+    // longer of its class).
+    QObject* controlObject() const { return controlObject_; }
     TViewMode mode() const { return mode_; }
     TDesignEventHandler handler;
 
@@ -488,14 +494,19 @@ public:
                 (area->*ViewportMargins::setter())(ControlBevelMargins(control_));
             else
                 v->setContentsMargins(ControlBevelMargins(control_));
-            if (!bevel_)
+            if (auto* rv = dynamic_cast<TRunView*>(v); rv && rv->DrawsBevel())
+                return;
+            if (!bevel_) {
                 bevel_ = new BevelOverlay(control_, v);
+                // Made in a view already shown, it would stay hidden.
+                bevel_->show();
+            }
             bevel_->setGeometry(v->rect());
             // Raising a shown widget walks its parent's siblings; a bevel that
             // is already the view's last child is on top without it.
             if (v->children().isEmpty() || v->children().constLast() != bevel_)
                 bevel_->raise();
-        } else if (hasPanelBevel(control_) && !factoryMade(v)) {
+        } else if (hasPanelBevel(control_) && !factoryMade_) {
             v->setContentsMargins(ControlBevelMargins(control_));
             layoutAligned();
         }
@@ -507,7 +518,7 @@ public:
             return all || path == QLatin1String(name) || path.startsWith(QLatin1String(name) + QLatin1Char('.'));
         };
         QWidget* v = view_;
-        if (factoryMade(v))
+        if (factoryMade_)
             return;
         const QString shownName = mode_ == TViewMode::Design ? control_->Name() : QString();
         if (auto* label = qobject_cast<QLabel*>(v)) {
@@ -657,6 +668,18 @@ public:
         for (auto it = existing.begin(); it != existing.end(); ++it)
             if (!wantedControls.contains(it.key()))
                 delete it.value();
+        // A view shown in a shown window goes on the window's list of widgets
+        // to repaint, and each widget made in that window first searches the
+        // list for itself: many views made one after another would take time
+        // growing with the square of their number. Repainting the view is held
+        // while they are made; they are then repainted together.
+        QPointer<QWidget> held;
+        if (view_->isVisible() && view_->updatesEnabled() &&
+            std::count_if(wanted.cbegin(), wanted.cend(), [&](const auto& w) { return !existing.contains(w.first); }) >
+                kViewsMadeOneByOne) {
+            held = view_;
+            held->setUpdatesEnabled(false);
+        }
         const bool wasSyncing = syncing_;
         syncing_ = true;
         // The pages of a page control go to its tabs, in the pages' order.
@@ -690,6 +713,8 @@ public:
             }
         }
         syncing_ = wasSyncing;
+        if (held)
+            held->setUpdatesEnabled(true);
         layoutAligned();
     }
 
@@ -716,13 +741,28 @@ public:
 
     void layoutAlignedIn(QWidget* parent)
     {
+        // The aligned children, found in one pass over the children.
+        struct Aligned {
+            int kind;
+            QWidget* view;
+            TControl* control;
+        };
+        std::vector<Aligned> aligned;
+        for (QObject* o : parent->children()) {
+            auto* w = qobject_cast<QWidget*>(o);
+            TControl* c = w ? ControlOfView(w) : nullptr;
+            if (!c || !(mode_ == TViewMode::Design || c->Visible()))
+                continue;
+            if (const int kind = intOf(c, "Align"); kind >= 1 && kind <= 5)
+                aligned.push_back({kind, w, c});
+        }
+        if (aligned.empty())
+            return;
         QRect area = parent->contentsRect();
         const int order[] = {1, 2, 3, 4, 5};
         for (int kind : order) {
-            for (QObject* o : parent->children()) {
-                auto* w = qobject_cast<QWidget*>(o);
-                TControl* c = w ? ControlOfView(w) : nullptr;
-                if (!c || intOf(c, "Align") != kind || !(mode_ == TViewMode::Design || c->Visible()))
+            for (const auto& [k, w, c] : aligned) {
+                if (k != kind)
                     continue;
                 QRect r = area;
                 switch (kind) {
@@ -840,25 +880,28 @@ private:
     // laid out once at the end, not once per child.
     bool syncing_ = false;
     QPointer<TControl> control_;
+    QPointer<QObject> controlObject_;
     TViewMode mode_;
+    // The view comes from a run-time factory, which shows the content itself.
+    bool factoryMade_;
     bool hostWatched_ = false;
     QPointer<BevelOverlay> bevel_;
 };
 
 Binder* binderOf(const QWidget* w)
 {
-    if (!w)
-        return nullptr;
-    return static_cast<Binder*>(w->property(kBinderProperty).value<QObject*>());
+    return w ? bindersOfViews().value(w, nullptr) : nullptr;
 }
 
-QWidget* makeWidget(TControl* c, QWidget* parent, TViewMode mode)
+// The widget showing `c`; `fromFactory` tells whether a run-time factory made it.
+QWidget* makeWidget(TControl* c, QWidget* parent, TViewMode mode, bool& fromFactory)
 {
+    fromFactory = false;
     if (mode == TViewMode::Run)
         for (const TClassInfo* cls = c->ClassInfo(); cls; cls = cls->Parent)
             if (auto it = runFactories().constFind(cls->Name.toLower()); it != runFactories().cend())
                 if (QWidget* w = (*it)(c, parent)) {
-                    w->setProperty("qelorFactoryView", true);
+                    fromFactory = true;
                     return w;
                 }
     if (is(c, "TTreeView")) {
@@ -932,9 +975,10 @@ QWidget* makeWidget(TControl* c, QWidget* parent, TViewMode mode)
 
 QWidget* CreateControlView(TControl* control, TViewMode mode, QWidget* parent)
 {
-    QWidget* w = makeWidget(control, parent, mode);
+    bool fromFactory = false;
+    QWidget* w = makeWidget(control, parent, mode, fromFactory);
     w->setObjectName(control->Name());
-    auto* b = new Binder(w, control, mode);
+    auto* b = new Binder(w, control, mode, fromFactory);
     if (Binder* pb = binderOf(parent))
         b->handler = pb->handler;
     b->applyAll();
@@ -975,9 +1019,9 @@ bool ControlCanFocus(QWidget* rootView, const TControl* control)
 
 TControl* ControlOfView(const QWidget* view)
 {
-    if (!view)
-        return nullptr;
-    return dynamic_cast<TControl*>(view->property(kControlProperty).value<QObject*>());
+    const Binder* b = binderOf(view);
+    // Once a control's own destructor has run, its view no longer names it.
+    return b ? dynamic_cast<TControl*>(b->controlObject()) : nullptr;
 }
 
 QWidget* FindControlView(QWidget* rootView, const TControl* control)

@@ -66,6 +66,9 @@ public:
     // The widget that holds the views of the controls placed on the
     // control's inner panel (a control grid's row panel); nullptr: the view itself.
     virtual QWidget* PanelHost() { return nullptr; }
+    // True when the view draws its control's bevel and border over its own
+    // edges (PaintControlBevel); other views get a widget over them that does.
+    virtual bool DrawsBevel() const { return false; }
 };
 
 // Whether the control's view may take the focus now (shown, enabled, focusable).

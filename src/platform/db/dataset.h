@@ -401,6 +401,11 @@ private:
     void announceFetchEnd();
     void moveAddedRowsToEnd();
     void fetchInIdleTime();
+    // A slice of the read in idle time: the rows the reader's thread has
+    // read (taking them, waiting for some with `wait`), or a slice read here.
+    void readInIdleTime();
+    bool takeReadRows(bool wait);
+    void endBackgroundRead();
     // The view rebuilt, the cursor on its first row (Bof; Eof when empty),
     // the views told; with `scrolled` AfterScroll fires as well.
     void rebuildAtFirst(bool scrolled);

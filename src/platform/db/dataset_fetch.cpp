@@ -19,6 +19,9 @@ constexpr size_t kSliceStep = 512;
 constexpr int kSliceMs = 8;
 // The longest time read rows wait to be announced to the views.
 constexpr qint64 kAnnounceMs = 250;
+// While a caller holds the controls, rows read on the reader's thread wait;
+// they are looked for again this often.
+constexpr int kHeldRetryMs = 10;
 
 QString messageOf(const std::exception& e)
 {
@@ -45,6 +48,13 @@ void TDataSet::beginReading(std::unique_ptr<qdb::Result> result, bool inBackgrou
     if (fetch->progress.done)
         return;
     fetch->result = std::move(result);
+    // The rest is read on a thread of its own from now on, while this one
+    // goes on building what shows the rows; the rows read are taken here
+    // when the reader says they wait (or when something needs them).
+    if (fetch->result->readableOnAnotherThread())
+        fetch->background = std::make_unique<qdb::BackgroundRead>(*fetch->result, columns_, store_, fetch->progress, [this] {
+            QMetaObject::invokeMethod(this, [this] { readInIdleTime(); }, Qt::QueuedConnection);
+        });
     fetch_ = std::move(fetch);
 }
 
@@ -54,27 +64,72 @@ void TDataSet::fetchInIdleTime()
         return;
     if (!fetchTimer_) {
         fetchTimer_ = new QTimer(this);
-        fetchTimer_->setInterval(0);
-        connect(fetchTimer_, &QTimer::timeout, this, [this] {
-            // Nothing is read while a caller holds the controls (it is in
-            // the middle of walking or changing the rows).
-            if (!fetch_ || ControlsDisabled())
-                return;
-            try {
-                fetchSlice(SIZE_MAX, kSliceMs);
-            } catch (const std::exception&) {
-                // The rows read so far stay; fetchFinished told why the
-                // rest could not be read.
-            }
-        });
+        connect(fetchTimer_, &QTimer::timeout, this, [this] { readInIdleTime(); });
     }
+    if (fetch_->background) {
+        // The reader says when rows wait; the timer only looks again while
+        // a caller holds the controls.
+        fetchTimer_->setSingleShot(true);
+        fetchTimer_->setInterval(kHeldRetryMs);
+        return;
+    }
+    fetchTimer_->setSingleShot(false);
+    fetchTimer_->setInterval(0);
     fetchTimer_->start();
+}
+
+void TDataSet::readInIdleTime()
+{
+    if (!fetch_)
+        return;
+    // Nothing is read while a caller holds the controls (it is in the
+    // middle of walking or changing the rows).
+    if (ControlsDisabled()) {
+        if (fetch_->background && fetchTimer_)
+            fetchTimer_->start(kHeldRetryMs);
+        return;
+    }
+    try {
+        if (fetch_->background)
+            takeReadRows(false);
+        else
+            fetchSlice(SIZE_MAX, kSliceMs);
+    } catch (const std::exception&) {
+        // The rows read so far stay; fetchFinished told why the rest could
+        // not be read.
+    }
+}
+
+bool TDataSet::takeReadRows(bool wait)
+{
+    const uint32_t first = store_.rowCount();
+    fetch_->background->takeInto(store_, wait);
+    appendFetched(first);
+    if (fetch_ && fetch_->background->finished())
+        endBackgroundRead();
+    return fetch_ != nullptr;
+}
+
+void TDataSet::endBackgroundRead()
+{
+    fetch_->progress.done = true;
+    if (const std::exception_ptr failure = fetch_->background->error()) {
+        try {
+            std::rethrow_exception(failure);
+        } catch (const std::exception& e) {
+            finishFetch(messageOf(e));
+            throw;
+        }
+    }
+    finishFetch(QString());
 }
 
 bool TDataSet::fetchSlice(size_t rows, int ms)
 {
     if (!fetch_)
         return false;
+    if (fetch_->background)
+        return takeReadRows(true);
     const uint32_t first = store_.rowCount();
     QElapsedTimer clock;
     clock.start();
@@ -175,6 +230,12 @@ void TDataSet::announceFetchEnd()
 
 void TDataSet::readRestIntoStore()
 {
+    if (fetch_ && fetch_->background) {
+        while (!fetch_->background->finished())
+            fetch_->background->takeInto(store_, true);
+        endBackgroundRead();
+        return;
+    }
     while (fetch_ && !fetch_->progress.done) {
         try {
             fetch_->result->loadRows(store_, columns_, fetch_->progress, SIZE_MAX);

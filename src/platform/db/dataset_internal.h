@@ -2,6 +2,7 @@
 // Helpers shared by the files of the client data set (dataset*.cpp): the
 // value order of filters, sorts, searches and master links, the field lists
 // of locates and links, and the status of a row whose delete was written.
+#include "platform/db/background_read.h"
 #include "platform/db/dataset.h"
 #include "platform/db/db_driver.h"
 
@@ -16,6 +17,10 @@ struct TDataSet::Fetch {
     // move behind the rows read once the read ends, where a full read puts
     // them.
     std::vector<uint32_t> added;
+    // The reader of the rest of the rows on a thread of its own, where the
+    // result allows that (else the rest is read here in slices). Stopped
+    // before the result goes.
+    std::unique_ptr<qdb::BackgroundRead> background;
 };
 
 namespace qdb::dataset_detail {

@@ -89,6 +89,10 @@ public:
     void loadAll(RowStore& store, std::vector<ColumnMeta>& meta, int maxRecords, qint64 expectedRows);
     // Number of rows when the provider knows it already, else -1.
     virtual qint64 rowCountHint() const { return -1; }
+    // Whether the rows after the first may be read on another thread than
+    // the one that ran the query (the result reads on a connection of its
+    // own, which nothing else uses meanwhile).
+    virtual bool readableOnAnotherThread() const { return false; }
 };
 
 struct TableColumn {

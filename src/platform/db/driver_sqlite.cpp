@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QUrl>
+#include <future>
 #include <memory>
 #include <sqlite3.h>
 #include <sys/vfs.h>
@@ -185,8 +186,10 @@ void bindAll(sqlite3* db, sqlite3_stmt* st, const QVariantList& params, const QS
 
 // A read-only connection of its own for a read that goes on beside the
 // main connection's work (WAL mode: it reads the snapshot of its start and
-// blocks no writer). When its result is done it goes back to the driver's
-// spare readers, or is closed when the driver is gone.
+// blocks no writer). It reads the file through a memory map (no system call
+// per page); the map goes with the read, so that a spare reader holds none
+// of the file's pages. When its result is done it goes back to the
+// driver's spare readers, or is closed when the driver is gone.
 struct Reader {
     sqlite3* db = nullptr;
     std::weak_ptr<std::vector<sqlite3*>> spares;
@@ -196,6 +199,7 @@ struct Reader {
             return;
         // The read transaction of the snapshot ends with its result.
         const bool ended = sqlite3_get_autocommit(db) || sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+        sqlite3_exec(db, "PRAGMA mmap_size=0", nullptr, nullptr, nullptr);
         const auto list = spares.lock();
         if (ended && list && list->size() < 2)
             list->push_back(db);
@@ -302,6 +306,8 @@ public:
     {
         return readRows(*this, store, meta, progress, limit);
     }
+    // A snapshot's reader connection is this result's alone.
+    bool readableOnAnotherThread() const override { return reader_ != nullptr; }
 
 private:
     sqlite3* db_;
@@ -329,6 +335,9 @@ public:
     void keepNullFlags() override { dialect_.nullFlagsReadFalse = false; }
     ~SqliteDriver() override
     {
+        if (earlyReader_.valid())
+            if (sqlite3* r = earlyReader_.get())
+                sqlite3_close_v2(r);
         for (sqlite3* r : *spareReaders_)
             sqlite3_close_v2(r);
         spareReaders_->clear();
@@ -374,6 +383,9 @@ public:
             return nullptr;
         auto reader = std::make_shared<Reader>();
         reader->spares = spareReaders_;
+        if (spareReaders_->empty() && earlyReader_.valid())
+            if (sqlite3* early = earlyReader_.get())
+                spareReaders_->push_back(early);
         if (!spareReaders_->empty()) {
             reader->db = spareReaders_->back();
             spareReaders_->pop_back();
@@ -390,7 +402,8 @@ public:
         }
         // The snapshot begins now, with the schema as it is now (a table this
         // connection has just changed is read as changed).
-        if (sqlite3_exec(reader->db, "BEGIN; SELECT count(*) FROM sqlite_master;", nullptr, nullptr, nullptr) != SQLITE_OK)
+        if (sqlite3_exec(reader->db, "PRAGMA mmap_size=1073741824; BEGIN; SELECT count(*) FROM sqlite_master;", nullptr,
+                         nullptr, nullptr) != SQLITE_OK)
             return nullptr;
         // A statement the reader cannot run (a temporary table of this
         // connection) or one that writes runs here instead.
@@ -571,6 +584,27 @@ public:
         busy_.limitMs = ms;
         sqlite3_busy_handler(db_, onBusy, &busy_);
     }
+    // Opens the first reader connection now, on a thread of its own, so that
+    // the first large read does not wait for a connection to be made and
+    // its schema read.
+    void openReaderEarly()
+    {
+        earlyReader_ = std::async(std::launch::async, [path = path_, busyMs = busy_.limitMs]() -> sqlite3* {
+            sqlite3* db = nullptr;
+            const QByteArray p = path.toUtf8();
+            if (sqlite3_open_v2(p.constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+                sqlite3_close_v2(db);
+                return nullptr;
+            }
+            sqlite3_extended_result_codes(db, 0);
+            sqlite3_busy_timeout(db, busyMs);
+            if (sqlite3_exec(db, "SELECT count(*) FROM sqlite_master;", nullptr, nullptr, nullptr) != SQLITE_OK) {
+                sqlite3_close_v2(db);
+                return nullptr;
+            }
+            return db;
+        });
+    }
 
 private:
     // While another connection's change holds the file, a statement retries
@@ -600,6 +634,7 @@ private:
     Dialect dialect_;
     BusyWait busy_;
     std::shared_ptr<std::vector<sqlite3*>> spareReaders_ = std::make_shared<std::vector<sqlite3*>>();
+    std::future<sqlite3*> earlyReader_;  // the first spare reader, being opened
 };
 
 // True for the file systems SQLite's WAL mode does not work on (its shared
@@ -696,6 +731,8 @@ std::unique_ptr<Driver> openSqlite(const QString& path, bool create, int busyTim
     }
     auto driver = std::make_unique<SqliteDriver>(db, path);
     driver->setBusyTimeout(busyTimeoutMs);
+    if (!readOnly && !create && driver->walMode())
+        driver->openReaderEarly();
     return driver;
 }
 

@@ -78,7 +78,15 @@ size_t readRows(R& r, RowStore& store, std::vector<ColumnMeta>& meta, LoadProgre
     const int nc = int(meta.size());
     size_t read = 0;
     while (read < limit && (p.maxRecords <= 0 || p.rows < size_t(p.maxRecords))) {
-        if (!r.next()) {
+        bool more = false;
+        try {
+            more = r.next();
+        } catch (...) {
+            // The rows read before the failure stay whole rows of the store.
+            store.status.resize(store.status.size() + read, usUnmodified);
+            throw;
+        }
+        if (!more) {
             p.done = true;
             break;
         }

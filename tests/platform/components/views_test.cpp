@@ -308,13 +308,16 @@ struct ControlShot {
     QImage image;
 };
 
-// The view of `c` at 60 x 40, as painted.
-ControlShot shoot(TControl* c, TViewMode mode)
+// The view of `c` at 60 x 40, as painted; made before its window shows, or
+// in the shown window (as a window reading its design once open does).
+ControlShot shoot(TControl* c, TViewMode mode, bool windowShownFirst = false)
 {
     ControlShot s;
     c->SetBounds(0, 0, 60, 40);
     SetPropValue(c, "Color", kFillColor);
     s.parent->resize(80, 60);
+    if (windowShownFirst)
+        s.parent->show();
     s.view = CreateControlView(c, mode, s.parent.get());
     s.parent->show();
     QCoreApplication::processEvents();
@@ -418,6 +421,82 @@ TEST(ControlBevels, KindsCutsWidthAndBorderOfAnEdit)
         const int inset = int(k.left.size()) - 1;
         EXPECT_EQ(s.view->contentsRect().left(), inset);
     }
+}
+
+TEST(ControlBevels, TheBorderShowsWhetherTheViewIsMadeBeforeOrAfterItsWindowShows)
+{
+    RegisterDataViews();
+    struct Case {
+        const char* cls;
+        TViewMode mode;
+    };
+    const Case cases[] = {
+        {"TDBEdit", TViewMode::Run},     {"TDBEdit", TViewMode::Design},     {"TDBMemo", TViewMode::Run},
+        {"TDBMemo", TViewMode::Design},  {"TDBComboBox", TViewMode::Run},    {"TDBComboBox", TViewMode::Design},
+    };
+    for (const Case& k : cases)
+        for (const bool shownFirst : {false, true}) {
+            SCOPED_TRACE(std::string(k.cls) + (k.mode == TViewMode::Run ? " run" : " design") +
+                         (shownFirst ? ", window shown first" : ", window shown after"));
+            std::unique_ptr<TControl> c(dynamic_cast<TControl*>(CreateComponent(k.cls, nullptr)));
+            ASSERT_TRUE(c);
+            // The single border alone (a flat bevel where there is no border):
+            // the outermost line is the shadow colour on the left and on top.
+            SetPropValue(c.get(), "BevelKind", "bkNone");
+            if (c->FindProp("BorderStyle"))
+                SetPropValue(c.get(), "BorderStyle", "bsSingle");
+            else
+                SetPropValue(c.get(), "BevelKind", "bkFlat");
+            const ControlShot s = shoot(c.get(), k.mode, shownFirst);
+            EXPECT_EQ(rgb(s.image.pixelColor(0, 20)), rgb(kShadow));
+            EXPECT_EQ(rgb(s.image.pixelColor(30, 0)), rgb(kShadow));
+        }
+}
+
+TEST(ControlBevels, EditsReadIntoAShownPanelAreRepaintedWithTheirBorder)
+{
+    RegisterDataViews();
+    RegisterStreamClasses({"TPanel", "TDBEdit"});
+    // A few edits, and more than a shown panel makes with its repainting on.
+    for (const int count : {3, 20})
+        for (TViewMode mode : {TViewMode::Run, TViewMode::Design}) {
+            SCOPED_TRACE(std::to_string(count) + (mode == TViewMode::Run ? " edits, run" : " edits, design"));
+            auto stored = std::unique_ptr<TControl>(dynamic_cast<TControl*>(CreateComponent("TPanel", nullptr)));
+            stored->SetName("PanelInputDesign");
+            stored->SetBounds(0, 0, 400, 300);
+            for (int i = 0; i < count; ++i) {
+                auto* edit = dynamic_cast<TControl*>(CreateComponent("TDBEdit", stored.get()));
+                edit->SetName(QStringLiteral("DBEdit%1").arg(i));
+                edit->SetParent(stored.get());
+                edit->SetBounds((i % 5) * 70 + 10, (i / 5) * 30 + 10, 60, 20);
+                SetPropValue(edit, "Color", kFillColor);
+            }
+            const QByteArray stream = WriteComponentStream(stored.get());
+
+            auto panel = std::unique_ptr<TControl>(dynamic_cast<TControl*>(CreateComponent("TPanel", nullptr)));
+            SetPropValue(panel.get(), "BevelOuter", "bvNone");
+            std::unique_ptr<QWidget> view(CreateControlView(panel.get(), mode));
+            view->show();
+            ReadComponentStream(stream, panel.get());
+            QApplication::processEvents();
+
+            EXPECT_TRUE(view->updatesEnabled());
+            const QImage shot = view->grab().toImage();
+            ASSERT_EQ(panel->ControlCount(), count);
+            for (int i = 0; i < count; ++i) {
+                SCOPED_TRACE(i);
+                TControl* edit = panel->Controls(i);
+                QWidget* ev = FindControlView(view.get(), edit);
+                ASSERT_TRUE(ev);
+                EXPECT_TRUE(ev->isVisible());
+                EXPECT_TRUE(ev->updatesEnabled());
+                // The sunken edge of the border on the left and on top, the
+                // edit's colour inside (in a corner, away from the text).
+                EXPECT_EQ(rgb(shot.pixelColor(edit->Left(), edit->Top() + 10)), rgb(kShadow));
+                EXPECT_EQ(rgb(shot.pixelColor(edit->Left() + 30, edit->Top())), rgb(kShadow));
+                EXPECT_EQ(rgb(shot.pixelColor(edit->Left() + 56, edit->Top() + 3)), rgb(kFill));
+            }
+        }
 }
 
 TEST(ControlBevels, PanelsDrawOuterBevelBorderWidthAndInnerBevelAndAlignInside)

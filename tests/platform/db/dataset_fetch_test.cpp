@@ -158,6 +158,26 @@ TEST_P(DbFetchTest, TheRestIsReadInIdleTimeAndGridsAreToldOfEveryRow)
     EXPECT_EQ(current(*q), "r1@1");  // the cursor stayed
 }
 
+// While a caller holds the controls no rows join the view; once it lets
+// them go, the rest of the rows come in idle time.
+TEST_P(DbFetchTest, NoRowsArriveWhileTheControlsAreHeld)
+{
+    auto q = open();
+    ASSERT_TRUE(q->isFetching());
+    const int firstRows = q->rowCount();
+    q->DisableControls();
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 300)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(q->rowCount(), firstRows);
+    EXPECT_TRUE(q->isFetching());
+    q->EnableControls();
+    readInIdleTime(*q);
+    EXPECT_FALSE(q->isFetching());
+    EXPECT_EQ(q->rowCount(), kRows);
+}
+
 // Edits made while the read goes on are kept where a full read keeps them;
 // writes of the program are not held back by the read, which shows the rows
 // as they were when the data set opened.
@@ -231,6 +251,71 @@ TEST_P(DbFetchTest, ClosingRequeryingOrFreeingDuringTheReadStopsIt)
         EXPECT_FALSE(QFile::exists(path + QStringLiteral("-wal")));
         EXPECT_FALSE(QFile::exists(path + QStringLiteral("-shm")));
     }
+}
+
+// SQLite keeps whatever a value is: a text in an integer column, met while
+// the rest of the rows are being read, turns the column into one of
+// variants where a full read would, and every value reads as stored,
+// whether the rows were taken in idle time or all at once.
+TEST_P(DbFetchTest, AValueOfAnotherKindLateInTheReadReadsAsStored)
+{
+    if (isPg())
+        GTEST_SKIP() << "a PostgreSQL column holds one type";
+    struct Case {
+        const char* name;
+        int oddRow;
+    };
+    const Case cases[] = {{"among the first rows", 10}, {"just after them", 1500}, {"near the end", 4990}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        conn->Execute(QStringLiteral("UPDATE Rows SET Qty = ID % 97"));
+        conn->Execute(QStringLiteral("UPDATE Rows SET Qty = 'many' WHERE ID = %1").arg(c.oddRow));
+        auto idle = open();
+        ASSERT_TRUE(idle->isFetching());
+        readInIdleTime(*idle);
+        auto atOnce = open();
+        ASSERT_EQ(atOnce->RecordCount(), kRows);
+        for (TADOQuery* q : {idle.get(), atOnce.get()}) {
+            ASSERT_EQ(q->rowCount(), kRows);
+            const int qty = q->FieldByName(QStringLiteral("Qty"))->Index();
+            QStringList wrong;
+            for (int r = 0; r < kRows; ++r) {
+                const QString want = r + 1 == c.oddRow ? QStringLiteral("many") : QString::number((r + 1) % 97);
+                if (q->valueAt(r, qty).toString() != want && wrong.size() < 5)
+                    wrong << QStringLiteral("row %1: %2").arg(r + 1).arg(q->valueAt(r, qty).toString());
+            }
+            EXPECT_TRUE(wrong.isEmpty()) << wrong.join(QStringLiteral(", ")).toStdString();
+        }
+    }
+}
+
+// A read that fails after some rows keeps the rows before the failure and
+// says why, both in idle time and to what needs every row.
+TEST_P(DbFetchTest, AReadThatFailsLateKeepsTheRowsBeforeAndSaysWhy)
+{
+    if (isPg())
+        GTEST_SKIP() << "the failing row is made with SQLite's arithmetic";
+    const QString sql = QStringLiteral("SELECT ID, CASE WHEN ID = 4000 THEN abs(-9223372036854775807 - 1) ELSE ID END AS V "
+                                       "FROM Rows ORDER BY ID");
+    auto idle = open([&](TADOQuery& q) { q.SQL.setText(sql); });
+    ASSERT_TRUE(idle->isFetching());
+    QSignalSpy finished(idle.get(), &TDataSet::fetchFinished);
+    readInIdleTime(*idle);
+    EXPECT_FALSE(idle->isFetching());
+    EXPECT_EQ(idle->rowCount(), 3999);
+    ASSERT_EQ(finished.count(), 1);
+    EXPECT_TRUE(finished[0][0].toString().contains(QStringLiteral("integer overflow"))) << finished[0][0].toString().toStdString();
+
+    auto needsAll = open([&](TADOQuery& q) { q.SQL.setText(sql); });
+    QString message;
+    try {
+        needsAll->Last();
+    } catch (const Exception& e) {
+        message = e.message();
+    }
+    EXPECT_TRUE(message.contains(QStringLiteral("integer overflow"))) << message.toStdString();
+    EXPECT_FALSE(needsAll->isFetching());
+    EXPECT_EQ(needsAll->rowCount(), 3999);
 }
 
 INSTANTIATE_TEST_SUITE_P(Providers, DbFetchTest, testing::Values(Provider::SQLite, Provider::PostgreSQL), ProviderName);
