@@ -5,6 +5,7 @@
 #include "platform/dialogs/dialog_service.h"
 #include "platform/errors.h"
 
+#include <QHash>
 #include <QRegularExpression>
 #include <functional>
 
@@ -730,9 +731,64 @@ void Upgrade::readLogSwitches()
 
 } // namespace
 
+namespace {
+
+// The upgrade asks for the same tables' columns and the same table list many
+// times; each answer is a query of the library. Answers are kept until a
+// statement or a rollback may have changed the tables.
+class CachedSchemaTarget : public SchemaTarget {
+public:
+    explicit CachedSchemaTarget(SchemaTarget& target) : t_(target) {}
+    QStringList tableNames() override
+    {
+        if (!tablesRead_) {
+            tables_ = t_.tableNames();
+            tablesRead_ = true;
+        }
+        return tables_;
+    }
+    QList<ColumnInfo> columns(const QString& table) override
+    {
+        auto it = columns_.constFind(table);
+        if (it == columns_.constEnd())
+            it = columns_.insert(table, t_.columns(table));
+        return it.value();
+    }
+    void execute(const QString& sql, const QVariantList& params) override
+    {
+        forget();
+        t_.execute(sql, params);
+    }
+    QueryResult query(const QString& sql, const QVariantList& params) override { return t_.query(sql, params); }
+    bool supportsTransactions() const override { return t_.supportsTransactions(); }
+    void begin() override { t_.begin(); }
+    void commit() override { t_.commit(); }
+    void rollback() override
+    {
+        forget();
+        t_.rollback();
+    }
+
+private:
+    SchemaTarget& t_;
+    bool tablesRead_ = false;
+    QStringList tables_;
+    QHash<QString, QList<ColumnInfo>> columns_;
+
+    void forget()
+    {
+        tablesRead_ = false;
+        tables_.clear();
+        columns_.clear();
+    }
+};
+
+} // namespace
+
 void UpdateLibrary(SchemaTarget& target, const UpdateLibOptions& options)
 {
-    Upgrade(target, options).run();
+    CachedSchemaTarget cached(target);
+    Upgrade(cached, options).run();
 }
 
 namespace {
@@ -774,7 +830,8 @@ void CheckNewUserTableName(const QString& name)
 
 bool LibraryNeedsUpdate(SchemaTarget& target, const UpdateLibOptions& options)
 {
-    CheckOnlyTarget check(target);
+    CachedSchemaTarget cached(target);
+    CheckOnlyTarget check(cached);
     try {
         Upgrade(check, options).run();
     } catch (const ChangeNeeded&) {
