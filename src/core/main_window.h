@@ -15,6 +15,7 @@
 #include "core/grid_style_tree.h"
 
 #include <QIcon>
+#include <QMap>
 #include <QMainWindow>
 #include <QPointer>
 #include <QStringList>
@@ -117,6 +118,9 @@ public:
     void FilterTableNames(QStringList& names) const;
     // The first SysOptions row's column; null when none (virtual for tests).
     virtual QVariant ReadSysOption(const QString& column);
+    // Several columns of that row read at once, by column name (a column
+    // that is missing or null maps to a null value); virtual for tests.
+    virtual QMap<QString, QVariant> ReadSysOptions(const QStringList& columns);
     // SysOptions.UpdateID + 1 on the open library (never on a client cache,
     // whose counter names the server state it copies); virtual for tests.
     virtual void AdvanceLibraryChangeCounter();

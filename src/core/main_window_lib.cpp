@@ -321,6 +321,27 @@ QVariant TMainForm::ReadSysOption(const QString& column)
     return f && !f->IsNull() ? f->AsVariant() : QVariant();
 }
 
+QMap<QString, QVariant> TMainForm::ReadSysOptions(const QStringList& columns)
+{
+    QMap<QString, QVariant> values;
+    for (const QString& column : columns)
+        values.insert(column, QVariant());
+    if (!DataMdl || !DataMdl->ADOConnection->Connected())
+        return values;
+    TADOQuery q;
+    q.setConnection(DataMdl->ADOConnection);
+    q.SQL.setText(QStringLiteral("SELECT * FROM [SysOptions]"));
+    q.Open();
+    if (q.IsEmpty())
+        return values;
+    for (const QString& column : columns) {
+        const TField* f = q.FindField(column);
+        if (f && !f->IsNull())
+            values.insert(column, f->AsVariant());
+    }
+    return values;
+}
+
 void TMainForm::AppendLog(const QString& operation)
 {
     if (DataMdl)

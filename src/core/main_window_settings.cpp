@@ -105,7 +105,11 @@ void TMainForm::IniMainForm()
     // The information tree and the library's options.
     Tree->ReadTemplate();
     // The library's SysOptions.
-    auto option = [this](const char* column) { return ReadSysOption(QString::fromLatin1(column)); };
+    // Read in one query: each read of the row is a query of the library.
+    const QMap<QString, QVariant> options = ReadSysOptions(
+        {QStringLiteral("TreeHide"), QStringLiteral("NoDesign"), QStringLiteral("HidePP"), QStringLiteral("SkinStyle"),
+         QStringLiteral("AutoEdit"), QStringLiteral("AutoOpen")});
+    auto option = [&options](const char* column) { return options.value(QString::fromLatin1(column)); };
     const QVariant treeHide = option("TreeHide");
     if (treeHide.isNull() || treeHide.toBool()) {
         if (!Panel1->isHidden())

@@ -35,6 +35,13 @@ public:
             onCounter();
     }
     QVariant ReadSysOption(const QString& column) override { return sysOptions.value(column); }
+    QMap<QString, QVariant> ReadSysOptions(const QStringList& columns) override
+    {
+        QMap<QString, QVariant> values;
+        for (const QString& column : columns)
+            values.insert(column, sysOptions.value(column));
+        return values;
+    }
     void AppendLog(const QString& operation) override { calls << "Log " + operation; }
     void IniMainForm() override { calls << "IniMainForm"; }
     void AppendAutoExchMenu() override { calls << "AppendAutoExchMenu"; }
