@@ -119,7 +119,8 @@ public:
     // The first SysOptions row's column; null when none (virtual for tests).
     virtual QVariant ReadSysOption(const QString& column);
     // Several columns of that row read at once, by column name (a column
-    // that is missing or null maps to a null value); virtual for tests.
+    // that is missing or null is left out, so value() reads it null);
+    // virtual for tests.
     virtual QMap<QString, QVariant> ReadSysOptions(const QStringList& columns);
     // SysOptions.UpdateID + 1 on the open library (never on a client cache,
     // whose counter names the server state it copies); virtual for tests.

@@ -309,23 +309,13 @@ void TMainForm::RecordLibraryChanges()
 
 QVariant TMainForm::ReadSysOption(const QString& column)
 {
-    if (!DataMdl || !DataMdl->ADOConnection->Connected())
-        return QVariant();
-    TADOQuery q;
-    q.setConnection(DataMdl->ADOConnection);
-    q.SQL.setText(QStringLiteral("SELECT * FROM [SysOptions]"));
-    q.Open();
-    if (q.IsEmpty())
-        return QVariant();
-    const TField* f = q.FindField(column);
-    return f && !f->IsNull() ? f->AsVariant() : QVariant();
+    return ReadSysOptions({column}).value(column);
 }
 
 QMap<QString, QVariant> TMainForm::ReadSysOptions(const QStringList& columns)
 {
+    // Columns that are missing or null are left out: value() reads them null.
     QMap<QString, QVariant> values;
-    for (const QString& column : columns)
-        values.insert(column, QVariant());
     if (!DataMdl || !DataMdl->ADOConnection->Connected())
         return values;
     TADOQuery q;

@@ -1,8 +1,8 @@
 #pragma once
-// Parts of the program that need libraries which take long to load (the
-// browser engine, the chart view, the metafile and Access readers) are
-// modules of their own, libqelor_<name>.so, loaded when they are first used:
-// a start maps none of them, nor the libraries they need.
+// Code that needs libraries which take long to load (the browser engine,
+// the chart view, the code editor, the metafile and Access readers) lives in
+// modules of its own, libqelor_<name>.so, loaded when first used: a start
+// maps none of them, nor the libraries they need.
 #include <QString>
 
 // The address of `symbol` in the module `name` ("webengine" for

@@ -34,7 +34,6 @@ public:
         if (onCounter)
             onCounter();
     }
-    QVariant ReadSysOption(const QString& column) override { return sysOptions.value(column); }
     QMap<QString, QVariant> ReadSysOptions(const QStringList& columns) override
     {
         QMap<QString, QVariant> values;
