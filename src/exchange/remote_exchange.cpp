@@ -1,10 +1,11 @@
 #include "exchange/remote_exchange.h"
+#include "exchange/module/tls_socket.h"
+
+#include "platform/program_module.h"
 
 #include <QCborArray>
 #include <QDateTime>
 #include <QElapsedTimer>
-#include <QSslConfiguration>
-#include <QSslSocket>
 
 QString RemoteLoginFailedMessage()
 {
@@ -20,7 +21,7 @@ RemoteExchangeClient::~RemoteExchangeClient() { Disconnect(); }
 
 bool RemoteExchangeClient::Connected() const
 {
-    return socket_ && socket_->state() == QAbstractSocket::ConnectedState && socket_->isEncrypted();
+    return socket_ && socket_->isConnected() && socket_->isEncrypted();
 }
 
 void RemoteExchangeClient::Disconnect()
@@ -39,20 +40,20 @@ void RemoteExchangeClient::Connect(const QString& host, int port, const QString&
     Disconnect();
     host_ = host;
     port_ = port;
-    socket_ = std::make_unique<QSslSocket>();
+    // The socket comes from the TLS module, loaded by the first connection.
+    QString missing;
+    const auto create = ProgramModuleFunction<QelorCreateTlsSocket>("tls", "qelorCreateTlsSocket", &missing);
+    if (!create)
+        throw ERemoteExchangeError(QStringLiteral("不能连接数据交换服务器 %1:%2：%3").arg(host).arg(port).arg(missing));
+    socket_.reset(create());
     // The certificate is checked by its pinned fingerprint below, not by a
     // certificate authority: the exchange server makes its own.
-    socket_->setPeerVerifyMode(QSslSocket::VerifyNone);
-    QSslConfiguration conf = socket_->sslConfiguration();
-    conf.setProtocol(QSsl::TlsV1_2OrLater);
-    socket_->setSslConfiguration(conf);
-    socket_->connectToHostEncrypted(host, quint16(port));
-    if (!socket_->waitForEncrypted(Timeout)) {
+    if (!socket_->connectEncrypted(host, quint16(port), Timeout)) {
         const QString why = socket_->errorString();
         Disconnect();
         throw ERemoteExchangeError(QStringLiteral("不能连接数据交换服务器 %1:%2：%3").arg(host).arg(port).arg(why));
     }
-    fingerprint_ = remote::fingerprintText(socket_->peerCertificate().toDer());
+    fingerprint_ = remote::fingerprintText(socket_->peerCertificateDer());
     if (!pinned.isEmpty()) {
         if (fingerprint_.compare(pinned, Qt::CaseInsensitive) != 0) {
             const QString shown = fingerprint_;
@@ -92,7 +93,7 @@ QCborMap RemoteExchangeClient::exchange(const QCborMap& request)
             throw ERemoteExchangeError(QStringLiteral("数据交换服务器的回答太大。"));
         }
         const int left = Timeout - int(waited.elapsed());
-        if (left <= 0 || socket_->state() != QAbstractSocket::ConnectedState) {
+        if (left <= 0 || !socket_->isConnected()) {
             const QString why = left <= 0 ? QStringLiteral("等待回答超时") : socket_->errorString();
             Disconnect();
             throw ERemoteExchangeError(QStringLiteral("数据交换服务器 %1:%2 的连接中断：%3").arg(host_).arg(port_).arg(why));

@@ -19,7 +19,7 @@
 #include <functional>
 #include <memory>
 
-class QSslSocket;
+class TlsSocket;
 
 // A refusal or failure of the server, or of the connection to it.
 QELOR_EXCEPTION(ERemoteExchangeError, EDatabaseError)
@@ -64,7 +64,7 @@ public:
 
 private:
     QCborMap exchange(const QCborMap& request);
-    std::unique_ptr<QSslSocket> socket_;
+    std::unique_ptr<TlsSocket> socket_;
     QByteArray buffer_;
     QString host_;
     int port_ = 0;
