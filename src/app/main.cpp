@@ -44,6 +44,23 @@ bool displayAvailable()
         || !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
 }
 
+// Opening the start library while the main window is shown changes what its
+// tab widgets, splitters and panels hold, and makes widgets that are polished
+// by a posted request; each change asks for a new layout, and each layout done
+// resizes children that ask for theirs in the next pass of the event loop.
+// Left to the event loop, the window is painted on its first expose and again
+// after every such pass. Doing the polish and layout requests here, level by
+// level (requests made while one level is laid out wait for the next call),
+// lets the first expose paint the finished window.
+void SettleLayouts()
+{
+    constexpr int kLevels = 12;  // deeper than the main window's widget nesting
+    for (int level = 0; level < kLevels; ++level) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::PolishRequest);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    }
+}
+
 void printUsage()
 {
     std::printf("Usage: qelor [--default-library | LIBRARY]\n"
@@ -122,6 +139,7 @@ int main(int argc, char** argv)
         CreateDataModule();
         // The first showing of the window runs FormShow, which opens the start library.
         mainForm.showMaximized();
+        SettleLayouts();
         exitCode = QApplication::exec();
         // Leaving this block destroys the window, which runs FormDestroy.
     }
