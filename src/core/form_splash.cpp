@@ -30,7 +30,8 @@ TFormSplash::TFormSplash(QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     Image1 = new QLabel(this);
     Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setPixmap(BuiltInPicture());
+    // The picture is set by FormCreate: the built-in one is drawn only for a
+    // splash that shows it (its text is what loads the fonts).
     layout->addWidget(Image1);
 }
 
@@ -82,6 +83,8 @@ bool TFormSplash::FormCreate(int colourDepth)
         PictureVisible = false;
         Image1->setVisible(false);
     }
+    if (PictureVisible && Image1->pixmap().isNull())
+        Image1->setPixmap(BuiltInPicture());
     return true;
 }
 
