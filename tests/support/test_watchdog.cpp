@@ -10,6 +10,7 @@
 
 #include <QByteArray>
 #include <QDir>
+#include <QFile>
 #include <QString>
 
 #include <algorithm>
@@ -148,6 +149,19 @@ void printStacksAndEnd(const std::string& test, int seconds)
         const std::vector<std::string> lines = describe(stacks[t].frames, stacks[t].depth);
         for (size_t i = 2; i < lines.size(); ++i)
             std::fprintf(stderr, "  #%zu %s\n", i - 2, lines[i].c_str());
+    }
+    // Threads that keep the signal blocked give no stack; their name and
+    // state still say what they are.
+    for (const QString& task : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const pid_t tid = pid_t(task.toInt());
+        if (tid == self || std::any_of(stacks, stacks + taken, [tid](const ThreadStack& s) { return s.tid == tid; }))
+            continue;
+        QFile stat(QStringLiteral("/proc/self/task/%1/stat").arg(task));
+        QFile wchan(QStringLiteral("/proc/self/task/%1/wchan").arg(task));
+        const QByteArray line = stat.open(QIODevice::ReadOnly) ? stat.readAll().trimmed() : QByteArray();
+        const QByteArray waits = wchan.open(QIODevice::ReadOnly) ? wchan.readAll().trimmed() : QByteArray();
+        std::fprintf(stderr, "--- thread %d gave no stack: %s (waits in %s)\n", int(tid), line.left(60).constData(),
+                     waits.isEmpty() ? "?" : waits.constData());
     }
     std::fprintf(stderr, "*** %s ended by the test watchdog\n", test.c_str());
     std::fflush(stderr);
