@@ -1,46 +1,12 @@
 #include "platform/expr/parser.h"
+#include "platform/expr/module/expression_engine.h"
 
 #include "platform/errors.h"
-
-#include <muParser.h>
+#include "platform/program_module.h"
 
 #include <cmath>
 
 namespace {
-
-using mu::value_type;
-
-value_type fnAbs(value_type x) { return std::fabs(x); }
-value_type fnSqrt(value_type x) { return std::sqrt(x); }
-value_type fnExp(value_type x) { return std::exp(x); }
-value_type fnLn(value_type x) { return std::log(x); }
-value_type fnLog10(value_type x) { return std::log10(x); }
-value_type fnSin(value_type x) { return std::sin(x); }
-value_type fnCos(value_type x) { return std::cos(x); }
-value_type fnTan(value_type x) { return std::tan(x); }
-value_type fnAsin(value_type x) { return std::asin(x); }
-value_type fnAcos(value_type x) { return std::acos(x); }
-value_type fnAtan(value_type x) { return std::atan(x); }
-value_type fnInt(value_type x) { return std::trunc(x); }
-value_type fnRound(value_type x) { return std::round(x); }
-value_type fnFrac(value_type x) { return x - std::trunc(x); }
-value_type fnSqr(value_type x) { return x * x; }
-
-value_type fnMin(const value_type* v, int n)
-{
-    value_type m = v[0];
-    for (int i = 1; i < n; ++i)
-        m = std::min(m, v[i]);
-    return m;
-}
-
-value_type fnMax(const value_type* v, int n)
-{
-    value_type m = v[0];
-    for (int i = 1; i < n; ++i)
-        m = std::max(m, v[i]);
-    return m;
-}
 
 [[noreturn]] void refuse(const QString& message) { throw EParserError(message); }
 
@@ -58,26 +24,18 @@ void checkText(const QString& text)
     }
 }
 
-QString describe(const mu::ParserError& e, const QString& text)
+QString describe(const ExpressionOutcome& e, const QString& text)
 {
-    const QString token = QString::fromStdString(e.GetToken());
-    const int pos = e.GetPos() + 1;
-    switch (e.GetCode()) {
-    case mu::ecUNEXPECTED_EOF:
+    const QString token = QString::fromStdString(e.token);
+    const int pos = e.position + 1;
+    switch (e.failure) {
+    case ExpressionOutcome::Incomplete:
         return QStringLiteral("表达式“%1”不完整").arg(text);
-    case mu::ecMISSING_PARENS:
-    case mu::ecUNEXPECTED_PARENS:
+    case ExpressionOutcome::Parentheses:
         return QStringLiteral("表达式“%1”的括号不匹配").arg(text);
-    case mu::ecTOO_MANY_PARAMS:
-    case mu::ecTOO_FEW_PARAMS:
+    case ExpressionOutcome::ArgumentCount:
         return QStringLiteral("表达式“%1”中函数的参数个数不对").arg(text);
-    case mu::ecUNASSIGNABLE_TOKEN:
-    case mu::ecUNEXPECTED_OPERATOR:
-    case mu::ecUNEXPECTED_ARG_SEP:
-    case mu::ecUNEXPECTED_ARG:
-    case mu::ecUNEXPECTED_VAL:
-    case mu::ecUNEXPECTED_VAR:
-    case mu::ecUNEXPECTED_FUN:
+    case ExpressionOutcome::Unrecognized:
         if (!token.isEmpty())
             return QStringLiteral("表达式“%1”无法计算：第%2个字符处的“%3”无法识别").arg(text).arg(pos).arg(token);
         break;
@@ -89,28 +47,21 @@ QString describe(const mu::ParserError& e, const QString& text)
 
 }  // namespace
 
+// The evaluator comes from its module, loaded by the first evaluation.
 struct TParser::Impl {
-    mu::Parser parser;
+    std::unique_ptr<ExpressionEngine> engine;
 
-    Impl()
+    ExpressionEngine& get()
     {
-        parser.ClearFun();
-        parser.ClearConst();
-        parser.ClearPostfixOprt();
-        const struct {
-            const char* name;
-            value_type (*fn)(value_type);
-        } unary[] = {{"abs", fnAbs}, {"sqrt", fnSqrt}, {"exp", fnExp}, {"ln", fnLn},   {"log10", fnLog10},
-                     {"sin", fnSin}, {"cos", fnCos},   {"tan", fnTan}, {"asin", fnAsin}, {"acos", fnAcos},
-                     {"atan", fnAtan}, {"int", fnInt}, {"round", fnRound}, {"frac", fnFrac}, {"sqr", fnSqr}};
-        for (const auto& f : unary) {
-            parser.DefineFun(f.name, f.fn);
-            parser.DefineFun(QString::fromLatin1(f.name).toUpper().toStdString(), f.fn);
+        if (!engine) {
+            QString why;
+            const auto create
+                = ProgramModuleFunction<QelorCreateExpressionEngine>("expr", "qelorCreateExpressionEngine", &why);
+            if (!create)
+                refuse(QStringLiteral("表达式计算组件无法加载：%1").arg(why));
+            engine.reset(create());
         }
-        for (const char* name : {"min", "MIN"})
-            parser.DefineFun(name, fnMin);
-        for (const char* name : {"max", "MAX"})
-            parser.DefineFun(name, fnMax);
+        return *engine;
     }
 };
 
@@ -123,16 +74,13 @@ double TParser::Value()
 {
     const QString text = expression_.trimmed();
     checkText(text);
-    double result = 0;
-    try {
-        impl_->parser.SetExpr(text.toStdString());
-        result = impl_->parser.Eval();
-        // muparser reads "1,5" as two results; a rule gives one number.
-        if (impl_->parser.GetNumResults() != 1)
-            refuse(QStringLiteral("表达式“%1”无法计算").arg(text));
-    } catch (const mu::ParserError& e) {
-        refuse(describe(e, text));
-    }
+    const ExpressionOutcome outcome = impl_->get().Evaluate(text.toStdString());
+    if (outcome.failure != ExpressionOutcome::Computed)
+        refuse(describe(outcome, text));
+    // muparser reads "1,5" as two results; a rule gives one number.
+    if (outcome.results != 1)
+        refuse(QStringLiteral("表达式“%1”无法计算").arg(text));
+    const double result = outcome.value;
     if (!std::isfinite(result))
         refuse(QStringLiteral("表达式“%1”的结果不是有效的数字（除数为零或超出范围）").arg(text));
     return result;

@@ -14,7 +14,8 @@ TEST(ProgramModule, EveryModuleLoadsAndExportsItsEntry)
         const char* symbol;
     };
     for (const Case& c : {Case{"editor", "qelorCreateCodeEditor"}, Case{"metafile", "qelorMetafileToSvg"},
-                          Case{"access", "qelorOpenAccessFile"}}) {
+                          Case{"access", "qelorOpenAccessFile"}, Case{"tls", "qelorCreateTlsSocket"},
+                          Case{"expr", "qelorCreateExpressionEngine"}}) {
         QString why;
         EXPECT_NE(ProgramModuleSymbol(c.module, c.symbol, &why), nullptr) << c.module << " " << c.symbol << ": "
                                                                            << why.toStdString();
