@@ -5,11 +5,11 @@
 #include "platform/components/metafile.h"
 #include "platform/errors.h"
 #include "platform/program_module.h"
+#include "platform/svg/svg.h"
 
 #include <QBuffer>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSvgGenerator>
 
 namespace {
 
@@ -67,16 +67,8 @@ QImage ChartBitmap(TDBChart& chart, QSize size)
 QByteArray ChartSvg(TDBChart& chart, QSize size)
 {
     size = chartSize(chart, size);
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    QSvgGenerator svg;
-    svg.setOutputDevice(&buffer);
-    svg.setSize(size);
-    svg.setViewBox(QRect(QPoint(0, 0), size));
-    QPainter painter(&svg);
-    PaintChart(chart, painter, QRectF(QPointF(0, 0), size));
-    painter.end();
-    return buffer.data();
+    return WriteSvg(size, QRectF(QPointF(0, 0), QSizeF(size)),
+                    [&](QPainter& painter) { PaintChart(chart, painter, QRectF(QPointF(0, 0), size)); });
 }
 
 QByteArray ChartPdf(TDBChart& chart, QSize size)

@@ -1,9 +1,9 @@
 #include "platform/components/metafile.h"
 #include "platform/components/module/metafile_svg.h"
 #include "platform/program_module.h"
+#include "platform/svg/svg.h"
 
 #include <QPainter>
-#include <QSvgRenderer>
 #include <QtEndian>
 
 
@@ -108,11 +108,9 @@ TMetafileRender::TMetafileRender(const QByteArray& bytes)
     const QByteArray svg = MetafileToSvg(bytes);
     if (svg.isEmpty())
         return;
-    svg_ = std::make_unique<QSvgRenderer>(svg);
-    if (!svg_->isValid()) {
-        svg_.reset();
+    svg_ = ReadSvg(svg);
+    if (!svg_)
         return;
-    }
     size_ = svg_->defaultSize();
     if (MetafileKindOf(bytes) == TMetafileKind::Enhanced) {
         // An enhanced metafile's own size is its frame (0.01 mm) on a 96 dpi screen.
@@ -143,7 +141,7 @@ QSize TMetafileRender::Size() const
 void TMetafileRender::Draw(QPainter& painter, const QRectF& target) const
 {
     if (svg_)
-        svg_->render(&painter, target);
+        svg_->render(painter, target);
 }
 
 QImage TMetafileRender::ToImage() const
@@ -153,7 +151,7 @@ QImage TMetafileRender::ToImage() const
     QImage image(size_, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter p(&image);
-    svg_->render(&p, QRectF(QPointF(0, 0), QSizeF(size_)));
+    svg_->render(p, QRectF(QPointF(0, 0), QSizeF(size_)));
     return image;
 }
 

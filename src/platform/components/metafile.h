@@ -11,7 +11,7 @@
 #include <memory>
 
 class QPainter;
-class QSvgRenderer;
+class SvgDocument;
 
 enum class TMetafileKind {
     None,      // not a metafile
@@ -43,7 +43,7 @@ public:
     QImage ToImage() const;
 
 private:
-    std::unique_ptr<QSvgRenderer> svg_;
+    std::unique_ptr<SvgDocument> svg_;
     QSize size_;
 };
 

@@ -1,6 +1,7 @@
 #include "platform/graph/graph_render.h"
 
 #include "platform/files/whole_file.h"
+#include "platform/svg/svg.h"
 
 #include <QBuffer>
 #include <QFileInfo>
@@ -9,7 +10,6 @@
 #include <QLineF>
 #include <QPainter>
 #include <QPainterPath>
-#include <QSvgGenerator>
 #include <QtMath>
 
 Qt::PenStyle QtPenStyle(TPenStyle style)
@@ -256,18 +256,12 @@ void SaveGraphAsBitmap(const TSimpleGraphDoc& graph, const QString& fileName)
 QByteArray GraphToSvg(const TSimpleGraphDoc& graph)
 {
     const QRectF source = paintedBounds(graph);
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    QSvgGenerator svg;
-    svg.setOutputDevice(&buffer);
-    svg.setSize(source.size().toSize().expandedTo(QSize(1, 1)));
-    svg.setViewBox(QRectF(QPointF(0, 0), source.size()));
-    QPainter p(&svg);
-    p.translate(-source.topLeft());
-    p.fillRect(source, graph.Color);
-    PaintGraphObjects(p, graph);
-    p.end();
-    return buffer.data();
+    return WriteSvg(source.size().toSize().expandedTo(QSize(1, 1)), QRectF(QPointF(0, 0), source.size()),
+                    [&](QPainter& p) {
+                        p.translate(-source.topLeft());
+                        p.fillRect(source, graph.Color);
+                        PaintGraphObjects(p, graph);
+                    });
 }
 
 void SaveGraphAsMetafile(const TSimpleGraphDoc& graph, const QString& fileName)

@@ -15,7 +15,8 @@ TEST(ProgramModule, EveryModuleLoadsAndExportsItsEntry)
     };
     for (const Case& c : {Case{"editor", "qelorCreateCodeEditor"}, Case{"metafile", "qelorMetafileToSvg"},
                           Case{"access", "qelorOpenAccessFile"}, Case{"tls", "qelorCreateTlsSocket"},
-                          Case{"expr", "qelorCreateExpressionEngine"}}) {
+                          Case{"expr", "qelorCreateExpressionEngine"}, Case{"svg", "qelorReadSvg"},
+                          Case{"svg", "qelorWriteSvg"}}) {
         QString why;
         EXPECT_NE(ProgramModuleSymbol(c.module, c.symbol, &why), nullptr) << c.module << " " << c.symbol << ": "
                                                                            << why.toStdString();
