@@ -647,7 +647,18 @@ void TSQLStrings::setText(const QString& text)
             t.chop(2);
         else if (t.endsWith(QLatin1Char('\n')) || t.endsWith(QLatin1Char('\r')))
             t.chop(1);
-        lines_ = t.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")));
+        // Lines end at "\r\n", "\n" or "\r"; empty lines are kept.
+        qsizetype start = 0;
+        for (qsizetype i = 0; i < t.size(); ++i) {
+            const QChar c = t.at(i);
+            if (c != QLatin1Char('\r') && c != QLatin1Char('\n'))
+                continue;
+            lines_ << t.mid(start, i - start);
+            if (c == QLatin1Char('\r') && i + 1 < t.size() && t.at(i + 1) == QLatin1Char('\n'))
+                ++i;
+            start = i + 1;
+        }
+        lines_ << t.mid(start);
     }
     if (OnChange)
         OnChange();
