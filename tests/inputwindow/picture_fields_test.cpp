@@ -7,14 +7,17 @@
 #include "platform/components/data_views.h"
 #include "platform/components/ole_container.h"
 #include "platform/scan/scan_settings_dialog.h"
+#include "platform/scan/scan_source.h"
 
 #include <QAction>
 #include <QBuffer>
 #include <QDesktopServices>
+#include <QElapsedTimer>
 #include <QImageReader>
 #include <QListWidget>
 #include <QMenu>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QUrl>
 #include <functional>
@@ -364,6 +367,24 @@ TEST_F(PictureFields, AScanFromTheTestDeviceLandsInTheField)
             p.ToolButtonGet->click();
             d.expectModal("FormScanSettings", [](QDialog&) { return int(mrCancel); });
             p.ToolButtonGet->click();
+            EXPECT_EQ(p.Picture, before);
+            // A transfer stopped while the source sends (slowly here) ends
+            // at once, says nothing and leaves the picture.
+            d.expectModal("FormScanSettings", [](QDialog& s) {
+                auto& settings = static_cast<TScanSettingsDialog&>(s);
+                EXPECT_TRUE(settings.SetOption("read-return-value", QStringLiteral("Default")));
+                EXPECT_TRUE(settings.SetOption("read-delay", true));
+                EXPECT_TRUE(settings.SetOption("read-delay-duration", 200000.0));
+                EXPECT_TRUE(settings.SetOption("read-limit", true));
+                EXPECT_TRUE(settings.SetOption("read-limit-size", 64.0));
+                return int(mrOk);
+            });
+            QTimer::singleShot(300, [] { TScanSourceManager::Instance().CancelAcquire(); });
+            QElapsedTimer stopping;
+            stopping.start();
+            p.ToolButtonGet->click();
+            EXPECT_LT(stopping.elapsed(), 5000);
+            EXPECT_FALSE(TScanSourceManager::Instance().Acquiring());
             EXPECT_EQ(p.Picture, before);
             p.ToolButtonExit->click();
             return int(mrOk);

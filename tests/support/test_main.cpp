@@ -2,6 +2,7 @@
 // then GoogleTest.
 #include "app/main_form_setups.h"
 #include "platform/registry/file_associations.h"
+#include "test_watchdog.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>
@@ -28,5 +29,6 @@ int main(int argc, char** argv)
     // Every main window a test builds gets the subsystems the program's has.
     InstallSubsystems();
     ::testing::InitGoogleTest(&argc, argv);
+    InstallTestWatchdog();
     return RUN_ALL_TESTS();
 }

@@ -13,11 +13,19 @@
 #include <QListWidget>
 #include <QPointer>
 #include <QProgressDialog>
-#include <QThread>
+#include <QElapsedTimer>
+#include <QSocketNotifier>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include "platform/scan/sane_api.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -140,44 +148,166 @@ QImage assemble(const QList<Frame>& frames, QString* error)
     return img;
 }
 
-// A scan's transfer: every frame until the last, then the end of the scan.
-struct Transfer {
-    SANE_Handle handle = nullptr;
-    QList<Frame> frames;
-    SANE_Status status = SANE_STATUS_GOOD;
-    std::atomic<qint64> received{0};
-    std::atomic<qint64> expected{0};
+// A scan's transfer runs in a child process of its own, a copy of this one
+// made for the scan: scanner backends read on threads of their own and stop
+// them abruptly, which can leave the C library's locks taken (its memory
+// arenas, its message catalogues), so that a later allocation or the first
+// connection of a database library would wait forever. In the child such a
+// lock goes with the child. The child sends what it reads through a pipe as
+// messages: a frame's parameters, its data in pieces, the frame's end, and
+// the status the scan ended with.
+enum : char { kFrameStart = 'F', kFrameData = 'D', kFrameEnd = 'E', kScanEnd = 'S' };
 
-    void run()
-    {
-        for (;;) {
-            status = Sane().start(handle);
-            if (status != SANE_STATUS_GOOD)
-                break;
-            Frame f;
-            status = Sane().get_parameters(handle, &f.params);
-            if (status != SANE_STATUS_GOOD)
-                break;
-            if (f.params.lines > 0)
-                expected += qint64(f.params.lines) * f.params.bytes_per_line;
-            QByteArray buffer(64 * 1024, Qt::Uninitialized);
-            for (;;) {
-                SANE_Int len = 0;
-                status = Sane().read(handle, reinterpret_cast<SANE_Byte*>(buffer.data()), SANE_Int(buffer.size()), &len);
-                if (status != SANE_STATUS_GOOD)
-                    break;
-                f.data.append(buffer.constData(), len);
-                received += len;
-            }
-            if (status != SANE_STATUS_EOF)
-                break;
-            status = SANE_STATUS_GOOD;
-            frames << f;
-            if (f.params.last_frame)
-                break;
-        }
-        Sane().cancel(handle);
+// The handle the child's transfer reads from, for its stop signal.
+SANE_Handle g_childHandle = nullptr;
+
+void stopChildScan(int)
+{
+    // Cancelling is one of the calls a source allows at any moment.
+    if (g_childHandle)
+        Sane().cancel(g_childHandle);
+}
+
+bool writeAll(int fd, const void* data, size_t size)
+{
+    const char* p = static_cast<const char*>(data);
+    while (size > 0) {
+        const ssize_t n = ::write(fd, p, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        p += n;
+        size -= size_t(n);
     }
+    return true;
+}
+
+// The child's side: every frame until the last, then the end of the scan.
+[[noreturn]] void runChildTransfer(SANE_Handle handle, int out)
+{
+    g_childHandle = handle;
+    struct sigaction stop {};
+    stop.sa_handler = stopChildScan;
+    sigemptyset(&stop.sa_mask);
+    stop.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &stop, nullptr);
+    signal(SIGPIPE, SIG_IGN);
+    SANE_Status status = SANE_STATUS_GOOD;
+    static char buffer[64 * 1024];
+    bool sending = true;
+    for (;;) {
+        status = Sane().start(handle);
+        if (status != SANE_STATUS_GOOD)
+            break;
+        SANE_Parameters params{};
+        status = Sane().get_parameters(handle, &params);
+        if (status != SANE_STATUS_GOOD)
+            break;
+        const char start = kFrameStart;
+        sending = writeAll(out, &start, 1) && writeAll(out, &params, sizeof params);
+        while (sending) {
+            SANE_Int len = 0;
+            status = Sane().read(handle, reinterpret_cast<SANE_Byte*>(buffer), SANE_Int(sizeof buffer), &len);
+            if (status != SANE_STATUS_GOOD)
+                break;
+            const char data = kFrameData;
+            const qint32 size = len;
+            sending = writeAll(out, &data, 1) && writeAll(out, &size, sizeof size) && writeAll(out, buffer, size_t(len));
+        }
+        if (!sending || status != SANE_STATUS_EOF)
+            break;
+        status = SANE_STATUS_GOOD;
+        const char end = kFrameEnd;
+        sending = writeAll(out, &end, 1);
+        if (!sending || params.last_frame)
+            break;
+    }
+    // The status goes first: ending the scan can wait forever on a reader
+    // thread of the backend that cannot end, and the image is whole by now.
+    const char done = kScanEnd;
+    const qint32 code = status;
+    if (sending && writeAll(out, &done, 1))
+        writeAll(out, &code, sizeof code);
+    ::close(out);
+    Sane().cancel(handle);
+    ::_exit(0);
+}
+
+// The parent's side: the child's messages as they come, into frames.
+struct TransferReader {
+    QList<Frame> frames;
+    bool inFrame = false;
+    bool ended = false;
+    SANE_Status status = SANE_STATUS_GOOD;
+    qint64 received = 0;
+    qint64 expected = 0;
+    QByteArray pending;
+
+    // Takes the bytes read; false when the child sent something it cannot have meant.
+    bool take(const QByteArray& bytes)
+    {
+        pending += bytes;
+        qsizetype at = 0;
+        for (;;) {
+            if (pending.size() - at < 1)
+                break;
+            const char kind = pending[at];
+            if (kind == kFrameStart) {
+                if (pending.size() - at < qsizetype(1 + sizeof(SANE_Parameters)))
+                    break;
+                Frame f;
+                memcpy(&f.params, pending.constData() + at + 1, sizeof f.params);
+                if (f.params.lines > 0 && f.params.bytes_per_line > 0)
+                    expected += qint64(f.params.lines) * f.params.bytes_per_line;
+                frames << f;
+                inFrame = true;
+                at += 1 + qsizetype(sizeof(SANE_Parameters));
+            } else if (kind == kFrameData) {
+                if (pending.size() - at < qsizetype(1 + sizeof(qint32)))
+                    break;
+                qint32 size = 0;
+                memcpy(&size, pending.constData() + at + 1, sizeof size);
+                if (size < 0 || !inFrame)
+                    return false;
+                if (pending.size() - at < qsizetype(1 + sizeof(qint32)) + size)
+                    break;
+                frames.last().data.append(pending.constData() + at + 1 + sizeof(qint32), size);
+                received += size;
+                at += 1 + qsizetype(sizeof(qint32)) + size;
+            } else if (kind == kFrameEnd) {
+                if (!inFrame)
+                    return false;
+                inFrame = false;
+                at += 1;
+            } else if (kind == kScanEnd) {
+                if (pending.size() - at < qsizetype(1 + sizeof(qint32)))
+                    break;
+                qint32 code = 0;
+                memcpy(&code, pending.constData() + at + 1, sizeof code);
+                status = SANE_Status(code);
+                ended = true;
+                at += 1 + qsizetype(sizeof(qint32));
+            } else {
+                return false;
+            }
+        }
+        pending.remove(0, at);
+        return true;
+    }
+
+    // The last frame has every line it announced (a source whose library
+    // does not end the scan after that has still sent the whole image).
+    bool lastFrameWhole() const
+    {
+        if (frames.isEmpty())
+            return false;
+        const Frame& f = frames.last();
+        return f.params.last_frame && f.params.lines > 0 && f.params.bytes_per_line > 0 &&
+               f.data.size() >= qint64(f.params.lines) * f.params.bytes_per_line;
+    }
+    // Frames that ended, the last of them the last frame of the scan.
+    bool complete() const { return !inFrame && !frames.isEmpty() && frames.last().params.last_frame; }
 };
 
 class SelectDialog : public QDialog {
@@ -334,41 +464,111 @@ bool TScanSourceManager::Acquire(QWidget* parent, QImage& image)
             return false;
     }
 
-    // The transfer runs on its own thread; the window waits for it behind a
+    // The transfer runs in a child process; the window waits for it behind a
     // modal progress box whose cancel (or Escape) stops the source.
-    Transfer transfer;
-    transfer.handle = h;
-    handle_ = h;
+    int pipeFds[2];
+    if (::pipe2(pipeFds, O_CLOEXEC) != 0) {
+        report(QStringLiteral("扫描失败: ") + QString::fromLocal8Bit(strerror(errno)));
+        return false;
+    }
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(pipeFds[0]);
+        runChildTransfer(h, pipeFds[1]);
+    }
+    ::close(pipeFds[1]);
+    if (child < 0) {
+        ::close(pipeFds[0]);
+        report(QStringLiteral("扫描失败: ") + QString::fromLocal8Bit(strerror(errno)));
+        return false;
+    }
+    child_ = child;
     acquiring_ = true;
-    QThread* worker = QThread::create([&transfer] { transfer.run(); });
+    cancelRequested_ = false;
+
+    TransferReader transfer;
+    bool garbled = false;
     QEventLoop loop;
-    QObject::connect(worker, &QThread::finished, &loop, &QEventLoop::quit);
+    QSocketNotifier readable(pipeFds[0], QSocketNotifier::Read);
+    QElapsedTimer sinceData;
+    sinceData.start();
+    QObject::connect(&readable, &QSocketNotifier::activated, &loop, [&] {
+        char buffer[64 * 1024];
+        const ssize_t n = ::read(pipeFds[0], buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            return;
+        if (n <= 0) {
+            readable.setEnabled(false);
+            loop.quit();
+            return;
+        }
+        sinceData.restart();
+        if (!transfer.take(QByteArray::fromRawData(buffer, qsizetype(n))))
+            garbled = true;
+        if (garbled || transfer.ended) {
+            readable.setEnabled(false);
+            loop.quit();
+        }
+    });
     QProgressDialog progress(QStringLiteral("正在扫描..."), QStringLiteral("取消"), 0, 100, parent ? parent : appWindow_);
     progress.setObjectName(QStringLiteral("ScanProgress"));
     progress.setWindowTitle(kCaption);
     progress.setWindowModality(Qt::ApplicationModal);
     progress.setMinimumDuration(500);
     QObject::connect(&progress, &QProgressDialog::canceled, this, [this] { CancelAcquire(); });
+    // A source that has sent its whole image and then never ends the scan
+    // (its library waiting on its own reader) is done after a pause; one
+    // asked to stop that does not stop is ended.
+    bool stalled = false;
+    QElapsedTimer sinceCancel;
     QTimer tick;
     QObject::connect(&tick, &QTimer::timeout, &progress, [&] {
         const qint64 e = transfer.expected, r = transfer.received;
         progress.setValue(e > 0 ? int(std::min<qint64>(99, r * 100 / e)) : 0);
+        if (!transfer.ended && transfer.lastFrameWhole() && sinceData.elapsed() > 2000) {
+            stalled = true;
+            loop.quit();
+        }
+        if (cancelRequested_ && !sinceCancel.isValid())
+            sinceCancel.start();
+        if (sinceCancel.isValid() && sinceCancel.elapsed() > 5000)
+            loop.quit();
     });
     tick.start(100);
-    worker->start();
-    if (!worker->isFinished())
-        loop.exec();
-    worker->wait();
-    delete worker;
+    loop.exec();
     tick.stop();
     progress.reset();
+    ::close(pipeFds[0]);
+    // The child has ended, or it is ended now (it is only a copy of this
+    // process that read the scan).
+    // It is given a moment to end the scan at the source.
+    int childStatus = 0;
+    QElapsedTimer ending;
+    ending.start();
+    while (::waitpid(child, &childStatus, WNOHANG) == 0) {
+        if (ending.elapsed() > 2000) {
+            ::kill(child, SIGKILL);
+            while (::waitpid(child, &childStatus, 0) < 0 && errno == EINTR) {
+            }
+            break;
+        }
+        ::usleep(10000);
+    }
+    const bool cancelled = cancelRequested_;
     acquiring_ = false;
-    handle_ = nullptr;
+    child_ = 0;
 
-    if (transfer.status == SANE_STATUS_CANCELLED)
+    SANE_Status status = transfer.status;
+    if (garbled)
+        status = SANE_STATUS_IO_ERROR;
+    else if (stalled)
+        status = SANE_STATUS_GOOD;
+    else if (!transfer.ended)
+        status = cancelled ? SANE_STATUS_CANCELLED : transfer.complete() ? SANE_STATUS_GOOD : SANE_STATUS_IO_ERROR;
+    if (status == SANE_STATUS_CANCELLED || (cancelled && status != SANE_STATUS_GOOD))
         return false;
-    if (transfer.status != SANE_STATUS_GOOD) {
-        report(QStringLiteral("扫描失败: ") + statusText(transfer.status));
+    if (status != SANE_STATUS_GOOD) {
+        report(QStringLiteral("扫描失败: ") + statusText(status));
         return false;
     }
     QString error;
@@ -383,8 +583,10 @@ bool TScanSourceManager::Acquire(QWidget* parent, QImage& image)
 
 void TScanSourceManager::CancelAcquire()
 {
-    if (void* h = handle_.load(); h && acquiring_)
-        Sane().cancel(static_cast<SANE_Handle>(h));
+    if (const pid_t child = child_.load(); child > 0 && acquiring_) {
+        cancelRequested_ = true;
+        ::kill(child, SIGTERM);
+    }
 }
 
 bool TScanSourceManager::FilterEvent(QObject*, QEvent* event)

@@ -66,5 +66,7 @@ private:
     QWidget* appWindow_ = nullptr;
     QString selected_;
     std::atomic<bool> acquiring_{false};
-    std::atomic<void*> handle_{nullptr};
+    // The process reading a running transfer, and whether it was asked to stop.
+    std::atomic<int> child_{0};
+    std::atomic<bool> cancelRequested_{false};
 };
