@@ -1,6 +1,10 @@
 // The frame's hooks forward to the subsystem's controller.
 #include "core/main_frame.h"
 
+#include "platform/grid/db_grid_eh.h"
+
+#include <QComboBox>
+
 MainFrame::MainFrame(QWidget* parent) : QMainWindow(parent) {}
 MainFrame::~MainFrame() = default;
 
@@ -61,4 +65,26 @@ void MainFrame::ShowStartParaForm(QWidget* owner)
 {
     if (Panels)
         Panels->ShowStartParaForm(owner);
+}
+
+TDBGridEh* MainFrame::DBGridSel()
+{
+    if (!dbGridSel_ && buildDBGridSel_)
+        buildDBGridSel_();
+    return dbGridSel_;
+}
+
+void MainFrame::SetDBGridSelVisible(bool visible)
+{
+    if (visible)
+        DBGridSel()->show();
+    else if (dbGridSel_)
+        dbGridSel_->hide();
+}
+
+QComboBox* MainFrame::ComboBoxURL()
+{
+    if (comboBoxURL_ && !comboBoxURL_->isEditable() && prepareComboBoxURL_)
+        prepareComboBoxURL_();
+    return comboBoxURL_;
 }

@@ -245,7 +245,15 @@ public:
     // area (Splitter8: DBGridDocs | DBMemo; Splitter1: ... above DBGridSel)
     // and PageControlDetailTable. WebBrowser replaces Panel7 for web nodes.
     TDBGridEh* DBGridDocs = nullptr;          // the master grid over Tabledoc
-    TDBGridEh* DBGridSel = nullptr;           // the input-help grid
+    // The input-help grid below the master grid. It shows only for nodes
+    // with input help, so it is built on its first use; BuiltDBGridSel() is
+    // the grid when it exists (for hiding it without building it).
+    TDBGridEh* DBGridSel();
+    TDBGridEh* BuiltDBGridSel() const { return dbGridSel_; }
+    // Shows or hides the input-help grid; only showing builds it.
+    void SetDBGridSelVisible(bool visible);
+    TDBGridEh* dbGridSel_ = nullptr;
+    std::function<void()> buildDBGridSel_;    // set by the data page
     TDBMemo* DBMemo = nullptr;                // the memo panel (platform/db_controls/db_memo.h)
     QWidget* Panel10 = nullptr;               // navigator and tool combos
     QWidget* PanelCurNodeInfo = nullptr;      // the node-information pane
@@ -305,7 +313,11 @@ public:
     QAction* ToolButtonHome = nullptr;       // "起始网页"
     QAction* ToolButtonFavorites = nullptr;  // "收藏本页", drop-down PopupMenuAddType
     QAction* ToolButtonPrint = nullptr;      // "打印本页"
-    QComboBox* ComboBoxURL = nullptr;        // the address box; its list lives with the window
+    // The address box; its list lives with the window. Its edit line is made
+    // on its first use or first show (the tool bar starts hidden).
+    QComboBox* ComboBoxURL();
+    QComboBox* comboBoxURL_ = nullptr;
+    std::function<void()> prepareComboBoxURL_;  // set by the web tool bar
     QAction* ToolButtonGoURL = nullptr;      // "转到指定网址"
     QMenu* PopupMenuAddType = nullptr;
     QAction* MenuItemAddSame = nullptr;      // "同当前节点并列"

@@ -15,6 +15,7 @@
 
 #include <QAction>
 #include <QDir>
+#include <QHash>
 #include <QLabel>
 #include <QMenu>
 #include <QSplitter>
@@ -83,22 +84,43 @@ QLabel* userPanel(TMainForm& form)
 
 } // namespace
 
-// A command of the main window by name: a menu item or tool button, a menu
-// (its menu action) or a widget.
-static void setCommandVisible(TMainForm& form, const char* name, bool visible)
-{
-    const QString n = QString::fromLatin1(name);
-    if (QAction* a = form.FindMenuItem(n)) {
-        a->setVisible(visible);
-        return;
+namespace {
+
+// The commands of the main window by name: a menu item or tool button, a
+// menu (its menu action) or a widget. The window's actions are gathered in
+// one walk of its children, the first of a name as FindMenuItem finds it;
+// asking the window for each name walks them all every time.
+class CommandsByName {
+public:
+    explicit CommandsByName(TMainForm& form) : form_(form) {}
+    void setVisible(const char* name, bool visible)
+    {
+        if (!read_) {
+            for (QAction* a : form_.findChildren<QAction*>())
+                if (!a->objectName().isEmpty() && !actions_.contains(a->objectName()))
+                    actions_.insert(a->objectName(), a);
+            read_ = true;
+        }
+        const QString n = QString::fromLatin1(name);
+        if (QAction* a = actions_.value(n)) {
+            a->setVisible(visible);
+            return;
+        }
+        if (auto* m = form_.findChild<QMenu*>(n)) {
+            m->menuAction()->setVisible(visible);
+            return;
+        }
+        if (auto* w = form_.findChild<QWidget*>(n))
+            w->setVisible(visible);
     }
-    if (auto* m = form.findChild<QMenu*>(n)) {
-        m->menuAction()->setVisible(visible);
-        return;
-    }
-    if (auto* w = form.findChild<QWidget*>(n))
-        w->setVisible(visible);
-}
+
+private:
+    TMainForm& form_;
+    bool read_ = false;
+    QHash<QString, QAction*> actions_;
+};
+
+} // namespace
 
 void TMainForm::LoginOption()
 {
@@ -139,35 +161,36 @@ void TMainForm::PowerOption()
     const bool full = HasDesignMode();
     const bool admin = IsAdminUser(SystemInfo.UserName);
     const bool left = treeLeftSetting();
+    CommandsByName commands(*this);
     if (!full) {
         if (SystemInfo.HasPanelPP)
             placeTree(*this, left);
         setTreeDrag(TreeTemplate, false);
         for (const char* name : kDesignCommands)
-            setCommandVisible(*this, name, false);
-        setCommandVisible(*this, "MenuDataBakAndRes", admin || IsSystemUser(SystemInfo.UserName));
-        setCommandVisible(*this, "MenuExeSQL", admin);
-        setCommandVisible(*this, "UptoOtherDB", admin);
+            commands.setVisible(name, false);
+        commands.setVisible("MenuDataBakAndRes", admin || IsSystemUser(SystemInfo.UserName));
+        commands.setVisible("MenuExeSQL", admin);
+        commands.setVisible("UptoOtherDB", admin);
         if (admin)
             SystemInfo.UserOption = true;
-        setCommandVisible(*this, "MenuItemOptions", admin && SystemInfo.LibPath.right(3).toUpper() != QLatin1String("CLT"));
-        setCommandVisible(*this, "MenuItemUserLogs", admin);
+        commands.setVisible("MenuItemOptions", admin && SystemInfo.LibPath.right(3).toUpper() != QLatin1String("CLT"));
+        commands.setVisible("MenuItemUserLogs", admin);
     } else {
         placeTree(*this, left);
         setTreeDrag(TreeTemplate, true);
         for (const char* name : kDesignCommands)
             if (qstrcmp(name, "MemuInputDesign") != 0 && qstrcmp(name, "ToolButtonSQLTree") != 0)
-                setCommandVisible(*this, name, true);
+                commands.setVisible(name, true);
         for (const char* name : {"MenuExchange", "MenuDataBakAndRes", "MenuExeSQL", "UptoOtherDB", "MenuItemOptions",
                                  "MenuItemUserLogs"})
-            setCommandVisible(*this, name, true);
+            commands.setVisible(name, true);
         SystemInfo.UserOption = true;
         SystemInfo.UserOptionCanEdit = true;
         SystemInfo.UserAutoExchange = true;
         SystemInfo.UserAutoExchangeClient = true;
     }
-    setCommandVisible(*this, "ToolButtonSQLTree", SystemInfo.UserOptionCanEdit);
-    setCommandVisible(*this, "MenuFieldOptionTree", SystemInfo.UserOptionCanEdit);
+    commands.setVisible("ToolButtonSQLTree", SystemInfo.UserOptionCanEdit);
+    commands.setVisible("MenuFieldOptionTree", SystemInfo.UserOptionCanEdit);
 }
 
 void TMainForm::MenuInfoMgClick()
@@ -178,8 +201,9 @@ void TMainForm::MenuInfoMgClick()
         for (QAction* a : MenuInfoMg->actions())
             a->setEnabled(true);
     const bool full = HasDesignMode();
+    CommandsByName commands(*this);
     for (const char* name : kInfoMenuDesignItems)
-        setCommandVisible(*this, name, full);
+        commands.setVisible(name, full);
     if (item && image > 7)
         for (QAction* a : MenuInfoMg->actions())
             a->setEnabled(false);

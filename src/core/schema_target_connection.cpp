@@ -2,6 +2,8 @@
 #include "core/schema_target_common.h"
 
 #include "platform/db/ado.h"
+#include "platform/db/db_driver.h"
+#include "platform/db/db_types.h"
 #include "platform/errors.h"
 
 namespace {
@@ -130,6 +132,73 @@ QList<ColumnInfo> ConnectionSchemaTarget::columns(const QString& table)
     }
     q.Close();
     return cols;
+}
+
+std::optional<QHash<QString, QList<ColumnInfo>>> ConnectionSchemaTarget::allColumns()
+{
+    if (backend_ != SqlBackend::SQLite)
+        return std::nullopt;
+    // Each table's columns in table order (the engine's own tables left out
+    // as tableNames() leaves them out), with the table's statement: its
+    // AUTOINCREMENT and WITHOUT ROWID decide which key column numbers itself.
+    struct Row {
+        QString name, type;
+        bool key = false;
+    };
+    struct Table {
+        QString sql;
+        QList<Row> rows;
+    };
+    QHash<QString, Table> tables;
+    try {
+        std::unique_ptr<qdb::Result> r = c_.driver().query(
+            QStringLiteral("SELECT m.name, m.sql, p.name, p.type, p.pk FROM sqlite_master m "
+                           "JOIN pragma_table_info(m.name) p WHERE m.type = 'table' AND m.name NOT LIKE 'sqlite\\_%' ESCAPE '\\' "
+                           "ORDER BY m.name, p.cid"),
+            {});
+        auto text = [&r](int i) {
+            const std::string_view t = r->text(i);
+            return QString::fromUtf8(t.data(), qsizetype(t.size()));
+        };
+        while (r->next()) {
+            Table& t = tables[text(0)];
+            t.sql = text(1);
+            t.rows.append({text(2), text(3), r->int64(4) != 0});
+        }
+    } catch (const EDatabaseError&) {
+        return std::nullopt;
+    }
+    QHash<QString, QList<ColumnInfo>> out;
+    out.reserve(tables.size());
+    for (auto it = tables.cbegin(); it != tables.cend(); ++it) {
+        const Table& t = it.value();
+        int keys = 0;
+        for (const Row& row : t.rows)
+            keys += row.key ? 1 : 0;
+        // A lone key column declared "INTEGER" is the row id: it numbers new rows.
+        const bool rowidAlias = keys == 1 && !t.sql.contains(QLatin1String("WITHOUT ROWID"), Qt::CaseInsensitive);
+        const bool autoincrement = t.sql.contains(QLatin1String("AUTOINCREMENT"), Qt::CaseInsensitive);
+        QList<ColumnInfo> cols;
+        cols.reserve(t.rows.size());
+        for (const Row& row : t.rows) {
+            const DeclaredType d = FieldTypeOfDeclared(row.type);
+            const bool numbers = row.key && (rowidAlias || autoincrement) &&
+                                 row.type.trimmed().compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0;
+            ColumnInfo c;
+            c.name = row.name;
+            c.kind = FieldKindOf(numbers ? ftAutoInc : d.type);
+            if (c.kind == FieldKind::Text || c.kind == FieldKind::FixedWideText) {
+                c.size = d.size;
+                if (c.size <= 0)
+                    c.kind = FieldKind::Memo;  // as columns() reads a text column without a length
+                else
+                    c.dataSize = c.size + 1;
+            }
+            cols << c;
+        }
+        out.insert(it.key(), cols);
+    }
+    return out;
 }
 
 NativeTable ConnectionSchemaTarget::nativeTable(const QString& table)

@@ -134,8 +134,10 @@ public:
     // Opens the node's current input window (MenuModeInputClick) after a
     // double click in a grid, when it has a design and may be opened.
     void OpenInputWindowFromGrid();
-    // Attaches the master grid's and DBGridSel's handlers (once, when the page is built).
+    // Attaches the master grid's handlers (once, when the page is built).
     void WireGridEvents();
+    // Attaches DBGridSel's handlers (once, when it is built on first use).
+    void WireInputHelpGrid(TDBGridEh* Grid);
     // A detail grid got the focus: DetailGridEnter unless the focus only came
     // back with its window.
     void DetailGridEnterByFocus(TDBGridEh* Grid);

@@ -346,7 +346,7 @@ void TFormGridInputHlpSet::ButtonOkClick()
     MainFrame& main = *MainFormFrame();
     DataPageOf(main).ReadSelItems();
     const bool hasHelp = TreeInputHelp()->Items()->Count() > 0;
-    main.DBGridSel->setVisible(hasHelp);
+    main.SetDBGridSelVisible(hasHelp);
     DataPageOf(main).HookMasterGridInputHelp(hasHelp);
     accept();
 }

@@ -176,9 +176,15 @@ void DataPageController::buildNodeDataPage(QWidget* page)
     frame_.DBMemo = new TDBMemo(frame_.Splitter8);
     frame_.DBMemo->setObjectName(QStringLiteral("DBMemo"));
     frame_.DBMemo->hide();
-    frame_.DBGridSel = new TDBGridEh(frame_.Splitter1);
-    frame_.DBGridSel->setObjectName(QStringLiteral("DBGridSel"));
-    frame_.DBGridSel->hide();
+    // The input-help grid below the grid area is made when a node first
+    // needs it.
+    frame_.buildDBGridSel_ = [this] {
+        auto* grid = new TDBGridEh(frame_.Splitter1);
+        grid->setObjectName(QStringLiteral("DBGridSel"));
+        grid->hide();
+        frame_.dbGridSel_ = grid;
+        WireInputHelpGrid(grid);
+    };
     frame_.PageControlDetailTable = new QTabWidget(frame_.Splitter2);
     frame_.PageControlDetailTable->setObjectName(QStringLiteral("PageControlDetailTable"));
     frame_.PageControlDetailTable->hide();
@@ -570,5 +576,5 @@ void DataPageController::SetProcAndEvent(TDBGridEh* Grid)
     };
     AttachDetailGridEvents(Grid);
     const bool help = DataMdl->Node().GetCurDetailTablesInputHelpFieldsCount(SystemInfo.CurDetailTable) != 0;
-    frame_.DBGridSel->setVisible(help);
+    frame_.SetDBGridSelVisible(help);
 }

@@ -159,9 +159,13 @@ void DataPageController::WireGridEvents()
     frame_.DBGridDocs->OnDblClick = guarded([this] { DBGridDocsDblClick(); });
     frame_.DBMemo->OnExit = guarded([this] { DBMemoExit(); });
 
-    frame_.DBGridSel->SetReadOnly(true);
-    frame_.DBGridSel->SetOptions(frame_.DBGridSel->Options() | TGridOptions(dgRowSelect));
-    connect(frame_.DBGridSel, &QAbstractItemView::clicked, this, [this] {
+}
+
+void DataPageController::WireInputHelpGrid(TDBGridEh* Grid)
+{
+    Grid->SetReadOnly(true);
+    Grid->SetOptions(Grid->Options() | TGridOptions(dgRowSelect));
+    connect(Grid, &QAbstractItemView::clicked, this, [this] {
         GuardedCall([this] {
             if (dataViewState->GridSelForDetail)
                 DetailGridSelCellClick();
@@ -169,7 +173,7 @@ void DataPageController::WireGridEvents()
                 DBGridSelCellClick();
         });
     });
-    frame_.DBGridSel->OnKeyUp = [this](int& key, Qt::KeyboardModifiers mods) {
+    Grid->OnKeyUp = [this](int& key, Qt::KeyboardModifiers mods) {
         GuardedCall([&] {
             if (dataViewState->GridSelForDetail)
                 DetailGridSelKeyUp(key, mods);
@@ -344,11 +348,11 @@ static bool openHelpList(MainFrame& f, const GridInputHelp& help, const QString&
         DataPageOf(f).dataViewState->SelGridModel = new DataSetGridModel(&f);
         DataPageOf(f).dataViewState->SelGridModel->setReadOnly(true);
     }
-    if (f.DBGridSel->model() != DataPageOf(f).dataViewState->SelGridModel) {
+    if (f.DBGridSel()->model() != DataPageOf(f).dataViewState->SelGridModel) {
         DataPageOf(f).dataViewState->SelGridModel->setDataSource(dm.DataSourceotherhelpinput);
-        f.DBGridSel->setModel(DataPageOf(f).dataViewState->SelGridModel);
+        f.DBGridSel()->setModel(DataPageOf(f).dataViewState->SelGridModel);
     }
-    f.DBGridSel->Columns.Clear();
+    f.DBGridSel()->Columns.Clear();
     rows.setFiltered(false);
     rows.setFilter(QString());
     rows.Close();
@@ -361,7 +365,7 @@ static bool openHelpList(MainFrame& f, const GridInputHelp& help, const QString&
         rows.Close();
     }
     for (const QString& name : help.showFields)
-        f.DBGridSel->Columns.Add()->SetFieldName(name);
+        f.DBGridSel()->Columns.Add()->SetFieldName(name);
     return true;
 }
 

@@ -14,6 +14,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QPushButton>
@@ -23,6 +24,32 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
+
+namespace {
+// The guide's column is drawn on a pale background. A style sheet is costly
+// to set up, so the column gets it when the guide is first shown or filled.
+void styleHelpColumn(QScrollArea& box)
+{
+    if (box.styleSheet().isEmpty())
+        box.setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: #FFFBF0; }"));
+}
+
+class HelpColumnShow : public QObject {
+public:
+    explicit HelpColumnShow(QScrollArea* box) : QObject(box), box_(box) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == box_ && event->type() == QEvent::Show)
+            styleHelpColumn(*box_);
+        return false;
+    }
+
+private:
+    QScrollArea* box_;
+};
+}  // namespace
 
 void SetupUsageGuide(MainFrame& form)
 {
@@ -34,7 +61,7 @@ void SetupUsageGuide(MainFrame& form)
     form.ScrollBoxHelp = new QScrollArea(splitter);
     form.ScrollBoxHelp->setObjectName(QStringLiteral("ScrollBoxHelp"));
     form.ScrollBoxHelp->setFrameShape(QFrame::NoFrame);
-    form.ScrollBoxHelp->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: #FFFBF0; }"));
+    form.ScrollBoxHelp->installEventFilter(new HelpColumnShow(form.ScrollBoxHelp));
     auto* column = new QWidget;
     column->setObjectName(QStringLiteral("ScrollBoxHelpColumn"));
     form.ScrollBoxHelp->setWidget(column);
@@ -186,6 +213,7 @@ void drawNodeColumn(MainFrame& form)
 
 void WebPanesController::TabSheetHelpShow()
 {
+    styleHelpColumn(*frame_.ScrollBoxHelp);
     const QTreeWidgetItem* node = frame_.TreeTemplate->currentItem();
     frame_.WebBrowserHelp->LoadFromText(node ? HelpNodePage(node->text(0), CurrentTemplateText(QStringLiteral("CurNodeInfo")),
                                                      GetNodeGridUseInfo(), GetNodeInfoRFCRVDoc())
@@ -211,6 +239,7 @@ void WebPanesController::TabSheetHelpShow()
 
 void WebPanesController::DrawHelp(const QPixmap* Picture, const QString& Caption, bool Bold, int Left)
 {
+    styleHelpColumn(*frame_.ScrollBoxHelp);
     AddHelpStripItem(*frame_.ScrollBoxHelp, Picture, Caption, Bold, Left);
 }
 

@@ -89,6 +89,26 @@ protected:
 private:
     MainFrame* form_;
 };
+
+// The address box's first show gives it its edit line before it is drawn.
+class AddressBoxShow : public QObject {
+public:
+    explicit AddressBoxShow(MainFrame* form) : QObject(form), form_(form) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show) {
+            watched->removeEventFilter(this);
+            form_->ComboBoxURL();
+            deleteLater();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    MainFrame* form_;
+};
 }  // namespace
 
 void SetupWebToolBar(MainFrame& form)
@@ -136,16 +156,21 @@ void SetupWebToolBar(MainFrame& form)
     if (auto* tb = qobject_cast<QToolButton*>(bar->widgetForAction(form.ToolButtonFavorites)))
         tb->setPopupMode(QToolButton::MenuButtonPopup);
 
-    form.ComboBoxURL = new QComboBox(bar);
-    form.ComboBoxURL->setObjectName(QStringLiteral("ComboBoxURL"));
-    form.ComboBoxURL->setEditable(true);
-    form.ComboBoxURL->setInsertPolicy(QComboBox::NoInsert);
-    form.ComboBoxURL->setFixedWidth(352);
-    form.ComboBoxURL->setToolTip(QStringLiteral("输入或选择网址..."));
-    bar->addWidget(form.ComboBoxURL);
-    form.ComboBoxURL->lineEdit()->installEventFilter(new AddressBoxKeys(f));
-    QObject::connect(form.ComboBoxURL, &QComboBox::activated, f,
-                     [f](int) { GuardedCall([f] { WebPanesOf(*f).ComboBoxURLClick(); }); });
+    // The tool bar starts hidden, and an editable box costs its edit line and
+    // list at once: the box gets them on its first use or first show.
+    auto* box = new QComboBox(bar);
+    form.comboBoxURL_ = box;
+    box->setObjectName(QStringLiteral("ComboBoxURL"));
+    box->setInsertPolicy(QComboBox::NoInsert);
+    box->setFixedWidth(352);
+    box->setToolTip(QStringLiteral("输入或选择网址..."));
+    bar->addWidget(box);
+    form.prepareComboBoxURL_ = [f, box] {
+        box->setEditable(true);
+        box->lineEdit()->installEventFilter(new AddressBoxKeys(f));
+    };
+    box->installEventFilter(new AddressBoxShow(f));
+    QObject::connect(box, &QComboBox::activated, f, [f](int) { GuardedCall([f] { WebPanesOf(*f).ComboBoxURLClick(); }); });
     form.ToolButtonGoURL = button("ToolButtonGoURL", QStringLiteral("转到"), QStringLiteral("转到指定网址"),
                                   &WebPanesController::ToolButtonGoURLClick);
 
@@ -323,17 +348,17 @@ void WebPanesController::UpdateNodeFromPage(const QString& URL, const QString& T
 // ---------------------------------------------------------------------------
 void WebPanesController::ToolButtonGoURLClick()
 {
-    const QString text = frame_.ComboBoxURL->currentText();
+    const QString text = frame_.ComboBoxURL()->currentText();
     const QString trimmed = text.trimmed();
     // A blank box goes nowhere: it would only clear the page.
     if (trimmed.isEmpty())
         return;
     bool listed = false;
-    for (int i = 0; i < frame_.ComboBoxURL->count() && !listed; ++i)
-        listed = frame_.ComboBoxURL->itemText(i).trimmed() == trimmed;
+    for (int i = 0; i < frame_.ComboBoxURL()->count() && !listed; ++i)
+        listed = frame_.ComboBoxURL()->itemText(i).trimmed() == trimmed;
     if (!listed) {
-        frame_.ComboBoxURL->addItem(text);
-        frame_.ComboBoxURL->setEditText(text);
+        frame_.ComboBoxURL()->addItem(text);
+        frame_.ComboBoxURL()->setEditText(text);
     }
     // The before-navigate handler sees the address first: a command link
     // typed here is run instead of loaded.
@@ -354,7 +379,7 @@ void WebPanesController::ComboBoxURLKeyDown(int Key)
 void WebPanesController::WebBrowserDocumentComplete(TWebBrowser* Sender, const QString& URL)
 {
     Q_UNUSED(Sender);
-    frame_.ComboBoxURL->setEditText(URL);
+    frame_.ComboBoxURL()->setEditText(URL);
     if (!DataMdl || !DataMdl->TableTemplate->Active() || SystemInfo.LibPath.isEmpty())
         return;
     if (!currentTemplateValue(QStringLiteral("TableName")).toString().isEmpty())

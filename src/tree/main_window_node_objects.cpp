@@ -704,9 +704,9 @@ void NodeObjectsController::NodeUserPower()
     const NodePowers powers = NodePowersOf(frame_.DataPage->CurrentNodeId());
     if (!powers[NodeRight::GridVisible]) {
         // Splitter1 holds the grid area here; hiding its parts hides its bar.
-        for (QWidget* w : {frame_.Panel7, static_cast<QWidget*>(frame_.DBGridDocs), static_cast<QWidget*>(frame_.DBMemo),
-                           static_cast<QWidget*>(frame_.DBGridSel)})
+        for (QWidget* w : {frame_.Panel7, static_cast<QWidget*>(frame_.DBGridDocs), static_cast<QWidget*>(frame_.DBMemo)})
             w->hide();
+        frame_.SetDBGridSelVisible(false);
     }
     const bool panel = powers[NodeRight::Panel];
     frame_.SpeedButtonModeInput->setEnabled(panel);

@@ -180,13 +180,13 @@ void TreeController::TreeTemplateChange(QTreeWidgetItem* Node)
         frame_.DataPage->ReadDBGridPro();
         frame_.DataPage->ReadSelItems();
         const bool help = TreeInputHelp()->Items()->Count() > 0;
-        frame_.DBGridSel->setVisible(help);
+        frame_.SetDBGridSelVisible(help);
         frame_.DataPage->HookMasterGridInputHelp(help);
         frame_.DBGridDocs->show();
     } else {
         frame_.DBGridDocs->hide();
         frame_.DBMemo->hide();
-        frame_.DBGridSel->hide();
+        frame_.SetDBGridSelVisible(false);
     }
     // A command panel shown in the page control gives way to the data.
     NodeObjectsOf(frame_).CommandPanelRule(false);

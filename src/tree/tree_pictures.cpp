@@ -168,13 +168,18 @@ QPixmap drawPicture(int index, int size)
     return QPixmap::fromImage(image);
 }
 
-// One picture in the sizes a tree row may ask for.
-QIcon pictureIcon(int index)
+// The two sizes a tree row may ask for.
+constexpr int kPictureSizes[] = {16, 32};
+
+// A picture in one of those sizes, drawn the first time it is asked for: a
+// library's tree mostly shows a few of the pictures.
+const QPixmap& picture(int index, int sizeIndex)
 {
-    QIcon icon;
-    for (int size : {16, 32})
-        icon.addPixmap(drawPicture(index, size));
-    return icon;
+    static QPixmap drawn[TreeImageCount][2];
+    QPixmap& p = drawn[index][sizeIndex];
+    if (p.isNull())
+        p = drawPicture(index, kPictureSizes[sizeIndex]);
+    return p;
 }
 
 } // namespace
@@ -183,8 +188,12 @@ const QList<QIcon>& ImageListTreeView()
 {
     static const QList<QIcon> pictures = [] {
         QList<QIcon> list;
-        for (int i = 0; i < TreeImageCount; ++i)
-            list << pictureIcon(i);
+        for (int i = 0; i < TreeImageCount; ++i) {
+            QIcon icon;
+            for (int s = 0; s < 2; ++s)
+                icon.addPixmap(picture(i, s));
+            list << icon;
+        }
         return list;
     }();
     return pictures;
@@ -194,18 +203,20 @@ void SetTreeNodeImages(QTreeWidgetItem* item, int image, int selected)
 {
     item->setData(0, TreeItemImageRole, image);
     item->setData(0, TreeItemSelectedRole, selected);
-    const QList<QIcon>& pictures = ImageListTreeView();
-    if (image < 0 || image >= pictures.size()) {
+    if (image < 0 || image >= TreeImageCount) {
         item->setIcon(0, QIcon());
         return;
     }
-    // The selected picture shows while the node is selected.
-    QIcon icon;
-    const QIcon& normal = pictures[image];
-    const QIcon& chosen = pictures[selected >= 0 && selected < pictures.size() ? selected : image];
-    for (int size : {16, 32}) {
-        icon.addPixmap(normal.pixmap(size, size), QIcon::Normal);
-        icon.addPixmap(chosen.pixmap(size, size), QIcon::Selected);
+    // The selected picture shows while the node is selected. The icon of
+    // each pair is made once and shared by the nodes that show it.
+    const int chosen = selected >= 0 && selected < TreeImageCount ? selected : image;
+    static QIcon pairs[TreeImageCount][TreeImageCount];
+    QIcon& icon = pairs[image][chosen];
+    if (icon.isNull()) {
+        for (int s = 0; s < 2; ++s) {
+            icon.addPixmap(picture(image, s), QIcon::Normal);
+            icon.addPixmap(picture(chosen, s), QIcon::Selected);
+        }
     }
     item->setIcon(0, icon);
 }

@@ -321,6 +321,35 @@ TEST_P(SchemaTest, SecondOpeningChangesNothing)
     EXPECT_TRUE(dialogs.asked.isEmpty());
 }
 
+TEST_P(SchemaTest, EveryTableReadAtOnceHasTheColumnsReadTableByTable)
+{
+    SchemaTarget& t = fresh();
+    UpdateLibrary(t);
+    // Beside the system tables: names that need quoting, a self-numbering key
+    // and the other kinds of column.
+    t.execute(QStringLiteral("CREATE TABLE [Odd]]Name's x] ([A b] varchar(20), [N] int IDENTITY(1,1) PRIMARY KEY "
+                             "CLUSTERED, [Code] char(4), [Plain] varchar, [Note] text, [Flag] bit, [Amount] money, "
+                             "[Made] datetime, [Pic] image, [Ratio] float)"));
+    t.execute(QStringLiteral("CREATE TABLE [Keyed] ([K] Integer PRIMARY KEY, [V] varchar(5))"));
+    const std::optional<QHash<QString, QList<ColumnInfo>>> all = t.allColumns();
+    if (!all)
+        GTEST_SKIP() << "this target reads the columns table by table";
+    auto text = [](const QList<ColumnInfo>& cols) {
+        QStringList out;
+        for (const ColumnInfo& c : cols)
+            out << QStringLiteral("%1:%2:%3:%4").arg(c.name).arg(int(c.kind)).arg(c.size).arg(c.dataSize);
+        return s(out.join(QLatin1Char(' ')));
+    };
+    const QStringList tables = t.tableNames();
+    EXPECT_EQ(all->size(), tables.size());
+    for (const QString& table : tables) {
+        SCOPED_TRACE(s(table));
+        ASSERT_TRUE(all->contains(table));
+        EXPECT_EQ(text(all->value(table)), text(t.columns(table)));
+    }
+    EXPECT_TRUE(tables.contains(QStringLiteral("Odd]Name's x")));
+}
+
 TEST_P(SchemaTest, OldTemplateIsRebuiltKeepingRowsAndUserColumns)
 {
     SchemaTarget& t = fresh();

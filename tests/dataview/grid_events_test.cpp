@@ -9,6 +9,7 @@
 #include "core/current_node.h"
 
 #include <QApplication>
+#include <QSplitter>
 #include <QStatusBar>
 
 class GridEvents : public NodePage {
@@ -121,8 +122,8 @@ TEST_P(GridEvents, MasterHelpOpensNarrowsAndSavesThePickedRow)
     ASSERT_TRUE(help().Active());
     EXPECT_EQ(helpNames(), QStringList({"Apricot", "Avocado", "O'Neil", "A%B"}));
     EXPECT_FALSE(help().CommandText().contains(QLatin1String("3")));
-    ASSERT_EQ(form->DBGridSel->Columns.Count(), 2);
-    EXPECT_EQ(form->DBGridSel->Columns[1]->FieldName(), QStringLiteral("Price"));
+    ASSERT_EQ(form->DBGridSel()->Columns.Count(), 2);
+    EXPECT_EQ(form->DBGridSel()->Columns[1]->FieldName(), QStringLiteral("Price"));
     EXPECT_TRUE(DataPageOf(*form).dataViewState->MasterGridKeyUpAttached);
 
     // Typing narrows the list, puts the text into the record and copies the
@@ -179,11 +180,11 @@ TEST_P(GridEvents, MasterHelpOpensNarrowsAndSavesThePickedRow)
     doc().Cancel();
 
     // Picking while inserting only fills the new record.
-    form->DBGridSel->setFocus();
+    form->DBGridSel()->setFocus();
     doc().Append();
     ASSERT_TRUE(help().Locate("ID", 3));
     int key = Qt::Key_Down;
-    form->DBGridSel->fireKeyUp(key, Qt::NoModifier);
+    form->DBGridSel()->fireKeyUp(key, Qt::NoModifier);
     EXPECT_EQ(doc().State(), dsInsert);
     EXPECT_EQ(doc().FieldByName("Name")->AsString(), QStringLiteral("Avocado"));
     EXPECT_DOUBLE_EQ(doc().FieldByName("Price")->AsFloat(), 6.5);
@@ -263,14 +264,15 @@ TEST_P(GridEvents, DetailGridHelpWorksWhileTheMasterColumnIsAMemo)
     form->DetailGridEnter(orders);
     EXPECT_EQ(SystemInfo.CurGrid, orders);
     EXPECT_EQ(SystemInfo.CurDetailTable, QStringLiteral("Orders"));
-    EXPECT_TRUE(form->DBGridSel->isVisibleTo(form.get()));
+    EXPECT_TRUE(form->DBGridSel()->isVisibleTo(form.get()));
+    EXPECT_EQ(form->Splitter1->indexOf(form->DBGridSel()), 1);  // below the grid area
     TDataSet* ds = SystemInfo.CurDataSet;
     ASSERT_NE(ds, nullptr);
     ASSERT_TRUE(ds->Locate("ID", 1));
     enterCell(orders, "Amount");
     ASSERT_TRUE(help().Active());
     EXPECT_EQ(helpNames(), QStringList({"Apricot", "Avocado", "O'Neil", "A%B"}));
-    EXPECT_EQ(form->DBGridSel->Columns.Count(), 2);
+    EXPECT_EQ(form->DBGridSel()->Columns.Count(), 2);
     EXPECT_TRUE(DataPageOf(*form).dataViewState->GridSelForDetail);
 
     // Narrowing on the number field; a text that is no number keeps the list.

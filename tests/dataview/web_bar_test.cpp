@@ -102,6 +102,22 @@ TEST_F(NodePageFixture, HiddenToolBarAreaKeepsBothBandsHidden)
     EXPECT_FALSE(shows(*form, form->ToolBarWeb));
 }
 
+// The address box gets its edit line late; when the web bar shows in the
+// window, the box shows as one that can be typed in.
+TEST_F(NodePageFixture, AddressBoxThatShowsWithTheWebBarCanBeTypedIn)
+{
+    {
+        ScriptedDialogs d;  // the first showing asks for a start library: none
+        d.allowUnexpected = true;
+        form->show();
+    }
+    selectRow(kWeb);
+    form->ToolBarShow();
+    ASSERT_TRUE(form->comboBoxURL_->isVisible());
+    ASSERT_TRUE(form->comboBoxURL_->isEditable());
+    EXPECT_TRUE(form->comboBoxURL_->lineEdit()->isVisible());
+}
+
 TEST_F(NodePageFixture, WebToolBarHoldsItsButtonsAndAddressBox)
 {
     const struct {
@@ -124,8 +140,8 @@ TEST_F(NodePageFixture, WebToolBarHoldsItsButtonsAndAddressBox)
         EXPECT_TRUE(form->ToolBarWeb->actions().contains(b.button));
     }
     EXPECT_EQ(form->ToolButtonGoURL->toolTip(), QStringLiteral("转到指定网址"));
-    EXPECT_EQ(form->ComboBoxURL->width(), 352);
-    EXPECT_EQ(form->ComboBoxURL->toolTip(), QStringLiteral("输入或选择网址..."));
+    EXPECT_EQ(form->ComboBoxURL()->width(), 352);
+    EXPECT_EQ(form->ComboBoxURL()->toolTip(), QStringLiteral("输入或选择网址..."));
     EXPECT_EQ(form->ToolButtonFavorites->menu(), form->PopupMenuAddType);
     QStringList items;
     for (QAction* a : form->PopupMenuAddType->actions())
@@ -256,7 +272,7 @@ TEST_F(NodePageFixture, KeepsAPageInTheCurrentNode)
 TEST_F(NodePageFixture, AddressBoxListsAndGoes)
 {
     open(kGoods);
-    QComboBox* box = form->ComboBoxURL;
+    QComboBox* box = form->ComboBoxURL();
     // A menu item the typed links run.
     QAction* probe = form->menuBar()->addMenu(QStringLiteral("测试"))->addAction(QStringLiteral("探针"));
     probe->setObjectName(QStringLiteral("MenuProbe"));
@@ -320,9 +336,9 @@ TEST_F(NodePageFixture, CompletedPageOfALibraryPageIsRemembered)
             writeExeFile(c.pageFile, "<html></html>");
         SystemInfo.BackgroundURL.clear();
         selectRow(c.node);
-        form->ComboBoxURL->setEditText(QString());
+        form->ComboBoxURL()->setEditText(QString());
         form->WebBrowserDocumentComplete(form->WebBrowser, url);
-        EXPECT_EQ(form->ComboBoxURL->currentText(), url);
+        EXPECT_EQ(form->ComboBoxURL()->currentText(), url);
         EXPECT_EQ(SystemInfo.BackgroundURL, c.remembered ? url : QString());
     }
     SystemInfo.BackgroundURL.clear();

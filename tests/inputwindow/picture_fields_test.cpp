@@ -372,6 +372,7 @@ TEST_F(PictureFields, AScanFromTheTestDeviceLandsInTheField)
             // at once, says nothing and leaves the picture.
             d.expectModal("FormScanSettings", [](QDialog& s) {
                 auto& settings = static_cast<TScanSettingsDialog&>(s);
+                EXPECT_TRUE(settings.SetOption("read-return-value", QStringLiteral("Default")));
                 EXPECT_TRUE(settings.SetOption("read-delay", true));
                 EXPECT_TRUE(settings.SetOption("read-delay-duration", 200000.0));
                 EXPECT_TRUE(settings.SetOption("read-limit", true));

@@ -66,6 +66,9 @@ TEST_F(UsageGuide, PictureColumnFollowsTheTreePanel)
     EXPECT_TRUE(withTree.contains(QStringLiteral("信息管理树:通过信息管理树可以直接访问系统的其它信息.")));
     EXPECT_TRUE(withTree.contains(QStringLiteral("(图二)记录导航栏:")));
     EXPECT_GT(SystemInfo.HelpTop, 10);
+    // The column is drawn on its pale background.
+    QWidget* column = form->ScrollBoxHelp->widget();
+    EXPECT_EQ(column->grab().toImage().pixelColor(column->width() - 1, column->height() - 1), QColor(0xFF, 0xFB, 0xF0));
     // Shown again, the column is rebuilt, not appended to.
     showGuide();
     EXPECT_EQ(captions(), withTree);

@@ -7,7 +7,9 @@
 
 #include <QDateTime>
 #include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
+#include <QVarLengthArray>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -645,7 +647,18 @@ void TSQLStrings::setText(const QString& text)
             t.chop(2);
         else if (t.endsWith(QLatin1Char('\n')) || t.endsWith(QLatin1Char('\r')))
             t.chop(1);
-        lines_ = t.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")));
+        // Lines end at "\r\n", "\n" or "\r"; empty lines are kept.
+        qsizetype start = 0;
+        for (qsizetype i = 0; i < t.size(); ++i) {
+            const QChar c = t.at(i);
+            if (c != QLatin1Char('\r') && c != QLatin1Char('\n'))
+                continue;
+            lines_ << t.mid(start, i - start);
+            if (c == QLatin1Char('\r') && i + 1 < t.size() && t.at(i + 1) == QLatin1Char('\n'))
+                ++i;
+            start = i + 1;
+        }
+        lines_ << t.mid(start);
     }
     if (OnChange)
         OnChange();
@@ -895,6 +908,12 @@ void TCustomADODataSet::InternalOpen()
         for (const auto& tc : tcols)
             if (tc.primaryKey)
                 ++keysInTable;
+        // The table's columns by name in any letter case (a wide table's
+        // columns are not compared with each of the others).
+        QHash<QString, QVarLengthArray<int, 1>> byName;
+        byName.reserve(qsizetype(tcols.size()));
+        for (size_t t = 0; t < tcols.size(); ++t)
+            byName[tcols[t].name.toCaseFolded()].append(int(t));
         std::vector<int> keys;
         for (size_t i = 0; i < columns_.size(); ++i) {
             auto& c = columns_[i];
@@ -903,9 +922,11 @@ void TCustomADODataSet::InternalOpen()
             if (c.table.compare(updateTable_, Qt::CaseInsensitive) != 0)
                 continue;
             const QString origin = c.origin.isEmpty() ? c.name : c.origin;
-            for (const auto& tc : tcols) {
-                if (tc.name.compare(origin, Qt::CaseInsensitive) != 0)
-                    continue;
+            const auto found = byName.constFind(origin.toCaseFolded());
+            if (found == byName.constEnd())
+                continue;
+            for (int t : found.value()) {
+                const auto& tc = tcols[size_t(t)];
                 c.primaryKey = tc.primaryKey;
                 if (tc.autoInc) {
                     c.autoInc = true;

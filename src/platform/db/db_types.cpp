@@ -1,5 +1,6 @@
 #include "platform/db/db_types.h"
 
+#include <QHash>
 #include <QRegularExpression>
 
 bool IsTextFieldType(TFieldType t)
@@ -37,7 +38,25 @@ QString FieldTypeName(TFieldType t)
     return (t >= 0 && t < n) ? QString::fromLatin1(names[t]) : QStringLiteral("ftUnknown");
 }
 
+namespace {
+DeclaredType readDeclaredType(const QString& declared);
+}  // namespace
+
+// A library declares few distinct types, each for many columns: each text is
+// read once (per thread; results are made on more than one).
 DeclaredType FieldTypeOfDeclared(const QString& declared)
+{
+    thread_local QHash<QString, DeclaredType> known;
+    if (auto it = known.constFind(declared); it != known.constEnd())
+        return it.value();
+    const DeclaredType r = readDeclaredType(declared);
+    if (known.size() < 4096)
+        known.insert(declared, r);
+    return r;
+}
+
+namespace {
+DeclaredType readDeclaredType(const QString& declared)
 {
     DeclaredType r;
     QString d = declared.trimmed().toLower();
@@ -131,3 +150,4 @@ DeclaredType FieldTypeOfDeclared(const QString& declared)
     }
     return r;
 }
+}  // namespace

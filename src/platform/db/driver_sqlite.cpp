@@ -9,7 +9,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QUrl>
+#include <QHash>
 #include <future>
+#include <optional>
 #include <memory>
 #include <sqlite3.h>
 #include <sys/vfs.h>
@@ -342,6 +344,8 @@ public:
             sqlite3_close_v2(r);
         spareReaders_->clear();
         spareReaders_.reset();
+        sqlite3_finalize(mainVersion_);
+        sqlite3_finalize(tempVersion_);
         sqlite3_close_v2(db_);
     }
     const Dialect& dialect() const override { return dialect_; }
@@ -367,6 +371,7 @@ public:
 
     std::unique_ptr<Result> query(const QString& sql, const QVariantList& params) override
     {
+        forgetColumnsOnRollback(sql);
         sqlite3_stmt* st = prepare(sql, params);
         return std::make_unique<SqliteResult>(db_, st, sql, dialect_.nullFlagsReadFalse);
     }
@@ -458,6 +463,7 @@ public:
 
     qint64 exec(const QString& sql, const QVariantList& params) override
     {
+        forgetColumnsOnRollback(sql);
         sqlite3_stmt* st = prepare(sql, params);
         int rc;
         while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
@@ -487,6 +493,7 @@ public:
 
     void execScript(const QString& sql) override
     {
+        forgetColumnsOnRollback(sql);
         char* err = nullptr;
         const QByteArray utf8 = sql.toUtf8();
         if (sqlite3_exec(db_, utf8.constData(), nullptr, nullptr, &err) != SQLITE_OK) {
@@ -508,7 +515,27 @@ public:
         return names;
     }
 
+    // A table's columns are read once for each version of the schema: every
+    // change of a table, by this connection or another, or of a temporary
+    // table, gives the schema a new version number.
     std::vector<TableColumn> tableColumns(const QString& table) override
+    {
+        const std::optional<SchemaVersion> version = schemaVersion();
+        if (version && *version == columnsVersion_) {
+            if (auto it = columnsCache_.constFind(table); it != columnsCache_.constEnd())
+                return it.value();
+        } else {
+            columnsCache_.clear();
+        }
+        std::vector<TableColumn> cols = readTableColumns(table);
+        if (version) {
+            columnsVersion_ = *version;
+            columnsCache_.insert(table, cols);
+        }
+        return cols;
+    }
+
+    std::vector<TableColumn> readTableColumns(const QString& table)
     {
         std::vector<TableColumn> cols;
         auto r = query(QStringLiteral("SELECT name, type, pk, \"notnull\", dflt_value FROM pragma_table_info(?)"), {table});
@@ -546,6 +573,29 @@ public:
         return cols;
     }
 
+    // The schema versions of the file and of the temporary tables.
+    using SchemaVersion = std::pair<qint64, qint64>;
+    std::optional<SchemaVersion> schemaVersion()
+    {
+        auto read = [this](sqlite3_stmt*& st, const char* sql) -> std::optional<qint64> {
+            if (!st && sqlite3_prepare_v2(db_, sql, -1, &st, nullptr) != SQLITE_OK) {
+                sqlite3_finalize(st);
+                st = nullptr;
+                return std::nullopt;
+            }
+            std::optional<qint64> v;
+            if (sqlite3_step(st) == SQLITE_ROW)
+                v = sqlite3_column_int64(st, 0);
+            sqlite3_reset(st);
+            return v;
+        };
+        const std::optional<qint64> main = read(mainVersion_, "PRAGMA main.schema_version");
+        const std::optional<qint64> temp = read(tempVersion_, "PRAGMA temp.schema_version");
+        if (!main || !temp)
+            return std::nullopt;
+        return SchemaVersion{*main, *temp};
+    }
+
     void begin() override { execScript(QStringLiteral("BEGIN IMMEDIATE")); }
     void beginWaiting(int waitMs, const std::function<void(int)>& waiting) override
     {
@@ -569,6 +619,13 @@ public:
     {
         if (!sqlite3_get_autocommit(db_))
             execScript(QStringLiteral("ROLLBACK"));
+    }
+    // A rollback takes the schema back to an earlier version number, which a
+    // later change may give again to other columns: what was read is read again.
+    void forgetColumnsOnRollback(const QString& sql)
+    {
+        if (sql.contains(QLatin1String("ROLLBACK"), Qt::CaseInsensitive))
+            columnsCache_.clear();
     }
     bool inTransaction() const override { return sqlite3_get_autocommit(db_) == 0; }
     void savepoint(const QString& name) override { execScript(QStringLiteral("SAVEPOINT ") + name); }
@@ -635,6 +692,11 @@ private:
     BusyWait busy_;
     std::shared_ptr<std::vector<sqlite3*>> spareReaders_ = std::make_shared<std::vector<sqlite3*>>();
     std::future<sqlite3*> earlyReader_;  // the first spare reader, being opened
+    // The columns read at the schema version `columnsVersion_`, by table.
+    sqlite3_stmt* mainVersion_ = nullptr;
+    sqlite3_stmt* tempVersion_ = nullptr;
+    SchemaVersion columnsVersion_{-1, -1};
+    QHash<QString, std::vector<TableColumn>> columnsCache_;
 };
 
 // True for the file systems SQLite's WAL mode does not work on (its shared

@@ -223,11 +223,14 @@ bool writeAll(int fd, const void* data, size_t size)
         if (!sending || params.last_frame)
             break;
     }
-    Sane().cancel(handle);
+    // The status goes first: ending the scan can wait forever on a reader
+    // thread of the backend that cannot end, and the image is whole by now.
     const char done = kScanEnd;
     const qint32 code = status;
     if (sending && writeAll(out, &done, 1))
         writeAll(out, &code, sizeof code);
+    ::close(out);
+    Sane().cancel(handle);
     ::_exit(0);
 }
 
@@ -500,8 +503,9 @@ bool TScanSourceManager::Acquire(QWidget* parent, QImage& image)
             return;
         }
         sinceData.restart();
-        if (!transfer.take(QByteArray::fromRawData(buffer, qsizetype(n)))) {
+        if (!transfer.take(QByteArray::fromRawData(buffer, qsizetype(n))))
             garbled = true;
+        if (garbled || transfer.ended) {
             readable.setEnabled(false);
             loop.quit();
         }
@@ -537,11 +541,18 @@ bool TScanSourceManager::Acquire(QWidget* parent, QImage& image)
     ::close(pipeFds[0]);
     // The child has ended, or it is ended now (it is only a copy of this
     // process that read the scan).
+    // It is given a moment to end the scan at the source.
     int childStatus = 0;
-    if (::waitpid(child, &childStatus, WNOHANG) == 0) {
-        ::kill(child, SIGKILL);
-        while (::waitpid(child, &childStatus, 0) < 0 && errno == EINTR) {
+    QElapsedTimer ending;
+    ending.start();
+    while (::waitpid(child, &childStatus, WNOHANG) == 0) {
+        if (ending.elapsed() > 2000) {
+            ::kill(child, SIGKILL);
+            while (::waitpid(child, &childStatus, 0) < 0 && errno == EINTR) {
+            }
+            break;
         }
+        ::usleep(10000);
     }
     const bool cancelled = cancelRequested_;
     acquiring_ = false;

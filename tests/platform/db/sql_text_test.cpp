@@ -1,4 +1,6 @@
-// The SQL scanner, colon markers, connection strings and the field-type catalogue.
+// The SQL scanner, colon markers, a statement's lines, connection strings and
+// the field-type catalogue.
+#include "platform/db/ado.h"
 #include "platform/db/connection_string.h"
 #include "platform/db/db_types.h"
 #include "platform/db/sql_params.h"
@@ -103,6 +105,29 @@ TEST(SqlScanner, OneRuleForWhereAMarkerEndsAndWhatIsTrimmed)
     }
     // What trims a name is what a parameter's given name is trimmed of.
     EXPECT_EQ(TrimSqlBlanks(QString::fromUtf8("\u3000 N\t\u00a0")).toString(), QStringLiteral("N"));
+}
+
+TEST(SqlLines, TextIsSplitAtEveryKindOfLineBreak)
+{
+    struct Case { const char* text; QStringList lines; };
+    const Case cases[] = {
+        {"", {}},
+        {"SELECT 1", {"SELECT 1"}},
+        {"a\r\nb\nc\rd", {"a", "b", "c", "d"}},
+        // One break at the end is the last line's own; empty lines stay.
+        {"a\r\n", {"a"}},
+        {"a\n", {"a"}},
+        {"a\n\n", {"a", ""}},
+        {"\r\n", {""}},
+        {"a\n\r\nb", {"a", "", "b"}},
+        {"a\r\rb", {"a", "", "b"}},
+        {"a\n\rb", {"a", "", "b"}},
+    };
+    for (const Case& c : cases) {
+        TSQLStrings sql;
+        sql.setText(QString::fromUtf8(c.text));
+        EXPECT_EQ(sql.Strings(), c.lines) << c.text;
+    }
 }
 
 TEST(ConnectionStrings, ParseBuildAndAliases)
