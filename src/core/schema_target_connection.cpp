@@ -108,6 +108,25 @@ ConnectionSchemaTarget::~ConnectionSchemaTarget()
 
 QStringList ConnectionSchemaTarget::tableNames() { return c_.TableNames(); }
 
+namespace {
+// A column as the upgrade compares it: a text column without a length holds
+// any length, so it is a memo.
+ColumnInfo columnInfo(const QString& name, TFieldType type, int size)
+{
+    ColumnInfo c;
+    c.name = name;
+    c.kind = FieldKindOf(type);
+    if (c.kind == FieldKind::Text || c.kind == FieldKind::FixedWideText) {
+        c.size = size;
+        if (c.size <= 0)
+            c.kind = FieldKind::Memo;
+        else
+            c.dataSize = c.size + 1;
+    }
+    return c;
+}
+}  // namespace
+
 QList<ColumnInfo> ConnectionSchemaTarget::columns(const QString& table)
 {
     TADOQuery q;
@@ -118,17 +137,7 @@ QList<ColumnInfo> ConnectionSchemaTarget::columns(const QString& table)
     QList<ColumnInfo> cols;
     for (int i = 0; i < q.FieldCount(); ++i) {
         const TField* f = q.Fields[i];
-        ColumnInfo c;
-        c.name = f->FieldName();
-        c.kind = FieldKindOf(f->DataType());
-        if (c.kind == FieldKind::Text || c.kind == FieldKind::FixedWideText) {
-            c.size = f->Size();
-            if (c.size <= 0)
-                c.kind = FieldKind::Memo;  // a text column without a length holds any length
-            else
-                c.dataSize = c.size + 1;
-        }
-        cols << c;
+        cols << columnInfo(f->FieldName(), f->DataType(), f->Size());
     }
     q.Close();
     return cols;
@@ -141,13 +150,9 @@ std::optional<QHash<QString, QList<ColumnInfo>>> ConnectionSchemaTarget::allColu
     // Each table's columns in table order (the engine's own tables left out
     // as tableNames() leaves them out), with the table's statement: its
     // AUTOINCREMENT and WITHOUT ROWID decide which key column numbers itself.
-    struct Row {
-        QString name, type;
-        bool key = false;
-    };
     struct Table {
         QString sql;
-        QList<Row> rows;
+        std::vector<qdb::TableColumn> columns;
     };
     QHash<QString, Table> tables;
     try {
@@ -163,38 +168,25 @@ std::optional<QHash<QString, QList<ColumnInfo>>> ConnectionSchemaTarget::allColu
         while (r->next()) {
             Table& t = tables[text(0)];
             t.sql = text(1);
-            t.rows.append({text(2), text(3), r->int64(4) != 0});
+            qdb::TableColumn c;
+            c.name = text(2);
+            c.declType = text(3);
+            c.primaryKey = r->int64(4) != 0;
+            t.columns.push_back(c);
         }
     } catch (const EDatabaseError&) {
         return std::nullopt;
     }
     QHash<QString, QList<ColumnInfo>> out;
     out.reserve(tables.size());
-    for (auto it = tables.cbegin(); it != tables.cend(); ++it) {
-        const Table& t = it.value();
-        int keys = 0;
-        for (const Row& row : t.rows)
-            keys += row.key ? 1 : 0;
-        // A lone key column declared "INTEGER" is the row id: it numbers new rows.
-        const bool rowidAlias = keys == 1 && !t.sql.contains(QLatin1String("WITHOUT ROWID"), Qt::CaseInsensitive);
-        const bool autoincrement = t.sql.contains(QLatin1String("AUTOINCREMENT"), Qt::CaseInsensitive);
+    for (auto it = tables.begin(); it != tables.end(); ++it) {
+        Table& t = it.value();
+        qdb::MarkSqliteNumberingKey(t.columns, t.sql);
         QList<ColumnInfo> cols;
-        cols.reserve(t.rows.size());
-        for (const Row& row : t.rows) {
-            const DeclaredType d = FieldTypeOfDeclared(row.type);
-            const bool numbers = row.key && (rowidAlias || autoincrement) &&
-                                 row.type.trimmed().compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0;
-            ColumnInfo c;
-            c.name = row.name;
-            c.kind = FieldKindOf(numbers ? ftAutoInc : d.type);
-            if (c.kind == FieldKind::Text || c.kind == FieldKind::FixedWideText) {
-                c.size = d.size;
-                if (c.size <= 0)
-                    c.kind = FieldKind::Memo;  // as columns() reads a text column without a length
-                else
-                    c.dataSize = c.size + 1;
-            }
-            cols << c;
+        cols.reserve(qsizetype(t.columns.size()));
+        for (const qdb::TableColumn& column : t.columns) {
+            const DeclaredType d = FieldTypeOfDeclared(column.declType);
+            cols << columnInfo(column.name, column.autoInc ? ftAutoInc : d.type, d.size);
         }
         out.insert(it.key(), cols);
     }

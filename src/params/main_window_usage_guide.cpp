@@ -11,10 +11,10 @@
 #include "inputwindow/usage_guide.h"
 #include "platform/db/dataset.h"
 #include "platform/web/web_browser.h"
+#include "platform/when_shown.h"
 
 #include <QAction>
 #include <QComboBox>
-#include <QEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QPushButton>
@@ -34,21 +34,6 @@ void styleHelpColumn(QScrollArea& box)
         box.setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: #FFFBF0; }"));
 }
 
-class HelpColumnShow : public QObject {
-public:
-    explicit HelpColumnShow(QScrollArea* box) : QObject(box), box_(box) {}
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (watched == box_ && event->type() == QEvent::Show)
-            styleHelpColumn(*box_);
-        return false;
-    }
-
-private:
-    QScrollArea* box_;
-};
 }  // namespace
 
 void SetupUsageGuide(MainFrame& form)
@@ -61,7 +46,7 @@ void SetupUsageGuide(MainFrame& form)
     form.ScrollBoxHelp = new QScrollArea(splitter);
     form.ScrollBoxHelp->setObjectName(QStringLiteral("ScrollBoxHelp"));
     form.ScrollBoxHelp->setFrameShape(QFrame::NoFrame);
-    form.ScrollBoxHelp->installEventFilter(new HelpColumnShow(form.ScrollBoxHelp));
+    WhenFirstShown(form.ScrollBoxHelp, [box = form.ScrollBoxHelp] { styleHelpColumn(*box); });
     auto* column = new QWidget;
     column->setObjectName(QStringLiteral("ScrollBoxHelpColumn"));
     form.ScrollBoxHelp->setWidget(column);

@@ -13,6 +13,7 @@
 #include "platform/errors.h"
 #include "platform/web/web_browser.h"
 #include "tree/main_window_tree.h"
+#include "platform/when_shown.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -89,26 +90,6 @@ protected:
 private:
     MainFrame* form_;
 };
-
-// The address box's first show gives it its edit line before it is drawn.
-class AddressBoxShow : public QObject {
-public:
-    explicit AddressBoxShow(MainFrame* form) : QObject(form), form_(form) {}
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Show) {
-            watched->removeEventFilter(this);
-            form_->ComboBoxURL();
-            deleteLater();
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    MainFrame* form_;
-};
 }  // namespace
 
 void SetupWebToolBar(MainFrame& form)
@@ -169,7 +150,8 @@ void SetupWebToolBar(MainFrame& form)
         box->setEditable(true);
         box->lineEdit()->installEventFilter(new AddressBoxKeys(f));
     };
-    box->installEventFilter(new AddressBoxShow(f));
+    // Its first show gives it its edit line before it is drawn.
+    WhenFirstShown(box, [f] { f->ComboBoxURL(); });
     QObject::connect(box, &QComboBox::activated, f, [f](int) { GuardedCall([f] { WebPanesOf(*f).ComboBoxURLClick(); }); });
     form.ToolButtonGoURL = button("ToolButtonGoURL", QStringLiteral("转到"), QStringLiteral("转到指定网址"),
                                   &WebPanesController::ToolButtonGoURLClick);

@@ -180,6 +180,12 @@ std::unique_ptr<Driver> openPostgres(const QString& host, int port, const QStrin
                                      const QString& user, const QString& password, int connectTimeout);
 std::unique_ptr<Driver> openOdbc(const QString& odbcConnectString, const QString& user, const QString& password);
 
+// Marks the key column a SQLite table numbers itself, from the columns in
+// table order and the table's CREATE statement: a lone key column declared
+// "INTEGER" is the row id (it numbers new rows and takes values written to
+// it), unless the table is WITHOUT ROWID; with AUTOINCREMENT it only numbers.
+void MarkSqliteNumberingKey(std::vector<TableColumn>& columns, const QString& tableSql);
+
 // Text form of a date/time for storage in a text-typed provider.
 QString dateTimeText(const QVariant& v);
 // Reads the date/time forms the providers return (ISO text, OLE day numbers).

@@ -554,20 +554,7 @@ public:
             auto m = query(QStringLiteral("SELECT sql FROM sqlite_master WHERE type='table' AND name=? COLLATE NOCASE"), {table});
             if (m->next()) {
                 const auto t = m->text(0);
-                const QString ddl = QString::fromUtf8(t.data(), qsizetype(t.size()));
-                // A lone key column declared "INTEGER" is the row id itself: the
-                // engine numbers new rows whether or not AUTOINCREMENT is written.
-                int keys = 0;
-                for (const auto& c : cols)
-                    keys += c.primaryKey ? 1 : 0;
-                const bool rowidAlias = keys == 1 && !ddl.contains(QLatin1String("WITHOUT ROWID"), Qt::CaseInsensitive);
-                const bool autoincrement = ddl.contains(QLatin1String("AUTOINCREMENT"), Qt::CaseInsensitive);
-                if (rowidAlias || autoincrement)
-                    for (auto& c : cols)
-                        if (c.primaryKey && c.declType.trimmed().compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0) {
-                            c.autoInc = true;
-                            c.autoIncTakesValues = !autoincrement;
-                        }
+                MarkSqliteNumberingKey(cols, QString::fromUtf8(t.data(), qsizetype(t.size())));
             }
         }
         return cols;
@@ -737,6 +724,22 @@ bool fileIsInWalMode(const QString& path)
 }
 
 }  // namespace
+
+void MarkSqliteNumberingKey(std::vector<TableColumn>& columns, const QString& tableSql)
+{
+    int keys = 0;
+    for (const auto& c : columns)
+        keys += c.primaryKey ? 1 : 0;
+    const bool rowidAlias = keys == 1 && !tableSql.contains(QLatin1String("WITHOUT ROWID"), Qt::CaseInsensitive);
+    const bool autoincrement = tableSql.contains(QLatin1String("AUTOINCREMENT"), Qt::CaseInsensitive);
+    if (!rowidAlias && !autoincrement)
+        return;
+    for (auto& c : columns)
+        if (c.primaryKey && c.declType.trimmed().compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0) {
+            c.autoInc = true;
+            c.autoIncTakesValues = !autoincrement;
+        }
+}
 
 std::unique_ptr<Driver> openSqlite(const QString& path, bool create, int busyTimeoutMs)
 {
