@@ -56,6 +56,7 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QMenu>
 #include <QPushButton>
 #include <QStatusBar>
@@ -494,17 +495,21 @@ TEST_F(EndToEnd, AutoTaskHintAndProcessingGroupThroughTheMenus)
     EXPECT_EQ(FormAccount, nullptr);
     EXPECT_FALSE(DataMdl->Tabledoc->Active()) << "the run closed the node's data";
 
-    // The rows changed, so the hint goes away, and closing the library joins the thread.
+    // The rows changed, so the hint goes away, and closing the library joins
+    // the thread and frees it (how fast it is woken is the rules tests' part:
+    // a whole close of this library can take more than the thread's pause on
+    // a loaded machine).
     t.restart();
     while (CountedAutoHints(AutoExes) > 0 && t.elapsed() < 5000) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         QThread::msleep(5);
     }
     EXPECT_EQ(CountedAutoHints(AutoExes), 0);
-    t.restart();
+    QPointer<TAutoHint> thread = AutoHintThread;
+    ASSERT_FALSE(thread.isNull());
     form->MenuFileCloseLib->trigger();
-    EXPECT_LT(t.elapsed(), 1000);
     EXPECT_EQ(AutoHintThread, nullptr);
+    EXPECT_TRUE(thread.isNull()) << "the thread object was freed after its body ended";
     form->hide();
 
     // The library file holds the group and the changed rows.
