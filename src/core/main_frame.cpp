@@ -74,6 +74,13 @@ TDBGridEh* MainFrame::DBGridSel()
     return dbGridSel_;
 }
 
+QTextEdit* MainFrame::DBMemoCurNodeInfo()
+{
+    if (!dbMemoCurNodeInfo_ && buildDBMemoCurNodeInfo_)
+        buildDBMemoCurNodeInfo_();
+    return dbMemoCurNodeInfo_;
+}
+
 void MainFrame::SetDBGridSelVisible(bool visible)
 {
     if (visible)

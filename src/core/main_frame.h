@@ -257,7 +257,13 @@ public:
     TDBMemo* DBMemo = nullptr;                // the memo panel (platform/db_controls/db_memo.h)
     QWidget* Panel10 = nullptr;               // navigator and tool combos
     QWidget* PanelCurNodeInfo = nullptr;      // the node-information pane
-    QTextEdit* DBMemoCurNodeInfo = nullptr;   // its read-only text: the node hint (CurNodeInfo) or an error
+    // Its read-only text: the node hint (CurNodeInfo) or an error. The pane
+    // starts hidden, so the text is built on its first use or when the pane
+    // first shows; BuiltDBMemoCurNodeInfo() is the text when it exists.
+    QTextEdit* DBMemoCurNodeInfo();
+    QTextEdit* BuiltDBMemoCurNodeInfo() const { return dbMemoCurNodeInfo_; }
+    QTextEdit* dbMemoCurNodeInfo_ = nullptr;
+    std::function<void()> buildDBMemoCurNodeInfo_;  // set by the data page
     QSplitter* Splitter3 = nullptr;           // the pane / the rest of the page
     QSplitter* Splitter1 = nullptr;           // grid / input-help grid
     QSplitter* Splitter2 = nullptr;           // master area / detail pages

@@ -43,19 +43,20 @@ void TMainForm::ExeTableDocSQLProc(const BoundSql& Statement) { RunTabledocSQLPr
 
 void TMainForm::ShowErrorMessage(const QString& Text)
 {
-    if (!PanelCurNodeInfo || !DBMemoCurNodeInfo)
+    QTextEdit* memo = PanelCurNodeInfo ? DBMemoCurNodeInfo() : nullptr;
+    if (!memo)
         return;
     // The pane shows the text as it is: a statement holds "<", ">" and
     // "<SCRIPT>" blocks, which rich text would swallow.
     PanelCurNodeInfo->setVisible(true);
     if (Splitter3) {
         QList<int> sizes = Splitter3->sizes();
-        if (sizes.size() == 2 && sizes[0] < DBMemoCurNodeInfo->fontMetrics().height() * 3) {
+        if (sizes.size() == 2 && sizes[0] < memo->fontMetrics().height() * 3) {
             const int total = sizes[0] + sizes[1];
-            sizes[0] = std::min(total / 2, DBMemoCurNodeInfo->fontMetrics().height() * 4);
+            sizes[0] = std::min(total / 2, memo->fontMetrics().height() * 4);
             sizes[1] = total - sizes[0];
             Splitter3->setSizes(sizes);
         }
     }
-    DBMemoCurNodeInfo->setPlainText(Text);
+    memo->setPlainText(Text);
 }

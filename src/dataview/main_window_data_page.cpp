@@ -20,6 +20,7 @@
 #include "platform/errors.h"
 #include "platform/grid/db_grid_eh.h"
 #include "platform/web/web_browser.h"
+#include "platform/when_shown.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -128,11 +129,20 @@ void DataPageController::buildNodeDataPage(QWidget* page)
     frame_.PanelCurNodeInfo->setObjectName(QStringLiteral("PanelCurNodeInfo"));
     auto* infoLayout = new QVBoxLayout(frame_.PanelCurNodeInfo);
     infoLayout->setContentsMargins(0, 0, 0, 0);
-    frame_.DBMemoCurNodeInfo = new QTextEdit(frame_.PanelCurNodeInfo);
-    frame_.DBMemoCurNodeInfo->setObjectName(QStringLiteral("DBMemoCurNodeInfo"));
-    frame_.DBMemoCurNodeInfo->setReadOnly(true);
-    infoLayout->addWidget(frame_.DBMemoCurNodeInfo);
     frame_.PanelCurNodeInfo->hide();
+    // The pane's text box is made when a hint or an error first needs it, or
+    // when the pane first shows.
+    frame_.buildDBMemoCurNodeInfo_ = [this, infoLayout] {
+        QWidget* pane = frame_.PanelCurNodeInfo;
+        auto* memo = new QTextEdit(pane);
+        memo->setObjectName(QStringLiteral("DBMemoCurNodeInfo"));
+        memo->setReadOnly(true);
+        infoLayout->addWidget(memo);
+        frame_.dbMemoCurNodeInfo_ = memo;
+        if (pane->isVisible())
+            memo->show();
+    };
+    WhenFirstShown(frame_.PanelCurNodeInfo, [this] { frame_.DBMemoCurNodeInfo(); });
     auto* pageRest = new QWidget(frame_.Splitter3);
     pageRest->setObjectName(QStringLiteral("PanelPageRest"));
     auto* restLayout = new QVBoxLayout(pageRest);

@@ -173,8 +173,10 @@ void DataPageController::ShowCurNodeInfo()
 {
     const QVariant stored = CurrentTemplateValue(QStringLiteral("CurNodeInfo"));
     const QString html = stored.isValid() ? RichTextToHtml(stored.toString()) : QString();
-    frame_.DBMemoCurNodeInfo->setHtml(html);
     const bool shown = stored.isValid() && !RichTextToPlainText(stored.toString()).trimmed().isEmpty();
+    // A pane that stays hidden does not build its text box for an empty hint.
+    if (QTextEdit* memo = shown ? frame_.DBMemoCurNodeInfo() : frame_.BuiltDBMemoCurNodeInfo())
+        memo->setHtml(html);
     frame_.PanelCurNodeInfo->setVisible(shown);
 }
 

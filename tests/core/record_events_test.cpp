@@ -617,7 +617,7 @@ TEST_P(RecordEvents, AnOpenProcedureThatFailsIsShownAndTheDataOpens)
     dm->Tabledoc->Close();
     dm->Tabledoc->Open();
     EXPECT_TRUE(dm->Tabledoc->Active());
-    EXPECT_EQ(form->DBMemoCurNodeInfo->toPlainText(), QStringLiteral("存储过程错误：\nINSERT INTO nosuchtable VALUES (1) "));
+    EXPECT_EQ(form->DBMemoCurNodeInfo()->toPlainText(), QStringLiteral("存储过程错误：\nINSERT INTO nosuchtable VALUES (1) "));
 }
 
 TEST_P(RecordEvents, TableSaveWritesTheMasterAndTheDetails)

@@ -91,7 +91,7 @@ TEST_P(NodeHintAndCopy, ABoldCentredBulletedHintRoundTripsThroughTheStoredRtf)
     EXPECT_EQ(RichTextToPlainText(stored), QStringLiteral("标题\n要点一\n要点二"));
     EXPECT_NE(DataMdl->TableTemplate->State(), dsEdit);
     EXPECT_FALSE(form->PanelCurNodeInfo->isHidden());
-    EXPECT_TRUE(form->DBMemoCurNodeInfo->toHtml().contains(QStringLiteral("要点一")));
+    EXPECT_TRUE(form->DBMemoCurNodeInfo()->toHtml().contains(QStringLiteral("要点一")));
 
     showHint([&](TFormCurNodeInfo& w) {
         QTextDocument& doc = *w.Editor->document();

@@ -549,8 +549,28 @@ TEST_P(NodePage, ErrorMessagesShowInTheNodeInformationPaneAsPlainText)
         EXPECT_FALSE(form->PanelCurNodeInfo->isHidden());
         EXPECT_FALSE(form->Splitter3->isHidden());
         EXPECT_EQ(form->Splitter3->indexOf(form->PanelCurNodeInfo), 0);  // the pane first, the splitter below it
-        EXPECT_EQ(form->DBMemoCurNodeInfo->toPlainText(), QString::fromUtf8(text).replace('\r', '\n'));
+        EXPECT_EQ(form->DBMemoCurNodeInfo()->toPlainText(), QString::fromUtf8(text).replace('\r', '\n'));
     }
+}
+
+TEST_P(NodePage, TheNodeInformationPaneShowsItsTextBoxHoweverItIsShown)
+{
+    {
+        ScriptedDialogs d;  // the first showing asks for a start library: none
+        d.allowUnexpected = true;
+        form->show();
+    }
+    open(kGoods);  // a node without a hint keeps the pane hidden and empty
+    EXPECT_TRUE(form->PanelCurNodeInfo->isHidden());
+    EXPECT_EQ(form->BuiltDBMemoCurNodeInfo(), nullptr);
+    // Shown directly, the pane holds its read-only text box, shown with it.
+    form->PanelCurNodeInfo->show();
+    QTextEdit* memo = form->BuiltDBMemoCurNodeInfo();
+    ASSERT_NE(memo, nullptr);
+    EXPECT_EQ(memo->parentWidget(), form->PanelCurNodeInfo);
+    EXPECT_TRUE(memo->isReadOnly());
+    EXPECT_FALSE(memo->isHidden());
+    EXPECT_EQ(form->DBMemoCurNodeInfo(), memo) << "built once";
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, NodePage, ::testing::Values(Backend::SQLite, Backend::PostgreSQL), BackendName);

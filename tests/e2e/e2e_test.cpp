@@ -1095,7 +1095,7 @@ TEST_F(EndToEnd, NodeSettingsWindowsFromTheMenuBar)
     QTabWidget* pages = form->PageControlDetailTable;
     ASSERT_EQ(pages->count(), 1);
     EXPECT_EQ(pages->tabText(0), "Orders");
-    EXPECT_TRUE(form->DBMemoCurNodeInfo->toPlainText().contains("Apples first"));
+    EXPECT_TRUE(form->DBMemoCurNodeInfo()->toPlainText().contains("Apples first"));
     form->hide();
 }
 
