@@ -180,7 +180,10 @@ void RulesController::StatusBarDrawPanel(QPainter& Canvas, int Panel, const QRec
     const QString text = Panel == 0 && frame_.StatusBar ? frame_.StatusBar->currentMessage() : QString();
     if (Panel == 0 && text.isEmpty())
         return;
-    Canvas.drawPixmap(Rect.left() + 2, Rect.top() + 1, panelIcon(Panel).pixmap(20, 20));
+    QPixmap& picture = panelPictures_[Panel == 0 ? 0 : 1];
+    if (picture.isNull())
+        picture = panelIcon(Panel).pixmap(20, 20);
+    Canvas.drawPixmap(Rect.left() + 2, Rect.top() + 1, picture);
     Canvas.setPen(frame_.StatusBar->palette().windowText().color());
     Canvas.drawText(QRect(Rect.left() + 28, Rect.top() + 4, qMax(0, Rect.width() - 28), Rect.height() - 4),
                     Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text);

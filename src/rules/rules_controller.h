@@ -8,6 +8,7 @@
 #include "core/frame_services.h"
 
 #include <QObject>
+#include <QPixmap>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -62,6 +63,11 @@ public:
     // ---- Editors of rules, procedures, filters and field calculators ----
     void MenuItemSQLCVSetClick();       // TFormSQLCVSet
     void PopMenuPostProcSetupClick();   // TFormPostProcSetup
+
+private:
+    // The panels' icons as drawn: the status bar repaints with every message,
+    // and a standard icon reads all its picture files each time it is made.
+    QPixmap panelPictures_[2];
 };
 
 // The controller of `frame`.
