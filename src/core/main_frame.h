@@ -17,6 +17,7 @@
 // open) and the MDI area MdiArea (the frame's client area while none is).
 #include "core/frame_services.h"
 #include "core/subsystem_services.h"
+#include "platform/built_on_first_use.h"
 #include "platform/skin/skin_data.h"
 
 #include <QList>
@@ -254,7 +255,9 @@ public:
     void SetDBGridSelVisible(bool visible);
     TDBGridEh* dbGridSel_ = nullptr;
     std::function<void()> buildDBGridSel_;    // set by the data page
-    TDBMemo* DBMemo = nullptr;                // the memo panel (platform/db_controls/db_memo.h)
+    // The memo panel (platform/db_controls/db_memo.h). It shows only for data
+    // with a memo column, so it is built on its first use.
+    BuiltOnFirstUse<TDBMemo> DBMemo;
     QWidget* Panel10 = nullptr;               // navigator and tool combos
     QWidget* PanelCurNodeInfo = nullptr;      // the node-information pane
     // Its read-only text: the node hint (CurNodeInfo) or an error. The pane

@@ -183,9 +183,14 @@ void DataPageController::buildNodeDataPage(QWidget* page)
     // The model outlives the grid (it belongs to the window, created after the page).
     dataViewState->DocGridModel = new DataSetGridModel(&frame_);
     frame_.DBGridDocs->setModel(dataViewState->DocGridModel);
-    frame_.DBMemo = new TDBMemo(frame_.Splitter8);
-    frame_.DBMemo->setObjectName(QStringLiteral("DBMemo"));
-    frame_.DBMemo->hide();
+    // The memo panel beside the grid is made when a memo column first needs it.
+    frame_.DBMemo.setBuilder([this] {
+        auto* memo = new TDBMemo(frame_.Splitter8);
+        memo->setObjectName(QStringLiteral("DBMemo"));
+        memo->hide();
+        memo->OnExit = [this] { GuardedCall([this] { DBMemoExit(); }); };
+        return memo;
+    });
     // The input-help grid below the grid area is made when a node first
     // needs it.
     frame_.buildDBGridSel_ = [this] {
@@ -256,7 +261,8 @@ void DataPageController::UpdateDocTable()
     if (frame_.DBNavigatorDoc->DataSource() != dm.DocSource)
         frame_.DBNavigatorDoc->SetDataSource(dm.DocSource);
     // The memo leaves its field and the node's data set closes.
-    frame_.DBMemo->SetDataField(QString());
+    if (TDBMemo* memo = frame_.DBMemo.built())
+        memo->SetDataField(QString());
     doc->Close();
     // Cursor and lock type, from the node's settings and the user's rights.
     doc->CursorLocation = templateBool(QStringLiteral("ServerSide")) ? clUseServer : clUseClient;
@@ -346,7 +352,10 @@ void DataPageController::UpdateDocTable()
     }
     // Column masks and widths; the memo shows when the data has a memo column.
     const bool memo = limitColumns(frame_.DBGridDocs, doc);
-    frame_.DBMemo->setVisible(memo);
+    if (memo)
+        frame_.DBMemo->show();
+    else if (TDBMemo* built = frame_.DBMemo.built())
+        built->hide();
 }
 
 // ---------------------------------------------------------------------------

@@ -179,8 +179,9 @@ void DataPageController::ComboBoxFieldFiltClick()
 void DataPageController::ComboBoxFieldFiltChange()
 {
     SetDBGridProList();
-    if (frame_.DBGridDocs->isHidden())
-        frame_.DBMemo->hide();
+    TDBMemo* memo = frame_.DBMemo.built();
+    if (memo && frame_.DBGridDocs->isHidden())
+        memo->hide();
 }
 
 // ---------------------------------------------------------------------------

@@ -157,7 +157,6 @@ void DataPageController::WireGridEvents()
             GuardedCall([&] { DBGridDocsKeyUp(key, mods); });
     };
     frame_.DBGridDocs->OnDblClick = guarded([this] { DBGridDocsDblClick(); });
-    frame_.DBMemo->OnExit = guarded([this] { DBMemoExit(); });
 
 }
 
@@ -310,8 +309,12 @@ std::optional<GridInputHelp> detailHelp(MainFrame& f, const QString& field)
 }
 
 // Binds the memo panel to a field of a data source, or unbinds it.
-void bindMemo(TDBMemo* memo, TDataSource* source, TField* field, bool readOnly)
+// A memo panel not built yet is built for a memo field only.
+void bindMemo(BuiltOnFirstUse<TDBMemo>& panel, TDataSource* source, TField* field, bool readOnly)
 {
+    TDBMemo* memo = isMemoField(field) ? panel.get() : panel.built();
+    if (!memo)
+        return;
     if (isMemoField(field)) {
         if (memo->DataSource() != source) {
             memo->SetDataField(QString());
@@ -417,7 +420,8 @@ void DataPageController::DetailDBGridDocsColHelpSet(TDBGridEh* Grid)
         return;
     }
     bindMemo(frame_.DBMemo, nullptr, nullptr, true);
-    frame_.DBMemo->SetDataSource(nullptr);
+    if (TDBMemo* memo = frame_.DBMemo.built())
+        memo->SetDataSource(nullptr);
     if (!ds || !ds->Active())
         return;
     const std::optional<GridInputHelp> help = detailHelp(frame_, Grid->SelectedFieldName());
@@ -714,6 +718,7 @@ void DataPageController::DBGridDrawColumnCell(TDrawColumnCellInfo& Info)
 
 void DataPageController::DBMemoExit()
 {
-    if (frame_.DBMemo->TextChanged())
-        frame_.DBMemo->viewport()->update();
+    TDBMemo* memo = frame_.DBMemo.built();
+    if (memo && memo->TextChanged())
+        memo->viewport()->update();
 }

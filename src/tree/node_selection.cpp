@@ -185,7 +185,8 @@ void TreeController::TreeTemplateChange(QTreeWidgetItem* Node)
         frame_.DBGridDocs->show();
     } else {
         frame_.DBGridDocs->hide();
-        frame_.DBMemo->hide();
+        if (TDBMemo* memo = frame_.DBMemo.built())
+            memo->hide();
         frame_.SetDBGridSelVisible(false);
     }
     // A command panel shown in the page control gives way to the data.
@@ -196,8 +197,8 @@ void TreeController::TreeTemplateChange(QTreeWidgetItem* Node)
     // The skin reaches the new controls; the stored grid look is applied.
     frame_.ReapplySkin();
     frame_.DataPage->SetDBGridProList();
-    if (frame_.DBGridDocs->isHidden())
-        frame_.DBMemo->hide();
+    if (TDBMemo* memo = frame_.DBMemo.built(); memo && frame_.DBGridDocs->isHidden())
+        memo->hide();
     frame_.WebPanes->ToolBarShow();
     NodeObjectsOf(frame_).NodeUserPower();
     const bool gridVisible = CanDo(NodeAction::ShowGrid, id);
