@@ -6,6 +6,8 @@
 #include "platform/db/db_types.h"
 #include "platform/errors.h"
 
+#include <string>
+
 namespace {
 
 const QString kParamPrefix = QStringLiteral("qelor_p");
@@ -165,14 +167,22 @@ std::optional<QHash<QString, QList<ColumnInfo>>> ConnectionSchemaTarget::allColu
             const std::string_view t = r->text(i);
             return QString::fromUtf8(t.data(), qsizetype(t.size()));
         };
+        // The rows of a table follow each other: its name and statement are
+        // read with its first column.
+        Table* t = nullptr;
+        std::string lastName;
         while (r->next()) {
-            Table& t = tables[text(0)];
-            t.sql = text(1);
+            const std::string_view name = r->text(0);
+            if (!t || name != lastName) {
+                lastName.assign(name);
+                t = &tables[text(0)];
+                t->sql = text(1);
+            }
             qdb::TableColumn c;
             c.name = text(2);
             c.declType = text(3);
             c.primaryKey = r->int64(4) != 0;
-            t.columns.push_back(c);
+            t->columns.push_back(c);
         }
     } catch (const EDatabaseError&) {
         return std::nullopt;

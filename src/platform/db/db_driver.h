@@ -7,7 +7,9 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <array>
 #include <functional>
+#include <optional>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -125,6 +127,11 @@ public:
         (void)params;
         return nullptr;
     }
+    // The state of the data now: two equal stamps mean that nothing changed
+    // in between, no row and no table, through this connection or any
+    // other. Empty when the provider cannot tell.
+    using ChangeStamp = std::array<qint64, 4>;
+    virtual std::optional<ChangeStamp> changeStamp() { return std::nullopt; }
     // Runs a command; returns the rows affected (-1 when unknown).
     virtual qint64 exec(const QString& sql, const QVariantList& params) = 0;
     // Runs several statements without parameters (a script).
