@@ -4,6 +4,7 @@
 // positional values. Nothing above platform/db uses this header.
 #include "platform/db/db_types.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -148,6 +149,10 @@ public:
     }
     virtual QStringList tableNames(bool systemTables) = 0;
     virtual std::vector<TableColumn> tableColumns(const QString& table) = 0;
+    // The columns of every table (the engine's own tables left out), as
+    // tableColumns() gives them, by the table's own spelling, read at once;
+    // empty when the provider reads them only table by table.
+    virtual std::optional<QHash<QString, std::vector<TableColumn>>> allTableColumns() { return std::nullopt; }
     virtual void begin() = 0;
     virtual void commit() = 0;
     virtual void rollback() = 0;

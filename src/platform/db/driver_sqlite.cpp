@@ -603,6 +603,53 @@ public:
         return cols;
     }
 
+    // One query for every table; what it read serves later tableColumns()
+    // calls while the schema stays at its version.
+    std::optional<QHash<QString, std::vector<TableColumn>>> allTableColumns() override
+    {
+        const std::optional<SchemaVersion> version = schemaVersion();
+        QHash<QString, std::vector<TableColumn>> tables;
+        QHash<QString, QString> statements;
+        auto r = query(QStringLiteral("SELECT m.name, m.sql, p.name, p.type, p.pk, p.\"notnull\", p.dflt_value "
+                                      "FROM sqlite_master m JOIN pragma_table_info(m.name) p WHERE m.type = 'table' "
+                                      "AND m.name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY m.name, p.cid"),
+                       {});
+        auto text = [&r](int i) {
+            const std::string_view t = r->text(i);
+            return QString::fromUtf8(t.data(), qsizetype(t.size()));
+        };
+        // The rows of a table follow each other: its name and statement are
+        // read with its first column.
+        std::vector<TableColumn>* columns = nullptr;
+        std::string lastName;
+        while (r->next()) {
+            const std::string_view name = r->text(0);
+            if (!columns || name != lastName) {
+                lastName.assign(name);
+                const QString table = text(0);
+                columns = &tables[table];
+                statements.insert(table, text(1));
+            }
+            TableColumn c;
+            c.name = text(2);
+            c.declType = text(3);
+            c.primaryKey = r->int64(4) != 0;
+            c.notNull = r->int64(5) != 0;
+            c.defaultValue = text(6);
+            columns->push_back(c);
+        }
+        for (auto it = tables.begin(); it != tables.end(); ++it)
+            MarkSqliteNumberingKey(it.value(), statements.value(it.key()));
+        if (version) {
+            if (*version != columnsVersion_)
+                columnsCache_.clear();
+            columnsVersion_ = *version;
+            for (auto it = tables.cbegin(); it != tables.cend(); ++it)
+                columnsCache_.insert(it.key(), it.value());
+        }
+        return tables;
+    }
+
     std::vector<TableColumn> readTableColumns(const QString& table)
     {
         std::vector<TableColumn> cols;
