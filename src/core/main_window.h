@@ -20,8 +20,10 @@
 #include <QPointer>
 #include <QStringList>
 #include <QVariant>
+#include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QAction;
 class QComboBox;
@@ -418,6 +420,17 @@ private:
     void reopenAfterCompaction(const QString& libPath, bool turnBackMenus);
     // Empties the status bar of what a closed library left there.
     void clearStatusBar();
+
+    // The SysOptions row as last read (every column that is not null, by
+    // its case-folded name) and the state of the library's data then:
+    // while nothing has changed the row is not read again.
+    struct SysOptionsRow {
+        QPointer<QObject> connection;
+        std::array<qint64, 4> stamp{};
+        QMap<QString, QVariant> values;
+    };
+    std::optional<SysOptionsRow> sysOptionsRow_;
+    QPointer<QObject> sysOptionsWatched_;  // the connection whose closing forgets the row
 
     // The main window's own state.
     QString lastOpenLibName_;  // the open dialog's file name of its previous use

@@ -318,17 +318,38 @@ QMap<QString, QVariant> TMainForm::ReadSysOptions(const QStringList& columns)
     QMap<QString, QVariant> values;
     if (!DataMdl || !DataMdl->ADOConnection->Connected())
         return values;
-    TADOQuery q;
-    q.setConnection(DataMdl->ADOConnection);
-    q.SQL.setText(QStringLiteral("SELECT * FROM [SysOptions]"));
-    q.Open();
-    if (q.IsEmpty())
-        return values;
-    for (const QString& column : columns) {
-        const TField* f = q.FindField(column);
-        if (f && !f->IsNull())
-            values.insert(column, f->AsVariant());
+    TADOConnection* connection = DataMdl->ADOConnection;
+    // The row read last time serves while the library's data is as it was
+    // then; the stamp is taken before the read, so a change during it counts.
+    const std::optional<std::array<qint64, 4>> stamp = connection->ChangeStamp();
+    if (!stamp || !sysOptionsRow_ || sysOptionsRow_->connection.data() != connection || sysOptionsRow_->stamp != *stamp) {
+        sysOptionsRow_.reset();
+        TADOQuery q;
+        q.setConnection(connection);
+        q.SQL.setText(QStringLiteral("SELECT * FROM [SysOptions]"));
+        q.Open();
+        SysOptionsRow row;
+        row.connection = connection;
+        if (!q.IsEmpty())
+            for (int i = 0; i < q.FieldCount(); ++i)
+                if (const TField* f = q.Fields[i]; !f->IsNull())
+                    row.values.insert(f->FieldName().toCaseFolded(), f->AsVariant());
+        if (!stamp) {
+            for (const QString& column : columns)
+                if (auto it = row.values.constFind(column.toCaseFolded()); it != row.values.constEnd())
+                    values.insert(column, it.value());
+            return values;
+        }
+        row.stamp = *stamp;
+        sysOptionsRow_ = std::move(row);
+        if (sysOptionsWatched_.data() != connection) {
+            sysOptionsWatched_ = connection;
+            connect(connection, &TADOConnection::connectedChanged, this, [this] { sysOptionsRow_.reset(); });
+        }
     }
+    for (const QString& column : columns)
+        if (auto it = sysOptionsRow_->values.constFind(column.toCaseFolded()); it != sysOptionsRow_->values.constEnd())
+            values.insert(column, it.value());
     return values;
 }
 

@@ -148,43 +148,22 @@ std::optional<QHash<QString, QList<ColumnInfo>>> ConnectionSchemaTarget::allColu
     if (backend_ != SqlBackend::SQLite)
         return std::nullopt;
     // Each table's columns in table order (the engine's own tables left out
-    // as tableNames() leaves them out), with the table's statement: its
-    // AUTOINCREMENT and WITHOUT ROWID decide which key column numbers itself.
-    struct Table {
-        QString sql;
-        std::vector<qdb::TableColumn> columns;
-    };
-    QHash<QString, Table> tables;
+    // as tableNames() leaves them out); the connection keeps them for the
+    // data sets that open on these tables next.
+    std::optional<QHash<QString, std::vector<qdb::TableColumn>>> tables;
     try {
-        std::unique_ptr<qdb::Result> r = c_.driver().query(
-            QStringLiteral("SELECT m.name, m.sql, p.name, p.type, p.pk FROM sqlite_master m "
-                           "JOIN pragma_table_info(m.name) p WHERE m.type = 'table' AND m.name NOT LIKE 'sqlite\\_%' ESCAPE '\\' "
-                           "ORDER BY m.name, p.cid"),
-            {});
-        auto text = [&r](int i) {
-            const std::string_view t = r->text(i);
-            return QString::fromUtf8(t.data(), qsizetype(t.size()));
-        };
-        while (r->next()) {
-            Table& t = tables[text(0)];
-            t.sql = text(1);
-            qdb::TableColumn c;
-            c.name = text(2);
-            c.declType = text(3);
-            c.primaryKey = r->int64(4) != 0;
-            t.columns.push_back(c);
-        }
+        tables = c_.driver().allTableColumns();
     } catch (const EDatabaseError&) {
         return std::nullopt;
     }
+    if (!tables)
+        return std::nullopt;
     QHash<QString, QList<ColumnInfo>> out;
-    out.reserve(tables.size());
-    for (auto it = tables.begin(); it != tables.end(); ++it) {
-        Table& t = it.value();
-        qdb::MarkSqliteNumberingKey(t.columns, t.sql);
+    out.reserve(tables->size());
+    for (auto it = tables->cbegin(); it != tables->cend(); ++it) {
         QList<ColumnInfo> cols;
-        cols.reserve(qsizetype(t.columns.size()));
-        for (const qdb::TableColumn& column : t.columns) {
+        cols.reserve(qsizetype(it.value().size()));
+        for (const qdb::TableColumn& column : it.value()) {
             const DeclaredType d = FieldTypeOfDeclared(column.declType);
             cols << columnInfo(column.name, column.autoInc ? ftAutoInc : d.type, d.size);
         }

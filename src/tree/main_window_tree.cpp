@@ -301,8 +301,18 @@ TreeBuild readTree(BadRows* bad = nullptr)
     return b;
 }
 
+// Template unfiltered and sorted by SortID, on the first row. Rows that are
+// still those of the library are not read again: only the view is rebuilt.
 void reopenTemplate(TADOTable* t, TCursorLocation cursor)
 {
+    if (t->State() == dsBrowse && !t->HasPendingUpdates() && t->UnchangedSinceOpen()) {
+        t->setFiltered(false);
+        t->setFilter(QString());
+        t->CursorLocation = cursor;
+        t->setSort(QStringLiteral("SortID"));
+        t->First();
+        return;
+    }
     t->Close();
     t->setFiltered(false);
     t->setFilter(QString());

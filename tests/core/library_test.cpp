@@ -766,3 +766,40 @@ TEST_F(Library, AFailedUpgradeLeavesNoHalfCreatedTables)
     SqliteSchemaTarget t(file);
     EXPECT_TRUE(t.tableNames().isEmpty()) << s(t.tableNames().join(','));
 }
+
+// The options row is read again whenever the library's data may have changed
+// since the last read (by this program's connection or another) and after a
+// library is opened in place of another, even one alike in every other way.
+TEST_F(Library, TheOptionsRowIsReadAgainAfterAnyChange)
+{
+    const QString first = exeFile("First.Qel"), second = exeFile("Second.Qel");
+    for (const QString& file : {first, second})
+        CreateEmptyLibrary(file);
+    auto setName = [](TADOConnection& c, const char* name) {
+        c.Execute(QStringLiteral("UPDATE [SysOptions] SET [SysName]=:N"), {{QStringLiteral("N"), QString::fromUtf8(name)}});
+    };
+    open(second);
+    setName(*DataMdl->ADOConnection, "second");
+    form->MenuFileCloseLibClick();
+    open(first);
+    const auto sysName = [&] { return s(form->ReadSysOption(QStringLiteral("SysName")).toString()); };
+    EXPECT_EQ(sysName(), "");
+    EXPECT_EQ(sysName(), "");
+    setName(*DataMdl->ADOConnection, "own connection");
+    EXPECT_EQ(sysName(), "own connection");
+    {
+        TADOConnection other;
+        other.setConnectionString(DataMdl->ADOConnection->ConnectionString());
+        other.Open();
+        setName(other, "another connection");
+    }
+    EXPECT_EQ(sysName(), "another connection");
+    EXPECT_EQ(form->ReadSysOptions({QStringLiteral("sysname"), QStringLiteral("NoSuchColumn")}),
+              (QMap<QString, QVariant>{{QStringLiteral("sysname"), QStringLiteral("another connection")}}));
+    form->MenuFileCloseLibClick();
+    open(second);
+    EXPECT_EQ(sysName(), "second");
+    form->MenuFileCloseLibClick();
+    open(first);
+    EXPECT_EQ(sysName(), "another connection");
+}

@@ -341,3 +341,30 @@ TEST_P(ExchangeMenus, GroupItemsAreRebuiltAtEveryOpeningAndRecheckTheRight)
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ExchangeMenus, ::testing::Values(Backend::SQLite, Backend::PostgreSQL), BackendName);
+
+// The tree shows Template as it is when the tree is read: what the start
+// procedure or another connection changed since the rows were read shows,
+// and a Template nobody changed gives the same tree again.
+TEST_F(TreeMenus, TheTreeShowsTemplateAsTheStartProcedureAndOtherConnectionsLeftIt)
+{
+    auto name = [&] { return item(kGoods)->text(0).toStdString(); };
+    db().Execute(QStringLiteral("UPDATE SysOptions SET RootProc = :P"),
+                 {{QStringLiteral("P"), QStringLiteral("UPDATE Template SET Name = '启动改名' WHERE ID = %1").arg(int(kGoods))}});
+    form->ReadTemplate();
+    EXPECT_EQ(name(), "启动改名");
+    db().Execute(QStringLiteral("UPDATE SysOptions SET RootProc = NULL"));
+    {
+        TADOConnection other;
+        other.setConnectionString(db().ConnectionString());
+        other.Open();
+        other.Execute(QStringLiteral("UPDATE Template SET Name = '别处改名' WHERE ID = :I"), {{QStringLiteral("I"), int(kGoods)}});
+    }
+    form->ReadTemplate();
+    EXPECT_EQ(name(), "别处改名");
+    const int topLevel = form->TreeTemplate->topLevelItemCount();
+    form->ReadTemplate();
+    EXPECT_EQ(name(), "别处改名");
+    EXPECT_EQ(form->TreeTemplate->topLevelItemCount(), topLevel);
+    EXPECT_EQ(DataMdl->TableTemplate->Sort(), QStringLiteral("SortID"));
+    EXPECT_FALSE(DataMdl->TableTemplate->Filtered());
+}

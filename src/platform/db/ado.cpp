@@ -461,6 +461,13 @@ void TADOConnection::RollbackTrans()
         driver().rollback();
 }
 
+std::optional<std::array<qint64, 4>> TADOConnection::ChangeStamp()
+{
+    if (!Connected())
+        return std::nullopt;
+    return driver().changeStamp();
+}
+
 bool TADOConnection::InTransaction() const { return driver_ && driver_->inTransaction(); }
 
 int TADOConnection::DataSetCount() const
@@ -873,6 +880,8 @@ void TCustomADODataSet::InternalOpen()
         parsed.text = text;
     }
     const QString sql = qdb::translateBrackets(parsed.text, d.dialect());
+    // Taken before the rows are read: a change in between counts as one.
+    openStamp_ = d.changeStamp();
     try {
         // Where the provider can, the rows are read a little at a time from
         // a snapshot of the moment of opening; else all of them now. The
@@ -946,7 +955,14 @@ void TCustomADODataSet::InternalOpen()
     }
 }
 
-void TCustomADODataSet::InternalClose() {}
+void TCustomADODataSet::InternalClose() { openStamp_.reset(); }
+
+bool TCustomADODataSet::UnchangedSinceOpen()
+{
+    if (!Active() || !openStamp_ || !connection_ || !connection_->Connected())
+        return false;
+    return connection_->driver().changeStamp() == openStamp_;
+}
 
 bool TCustomADODataSet::WriteConnectionLost() const
 {

@@ -18,9 +18,11 @@
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
+#include <array>
 #include <functional>
 #include <future>
 #include <memory>
+#include <optional>
 
 namespace qdb {
 class Driver;
@@ -142,6 +144,11 @@ public:
     bool ReadOnly() const;
     // The server dropped the connection; the next statement connects again.
     bool ConnectionLost() const;
+    // The state of the data now: two equal stamps taken while the
+    // connection stayed open mean that nothing changed in between (no row,
+    // no table, through this connection or any other). Empty when closed or
+    // when the provider cannot tell.
+    std::optional<std::array<qint64, 4>> ChangeStamp();
 
     // Data sets and commands using this connection.
     int DataSetCount() const;
@@ -301,6 +308,10 @@ public:
     // markers' parameters, without values; the statement is not run. Open
     // and ExecSQL bind them with the markers.
     void RefreshParameters();
+    // True while the rows read when the data set opened are still those of
+    // the database: nobody has changed a row or a table since. False when
+    // the provider cannot tell.
+    bool UnchangedSinceOpen();
 
 protected:
     // The statement the data set opens (before markers are bound).
@@ -334,6 +345,7 @@ private:
     TCommandType commandType_ = cmdUnknown;
     QString updateTable_;
     std::vector<int> keyCols_;
+    std::optional<std::array<qint64, 4>> openStamp_;  // the state of the data when the rows were read
 };
 
 class TADOQuery : public TCustomADODataSet {

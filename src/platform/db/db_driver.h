@@ -4,10 +4,13 @@
 // positional values. Nothing above platform/db uses this header.
 #include "platform/db/db_types.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <array>
 #include <functional>
+#include <optional>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -125,6 +128,11 @@ public:
         (void)params;
         return nullptr;
     }
+    // The state of the data now: two equal stamps mean that nothing changed
+    // in between, no row and no table, through this connection or any
+    // other. Empty when the provider cannot tell.
+    using ChangeStamp = std::array<qint64, 4>;
+    virtual std::optional<ChangeStamp> changeStamp() { return std::nullopt; }
     // Runs a command; returns the rows affected (-1 when unknown).
     virtual qint64 exec(const QString& sql, const QVariantList& params) = 0;
     // Runs several statements without parameters (a script).
@@ -141,6 +149,10 @@ public:
     }
     virtual QStringList tableNames(bool systemTables) = 0;
     virtual std::vector<TableColumn> tableColumns(const QString& table) = 0;
+    // The columns of every table (the engine's own tables left out), as
+    // tableColumns() gives them, by the table's own spelling, read at once;
+    // empty when the provider reads them only table by table.
+    virtual std::optional<QHash<QString, std::vector<TableColumn>>> allTableColumns() { return std::nullopt; }
     virtual void begin() = 0;
     virtual void commit() = 0;
     virtual void rollback() = 0;

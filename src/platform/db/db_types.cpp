@@ -1,7 +1,6 @@
 #include "platform/db/db_types.h"
 
 #include <QHash>
-#include <QRegularExpression>
 
 bool IsTextFieldType(TFieldType t)
 {
@@ -70,17 +69,39 @@ DeclaredType readDeclaredType(const QString& declared)
         r.type = ftAutoInc;
         return r;
     }
-    // Base name and the numbers in parentheses.
-    static const QRegularExpression nums(QStringLiteral("^\\(\\s*(\\d+)\\s*(?:,\\s*(\\d+)\\s*)?\\)"));
+    // Base name and the numbers in parentheses: "(n)" or "(n, m)", blanks
+    // allowed around the numbers; anything else gives no numbers.
     QString base = d;
     int n1 = 0, n2 = 0;
     const int paren = int(d.indexOf(QLatin1Char('(')));
     if (paren >= 0) {
         base = d.left(paren).trimmed();
-        const auto m = nums.match(QStringView(d).mid(paren));
-        if (m.hasMatch()) {
-            n1 = m.captured(1).toInt();
-            n2 = m.captured(2).toInt();
+        const QStringView rest = QStringView(d).mid(paren + 1);
+        qsizetype i = 0;
+        auto blanks = [&] {
+            while (i < rest.size() && (rest[i] == u' ' || (rest[i] >= u'\t' && rest[i] <= u'\r')))
+                ++i;
+        };
+        auto number = [&](int& out) {
+            const qsizetype from = i;
+            while (i < rest.size() && rest[i] >= u'0' && rest[i] <= u'9')
+                ++i;
+            out = rest.mid(from, i - from).toInt();
+            return i > from;
+        };
+        int a = 0, b = 0;
+        blanks();
+        bool ok = number(a);
+        blanks();
+        if (ok && i < rest.size() && rest[i] == u',') {
+            ++i;
+            blanks();
+            ok = number(b);
+            blanks();
+        }
+        if (ok && i < rest.size() && rest[i] == u')') {
+            n1 = a;
+            n2 = b;
         }
     }
     // Multi-word names first.

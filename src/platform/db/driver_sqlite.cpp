@@ -10,6 +10,8 @@
 #include <QFileInfo>
 #include <QUrl>
 #include <QHash>
+#include <algorithm>
+#include <cstring>
 #include <future>
 #include <optional>
 #include <memory>
@@ -186,6 +188,47 @@ void bindAll(sqlite3* db, sqlite3_stmt* st, const QVariantList& params, const QS
     }
 }
 
+// A statement prepared once on a connection and run again and again (the
+// statements a snapshot read begins and ends with). What such a statement
+// does happens when it runs, so running it again does it again.
+struct RepeatedStatement {
+    sqlite3_stmt* st = nullptr;
+    // Runs the statement; false when it fails.
+    bool run(sqlite3* db, const char* sql)
+    {
+        if (!st && sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(st);
+            st = nullptr;
+            return false;
+        }
+        int rc;
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        }
+        sqlite3_reset(st);
+        return rc == SQLITE_DONE;
+    }
+    void finalize()
+    {
+        sqlite3_finalize(st);
+        st = nullptr;
+    }
+};
+
+// A read-only connection for snapshot reads, with the statements every read
+// on it begins and ends with.
+struct ReaderConnection {
+    sqlite3* db = nullptr;
+    RepeatedStatement begin, schemaCheck, commit;
+    void close()
+    {
+        begin.finalize();
+        schemaCheck.finalize();
+        commit.finalize();
+        sqlite3_close_v2(db);
+        db = nullptr;
+    }
+};
+
 // A read-only connection of its own for a read that goes on beside the
 // main connection's work (WAL mode: it reads the snapshot of its start and
 // blocks no writer). It reads the file through a memory map (no system call
@@ -193,20 +236,20 @@ void bindAll(sqlite3* db, sqlite3_stmt* st, const QVariantList& params, const QS
 // of the file's pages. When its result is done it goes back to the
 // driver's spare readers, or is closed when the driver is gone.
 struct Reader {
-    sqlite3* db = nullptr;
-    std::weak_ptr<std::vector<sqlite3*>> spares;
+    ReaderConnection conn;
+    std::weak_ptr<std::vector<ReaderConnection>> spares;
     ~Reader()
     {
-        if (!db)
+        if (!conn.db)
             return;
         // The read transaction of the snapshot ends with its result.
-        const bool ended = sqlite3_get_autocommit(db) || sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
-        sqlite3_exec(db, "PRAGMA mmap_size=0", nullptr, nullptr, nullptr);
+        const bool ended = sqlite3_get_autocommit(conn.db) || conn.commit.run(conn.db, "COMMIT");
+        sqlite3_exec(conn.db, "PRAGMA mmap_size=0", nullptr, nullptr, nullptr);
         const auto list = spares.lock();
         if (ended && list && list->size() < 2)
-            list->push_back(db);
+            list->push_back(conn);
         else
-            sqlite3_close_v2(db);
+            conn.close();
     }
 };
 
@@ -217,23 +260,41 @@ public:
     {
         const int n = sqlite3_column_count(st_);
         cols_.resize(size_t(n));
+        // The columns of one table share its name, most share their name
+        // with their origin, and a few declared types serve many columns:
+        // each such text is made once.
+        const char* lastTable = nullptr;
+        QString lastTableName;
+        std::vector<std::pair<const char*, QString>> declTypes;
         for (int i = 0; i < n; ++i) {
             ColumnMeta& c = cols_[size_t(i)];
-            c.name = QString::fromUtf8(sqlite3_column_name(st_, i));
-            if (const char* d = sqlite3_column_decltype(st_, i))
-                c.declType = QString::fromUtf8(d);
-            if (const char* t = sqlite3_column_table_name(st_, i))
-                c.table = QString::fromUtf8(t);
-            if (const char* o = sqlite3_column_origin_name(st_, i))
-                c.origin = QString::fromUtf8(o);
-            if (!c.table.isEmpty() && !c.origin.isEmpty()) {
+            const char* name = sqlite3_column_name(st_, i);
+            c.name = QString::fromUtf8(name);
+            if (const char* d = sqlite3_column_decltype(st_, i)) {
+                auto known = std::find_if(declTypes.begin(), declTypes.end(),
+                                          [d](const auto& e) { return std::strcmp(e.first, d) == 0; });
+                if (known == declTypes.end())
+                    known = declTypes.insert(declTypes.end(), {d, QString::fromUtf8(d)});
+                c.declType = known->second;
+            }
+            const char* table = sqlite3_column_table_name(st_, i);
+            if (table) {
+                if (!lastTable || std::strcmp(lastTable, table) != 0) {
+                    lastTable = table;
+                    lastTableName = QString::fromUtf8(table);
+                }
+                c.table = lastTableName;
+            }
+            const char* origin = sqlite3_column_origin_name(st_, i);
+            if (origin)
+                c.origin = name && std::strcmp(origin, name) == 0 ? c.name : QString::fromUtf8(origin);
+            if (table && *table && origin && *origin) {
                 const char* dt = nullptr;
                 const char* coll = nullptr;
                 int notNull = 0, pk = 0, autoinc = 0;
                 const char* dbName = sqlite3_column_database_name(st_, i);
-                if (sqlite3_table_column_metadata(db_, dbName, sqlite3_column_table_name(st_, i),
-                                                  sqlite3_column_origin_name(st_, i), &dt, &coll, &notNull, &pk,
-                                                  &autoinc) == SQLITE_OK) {
+                if (sqlite3_table_column_metadata(db_, dbName, table, origin, &dt, &coll, &notNull, &pk, &autoinc) ==
+                    SQLITE_OK) {
                     c.notNull = notNull != 0;
                     c.primaryKey = pk != 0;
                     c.autoInc = autoinc != 0;
@@ -340,10 +401,12 @@ public:
         if (earlyReader_.valid())
             if (sqlite3* r = earlyReader_.get())
                 sqlite3_close_v2(r);
-        for (sqlite3* r : *spareReaders_)
-            sqlite3_close_v2(r);
+        for (ReaderConnection& r : *spareReaders_)
+            r.close();
         spareReaders_->clear();
         spareReaders_.reset();
+        journalMode_.finalize();
+        sqlite3_finalize(dataVersion_);
         sqlite3_finalize(mainVersion_);
         sqlite3_finalize(tempVersion_);
         sqlite3_close_v2(db_);
@@ -390,42 +453,44 @@ public:
         reader->spares = spareReaders_;
         if (spareReaders_->empty() && earlyReader_.valid())
             if (sqlite3* early = earlyReader_.get())
-                spareReaders_->push_back(early);
+                spareReaders_->push_back(ReaderConnection{early, {}, {}, {}});
         if (!spareReaders_->empty()) {
-            reader->db = spareReaders_->back();
+            reader->conn = spareReaders_->back();
             spareReaders_->pop_back();
         } else {
             const QByteArray p = path_.toUtf8();
-            if (sqlite3_open_v2(p.constData(), &reader->db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
-                sqlite3_close_v2(reader->db);
-                reader->db = nullptr;
+            sqlite3* db = nullptr;
+            if (sqlite3_open_v2(p.constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+                sqlite3_close_v2(db);
                 reader->spares.reset();
                 return nullptr;
             }
-            sqlite3_extended_result_codes(reader->db, 0);
-            sqlite3_busy_timeout(reader->db, busy_.limitMs);
+            sqlite3_extended_result_codes(db, 0);
+            sqlite3_busy_timeout(db, busy_.limitMs);
+            reader->conn.db = db;
         }
         // The snapshot begins now, with the schema as it is now (a table this
         // connection has just changed is read as changed).
-        if (sqlite3_exec(reader->db, "PRAGMA mmap_size=1073741824; BEGIN; SELECT count(*) FROM sqlite_master;", nullptr,
-                         nullptr, nullptr) != SQLITE_OK)
+        ReaderConnection& rc = reader->conn;
+        if (sqlite3_exec(rc.db, "PRAGMA mmap_size=1073741824", nullptr, nullptr, nullptr) != SQLITE_OK ||
+            !rc.begin.run(rc.db, "BEGIN") || !rc.schemaCheck.run(rc.db, "SELECT count(*) FROM sqlite_master"))
             return nullptr;
         // A statement the reader cannot run (a temporary table of this
         // connection) or one that writes runs here instead.
         sqlite3_stmt* st = nullptr;
         const QByteArray utf8 = sql.toUtf8();
-        if (sqlite3_prepare_v2(reader->db, utf8.constData(), int(utf8.size()), &st, nullptr) != SQLITE_OK || !st ||
+        if (sqlite3_prepare_v2(rc.db, utf8.constData(), int(utf8.size()), &st, nullptr) != SQLITE_OK || !st ||
             !sqlite3_stmt_readonly(st)) {
             sqlite3_finalize(st);
             return nullptr;
         }
         try {
-            bindAll(reader->db, st, params, sql);
+            bindAll(rc.db, st, params, sql);
         } catch (...) {
             sqlite3_finalize(st);
             throw;
         }
-        sqlite3* db = reader->db;
+        sqlite3* db = rc.db;
         return std::make_unique<SqliteResult>(db, st, sql, dialect_.nullFlagsReadFalse, std::move(reader));
     }
 
@@ -447,17 +512,20 @@ public:
         return true;
     }
 
+    // The journal mode is asked with a statement kept for it: the mode is
+    // read when the statement runs.
     bool walMode()
     {
-        sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(db_, "PRAGMA journal_mode", -1, &st, nullptr) != SQLITE_OK)
+        if (!journalMode_.st && sqlite3_prepare_v2(db_, "PRAGMA journal_mode", -1, &journalMode_.st, nullptr) != SQLITE_OK) {
+            journalMode_.finalize();
             return false;
+        }
         bool wal = false;
-        if (sqlite3_step(st) == SQLITE_ROW) {
-            const auto* mode = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+        if (sqlite3_step(journalMode_.st) == SQLITE_ROW) {
+            const auto* mode = reinterpret_cast<const char*>(sqlite3_column_text(journalMode_.st, 0));
             wal = mode && qstricmp(mode, "wal") == 0;
         }
-        sqlite3_finalize(st);
+        sqlite3_reset(journalMode_.st);
         return wal;
     }
 
@@ -535,6 +603,53 @@ public:
         return cols;
     }
 
+    // One query for every table; what it read serves later tableColumns()
+    // calls while the schema stays at its version.
+    std::optional<QHash<QString, std::vector<TableColumn>>> allTableColumns() override
+    {
+        const std::optional<SchemaVersion> version = schemaVersion();
+        QHash<QString, std::vector<TableColumn>> tables;
+        QHash<QString, QString> statements;
+        auto r = query(QStringLiteral("SELECT m.name, m.sql, p.name, p.type, p.pk, p.\"notnull\", p.dflt_value "
+                                      "FROM sqlite_master m JOIN pragma_table_info(m.name) p WHERE m.type = 'table' "
+                                      "AND m.name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY m.name, p.cid"),
+                       {});
+        auto text = [&r](int i) {
+            const std::string_view t = r->text(i);
+            return QString::fromUtf8(t.data(), qsizetype(t.size()));
+        };
+        // The rows of a table follow each other: its name and statement are
+        // read with its first column.
+        std::vector<TableColumn>* columns = nullptr;
+        std::string lastName;
+        while (r->next()) {
+            const std::string_view name = r->text(0);
+            if (!columns || name != lastName) {
+                lastName.assign(name);
+                const QString table = text(0);
+                columns = &tables[table];
+                statements.insert(table, text(1));
+            }
+            TableColumn c;
+            c.name = text(2);
+            c.declType = text(3);
+            c.primaryKey = r->int64(4) != 0;
+            c.notNull = r->int64(5) != 0;
+            c.defaultValue = text(6);
+            columns->push_back(c);
+        }
+        for (auto it = tables.begin(); it != tables.end(); ++it)
+            MarkSqliteNumberingKey(it.value(), statements.value(it.key()));
+        if (version) {
+            if (*version != columnsVersion_)
+                columnsCache_.clear();
+            columnsVersion_ = *version;
+            for (auto it = tables.cbegin(); it != tables.cend(); ++it)
+                columnsCache_.insert(it.key(), it.value());
+        }
+        return tables;
+    }
+
     std::vector<TableColumn> readTableColumns(const QString& table)
     {
         std::vector<TableColumn> cols;
@@ -581,6 +696,27 @@ public:
         if (!main || !temp)
             return std::nullopt;
         return SchemaVersion{*main, *temp};
+    }
+
+    // Changes by other connections show in the data version, the rows this
+    // connection changed in its change count, tables in the schema versions.
+    std::optional<ChangeStamp> changeStamp() override
+    {
+        const std::optional<SchemaVersion> version = schemaVersion();
+        if (!version)
+            return std::nullopt;
+        if (!dataVersion_ && sqlite3_prepare_v2(db_, "PRAGMA data_version", -1, &dataVersion_, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(dataVersion_);
+            dataVersion_ = nullptr;
+            return std::nullopt;
+        }
+        std::optional<qint64> data;
+        if (sqlite3_step(dataVersion_) == SQLITE_ROW)
+            data = sqlite3_column_int64(dataVersion_, 0);
+        sqlite3_reset(dataVersion_);
+        if (!data)
+            return std::nullopt;
+        return ChangeStamp{*data, qint64(sqlite3_total_changes64(db_)), version->first, version->second};
     }
 
     void begin() override { execScript(QStringLiteral("BEGIN IMMEDIATE")); }
@@ -677,11 +813,13 @@ private:
     QString path_;
     Dialect dialect_;
     BusyWait busy_;
-    std::shared_ptr<std::vector<sqlite3*>> spareReaders_ = std::make_shared<std::vector<sqlite3*>>();
+    std::shared_ptr<std::vector<ReaderConnection>> spareReaders_ = std::make_shared<std::vector<ReaderConnection>>();
+    RepeatedStatement journalMode_;
     std::future<sqlite3*> earlyReader_;  // the first spare reader, being opened
     // The columns read at the schema version `columnsVersion_`, by table.
     sqlite3_stmt* mainVersion_ = nullptr;
     sqlite3_stmt* tempVersion_ = nullptr;
+    sqlite3_stmt* dataVersion_ = nullptr;
     SchemaVersion columnsVersion_{-1, -1};
     QHash<QString, std::vector<TableColumn>> columnsCache_;
 };

@@ -636,3 +636,54 @@ TEST_P(DbTest, RefreshedParametersAreTheDatabasesOwnAndBindBesideTheMarkers)
     q.Open();
     EXPECT_EQ(q.RecordCount(), 1);
 }
+
+// A data set can tell that the rows it read are still the database's: any
+// change by anyone, of a row or a table, ends that. PostgreSQL cannot tell,
+// so there the rows are never taken as unchanged.
+TEST_P(DbTest, RowsCountAsUnchangedOnlyUntilAnyoneChangesTheData)
+{
+    createItems();
+    addItem(QStringLiteral("a"), 1);
+    struct Case {
+        const char* name;
+        std::function<void(TADOQuery&)> change;
+    };
+    const Case cases[] = {
+        {"a row through the same connection",
+         [&](TADOQuery&) { conn->Execute(QStringLiteral("UPDATE Items SET Qty = Qty + 1")); }},
+        {"a row through another connection",
+         [&](TADOQuery&) {
+             TADOConnection other;
+             other.setConnectionString(connectionString());
+             other.Open();
+             other.Execute(QStringLiteral("UPDATE Items SET Qty = Qty + 1"));
+         }},
+        {"a change rolled back", [&](TADOQuery&) {
+             TransactionGuard g(*conn);
+             conn->Execute(QStringLiteral("DELETE FROM Items"));
+         }},
+        {"a new table", [&](TADOQuery&) { conn->Execute(QStringLiteral("CREATE TABLE Other (A int)")); }},
+        {"the data set's own post",
+         [](TADOQuery& q) {
+             q.Edit();
+             q.FieldByName(QStringLiteral("Qty"))->setAsInteger(9);
+             q.Post();
+         }},
+        {"closing", [](TADOQuery& q) { q.Close(); }},
+    };
+    for (const Case& c : cases) {
+        conn->Execute(QStringLiteral("DROP TABLE IF EXISTS Other"));
+        auto q = openItems(conn.get());
+        EXPECT_EQ(q->UnchangedSinceOpen(), !isPg()) << c.name;
+        // Reading changes nothing.
+        EXPECT_EQ(countWhere(QStringLiteral("1=1")), 1);
+        openItems(conn.get(), QStringLiteral("SELECT * FROM Items WHERE Qty > 0"));
+        EXPECT_EQ(q->UnchangedSinceOpen(), !isPg()) << c.name;
+        c.change(*q);
+        EXPECT_FALSE(q->UnchangedSinceOpen()) << c.name;
+        // Opened again, the rows are the database's again.
+        q->Close();
+        q->Open();
+        EXPECT_EQ(q->UnchangedSinceOpen(), !isPg()) << c.name;
+    }
+}

@@ -158,6 +158,10 @@ TEST(FieldTypeCatalogue, DeclaredTypesOfTheSystemsDialect)
         {"bigint", ftLargeint, 0}, {"numeric(19,4)", ftBCD, 4}, {"timestamp without time zone", ftDateTime, 0},
         {"character varying(20)", ftWideString, 20}, {"double precision", ftFloat, 0}, {"qelor_bit", ftBoolean, 0},
         {"", ftUnknown, 0}, {"geometry", ftUnknown, 0},
+        // The numbers in parentheses, blanks around them allowed; a list
+        // that is not closed gives none.
+        {"numeric( 10 , 3 )", ftBCD, 3}, {"nvarchar(\t30 )", ftWideString, 30}, {"varchar(20", ftWideString, 255},
+        {"varchar(20,)", ftWideString, 255},
     };
     for (const Case& c : cases) {
         const DeclaredType d = FieldTypeOfDeclared(QString::fromLatin1(c.decl));
