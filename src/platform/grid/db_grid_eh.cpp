@@ -97,11 +97,9 @@ TDBGridEh::~TDBGridEh()
     disconnect(qApp, &QApplication::focusChanged, this, &TDBGridEh::focusChanged);
 }
 
-void TDBGridEh::setModel(QAbstractItemModel* m)
+void TDBGridEh::attachModel(QAbstractItemModel* m)
 {
-    for (const auto& c : modelConnections_)
-        disconnect(c);
-    modelConnections_.clear();
+    waitingModel_ = nullptr;
     QTableView::setModel(m);
     // The view submits on every row change by itself; the grid does it once,
     // and learns whether it succeeded (see currentChanged).
@@ -110,6 +108,31 @@ void TDBGridEh::setModel(QAbstractItemModel* m)
     if (frozen_) {
         frozen_->setModel(m);
         frozen_->setSelectionModel(selectionModel());
+    }
+}
+
+void TDBGridEh::setModel(QAbstractItemModel* m)
+{
+    for (const auto& c : modelConnections_)
+        disconnect(c);
+    modelConnections_.clear();
+    waitingModel_ = nullptr;
+    if (m && !QTableView::model() && m->rowCount() == 0 && m->columnCount() == 0) {
+        // Grids are mostly built before their data sources are bound: the
+        // view's set-up for a model (its headers' too) waits until the model
+        // has something to show. These connections come first, so the view
+        // has the model before the grid's own handlers below see the change.
+        waitingModel_ = m;
+        auto attachWhenFilled = [this] {
+            QAbstractItemModel* waiting = waitingModel_;
+            if (waiting && (waiting->rowCount() > 0 || waiting->columnCount() > 0))
+                attachModel(waiting);
+        };
+        modelConnections_ << connect(m, &QAbstractItemModel::modelReset, this, attachWhenFilled)
+                          << connect(m, &QAbstractItemModel::columnsInserted, this, attachWhenFilled)
+                          << connect(m, &QAbstractItemModel::rowsInserted, this, attachWhenFilled);
+    } else {
+        attachModel(m);
     }
     sumList_.SetModel(m);
     modelTracksRecord_ = m && m->metaObject()->indexOfMethod("setCurrentRecord(int)") >= 0;

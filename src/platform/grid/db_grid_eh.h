@@ -11,6 +11,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QPointer>
 #include <QStringList>
 #include <QTableView>
 #include <functional>
@@ -224,6 +225,12 @@ public:
     ~TDBGridEh() override;
 
     void setModel(QAbstractItemModel* model) override;
+    // The model the grid shows. A model that is empty when it is set (no
+    // rows, no columns: a data source not bound yet) is handed to the view
+    // only when it first gets columns or rows; until then the view has no
+    // model (no selection model either) and shows what it shows for an empty
+    // one.
+    QAbstractItemModel* model() const { return waitingModel_ ? waitingModel_.data() : QTableView::model(); }
     using QTableView::edit;
 
     TDBGridColumnsEh Columns{this};
@@ -383,6 +390,9 @@ protected:
 private:
     friend class TDBGridColumnsEh;
     friend class TColumnEh;
+    // The view's own set-up for the model: headers, selection model, the
+    // frozen part.
+    void attachModel(QAbstractItemModel* model);
     void bindColumns();
     void rebuildDefaultColumns();
     void applyColumnLayout();
@@ -444,4 +454,5 @@ private:
     bool modelEditsRecord_ = false;
     bool modelInsertsRecord_ = false;
     QList<QMetaObject::Connection> modelConnections_;
+    QPointer<QAbstractItemModel> waitingModel_;  // set, not yet handed to the view
 };
