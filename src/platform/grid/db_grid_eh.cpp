@@ -22,13 +22,14 @@ TDBGridEh::TDBGridEh(QWidget* parent) : QTableView(parent)
     footerColor_ = fixedColor_;
     titleFont_ = font();
     footerFont_ = font();
+    // The settings below each lay the view out again; it is laid out once, at
+    // the end.
+    inGeometry_ = true;
 
     setHorizontalHeader(new GridHeader(this, Qt::Horizontal));
     setVerticalHeader(new GridHeader(this, Qt::Vertical));
-    setItemDelegate(new GridDelegate(this));
     setShowGrid(false);
     setWordWrap(false);
-    setSortingEnabled(false);
     setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed
                     | QAbstractItemView::SelectedClicked);
     setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
@@ -90,6 +91,8 @@ TDBGridEh::TDBGridEh(QWidget* parent) : QTableView(parent)
     connect(qApp, &QApplication::focusChanged, this, &TDBGridEh::focusChanged);
     applyOptions();
     applyRowHeight();
+    inGeometry_ = false;
+    updateGeometries();
 }
 
 TDBGridEh::~TDBGridEh()
@@ -100,6 +103,9 @@ TDBGridEh::~TDBGridEh()
 void TDBGridEh::attachModel(QAbstractItemModel* m)
 {
     waitingModel_ = nullptr;
+    // Cells are painted and edited only with a model.
+    if (m && !dynamic_cast<GridDelegate*>(itemDelegate()))
+        setItemDelegate(new GridDelegate(this));
     QTableView::setModel(m);
     // The view submits on every row change by itself; the grid does it once,
     // and learns whether it succeeded (see currentChanged).
@@ -395,16 +401,27 @@ void TDBGridEh::applyOptions()
 {
     setSelectionBehavior((options_ & dgRowSelect) ? SelectRows : SelectItems);
     setSelectionMode((options_ & dgMultiSelect) ? ExtendedSelection : SingleSelection);
-    horizontalHeader()->setVisible(options_ & dgTitles);
-    verticalHeader()->setVisible(options_ & dgIndicator);
-    horizontalHeader()->setSectionResizeMode((options_ & dgColumnResize) ? QHeaderView::Interactive
-                                                                         : QHeaderView::Fixed);
+    // Of these options only the titles and the indicator change the layout.
+    const bool titlesWere = !horizontalHeader()->isHidden();
+    const bool indicatorWas = !verticalHeader()->isHidden();
+    const bool titles = options_ & dgTitles;
+    const bool indicator = options_ & dgIndicator;
+    if (titlesWere != titles)
+        horizontalHeader()->setVisible(titles);
+    if (indicatorWas != indicator)
+        verticalHeader()->setVisible(indicator);
+    const auto resizing = (options_ & dgColumnResize) ? QHeaderView::Interactive : QHeaderView::Fixed;
+    if (titleResizing_ != resizing) {
+        horizontalHeader()->setSectionResizeMode(resizing);
+        titleResizing_ = resizing;
+    }
     setTabKeyNavigation(options_ & dgTabs);
     if (frozen_) {
         frozen_->setSelectionBehavior(selectionBehavior());
         frozen_->setSelectionMode(selectionMode());
     }
-    updateGeometries();
+    if (titlesWere != titles || indicatorWas != indicator)
+        updateGeometries();
     viewport()->update();
     verticalHeader()->viewport()->update();
     if (footer_)

@@ -455,4 +455,5 @@ private:
     bool modelInsertsRecord_ = false;
     QList<QMetaObject::Connection> modelConnections_;
     QPointer<QAbstractItemModel> waitingModel_;  // set, not yet handed to the view
+    std::optional<int> titleResizing_;           // the resize mode given to the titles
 };
