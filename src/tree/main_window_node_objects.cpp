@@ -744,13 +744,12 @@ void LayOutNodeObjectLists(MainFrame& form)
 namespace {
 TDBGridEh* makeList(MainFrame& form, QVBoxLayout* layout, const char* name, const char* field, const char* title)
 {
-    auto* grid = new TDBGridEh(form.Panel9);
+    auto* grid = new TDBGridEh(form.Panel9, dgTitles | dgColLines | dgRowLines | dgRowSelect | dgAlwaysShowSelection);
     grid->setObjectName(QString::fromLatin1(name));
     auto* model = new DataSetGridModel(&form);
     model->setReadOnly(true);
     grid->setModel(model);
     grid->SetReadOnly(true);
-    grid->SetOptions(dgTitles | dgColLines | dgRowLines | dgRowSelect | dgAlwaysShowSelection);
     grid->SetOptionsEh(0);
     grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     grid->Columns.BeginUpdate();

@@ -13,10 +13,9 @@
 
 using namespace gridparts;
 
-TDBGridEh::TDBGridEh(QWidget* parent) : QTableView(parent)
+TDBGridEh::TDBGridEh(QWidget* parent, TGridOptions options) : QTableView(parent)
 {
-    options_ = dgEditing | dgTitles | dgIndicator | dgColumnResize | dgColLines | dgRowLines | dgTabs
-        | dgConfirmDelete | dgCancelOnExit;
+    options_ = options;
     color_ = palette().color(QPalette::Base);
     fixedColor_ = palette().color(QPalette::Button);
     footerColor_ = fixedColor_;
@@ -27,7 +26,6 @@ TDBGridEh::TDBGridEh(QWidget* parent) : QTableView(parent)
     inGeometry_ = true;
 
     setHorizontalHeader(new GridHeader(this, Qt::Horizontal));
-    setVerticalHeader(new GridHeader(this, Qt::Vertical));
     setShowGrid(false);
     setWordWrap(false);
     setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed
@@ -76,11 +74,7 @@ TDBGridEh::TDBGridEh(QWidget* parent) : QTableView(parent)
             footer_->update();
     });
 
-    QHeaderView* v = verticalHeader();
-    v->setSectionsClickable(false);
-    v->setHighlightSections(false);
-    v->setMinimumSectionSize(4);
-    v->setSectionResizeMode(QHeaderView::Fixed);
+    setUpRowHeader(verticalHeader());
 
     footer_ = new FooterStrip(this);
     footer_->hide();
@@ -406,6 +400,17 @@ void TDBGridEh::applyOptions()
     const bool indicatorWas = !verticalHeader()->isHidden();
     const bool titles = options_ & dgTitles;
     const bool indicator = options_ & dgIndicator;
+    const bool madeIndicator = indicator && !dynamic_cast<GridHeader*>(verticalHeader());
+    if (madeIndicator) {
+        // The grid paints the indicator in its own header, which takes the
+        // place of the view's.
+        auto* v = new GridHeader(this, Qt::Vertical);
+        setUpRowHeader(v);
+        v->setDefaultSectionSize(verticalHeader()->defaultSectionSize());
+        setVerticalHeader(v);
+        if (isVisible())
+            v->show();
+    }
     if (titlesWere != titles)
         horizontalHeader()->setVisible(titles);
     if (indicatorWas != indicator)
@@ -420,12 +425,20 @@ void TDBGridEh::applyOptions()
         frozen_->setSelectionBehavior(selectionBehavior());
         frozen_->setSelectionMode(selectionMode());
     }
-    if (titlesWere != titles || indicatorWas != indicator)
+    if (titlesWere != titles || indicatorWas != indicator || madeIndicator)
         updateGeometries();
     viewport()->update();
     verticalHeader()->viewport()->update();
     if (footer_)
         footer_->update();
+}
+
+void TDBGridEh::setUpRowHeader(QHeaderView* v) const
+{
+    v->setSectionsClickable(false);
+    v->setHighlightSections(false);
+    v->setMinimumSectionSize(4);
+    v->setSectionResizeMode(rowSizing_ ? QHeaderView::Interactive : QHeaderView::Fixed);
 }
 
 void TDBGridEh::SetReadOnly(bool readOnly)

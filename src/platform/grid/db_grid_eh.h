@@ -41,6 +41,8 @@ enum TGridOption : unsigned {
     dgMultiSelect = 1u << 12,
 };
 using TGridOptions = unsigned;
+constexpr TGridOptions dgDefaultOptions = dgEditing | dgTitles | dgIndicator | dgColumnResize | dgColLines | dgRowLines
+    | dgTabs | dgConfirmDelete | dgCancelOnExit;
 
 enum TGridOptionEh : unsigned {
     dghFixed3D = 1u << 0,
@@ -221,7 +223,9 @@ struct TDrawColumnCellInfo {
 class TDBGridEh : public QTableView {
     Q_OBJECT
 public:
-    explicit TDBGridEh(QWidget* parent = nullptr);
+    // A grid made without dgIndicator makes its indicator column when the
+    // option is first set.
+    explicit TDBGridEh(QWidget* parent = nullptr, TGridOptions options = dgDefaultOptions);
     ~TDBGridEh() override;
 
     void setModel(QAbstractItemModel* model) override;
@@ -397,6 +401,9 @@ private:
     void rebuildDefaultColumns();
     void applyColumnLayout();
     void applyOptions();
+    // The grid's settings of the vertical header (the rows' sizes come from it
+    // also while the indicator is hidden).
+    void setUpRowHeader(class QHeaderView* header) const;
     void applyRowHeight();
     void updateFrozenView();
     bool editingFrozenCell() const;

@@ -740,3 +740,39 @@ TEST(GridOnAnEmptyModel, OnceFilledItShowsAndWorksLikeAGridSetUpOnTheFilledModel
         EXPECT_EQ(clicked, lazy->Columns[1]);
     }
 }
+
+// A grid made without the indicator makes its indicator column when the
+// option is set: it then looks like a grid made with it, keeps its row
+// settings, and a visible grid shows the new column at once.
+TEST(GridIndicator, TurnedOnLaterItLooksLikeAGridMadeWithIt)
+{
+    MemoryModel model(fields());
+    model.rows = {{1, QStringLiteral("Pear"), 2.5, 1, QString()}, {2, QStringLiteral("Fig"), 4.0, 2, QString()}};
+    for (const bool shownFirst : {false, true}) {
+        SCOPED_TRACE(shownFirst ? "turned on while shown" : "turned on before the grid is shown");
+        QWidget host;
+        auto* focus = new QLineEdit(&host);
+        auto* with = new TDBGridEh(&host);
+        auto* without = new TDBGridEh(&host, dgDefaultOptions & ~dgIndicator);
+        for (auto [grid, x] : {std::pair{with, 0}, std::pair{without, 310}}) {
+            grid->setGeometry(x, 30, 300, 150);
+            grid->SetRowHeight(25);
+            grid->SetRowSizingAllowed(true);
+            grid->setModel(&model);
+        }
+        host.resize(620, 190);
+        if (shownFirst) {
+            host.show();
+            QApplication::processEvents();
+            EXPECT_FALSE(without->verticalHeader()->isVisible());
+        }
+        without->SetOptions(dgDefaultOptions);
+        host.show();
+        focus->setFocus();
+        QApplication::processEvents();
+        EXPECT_TRUE(without->verticalHeader()->isVisible());
+        EXPECT_EQ(without->grab().toImage(), with->grab().toImage());
+        EXPECT_EQ(without->rowHeight(1), 25);
+        EXPECT_EQ(without->verticalHeader()->sectionResizeMode(0), QHeaderView::Interactive);
+    }
+}
