@@ -172,6 +172,9 @@ QVariant parseValue(const TPropInfo& p, const QString& text)
     }
 }
 
+int g_describing = -1;  // the position of the class being described
+TClassInfo* earlierClass(const QString& name, int position, const char* what, bool self = false);
+
 void addProp(TClassInfo* cls, const QString& decl)
 {
     const QStringList tok = decl.split(QLatin1Char(' '), Qt::SkipEmptyParts);
@@ -201,9 +204,7 @@ void addProp(TClassInfo* cls, const QString& decl)
     p.Kind = kinds.value(kind);
     p.Idents = tableForKind(kind, arg);
     if (p.Kind == TPropKind::Object) {
-        p.ObjectClass = reg().classes.value(arg.toLower());
-        if (!p.ObjectClass)
-            tableError(QStringLiteral("unknown object class ") + arg);
+        p.ObjectClass = earlierClass(arg, g_describing, "object class", true);
     }
     if (p.Kind == TPropKind::Text || p.Kind == TPropKind::Char || p.Kind == TPropKind::Event)
         p.Default = QVariant(QString());
@@ -236,10 +237,35 @@ void addProp(TClassInfo* cls, const QString& decl)
     }
 }
 
-void build()
+// The table is read in two steps: an index of the enumerations and of each
+// class's lines at first use, then a class's description when it is first
+// asked for (its parent, item class and object-property classes first). A
+// program that builds a few components at start reads a few classes, not the
+// whole table. A class may only name classes declared before it, as when the
+// table was read in one pass.
+struct ClassSource {
+    int position = 0;          // the class's place in the table
+    QString header;            // "NAME : PARENT options..." (after "class ")
+    QStringList propertyLines; // the lines of properties that follow it
+};
+
+QHash<QString, ClassSource>& sources()
+{
+    static QHash<QString, ClassSource> s;
+    return s;
+}
+
+// Guards the registry while descriptions are made on demand.
+std::recursive_mutex& registryMutex()
+{
+    static std::recursive_mutex m;
+    return m;
+}
+
+void indexTables()
 {
     Registry& r = reg();
-    TClassInfo* current = nullptr;
+    QString current;
     const QStringList lines =
         (QString::fromUtf8(kClassTable) + QLatin1Char('\n') + QString::fromUtf8(kChartClassTable)).split(QLatin1Char('\n'));
     for (const QString& raw : lines) {
@@ -253,56 +279,93 @@ void build()
             t->Idents = line.mid(colon + 1).split(QLatin1Char(' '), Qt::SkipEmptyParts);
             r.enums.insert(t->Name.toLower(), t.get());
             r.enumStore.push_back(std::move(t));
-            current = nullptr;
+            current.clear();
         } else if (line.startsWith(QLatin1String("class "))) {
-            const QStringList tok = line.mid(6).split(QLatin1Char(' '), Qt::SkipEmptyParts);
-            // NAME : PARENT options...
-            if (tok.size() < 3 || tok[1] != QLatin1String(":"))
-                tableError(QStringLiteral("bad class line ") + line);
-            auto c = std::make_unique<TClassInfo>();
-            c->Name = tok[0];
-            if (tok[2] != QLatin1String("-")) {
-                const TClassInfo* parent = r.classes.value(tok[2].toLower());
-                if (!parent)
-                    tableError(QStringLiteral("unknown parent ") + tok[2]);
-                c->Parent = parent;
-                c->Props = parent->Props;
-                c->ByLowerName = parent->ByLowerName;
-                c->Factory = parent->Factory;
-                c->IsComponent = parent->IsComponent;
-                c->AcceptsControls = parent->AcceptsControls;
-                c->ItemClass = parent->ItemClass;
-                c->KeepsUnknown = parent->KeepsUnknown;
-            }
-            for (int i = 3; i < tok.size(); ++i) {
-                const QString& o = tok[i];
-                if (o.startsWith(QLatin1String("impl="))) {
-                    c->Factory = factoryFor(o.mid(5));
-                    if (o.mid(5) == QLatin1String("TComponent"))
-                        c->IsComponent = true;
-                } else if (o == QLatin1String("container")) {
-                    c->AcceptsControls = true;
-                } else if (o == QLatin1String("opaque")) {
-                    c->KeepsUnknown = true;
-                } else if (o.startsWith(QLatin1String("items="))) {
-                    c->ItemClass = r.classes.value(o.mid(6).toLower());
-                    if (!c->ItemClass)
-                        tableError(QStringLiteral("unknown item class ") + o);
-                } else {
-                    tableError(QStringLiteral("bad class option ") + o);
-                }
-            }
-            current = c.get();
-            r.classes.insert(c->Name.toLower(), c.get());
-            r.order << c->Name;
-            r.classStore.push_back(std::move(c));
+            const QString header = line.mid(6).trimmed();
+            const QString name = header.section(QLatin1Char(' '), 0, 0);
+            current = name.toLower();
+            if (sources().contains(current))
+                tableError(QStringLiteral("class described twice: ") + name);
+            ClassSource& src = sources()[current];
+            src.position = int(r.order.size());
+            src.header = header;
+            r.order << name;
         } else {
-            if (!current)
+            if (current.isEmpty())
                 tableError(QStringLiteral("property outside a class: ") + line);
-            for (const QString& decl : line.split(QLatin1Char(';'), Qt::SkipEmptyParts))
-                addProp(current, decl.trimmed());
+            sources()[current].propertyLines << line;
         }
     }
+}
+
+TClassInfo* describe(const QString& lowerName);
+
+// A class named by the class at `position`: it must come before it (or be
+// that class itself, for `self`: a property may hold an object of its own
+// class).
+TClassInfo* earlierClass(const QString& name, int position, const char* what, bool self)
+{
+    const auto it = sources().constFind(name.toLower());
+    const bool before = it != sources().cend() && (it->position < position || (self && it->position == position));
+    TClassInfo* c = before ? describe(name.toLower()) : nullptr;
+    if (!c)
+        tableError(QStringLiteral("unknown %1 ").arg(QLatin1String(what)) + name);
+    return c;
+}
+
+TClassInfo* describe(const QString& lowerName)
+{
+    Registry& r = reg();
+    if (TClassInfo* done = r.classes.value(lowerName))
+        return done;
+    const auto it = sources().constFind(lowerName);
+    if (it == sources().cend())
+        return nullptr;
+    const ClassSource& src = *it;
+    const QStringList tok = src.header.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    // NAME : PARENT options...
+    if (tok.size() < 3 || tok[1] != QLatin1String(":"))
+        tableError(QStringLiteral("bad class line ") + src.header);
+    auto c = std::make_unique<TClassInfo>();
+    c->Name = tok[0];
+    if (tok[2] != QLatin1String("-")) {
+        const TClassInfo* parent = earlierClass(tok[2], src.position, "parent");
+        c->Parent = parent;
+        c->Props = parent->Props;
+        c->ByLowerName = parent->ByLowerName;
+        c->Factory = parent->Factory;
+        c->IsComponent = parent->IsComponent;
+        c->AcceptsControls = parent->AcceptsControls;
+        c->ItemClass = parent->ItemClass;
+        c->KeepsUnknown = parent->KeepsUnknown;
+    }
+    // Known from here on, so a property of its own class finds it.
+    TClassInfo* made = c.get();
+    r.classes.insert(lowerName, made);
+    r.classStore.push_back(std::move(c));
+    for (int i = 3; i < tok.size(); ++i) {
+        const QString& o = tok[i];
+        if (o.startsWith(QLatin1String("impl="))) {
+            made->Factory = factoryFor(o.mid(5));
+            if (o.mid(5) == QLatin1String("TComponent"))
+                made->IsComponent = true;
+        } else if (o == QLatin1String("container")) {
+            made->AcceptsControls = true;
+        } else if (o == QLatin1String("opaque")) {
+            made->KeepsUnknown = true;
+        } else if (o.startsWith(QLatin1String("items="))) {
+            made->ItemClass = earlierClass(o.mid(6), src.position, "item class");
+        } else {
+            tableError(QStringLiteral("bad class option ") + o);
+        }
+    }
+    const int outer = g_describing;
+    g_describing = src.position;
+    for (const QString& line : src.propertyLines)
+        for (const QString& decl : line.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+            addProp(made, decl.trimmed());
+    g_describing = outer;
+    return made;
 }
 
 std::once_flag g_once;
@@ -315,13 +378,20 @@ namespace ClassDefs {
 
 void ensure()
 {
-    std::call_once(g_once, build);
+    std::call_once(g_once, indexTables);
+}
+
+bool describes(const QString& className)
+{
+    ensure();
+    return sources().contains(className.toLower());
 }
 
 const TClassInfo* find(const QString& className)
 {
     ensure();
-    return reg().classes.value(className.toLower(), nullptr);
+    std::lock_guard<std::recursive_mutex> lock(registryMutex());
+    return describe(className.toLower());
 }
 
 QStringList names()

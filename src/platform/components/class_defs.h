@@ -5,6 +5,9 @@
 
 namespace ClassDefs {
 void ensure();
+// Whether the table describes a class of that name (any case), without
+// describing it.
+bool describes(const QString& className);
 const TClassInfo* find(const QString& className);
 QStringList names();
 // After a slot was set (e.g. Font.Size keeps Font.Height in step).

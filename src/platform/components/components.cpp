@@ -5,10 +5,12 @@
 
 #include <QColor>
 #include <QHash>
+#include <QMutex>
 #include <QPointer>
 #include <QSet>
 #include <algorithm>
 #include <climits>
+#include <utility>
 #include <vector>
 
 // ---------------------------------------------------------------- tables
@@ -75,13 +77,47 @@ const TClassInfo* FindClassInfo(const QString& className)
     return ClassDefs::find(className);
 }
 
-void RegisterStreamClass(const QString& className)
+namespace {
+// Registrations not yet applied: the program's units register their classes
+// at start, and describing them (reading their properties from the class
+// table) is left to the first lookup of a class by its stream name.
+QMutex& pendingMutex()
+{
+    static QMutex m;
+    return m;
+}
+QStringList& pendingRegistrations()
+{
+    static QStringList p;
+    return p;
+}
+
+void registerNow(const QString& className)
 {
     const TClassInfo* c = FindClassInfo(className);
     if (!c)
         throw EPropertyError(QStringLiteral("Class %1 not found").arg(className));
     for (; c && c->IsComponent; c = c->Parent)
         registeredClasses().insert(c->Name.toLower(), c);
+}
+
+void registerPending()
+{
+    QMutexLocker lock(&pendingMutex());
+    if (pendingRegistrations().isEmpty())
+        return;
+    const QStringList names = std::exchange(pendingRegistrations(), {});
+    for (const QString& n : names)
+        registerNow(n);
+}
+} // namespace
+
+void RegisterStreamClass(const QString& className)
+{
+    if (!ClassDefs::describes(className))
+        throw EPropertyError(QStringLiteral("Class %1 not found").arg(className));
+    QMutexLocker lock(&pendingMutex());
+    pendingRegistrations().append(className);
 }
 
 void RegisterStreamClasses(const QStringList& classNames)
@@ -93,6 +129,7 @@ void RegisterStreamClasses(const QStringList& classNames)
 const TClassInfo* FindClass(const QString& className)
 {
     ClassDefs::ensure();
+    registerPending();
     return registeredClasses().value(className.toLower(), nullptr);
 }
 

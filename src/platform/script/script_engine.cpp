@@ -28,8 +28,16 @@ QString ScriptRunError::formatted() const
 
 TScriptEngine::TScriptEngine()
 {
-    RegisterScriptBuiltins(registry_);
     if (QCoreApplication::instance()) BaseFolder = QCoreApplication::applicationDirPath();
+}
+
+ScriptRegistry& TScriptEngine::registry()
+{
+    if (!builtinsRegistered_) {
+        builtinsRegistered_ = true;
+        RegisterScriptBuiltins(registry_);
+    }
+    return registry_;
 }
 
 TScriptEngine::~TScriptEngine() = default;

@@ -55,8 +55,9 @@ public:
     QStringList Defines;
 
     // Classes, enumerations and constants the compiler knows. Built-ins are
-    // registered by the constructor; the host adds its own.
-    ScriptRegistry& registry() { return registry_; }
+    // registered on the first call (an engine made at start that never runs
+    // a script does not pay for them); the host adds its own after them.
+    ScriptRegistry& registry();
 
     // Hooks run by Compile() before parsing (compile-time import, then
     // compile: declare registered variables there) and by Execute() before the
@@ -128,6 +129,7 @@ public:
 private:
     struct Declared { QString name; QString typeName; };
     ScriptRegistry registry_;
+    bool builtinsRegistered_ = false;
     QList<Declared> declared_;
     QList<ScriptMessage> messages_;
     ScriptRunError runError_;
