@@ -681,9 +681,12 @@ void NodeObjectsController::ExpandReportList()
 
 void NodeObjectsController::Panel9Resize()
 {
-    for (TDBGridEh* list : {frame_.DBGridInputType, frame_.DBGridQRRep, frame_.DBGridChart})
-        if (TColumnEh* c = firstColumn(list))
-            c->SetWidth(list->width() - 20);
+    for (TDBGridEh* list : {frame_.DBGridInputType, frame_.DBGridQRRep, frame_.DBGridChart}) {
+        TColumnEh* c = firstColumn(list);
+        const int width = std::max(0, list->width() - 20);
+        if (c && c->Width() != width)  // the panel is resized often, mostly in height
+            c->SetWidth(width);
+    }
 }
 
 void NodeObjectsController::Splitter7Moved()
@@ -741,18 +744,19 @@ void LayOutNodeObjectLists(MainFrame& form)
 namespace {
 TDBGridEh* makeList(MainFrame& form, QVBoxLayout* layout, const char* name, const char* field, const char* title)
 {
-    auto* grid = new TDBGridEh(form.Panel9);
+    auto* grid = new TDBGridEh(form.Panel9, dgTitles | dgColLines | dgRowLines | dgRowSelect | dgAlwaysShowSelection);
     grid->setObjectName(QString::fromLatin1(name));
     auto* model = new DataSetGridModel(&form);
     model->setReadOnly(true);
     grid->setModel(model);
     grid->SetReadOnly(true);
-    grid->SetOptions(dgTitles | dgColLines | dgRowLines | dgRowSelect | dgAlwaysShowSelection);
     grid->SetOptionsEh(0);
     grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    grid->Columns.BeginUpdate();
     TColumnEh* column = grid->Columns.Add();
     column->SetFieldName(QString::fromLatin1(field));
     column->SetTitleCaption(u(title));
+    grid->Columns.EndUpdate();
     layout->addWidget(grid);
     return grid;
 }

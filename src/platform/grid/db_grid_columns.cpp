@@ -24,6 +24,10 @@ int TColumnEh::Width() const { return width_; }
 void TColumnEh::SetWidth(int width)
 {
     width_ = std::max(0, width);
+    // A column whose field the model lacks is not shown: its width is laid
+    // out when it is bound.
+    if (modelColumn_ < 0 && grid_ && !grid_->Columns.IsDefault())
+        return;
     changed(true);
 }
 

@@ -181,7 +181,7 @@ void TDBGridEh::SetEditorMode(bool on)
             edit(currentIndex(), AllEditTriggers, nullptr);
         return;
     }
-    QWidget* ed = delegateOf(this)->currentEditor();
+    QWidget* ed = currentEditorOf(this);
     if (ed && state() == EditingState) {
         commitData(ed);
         closeEditor(ed, QAbstractItemDelegate::NoHint);
@@ -192,13 +192,13 @@ QString TDBGridEh::InplaceEditorText() const
 {
     if (state() != EditingState)
         return {};
-    const QWidget* ed = delegateOf(this)->currentEditor();
+    const QWidget* ed = currentEditorOf(this);
     return ed ? GridDelegate::editorText(ed, SelectedColumn()) : QString();
 }
 
 void TDBGridEh::SetInplaceEditorText(const QString& text)
 {
-    QWidget* ed = delegateOf(this)->currentEditor();
+    QWidget* ed = currentEditorOf(this);
     if (!ed || state() != EditingState)
         return;
     if (auto* combo = qobject_cast<QComboBox*>(ed))
@@ -263,7 +263,7 @@ void TDBGridEh::editorChanged(QWidget* editor)
     // The user's first change in an editor puts the record into edit, so the
     // data set (and with it the navigator's post button) knows at once that a
     // change is under way. A refused edit takes the editor away unwritten.
-    if (!editor || editor != delegateOf(this)->currentEditor() || state() != EditingState
+    if (!editor || editor != currentEditorOf(this) || state() != EditingState
         || editor->property("gridStarted").toBool())
         return;
     if (GridDelegate::editorText(editor, SelectedColumn()) == editor->property("gridOriginal").toString())
@@ -274,7 +274,7 @@ void TDBGridEh::editorChanged(QWidget* editor)
     bool ok = true;
     QMetaObject::invokeMethod(model(), "editRecord", Qt::DirectConnection, Q_RETURN_ARG(bool, ok),
                               Q_ARG(int, currentIndex().row()));
-    if (!ok && editor == delegateOf(this)->currentEditor() && state() == EditingState)
+    if (!ok && editor == currentEditorOf(this) && state() == EditingState)
         closeEditor(editor, QAbstractItemDelegate::NoHint);
 }
 

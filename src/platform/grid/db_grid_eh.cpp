@@ -13,22 +13,21 @@
 
 using namespace gridparts;
 
-TDBGridEh::TDBGridEh(QWidget* parent) : QTableView(parent)
+TDBGridEh::TDBGridEh(QWidget* parent, TGridOptions options) : QTableView(parent)
 {
-    options_ = dgEditing | dgTitles | dgIndicator | dgColumnResize | dgColLines | dgRowLines | dgTabs
-        | dgConfirmDelete | dgCancelOnExit;
+    options_ = options;
     color_ = palette().color(QPalette::Base);
     fixedColor_ = palette().color(QPalette::Button);
     footerColor_ = fixedColor_;
     titleFont_ = font();
     footerFont_ = font();
+    // The settings below each lay the view out again; it is laid out once, at
+    // the end.
+    inGeometry_ = true;
 
     setHorizontalHeader(new GridHeader(this, Qt::Horizontal));
-    setVerticalHeader(new GridHeader(this, Qt::Vertical));
-    setItemDelegate(new GridDelegate(this));
     setShowGrid(false);
     setWordWrap(false);
-    setSortingEnabled(false);
     setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed
                     | QAbstractItemView::SelectedClicked);
     setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
@@ -75,11 +74,7 @@ TDBGridEh::TDBGridEh(QWidget* parent) : QTableView(parent)
             footer_->update();
     });
 
-    QHeaderView* v = verticalHeader();
-    v->setSectionsClickable(false);
-    v->setHighlightSections(false);
-    v->setMinimumSectionSize(4);
-    v->setSectionResizeMode(QHeaderView::Fixed);
+    setUpRowHeader(verticalHeader());
 
     footer_ = new FooterStrip(this);
     footer_->hide();
@@ -90,6 +85,8 @@ TDBGridEh::TDBGridEh(QWidget* parent) : QTableView(parent)
     connect(qApp, &QApplication::focusChanged, this, &TDBGridEh::focusChanged);
     applyOptions();
     applyRowHeight();
+    inGeometry_ = false;
+    updateGeometries();
 }
 
 TDBGridEh::~TDBGridEh()
@@ -97,11 +94,12 @@ TDBGridEh::~TDBGridEh()
     disconnect(qApp, &QApplication::focusChanged, this, &TDBGridEh::focusChanged);
 }
 
-void TDBGridEh::setModel(QAbstractItemModel* m)
+void TDBGridEh::attachModel(QAbstractItemModel* m)
 {
-    for (const auto& c : modelConnections_)
-        disconnect(c);
-    modelConnections_.clear();
+    waitingModel_ = nullptr;
+    // Cells are painted and edited only with a model.
+    if (m && !dynamic_cast<GridDelegate*>(itemDelegate()))
+        setItemDelegate(new GridDelegate(this));
     QTableView::setModel(m);
     // The view submits on every row change by itself; the grid does it once,
     // and learns whether it succeeded (see currentChanged).
@@ -110,6 +108,31 @@ void TDBGridEh::setModel(QAbstractItemModel* m)
     if (frozen_) {
         frozen_->setModel(m);
         frozen_->setSelectionModel(selectionModel());
+    }
+}
+
+void TDBGridEh::setModel(QAbstractItemModel* m)
+{
+    for (const auto& c : modelConnections_)
+        disconnect(c);
+    modelConnections_.clear();
+    waitingModel_ = nullptr;
+    if (m && !QTableView::model() && m->rowCount() == 0 && m->columnCount() == 0) {
+        // Grids are mostly built before their data sources are bound: the
+        // view's set-up for a model (its headers' too) waits until the model
+        // has something to show. These connections come first, so the view
+        // has the model before the grid's own handlers below see the change.
+        waitingModel_ = m;
+        auto attachWhenFilled = [this] {
+            QAbstractItemModel* waiting = waitingModel_;
+            if (waiting && (waiting->rowCount() > 0 || waiting->columnCount() > 0))
+                attachModel(waiting);
+        };
+        modelConnections_ << connect(m, &QAbstractItemModel::modelReset, this, attachWhenFilled)
+                          << connect(m, &QAbstractItemModel::columnsInserted, this, attachWhenFilled)
+                          << connect(m, &QAbstractItemModel::rowsInserted, this, attachWhenFilled);
+    } else {
+        attachModel(m);
     }
     sumList_.SetModel(m);
     modelTracksRecord_ = m && m->metaObject()->indexOfMethod("setCurrentRecord(int)") >= 0;
@@ -372,20 +395,50 @@ void TDBGridEh::applyOptions()
 {
     setSelectionBehavior((options_ & dgRowSelect) ? SelectRows : SelectItems);
     setSelectionMode((options_ & dgMultiSelect) ? ExtendedSelection : SingleSelection);
-    horizontalHeader()->setVisible(options_ & dgTitles);
-    verticalHeader()->setVisible(options_ & dgIndicator);
-    horizontalHeader()->setSectionResizeMode((options_ & dgColumnResize) ? QHeaderView::Interactive
-                                                                         : QHeaderView::Fixed);
+    // Of these options only the titles and the indicator change the layout.
+    const bool titlesWere = !horizontalHeader()->isHidden();
+    const bool indicatorWas = !verticalHeader()->isHidden();
+    const bool titles = options_ & dgTitles;
+    const bool indicator = options_ & dgIndicator;
+    const bool madeIndicator = indicator && !dynamic_cast<GridHeader*>(verticalHeader());
+    if (madeIndicator) {
+        // The grid paints the indicator in its own header, which takes the
+        // place of the view's.
+        auto* v = new GridHeader(this, Qt::Vertical);
+        setUpRowHeader(v);
+        v->setDefaultSectionSize(verticalHeader()->defaultSectionSize());
+        setVerticalHeader(v);
+        if (isVisible())
+            v->show();
+    }
+    if (titlesWere != titles)
+        horizontalHeader()->setVisible(titles);
+    if (indicatorWas != indicator)
+        verticalHeader()->setVisible(indicator);
+    const auto resizing = (options_ & dgColumnResize) ? QHeaderView::Interactive : QHeaderView::Fixed;
+    if (titleResizing_ != resizing) {
+        horizontalHeader()->setSectionResizeMode(resizing);
+        titleResizing_ = resizing;
+    }
     setTabKeyNavigation(options_ & dgTabs);
     if (frozen_) {
         frozen_->setSelectionBehavior(selectionBehavior());
         frozen_->setSelectionMode(selectionMode());
     }
-    updateGeometries();
+    if (titlesWere != titles || indicatorWas != indicator || madeIndicator)
+        updateGeometries();
     viewport()->update();
     verticalHeader()->viewport()->update();
     if (footer_)
         footer_->update();
+}
+
+void TDBGridEh::setUpRowHeader(QHeaderView* v) const
+{
+    v->setSectionsClickable(false);
+    v->setHighlightSections(false);
+    v->setMinimumSectionSize(4);
+    v->setSectionResizeMode(rowSizing_ ? QHeaderView::Interactive : QHeaderView::Fixed);
 }
 
 void TDBGridEh::SetReadOnly(bool readOnly)

@@ -11,6 +11,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QPointer>
 #include <QStringList>
 #include <QTableView>
 #include <functional>
@@ -40,6 +41,8 @@ enum TGridOption : unsigned {
     dgMultiSelect = 1u << 12,
 };
 using TGridOptions = unsigned;
+constexpr TGridOptions dgDefaultOptions = dgEditing | dgTitles | dgIndicator | dgColumnResize | dgColLines | dgRowLines
+    | dgTabs | dgConfirmDelete | dgCancelOnExit;
 
 enum TGridOptionEh : unsigned {
     dghFixed3D = 1u << 0,
@@ -220,10 +223,18 @@ struct TDrawColumnCellInfo {
 class TDBGridEh : public QTableView {
     Q_OBJECT
 public:
-    explicit TDBGridEh(QWidget* parent = nullptr);
+    // A grid made without dgIndicator makes its indicator column when the
+    // option is first set.
+    explicit TDBGridEh(QWidget* parent = nullptr, TGridOptions options = dgDefaultOptions);
     ~TDBGridEh() override;
 
     void setModel(QAbstractItemModel* model) override;
+    // The model the grid shows. A model that is empty when it is set (no
+    // rows, no columns: a data source not bound yet) is handed to the view
+    // only when it first gets columns or rows; until then the view has no
+    // model (no selection model either) and shows what it shows for an empty
+    // one.
+    QAbstractItemModel* model() const { return waitingModel_ ? waitingModel_.data() : QTableView::model(); }
     using QTableView::edit;
 
     TDBGridColumnsEh Columns{this};
@@ -383,10 +394,16 @@ protected:
 private:
     friend class TDBGridColumnsEh;
     friend class TColumnEh;
+    // The view's own set-up for the model: headers, selection model, the
+    // frozen part.
+    void attachModel(QAbstractItemModel* model);
     void bindColumns();
     void rebuildDefaultColumns();
     void applyColumnLayout();
     void applyOptions();
+    // The grid's settings of the vertical header (the rows' sizes come from it
+    // also while the indicator is hidden).
+    void setUpRowHeader(class QHeaderView* header) const;
     void applyRowHeight();
     void updateFrozenView();
     bool editingFrozenCell() const;
@@ -444,4 +461,6 @@ private:
     bool modelEditsRecord_ = false;
     bool modelInsertsRecord_ = false;
     QList<QMetaObject::Connection> modelConnections_;
+    QPointer<QAbstractItemModel> waitingModel_;  // set, not yet handed to the view
+    std::optional<int> titleResizing_;           // the resize mode given to the titles
 };

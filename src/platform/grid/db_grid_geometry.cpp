@@ -97,7 +97,7 @@ void TDBGridEh::updateFrozenView()
     // Frozen columns: a second view over the same model and selection shows
     // the first FrozenCols visible columns over the left edge and scrolls only
     // vertically, together with the grid.
-    if (frozenCols_ <= 0 || !model() || editingFrozenCell()) {
+    if (frozenCols_ <= 0 || !QTableView::model() || editingFrozenCell()) {
         if (frozen_)
             frozen_->hide();
         return;

@@ -84,9 +84,11 @@ Qt::Alignment defaultAlignment(const TColumnEh* col);
 void drawCellText(QPainter* p, const QRect& rect, const QString& raw, Qt::Alignment align, bool wordWrap,
                   bool ellipsis);
 
-inline GridDelegate* delegateOf(const TDBGridEh* grid)
+// The grid's delegate is set with its first model (see TDBGridEh::attachModel).
+inline QWidget* currentEditorOf(const TDBGridEh* grid)
 {
-    return static_cast<GridDelegate*>(grid->itemDelegate());
+    auto* delegate = dynamic_cast<GridDelegate*>(grid->itemDelegate());
+    return delegate ? delegate->currentEditor() : nullptr;
 }
 
 } // namespace gridparts

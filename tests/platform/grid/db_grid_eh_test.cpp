@@ -673,3 +673,106 @@ TEST(GridLifetime, AModelFreedBeforeTheGridLeavesItEmpty)
     EXPECT_EQ(grid.Columns[2]->ModelColumn(), -1);
     EXPECT_EQ(grid.SelectedColumn(), nullptr);
 }
+
+// Grids are mostly built before their data sources are bound. A grid set up on
+// an empty model shows that model, once it is filled, exactly as a grid set up
+// on the filled model does, and then works like it.
+TEST(GridOnAnEmptyModel, OnceFilledItShowsAndWorksLikeAGridSetUpOnTheFilledModel)
+{
+    const std::vector<std::vector<QVariant>> rows = {{1, QStringLiteral("Pear"), 2.5, 1, QString()},
+                                                     {2, QStringLiteral("Fig"), 4.0, 2, QString()},
+                                                     {3, QStringLiteral("Kiwi"), 8.0, 3, QString()}};
+    struct Case {
+        const char* label;
+        void (*fill)(MemoryModel&, const std::vector<std::vector<QVariant>>&);
+    };
+    const Case cases[] = {
+        {"reset", [](MemoryModel& m, const std::vector<std::vector<QVariant>>& r) { m.resetWith(fields(), r); }},
+        {"columns, then rows",
+         [](MemoryModel& m, const std::vector<std::vector<QVariant>>& r) {
+             m.appendFields(fields());
+             for (const auto& row : r)
+                 m.appendRow(row);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        QWidget host;
+        auto* focus = new QLineEdit(&host);
+        MemoryModel filled(fields());
+        filled.rows = rows;
+        MemoryModel later({});
+        auto setUp = [&host](QAbstractItemModel* m, int x) {
+            auto* g = new TDBGridEh(&host);
+            g->setGeometry(x, 30, 300, 150);
+            g->SetOptions(dgTitles | dgIndicator | dgColLines | dgRowLines | dgRowSelect | dgAlwaysShowSelection);
+            g->Columns.Add()->SetFieldName(QStringLiteral("Name"));
+            TColumnEh* amount = g->Columns.Add();
+            amount->SetFieldName(QStringLiteral("Amount"));
+            amount->SetTitleCaption(QStringLiteral("金额"));
+            g->setModel(m);
+            return g;
+        };
+        TDBGridEh* eager = setUp(&filled, 0);
+        TDBGridEh* lazy = setUp(&later, 310);
+        host.resize(620, 190);
+        host.show();
+        focus->setFocus();
+        QApplication::processEvents();
+        EXPECT_EQ(lazy->model(), &later);
+
+        c.fill(later, rows);
+        QApplication::processEvents();
+        EXPECT_EQ(lazy->grab().toImage(), eager->grab().toImage());
+        EXPECT_EQ(lazy->currentIndex().row(), eager->currentIndex().row());
+        EXPECT_EQ(lazy->currentIndex().column(), eager->currentIndex().column());
+        ASSERT_NE(lazy->selectionModel(), nullptr);
+        EXPECT_EQ(lazy->Columns[1]->ModelColumn(), 2);
+
+        // The keys move the model's record; a title click reaches the handler.
+        lazy->setFocus();
+        QTest::keyClick(lazy, Qt::Key_Down);
+        EXPECT_EQ(later.currentRecord, 1);
+        TColumnEh* clicked = nullptr;
+        lazy->OnTitleClick = [&](TColumnEh* column) { clicked = column; };
+        QHeaderView* h = lazy->horizontalHeader();
+        QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, QPoint(h->sectionViewportPosition(2) + 5, 5));
+        EXPECT_EQ(clicked, lazy->Columns[1]);
+    }
+}
+
+// A grid made without the indicator makes its indicator column when the
+// option is set: it then looks like a grid made with it, keeps its row
+// settings, and a visible grid shows the new column at once.
+TEST(GridIndicator, TurnedOnLaterItLooksLikeAGridMadeWithIt)
+{
+    MemoryModel model(fields());
+    model.rows = {{1, QStringLiteral("Pear"), 2.5, 1, QString()}, {2, QStringLiteral("Fig"), 4.0, 2, QString()}};
+    for (const bool shownFirst : {false, true}) {
+        SCOPED_TRACE(shownFirst ? "turned on while shown" : "turned on before the grid is shown");
+        QWidget host;
+        auto* focus = new QLineEdit(&host);
+        auto* with = new TDBGridEh(&host);
+        auto* without = new TDBGridEh(&host, dgDefaultOptions & ~dgIndicator);
+        for (auto [grid, x] : {std::pair{with, 0}, std::pair{without, 310}}) {
+            grid->setGeometry(x, 30, 300, 150);
+            grid->SetRowHeight(25);
+            grid->SetRowSizingAllowed(true);
+            grid->setModel(&model);
+        }
+        host.resize(620, 190);
+        if (shownFirst) {
+            host.show();
+            QApplication::processEvents();
+            EXPECT_FALSE(without->verticalHeader()->isVisible());
+        }
+        without->SetOptions(dgDefaultOptions);
+        host.show();
+        focus->setFocus();
+        QApplication::processEvents();
+        EXPECT_TRUE(without->verticalHeader()->isVisible());
+        EXPECT_EQ(without->grab().toImage(), with->grab().toImage());
+        EXPECT_EQ(without->rowHeight(1), 25);
+        EXPECT_EQ(without->verticalHeader()->sectionResizeMode(0), QHeaderView::Interactive);
+    }
+}

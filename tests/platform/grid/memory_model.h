@@ -161,6 +161,15 @@ public:
         rows.erase(rows.begin() + r);
         endRemoveRows();
     }
+    // Fields added behind the others (the rows get empty values for them).
+    void appendFields(const std::vector<MemoryField>& more)
+    {
+        beginInsertColumns({}, int(fields_.size()), int(fields_.size() + more.size()) - 1);
+        fields_.insert(fields_.end(), more.begin(), more.end());
+        for (auto& row : rows)
+            row.resize(fields_.size());
+        endInsertColumns();
+    }
     void resetWith(std::vector<MemoryField> fields, std::vector<std::vector<QVariant>> newRows)
     {
         beginResetModel();
