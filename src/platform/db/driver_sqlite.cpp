@@ -677,22 +677,26 @@ public:
 
     // The schema versions of the file and of the temporary tables.
     using SchemaVersion = std::pair<qint64, qint64>;
+    // The number a one-value pragma gives, through a statement prepared on
+    // the first call and kept in `st`.
+    std::optional<qint64> pragmaNumber(sqlite3_stmt*& st, const char* sql)
+    {
+        if (!st && sqlite3_prepare_v2(db_, sql, -1, &st, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(st);
+            st = nullptr;
+            return std::nullopt;
+        }
+        std::optional<qint64> v;
+        if (sqlite3_step(st) == SQLITE_ROW)
+            v = sqlite3_column_int64(st, 0);
+        sqlite3_reset(st);
+        return v;
+    }
+
     std::optional<SchemaVersion> schemaVersion()
     {
-        auto read = [this](sqlite3_stmt*& st, const char* sql) -> std::optional<qint64> {
-            if (!st && sqlite3_prepare_v2(db_, sql, -1, &st, nullptr) != SQLITE_OK) {
-                sqlite3_finalize(st);
-                st = nullptr;
-                return std::nullopt;
-            }
-            std::optional<qint64> v;
-            if (sqlite3_step(st) == SQLITE_ROW)
-                v = sqlite3_column_int64(st, 0);
-            sqlite3_reset(st);
-            return v;
-        };
-        const std::optional<qint64> main = read(mainVersion_, "PRAGMA main.schema_version");
-        const std::optional<qint64> temp = read(tempVersion_, "PRAGMA temp.schema_version");
+        const std::optional<qint64> main = pragmaNumber(mainVersion_, "PRAGMA main.schema_version");
+        const std::optional<qint64> temp = pragmaNumber(tempVersion_, "PRAGMA temp.schema_version");
         if (!main || !temp)
             return std::nullopt;
         return SchemaVersion{*main, *temp};
@@ -705,15 +709,7 @@ public:
         const std::optional<SchemaVersion> version = schemaVersion();
         if (!version)
             return std::nullopt;
-        if (!dataVersion_ && sqlite3_prepare_v2(db_, "PRAGMA data_version", -1, &dataVersion_, nullptr) != SQLITE_OK) {
-            sqlite3_finalize(dataVersion_);
-            dataVersion_ = nullptr;
-            return std::nullopt;
-        }
-        std::optional<qint64> data;
-        if (sqlite3_step(dataVersion_) == SQLITE_ROW)
-            data = sqlite3_column_int64(dataVersion_, 0);
-        sqlite3_reset(dataVersion_);
+        const std::optional<qint64> data = pragmaNumber(dataVersion_, "PRAGMA data_version");
         if (!data)
             return std::nullopt;
         return ChangeStamp{*data, qint64(sqlite3_total_changes64(db_)), version->first, version->second};
