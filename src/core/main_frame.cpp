@@ -69,24 +69,20 @@ void MainFrame::ShowStartParaForm(QWidget* owner)
 
 TDBGridEh* MainFrame::DBGridSel()
 {
-    if (!dbGridSel_ && buildDBGridSel_)
-        buildDBGridSel_();
-    return dbGridSel_;
+    return dbGridSel_.get();
 }
 
 QTextEdit* MainFrame::DBMemoCurNodeInfo()
 {
-    if (!dbMemoCurNodeInfo_ && buildDBMemoCurNodeInfo_)
-        buildDBMemoCurNodeInfo_();
-    return dbMemoCurNodeInfo_;
+    return dbMemoCurNodeInfo_.get();
 }
 
 void MainFrame::SetDBGridSelVisible(bool visible)
 {
     if (visible)
         DBGridSel()->show();
-    else if (dbGridSel_)
-        dbGridSel_->hide();
+    else if (TDBGridEh* grid = dbGridSel_.built())
+        grid->hide();
 }
 
 QComboBox* MainFrame::ComboBoxURL()

@@ -250,11 +250,10 @@ public:
     // with input help, so it is built on its first use; BuiltDBGridSel() is
     // the grid when it exists (for hiding it without building it).
     TDBGridEh* DBGridSel();
-    TDBGridEh* BuiltDBGridSel() const { return dbGridSel_; }
+    TDBGridEh* BuiltDBGridSel() const { return dbGridSel_.built(); }
     // Shows or hides the input-help grid; only showing builds it.
     void SetDBGridSelVisible(bool visible);
-    TDBGridEh* dbGridSel_ = nullptr;
-    std::function<void()> buildDBGridSel_;    // set by the data page
+    BuiltOnFirstUse<TDBGridEh> dbGridSel_;   // its builder is set by the data page
     // The memo panel (platform/db_controls/db_memo.h). It shows only for data
     // with a memo column, so it is built on its first use.
     BuiltOnFirstUse<TDBMemo> DBMemo;
@@ -264,9 +263,8 @@ public:
     // starts hidden, so the text is built on its first use or when the pane
     // first shows; BuiltDBMemoCurNodeInfo() is the text when it exists.
     QTextEdit* DBMemoCurNodeInfo();
-    QTextEdit* BuiltDBMemoCurNodeInfo() const { return dbMemoCurNodeInfo_; }
-    QTextEdit* dbMemoCurNodeInfo_ = nullptr;
-    std::function<void()> buildDBMemoCurNodeInfo_;  // set by the data page
+    QTextEdit* BuiltDBMemoCurNodeInfo() const { return dbMemoCurNodeInfo_.built(); }
+    BuiltOnFirstUse<QTextEdit> dbMemoCurNodeInfo_;  // its builder is set by the data page
     QSplitter* Splitter3 = nullptr;           // the pane / the rest of the page
     QSplitter* Splitter1 = nullptr;           // grid / input-help grid
     QSplitter* Splitter2 = nullptr;           // master area / detail pages

@@ -132,16 +132,16 @@ void DataPageController::buildNodeDataPage(QWidget* page)
     frame_.PanelCurNodeInfo->hide();
     // The pane's text box is made when a hint or an error first needs it, or
     // when the pane first shows.
-    frame_.buildDBMemoCurNodeInfo_ = [this, infoLayout] {
+    frame_.dbMemoCurNodeInfo_.setBuilder([this, infoLayout] {
         QWidget* pane = frame_.PanelCurNodeInfo;
         auto* memo = new QTextEdit(pane);
         memo->setObjectName(QStringLiteral("DBMemoCurNodeInfo"));
         memo->setReadOnly(true);
         infoLayout->addWidget(memo);
-        frame_.dbMemoCurNodeInfo_ = memo;
         if (pane->isVisible())
             memo->show();
-    };
+        return memo;
+    });
     WhenFirstShown(frame_.PanelCurNodeInfo, [this] { frame_.DBMemoCurNodeInfo(); });
     auto* pageRest = new QWidget(frame_.Splitter3);
     pageRest->setObjectName(QStringLiteral("PanelPageRest"));
@@ -193,13 +193,13 @@ void DataPageController::buildNodeDataPage(QWidget* page)
     });
     // The input-help grid below the grid area is made when a node first
     // needs it.
-    frame_.buildDBGridSel_ = [this] {
+    frame_.dbGridSel_.setBuilder([this] {
         auto* grid = new TDBGridEh(frame_.Splitter1);
         grid->setObjectName(QStringLiteral("DBGridSel"));
         grid->hide();
-        frame_.dbGridSel_ = grid;
         WireInputHelpGrid(grid);
-    };
+        return grid;
+    });
     frame_.PageControlDetailTable = new QTabWidget(frame_.Splitter2);
     frame_.PageControlDetailTable->setObjectName(QStringLiteral("PageControlDetailTable"));
     frame_.PageControlDetailTable->hide();
