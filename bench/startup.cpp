@@ -15,6 +15,13 @@
 // processor time is the steadier measure. The medians of the pairs' ratios
 // are printed, with the shared libraries each program had loaded by then.
 //
+// Without a window manager (as under Xvfb) neither program's window is
+// maximised: each shows at its own size, the minimal program's a small
+// default, the program's as big as its tool bars and panes need. The paint,
+// the window's backing store and its page faults grow with the size, so each
+// round also starts the minimal program with its window at the size of the
+// program's (read from the X server), and both comparisons are printed.
+//
 //   bench_startup [--runs=9] [--offscreen]
 //   bench_startup --make=FILE   (only the library, to profile the program on)
 #include "core/schema.h"
@@ -28,11 +35,15 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QSize>
 #include <QThread>
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <vector>
+#if QELOR_BENCH_XCB
+#include <xcb/xcb.h>
+#endif
 
 namespace {
 
@@ -96,15 +107,63 @@ QStringList librariesOf(qint64 pid)
     return libs;
 }
 
+// The size of the top-level window of process `pid` (by its _NET_WM_PID) on
+// the X server of DISPLAY; an invalid size when there is none or no X.
+QSize windowSizeOf(qint64 pid)
+{
+    QSize size;
+#if QELOR_BENCH_XCB
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    if (!c || xcb_connection_has_error(c)) {
+        if (c)
+            xcb_disconnect(c);
+        return size;
+    }
+    static const char kPidAtom[] = "_NET_WM_PID";
+    xcb_intern_atom_reply_t* atom =
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, sizeof kPidAtom - 1, kPidAtom), nullptr);
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr);
+    if (atom && atom->atom != XCB_ATOM_NONE && tree) {
+        const xcb_window_t* children = xcb_query_tree_children(tree);
+        for (int i = 0; i < xcb_query_tree_children_length(tree) && !size.isValid(); ++i) {
+            xcb_get_property_reply_t* prop = xcb_get_property_reply(
+                c, xcb_get_property(c, 0, children[i], atom->atom, XCB_ATOM_CARDINAL, 0, 1), nullptr);
+            const bool ours = prop && xcb_get_property_value_length(prop) == 4 &&
+                              *static_cast<const quint32*>(xcb_get_property_value(prop)) == quint32(pid);
+            free(prop);
+            if (!ours)
+                continue;
+            xcb_get_window_attributes_reply_t* attrs =
+                xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, children[i]), nullptr);
+            const bool viewable = attrs && attrs->map_state == XCB_MAP_STATE_VIEWABLE;
+            free(attrs);
+            xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(c, xcb_get_geometry(c, children[i]), nullptr);
+            // The biggest window shown is the main window (Qt also makes small helper windows).
+            if (viewable && g && g->width > 16 && g->height > 16)
+                size = QSize(g->width, g->height);
+            free(g);
+        }
+    }
+    free(tree);
+    free(atom);
+    xcb_disconnect(c);
+#else
+    Q_UNUSED(pid);
+#endif
+    return size;
+}
+
 struct Start {
     double wallMs = -1;
     double cpuMs = -1;
     QStringList libraries;
+    QSize window;  // the size of its window at rest, when asked for
 };
 
 // From the start of `program` until its main thread has stood still for
 // 300 ms; the time of its last work before that.
-Start startUntilIdle(const QString& program, const QStringList& args, bool offscreen)
+Start startUntilIdle(const QString& program, const QStringList& args, bool offscreen, bool askWindow = false)
 {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -132,6 +191,8 @@ Start startUntilIdle(const QString& program, const QStringList& args, bool offsc
             s.libraries = librariesOf(pid);
         } else if (lastCpu > 0 && now - lastWall >= 300) {
             s.wallMs = lastWall;
+            if (askWindow && !offscreen)
+                s.window = windowSizeOf(pid);
             break;
         }
         QThread::usleep(2000);
@@ -187,32 +248,59 @@ int main(int argc, char** argv)
     makeLibrary(lib);
     const QString program = QString::fromLocal8Bit(kProgram), minimal = QString::fromLocal8Bit(kMinimal);
     std::printf("display: %s\n", offscreen ? "offscreen" : qPrintable(qEnvironmentVariable("DISPLAY")));
-    // Once each first, so that both start from warm file caches.
-    const Start first = startUntilIdle(program, {lib}, offscreen);
+    // Once each first, so that both start from warm file caches; the
+    // program's window size is read on this run.
+    const Start first = startUntilIdle(program, {lib}, offscreen, true);
     startUntilIdle(minimal, {lib}, offscreen);
     std::printf("loaded by the program at rest, of what its first window does not need: %s\n",
                 qPrintable(notNeededAtStart(first.libraries).join(QStringLiteral(", "))));
-    std::vector<double> ours, base, ratios, oursCpu, baseCpu, cpuRatios;
-    std::printf("%-4s %26s %26s %16s\n", "run", "program (wall, cpu ms)", "minimal (wall, cpu ms)",
-                "ratio (wall, cpu)");
+    const bool sized = first.window.isValid();
+    const QString sizeArg = QStringLiteral("--size=%1x%2").arg(first.window.width()).arg(first.window.height());
+    if (sized)
+        std::printf("the program's window: %dx%d pixels\n", first.window.width(), first.window.height());
+    // The pairs' ratios against the minimal program at its own size and at the program's.
+    struct Series {
+        std::vector<double> wall, cpu, wallRatio, cpuRatio;
+        void add(const Start& ours, const Start& base)
+        {
+            wall.push_back(base.wallMs);
+            cpu.push_back(base.cpuMs);
+            wallRatio.push_back(ours.wallMs / base.wallMs);
+            cpuRatio.push_back(ours.cpuMs / base.cpuMs);
+        }
+    } own, same;
+    std::vector<double> ours, oursCpu;
+    std::printf("%-4s %22s %22s %14s", "run", "program (wall, cpu ms)", "minimal (wall, cpu ms)", "ratio (wall, cpu)");
+    if (sized)
+        std::printf(" %22s %14s", "minimal, same size", "ratio (wall, cpu)");
+    std::printf("\n");
     for (int k = 0; k < runs; ++k) {
         const Start a = startUntilIdle(program, {lib}, offscreen);
         const Start b = startUntilIdle(minimal, {lib}, offscreen);
-        if (a.wallMs < 0 || b.wallMs < 0)
+        const Start c = sized ? startUntilIdle(minimal, {sizeArg, lib}, offscreen) : Start();
+        if (a.wallMs < 0 || b.wallMs < 0 || (sized && c.wallMs < 0))
             continue;
         ours.push_back(a.wallMs);
-        base.push_back(b.wallMs);
-        ratios.push_back(a.wallMs / b.wallMs);
         oursCpu.push_back(a.cpuMs);
-        baseCpu.push_back(b.cpuMs);
-        cpuRatios.push_back(a.cpuMs / b.cpuMs);
-        std::printf("%-4d %13.1f %12.1f %13.1f %12.1f %8.2f %7.2f\n", k + 1, a.wallMs, a.cpuMs, b.wallMs, b.cpuMs,
+        own.add(a, b);
+        std::printf("%-4d %11.1f %10.1f %11.1f %10.1f %7.2f %6.2f", k + 1, a.wallMs, a.cpuMs, b.wallMs, b.cpuMs,
                     a.wallMs / b.wallMs, a.cpuMs / b.cpuMs);
+        if (sized) {
+            same.add(a, c);
+            std::printf(" %11.1f %10.1f %7.2f %6.2f", c.wallMs, c.cpuMs, a.wallMs / c.wallMs, a.cpuMs / c.cpuMs);
+        }
+        std::printf("\n");
     }
     std::printf("medians: program %.1f ms (processor %.1f ms), minimal Qt program %.1f ms (processor %.1f ms)\n",
-                median(ours), median(oursCpu), median(base), median(baseCpu));
+                median(ours), median(oursCpu), median(own.wall), median(own.cpu));
     std::printf("ratios (medians of the pairs): wall clock %.2f, processor time %.2f (target <= 1.5)\n",
-                median(ratios), median(cpuRatios));
+                median(own.wallRatio), median(own.cpuRatio));
+    if (sized) {
+        std::printf("minimal Qt program with a window of the program's size: %.1f ms (processor %.1f ms)\n",
+                    median(same.wall), median(same.cpu));
+        std::printf("ratios at the same window size: wall clock %.2f, processor time %.2f (target <= 1.5)\n",
+                    median(same.wallRatio), median(same.cpuRatio));
+    }
     benchmark::Shutdown();
-    return ratios.empty() ? 1 : 0;
+    return ours.empty() ? 1 : 0;
 }
