@@ -242,11 +242,12 @@ void addProp(TClassInfo* cls, const QString& decl)
 // asked for (its parent, item class and object-property classes first). A
 // program that builds a few components at start reads a few classes, not the
 // whole table. A class may only name classes declared before it, as when the
-// table was read in one pass.
+// table was read in one pass. The index keeps views of the table's text, which
+// is static; a class's lines become text when the class is described.
 struct ClassSource {
-    int position = 0;          // the class's place in the table
-    QString header;            // "NAME : PARENT options..." (after "class ")
-    QStringList propertyLines; // the lines of properties that follow it
+    int position = 0;                           // the class's place in the table
+    QByteArrayView header;                      // "NAME : PARENT options..." (after "class ")
+    std::vector<QByteArrayView> propertyLines;  // the lines of properties that follow it
 };
 
 QHash<QString, ClassSource>& sources()
@@ -262,27 +263,29 @@ std::recursive_mutex& registryMutex()
     return m;
 }
 
-void indexTables()
+// Indexes one table; `current` is the class whose property lines follow.
+void indexTable(QByteArrayView table, QString& current)
 {
     Registry& r = reg();
-    QString current;
-    const QStringList lines =
-        (QString::fromUtf8(kClassTable) + QLatin1Char('\n') + QString::fromUtf8(kChartClassTable)).split(QLatin1Char('\n'));
-    for (const QString& raw : lines) {
-        const QString line = raw.trimmed();
+    while (!table.isEmpty()) {
+        const qsizetype end = table.indexOf('\n');
+        const QByteArrayView line = (end < 0 ? table : table.first(end)).trimmed();
+        table = end < 0 ? QByteArrayView() : table.sliced(end + 1);
         if (line.isEmpty())
             continue;
-        if (line.startsWith(QLatin1String("enum "))) {
-            const int colon = line.indexOf(QLatin1Char(':'));
+        if (line.startsWith("enum ")) {
+            const QString text = QString::fromUtf8(line);
+            const int colon = text.indexOf(QLatin1Char(':'));
             auto t = std::make_unique<TIdentTable>();
-            t->Name = line.mid(5, colon - 5).trimmed();
-            t->Idents = line.mid(colon + 1).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+            t->Name = text.mid(5, colon - 5).trimmed();
+            t->Idents = text.mid(colon + 1).split(QLatin1Char(' '), Qt::SkipEmptyParts);
             r.enums.insert(t->Name.toLower(), t.get());
             r.enumStore.push_back(std::move(t));
             current.clear();
-        } else if (line.startsWith(QLatin1String("class "))) {
-            const QString header = line.mid(6).trimmed();
-            const QString name = header.section(QLatin1Char(' '), 0, 0);
+        } else if (line.startsWith("class ")) {
+            const QByteArrayView header = line.sliced(6).trimmed();
+            const qsizetype space = header.indexOf(' ');
+            const QString name = QString::fromUtf8(space < 0 ? header : header.first(space));
             current = name.toLower();
             if (sources().contains(current))
                 tableError(QStringLiteral("class described twice: ") + name);
@@ -292,10 +295,17 @@ void indexTables()
             r.order << name;
         } else {
             if (current.isEmpty())
-                tableError(QStringLiteral("property outside a class: ") + line);
-            sources()[current].propertyLines << line;
+                tableError(QStringLiteral("property outside a class: ") + QString::fromUtf8(line));
+            sources()[current].propertyLines.push_back(line);
         }
     }
+}
+
+void indexTables()
+{
+    QString current;
+    indexTable(QByteArrayView(kClassTable), current);
+    indexTable(QByteArrayView(kChartClassTable), current);
 }
 
 TClassInfo* describe(const QString& lowerName);
@@ -322,10 +332,11 @@ TClassInfo* describe(const QString& lowerName)
     if (it == sources().cend())
         return nullptr;
     const ClassSource& src = *it;
-    const QStringList tok = src.header.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    const QString header = QString::fromUtf8(src.header);
+    const QStringList tok = header.split(QLatin1Char(' '), Qt::SkipEmptyParts);
     // NAME : PARENT options...
     if (tok.size() < 3 || tok[1] != QLatin1String(":"))
-        tableError(QStringLiteral("bad class line ") + src.header);
+        tableError(QStringLiteral("bad class line ") + header);
     auto c = std::make_unique<TClassInfo>();
     c->Name = tok[0];
     if (tok[2] != QLatin1String("-")) {
@@ -361,8 +372,8 @@ TClassInfo* describe(const QString& lowerName)
     }
     const int outer = g_describing;
     g_describing = src.position;
-    for (const QString& line : src.propertyLines)
-        for (const QString& decl : line.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+    for (const QByteArrayView line : src.propertyLines)
+        for (const QString& decl : QString::fromUtf8(line).split(QLatin1Char(';'), Qt::SkipEmptyParts))
             addProp(made, decl.trimmed());
     g_describing = outer;
     return made;
