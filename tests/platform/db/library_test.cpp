@@ -915,15 +915,22 @@ TEST_F(LibraryTest, TableNamesFollowEveryChangeOfTheTables)
         {"made here", [&] { mine.Execute(QStringLiteral("CREATE TABLE A (X int)")); }, {"A"}},
         {"made by another user", [&] { other.Execute(QStringLiteral("CREATE TABLE B (X int)")); }, {"A", "B"}},
         {"dropped by another user", [&] { other.Execute(QStringLiteral("DROP TABLE A")); }, {"B"}},
-        {"made and rolled back",
+        {"made, rolled back, and another made",
          [&] {
              mine.BeginTrans();
              mine.Execute(QStringLiteral("CREATE TABLE C (X int)"));
              EXPECT_EQ(mine.TableNames(), (QStringList{"B", "C"}));
+             EXPECT_EQ(mine.TableNames(true), (QStringList{"B", "C"}));
+             mine.RollbackTrans();
+             mine.Execute(QStringLiteral("CREATE TABLE D (X int)"));
+         },
+         {"B", "D"}},
+        {"made and rolled back", [&] {
+             mine.BeginTrans();
+             mine.Execute(QStringLiteral("CREATE TABLE E (X int)"));
              mine.RollbackTrans();
          },
-         {"B"}},
-        {"another made after the rollback", [&] { mine.Execute(QStringLiteral("CREATE TABLE D (X int)")); }, {"B", "D"}},
+         {"B", "D"}},
     };
     EXPECT_TRUE(mine.TableNames().isEmpty());
     for (const Step& step : steps) {
