@@ -98,9 +98,11 @@ void SetupWebToolBar(MainFrame& form)
     QToolBar* bar = form.ToolBarWeb;
     bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
     auto button = [f, bar](const char* name, const QString& caption, const QString& hint, void (WebPanesController::*handler)()) {
-        QAction* a = bar->addAction(caption);
+        // Set up before it joins the bar, so its button is made as it stays.
+        auto* a = new QAction(caption, bar);
         a->setObjectName(QString::fromLatin1(name));
         a->setToolTip(hint);
+        bar->addAction(a);
         QObject::connect(a, &QAction::triggered, f, [f, handler] { GuardedCall([f, handler] { (WebPanesOf(*f).*handler)(); }); });
         return a;
     };
