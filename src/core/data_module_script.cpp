@@ -144,13 +144,13 @@ void TDataMdl::createScriptEngine()
     SynCompletionProposalObject = new TSynCompletionProposal(QStringLiteral("SynCompletionProposalObject"), QStringLiteral("Ctrl+O"));
     SynCompletionProposalObject->OnCodeCompletion = [this](QString& v) { SynCompletionProposalObjectCodeCompletion(v); };
     SynCompletionProposalpas = new TSynCompletionProposal(QStringLiteral("SynCompletionProposalpas"), QStringLiteral("Ctrl+P"));
-    SynCompletionProposalpas->ItemList = PascalCompletionLines();
+    SynCompletionProposalpas->SetItemsMaker(&PascalCompletionLines);
     SynCompletionProposalpas->OnCodeCompletion = [this](QString& v) { SynCompletionProposalpasCodeCompletion(v); };
     SynCompletionProposalSQL = new TSynCompletionProposal(QStringLiteral("SynCompletionProposalSQL"), QStringLiteral("Ctrl+S"));
-    SynCompletionProposalSQL->ItemList = SqlCompletionLines();
+    SynCompletionProposalSQL->SetItemsMaker(&SqlCompletionLines);
     SynCompletionProposalSQL->OnCodeCompletion = [this](QString& v) { SynCompletionProposalSQLCodeCompletion(v); };
     SynCompletionProposalTables = new TSynCompletionProposal(QStringLiteral("SynCompletionProposalTables"), QStringLiteral("Ctrl+T"));
-    SynCompletionProposalTables->ItemList = QStringList{QStringLiteral("Tabledoc")};
+    SynCompletionProposalTables->ItemList() = QStringList{QStringLiteral("Tabledoc")};
 }
 
 void TDataMdl::destroyScriptEngine()
@@ -258,12 +258,12 @@ void TDataMdl::FillObjectCompletion(QObject* Form)
 {
     // The object list needs the class descriptions to apply the same rules.
     ScriptCompImport(*Script);
-    for (const ScriptName& n : windowNames(Script->registry(), Form)) SynCompletionProposalObject->ItemList << n.name;
+    for (const ScriptName& n : windowNames(Script->registry(), Form)) SynCompletionProposalObject->ItemList() << n.name;
 }
 
 void TDataMdl::FillObjectCompletionList()
 {
-    QStringList& items = SynCompletionProposalObject->ItemList;
+    QStringList& items = SynCompletionProposalObject->ItemList();
     items.clear();
     items << QStringLiteral("Application");
     for (QObject* ds : scriptDataSets()) items << QStringLiteral("DataMdl_") + ds->objectName();
@@ -276,7 +276,7 @@ void TDataMdl::FillTableCompletion()
 {
     QStringList names;
     if (ADOConnection && ADOConnection->Connected()) ADOConnection->GetTableNames(names, false);
-    SynCompletionProposalTables->ItemList = names;
+    SynCompletionProposalTables->ItemList() = names;
 }
 
 void TDataMdl::SynCompletionProposalObjectCodeCompletion(QString& Value)

@@ -87,7 +87,7 @@ void MainFrame::SetDBGridSelVisible(bool visible)
 
 QComboBox* MainFrame::ComboBoxURL()
 {
-    if (comboBoxURL_ && !comboBoxURL_->isEditable() && prepareComboBoxURL_)
+    if (!comboBoxURL_ && prepareComboBoxURL_)
         prepareComboBoxURL_();
     return comboBoxURL_;
 }

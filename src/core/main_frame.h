@@ -320,8 +320,8 @@ public:
     QAction* ToolButtonHome = nullptr;       // "起始网页"
     QAction* ToolButtonFavorites = nullptr;  // "收藏本页", drop-down PopupMenuAddType
     QAction* ToolButtonPrint = nullptr;      // "打印本页"
-    // The address box; its list lives with the window. Its edit line is made
-    // on its first use or first show (the tool bar starts hidden).
+    // The address box; its list lives with the window. It is made on its
+    // first use or the web tool bar's first show (the bar starts hidden).
     QComboBox* ComboBoxURL();
     QComboBox* comboBoxURL_ = nullptr;
     std::function<void()> prepareComboBoxURL_;  // set by the web tool bar

@@ -239,11 +239,13 @@ void TMainForm::buildMenus()
         return m;
     };
     // Items of commands built later start disabled; the subsystem that builds
-    // a command connects and enables it.
+    // a command connects and enables it. An item is set up before it joins
+    // its menu, which is then told of it once.
     auto item = [](QMenu* owner, const char* name, const QString& caption) {
-        QAction* a = owner->addAction(caption);
+        auto* a = new QAction(caption, owner);
         a->setObjectName(QString::fromLatin1(name));
         a->setEnabled(false);
+        owner->addAction(a);
         return a;
     };
 
@@ -371,10 +373,12 @@ void TMainForm::buildToolBars()
     ToolBarMainForm->setObjectName(QStringLiteral("ToolBarMainForm"));
     ToolBarMainForm->setToolButtonStyle(Qt::ToolButtonTextOnly);
     addToolBar(Qt::TopToolBarArea, ToolBarMainForm);
+    // Set up before it joins the bar, so its button is made as it stays.
     auto button = [this](const char* name, const QString& caption) {
-        QAction* a = ToolBarMainForm->addAction(caption);
+        auto* a = new QAction(caption, ToolBarMainForm);
         a->setObjectName(QString::fromLatin1(name));
         a->setEnabled(false);
+        ToolBarMainForm->addAction(a);
         return a;
     };
     ToolButtonTreeTranMenu = button("ToolButtonTreeTranMenu", QStringLiteral("菜单转化"));
@@ -461,6 +465,8 @@ void TMainForm::SetCoolBarVisible(bool visible)
 {
     CoolBarShown = visible;
     ToolBarMainForm->setVisible(visible && CoolBarBands[0]);
+    if (visible && CoolBarBands[1])
+        ComboBoxURL();  // the web bar's address box is made before the bar first shows
     ToolBarWeb->setVisible(visible && CoolBarBands[1]);
 }
 

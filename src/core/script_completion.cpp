@@ -75,7 +75,7 @@ void ScriptEditorCompletion::popup(TSynCompletionProposal* list)
     const int id = int(lists_.indexOf(list)) + 1;
     if (id <= 0) return;
     QStringList entries;
-    for (const QString& e : list->ItemList)
+    for (const QString& e : list->ItemList())
         if (!e.isEmpty()) entries << e;
     if (!entries.isEmpty()) editor_->showUserList(id, entries);
 }

@@ -21,7 +21,22 @@ struct TSynCompletionProposal {
     TSynCompletionProposal(QString name, QString shortCut) : Name(std::move(name)), ShortCut(std::move(shortCut)) {}
     QString Name;
     QString ShortCut;  // "Ctrl+O"
-    QStringList ItemList;
+    // The entries. A fixed list given by SetItemsMaker is made on the first
+    // call: the long fixed lists serve only an open editor, and most sessions
+    // open none.
+    QStringList& ItemList()
+    {
+        if (makeItems_) {
+            items_ = makeItems_();
+            makeItems_ = nullptr;
+        }
+        return items_;
+    }
+    void SetItemsMaker(std::function<QStringList()> make)
+    {
+        items_.clear();
+        makeItems_ = std::move(make);
+    }
     std::function<void(QString& value)> OnCodeCompletion;
     // The text choosing `entry` inserts.
     QString Completion(const QString& entry) const
@@ -30,6 +45,10 @@ struct TSynCompletionProposal {
         if (OnCodeCompletion) OnCodeCompletion(v);
         return v;
     }
+
+private:
+    QStringList items_;
+    std::function<QStringList()> makeItems_;
 };
 
 // The Pascal-word list: 106 keywords, four empty lines, 219 routine help lines.

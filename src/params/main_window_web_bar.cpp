@@ -98,9 +98,11 @@ void SetupWebToolBar(MainFrame& form)
     QToolBar* bar = form.ToolBarWeb;
     bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
     auto button = [f, bar](const char* name, const QString& caption, const QString& hint, void (WebPanesController::*handler)()) {
-        QAction* a = bar->addAction(caption);
+        // Set up before it joins the bar, so its button is made as it stays.
+        auto* a = new QAction(caption, bar);
         a->setObjectName(QString::fromLatin1(name));
         a->setToolTip(hint);
+        bar->addAction(a);
         QObject::connect(a, &QAction::triggered, f, [f, handler] { GuardedCall([f, handler] { (WebPanesOf(*f).*handler)(); }); });
         return a;
     };
@@ -137,24 +139,29 @@ void SetupWebToolBar(MainFrame& form)
     if (auto* tb = qobject_cast<QToolButton*>(bar->widgetForAction(form.ToolButtonFavorites)))
         tb->setPopupMode(QToolButton::MenuButtonPopup);
 
-    // The tool bar starts hidden, and an editable box costs its edit line and
-    // list at once: the box gets them on its first use or first show.
-    auto* box = new QComboBox(bar);
-    form.comboBoxURL_ = box;
-    box->setObjectName(QStringLiteral("ComboBoxURL"));
-    box->setInsertPolicy(QComboBox::NoInsert);
-    box->setFixedWidth(352);
-    box->setToolTip(QStringLiteral("输入或选择网址..."));
-    bar->addWidget(box);
-    form.prepareComboBoxURL_ = [f, box] {
-        box->setEditable(true);
-        box->lineEdit()->installEventFilter(new AddressBoxKeys(f));
-    };
-    // Its first show gives it its edit line before it is drawn.
-    WhenFirstShown(box, [f] { f->ComboBoxURL(); });
-    QObject::connect(box, &QComboBox::activated, f, [f](int) { GuardedCall([f] { WebPanesOf(*f).ComboBoxURLClick(); }); });
     form.ToolButtonGoURL = button("ToolButtonGoURL", QStringLiteral("转到"), QStringLiteral("转到指定网址"),
                                   &WebPanesController::ToolButtonGoURLClick);
+
+    // The tool bar starts hidden, and an address box costs its list, its
+    // edit line and its place on the bar at once: the box is made on its
+    // first use or the bar's first show, in its place before "转到".
+    form.prepareComboBoxURL_ = [f, bar] {
+        auto* box = new QComboBox(bar);
+        f->comboBoxURL_ = box;
+        box->setObjectName(QStringLiteral("ComboBoxURL"));
+        box->setInsertPolicy(QComboBox::NoInsert);
+        box->setFixedWidth(352);
+        box->setToolTip(QStringLiteral("输入或选择网址..."));
+        bar->insertWidget(f->ToolButtonGoURL, box);
+        // Tab reaches the box where it stands on the bar.
+        if (QWidget* before = bar->widgetForAction(f->ToolButtonPrint))
+            QWidget::setTabOrder(before, box);
+        box->setEditable(true);
+        box->lineEdit()->installEventFilter(new AddressBoxKeys(f));
+        QObject::connect(box, &QComboBox::activated, f, [f](int) { GuardedCall([f] { WebPanesOf(*f).ComboBoxURLClick(); }); });
+    };
+    // Whatever shows the bar, the box is there by then.
+    WhenFirstShown(bar, [f] { f->ComboBoxURL(); });
 
     form.WebBrowser->OnDocumentComplete = [f](TWebBrowser* sender, const QString& url) {
         GuardedCall([&] { WebPanesOf(*f).WebBrowserDocumentComplete(sender, url); });
@@ -175,6 +182,8 @@ void WebPanesController::SetCoolBarBandVisible(int Band, bool Visible)
         return;
     frame_.CoolBarBands[Band] = Visible;
     QToolBar* bar = Band == 0 ? frame_.ToolBarMainForm : frame_.ToolBarWeb;
+    if (Band == 1 && frame_.CoolBarShown && Visible)
+        frame_.ComboBoxURL();  // the address box is made before the bar first shows
     bar->setVisible(frame_.CoolBarShown && Visible);
 }
 

@@ -116,6 +116,14 @@ TEST_F(NodePageFixture, AddressBoxThatShowsWithTheWebBarCanBeTypedIn)
     ASSERT_TRUE(form->comboBoxURL_->isVisible());
     ASSERT_TRUE(form->comboBoxURL_->isEditable());
     EXPECT_TRUE(form->comboBoxURL_->lineEdit()->isVisible());
+    // In its place on the bar: after the print button, before "转到".
+    const QList<QAction*> actions = form->ToolBarWeb->actions();
+    qsizetype at = -1;
+    for (qsizetype i = 0; i < actions.size(); ++i)
+        if (form->ToolBarWeb->widgetForAction(actions[i]) == form->comboBoxURL_)
+            at = i;
+    EXPECT_EQ(at, actions.indexOf(form->ToolButtonPrint) + 1);
+    EXPECT_EQ(at + 1, actions.indexOf(form->ToolButtonGoURL));
 }
 
 TEST_F(NodePageFixture, WebToolBarHoldsItsButtonsAndAddressBox)

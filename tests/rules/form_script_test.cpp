@@ -57,20 +57,20 @@ TEST_F(ScriptEditor, ListsAreAttachedAndChosenEntriesAreRewritten)
     EXPECT_EQ(f.Completion->lists()[1], dm->SynCompletionProposalpas);
     EXPECT_EQ(f.Completion->lists()[2], dm->SynCompletionProposalTables);
     // The table list holds the library's tables, system tables among them.
-    const QStringList tables = dm->SynCompletionProposalTables->ItemList;
+    const QStringList tables = dm->SynCompletionProposalTables->ItemList();
     EXPECT_TRUE(tables.contains(QStringLiteral("Docs")));
     EXPECT_TRUE(tables.contains(QStringLiteral("Template")));
-    EXPECT_TRUE(dm->SynCompletionProposalObject->ItemList.contains(QStringLiteral("MainForm_TreeTemplate")));
+    EXPECT_TRUE(dm->SynCompletionProposalObject->ItemList().contains(QStringLiteral("MainForm_TreeTemplate")));
 
     // Fixed list sizes and shape.
-    const QStringList pas = dm->SynCompletionProposalpas->ItemList;
+    const QStringList pas = dm->SynCompletionProposalpas->ItemList();
     ASSERT_EQ(pas.size(), 329);
     EXPECT_EQ(pas.first(), QStringLiteral("absolute"));
     EXPECT_EQ(pas[105], QStringLiteral("xor"));
     for (int i = 106; i < 110; ++i) EXPECT_TRUE(pas[i].isEmpty());
     EXPECT_TRUE(pas[110].startsWith(QStringLiteral("Abort 命令 ")));
     EXPECT_TRUE(pas.last().startsWith(QStringLiteral("ZeroMemory ")));
-    EXPECT_EQ(dm->SynCompletionProposalSQL->ItemList.size(), 224);
+    EXPECT_EQ(dm->SynCompletionProposalSQL->ItemList().size(), 224);
     EXPECT_EQ(PropertyHelpLines().size(), 63);
 
     struct Case {

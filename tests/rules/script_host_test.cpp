@@ -240,7 +240,7 @@ TEST_F(ScriptHost, ScriptNamesFollowTheEligibilityRules)
     toolLabel->setObjectName(QStringLiteral("LabelOfTool"));
 
     dm->FillObjectCompletionList();
-    const QStringList items = dm->SynCompletionProposalObject->ItemList;
+    const QStringList items = dm->SynCompletionProposalObject->ItemList();
     ASSERT_FALSE(items.isEmpty());
     EXPECT_EQ(items.first(), QStringLiteral("Application"));
     // Data sets: queries and data sets in component order, no tables.
@@ -316,7 +316,7 @@ TEST_F(ScriptHost, InputWindowAndDesignerNames)
         FakeInputWindow w(QString::fromLatin1(c.windowName));
         ScriptInputWindowProvider = [&] { return w.info(c.kind); };
         dm->FillObjectCompletionList();
-        const QStringList items = dm->SynCompletionProposalObject->ItemList;
+        const QStringList items = dm->SynCompletionProposalObject->ItemList();
         EXPECT_TRUE(items.contains(QStringLiteral("FormInput_Edit1")));
         EXPECT_FALSE(items.contains(QStringLiteral("FormInput_Picture1")));  // a class the engine does not know
         EXPECT_EQ(items.contains(QStringLiteral("FormInput")), c.formInputDeclared);

@@ -918,11 +918,25 @@ void TCustomADODataSet::InternalOpen()
             if (tc.primaryKey)
                 ++keysInTable;
         // The table's columns by name in any letter case (a wide table's
-        // columns are not compared with each of the others).
+        // columns are not compared with each of the others). Folding every
+        // name costs more than the rest of the matching: on SQLite, which
+        // refuses two columns whose names differ in letter case only, a
+        // column in the table's own place and spelling (all of them in the
+        // usual "SELECT *") is matched by position, and the names are folded
+        // only for the others. A server may have such columns: there every
+        // name is looked up.
         QHash<QString, QVarLengthArray<int, 1>> byName;
-        byName.reserve(qsizetype(tcols.size()));
-        for (size_t t = 0; t < tcols.size(); ++t)
-            byName[tcols[t].name.toCaseFolded()].append(int(t));
+        const bool namesUniqueInAnyCase = d.dialect().kind == qdb::Dialect::SQLite;
+        const auto matchesOf = [&](size_t i, const QString& origin) -> QVarLengthArray<int, 1> {
+            if (namesUniqueInAnyCase && i < tcols.size() && tcols[i].name == origin)
+                return {int(i)};
+            if (byName.isEmpty()) {
+                byName.reserve(qsizetype(tcols.size()));
+                for (size_t t = 0; t < tcols.size(); ++t)
+                    byName[tcols[t].name.toCaseFolded()].append(int(t));
+            }
+            return byName.value(origin.toCaseFolded());
+        };
         std::vector<int> keys;
         for (size_t i = 0; i < columns_.size(); ++i) {
             auto& c = columns_[i];
@@ -931,10 +945,7 @@ void TCustomADODataSet::InternalOpen()
             if (c.table.compare(updateTable_, Qt::CaseInsensitive) != 0)
                 continue;
             const QString origin = c.origin.isEmpty() ? c.name : c.origin;
-            const auto found = byName.constFind(origin.toCaseFolded());
-            if (found == byName.constEnd())
-                continue;
-            for (int t : found.value()) {
+            for (int t : matchesOf(i, origin)) {
                 const auto& tc = tcols[size_t(t)];
                 c.primaryKey = tc.primaryKey;
                 if (tc.autoInc) {

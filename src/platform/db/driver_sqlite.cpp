@@ -16,6 +16,7 @@
 #include <optional>
 #include <memory>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <sys/vfs.h>
 
 namespace qdb {
@@ -238,13 +239,15 @@ struct ReaderConnection {
 struct Reader {
     ReaderConnection conn;
     std::weak_ptr<std::vector<ReaderConnection>> spares;
+    bool mapped = false;  // the read goes through a memory map
     ~Reader()
     {
         if (!conn.db)
             return;
         // The read transaction of the snapshot ends with its result.
         const bool ended = sqlite3_get_autocommit(conn.db) || conn.commit.run(conn.db, "COMMIT");
-        sqlite3_exec(conn.db, "PRAGMA mmap_size=0", nullptr, nullptr, nullptr);
+        if (mapped)
+            sqlite3_exec(conn.db, "PRAGMA mmap_size=0", nullptr, nullptr, nullptr);
         const auto list = spares.lock();
         if (ended && list && list->size() < 2)
             list->push_back(conn);
@@ -472,7 +475,8 @@ public:
         // The snapshot begins now, with the schema as it is now (a table this
         // connection has just changed is read as changed).
         ReaderConnection& rc = reader->conn;
-        if (sqlite3_exec(rc.db, "PRAGMA mmap_size=1073741824", nullptr, nullptr, nullptr) != SQLITE_OK ||
+        reader->mapped = worthMapping();
+        if ((reader->mapped && sqlite3_exec(rc.db, "PRAGMA mmap_size=1073741824", nullptr, nullptr, nullptr) != SQLITE_OK) ||
             !rc.begin.run(rc.db, "BEGIN") || !rc.schemaCheck.run(rc.db, "SELECT count(*) FROM sqlite_master"))
             return nullptr;
         // A statement the reader cannot run (a temporary table of this
@@ -494,6 +498,17 @@ public:
         return std::make_unique<SqliteResult>(db, st, sql, dialect_.nullFlagsReadFalse, std::move(reader));
     }
 
+    // A file the reader's page cache (about 2 MB) holds whole is read
+    // without a map: the pages it has read serve its next reads as long as
+    // the file is unchanged, where a map is made and its pages faulted in
+    // again for every read.
+    bool worthMapping() const
+    {
+        constexpr qint64 kMapFrom = 4 * 1024 * 1024;
+        struct stat st;
+        return ::stat(QFile::encodeName(path_).constData(), &st) != 0 || qint64(st.st_size) >= kMapFrom;
+    }
+
     // A query whose rows depend on nothing but the file: a SELECT (or WITH)
     // that reads no state of this connection (its settings, temporary
     // tables, the last row it inserted, its change counts).
@@ -506,9 +521,23 @@ public:
         if (!rest.startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive) &&
             !rest.startsWith(QLatin1String("WITH"), Qt::CaseInsensitive))
             return false;
-        for (const char* state : {"last_insert_rowid", "changes(", "temp.", "sqlite_temp"})
-            if (sql.contains(QLatin1String(state), Qt::CaseInsensitive))
-                return false;
+        // The names are plain ASCII: one pass over the text, folding only
+        // its ASCII letters, finds them in any letter case.
+        static const char* const states[] = {"last_insert_rowid", "changes(", "temp.", "sqlite_temp"};
+        const auto fold = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c; };
+        const QStringView text(sql);
+        for (qsizetype at = 0; at < text.size(); ++at) {
+            const char16_t first = fold(text[at].unicode());
+            for (const char* state : states) {
+                if (first != char16_t(state[0]))
+                    continue;
+                qsizetype k = 1;
+                while (state[k] && at + k < text.size() && fold(text[at + k].unicode()) == char16_t(state[k]))
+                    ++k;
+                if (!state[k])
+                    return false;
+            }
+        }
         return true;
     }
 
@@ -570,8 +599,14 @@ public:
         }
     }
 
+    // The list is read once for each version of the schema, like a table's
+    // columns: a table made or dropped, by any connection, gives a new one.
     QStringList tableNames(bool systemTables) override
     {
+        const std::optional<SchemaVersion> version = schemaVersion();
+        NamesRead& kept = systemTables ? withSystemTables_ : userTables_;
+        if (version && kept.version == *version)
+            return kept.names;
         QStringList names;
         auto r = query(systemTables ? QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' ORDER BY name")
                                     : QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY name"),
@@ -580,6 +615,7 @@ public:
             const auto t = r->text(0);
             names << QString::fromUtf8(t.data(), qsizetype(t.size()));
         }
+        kept = {version.value_or(SchemaVersion{-1, -1}), names};
         return names;
     }
 
@@ -743,8 +779,10 @@ public:
     // later change may give again to other columns: what was read is read again.
     void forgetColumnsOnRollback(const QString& sql)
     {
-        if (sql.contains(QLatin1String("ROLLBACK"), Qt::CaseInsensitive))
+        if (sql.contains(QLatin1String("ROLLBACK"), Qt::CaseInsensitive)) {
             columnsCache_.clear();
+            withSystemTables_ = userTables_ = {};
+        }
     }
     bool inTransaction() const override { return sqlite3_get_autocommit(db_) == 0; }
     void savepoint(const QString& name) override { execScript(QStringLiteral("SAVEPOINT ") + name); }
@@ -818,6 +856,12 @@ private:
     sqlite3_stmt* dataVersion_ = nullptr;
     SchemaVersion columnsVersion_{-1, -1};
     QHash<QString, std::vector<TableColumn>> columnsCache_;
+    // The table names read at a schema version (-1: none read).
+    struct NamesRead {
+        SchemaVersion version{-1, -1};
+        QStringList names;
+    };
+    NamesRead withSystemTables_, userTables_;
 };
 
 // True for the file systems SQLite's WAL mode does not work on (its shared

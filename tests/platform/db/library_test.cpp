@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 #include <atomic>
 #include <csignal>
+#include <functional>
 #include <libpq-fe.h>
 #include <sqlite3.h>
 #include <thread>
@@ -893,4 +894,49 @@ TEST_F(LibraryTest, AsynchronousConnectReportsLaterAndConnectsAgainWhenUsed)
     EXPECT_FALSE(c.Connected());
     EXPECT_TRUE(c.LastConnectError().contains(QStringLiteral("missing.Qel")));
     EXPECT_THROW(c.TableNames(), EDatabaseError);  // using it connects again and reports
+}
+
+// The table list a connection keeps must follow every change of the tables:
+// its own, another user's, and a rolled-back one (which takes the schema back
+// to a version number the next change gives again).
+TEST_F(LibraryTest, TableNamesFollowEveryChangeOfTheTables)
+{
+    TADOConnection mine, other;
+    mine.setConnectionString(jet(path));
+    other.setConnectionString(jet(path));
+    mine.Open();
+    other.Open();
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        QStringList tables;
+    };
+    const Step steps[] = {
+        {"made here", [&] { mine.Execute(QStringLiteral("CREATE TABLE A (X int)")); }, {"A"}},
+        {"made by another user", [&] { other.Execute(QStringLiteral("CREATE TABLE B (X int)")); }, {"A", "B"}},
+        {"dropped by another user", [&] { other.Execute(QStringLiteral("DROP TABLE A")); }, {"B"}},
+        {"made, rolled back, and another made",
+         [&] {
+             mine.BeginTrans();
+             mine.Execute(QStringLiteral("CREATE TABLE C (X int)"));
+             EXPECT_EQ(mine.TableNames(), (QStringList{"B", "C"}));
+             EXPECT_EQ(mine.TableNames(true), (QStringList{"B", "C"}));
+             mine.RollbackTrans();
+             mine.Execute(QStringLiteral("CREATE TABLE D (X int)"));
+         },
+         {"B", "D"}},
+        {"made and rolled back", [&] {
+             mine.BeginTrans();
+             mine.Execute(QStringLiteral("CREATE TABLE E (X int)"));
+             mine.RollbackTrans();
+         },
+         {"B", "D"}},
+    };
+    EXPECT_TRUE(mine.TableNames().isEmpty());
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        EXPECT_EQ(mine.TableNames(), step.tables);
+        EXPECT_EQ(mine.TableNames(true), step.tables);
+    }
 }

@@ -83,3 +83,55 @@ TEST(LazyIcon, DisabledPicturesAreFaded)
         EXPECT_LT(opacity(off) * 2, opacity(on)) << b;
     }
 }
+
+// Each picture is made at the size asked for, whatever sizes the icon itself
+// has: the normal one is the icon's own picture at that size, the disabled
+// one that picture greyed with a third of its opacity.
+TEST(LazyIcon, FadedPicturesAtEverySize)
+{
+    auto filled = [](int side, QColor colour) {
+        QPixmap p(side, side);
+        p.fill(colour);
+        return p;
+    };
+    QIcon twoSides;
+    twoSides.addPixmap(filled(16, QColor(200, 40, 40)));
+    twoSides.addPixmap(filled(48, QColor(40, 40, 200, 180)));
+    const QIcon smallOnly(filled(16, QColor(20, 160, 20)));
+    struct Case {
+        const char* name;
+        const QIcon& source;
+        int side;
+    };
+    const Case cases[] = {
+        {"own side", twoSides, 16},       {"scaled from the larger side", twoSides, 24},
+        {"largest side", twoSides, 48},   {"an unusual size", twoSides, 20},
+        {"larger than the icon", smallOnly, 24}, {"the icon's side", smallOnly, 16},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QSize size(c.side, c.side);
+        const QIcon icon = FadedWhenDisabled(c.source);
+        const QImage normal = icon.pixmap(size, QIcon::Normal).toImage().convertToFormat(QImage::Format_ARGB32);
+        const QImage disabled = icon.pixmap(size, QIcon::Disabled).toImage().convertToFormat(QImage::Format_ARGB32);
+        EXPECT_EQ(normal, c.source.pixmap(size).toImage().convertToFormat(QImage::Format_ARGB32));
+        ASSERT_EQ(disabled.size(), normal.size());
+        for (const QPoint at : {QPoint(0, 0), QPoint(normal.width() / 2, normal.height() / 2)}) {
+            // A picture is kept with its colours multiplied by its opacity,
+            // so a faded colour comes back within one step.
+            const QRgb n = normal.pixel(at);
+            const QRgb d = disabled.pixel(at);
+            EXPECT_EQ(qAlpha(d), qAlpha(n) / 3);
+            for (const int channel : {qRed(d), qGreen(d), qBlue(d)})
+                EXPECT_NEAR(channel, qGray(n), 1);
+        }
+        // Painted, the disabled picture fills the rectangle.
+        QImage canvas(size, QImage::Format_ARGB32_Premultiplied);
+        canvas.fill(Qt::transparent);
+        QPainter painter(&canvas);
+        icon.paint(&painter, QRect(QPoint(0, 0), size), Qt::AlignCenter, QIcon::Disabled);
+        painter.end();
+        const QImage expected = disabled.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        EXPECT_EQ(canvas.pixel(c.side / 2, c.side / 2), expected.pixel(disabled.width() / 2, disabled.height() / 2));
+    }
+}
