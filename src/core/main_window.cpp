@@ -465,8 +465,6 @@ void TMainForm::SetCoolBarVisible(bool visible)
 {
     CoolBarShown = visible;
     ToolBarMainForm->setVisible(visible && CoolBarBands[0]);
-    if (visible && CoolBarBands[1])
-        ComboBoxURL();  // the web bar's address box is made before the bar first shows
     ToolBarWeb->setVisible(visible && CoolBarBands[1]);
 }
 

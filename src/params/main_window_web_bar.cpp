@@ -159,8 +159,12 @@ void SetupWebToolBar(MainFrame& form)
         box->setEditable(true);
         box->lineEdit()->installEventFilter(new AddressBoxKeys(f));
         QObject::connect(box, &QComboBox::activated, f, [f](int) { GuardedCall([f] { WebPanesOf(*f).ComboBoxURLClick(); }); });
+        // Made while the bar shows, it shows with it (a widget added to a
+        // shown parent stays hidden until told).
+        if (bar->isVisible())
+            box->show();
     };
-    // Whatever shows the bar, the box is there by then.
+    // The bar's first show, whatever shows it, makes the box.
     WhenFirstShown(bar, [f] { f->ComboBoxURL(); });
 
     form.WebBrowser->OnDocumentComplete = [f](TWebBrowser* sender, const QString& url) {
@@ -182,8 +186,6 @@ void WebPanesController::SetCoolBarBandVisible(int Band, bool Visible)
         return;
     frame_.CoolBarBands[Band] = Visible;
     QToolBar* bar = Band == 0 ? frame_.ToolBarMainForm : frame_.ToolBarWeb;
-    if (Band == 1 && frame_.CoolBarShown && Visible)
-        frame_.ComboBoxURL();  // the address box is made before the bar first shows
     bar->setVisible(frame_.CoolBarShown && Visible);
 }
 
