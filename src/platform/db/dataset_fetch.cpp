@@ -145,8 +145,10 @@ bool TDataSet::fetchSlice(size_t rows, int ms)
         finishFetch(messageOf(e));
         throw;
     }
+    // Announcing the rows runs the views' handlers, and one of them may have
+    // read the rest (a model asked for more) or closed the data set.
     appendFetched(first);
-    if (fetch_->progress.done)
+    if (fetch_ && fetch_->progress.done)
         finishFetch(QString());
     return fetch_ != nullptr;
 }
@@ -259,7 +261,12 @@ bool TDataSet::fetchMore()
 {
     if (!fetch_)
         return false;
-    return fetchSlice(SIZE_MAX, kSliceMs);
+    // A view asks when it shows the last row it knows: whatever this slice
+    // read is announced at once, however few rows the background reader had
+    // ready, so the view does not wait for the next idle-time announcement.
+    const bool more = fetchSlice(SIZE_MAX, kSliceMs);
+    announceFetched();
+    return more;
 }
 
 void TDataSet::fetchAll()

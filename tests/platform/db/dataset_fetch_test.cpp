@@ -253,6 +253,45 @@ TEST_P(DbFetchTest, ClosingRequeryingOrFreeingDuringTheReadStopsIt)
     }
 }
 
+// A view that hears of new rows may read the rest or close the data set from
+// its handler, while the slice that announced them is still on the stack.
+TEST_P(DbFetchTest, AHandlerOfNewRowsMayReadTheRestOrClose)
+{
+    struct Case {
+        const char* name;
+        std::function<void(TADOQuery&)> handler;
+        bool byFetchMore;
+    };
+    const Case cases[] = {
+        {"reads the rest, in idle time", [](TADOQuery& q) { q.fetchAll(); }, false},
+        {"reads the rest, asked for more", [](TADOQuery& q) { q.fetchAll(); }, true},
+        {"closes, in idle time", [](TADOQuery& q) { q.Close(); }, false},
+        {"closes, asked for more", [](TADOQuery& q) { q.Close(); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto q = open();
+        ASSERT_TRUE(q->isFetching());
+        const bool closes = c.name[0] == 'c';
+        int calls = 0;
+        QObject::connect(q.get(), &TDataSet::rowsFetched, q.get(), [&] {
+            if (calls++ == 0)
+                c.handler(*q);
+        });
+        if (c.byFetchMore) {
+            for (int i = 0; i < 1000 && q->isFetching() && calls == 0; ++i)
+                q->fetchMore();
+        }
+        readInIdleTime(*q);
+        EXPECT_GE(calls, 1);
+        EXPECT_FALSE(q->isFetching());
+        EXPECT_EQ(q->Active(), !closes);
+        if (!closes) {
+            EXPECT_EQ(q->RecordCount(), kRows);
+        }
+    }
+}
+
 // SQLite keeps whatever a value is: a text in an integer column, met while
 // the rest of the rows are being read, turns the column into one of
 // variants where a full read would, and every value reads as stored,
