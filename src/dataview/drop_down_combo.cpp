@@ -2,8 +2,11 @@
 
 #include "platform/exception_path.h"
 
+#include <QAbstractItemView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 
 DropDownComboBox::DropDownComboBox(QWidget* parent) : QComboBox(parent)
 {
@@ -13,7 +16,24 @@ DropDownComboBox::DropDownComboBox(QWidget* parent) : QComboBox(parent)
 
 void DropDownComboBox::setEditable(bool editable)
 {
-    QComboBox::setEditable(editable);
+    if (editable && !isEditable()) {
+        // The edit field is set in directly: QComboBox::setEditable also
+        // builds the list's popup, which a combo of the data page's bars may
+        // never open. The popup gets the popup list's settings when it first
+        // opens (see showPopup).
+        QStyleOptionComboBox opt;
+        initStyleOption(&opt);
+        popupScrollsAsNeeded_ = style()->styleHint(QStyle::SH_ComboBox_Popup, &opt, this);
+        popupPending_ = true;
+        auto* edit = new QLineEdit(this);
+        edit->setPalette(palette());
+        setLineEdit(edit);
+        if (!testAttribute(Qt::WA_Resized))
+            adjustSize();
+    } else {
+        QComboBox::setEditable(editable);
+        popupPending_ = false;
+    }
     if (editable && lineEdit())
         lineEdit()->installEventFilter(this);
 }
@@ -22,9 +42,13 @@ void DropDownComboBox::showPopup()
 {
     if (OnDropDown)
         GuardedCall(OnDropDown);
+    if (popupPending_) {
+        popupPending_ = false;
+        if (popupScrollsAsNeeded_)
+            view()->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    }
     QComboBox::showPopup();
 }
-
 void DropDownComboBox::keyPressEvent(QKeyEvent* event)
 {
     int key = event->key();

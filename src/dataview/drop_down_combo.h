@@ -22,4 +22,10 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // Made editable without its popup: the popup list's settings are given
+    // when it first opens.
+    bool popupPending_ = false;
+    bool popupScrollsAsNeeded_ = false;
 };
