@@ -3,6 +3,7 @@
 #include "platform/exception_path.h"
 
 #include <QAbstractItemView>
+#include <QCompleter>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QStyle>
@@ -27,15 +28,43 @@ void DropDownComboBox::setEditable(bool editable)
         popupPending_ = true;
         auto* edit = new QLineEdit(this);
         edit->setPalette(palette());
+        // A completer without a list stands in (the combo would make its own
+        // on the list); it gets the list when the field is first used.
+        edit->setCompleter(new QCompleter(edit));
+        completerPending_ = true;
         setLineEdit(edit);
         if (!testAttribute(Qt::WA_Resized))
             adjustSize();
     } else {
         QComboBox::setEditable(editable);
         popupPending_ = false;
+        completerPending_ = false;
     }
     if (editable && lineEdit())
         lineEdit()->installEventFilter(this);
+}
+
+void DropDownComboBox::ensureCompleter()
+{
+    if (!completerPending_)
+        return;
+    completerPending_ = false;
+    QCompleter* completer = lineEdit() ? lineEdit()->completer() : nullptr;
+    if (!completer)
+        return;
+    // The combo's own default: completing in the field from the list,
+    // whatever the case.
+    completer->setModel(model());
+    completer->setCaseSensitivity(Qt::CaseInsensitive);
+    completer->setCompletionMode(QCompleter::InlineCompletion);
+    completer->setCompletionColumn(modelColumn());
+    setCompleter(completer);
+}
+
+void DropDownComboBox::focusInEvent(QFocusEvent* event)
+{
+    ensureCompleter();
+    QComboBox::focusInEvent(event);
 }
 
 void DropDownComboBox::showPopup()
@@ -51,6 +80,7 @@ void DropDownComboBox::showPopup()
 }
 void DropDownComboBox::keyPressEvent(QKeyEvent* event)
 {
+    ensureCompleter();
     int key = event->key();
     // An editable combo's keys reach the handler through its edit field.
     if (OnKeyDown && !isEditable())
@@ -62,6 +92,19 @@ void DropDownComboBox::keyPressEvent(QKeyEvent* event)
 
 bool DropDownComboBox::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == lineEdit()) {
+        switch (event->type()) {
+        case QEvent::FocusIn:
+        case QEvent::KeyPress:
+        case QEvent::InputMethod:
+        case QEvent::DragEnter:
+        case QEvent::Drop:
+            ensureCompleter();  // before the field takes the text
+            break;
+        default:
+            break;
+        }
+    }
     if (watched == lineEdit() && event->type() == QEvent::KeyPress && OnKeyDown) {
         int key = static_cast<QKeyEvent*>(event)->key();
         GuardedCall([&] { OnKeyDown(key); });

@@ -22,8 +22,13 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
 
 private:
+    // Gives the edit field's stand-in completer the combo's list and
+    // settings, once.
+    void ensureCompleter();
+    bool completerPending_ = false;
     // Made editable without its popup: the popup list's settings are given
     // when it first opens.
     bool popupPending_ = false;

@@ -1,6 +1,7 @@
 // The editable combo of the data page's bars against a plain editable
 // QComboBox: the combo puts its edit field in itself (its list's popup is
-// made when it first opens), so what the user meets must stay Qt's own.
+// made when it first opens, its completer gets the list when the field is
+// first used), so what the user meets must stay Qt's own.
 #include "dataview/drop_down_combo.h"
 
 #include <QAbstractItemView>
@@ -50,14 +51,6 @@ TEST(DropDownComboBox, EditableComboMatchesQtsOwn)
     EXPECT_EQ(c.ours->lineEdit()->palette(), c.plain->lineEdit()->palette());
     EXPECT_EQ(c.ours->testAttribute(Qt::WA_InputMethodEnabled), c.plain->testAttribute(Qt::WA_InputMethodEnabled));
 
-    // The completer: Qt's default one, completing in the field from the list.
-    QCompleter* mine = c.ours->lineEdit()->completer();
-    QCompleter* theirs = c.plain->lineEdit()->completer();
-    ASSERT_TRUE(mine && theirs);
-    EXPECT_EQ(mine->completionMode(), theirs->completionMode());
-    EXPECT_EQ(mine->caseSensitivity(), theirs->caseSensitivity());
-    EXPECT_EQ(mine->model(), c.ours->model());
-
     c.window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&c.window));
     // Typing completes from the list in both: the typed part stays, the rest
@@ -68,6 +61,16 @@ TEST(DropDownComboBox, EditableComboMatchesQtsOwn)
         EXPECT_EQ(combo->lineEdit()->text(), QStringLiteral("pear")) << combo->metaObject()->className();
         EXPECT_EQ(combo->lineEdit()->selectedText(), QStringLiteral("ar")) << combo->metaObject()->className();
     }
+
+    // The completer, set up when the field is first used, is Qt's default.
+    QCompleter* mine = c.ours->lineEdit()->completer();
+    QCompleter* theirs = c.plain->lineEdit()->completer();
+    ASSERT_TRUE(mine && theirs);
+    EXPECT_EQ(mine->completionMode(), theirs->completionMode());
+    EXPECT_EQ(mine->caseSensitivity(), theirs->caseSensitivity());
+    EXPECT_EQ(mine->completionColumn(), theirs->completionColumn());
+    EXPECT_EQ(mine->model(), c.ours->model());
+    EXPECT_EQ(mine->widget(), c.ours);
 
     // The popup, made when the list first opens, is set up as Qt's.
     for (QComboBox* combo : {static_cast<QComboBox*>(c.plain), static_cast<QComboBox*>(c.ours)}) {
