@@ -413,9 +413,6 @@ private:
     void applyFileAssociations();
     // Leaves the program in the closed state after a failed opening.
     void enterClosedStateAfterFailure();
-    // Whether the open library offers the navigation page: a PanelPP table
-    // or a page file for it.
-    bool navigationPageOffered() const;
     // Leaving a library (closing it or opening another over it): when its
     // definitions changed since it was opened, its change counter advances.
     void RecordLibraryChanges();

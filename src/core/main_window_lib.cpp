@@ -170,10 +170,6 @@ void TMainForm::OpenLib(const QString& path)
         SetApplicationTitle(windowTitle());
         // Only a server library has a connection to set; the data pages show.
         MenuFileSetServer->setVisible(!SystemInfo.ConnectionString.isEmpty());
-        // A library without the navigation page shows its data page at once:
-        // the tab is taken away before the pages show, not switched after.
-        if (!navigationPageOffered())
-            PageControlPaD->setTabVisible(PageControlPaD->indexOf(TabSheetPP), false);
         PageControlPaD->show();
     } catch (...) {
         enterClosedStateAfterFailure();

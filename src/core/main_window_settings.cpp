@@ -63,24 +63,7 @@ QString libraryBase()
     const QFileInfo lib(SystemInfo.LibPath);
     return lib.absolutePath() + QLatin1Char('/') + lib.fileName().section(QLatin1Char('.'), 0, 0);
 }
-
-bool libraryHasPanelTable()
-{
-    for (const QString& t : DataMdl->ADOConnection->TableNames())
-        if (t.compare(QLatin1String("PanelPP"), Qt::CaseInsensitive) == 0)
-            return true;
-    return false;
-}
 }  // namespace
-
-bool TMainForm::navigationPageOffered() const
-{
-    if (libraryHasPanelTable())
-        return true;
-    const QString base = libraryBase();
-    return ExeFileExists(QStringLiteral("background.htm")) || ExeFileExists(QStringLiteral("background.html")) ||
-           QFileInfo::exists(base + QStringLiteral(".htm")) || QFileInfo::exists(base + QStringLiteral(".html"));
-}
 
 // The tree panel's width of the last IniMainForm (tests read it).
 static int g_treeWidth = 120;
@@ -103,8 +86,13 @@ void TMainForm::IniMainForm()
     // stays as it is.
     // The navigation panel is offered when the library has a PanelPP table or a
     // page file for it.
-    const bool hasPanelTable = libraryHasPanelTable();
-    if (!navigationPageOffered()) {
+    const QString base = libraryBase();
+    bool hasPanelTable = false;
+    for (const QString& t : DataMdl->ADOConnection->TableNames())
+        hasPanelTable = hasPanelTable || t.compare(QLatin1String("PanelPP"), Qt::CaseInsensitive) == 0;
+    const bool pageFiles = ExeFileExists(QStringLiteral("background.htm")) || ExeFileExists(QStringLiteral("background.html")) ||
+                           QFileInfo::exists(base + QStringLiteral(".htm")) || QFileInfo::exists(base + QStringLiteral(".html"));
+    if (!hasPanelTable && !pageFiles) {
         SystemInfo.HasPanelPP = false;
         ToolButtonShowPanel->setVisible(false);
         MenuPanels->setVisible(false);
@@ -160,7 +148,6 @@ void TMainForm::IniMainForm()
     PowerOption();
     // The library's own icon, else "Default.Ico" beside the executable, else
     // the program's own: a library without an icon never keeps the last one's.
-    const QString base = libraryBase();
     if (QFileInfo::exists(base + QStringLiteral(".ico")))
         AppIcon = QIcon(base + QStringLiteral(".ico"));
     else if (ExeFileExists(QStringLiteral("Default.Ico")))
