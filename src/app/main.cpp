@@ -14,6 +14,7 @@
 #include "platform/icons/png_reader.h"
 
 #include <QApplication>
+#include <QThreadPool>
 #include <QFileInfo>
 #include <QScreen>
 #include <cstdio>
@@ -98,6 +99,12 @@ int main(int argc, char** argv)
     // and PNG pictures without asking every image-format plugin first.
     QApplication::setStyle(new LazyIconStyle);
     InstallPngReader();
+    // Qt's raster painter splits every blended fill of more than about a
+    // hundred lines (a frame's edge, a splitter, a grid line down a pane)
+    // into pieces for its global thread pool, starting a thread per piece up
+    // to one per core: the first paint started six threads for a few
+    // microseconds of work each. Two threads keep big fills shared.
+    QThreadPool::globalInstance()->setMaxThreadCount(2);
 
     QStringList arguments = QCoreApplication::arguments().mid(1);
     if (arguments.contains(QStringLiteral("--help")) || arguments.contains(QStringLiteral("-h"))) {

@@ -261,12 +261,7 @@ bool TDataSet::fetchMore()
 {
     if (!fetch_)
         return false;
-    // A view asks when it shows the last row it knows: whatever this slice
-    // read is announced at once, however few rows the background reader had
-    // ready, so the view does not wait for the next idle-time announcement.
-    const bool more = fetchSlice(SIZE_MAX, kSliceMs);
-    announceFetched();
-    return more;
+    return fetchSlice(SIZE_MAX, kSliceMs);
 }
 
 void TDataSet::fetchAll()

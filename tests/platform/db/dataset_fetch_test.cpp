@@ -139,7 +139,13 @@ TEST_P(DbFetchTest, TheRestIsReadInIdleTimeAndGridsAreToldOfEveryRow)
     DataSetGridModel model;
     model.setDataSet(q.get());
     EXPECT_TRUE(model.canFetchMore({}));
-    model.fetchMore({});  // what a view does when it shows the last row read
+    // What a view does when it shows the last row read. The views hear of
+    // rows a quarter at a time (or a few times a second), and the background
+    // reader may have had only a few ready, so it can take more than one ask.
+    QElapsedTimer asking;
+    asking.start();
+    while (model.rowCount() == firstRows && model.canFetchMore({}) && asking.elapsed() < 10000)
+        model.fetchMore({});
     EXPECT_GT(model.rowCount(), firstRows);
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
     readInIdleTime(*q);
