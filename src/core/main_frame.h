@@ -21,6 +21,7 @@
 #include "platform/skin/skin_data.h"
 
 #include <QList>
+#include <QMap>
 #include <QMainWindow>
 #include <QString>
 #include <QStringList>
@@ -398,6 +399,16 @@ public:
     virtual void MenuInfoMgClick() = 0;
     virtual void IniMainForm() = 0;
     virtual void SetKeyboardLayout() = 0;
+    // Columns of the open library's first SysOptions row, read again only
+    // when the library may have changed since the last read.
+    struct SysOptionsValues {
+        bool hasRow = false;
+        // The requested columns the table does not have.
+        QStringList lacking;
+        // The requested columns that are not null, by the name asked for.
+        QMap<QString, QVariant> values;
+    };
+    virtual SysOptionsValues ReadSysOptionsRow(const QStringList& columns) = 0;
     // Applies the skin again when it is on with a file (controls created since).
     virtual void ReapplySkin() = 0;
     // The opening of "帮助(&H)": the help-file items for the files beside the

@@ -18,6 +18,7 @@
 #include <QMap>
 #include <QMainWindow>
 #include <QPointer>
+#include <QSet>
 #include <QStringList>
 #include <QVariant>
 #include <array>
@@ -124,6 +125,7 @@ public:
     // that is missing or null is left out, so value() reads it null);
     // virtual for tests.
     virtual QMap<QString, QVariant> ReadSysOptions(const QStringList& columns);
+    SysOptionsValues ReadSysOptionsRow(const QStringList& columns) override;
     // SysOptions.UpdateID + 1 on the open library (never on a client cache,
     // whose counter names the server state it copies); virtual for tests.
     virtual void AdvanceLibraryChangeCounter();
@@ -427,7 +429,9 @@ private:
     struct SysOptionsRow {
         QPointer<QObject> connection;
         std::array<qint64, 4> stamp{};
-        QMap<QString, QVariant> values;
+        QMap<QString, QVariant> values;  // the columns that are not null, by case-folded name
+        QSet<QString> columns;           // every column of the table, case-folded
+        bool hasRow = false;
     };
     std::optional<SysOptionsRow> sysOptionsRow_;
     QPointer<QObject> sysOptionsWatched_;  // the connection whose closing forgets the row

@@ -206,7 +206,11 @@ void TMainForm::UpdateLib()
     ConnectionSchemaTarget target(connection);
     // Checked first without writing: an up-to-date library is only read, so
     // it opens while another user writes, and opens when it is read-only.
-    if (!LibraryNeedsUpdate(target))
+    // The check reads the options row through the window's own reader,
+    // which keeps it for the reads that follow the opening.
+    UpdateLibOptions checkOptions;
+    checkOptions.readOptions = [this](const QStringList& columns) { return ReadSysOptions(columns); };
+    if (!LibraryNeedsUpdate(target, checkOptions))
         return;
     if (connection.ReadOnly())
         throw EDatabaseError(QStringLiteral("信息库“%1”是只读的，但它的系统表需要更新，因此不能打开。"
@@ -314,10 +318,25 @@ QVariant TMainForm::ReadSysOption(const QString& column)
 
 QMap<QString, QVariant> TMainForm::ReadSysOptions(const QStringList& columns)
 {
+    return ReadSysOptionsRow(columns).values;
+}
+
+MainFrame::SysOptionsValues TMainForm::ReadSysOptionsRow(const QStringList& columns)
+{
     // Columns that are missing or null are left out: value() reads them null.
-    QMap<QString, QVariant> values;
+    SysOptionsValues out;
     if (!DataMdl || !DataMdl->ADOConnection->Connected())
-        return values;
+        return out;
+    const auto pick = [&](const SysOptionsRow& row) {
+        out.hasRow = row.hasRow;
+        for (const QString& column : columns) {
+            const QString folded = column.toCaseFolded();
+            if (auto it = row.values.constFind(folded); it != row.values.constEnd())
+                out.values.insert(column, it.value());
+            if (!row.columns.contains(folded))
+                out.lacking << column;
+        }
+    };
     TADOConnection* connection = DataMdl->ADOConnection;
     // The row read last time serves while the library's data is as it was
     // then; the stamp is taken before the read, so a change during it counts.
@@ -330,15 +349,17 @@ QMap<QString, QVariant> TMainForm::ReadSysOptions(const QStringList& columns)
         q.Open();
         SysOptionsRow row;
         row.connection = connection;
-        if (!q.IsEmpty())
-            for (int i = 0; i < q.FieldCount(); ++i)
-                if (const TField* f = q.Fields[i]; !f->IsNull())
-                    row.values.insert(f->FieldName().toCaseFolded(), f->AsVariant());
+        row.hasRow = !q.IsEmpty();
+        for (int i = 0; i < q.FieldCount(); ++i) {
+            const TField* f = q.Fields[i];
+            const QString folded = f->FieldName().toCaseFolded();
+            row.columns.insert(folded);
+            if (row.hasRow && !f->IsNull())
+                row.values.insert(folded, f->AsVariant());
+        }
         if (!stamp) {
-            for (const QString& column : columns)
-                if (auto it = row.values.constFind(column.toCaseFolded()); it != row.values.constEnd())
-                    values.insert(column, it.value());
-            return values;
+            pick(row);
+            return out;
         }
         row.stamp = *stamp;
         sysOptionsRow_ = std::move(row);
@@ -347,10 +368,8 @@ QMap<QString, QVariant> TMainForm::ReadSysOptions(const QStringList& columns)
             connect(connection, &TADOConnection::connectedChanged, this, [this] { sysOptionsRow_.reset(); });
         }
     }
-    for (const QString& column : columns)
-        if (auto it = sysOptionsRow_->values.constFind(column.toCaseFolded()); it != sysOptionsRow_->values.constEnd())
-            values.insert(column, it.value());
-    return values;
+    pick(*sysOptionsRow_);
+    return out;
 }
 
 void TMainForm::AppendLog(const QString& operation)

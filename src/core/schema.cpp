@@ -709,7 +709,19 @@ void Upgrade::showRepairFailed(const QString& table)
 
 void Upgrade::readLogSwitches()
 {
-    const QueryResult r = t_.query(QStringLiteral("SELECT * FROM [SysOptions]"));
+    QueryResult r;
+    if (options_.readOptions) {
+        // The caller's reader leaves out null columns; a null reads false.
+        r.columns = QStringList{QStringLiteral("LoginOut"), QStringLiteral("NodeOption"), QStringLiteral("InfoEdit"),
+                                QStringLiteral("IRDOption"), QStringLiteral("SQLAccount"), QStringLiteral("SQLWnd")};
+        const QMap<QString, QVariant> values = options_.readOptions(r.columns);
+        QVariantList row;
+        for (const QString& column : r.columns)
+            row << values.value(column);
+        r.rows << row;
+    } else {
+        r = t_.query(QStringLiteral("SELECT * FROM [SysOptions]"));
+    }
     auto flag = [&](const char* column) {
         if (r.rows.isEmpty())
             return false;

@@ -10,11 +10,13 @@
 // "ALTER COLUMN") and handed to a `SchemaTarget`, which translates it for its
 // back end. Values are bound as positional "?" parameters.
 #include <QHash>
+#include <QMap>
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 #include <QVariantList>
+#include <functional>
 #include <optional>
 
 // Kinds of field a column is read back as; the data-access layer maps its
@@ -141,6 +143,10 @@ QString DefaultLoginInfo(bool adminPasswordEmpty = true);
 struct UpdateLibOptions {
     // `LoginInfo` of the first `SysOptions` row of a new library.
     QString loginInfo = DefaultLoginInfo();
+    // When set, the log switches are read through it (the columns of the
+    // first `SysOptions` row that are not null, by the names asked for), so
+    // a caller that keeps the row reads it once for the check and itself.
+    std::function<QMap<QString, QVariant>(const QStringList& columns)> readOptions;
 };
 
 // Brings the system tables of the open library up to date, as every opening

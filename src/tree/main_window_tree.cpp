@@ -99,12 +99,6 @@ struct ChildObject {
     QString name;
 };
 
-bool boolOf(const TDataSet& ds, const char* column)
-{
-    TField* f = ds.FindField(QString::fromLatin1(column));
-    return f && !f->IsNull() && f->AsBoolean();
-}
-
 // A cell whose value does not fit its column (text in an integer column, a
 // number beyond the integer range, a blob in a bit column).
 struct BadCell {
@@ -327,12 +321,20 @@ void TreeController::ReadTemplate()
     TDataMdl& dm = *DataMdl;
     // The library's auto tasks start again, with their thread.
     frame_.Rules->RestartAutoTasks();
-    // The library's options.
-    TADOQuery* q = dm.ADOQueryTemp;
-    q->Close();
-    q->SQL.setText(QStringLiteral("Select * from SysOptions"));
-    q->Open();
-    auto option = [q](const char* column) { return !q->IsEmpty() && boolOf(*q, column); };
+    // The library's options: the row read at opening serves while nothing
+    // has changed since.
+    const MainFrame::SysOptionsValues o = frame_.ReadSysOptionsRow(
+        {QStringLiteral("HideIRD"), QStringLiteral("LoginOut"), QStringLiteral("NodeOption"), QStringLiteral("InfoEdit"),
+         QStringLiteral("IRDOption"), QStringLiteral("SQLAccount"), QStringLiteral("SQLWnd"), QStringLiteral("PPType"),
+         QStringLiteral("RootProc"), QStringLiteral("RootProcParaForm")});
+    // A row without a column the tree needs is an error, as it is for a data
+    // set asked for a field it does not have.
+    auto need = [&](const QString& column) {
+        if (o.hasRow && o.lacking.contains(column))
+            throw EDatabaseError(QStringLiteral("%1: field '%2' not found").arg(dm.ADOQueryTemp->displayName(), column));
+        return o.values.value(column);
+    };
+    auto option = [&o](const char* column) { return o.values.value(QLatin1String(column)).toBool(); };
     SystemInfo.HideIRD = option("HideIRD");
     SystemInfo.LoginOut = option("LoginOut");
     SystemInfo.NodeOption = option("NodeOption");
@@ -340,15 +342,14 @@ void TreeController::ReadTemplate()
     SystemInfo.IRDOption = option("IRDOption");
     SystemInfo.SQLAccount = option("SQLAccount");
     SystemInfo.SQLWnd = option("SQLWnd");
-    SystemInfo.PPType = q->IsEmpty() ? 0 : q->FieldByName(QStringLiteral("PPType"))->AsInteger();
+    SystemInfo.PPType = need(QStringLiteral("PPType")).toInt();
     // The library's start-up procedure runs; an error in it is shown and the
     // library still opens.
-    if (!q->IsEmpty()) {
-        TField* root = q->FieldByName(QStringLiteral("RootProc"));
-        const QString text = root->IsNull() ? QString() : root->AsString();
+    if (o.hasRow) {
+        const QString text = need(QStringLiteral("RootProc")).toString();
         if (!text.trimmed().isEmpty()) {
             BoundSql statement(text);
-            const bool hasWindow = !q->FieldByName(QStringLiteral("RootProcParaForm"))->IsNull();
+            const bool hasWindow = !need(QStringLiteral("RootProcParaForm")).isNull();
             try {
                 // Only values this library's start-up window accepted are put
                 // into the procedure; after Cancel (or without a window) the
@@ -368,8 +369,8 @@ void TreeController::ReadTemplate()
             }
         }
     }
+    dm.ADOQueryTemp->Close();
     // Node changes are not processed while the tree is rebuilt.
-    q->Close();
     treeState->TreeTemplateEventsAttached = false;
     // The Template table is read with a client cursor while the tree is built.
     TADOTable* t = dm.TableTemplate;

@@ -12,6 +12,7 @@
 #include "platform/exception_path.h"
 #include "core/app_paths.h"
 
+#include <sqlite3.h>
 #include <QStandardPaths>
 
 #include <QAction>
@@ -765,6 +766,74 @@ TEST_F(Library, AFailedUpgradeLeavesNoHalfCreatedTables)
     EXPECT_TRUE(isClosed());
     SqliteSchemaTarget t(file);
     EXPECT_TRUE(t.tableNames().isEmpty()) << s(t.tableNames().join(','));
+}
+
+// The opening's check reads the options row through the window's own reader:
+// the log switches and the window's later reads follow a change another
+// connection made to the row after it was last read.
+TEST_F(Library, TheCheckReadsTheOptionsRowAsItIsNow)
+{
+    const QString file = exeFile("Options.Qel");
+    CreateEmptyLibrary(file);
+    open(file);
+    EXPECT_FALSE(SystemInfo.LoginOut);
+    EXPECT_EQ(s(form->ReadSysOption(QStringLiteral("SysName")).toString()), "");
+    {
+        TADOConnection other;
+        other.setConnectionString(DataMdl->ADOConnection->ConnectionString());
+        other.Open();
+        other.Execute(QStringLiteral("UPDATE [SysOptions] SET [LoginOut]=:On, [SQLWnd]=:On, [SysName]=:N"),
+                      {{QStringLiteral("On"), true}, {QStringLiteral("N"), QStringLiteral("别处")}});
+    }
+    form->UpdateLib();
+    EXPECT_TRUE(SystemInfo.LoginOut);
+    EXPECT_TRUE(SystemInfo.SQLWnd);
+    EXPECT_FALSE(SystemInfo.NodeOption);
+    EXPECT_EQ(s(form->ReadSysOption(QStringLiteral("SysName")).toString()), "别处");
+}
+
+// A column that another program removes after an opening passed the check
+// is found and put back by the next check, in the open window and at the
+// next opening.
+TEST_F(Library, AColumnRemovedAfterAPassedCheckIsPutBack)
+{
+    const QString file = exeFile("Columns.Qel");
+    CreateEmptyLibrary(file);
+    const auto dropColumn = [&](const char* table, const char* column) {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(file).constData(), &db), SQLITE_OK);
+        const QByteArray sql = QByteArray("ALTER TABLE ") + table + " DROP COLUMN " + column;
+        EXPECT_EQ(sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+        sqlite3_close(db);
+    };
+    const auto hasColumn = [](const char* table, const char* column) {
+        QStringList names;
+        DataMdl->ADOConnection->GetFieldNames(QLatin1String(table), names);
+        return names.contains(QLatin1String(column), Qt::CaseInsensitive);
+    };
+    const struct {
+        const char* table;
+        const char* column;
+        bool reopen;  // checked by a new opening, else by the open window
+    } cases[] = {
+        {"RecSQLListCV", "CRecAutoPost", false},
+        {"SysOptions", "HideIRD", false},
+        {"Template", "TableHeight", true},
+        {"DocTblStr", "SortID", true},
+    };
+    open(file);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.table) + "." + c.column);
+        ASSERT_TRUE(hasColumn(c.table, c.column));
+        if (c.reopen)
+            form->MenuFileCloseLibClick();
+        dropColumn(c.table, c.column);
+        if (c.reopen)
+            open(file);
+        else
+            form->UpdateLib();
+        EXPECT_TRUE(hasColumn(c.table, c.column));
+    }
 }
 
 // The options row is read again whenever the library's data may have changed

@@ -342,6 +342,31 @@ TEST_P(ExchangeMenus, GroupItemsAreRebuiltAtEveryOpeningAndRecheckTheRight)
 
 INSTANTIATE_TEST_SUITE_P(Engines, ExchangeMenus, ::testing::Values(Backend::SQLite, Backend::PostgreSQL), BackendName);
 
+// The tree reads the options row as the library has it now: what another
+// connection changed since the last read shows, and a row without a column
+// the tree needs is an error.
+TEST_F(TreeMenus, TheTreeReadsTheOptionsRowAsItIsNow)
+{
+    form->ReadTemplate();
+    ASSERT_FALSE(SystemInfo.HideIRD);
+    ASSERT_EQ(SystemInfo.PPType, 0);
+    {
+        TADOConnection other;
+        other.setConnectionString(db().ConnectionString());
+        other.Open();
+        other.Execute(QStringLiteral("UPDATE SysOptions SET HideIRD = 1, PPType = 3"));
+    }
+    form->ReadTemplate();
+    EXPECT_TRUE(SystemInfo.HideIRD);
+    EXPECT_EQ(SystemInfo.PPType, 3);
+    db().Execute(QStringLiteral("UPDATE SysOptions SET HideIRD = 0, PPType = NULL"));
+    form->ReadTemplate();
+    EXPECT_FALSE(SystemInfo.HideIRD);
+    EXPECT_EQ(SystemInfo.PPType, 0);
+    db().Execute(QStringLiteral("ALTER TABLE SysOptions DROP COLUMN PPType"));
+    EXPECT_THROW(form->ReadTemplate(), EDatabaseError);
+}
+
 // The tree shows Template as it is when the tree is read: what the start
 // procedure or another connection changed since the rows were read shows,
 // and a Template nobody changed gives the same tree again.
