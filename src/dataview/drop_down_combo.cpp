@@ -61,12 +61,6 @@ void DropDownComboBox::ensureCompleter()
     setCompleter(completer);
 }
 
-void DropDownComboBox::focusInEvent(QFocusEvent* event)
-{
-    ensureCompleter();
-    QComboBox::focusInEvent(event);
-}
-
 void DropDownComboBox::showPopup()
 {
     if (OnDropDown)
@@ -78,9 +72,9 @@ void DropDownComboBox::showPopup()
     }
     QComboBox::showPopup();
 }
+
 void DropDownComboBox::keyPressEvent(QKeyEvent* event)
 {
-    ensureCompleter();
     int key = event->key();
     // An editable combo's keys reach the handler through its edit field.
     if (OnKeyDown && !isEditable())
@@ -99,7 +93,10 @@ bool DropDownComboBox::eventFilter(QObject* watched, QEvent* event)
         case QEvent::InputMethod:
         case QEvent::DragEnter:
         case QEvent::Drop:
-            ensureCompleter();  // before the field takes the text
+            // The edit field is the combo's focus proxy: focus, keys and
+            // drops reach it first, so this is the one place the completer
+            // is given its list, before the field takes the text.
+            ensureCompleter();
             break;
         default:
             break;

@@ -22,7 +22,6 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void focusInEvent(QFocusEvent* event) override;
 
 private:
     // Gives the edit field's stand-in completer the combo's list and

@@ -267,18 +267,18 @@ TEST_P(DbFetchTest, AHandlerOfNewRowsMayReadTheRestOrClose)
         const char* name;
         std::function<void(TADOQuery&)> handler;
         bool byFetchMore;
+        bool closes;
     };
     const Case cases[] = {
-        {"reads the rest, in idle time", [](TADOQuery& q) { q.fetchAll(); }, false},
-        {"reads the rest, asked for more", [](TADOQuery& q) { q.fetchAll(); }, true},
-        {"closes, in idle time", [](TADOQuery& q) { q.Close(); }, false},
-        {"closes, asked for more", [](TADOQuery& q) { q.Close(); }, true},
+        {"reads the rest, in idle time", [](TADOQuery& q) { q.fetchAll(); }, false, false},
+        {"reads the rest, asked for more", [](TADOQuery& q) { q.fetchAll(); }, true, false},
+        {"closes, in idle time", [](TADOQuery& q) { q.Close(); }, false, true},
+        {"closes, asked for more", [](TADOQuery& q) { q.Close(); }, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto q = open();
         ASSERT_TRUE(q->isFetching());
-        const bool closes = c.name[0] == 'c';
         int calls = 0;
         QObject::connect(q.get(), &TDataSet::rowsFetched, q.get(), [&] {
             if (calls++ == 0)
@@ -291,8 +291,8 @@ TEST_P(DbFetchTest, AHandlerOfNewRowsMayReadTheRestOrClose)
         readInIdleTime(*q);
         EXPECT_GE(calls, 1);
         EXPECT_FALSE(q->isFetching());
-        EXPECT_EQ(q->Active(), !closes);
-        if (!closes) {
+        EXPECT_EQ(q->Active(), !c.closes);
+        if (!c.closes) {
             EXPECT_EQ(q->RecordCount(), kRows);
         }
     }
