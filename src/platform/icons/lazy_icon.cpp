@@ -22,9 +22,10 @@ public:
     {
         return icon().pixmap(size, mode, state);
     }
+    // The size is in device pixels; the icon is asked in points.
     QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal scale) override
     {
-        return icon().pixmap(size, scale, mode, state);
+        return icon().pixmap(size / scale, scale, mode, state);
     }
     // Laying out a button asks these; they are answered without the picture
     // (which fills the size asked for once it is made).

@@ -12,6 +12,26 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+namespace {
+
+// A picture whose every size shows when it is scaled or taken from another
+// picture: a gradient in the picture's own colours with a clear corner.
+QPixmap shaded(QSize size, QColor from, QColor to)
+{
+    QPixmap p(size);
+    p.fill(Qt::transparent);
+    QPainter painter(&p);
+    QLinearGradient gradient(0, 0, size.width(), size.height());
+    gradient.setColorAt(0, from);
+    gradient.setColorAt(1, to);
+    painter.fillRect(QRect(QPoint(0, 0), size), gradient);
+    painter.setCompositionMode(QPainter::CompositionMode_Clear);
+    painter.fillRect(0, 0, size.width() / 3, size.height() / 3, Qt::transparent);
+    return p;
+}
+
+}  // namespace
+
 TEST(LazyIcon, IsMadeOnlyWhenItsPictureIsNeeded)
 {
     int made = 0;
@@ -37,6 +57,24 @@ TEST(LazyIcon, IsMadeOnlyWhenItsPictureIsNeeded)
     painter.end();
     EXPECT_EQ(made, 1);
     EXPECT_EQ(canvas.pixelColor(8, 8), QColor(Qt::red));
+}
+
+// For a screen of more pixels per point the picture is the icon's own at
+// that ratio (the engine is asked in device pixels).
+TEST(LazyIcon, PicturesAtAPixelRatioAreTheIconsOwn)
+{
+    QIcon icon;
+    for (const int side : {16, 32, 64})
+        icon.addPixmap(shaded(QSize(side, side), QColor(side * 3, 90, 40), QColor(20, 40, side * 2)));
+    const QIcon lazy = LazyIcon([icon] { return icon; });
+    for (const qreal ratio : {1.0, 1.5, 2.0}) {
+        SCOPED_TRACE(ratio);
+        const QPixmap own = icon.pixmap(QSize(16, 16), ratio);
+        const QPixmap made = lazy.pixmap(QSize(16, 16), ratio);
+        EXPECT_EQ(made.size(), own.size());
+        EXPECT_EQ(made.devicePixelRatio(), own.devicePixelRatio());
+        EXPECT_EQ(made.toImage(), own.toImage());
+    }
 }
 
 TEST(LazyIcon, StyleGivesTheBaseStylesStandardIcons)
