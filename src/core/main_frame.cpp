@@ -85,6 +85,17 @@ void MainFrame::SetDBGridSelVisible(bool visible)
         grid->hide();
 }
 
+QToolBar* MainFrame::ToolBarWeb()
+{
+    if (fillToolBarWeb_) {
+        // Taken first: filling the bar may ask for the bar again.
+        const std::function<void()> fill = std::move(fillToolBarWeb_);
+        fillToolBarWeb_ = nullptr;
+        fill();
+    }
+    return toolBarWeb_;
+}
+
 QComboBox* MainFrame::ComboBoxURL()
 {
     if (!comboBoxURL_ && prepareComboBoxURL_)

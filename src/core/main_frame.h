@@ -75,7 +75,12 @@ public:
     QWidget* Panel7 = nullptr;             // the node data page on TabSheetData
     TDBNavigator* DBNavigatorDoc = nullptr;  // record navigator of the node's data (platform/db_controls/db_navigator.h)
     QToolBar* ToolBarMainForm = nullptr;  // the main toolbar (first band of the tool bar area)
-    QToolBar* ToolBarWeb = nullptr;       // web toolbar (second band)
+    // The web toolbar (second band). It starts hidden and gets its buttons
+    // when first shown: ToolBarWeb() puts them on it first, for anything that
+    // reads them; toolBarWeb_ is the bar as it stands, enough to show or hide it.
+    QToolBar* ToolBarWeb();
+    QToolBar* toolBarWeb_ = nullptr;
+    std::function<void()> fillToolBarWeb_;  // set by the web tool bar
     QStatusBar* StatusBar = nullptr;
     // Tool buttons of ToolBarMainForm.
     QAction* ToolButtonTreeTranMenu = nullptr;  // "菜单转化"

@@ -398,10 +398,10 @@ void TMainForm::buildToolBars()
         imeButton->setPopupMode(QToolButton::InstantPopup);
     connect(ToolBarMainForm, &QToolBar::topLevelChanged, this, [this] { ToolBarMainFormEndDock(); });
 
-    ToolBarWeb = new QToolBar(QStringLiteral("网页工具栏"), this);
-    ToolBarWeb->setObjectName(QStringLiteral("ToolBarWeb"));
-    addToolBar(Qt::TopToolBarArea, ToolBarWeb);
-    ToolBarWeb->hide();
+    toolBarWeb_ = new QToolBar(QStringLiteral("网页工具栏"), this);
+    toolBarWeb_->setObjectName(QStringLiteral("ToolBarWeb"));
+    addToolBar(Qt::TopToolBarArea, toolBarWeb_);
+    toolBarWeb_->hide();
 
     PopupMenuTools = new QMenu(this);
     PopupMenuTools->setObjectName(QStringLiteral("PopupMenuTools"));
@@ -465,7 +465,7 @@ void TMainForm::SetCoolBarVisible(bool visible)
 {
     CoolBarShown = visible;
     ToolBarMainForm->setVisible(visible && CoolBarBands[0]);
-    ToolBarWeb->setVisible(visible && CoolBarBands[1]);
+    toolBarWeb_->setVisible(visible && CoolBarBands[1]);
 }
 
 // ---------------------------------------------------------------------------

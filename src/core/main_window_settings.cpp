@@ -238,7 +238,7 @@ void TMainForm::MenuShowCaptionClick()
 {
     const bool captions = !toolBarShowsCaptions(ToolBarMainForm);
     setToolBarCaptions(ToolBarMainForm, captions);
-    setToolBarCaptions(ToolBarWeb, captions);
+    setToolBarCaptions(ToolBarWeb(), captions);
 }
 
 void TMainForm::PopupMenuToolsPopup()
@@ -273,7 +273,7 @@ void SetupSettingsCommands(MainFrame& frame)
     QObject::connect(form.MenuView, &QMenu::aboutToShow, f, [f] { GuardedCall([f] { f->MenuViewClick(); }); });
     form.ConnectCommand(form.MenuShowCaption, [f] { f->MenuShowCaptionClick(); });
     QObject::connect(form.PopupMenuTools, &QMenu::aboutToShow, f, [f] { GuardedCall([f] { f->PopupMenuToolsPopup(); }); });
-    for (QToolBar* bar : {form.ToolBarMainForm, form.ToolBarWeb}) {
+    for (QToolBar* bar : {form.ToolBarMainForm, form.toolBarWeb_}) {
         bar->setContextMenuPolicy(Qt::CustomContextMenu);
         QObject::connect(bar, &QWidget::customContextMenuRequested, f,
                          [f, bar](const QPoint& pos) { f->PopupMenuTools->popup(bar->mapToGlobal(pos)); });

@@ -9,8 +9,10 @@ class MainFrame;
 // Hooks the panes' before-navigate events to the main window's handlers.
 void SetupWebPanes(MainFrame& form);
 
-// Builds the buttons, the address box and the favourites menu of ToolBarWeb
-// and hooks WebBrowser's document-complete event (part of SetupWebPanes).
+// Makes the commands and the favourites menu of the web tool bar, which puts
+// their buttons and the address box on the bar when it is first shown or read
+// (MainFrame::ToolBarWeb), and hooks WebBrowser's document-complete event
+// (part of SetupWebPanes).
 void SetupWebToolBar(MainFrame& form);
 
 // Whether a node with this ReType and TableName gets the web tool bar: a web

@@ -95,14 +95,15 @@ private:
 void SetupWebToolBar(MainFrame& form)
 {
     MainFrame* f = &form;
-    QToolBar* bar = form.ToolBarWeb;
+    QToolBar* bar = form.toolBarWeb_;
     bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    // The commands exist from the start (the window's commands are found by
+    // name among its children); they go on the bar, which makes a tool button
+    // for each, when the bar is first shown or read: it starts hidden.
     auto button = [f, bar](const char* name, const QString& caption, const QString& hint, void (WebPanesController::*handler)()) {
-        // Set up before it joins the bar, so its button is made as it stays.
         auto* a = new QAction(caption, bar);
         a->setObjectName(QString::fromLatin1(name));
         a->setToolTip(hint);
-        bar->addAction(a);
         QObject::connect(a, &QAction::triggered, f, [f, handler] { GuardedCall([f, handler] { (WebPanesOf(*f).*handler)(); }); });
         return a;
     };
@@ -133,19 +134,26 @@ void SetupWebToolBar(MainFrame& form)
     form.MenuItemAddChild = item("MenuItemAddChild", QStringLiteral("在当前节点之下"), &WebPanesController::MenuItemAddChildClick);
     form.PopupMenuAddType->addSeparator();
     form.MenuItemUpdateCur = item("MenuItemUpdateCur", QStringLiteral("收藏在当前节点"), &WebPanesController::MenuItemUpdateCurClick);
-    // A drop-down button: the arrow opens the menu, the button itself runs
-    // ToolButtonFavoritesClick.
     form.ToolButtonFavorites->setMenu(form.PopupMenuAddType);
-    if (auto* tb = qobject_cast<QToolButton*>(bar->widgetForAction(form.ToolButtonFavorites)))
-        tb->setPopupMode(QToolButton::MenuButtonPopup);
 
     form.ToolButtonGoURL = button("ToolButtonGoURL", QStringLiteral("转到"), QStringLiteral("转到指定网址"),
                                   &WebPanesController::ToolButtonGoURLClick);
 
-    // The tool bar starts hidden, and an address box costs its list, its
-    // edit line and its place on the bar at once: the box is made on its
-    // first use or the bar's first show, in its place before "转到".
+    form.fillToolBarWeb_ = [f, bar] {
+        for (QAction* a : {f->ToolButtonBack, f->ToolButtonForward, f->ToolButtonStop, f->ToolButtonreRresh,
+                           f->ToolButtonHome, f->ToolButtonFavorites, f->ToolButtonPrint, f->ToolButtonGoURL})
+            bar->addAction(a);
+        // A drop-down button: the arrow opens the menu, the button itself runs
+        // ToolButtonFavoritesClick.
+        if (auto* tb = qobject_cast<QToolButton*>(bar->widgetForAction(f->ToolButtonFavorites)))
+            tb->setPopupMode(QToolButton::MenuButtonPopup);
+    };
+
+    // An address box costs its list, its edit line and its place on the bar
+    // at once: the box is made on its first use or the bar's first show, in
+    // its place before "转到".
     form.prepareComboBoxURL_ = [f, bar] {
+        f->ToolBarWeb();  // the buttons it stands among
         auto* box = new QComboBox(bar);
         f->comboBoxURL_ = box;
         box->setObjectName(QStringLiteral("ComboBoxURL"));
@@ -164,7 +172,7 @@ void SetupWebToolBar(MainFrame& form)
         if (bar->isVisible())
             box->show();
     };
-    // The bar's first show, whatever shows it, makes the box.
+    // The bar's first show, whatever shows it, puts its buttons and the box on it.
     WhenFirstShown(bar, [f] { f->ComboBoxURL(); });
 
     form.WebBrowser->OnDocumentComplete = [f](TWebBrowser* sender, const QString& url) {
@@ -185,7 +193,7 @@ void WebPanesController::SetCoolBarBandVisible(int Band, bool Visible)
     if (Band < 0 || Band >= 2)
         return;
     frame_.CoolBarBands[Band] = Visible;
-    QToolBar* bar = Band == 0 ? frame_.ToolBarMainForm : frame_.ToolBarWeb;
+    QToolBar* bar = Band == 0 ? frame_.ToolBarMainForm : frame_.toolBarWeb_;
     bar->setVisible(frame_.CoolBarShown && Visible);
 }
 
@@ -248,7 +256,7 @@ void WebPanesController::ToolButtonFavoritesClick()
 {
     if (frame_.WebBrowser->LocationURL().isEmpty())
         return;
-    QWidget* button = frame_.ToolBarWeb->widgetForAction(frame_.ToolButtonFavorites);
+    QWidget* button = frame_.ToolBarWeb()->widgetForAction(frame_.ToolButtonFavorites);
     const QPoint at = button ? button->mapToGlobal(QPoint(0, button->height())) : QCursor::pos();
     frame_.PopupMenuAddType->popup(at);
 }

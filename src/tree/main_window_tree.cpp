@@ -271,8 +271,10 @@ TemplateRow readRow(const TDataSet& t)
     return r;
 }
 
-// The rows that can be read build the tree; the others go to `bad`.
-TreeBuild readTree(BadRows* bad = nullptr)
+// The rows that can be read build the tree; the others go to `bad`. With
+// `repair`, a NULL or self-referencing ParentID of a row that can be read is
+// written as 0 on the way (the row reads as a top node either way).
+TreeBuild readTree(BadRows* bad = nullptr, bool repair = false)
 {
     TreeBuild b;
     TADOTable* t = DataMdl->TableTemplate;
@@ -281,6 +283,14 @@ TreeBuild readTree(BadRows* bad = nullptr)
             continue;
         try {
             const TemplateRow r = readRow(*t);
+            if (repair) {
+                TField* parent = t->FieldByName(QStringLiteral("ParentID"));
+                if (parent->IsNull() || intCell(*t, "ParentID") == r.id) {
+                    t->Edit();
+                    parent->setAsInteger(0);
+                    t->Post();
+                }
+            }
             b.byParent[r.parentId].append(r);
         } catch (const BadCell& c) {
             if (bad)
@@ -378,30 +388,13 @@ void TreeController::ReadTemplate()
     frame_.TreeTemplate->clear();
     // No node is open in the new tree: the data tab loses the name of the one that was.
     frame_.PageControlPaD->setTabText(frame_.PageControlPaD->indexOf(frame_.TabSheetData), QStringLiteral("信息操作"));
-    // Repair pass: a NULL or self-referencing ParentID becomes 0. A row
-    // with a cell that cannot be read is left as it is (and listed below);
-    // a library that can only be read is not repaired (the tree reads such
-    // a ParentID as 0 anyway).
+    // The nodes are built from the rows; rows that could not be read are
+    // listed. A NULL or self-referencing ParentID becomes 0 as its row is
+    // read; a row with a cell that cannot be read is left as it is; a
+    // library that can only be read is not repaired (the tree reads such a
+    // ParentID as 0 anyway).
     BadRows bad;
-    const bool writable = !dm.ADOConnection->ReadOnly();
-    for (t->First(); writable && !t->Eof(); t->Next()) {
-        TField* id = t->FieldByName(QStringLiteral("ID"));
-        TField* parent = t->FieldByName(QStringLiteral("ParentID"));
-        if (id->IsNull())
-            continue;
-        try {
-            const TemplateRow row = readRow(*t);
-            if (parent->IsNull() || intCell(*t, "ParentID") == row.id) {
-                t->Edit();
-                parent->setAsInteger(0);
-                t->Post();
-            }
-        } catch (const BadCell& c) {
-            bad.add(QStringLiteral("Template"), idText(*t), c.column);
-        }
-    }
-    // The nodes are built from the rows; rows that could not be read are listed.
-    const TreeBuild build = readTree(&bad);
+    const TreeBuild build = readTree(&bad, !dm.ADOConnection->ReadOnly());
     QSet<int> path;
     addLevel(frame_.TreeTemplate, nullptr, 0, build, path);
     if (!bad.isEmpty())

@@ -177,7 +177,7 @@ TEST_F(NodePageFixture, LayoutHandlersStoreTheirChoicesInInfoIni)
     form->MenuShowCaption->trigger();
     form->PopupMenuToolsPopup();
     EXPECT_NE(form->MenuShowCaption->isChecked(), before);
-    EXPECT_EQ(form->ToolBarWeb->toolButtonStyle(), form->ToolBarMainForm->toolButtonStyle());
+    EXPECT_EQ(form->toolBarWeb_->toolButtonStyle(), form->ToolBarMainForm->toolButtonStyle());
     form->MenuShowCaption->trigger();
     form->PopupMenuToolsPopup();
     EXPECT_EQ(form->MenuShowCaption->isChecked(), before);

@@ -13,7 +13,9 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
+#include <QTest>
 #include <QToolBar>
+#include <QToolButton>
 
 namespace {
 const int kLinkNode = 20;
@@ -55,7 +57,7 @@ TEST_F(NodePageFixture, ToolBarShowSwitchesBetweenTheBands)
         EXPECT_EQ(form->CoolBarBandVisible(0), !web);
         EXPECT_EQ(form->CoolBarBandVisible(1), web);
         EXPECT_EQ(shows(*form, form->ToolBarMainForm), !web);
-        EXPECT_EQ(shows(*form, form->ToolBarWeb), web);
+        EXPECT_EQ(shows(*form, form->toolBarWeb_), web);
     };
     open(kGoods);
     expectBar(false);
@@ -81,17 +83,17 @@ TEST_F(NodePageFixture, HiddenToolBarAreaKeepsBothBandsHidden)
     form->MenuToolBarVisbleClick();
     EXPECT_FALSE(form->CoolBarVisible());
     EXPECT_FALSE(shows(*form, form->ToolBarMainForm));
-    EXPECT_FALSE(shows(*form, form->ToolBarWeb));
+    EXPECT_FALSE(shows(*form, form->toolBarWeb_));
 
     selectRow(kWeb);
     form->ToolBarShow();
     EXPECT_FALSE(shows(*form, form->ToolBarMainForm));
-    EXPECT_FALSE(shows(*form, form->ToolBarWeb));
+    EXPECT_FALSE(shows(*form, form->toolBarWeb_));
 
     form->MenuToolBarVisbleClick();
     EXPECT_TRUE(form->CoolBarVisible());
     EXPECT_FALSE(shows(*form, form->ToolBarMainForm));
-    EXPECT_TRUE(shows(*form, form->ToolBarWeb));
+    EXPECT_TRUE(shows(*form, form->toolBarWeb_));
 
     // A band switched off while the area is hidden stays off when it shows.
     open(kClass);
@@ -99,7 +101,7 @@ TEST_F(NodePageFixture, HiddenToolBarAreaKeepsBothBandsHidden)
     form->SetCoolBarBandVisible(0, false);
     form->SetCoolBarVisible(true);
     EXPECT_FALSE(shows(*form, form->ToolBarMainForm));
-    EXPECT_FALSE(shows(*form, form->ToolBarWeb));
+    EXPECT_FALSE(shows(*form, form->toolBarWeb_));
 }
 
 // The address box gets its edit line late; when the web bar shows in the
@@ -117,14 +119,76 @@ TEST_F(NodePageFixture, AddressBoxThatShowsWithTheWebBarCanBeTypedIn)
     ASSERT_TRUE(form->comboBoxURL_->isEditable());
     EXPECT_TRUE(form->comboBoxURL_->lineEdit()->isVisible());
     // In its place on the bar: after the print button, before "转到".
-    const QList<QAction*> actions = form->ToolBarWeb->actions();
+    const QList<QAction*> actions = form->ToolBarWeb()->actions();
     qsizetype at = -1;
     for (qsizetype i = 0; i < actions.size(); ++i)
-        if (form->ToolBarWeb->widgetForAction(actions[i]) == form->comboBoxURL_)
+        if (form->ToolBarWeb()->widgetForAction(actions[i]) == form->comboBoxURL_)
             at = i;
     EXPECT_EQ(at, actions.indexOf(form->ToolButtonPrint) + 1);
     EXPECT_EQ(at + 1, actions.indexOf(form->ToolButtonGoURL));
 }
+
+// The bar gets its buttons only when it first shows: they must then stand in
+// their order, each showing its command's caption and enabled state, and act
+// on a click; with captions switched off before that, they are narrow
+// picture buttons like the main tool bar's.
+class WebBarFirstShown : public NodePageFixture, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(WebBarFirstShown, HasItsButtons)
+{
+    const bool captions = GetParam();
+    if (!captions)
+        form->MenuShowCaption->trigger();
+    {
+        ScriptedDialogs d;
+        d.allowUnexpected = true;
+        form->show();
+    }
+    form->ToolButtonStop->setEnabled(false);
+    selectRow(kWeb);
+    form->ToolBarShow();
+    QCoreApplication::processEvents();
+    QToolBar* bar = form->toolBarWeb_;
+    ASSERT_TRUE(bar->isVisible());
+    EXPECT_EQ(bar->toolButtonStyle(), form->ToolBarMainForm->toolButtonStyle());
+
+    const QList<QAction*> order = {form->ToolButtonBack, form->ToolButtonForward, form->ToolButtonStop,
+                                   form->ToolButtonreRresh, form->ToolButtonHome, form->ToolButtonFavorites,
+                                   form->ToolButtonPrint, nullptr, form->ToolButtonGoURL};
+    QList<QAction*> onBar;
+    for (QAction* a : bar->actions())
+        onBar << (bar->widgetForAction(a) == form->comboBoxURL_ ? nullptr : a);
+    EXPECT_EQ(onBar, order);
+    int right = 0;
+    for (QAction* a : order) {
+        QWidget* w = a ? bar->widgetForAction(a) : form->comboBoxURL_;
+        ASSERT_NE(w, nullptr);
+        SCOPED_TRACE(w->objectName().toStdString() + (a ? a->text().toStdString() : std::string()));
+        EXPECT_TRUE(w->isVisible());
+        EXPECT_GE(w->x(), right);  // left to right, none over another
+        right = w->x() + w->width();
+        if (!a)
+            continue;
+        auto* button = qobject_cast<QToolButton*>(w);
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->defaultAction(), a);
+        EXPECT_EQ(button->text(), a->text());
+        EXPECT_EQ(button->isEnabled(), a->isEnabled());
+        EXPECT_EQ(button->width(), button->sizeHint().expandedTo(button->minimumSize()).width());
+        EXPECT_EQ(button->minimumWidth(), captions ? 0 : 30);
+    }
+    EXPECT_FALSE(bar->widgetForAction(form->ToolButtonStop)->isEnabled());
+    auto* favorites = qobject_cast<QToolButton*>(bar->widgetForAction(form->ToolButtonFavorites));
+    EXPECT_EQ(favorites->popupMode(), QToolButton::MenuButtonPopup);
+
+    // A click on a button runs its command: without a page there is no printing.
+    ScriptedDialogs d;
+    d.expectMessage(QStringLiteral("打印机不能用!"));
+    QTest::mouseClick(bar->widgetForAction(form->ToolButtonPrint), Qt::LeftButton);
+    EXPECT_EQ(d.messages(), QStringList{QStringLiteral("打印机不能用!")});
+}
+INSTANTIATE_TEST_SUITE_P(Captions, WebBarFirstShown, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Captions" : "PicturesOnly"; });
 
 TEST_F(NodePageFixture, WebToolBarHoldsItsButtonsAndAddressBox)
 {
@@ -145,7 +209,7 @@ TEST_F(NodePageFixture, WebToolBarHoldsItsButtonsAndAddressBox)
         ASSERT_NE(b.button, nullptr);
         EXPECT_EQ(b.button->text(), QString::fromUtf8(b.caption));
         EXPECT_EQ(b.button->toolTip(), QString::fromUtf8(b.hint));
-        EXPECT_TRUE(form->ToolBarWeb->actions().contains(b.button));
+        EXPECT_TRUE(form->ToolBarWeb()->actions().contains(b.button));
     }
     EXPECT_EQ(form->ToolButtonGoURL->toolTip(), QStringLiteral("转到指定网址"));
     EXPECT_EQ(form->ComboBoxURL()->width(), 352);

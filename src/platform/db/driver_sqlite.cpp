@@ -639,43 +639,56 @@ public:
         return cols;
     }
 
-    // One query for every table; what it read serves later tableColumns()
-    // calls while the schema stays at its version.
+    // Every table's columns; what it read serves later tableColumns() calls
+    // while the schema stays at its version. The names and statements come
+    // in one query, each table's columns from its own table_info pragma: the
+    // pragma's table-valued form would prepare the same pragma for each
+    // table and add its own cost to it.
     std::optional<QHash<QString, std::vector<TableColumn>>> allTableColumns() override
     {
         const std::optional<SchemaVersion> version = schemaVersion();
         QHash<QString, std::vector<TableColumn>> tables;
-        QHash<QString, QString> statements;
-        auto r = query(QStringLiteral("SELECT m.name, m.sql, p.name, p.type, p.pk, p.\"notnull\", p.dflt_value "
-                                      "FROM sqlite_master m JOIN pragma_table_info(m.name) p WHERE m.type = 'table' "
-                                      "AND m.name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY m.name, p.cid"),
-                       {});
-        auto text = [&r](int i) {
-            const std::string_view t = r->text(i);
-            return QString::fromUtf8(t.data(), qsizetype(t.size()));
-        };
-        // The rows of a table follow each other: its name and statement are
-        // read with its first column.
-        std::vector<TableColumn>* columns = nullptr;
-        std::string lastName;
-        while (r->next()) {
-            const std::string_view name = r->text(0);
-            if (!columns || name != lastName) {
-                lastName.assign(name);
-                const QString table = text(0);
-                columns = &tables[table];
-                statements.insert(table, text(1));
+        std::vector<std::pair<QString, QString>> named;
+        {
+            auto r = query(QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'table' "
+                                          "AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'"),
+                           {});
+            while (r->next()) {
+                const std::string_view name = r->text(0);
+                const std::string_view sql = r->text(1);
+                named.emplace_back(QString::fromUtf8(name.data(), qsizetype(name.size())),
+                                   QString::fromUtf8(sql.data(), qsizetype(sql.size())));
             }
-            TableColumn c;
-            c.name = text(2);
-            c.declType = text(3);
-            c.primaryKey = r->int64(4) != 0;
-            c.notNull = r->int64(5) != 0;
-            c.defaultValue = text(6);
-            columns->push_back(c);
         }
-        for (auto it = tables.begin(); it != tables.end(); ++it)
-            MarkSqliteNumberingKey(it.value(), statements.value(it.key()));
+        tables.reserve(qsizetype(named.size()));
+        for (const auto& [table, sql] : named) {
+            // The name is not qualified, as in readTableColumns(): a temporary
+            // table of the same name is the one a later query reaches.
+            QString quoted = table;
+            quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
+            const QString pragma = QStringLiteral("PRAGMA table_info(\"%1\")").arg(quoted);
+            std::vector<TableColumn> columns;
+            {
+                auto r = query(pragma, {});
+                while (r->next()) {
+                    const auto s = [&r](int i) {
+                        const std::string_view t = r->text(i);
+                        return QString::fromUtf8(t.data(), qsizetype(t.size()));
+                    };
+                    TableColumn c;
+                    c.name = s(1);
+                    c.declType = s(2);
+                    c.notNull = r->int64(3) != 0;
+                    c.defaultValue = s(4);
+                    c.primaryKey = r->int64(5) != 0;
+                    columns.push_back(c);
+                }
+            }
+            if (columns.empty())
+                continue;
+            MarkSqliteNumberingKey(columns, sql);
+            tables.insert(table, std::move(columns));
+        }
         if (version) {
             if (*version != columnsVersion_)
                 columnsCache_.clear();
@@ -905,6 +918,13 @@ bool fileIsInWalMode(const QString& path)
 
 void MarkSqliteNumberingKey(std::vector<TableColumn>& columns, const QString& tableSql)
 {
+    const auto integerKey = [](const TableColumn& c) {
+        return c.primaryKey && c.declType.trimmed().compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0;
+    };
+    // Only an INTEGER key column numbers the rows; without one the
+    // statement need not be searched.
+    if (std::none_of(columns.cbegin(), columns.cend(), integerKey))
+        return;
     int keys = 0;
     for (const auto& c : columns)
         keys += c.primaryKey ? 1 : 0;
@@ -913,7 +933,7 @@ void MarkSqliteNumberingKey(std::vector<TableColumn>& columns, const QString& ta
     if (!rowidAlias && !autoincrement)
         return;
     for (auto& c : columns)
-        if (c.primaryKey && c.declType.trimmed().compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0) {
+        if (integerKey(c)) {
             c.autoInc = true;
             c.autoIncTakesValues = !autoincrement;
         }
