@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <functional>
+#include <utility>
 
 // ---------------------------------------------------------------------------
 // Table definitions
@@ -709,36 +710,32 @@ void Upgrade::showRepairFailed(const QString& table)
 
 void Upgrade::readLogSwitches()
 {
-    QueryResult r;
+    const std::pair<const char*, bool*> switches[] = {
+        {"LoginOut", &SystemInfo.LoginOut},     {"NodeOption", &SystemInfo.NodeOption},
+        {"InfoEdit", &SystemInfo.InfoEdit},     {"IRDOption", &SystemInfo.IRDOption},
+        {"SQLAccount", &SystemInfo.SQLAccount}, {"SQLWnd", &SystemInfo.SQLWnd}};
+    QStringList columns;
+    for (const auto& s : switches)
+        columns << QString::fromLatin1(s.first);
+    // The first row's values by the names asked for; a column that is
+    // missing or null reads false, as when there is no row.
+    QMap<QString, QVariant> values;
     if (options_.readOptions) {
-        // The caller's reader leaves out null columns; a null reads false.
-        r.columns = QStringList{QStringLiteral("LoginOut"), QStringLiteral("NodeOption"), QStringLiteral("InfoEdit"),
-                                QStringLiteral("IRDOption"), QStringLiteral("SQLAccount"), QStringLiteral("SQLWnd")};
-        const QMap<QString, QVariant> values = options_.readOptions(r.columns);
-        QVariantList row;
-        for (const QString& column : r.columns)
-            row << values.value(column);
-        r.rows << row;
+        values = options_.readOptions(columns);
     } else {
-        r = t_.query(QStringLiteral("SELECT * FROM [SysOptions]"));
+        const QueryResult r = t_.query(QStringLiteral("SELECT * FROM [SysOptions]"));
+        if (!r.rows.isEmpty())
+            for (const QString& column : columns)
+                for (qsizetype i = 0; i < r.columns.size(); ++i)
+                    if (r.columns[i].compare(column, Qt::CaseInsensitive) == 0) {
+                        values.insert(column, r.rows.first().value(i));
+                        break;
+                    }
     }
-    auto flag = [&](const char* column) {
-        if (r.rows.isEmpty())
-            return false;
-        for (int i = 0; i < r.columns.size(); ++i) {
-            if (r.columns[i].compare(QLatin1String(column), Qt::CaseInsensitive) == 0) {
-                const QVariant v = r.rows.first().value(i);
-                return !v.isNull() && v.toBool();
-            }
-        }
-        return false;
-    };
-    SystemInfo.LoginOut = flag("LoginOut");
-    SystemInfo.NodeOption = flag("NodeOption");
-    SystemInfo.InfoEdit = flag("InfoEdit");
-    SystemInfo.IRDOption = flag("IRDOption");
-    SystemInfo.SQLAccount = flag("SQLAccount");
-    SystemInfo.SQLWnd = flag("SQLWnd");
+    for (const auto& s : switches) {
+        const QVariant v = values.value(QString::fromLatin1(s.first));
+        *s.second = !v.isNull() && v.toBool();
+    }
 }
 
 } // namespace
