@@ -27,6 +27,7 @@
 #include <QCloseEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -82,14 +83,26 @@ const QList<MainFormSetup>& MainFormSetups()
     return g_setups ? *g_setups : none;
 }
 
+QStringList MainWindowFontFamilies(bool chineseFontInstalled, const QString& defaultFamily)
+{
+    // Without any font for Chinese the font database can only answer 宋体 with the default
+    // font, after a fallback search for each family and script; asking is then pure cost.
+    if (!chineseFontInstalled)
+        return {};
+    return {QStringLiteral("宋体"), QStringLiteral("SimSun"), QStringLiteral("Noto Sans CJK SC"), defaultFamily};
+}
+
 TMainForm::TMainForm(QWidget* parent) : MainFrame(parent)
 {
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(kCaption);
     QFont font = this->font();
-    font.setFamilies({QStringLiteral("宋体"), QStringLiteral("SimSun"), QStringLiteral("Noto Sans CJK SC"),
-                      font.family()});
-    setFont(font);
+    const QStringList families =
+        MainWindowFontFamilies(!QFontDatabase::families(QFontDatabase::SimplifiedChinese).isEmpty(), font.family());
+    if (!families.isEmpty()) {
+        font.setFamilies(families);
+        setFont(font);
+    }
     buildClientArea();
     buildMenus();
     buildToolBars();
