@@ -9,29 +9,26 @@
 #include "core/detail_table_tree.h"
 #include "core/property_tree.h"
 
-namespace {
-
-TTreeView* makeTree(std::unique_ptr<TComponent>& holder, const char* name)
+TTreeView* NodeSettingsTree::get() const
 {
-    holder.reset(CreateComponent(QStringLiteral("TTreeView"), nullptr));
-    holder->SetName(QString::fromLatin1(name));
-    return static_cast<TTreeView*>(holder.get());
+    if (!tree_ && owner_) {
+        std::unique_ptr<TComponent>& holder = owner_->*holder_;
+        holder.reset(CreateComponent(QStringLiteral("TTreeView"), nullptr));
+        holder->SetName(QString::fromLatin1(name_));
+        tree_ = static_cast<TTreeView*>(holder.get());
+        owner_->stage_.watch(tree_->Items());
+    }
+    return tree_;
 }
 
-}  // namespace
-
-CurrentNode::CurrentNode()
-{
-    TreeViewDetailTable = makeTree(detail_, "TreeViewDetailTable");
-    TreeDBGridPro = makeTree(grid_, "TreeDBGridPro");
-    TreeInputHelp = makeTree(inputHelp_, "TreeInputHelp");
-    for (TTreeView* tree : {TreeViewDetailTable, TreeDBGridPro, TreeInputHelp})
-        stage_.watch(tree->Items());
-}
+CurrentNode::CurrentNode() = default;
 
 CurrentNode::~CurrentNode()
 {
-    TreeViewDetailTable = TreeDBGridPro = TreeInputHelp = nullptr;
+    for (NodeSettingsTree* t : {&TreeViewDetailTable, &TreeDBGridPro, &TreeInputHelp}) {
+        t->owner_ = nullptr;
+        t->tree_ = nullptr;
+    }
     detail_.reset();
     grid_.reset();
     inputHelp_.reset();
@@ -41,11 +38,11 @@ namespace {
 
 QString columnOf(const CurrentNode& node, const TTreeView* tree)
 {
-    if (tree == node.TreeViewDetailTable)
+    if (tree == node.TreeViewDetailTable.built())
         return QStringLiteral("DetailTable");
-    if (tree == node.TreeDBGridPro)
+    if (tree == node.TreeDBGridPro.built())
         return QStringLiteral("TreeDBGridPro");
-    if (tree == node.TreeInputHelp)
+    if (tree == node.TreeInputHelp.built())
         return QStringLiteral("InputHlp");
     throw EDatabaseError(QStringLiteral("not a node settings tree"));
 }
@@ -471,8 +468,8 @@ void CurrentNode::SetCurDetailTablesDBNavigatorButtonsVisible(const QString& T, 
     detailTableSettings().SetCurDetailTablesDBNavigatorButtonsVisible(T, Button, Value);
 }
 
-TTreeView* TreeViewDetailTable() { return DataMdl ? DataMdl->Node().TreeViewDetailTable : nullptr; }
-TTreeView* TreeDBGridPro() { return DataMdl ? DataMdl->Node().TreeDBGridPro : nullptr; }
-TTreeView* TreeInputHelp() { return DataMdl ? DataMdl->Node().TreeInputHelp : nullptr; }
+TTreeView* TreeViewDetailTable() { return DataMdl ? DataMdl->Node().TreeViewDetailTable.get() : nullptr; }
+TTreeView* TreeDBGridPro() { return DataMdl ? DataMdl->Node().TreeDBGridPro.get() : nullptr; }
+TTreeView* TreeInputHelp() { return DataMdl ? DataMdl->Node().TreeInputHelp.get() : nullptr; }
 QStringList CalcRuleLines() { return DataMdl ? DataMdl->Node().CalcRuleLines : QStringList(); }
 QStringList ValidRuleLines() { return DataMdl ? DataMdl->Node().ValidRuleLines : QStringList(); }

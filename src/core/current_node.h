@@ -15,9 +15,39 @@
 #include <QStringList>
 #include <memory>
 
+class CurrentNode;
 class TComponent;
 class TTreeNode;
 class TTreeView;
+
+// One of the node's settings trees, made when it is first used: no node's
+// settings are read before a node opens, and describing the tree view's class
+// is most of the cost of making one. It reads like a pointer to the tree.
+class NodeSettingsTree {
+public:
+    NodeSettingsTree(CurrentNode* owner, std::unique_ptr<TComponent> CurrentNode::*holder, const char* name)
+        : owner_(owner), holder_(holder), name_(name)
+    {
+    }
+    NodeSettingsTree(const NodeSettingsTree&) = delete;
+    NodeSettingsTree& operator=(const NodeSettingsTree&) = delete;
+
+    // Making the tree does not change what it reads as (an empty tree), so
+    // reading it from a const node makes it too.
+    TTreeView* get() const;
+    // The tree only if it has been made.
+    TTreeView* built() const { return tree_; }
+    TTreeView* operator->() const { return get(); }
+    TTreeView& operator*() const { return *get(); }
+    operator TTreeView*() const { return get(); }
+
+private:
+    friend class CurrentNode;
+    CurrentNode* owner_;  // null once the owner is going away
+    std::unique_ptr<TComponent> CurrentNode::*holder_;
+    const char* name_;
+    mutable TTreeView* tree_ = nullptr;
+};
 
 class CurrentNode {
 public:
@@ -29,9 +59,9 @@ public:
     // Hidden tree views of the component model holding the open node's
     // settings; stored in the Template columns DetailTable, TreeDBGridPro and
     // InputHlp of the current node (DataMdl->TableTemplate).
-    TTreeView* TreeViewDetailTable = nullptr;
-    TTreeView* TreeDBGridPro = nullptr;
-    TTreeView* TreeInputHelp = nullptr;
+    NodeSettingsTree TreeViewDetailTable{this, &CurrentNode::detail_, "TreeViewDetailTable"};
+    NodeSettingsTree TreeDBGridPro{this, &CurrentNode::grid_, "TreeDBGridPro"};
+    NodeSettingsTree TreeInputHelp{this, &CurrentNode::inputHelp_, "TreeInputHelp"};
     // The open node's calculation and validation rule lines.
     QStringList CalcRuleLines;
     QStringList ValidRuleLines;
@@ -164,6 +194,7 @@ public:
     QELOR_GRID_FOOTER_SETTINGS(QELOR_GRID_FOOTER_DECLARE)
 
 private:
+    friend class NodeSettingsTree;
     // The stage is declared first: it outlives the trees that report
     // deletions to it.
     SqlStoreStage stage_;
