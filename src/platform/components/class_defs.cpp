@@ -53,7 +53,8 @@ constexpr qint64 sysColor(int n) { return qint64(qint32(0x80000000u | unsigned(n
 struct Registry {
     QHash<QString, TClassInfo*> classes;   // by lower-case name
     QStringList order;
-    QHash<QString, TIdentTable*> enums;    // by lower-case name
+    QHash<QString, TIdentTable*> enums;    // by lower-case name, parsed on first use
+    QHash<QString, QByteArrayView> enumLines;  // the table's line of each, by lower-case name
     std::vector<std::unique_ptr<TClassInfo>> classStore;
     std::vector<std::unique_ptr<TIdentTable>> enumStore;
 };
@@ -113,6 +114,27 @@ TPersistentFactory factoryFor(const QString& impl)
     qFatal("class table: %s", qPrintable(what));
 }
 
+// An enumeration by its lower-case name, parsed from its line when first
+// asked for; nullptr when the table has none of that name.
+const TIdentTable* enumeration(const QString& lowerName)
+{
+    Registry& r = reg();
+    if (TIdentTable* done = r.enums.value(lowerName))
+        return done;
+    const auto line = r.enumLines.constFind(lowerName);
+    if (line == r.enumLines.cend())
+        return nullptr;
+    const QString text = QString::fromUtf8(*line);
+    const int colon = text.indexOf(QLatin1Char(':'));
+    auto t = std::make_unique<TIdentTable>();
+    t->Name = text.mid(5, colon - 5).trimmed();
+    t->Idents = text.mid(colon + 1).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    TIdentTable* made = t.get();
+    r.enums.insert(lowerName, made);
+    r.enumStore.push_back(std::move(t));
+    return made;
+}
+
 const TIdentTable* tableForKind(const QString& kind, const QString& arg)
 {
     if (kind == QLatin1String("color"))
@@ -122,9 +144,9 @@ const TIdentTable* tableForKind(const QString& kind, const QString& arg)
     if (kind == QLatin1String("charset"))
         return &CharsetNames();
     if (kind == QLatin1String("bool"))
-        return reg().enums.value(QStringLiteral("boolean"));
+        return enumeration(QStringLiteral("boolean"));
     if (kind == QLatin1String("enum") || kind == QLatin1String("set")) {
-        const TIdentTable* t = reg().enums.value(arg.toLower());
+        const TIdentTable* t = enumeration(arg.toLower());
         if (!t)
             tableError(QStringLiteral("unknown enumeration ") + arg);
         return t;
@@ -274,13 +296,11 @@ void indexTable(QByteArrayView table, QString& current)
         if (line.isEmpty())
             continue;
         if (line.startsWith("enum ")) {
-            const QString text = QString::fromUtf8(line);
-            const int colon = text.indexOf(QLatin1Char(':'));
-            auto t = std::make_unique<TIdentTable>();
-            t->Name = text.mid(5, colon - 5).trimmed();
-            t->Idents = text.mid(colon + 1).split(QLatin1Char(' '), Qt::SkipEmptyParts);
-            r.enums.insert(t->Name.toLower(), t.get());
-            r.enumStore.push_back(std::move(t));
+            // Only the name is read here; the values when a property first uses it.
+            const qsizetype colon = line.indexOf(':');
+            if (colon < 0)
+                tableError(QStringLiteral("bad enumeration line ") + QString::fromUtf8(line));
+            r.enumLines.insert(QString::fromUtf8(line.sliced(5, colon - 5).trimmed()).toLower(), line);
             current.clear();
         } else if (line.startsWith("class ")) {
             const QByteArrayView header = line.sliced(6).trimmed();
