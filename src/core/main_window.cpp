@@ -83,24 +83,18 @@ const QList<MainFormSetup>& MainFormSetups()
     return g_setups ? *g_setups : none;
 }
 
-QStringList MainWindowFontFamilies(bool chineseFontInstalled, const QString& defaultFamily)
-{
-    // Without any font for Chinese the font database can only answer 宋体 with the default
-    // font, after a fallback search for each family and script; asking is then pure cost.
-    if (!chineseFontInstalled)
-        return {};
-    return {QStringLiteral("宋体"), QStringLiteral("SimSun"), QStringLiteral("Noto Sans CJK SC"), defaultFamily};
-}
-
 TMainForm::TMainForm(QWidget* parent) : MainFrame(parent)
 {
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(kCaption);
-    QFont font = this->font();
-    const QStringList families =
-        MainWindowFontFamilies(!QFontDatabase::families(QFontDatabase::SimplifiedChinese).isEmpty(), font.family());
-    if (!families.isEmpty()) {
-        font.setFamilies(families);
+    // The window's font is 宋体. Without any font for Chinese the font database can only
+    // answer it with the default font, after a fallback search for each family and script,
+    // so the window then keeps the default font.
+    if (!QFontDatabase::families(QFontDatabase::SimplifiedChinese).isEmpty() ||
+        !QFontDatabase::families(QFontDatabase::TraditionalChinese).isEmpty()) {
+        QFont font = this->font();
+        font.setFamilies({QStringLiteral("宋体"), QStringLiteral("SimSun"), QStringLiteral("Noto Sans CJK SC"),
+                          font.family()});
         setFont(font);
     }
     buildClientArea();

@@ -61,10 +61,6 @@ class ChartService;
 class ExchangeService;
 class DocsService;
 
-// The families of the main window's font, 宋体 first; empty where no font for Chinese is
-// installed, so that the window keeps the default font.
-QStringList MainWindowFontFamilies(bool chineseFontInstalled, const QString& defaultFamily);
-
 class TMainForm : public MainFrame {
     Q_OBJECT
 
