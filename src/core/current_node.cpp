@@ -9,29 +9,37 @@
 #include "core/detail_table_tree.h"
 #include "core/property_tree.h"
 
+NodeSettingsTree::NodeSettingsTree(CurrentNode* owner, const char* name) : owner_(owner), name_(name) {}
+NodeSettingsTree::~NodeSettingsTree() = default;
+
 TTreeView* NodeSettingsTree::get() const
 {
-    if (!tree_ && owner_) {
-        std::unique_ptr<TComponent>& holder = owner_->*holder_;
-        holder.reset(CreateComponent(QStringLiteral("TTreeView"), nullptr));
-        holder->SetName(QString::fromLatin1(name_));
-        tree_ = static_cast<TTreeView*>(holder.get());
-        owner_->stage_.watch(tree_->Items());
+    if (!owner_)
+        return nullptr;
+    if (!tree_) {
+        tree_.reset(CreateComponent(QStringLiteral("TTreeView"), nullptr));
+        tree_->SetName(QString::fromLatin1(name_));
+        owner_->stage_.watch(built()->Items());
     }
-    return tree_;
+    return built();
+}
+
+TTreeView* NodeSettingsTree::built() const
+{
+    return static_cast<TTreeView*>(tree_.get());
 }
 
 CurrentNode::CurrentNode() = default;
 
 CurrentNode::~CurrentNode()
 {
-    for (NodeSettingsTree* t : {&TreeViewDetailTable, &TreeDBGridPro, &TreeInputHelp}) {
+    // The trees go while the stage they report deletions to is still here,
+    // and none reads as a tree any more from the first one's going.
+    const std::initializer_list<NodeSettingsTree*> trees = {&TreeViewDetailTable, &TreeDBGridPro, &TreeInputHelp};
+    for (NodeSettingsTree* t : trees)
         t->owner_ = nullptr;
-        t->tree_ = nullptr;
-    }
-    detail_.reset();
-    grid_.reset();
-    inputHelp_.reset();
+    for (NodeSettingsTree* t : trees)
+        t->tree_.reset();
 }
 
 namespace {

@@ -25,10 +25,8 @@ class TTreeView;
 // is most of the cost of making one. It reads like a pointer to the tree.
 class NodeSettingsTree {
 public:
-    NodeSettingsTree(CurrentNode* owner, std::unique_ptr<TComponent> CurrentNode::*holder, const char* name)
-        : owner_(owner), holder_(holder), name_(name)
-    {
-    }
+    NodeSettingsTree(CurrentNode* owner, const char* name);
+    ~NodeSettingsTree();
     NodeSettingsTree(const NodeSettingsTree&) = delete;
     NodeSettingsTree& operator=(const NodeSettingsTree&) = delete;
 
@@ -36,7 +34,7 @@ public:
     // reading it from a const node makes it too.
     TTreeView* get() const;
     // The tree only if it has been made.
-    TTreeView* built() const { return tree_; }
+    TTreeView* built() const;
     TTreeView* operator->() const { return get(); }
     TTreeView& operator*() const { return *get(); }
     operator TTreeView*() const { return get(); }
@@ -44,9 +42,8 @@ public:
 private:
     friend class CurrentNode;
     CurrentNode* owner_;  // null once the owner is going away
-    std::unique_ptr<TComponent> CurrentNode::*holder_;
     const char* name_;
-    mutable TTreeView* tree_ = nullptr;
+    mutable std::unique_ptr<TComponent> tree_;
 };
 
 class CurrentNode {
@@ -59,9 +56,9 @@ public:
     // Hidden tree views of the component model holding the open node's
     // settings; stored in the Template columns DetailTable, TreeDBGridPro and
     // InputHlp of the current node (DataMdl->TableTemplate).
-    NodeSettingsTree TreeViewDetailTable{this, &CurrentNode::detail_, "TreeViewDetailTable"};
-    NodeSettingsTree TreeDBGridPro{this, &CurrentNode::grid_, "TreeDBGridPro"};
-    NodeSettingsTree TreeInputHelp{this, &CurrentNode::inputHelp_, "TreeInputHelp"};
+    NodeSettingsTree TreeViewDetailTable{this, "TreeViewDetailTable"};
+    NodeSettingsTree TreeDBGridPro{this, "TreeDBGridPro"};
+    NodeSettingsTree TreeInputHelp{this, "TreeInputHelp"};
     // The open node's calculation and validation rule lines.
     QStringList CalcRuleLines;
     QStringList ValidRuleLines;
@@ -195,12 +192,9 @@ public:
 
 private:
     friend class NodeSettingsTree;
-    // The stage is declared first: it outlives the trees that report
-    // deletions to it.
+    // The trees report deletions to the stage; the destructor lets them go
+    // first.
     SqlStoreStage stage_;
-    std::unique_ptr<TComponent> detail_;
-    std::unique_ptr<TComponent> grid_;
-    std::unique_ptr<TComponent> inputHelp_;
     // Trees whose column could not be read when they were loaded.
     QSet<const TTreeView*> unreadable_;
 };
