@@ -90,8 +90,8 @@ TMainForm::TMainForm(QWidget* parent) : MainFrame(parent)
     // The window's font is 宋体. Without any font for Chinese the font database can only
     // answer it with the default font, after a fallback search for each family and script,
     // so the window then keeps the default font.
-    if (!QFontDatabase::families(QFontDatabase::SimplifiedChinese).isEmpty() ||
-        !QFontDatabase::families(QFontDatabase::TraditionalChinese).isEmpty()) {
+    const QList<QFontDatabase::WritingSystem> written = QFontDatabase::writingSystems();
+    if (written.contains(QFontDatabase::SimplifiedChinese) || written.contains(QFontDatabase::TraditionalChinese)) {
         QFont font = this->font();
         font.setFamilies({QStringLiteral("宋体"), QStringLiteral("SimSun"), QStringLiteral("Noto Sans CJK SC"),
                           font.family()});
