@@ -17,12 +17,13 @@
 #include "platform/db/ado.h"
 #include "platform/dialogs/dialog_service.h"
 #include "platform/grid/db_grid_eh.h"
+#include "platform/print/printing.h"
 
 #include <QAction>
 #include <QHBoxLayout>
 #include <QMenu>
-#include <QPrintPreviewDialog>
-#include <QPrinter>
+#include <QDialog>
+#include <QPagedPaintDevice>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
@@ -94,18 +95,18 @@ void DataPageController::PrintDBGridEh(TDBGridEh* Grid, const QString& Title)
         return;
     dataViewState->PrintTitle = Title;
     const GridContent content = ReadGridContent(*Grid);
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setColorMode(QPrinter::Color);
-    printer.setPageMargins(QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter);
+    const std::unique_ptr<SystemPrinter> printer = CreateSystemPrinter();
+    printer->setColor(true);
+    printer->device().setPageMargins(QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter);
     if (content.widths.size() > 6)
-        printer.setPageOrientation(QPageLayout::Landscape);
-    QPrintPreviewDialog preview(&printer, &frame_);
-    preview.setObjectName(QStringLiteral("PrintPreviewGrid"));
-    preview.resize(frame_.size().expandedTo(QSize(900, 700)));
-    preview.setWindowTitle(Title.isEmpty() ? QStringLiteral("表格打印预览") : Title);
-    connect(&preview, &QPrintPreviewDialog::paintRequested, this,
-            [&content, Title](QPrinter* p) { GuardedCall([&] { PaintGridPages(*p, content, Title); }); });
-    Dialogs().showModal(preview);
+        printer->device().setPageOrientation(QPageLayout::Landscape);
+    const std::unique_ptr<QDialog> preview = CreatePrintPreviewDialog(
+        *printer, &frame_,
+        [&content, Title](QPagedPaintDevice& p) { GuardedCall([&] { PaintGridPages(p, content, Title); }); });
+    preview->setObjectName(QStringLiteral("PrintPreviewGrid"));
+    preview->resize(frame_.size().expandedTo(QSize(900, 700)));
+    preview->setWindowTitle(Title.isEmpty() ? QStringLiteral("表格打印预览") : Title);
+    Dialogs().showModal(*preview);
 }
 
 void DataPageController::MenuDBGridEhExportClick()

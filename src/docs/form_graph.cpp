@@ -12,6 +12,7 @@
 #include "platform/files/whole_file.h"
 #include "platform/graph/graph_render.h"
 #include "platform/graph/graph_view.h"
+#include "platform/print/printing.h"
 #include "platform/report/printer_setup_dialog.h"
 
 #include <QAction>
@@ -29,8 +30,6 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QPrinter>
-#include <QPrinterInfo>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStatusBar>
@@ -735,11 +734,10 @@ void TFormGraph::FilePrintExecute()
 {
     if (SimpleGraph->Graph()->ObjectCount() == 0)
         return;
-    QStringList printers;
-    for (const QPrinterInfo& info : QPrinterInfo::availablePrinters())
-        printers << info.printerName();
+    QString defaultPrinter;
+    const QStringList printers = SystemPrinterNames(&defaultPrinter);
     TQRPrinterSetupDialog dialog(printers, {9, 8, 1}, {QStringLiteral("A4"), QStringLiteral("A3"), QStringLiteral("Letter")});
-    dialog.SetPrinter(QPrinterInfo::defaultPrinterName(), QString());
+    dialog.SetPrinter(defaultPrinter, QString());
     dialog.SetPaper(9);
     dialog.SetLandscape(true);
     if (Dialogs().showModal(dialog) != mrOk)
@@ -773,13 +771,14 @@ void TFormGraph::FilePrintExecute()
             throw EInOutError(QStringLiteral("无法写入文件 %1：%2").arg(dialog.FileName(), file.errorString()));
         return;
     }
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setPrinterName(dialog.PrinterName());
-    printer.setPageSize(size);
-    printer.setPageOrientation(orientation);
-    printer.setCopyCount(dialog.Copies());
-    printer.setDocName(windowTitle());
-    print(printer, printer.width(), printer.height());
+    const std::unique_ptr<SystemPrinter> printer = CreateSystemPrinter();
+    printer->setPrinterName(dialog.PrinterName());
+    QPagedPaintDevice& device = printer->device();
+    device.setPageSize(size);
+    device.setPageOrientation(orientation);
+    printer->setCopyCount(dialog.Copies());
+    printer->setDocName(windowTitle());
+    print(device, device.width(), device.height());
 }
 
 // ---------------------------------------------------------------- edit

@@ -11,6 +11,7 @@
 #include "platform/db/ado.h"
 #include "platform/dialogs/dialog_service.h"
 #include "platform/errors.h"
+#include "platform/print/printing.h"
 #include "platform/web/web_browser.h"
 #include "tree/main_window_tree.h"
 #include "platform/when_shown.h"
@@ -23,8 +24,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
-#include <QPrintDialog>
-#include <QPrinter>
+#include <QDialog>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -243,13 +243,15 @@ void WebPanesController::ToolButtonPrintClick()
         ShowMessage(QStringLiteral("打印机不能用!"));
         return;
     }
-    auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
-    QPrintDialog dialog(printer.get(), &frame_);
-    dialog.setObjectName(QStringLiteral("PrintDialog"));
-    if (Dialogs().showModal(dialog) != mrOk)
-        return;
+    std::shared_ptr<SystemPrinter> printer = CreateSystemPrinter();
+    {
+        const std::unique_ptr<QDialog> dialog = CreatePrintDialog(*printer, &frame_);
+        dialog->setObjectName(QStringLiteral("PrintDialog"));
+        if (Dialogs().showModal(*dialog) != mrOk)
+            return;
+    }
     // The page prints asynchronously: the printer lives until it is done.
-    frame_.WebBrowser->Print(printer.get(), [printer](bool) mutable { printer.reset(); });
+    frame_.WebBrowser->Print(&printer->device(), [printer](bool) mutable { printer.reset(); });
 }
 
 void WebPanesController::ToolButtonFavoritesClick()

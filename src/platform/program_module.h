@@ -1,8 +1,8 @@
 #pragma once
 // Code that needs libraries which take long to load (the browser engine,
-// the chart view, the code editor, the expression evaluator, the SVG reader
-// and writer, the metafile and Access readers, the TLS connection of remote
-// exchanges) lives in modules of its own, libqelor_<name>.so, loaded when
+// the chart view, printing, the code editor, the expression evaluator, the
+// SVG reader and writer, the metafile and Access readers, the TLS connection
+// of remote exchanges) lives in modules of its own, libqelor_<name>.so, loaded when
 // first used: a start maps none of them, nor the libraries they need.
 #include <QString>
 

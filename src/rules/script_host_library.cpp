@@ -9,6 +9,7 @@
 #include "platform/db/sql_params.h"
 #include "platform/dialogs/dialog_service.h"
 #include "platform/errors.h"
+#include "platform/print/printing.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -16,8 +17,7 @@
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
-#include <QPrintDialog>
-#include <QPrinter>
+#include <QDialog>
 #include <memory>
 #include <vector>
 
@@ -1215,13 +1215,13 @@ private:
             return true;
         }
         if (is(class_, "TPrintDialog") || is(class_, "TPrinterSetupDialog")) {
-            QPrinter printer;
-            QPrintDialog dialog(&printer);
-            dialog.setObjectName(class_.mid(1));  // "PrintDialog", "PrinterSetupDialog"
+            const std::unique_ptr<SystemPrinter> printer = CreateSystemPrinter(false);
+            const std::unique_ptr<QDialog> dialog = CreatePrintDialog(*printer, nullptr);
+            dialog->setObjectName(class_.mid(1));  // "PrintDialog", "PrinterSetupDialog"
             const int copies = values_.value(QStringLiteral("COPIES")).toInt();
-            if (copies > 0) printer.setCopyCount(copies);
-            if (Dialogs().showModal(dialog) != mrOk) return false;
-            values_.insert(QStringLiteral("COPIES"), printer.copyCount());
+            if (copies > 0) printer->setCopyCount(copies);
+            if (Dialogs().showModal(*dialog) != mrOk) return false;
+            values_.insert(QStringLiteral("COPIES"), printer->copyCount());
             return true;
         }
         if (is(class_, "TFindDialog") || is(class_, "TReplaceDialog")) {

@@ -3,15 +3,14 @@
 #include "platform/chart/chart.h"
 #include "platform/chart/chart_pictures.h"
 #include "platform/dialogs/dialog_service.h"
+#include "platform/print/printing.h"
 #include "platform/report/printer_setup_dialog.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPagedPaintDevice>
 #include <QPainter>
-#include <QPrintPreviewWidget>
-#include <QPrinter>
-#include <QPrinterInfo>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -35,14 +34,6 @@ QPageSize::PageSizeId pageOf(int code)
     return QPageSize::A4;
 }
 
-QStringList systemPrinters()
-{
-    QStringList out;
-    for (const QPrinterInfo& info : QPrinterInfo::availablePrinters())
-        out << info.printerName();
-    return out;
-}
-
 }  // namespace
 
 ChartPrinterSettings& ChartPrintSettings()
@@ -59,9 +50,10 @@ bool RunChartPrinterSetup(ChartPrinterSettings& settings)
         codes << p.code;
         names << QPageSize(p.id).name();
     }
-    TQRPrinterSetupDialog dialog(systemPrinters(), codes, names);
+    QString defaultPrinter;
+    TQRPrinterSetupDialog dialog(SystemPrinterNames(&defaultPrinter), codes, names);
     const bool unset = settings.printerName.isEmpty() && settings.fileName.isEmpty();
-    dialog.SetPrinter(unset ? QPrinterInfo::defaultPrinterName() : settings.printerName, settings.fileName);
+    dialog.SetPrinter(unset ? defaultPrinter : settings.printerName, settings.fileName);
     dialog.SetPaper(settings.paper);
     dialog.SetLandscape(settings.landscape);
     dialog.SetCopies(settings.copies);
@@ -75,31 +67,30 @@ bool RunChartPrinterSetup(ChartPrinterSettings& settings)
     return true;
 }
 
-void ApplyChartPrinterSettings(const ChartPrinterSettings& settings, QPrinter& printer)
+void ApplyChartPrinterSettings(const ChartPrinterSettings& settings, SystemPrinter& printer)
 {
     if (settings.printerName.isEmpty()) {
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(settings.fileName);
+        printer.setPdfFile(settings.fileName);
     } else {
-        printer.setOutputFormat(QPrinter::NativeFormat);
+        printer.setNativeFormat();
         printer.setPrinterName(settings.printerName);
     }
-    printer.setPageSize(QPageSize(pageOf(settings.paper)));
-    printer.setPageOrientation(settings.landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+    printer.device().setPageSize(QPageSize(pageOf(settings.paper)));
+    printer.device().setPageOrientation(settings.landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
     printer.setCopyCount(qMax(1, settings.copies));
 }
 
-bool PrintChart(TDBChart& chart, QPrinter& printer, int marginPercent, QString& error)
+bool PrintChart(TDBChart& chart, SystemPrinter& printer, int marginPercent, QString& error)
 {
     QPainter painter;
-    if (!painter.begin(&printer)) {
-        error = printer.outputFormat() == QPrinter::PdfFormat && printer.outputFileName().isEmpty()
+    if (!painter.begin(&printer.device())) {
+        error = printer.toPdf() && printer.outputFileName().isEmpty()
                     ? QStringLiteral("没有选择打印机，也没有指定打印到的PDF文件。")
                     : QStringLiteral("无法开始打印：%1").arg(printer.printerName().isEmpty() ? printer.outputFileName()
                                                                                             : printer.printerName());
         return false;
     }
-    const QRectF page = printer.pageLayout().paintRectPixels(printer.resolution());
+    const QRectF page = printer.device().pageLayout().paintRectPixels(printer.resolution());
     const qreal margin = qBound(0, marginPercent, 45) / 100.0;
     const QRectF area(page.width() * margin, page.height() * margin, page.width() * (1 - 2 * margin),
                       page.height() * (1 - 2 * margin));
@@ -115,14 +106,13 @@ bool PrintChart(TDBChart& chart, QPrinter& printer, int marginPercent, QString& 
 }
 
 TChartPrintPreview::TChartPrintPreview(TDBChart& chart, QWidget* owner)
-    : QDialog(owner), chart_(chart), printer_(new QPrinter(QPrinter::HighResolution)),
-      settings_(ChartPrintSettings())
+    : QDialog(owner), chart_(chart), printer_(CreateSystemPrinter()), settings_(ChartPrintSettings())
 {
     setObjectName(QStringLiteral("ChartPrintPreview"));
     setWindowTitle(QStringLiteral("图形打印预览"));
     resize(720, 560);
     ComboBoxPrinter = new QComboBox(this);
-    ComboBoxPrinter->addItems(systemPrinters());
+    ComboBoxPrinter->addItems(SystemPrinterNames());
     ComboBoxPrinter->addItem(QStringLiteral("打印到PDF文件"));
     ButtonPrinterSetup = new QPushButton(QStringLiteral("打印设置"), this);
     RadioButtonPortrait = new QRadioButton(QStringLiteral("纵向"), this);
@@ -131,7 +121,11 @@ TChartPrintPreview::TChartPrintPreview(TDBChart& chart, QWidget* owner)
     SpinEditMargins->setRange(0, 45);
     ButtonPrint = new QPushButton(QStringLiteral("打印"), this);
     ButtonClose = new QPushButton(QStringLiteral("关闭"), this);
-    Preview = new QPrintPreviewWidget(printer_, this);
+    preview_ = CreatePrintPreview(*printer_, this, [this](QPagedPaintDevice&) {
+        QString error;
+        PrintChart(chart_, *printer_, settings_.marginPercent, error);
+    });
+    Preview = preview_->widget();
 
     auto* bar = new QHBoxLayout;
     bar->addWidget(new QLabel(QStringLiteral("打印机:"), this));
@@ -147,10 +141,6 @@ TChartPrintPreview::TChartPrintPreview(TDBChart& chart, QWidget* owner)
     layout->addLayout(bar);
     layout->addWidget(Preview, 1);
 
-    connect(Preview, &QPrintPreviewWidget::paintRequested, this, [this](QPrinter* printer) {
-        QString error;
-        PrintChart(chart_, *printer, settings_.marginPercent, error);
-    });
     connect(ComboBoxPrinter, &QComboBox::currentIndexChanged, this, [this] { settingsChanged(); });
     connect(RadioButtonLandscape, &QRadioButton::toggled, this, [this] { settingsChanged(); });
     connect(SpinEditMargins, &QSpinBox::valueChanged, this, [this] { settingsChanged(); });
@@ -160,13 +150,9 @@ TChartPrintPreview::TChartPrintPreview(TDBChart& chart, QWidget* owner)
     showSettings();
 }
 
-TChartPrintPreview::~TChartPrintPreview()
-{
-    delete Preview;
-    delete printer_;
-}
+TChartPrintPreview::~TChartPrintPreview() = default;
 
-int TChartPrintPreview::PageCount() const { return Preview->pageCount(); }
+int TChartPrintPreview::PageCount() const { return preview_->pageCount(); }
 
 void TChartPrintPreview::showSettings()
 {
@@ -180,7 +166,7 @@ void TChartPrintPreview::showSettings()
     SpinEditMargins->setValue(settings_.marginPercent);
     loading_ = false;
     ApplyChartPrinterSettings(settings_, *printer_);
-    Preview->updatePreview();
+    preview_->updatePreview();
 }
 
 void TChartPrintPreview::settingsChanged()
@@ -193,7 +179,7 @@ void TChartPrintPreview::settingsChanged()
     settings_.marginPercent = SpinEditMargins->value();
     ChartPrintSettings() = settings_;
     ApplyChartPrinterSettings(settings_, *printer_);
-    Preview->updatePreview();
+    preview_->updatePreview();
 }
 
 void TChartPrintPreview::ButtonPrinterSetupClick()
@@ -213,9 +199,9 @@ void TChartPrintPreview::ButtonPrintClick()
         ChartPrintSettings() = settings_;
         showSettings();
     }
-    QPrinter printer(QPrinter::HighResolution);
-    ApplyChartPrinterSettings(settings_, printer);
+    const std::unique_ptr<SystemPrinter> printer = CreateSystemPrinter();
+    ApplyChartPrinterSettings(settings_, *printer);
     QString error;
-    if (!PrintChart(chart_, printer, settings_.marginPercent, error))
+    if (!PrintChart(chart_, *printer, settings_.marginPercent, error))
         ShowError(error, QStringLiteral("打印"));
 }

@@ -3,12 +3,13 @@
 // designer's printer set-up and by the print preview), the printer set-up
 // dialog, and the print preview window with printer choice, set-up,
 // orientation, margins and print.
+#include "platform/print/module/print_module.h"
+
 #include <QDialog>
 #include <QString>
+#include <memory>
 
 class QComboBox;
-class QPrinter;
-class QPrintPreviewWidget;
 class QPushButton;
 class QRadioButton;
 class QSpinBox;
@@ -27,10 +28,10 @@ ChartPrinterSettings& ChartPrintSettings();
 // Runs the printer set-up dialog on the settings; false when cancelled.
 bool RunChartPrinterSetup(ChartPrinterSettings& settings);
 // Sets up a printer from the settings.
-void ApplyChartPrinterSettings(const ChartPrinterSettings& settings, QPrinter& printer);
+void ApplyChartPrinterSettings(const ChartPrinterSettings& settings, SystemPrinter& printer);
 // Draws the chart on the printer's page inside the margins, keeping its
 // proportions. False, with the reason, when the printer cannot be started.
-bool PrintChart(TDBChart& chart, QPrinter& printer, int marginPercent, QString& error);
+bool PrintChart(TDBChart& chart, SystemPrinter& printer, int marginPercent, QString& error);
 
 class TChartPrintPreview : public QDialog {
     Q_OBJECT
@@ -45,7 +46,7 @@ public:
     QSpinBox* SpinEditMargins = nullptr;       // "边距(%)"
     QPushButton* ButtonPrint = nullptr;        // "打印"
     QPushButton* ButtonClose = nullptr;        // "关闭"
-    QPrintPreviewWidget* Preview = nullptr;
+    QWidget* Preview = nullptr;                // the print preview
 
     void ButtonPrintClick();
     void ButtonPrinterSetupClick();
@@ -56,7 +57,9 @@ private:
     void settingsChanged();
     void showSettings();
     TDBChart& chart_;
-    QPrinter* printer_;
+    // The preview draws on the printer: it goes first.
+    std::unique_ptr<SystemPrinter> printer_;
+    std::unique_ptr<PrintPreview> preview_;
     ChartPrinterSettings settings_;
     bool loading_ = false;
 };

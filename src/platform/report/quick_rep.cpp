@@ -5,6 +5,7 @@
 #include "platform/db/dataset.h"
 #include "platform/dialogs/dialog_service.h"
 #include "platform/errors.h"
+#include "platform/print/printing.h"
 #include "platform/report/report_bands.h"
 #include "platform/report/report_export.h"
 #include "platform/report/printer_setup_dialog.h"
@@ -12,8 +13,7 @@
 #include "platform/report/report_render.h"
 
 #include <QDialog>
-#include <QPrinter>
-#include <QPrinterInfo>
+#include <QPagedPaintDevice>
 
 namespace {
 
@@ -30,18 +30,18 @@ public:
             }
             return true;
         }
-        if (QPrinterInfo::availablePrinters().isEmpty()) {
+        if (SystemPrinterNames().isEmpty()) {
             error = QStringLiteral("没有安装打印机，无法打印。请在“页面设置”中选择打印到PDF文件。");
             return false;
         }
-        QPrinter printer(QPrinter::HighResolution);
+        const std::unique_ptr<SystemPrinter> printer = CreateSystemPrinter();
         if (!settings.PrinterName.isEmpty())
-            printer.setPrinterName(settings.PrinterName);
-        printer.setFullPage(true);
-        printer.setCopyCount(qMax(1, settings.Copies));
-        printer.setDocName(pages.title);
-        RenderPages(printer, pages);
-        if (printer.printerState() == QPrinter::Error) {
+            printer->setPrinterName(settings.PrinterName);
+        printer->setFullPage(true);
+        printer->setCopyCount(qMax(1, settings.Copies));
+        printer->setDocName(pages.title);
+        RenderPages(printer->device(), pages);
+        if (printer->failed()) {
             error = QStringLiteral("打印失败。");
             return false;
         }
@@ -220,14 +220,13 @@ bool TQuickRep::PrinterSetup()
         codes << qr;
         names << QPageSize(id).name();
     }
-    QStringList printers;
-    for (const QPrinterInfo& info : QPrinterInfo::availablePrinters())
-        printers << info.printerName();
+    QString defaultPrinter;
+    const QStringList printers = SystemPrinterNames(&defaultPrinter);
     TPersistent* page = SubObject<TPersistent>(report_, QStringLiteral("Page"));
     const QSizeF size = ReportPageSize(report_);
     TQRPrinterSetupDialog dialog(printers, codes, names);
     const bool unset = printer_.PrinterName.isEmpty() && printer_.OutputFileName.isEmpty();
-    dialog.SetPrinter(unset ? QPrinterInfo::defaultPrinterName() : printer_.PrinterName, printer_.OutputFileName);
+    dialog.SetPrinter(unset ? defaultPrinter : printer_.PrinterName, printer_.OutputFileName);
     dialog.SetPaper(page ? GetPropValue(page, QStringLiteral("PaperSize")).toInt() : 9);
     dialog.SetLandscape(size.width() > size.height());
     dialog.SetCopies(printer_.Copies);

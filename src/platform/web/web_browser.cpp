@@ -139,7 +139,7 @@ TWebBrowser::~TWebBrowser() { view_.reset(); }
 
 QWidget* TWebBrowser::View() const { return view_ ? view_->widget() : nullptr; }
 
-bool TWebBrowser::Print(QPrinter* printer, std::function<void(bool ok)> done)
+bool TWebBrowser::Print(QPagedPaintDevice* printer, std::function<void(bool ok)> done)
 {
     if (!view_ || location_.isEmpty())
         return false;

@@ -16,7 +16,7 @@
 #include <memory>
 
 class QLabel;
-class QPrinter;
+class QPagedPaintDevice;
 class QVBoxLayout;
 class WebEngineView;
 
@@ -150,9 +150,10 @@ public:
     bool EngineStarted() const { return view_ != nullptr; }
     // The engine's view (a QWebEngineView), nullptr until the first page.
     QWidget* View() const;
-    // Prints the page shown; false when there is none. `done` is called
-    // when it has been printed (the printer must live until then).
-    bool Print(QPrinter* printer, std::function<void(bool ok)> done);
+    // Prints the page shown on a printer's device (platform/print/); false
+    // when there is none. `done` is called when it has been printed (the
+    // printer must live until then).
+    bool Print(QPagedPaintDevice* printer, std::function<void(bool ok)> done);
 
 private:
     bool ensureView();

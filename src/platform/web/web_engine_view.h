@@ -8,7 +8,7 @@
 #include <functional>
 #include <memory>
 
-class QPrinter;
+class QPagedPaintDevice;
 class QWidget;
 
 class WebEngineView {
@@ -25,9 +25,10 @@ public:
     virtual void forward() = 0;
     virtual void stop() = 0;
     virtual void reload() = 0;
-    // Prints the page; `done` is called when the page has been printed
-    // (the printer must live until then).
-    virtual void print(QPrinter* printer, std::function<void(bool ok)> done) = 0;
+    // Prints the page on a printer of the print module (platform/print/);
+    // `done` is called when the page has been printed (the printer must live
+    // until then), with false at once for any other device.
+    virtual void print(QPagedPaintDevice* printer, std::function<void(bool ok)> done) = 0;
 
     // Set by the pane. Every navigation request of the page (links, forms,
     // redirects, loads) is put to `acceptNavigation`, saying whether it is

@@ -10,6 +10,7 @@
 #include "platform/components/persistent_types.h"
 #include "platform/db/ado.h"
 #include "platform/db/library_file.h"
+#include "platform/print/printing.h"
 #include "test_support.h"
 #include "platform/components/component_stream.h"
 
@@ -25,7 +26,6 @@
 #include <QDomDocument>
 #include <QLineSeries>
 #include <QPieSeries>
-#include <QPrinter>
 #include <QtEndian>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -264,12 +264,12 @@ TEST_F(ChartData, PicturesOfTheChartHaveItsSizeAndFormat)
     EXPECT_TRUE(ChartPdf(*chart).startsWith("%PDF"));
 
     // Printing to a PDF file draws one page.
-    QPrinter printer;
+    const std::unique_ptr<SystemPrinter> printer = CreateSystemPrinter(false);
     ChartPrinterSettings settings;
     settings.fileName = dir.filePath("chart.pdf");
-    ApplyChartPrinterSettings(settings, printer);
+    ApplyChartPrinterSettings(settings, *printer);
     QString error;
-    ASSERT_TRUE(PrintChart(*chart, printer, 5, error)) << error.toStdString();
+    ASSERT_TRUE(PrintChart(*chart, *printer, 5, error)) << error.toStdString();
     QFile pdf(settings.fileName);
     ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
     EXPECT_TRUE(pdf.readAll().startsWith("%PDF"));

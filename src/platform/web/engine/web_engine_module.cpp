@@ -118,8 +118,15 @@ public:
     void forward() override { view_->forward(); }
     void stop() override { view_->stop(); }
     void reload() override { view_->reload(); }
-    void print(QPrinter* printer, std::function<void(bool)> done) override
+    // The printer is one of the print module's, a QPrinter.
+    void print(QPagedPaintDevice* device, std::function<void(bool)> done) override
     {
+        auto* printer = dynamic_cast<QPrinter*>(device);
+        if (!printer) {
+            if (done)
+                done(false);
+            return;
+        }
         auto connection = std::make_shared<QMetaObject::Connection>();
         *connection = QObject::connect(view_, &QWebEngineView::printFinished, view_, [connection, done](bool ok) {
             QObject::disconnect(*connection);
