@@ -20,9 +20,9 @@
 #include "platform/print/printing.h"
 
 #include <QAction>
+#include <QDialog>
 #include <QHBoxLayout>
 #include <QMenu>
-#include <QDialog>
 #include <QPagedPaintDevice>
 #include <QStatusBar>
 #include <QToolBar>

@@ -19,12 +19,12 @@
 #include <QAction>
 #include <QComboBox>
 #include <QCursor>
+#include <QDialog>
 #include <QEvent>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
-#include <QDialog>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>

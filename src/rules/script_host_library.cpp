@@ -12,12 +12,12 @@
 #include "platform/print/printing.h"
 
 #include <QBuffer>
+#include <QDialog>
 #include <QFile>
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
-#include <QDialog>
 #include <memory>
 #include <vector>
 
