@@ -40,6 +40,7 @@ private:
     QPrinter printer_;
 };
 
+// Every SystemPrinter is one of this module's (qelorCreatePrinter makes them all).
 QPrinter* qprinter(SystemPrinter* printer) { return &static_cast<Printer*>(printer)->printer(); }
 
 class Preview final : public PrintPreview {
