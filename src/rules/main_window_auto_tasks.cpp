@@ -9,12 +9,13 @@
 #include "core/system_info.h"
 #include "rules/auto_tasks.h"
 #include "rules/form_auto_hints.h"
+#include "platform/icons/drawn_icon.h"
 
-#include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPaintEvent>
 #include <QPointer>
+#include <QPolygonF>
 #include <QSizeGrip>
 #include <QStatusBar>
 #include <QStyle>
@@ -48,11 +49,32 @@ void joinReleasedThreads()
 // Panel 0 is the status bar's message area; its width for clicks.
 constexpr int kPanel0Width = 160;
 
-// The icons of the two owner-drawn panels.
+// The pictures of the two owner-drawn panels, drawn by the program: an
+// information sign before the library's name, a house before the user's.
 QIcon panelIcon(int panel)
 {
-    QStyle* style = QApplication::style();
-    return style->standardIcon(panel == 0 ? QStyle::SP_MessageBoxInformation : QStyle::SP_DirHomeIcon);
+    if (panel == 0)
+        return DrawnIcon([](QPainter& p) {
+            const QColor blue(40, 110, 200);
+            p.setPen(QPen(blue.darker(140), 0.8));
+            p.setBrush(blue);
+            p.drawEllipse(QRectF(1.5, 1.5, 13, 13));
+            p.setPen(Qt::NoPen);
+            p.setBrush(Qt::white);
+            p.drawEllipse(QPointF(8, 4.9), 1.3, 1.3);
+            p.drawRect(QRectF(6.9, 6.9, 2.2, 5.6));
+        });
+    return DrawnIcon([](QPainter& p) {
+        const QColor roof(170, 60, 40), wall(232, 184, 74);
+        p.setPen(QPen(wall.darker(160), 0.8));
+        p.setBrush(wall);
+        p.drawRect(QRectF(3.5, 7.5, 9, 7));
+        p.setBrush(wall.darker(150));
+        p.drawRect(QRectF(7, 10.5, 2.5, 4));
+        p.setPen(QPen(roof.darker(130), 0.8));
+        p.setBrush(roof);
+        p.drawPolygon(QPolygonF({QPointF(1, 8.5), QPointF(8, 1.5), QPointF(15, 8.5)}));
+    });
 }
 
 // Paints the status bar as the style does, with panel 0 drawn by

@@ -1,40 +1,115 @@
 #include "platform/db_controls/db_navigator.h"
 
 #include <QLayout>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPolygonF>
 #include <QResizeEvent>
 #include <QStyle>
 #include <QStyleOptionToolBar>
 #include <algorithm>
+#include <initializer_list>
 
 #include "platform/exception_path.h"
 #include "platform/db/ado.h"
 #include "platform/dialogs/dialog_service.h"
 
+#include "platform/icons/drawn_icon.h"
 #include "platform/icons/lazy_icon.h"
 
 #include <QAction>
-#include <QApplication>
-#include <QPointer>
 #include <QStyle>
 
 namespace {
 const char* const kNames[] = {"nbFirst", "nbPrior", "nbNext", "nbLast", "nbInsert",
                               "nbDelete", "nbEdit", "nbPost", "nbCancel", "nbRefresh"};
-// Each button's picture: the desktop's icon theme, else Qt's own picture.
-struct ButtonIcon {
-    const char* theme;
-    QStyle::StandardPixmap standard;
-};
-const ButtonIcon kIcons[] = {
-    {"go-first", QStyle::SP_MediaSkipBackward}, {"go-previous", QStyle::SP_ArrowLeft},
-    {"go-next", QStyle::SP_ArrowRight},         {"go-last", QStyle::SP_MediaSkipForward},
-    {"list-add", QStyle::SP_FileIcon},          {"list-remove", QStyle::SP_TrashIcon},
-    {"document-edit", QStyle::SP_ArrowUp},      {"dialog-ok-apply", QStyle::SP_DialogApplyButton},
-    {"dialog-cancel", QStyle::SP_DialogCancelButton}, {"view-refresh", QStyle::SP_BrowserReload},
-};
+// Each button's picture in the desktop's icon theme; without a theme the
+// program's own.
+const char* const kThemeIcons[] = {"go-first", "go-previous", "go-next", "go-last", "list-add",
+                                   "list-remove", "document-edit", "dialog-ok-apply", "dialog-cancel",
+                                   "view-refresh"};
+
+// The program's own pictures, drawn in a square of side 16: arrows to move,
+// a plus and a minus to insert and delete, a raised arrow to edit, a tick
+// and a cross to post and cancel, a round arrow to refresh.
+void drawButton(QPainter& p, TDBNavigator::Button b)
+{
+    const QColor move(46, 84, 140), add(40, 140, 60), remove(190, 50, 40), refresh(40, 110, 190);
+    auto fill = [&p](const QColor& colour, std::initializer_list<QPointF> points) {
+        p.setPen(QPen(colour.darker(130), 0.8));
+        p.setBrush(colour);
+        p.drawPolygon(QPolygonF(QList<QPointF>(points)));
+    };
+    auto box = [&p](const QColor& colour, const QRectF& r) {
+        p.setPen(QPen(colour.darker(130), 0.8));
+        p.setBrush(colour);
+        p.drawRect(r);
+    };
+    // Broad round-ended lines, each through its points.
+    auto stroke = [&p](const QColor& colour, QPainterPath path) {
+        p.setPen(QPen(colour, 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.setBrush(Qt::NoBrush);
+        p.drawPath(path);
+    };
+    auto lines = [&stroke](const QColor& colour, std::initializer_list<std::initializer_list<QPointF>> polylines) {
+        QPainterPath path;
+        for (const auto& points : polylines) {
+            path.moveTo(*points.begin());
+            for (auto point = points.begin() + 1; point != points.end(); ++point)
+                path.lineTo(*point);
+        }
+        stroke(colour, path);
+    };
+    switch (b) {
+    case TDBNavigator::nbFirst:
+        box(move, QRectF(2.5, 3, 2, 10));
+        fill(move, {{12.5, 3}, {12.5, 13}, {5.5, 8}});
+        break;
+    case TDBNavigator::nbPrior:
+        fill(move, {{11, 3}, {11, 13}, {4.5, 8}});
+        break;
+    case TDBNavigator::nbNext:
+        fill(move, {{5, 3}, {5, 13}, {11.5, 8}});
+        break;
+    case TDBNavigator::nbLast:
+        fill(move, {{3.5, 3}, {3.5, 13}, {10.5, 8}});
+        box(move, QRectF(11.5, 3, 2, 10));
+        break;
+    case TDBNavigator::nbInsert:
+        fill(add, {{7, 3}, {9, 3}, {9, 7}, {13, 7}, {13, 9}, {9, 9}, {9, 13}, {7, 13}, {7, 9}, {3, 9}, {3, 7}, {7, 7}});
+        break;
+    case TDBNavigator::nbDelete:
+        box(remove, QRectF(3, 7, 10, 2));
+        break;
+    case TDBNavigator::nbEdit:
+        fill(move, {{3, 11.5}, {13, 11.5}, {8, 4}});
+        break;
+    case TDBNavigator::nbPost:
+        lines(add, {{{3, 8.5}, {6.5, 12}, {13, 4.5}}});
+        break;
+    case TDBNavigator::nbCancel:
+        lines(remove, {{{4, 4}, {12, 12}}, {{12, 4}, {4, 12}}});
+        break;
+    case TDBNavigator::nbRefresh: {
+        QPainterPath round;
+        round.arcMoveTo(QRectF(3, 3, 10, 10), 60);
+        round.arcTo(QRectF(3, 3, 10, 10), 60, 270);
+        stroke(refresh, round);
+        // The arrow's head at the open end, pointing on round the circle.
+        fill(refresh, {{9.2, 1.2}, {13.4, 4.2}, {9.0, 6.4}});
+        break;
+    }
+    }
+}
+
 const char* const kHints[] = {"第一条记录", "前一条记录", "下一条记录", "最后一条记录", "插入记录",
                               "删除记录",   "编辑记录",   "确认更新",   "取消更新",     "刷新数据"};
 }  // namespace
+
+QIcon NavigatorButtonPicture(TDBNavigator::Button b)
+{
+    return DrawnIcon([b](QPainter& p) { drawButton(p, b); });
+}
 
 QString TDBNavigator::ButtonName(Button b)
 {
@@ -48,17 +123,15 @@ TDBNavigator::TDBNavigator(QWidget* parent) : QToolBar(parent)
     for (int i = 0; i < ButtonCount; ++i) {
         // Looked up when first painted (theme icons and pictures are slow to
         // read, and most navigators start hidden).
-        const ButtonIcon b = kIcons[i];
-        const QIcon icon = LazyIcon([b, self = QPointer<QWidget>(this)] {
-            QStyle* s = self ? self->style() : QApplication::style();
-            const QIcon standard = s->standardIcon(b.standard);
+        const QIcon icon = LazyIcon([i] {
+            const QIcon own = NavigatorButtonPicture(Button(i));
             // Without a desktop icon theme Qt searches "hicolor", the theme of
             // application icons, which has no pictures for these buttons; the
             // search alone takes longer than showing the window.
             const QString theme = QIcon::themeName();
             if (theme.isEmpty() || theme == QLatin1String("hicolor"))
-                return FadedWhenDisabled(standard);
-            return FadedWhenDisabled(QIcon::fromTheme(QString::fromLatin1(b.theme), standard));
+                return own;
+            return FadedWhenDisabled(QIcon::fromTheme(QString::fromLatin1(kThemeIcons[i]), own));
         });
         QAction* a = addAction(icon, QString::fromUtf8(kHints[i]));
         a->setObjectName(QString::fromLatin1(kNames[i]));

@@ -4,6 +4,7 @@
 // data source. VisibleButtons chooses the buttons shown. Every button acts
 // through the data set, so the data set's own checks (rights, read-only)
 // apply to it as to the grid.
+#include <QIcon>
 #include <QPointer>
 #include <QStringList>
 #include <QToolBar>
@@ -65,3 +66,7 @@ private:
     bool readOnly_ = false;
     bool fitToWidth_ = false;
 };
+
+// The program's own picture of a navigator button, with its faded disabled
+// form: the buttons show it when the desktop has no icon theme.
+QIcon NavigatorButtonPicture(TDBNavigator::Button b);

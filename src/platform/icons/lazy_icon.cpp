@@ -1,4 +1,5 @@
 #include "platform/icons/lazy_icon.h"
+#include "platform/icons/drawn_icon.h"
 
 #include <QGuiApplication>
 #include <QIconEngine>
@@ -78,15 +79,7 @@ QIcon FadedWhenDisabled(const QIcon& icon)
         if (normal.isNull())
             continue;
         out.addPixmap(normal, QIcon::Normal, QIcon::Off);
-        QImage faded = normal.toImage().convertToFormat(QImage::Format_ARGB32);
-        for (int y = 0; y < faded.height(); ++y) {
-            auto* line = reinterpret_cast<QRgb*>(faded.scanLine(y));
-            for (int x = 0; x < faded.width(); ++x) {
-                const int grey = qGray(line[x]);
-                line[x] = qRgba(grey, grey, grey, qAlpha(line[x]) / 3);
-            }
-        }
-        out.addPixmap(QPixmap::fromImage(faded), QIcon::Disabled, QIcon::Off);
+        out.addPixmap(QPixmap::fromImage(FadedPicture(normal.toImage())), QIcon::Disabled, QIcon::Off);
     }
     return out;
 }
