@@ -22,7 +22,13 @@
 // round also starts the minimal program with its window at the size of the
 // program's (read from the X server), and both comparisons are printed.
 //
-//   bench_startup [--runs=9] [--offscreen]
+// On a desktop a window manager maximises both windows (both programs show
+// them maximised), and every button of the program's tool bars and panes is
+// on screen. --maximise measures that: the benchmark acts as the display's
+// window manager (there must be none) and maximises the windows that ask for
+// it, so both programs show at the size of the screen.
+//
+//   bench_startup [--runs=9] [--offscreen] [--maximise]
 //   bench_startup --make=FILE   (only the library, to profile the program on)
 #include "core/schema.h"
 #include "core/schema_target_sqlite.h"
@@ -38,10 +44,13 @@
 #include <QSize>
 #include <QThread>
 #include <algorithm>
+#include <atomic>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <thread>
 #include <vector>
 #if QELOR_BENCH_XCB
+#include <poll.h>
 #include <xcb/xcb.h>
 #endif
 
@@ -154,6 +163,163 @@ QSize windowSizeOf(qint64 pid)
     return size;
 }
 
+#if QELOR_BENCH_XCB
+// A window manager that does one thing: a window that asks to be maximised
+// (_NET_WM_STATE with both maximised states, as QWidget::showMaximized sets
+// it) is given the whole screen when it is mapped. Other requests are done as
+// asked. It announces the two states in _NET_SUPPORTED, as a desktop's window
+// manager does, so that the programs ask for them.
+class MaximisingWindowManager {
+public:
+    ~MaximisingWindowManager() { stop(); }
+
+    // False when there is no X server or it has a window manager already.
+    bool start()
+    {
+        c_ = xcb_connect(nullptr, nullptr);
+        if (!c_ || xcb_connection_has_error(c_))
+            return false;
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c_)).data;
+        root_ = screen->root;
+        width_ = screen->width_in_pixels;
+        height_ = screen->height_in_pixels;
+        const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+        if (xcb_generic_error_t* error =
+                xcb_request_check(c_, xcb_change_window_attributes_checked(c_, root_, XCB_CW_EVENT_MASK, &mask))) {
+            free(error);
+            return false;
+        }
+        state_ = atom("_NET_WM_STATE");
+        vert_ = atom("_NET_WM_STATE_MAXIMIZED_VERT");
+        horz_ = atom("_NET_WM_STATE_MAXIMIZED_HORZ");
+        check_ = xcb_generate_id(c_);
+        xcb_create_window(c_, XCB_COPY_FROM_PARENT, check_, root_, -1, -1, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                          XCB_COPY_FROM_PARENT, 0, nullptr);
+        const xcb_atom_t supported[] = {state_, vert_, horz_};
+        const xcb_atom_t checkAtom = atom("_NET_SUPPORTING_WM_CHECK");
+        for (const xcb_window_t w : {root_, check_})
+            xcb_change_property(c_, XCB_PROP_MODE_REPLACE, w, checkAtom, XCB_ATOM_WINDOW, 32, 1, &check_);
+        xcb_change_property(c_, XCB_PROP_MODE_REPLACE, root_, atom("_NET_SUPPORTED"), XCB_ATOM_ATOM, 32, 3, supported);
+        xcb_flush(c_);
+        running_ = true;
+        thread_ = std::thread([this] { serve(); });
+        return true;
+    }
+
+    void stop()
+    {
+        if (thread_.joinable()) {
+            running_ = false;
+            thread_.join();
+        }
+        if (c_) {
+            xcb_delete_property(c_, root_, atom("_NET_SUPPORTED"));
+            xcb_delete_property(c_, root_, atom("_NET_SUPPORTING_WM_CHECK"));
+            xcb_disconnect(c_);
+            c_ = nullptr;
+        }
+    }
+
+    QSize screen() const { return QSize(width_, height_); }
+
+private:
+    xcb_atom_t atom(const char* name)
+    {
+        xcb_intern_atom_reply_t* r =
+            xcb_intern_atom_reply(c_, xcb_intern_atom(c_, 0, uint16_t(qstrlen(name)), name), nullptr);
+        const xcb_atom_t a = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
+        free(r);
+        return a;
+    }
+
+    bool asksToBeMaximised(xcb_window_t w)
+    {
+        xcb_get_property_reply_t* r =
+            xcb_get_property_reply(c_, xcb_get_property(c_, 0, w, state_, XCB_ATOM_ATOM, 0, 32), nullptr);
+        bool v = false, h = false;
+        if (r && r->format == 32) {
+            const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(r));
+            for (int i = 0; i < xcb_get_property_value_length(r) / 4; ++i) {
+                v = v || atoms[i] == vert_;
+                h = h || atoms[i] == horz_;
+            }
+        }
+        free(r);
+        return v && h;
+    }
+
+    void serve()
+    {
+        pollfd fd{xcb_get_file_descriptor(c_), POLLIN, 0};
+        while (running_) {
+            xcb_generic_event_t* e = xcb_poll_for_event(c_);
+            if (!e) {
+                if (xcb_connection_has_error(c_))
+                    return;
+                poll(&fd, 1, 20);
+                continue;
+            }
+            switch (e->response_type & 0x7f) {
+            case XCB_MAP_REQUEST: {
+                const xcb_window_t w = reinterpret_cast<xcb_map_request_event_t*>(e)->window;
+                if (asksToBeMaximised(w)) {
+                    maximised_.push_back(w);
+                    const uint32_t geometry[] = {0, 0, uint32_t(width_), uint32_t(height_)};
+                    xcb_configure_window(c_, w,
+                                         XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH |
+                                             XCB_CONFIG_WINDOW_HEIGHT,
+                                         geometry);
+                }
+                xcb_map_window(c_, w);
+                break;
+            }
+            case XCB_DESTROY_NOTIFY: {
+                const xcb_window_t w = reinterpret_cast<xcb_destroy_notify_event_t*>(e)->window;
+                maximised_.erase(std::remove(maximised_.begin(), maximised_.end(), w), maximised_.end());
+                break;
+            }
+            case XCB_CONFIGURE_REQUEST: {
+                const auto* r = reinterpret_cast<xcb_configure_request_event_t*>(e);
+                if (std::find(maximised_.begin(), maximised_.end(), r->window) != maximised_.end()) {
+                    // A maximised window keeps the screen; as the conventions
+                    // for window managers ask, it is told where it stays.
+                    xcb_configure_notify_event_t notify{};
+                    notify.response_type = XCB_CONFIGURE_NOTIFY;
+                    notify.event = notify.window = r->window;
+                    notify.width = uint16_t(width_);
+                    notify.height = uint16_t(height_);
+                    xcb_send_event(c_, 0, r->window, XCB_EVENT_MASK_STRUCTURE_NOTIFY, reinterpret_cast<const char*>(&notify));
+                    break;
+                }
+                uint32_t values[7];
+                int n = 0;
+                const uint16_t mask = r->value_mask & ~(XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE);
+                if (mask & XCB_CONFIG_WINDOW_X) values[n++] = uint32_t(r->x);
+                if (mask & XCB_CONFIG_WINDOW_Y) values[n++] = uint32_t(r->y);
+                if (mask & XCB_CONFIG_WINDOW_WIDTH) values[n++] = r->width;
+                if (mask & XCB_CONFIG_WINDOW_HEIGHT) values[n++] = r->height;
+                if (mask & XCB_CONFIG_WINDOW_BORDER_WIDTH) values[n++] = r->border_width;
+                xcb_configure_window(c_, r->window, mask, values);
+                break;
+            }
+            default:
+                break;
+            }
+            free(e);
+            xcb_flush(c_);
+        }
+    }
+
+    xcb_connection_t* c_ = nullptr;
+    xcb_window_t root_ = 0, check_ = 0;
+    xcb_atom_t state_ = 0, vert_ = 0, horz_ = 0;
+    int width_ = 0, height_ = 0;
+    std::vector<xcb_window_t> maximised_;
+    std::atomic<bool> running_{false};
+    std::thread thread_;
+};
+#endif
+
 struct Start {
     double wallMs = -1;
     double cpuMs = -1;
@@ -232,12 +398,15 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     int runs = 9;
     bool offscreen = qEnvironmentVariableIsEmpty("DISPLAY");
+    bool maximise = false;
     for (int i = 1; i < argc; ++i) {
         const QByteArray a(argv[i]);
         if (a.startsWith("--runs="))
             runs = std::max(1, a.mid(7).toInt());
         else if (a == "--offscreen")
             offscreen = true;
+        else if (a == "--maximise")
+            maximise = true;
         else if (a.startsWith("--make=")) {  // only the library, to measure by hand
             makeLibrary(QString::fromLocal8Bit(argv[i] + 7));
             return 0;
@@ -248,15 +417,32 @@ int main(int argc, char** argv)
     makeLibrary(lib);
     const QString program = QString::fromLocal8Bit(kProgram), minimal = QString::fromLocal8Bit(kMinimal);
     std::printf("display: %s\n", offscreen ? "offscreen" : qPrintable(qEnvironmentVariable("DISPLAY")));
+#if QELOR_BENCH_XCB
+    MaximisingWindowManager manager;
+    if (maximise && !offscreen) {
+        if (!manager.start()) {
+            std::fprintf(stderr, "--maximise: the display has a window manager, or there is no display\n");
+            return 1;
+        }
+        std::printf("windows maximised by the benchmark's window manager to %dx%d pixels\n",
+                    manager.screen().width(), manager.screen().height());
+    }
+#else
+    if (maximise) {
+        std::fprintf(stderr, "--maximise needs the benchmark built with libxcb\n");
+        return 1;
+    }
+#endif
     // Once each first, so that both start from warm file caches; the
     // program's window size is read on this run.
     const Start first = startUntilIdle(program, {lib}, offscreen, true);
     startUntilIdle(minimal, {lib}, offscreen);
     std::printf("loaded by the program at rest, of what its first window does not need: %s\n",
                 qPrintable(notNeededAtStart(first.libraries).join(QStringLiteral(", "))));
-    const bool sized = first.window.isValid();
+    // Maximised, both windows are the screen's size already.
+    const bool sized = first.window.isValid() && !maximise;
     const QString sizeArg = QStringLiteral("--size=%1x%2").arg(first.window.width()).arg(first.window.height());
-    if (sized)
+    if (first.window.isValid())
         std::printf("the program's window: %dx%d pixels\n", first.window.width(), first.window.height());
     // The pairs' ratios against the minimal program at its own size and at the program's.
     struct Series {
