@@ -30,6 +30,7 @@
 //
 //   bench_startup [--runs=9] [--offscreen] [--maximise]
 //   bench_startup --make=FILE   (only the library, to profile the program on)
+//   bench_startup --manage=SECONDS   (only the window manager, for as long)
 #include "core/schema.h"
 #include "core/schema_target_sqlite.h"
 #include "platform/db/ado.h"
@@ -407,6 +408,20 @@ int main(int argc, char** argv)
             offscreen = true;
         else if (a == "--maximise")
             maximise = true;
+        else if (a.startsWith("--manage=")) {  // only the window manager, to profile a maximised start
+#if QELOR_BENCH_XCB
+            MaximisingWindowManager manager;
+            if (!manager.start()) {
+                std::fprintf(stderr, "--manage: the display has a window manager, or there is no display\n");
+                return 1;
+            }
+            QThread::sleep(std::max(1, a.mid(9).toInt()));
+            return 0;
+#else
+            std::fprintf(stderr, "--manage needs the benchmark built with libxcb\n");
+            return 1;
+#endif
+        }
         else if (a.startsWith("--make=")) {  // only the library, to measure by hand
             makeLibrary(QString::fromLocal8Bit(argv[i] + 7));
             return 0;
