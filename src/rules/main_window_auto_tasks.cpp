@@ -50,7 +50,7 @@ void joinReleasedThreads()
 constexpr int kPanel0Width = 160;
 
 // The pictures of the two owner-drawn panels, drawn by the program: an
-// information sign before the library's name, a house before the user's.
+// information sign before panel 0's message, a house on the other panel.
 QIcon panelIcon(int panel)
 {
     if (panel == 0)
