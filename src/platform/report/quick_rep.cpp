@@ -30,11 +30,18 @@ public:
             }
             return true;
         }
+        // Printing that cannot be loaded says why, rather than that there is no printer.
+        std::unique_ptr<SystemPrinter> printer;
+        try {
+            printer = CreateSystemPrinter();
+        } catch (const Exception& e) {
+            error = e.Message;
+            return false;
+        }
         if (SystemPrinterNames().isEmpty()) {
             error = QStringLiteral("没有安装打印机，无法打印。请在“页面设置”中选择打印到PDF文件。");
             return false;
         }
-        const std::unique_ptr<SystemPrinter> printer = CreateSystemPrinter();
         if (!settings.PrinterName.isEmpty())
             printer->setPrinterName(settings.PrinterName);
         printer->setFullPage(true);
