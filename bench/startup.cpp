@@ -319,7 +319,27 @@ private:
     std::atomic<bool> running_{false};
     std::thread thread_;
 };
+#else
+// Without libxcb the benchmark manages no windows.
+class MaximisingWindowManager {
+public:
+    bool start() { return false; }
+    QSize screen() const { return QSize(); }
+};
 #endif
+
+// Starts the window manager that `option` asks for; false, having said why,
+// when it cannot run.
+bool startWindowManager(MaximisingWindowManager& manager, const char* option)
+{
+    if (manager.start())
+        return true;
+    std::fprintf(stderr,
+                 "%s: the display has a window manager, there is no display, or the benchmark was built "
+                 "without libxcb\n",
+                 option);
+    return false;
+}
 
 struct Start {
     double wallMs = -1;
@@ -409,18 +429,11 @@ int main(int argc, char** argv)
         else if (a == "--maximise")
             maximise = true;
         else if (a.startsWith("--manage=")) {  // only the window manager, to profile a maximised start
-#if QELOR_BENCH_XCB
             MaximisingWindowManager manager;
-            if (!manager.start()) {
-                std::fprintf(stderr, "--manage: the display has a window manager, or there is no display\n");
+            if (!startWindowManager(manager, "--manage"))
                 return 1;
-            }
             QThread::sleep(std::max(1, a.mid(9).toInt()));
             return 0;
-#else
-            std::fprintf(stderr, "--manage needs the benchmark built with libxcb\n");
-            return 1;
-#endif
         }
         else if (a.startsWith("--make=")) {  // only the library, to measure by hand
             makeLibrary(QString::fromLocal8Bit(argv[i] + 7));
@@ -432,22 +445,17 @@ int main(int argc, char** argv)
     makeLibrary(lib);
     const QString program = QString::fromLocal8Bit(kProgram), minimal = QString::fromLocal8Bit(kMinimal);
     std::printf("display: %s\n", offscreen ? "offscreen" : qPrintable(qEnvironmentVariable("DISPLAY")));
-#if QELOR_BENCH_XCB
     MaximisingWindowManager manager;
-    if (maximise && !offscreen) {
-        if (!manager.start()) {
-            std::fprintf(stderr, "--maximise: the display has a window manager, or there is no display\n");
+    if (maximise) {
+        if (offscreen) {
+            std::fprintf(stderr, "--maximise: the windows are offscreen\n");
             return 1;
         }
+        if (!startWindowManager(manager, "--maximise"))
+            return 1;
         std::printf("windows maximised by the benchmark's window manager to %dx%d pixels\n",
                     manager.screen().width(), manager.screen().height());
     }
-#else
-    if (maximise) {
-        std::fprintf(stderr, "--maximise needs the benchmark built with libxcb\n");
-        return 1;
-    }
-#endif
     // Once each first, so that both start from warm file caches; the
     // program's window size is read on this run.
     const Start first = startUntilIdle(program, {lib}, offscreen, true);
