@@ -84,8 +84,39 @@ QIcon FadedWhenDisabled(const QIcon& icon)
     return out;
 }
 
+namespace {
+
+// Two chevrons pointing to the right, or down, in the base style's grey.
+void drawOverflowArrows(QPainter& p, bool down, bool mirrored)
+{
+    p.setPen(QPen(QColor(53, 53, 53), 1.8, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
+    if (mirrored) {
+        p.translate(16, 0);
+        p.scale(-1, 1);
+    }
+    if (down) {
+        p.translate(16, 0);
+        p.rotate(90);
+    }
+    for (const qreal x : {3.0, 8.0})
+        p.drawPolyline(QPolygonF({QPointF(x, 3.5), QPointF(x + 4.5, 8), QPointF(x, 12.5)}));
+}
+
+}  // namespace
+
 QIcon LazyIconStyle::standardIcon(StandardPixmap standardIcon, const QStyleOption* option, const QWidget* widget) const
 {
+    if (standardIcon == SP_ToolBarHorizontalExtensionButton || standardIcon == SP_ToolBarVerticalExtensionButton) {
+        const bool down = standardIcon == SP_ToolBarVerticalExtensionButton;
+        const Qt::LayoutDirection direction =
+            option ? option->direction : widget ? widget->layoutDirection() : QGuiApplication::layoutDirection();
+        const bool mirrored = !down && direction == Qt::RightToLeft;
+        QIcon& icon = overflowArrows_[down ? 2 : mirrored ? 1 : 0];
+        if (icon.isNull())
+            icon = DrawnIcon([down, mirrored](QPainter& p) { drawOverflowArrows(p, down, mirrored); });
+        return icon;
+    }
+
     // The option and the widget may be gone by the time the picture is made:
     // the option's common part (its palette, direction and state, all a
     // style reads for a standard icon) is kept, the widget is asked for only
@@ -108,4 +139,12 @@ QIcon LazyIconStyle::standardIcon(StandardPixmap standardIcon, const QStyleOptio
         QGuiApplication::setDesktopSettingsAware(true);
         return icon;
     });
+}
+
+void LazyIconStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                                  const QWidget* widget) const
+{
+    if (option && painter && baseStyle() && frames_.paint(*baseStyle(), element, *option, *painter, widget))
+        return;
+    QProxyStyle::drawPrimitive(element, option, painter, widget);
 }

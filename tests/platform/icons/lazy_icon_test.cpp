@@ -1,15 +1,19 @@
 // Icons made when first painted: nothing is made while a window is built,
 // the picture is the one the icon stands for, and the style's standard icons
-// look as the base style's do.
+// look as the base style's do, but for the tool bars' overflow arrows it
+// draws itself.
 #include "platform/icons/lazy_icon.h"
 #include "platform/db_controls/db_navigator.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QImage>
+#include <QStyleOption>
 #include <QPainter>
 #include <QStyleFactory>
 #include <QToolButton>
+#include <algorithm>
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 namespace {
@@ -28,6 +32,22 @@ QPixmap shaded(QSize size, QColor from, QColor to)
     painter.setCompositionMode(QPainter::CompositionMode_Clear);
     painter.fillRect(0, 0, size.width() / 3, size.height() / 3, Qt::transparent);
     return p;
+}
+
+// The most any channel of a pixel differs between two pictures of a size.
+int largestDifference(const QImage& a, const QImage& b)
+{
+    if (a.size() != b.size())
+        return 256;
+    int most = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            for (const int d : {qRed(p) - qRed(q), qGreen(p) - qGreen(q), qBlue(p) - qBlue(q), qAlpha(p) - qAlpha(q)})
+                most = std::max(most, std::abs(d));
+        }
+    }
+    return most;
 }
 
 }  // namespace
@@ -81,12 +101,36 @@ TEST(LazyIcon, StyleGivesTheBaseStylesStandardIcons)
 {
     QStyle* base = QStyleFactory::create(QStringLiteral("Fusion"));
     LazyIconStyle style(QStyleFactory::create(QStringLiteral("Fusion")));
-    for (const QStyle::StandardPixmap sp : {QStyle::SP_ArrowLeft, QStyle::SP_DialogApplyButton, QStyle::SP_ToolBarHorizontalExtensionButton}) {
+    for (const QStyle::StandardPixmap sp : {QStyle::SP_ArrowLeft, QStyle::SP_DialogApplyButton, QStyle::SP_TitleBarCloseButton}) {
         SCOPED_TRACE(int(sp));
         EXPECT_EQ(style.standardIcon(sp).pixmap(16).toImage(), base->standardIcon(sp).pixmap(16).toImage());
     }
     EXPECT_TRUE(QGuiApplication::desktopSettingsAware()) << "the application follows the desktop again";
     delete base;
+}
+
+// A tool bar's overflow button shows arrows the style draws, one icon for
+// every tool bar: pointing right, left in a right-to-left window, or down.
+TEST(LazyIcon, OverflowArrowsAreDrawnOnce)
+{
+    LazyIconStyle style(QStyleFactory::create(QStringLiteral("Fusion")));
+    const QIcon right = style.standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton);
+    QStyleOption rightToLeft;
+    rightToLeft.direction = Qt::RightToLeft;
+    const QIcon left = style.standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton, &rightToLeft);
+    const QIcon down = style.standardIcon(QStyle::SP_ToolBarVerticalExtensionButton);
+    EXPECT_EQ(style.standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton).cacheKey(), right.cacheKey());
+
+    const QImage r = right.pixmap(16).toImage();
+    ASSERT_EQ(r.size(), QSize(16, 16));
+    int ink = 0;
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+            ink += qAlpha(r.pixel(x, y)) > 128;
+    EXPECT_GT(ink, 20);
+    // Mirrored and turned, up to the antialiasing's rounding.
+    EXPECT_LE(largestDifference(left.pixmap(16).toImage(), r.mirrored(true, false)), 2);
+    EXPECT_LE(largestDifference(down.pixmap(16).toImage(), r.transformed(QTransform().rotate(90))), 2);
 }
 
 // A disabled button's picture is plainly not the enabled one: faded and grey

@@ -1,0 +1,214 @@
+#include "platform/icons/style_frames.h"
+
+#include <QCoreApplication>
+#include <QPaintEngine>
+#include <QPainter>
+#include <QStyleOption>
+#include <QThread>
+#include <QWidget>
+#include <cmath>
+
+namespace {
+
+// A frame is made of the sample's corners of kEdge pixels, a stretched
+// pixel for each row and column of its sides, and one for its middle. The
+// sample is three pixels longer than its corners on each side, so that a
+// middle that changes along its length shows.
+constexpr int kEdge = 4;
+constexpr int kSample = 2 * kEdge + 3;
+
+class KeyWriter {
+public:
+    void operator()(qint64 v) { key.append(reinterpret_cast<const char*>(&v), sizeof v); }
+    void operator()(const QRect& r)
+    {
+        (*this)(r.x());
+        (*this)(r.y());
+        (*this)(r.width());
+        (*this)(r.height());
+    }
+    void operator()(const QSize& s)
+    {
+        (*this)(s.width());
+        (*this)(s.height());
+    }
+    QByteArray key;
+};
+
+// What the frame's look depends on, apart from its size and place; empty
+// for an option the frame is not made of slices for.
+QByteArray frameKey(QStyle::PrimitiveElement element, const QStyleOption& option, const QPainter& painter,
+                    const QWidget* widget)
+{
+    KeyWriter put;
+    put.key.reserve(160);
+    put(element);
+    put(qint64(option.state.toInt()));
+    put(option.direction);
+    put(option.palette.cacheKey());
+    put(qint64(painter.renderHints().toInt()));
+    put(qint64(quintptr(widget ? widget->metaObject() : nullptr)));
+    const QPen& pen = painter.pen();
+    put(qint64(pen.color().rgba64()));
+    put(qint64(std::llround(pen.widthF() * 64)));
+    put(pen.style());
+    put(painter.brush().style());
+    put(qint64(painter.brush().color().rgba64()));
+    if (element == QStyle::PE_FrameTabWidget) {
+        const auto* frame = qstyleoption_cast<const QStyleOptionTabWidgetFrame*>(&option);
+        if (!frame)
+            return {};
+        put(frame->lineWidth);
+        put(frame->midLineWidth);
+        put(frame->shape);
+        put(frame->tabBarSize);
+        put(frame->rightCornerWidgetSize);
+        put(frame->leftCornerWidgetSize);
+        put(frame->tabBarRect.translated(-option.rect.topLeft()));
+        put(frame->selectedTabRect.translated(-option.rect.topLeft()));
+    } else {
+        const auto* frame = qstyleoption_cast<const QStyleOptionFrame*>(&option);
+        if (!frame)
+            return {};
+        put(frame->lineWidth);
+        put(frame->midLineWidth);
+        put(qint64(frame->features.toInt()));
+        put(frame->frameShape);
+    }
+    return put.key;
+}
+
+// The option as it was, at the sample's size in the sample's corner; places
+// in the frame (a tab widget's tab bar) move with it.
+QImage drawSample(const QStyle& style, QStyle::PrimitiveElement element, const QStyleOption& option,
+                  const QPainter& painter, const QWidget* widget)
+{
+    QImage image(kSample, kSample, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHints(painter.renderHints());
+    p.setPen(painter.pen());
+    p.setBrush(painter.brush());
+    const QRect sample(0, 0, kSample, kSample);
+    if (element == QStyle::PE_FrameTabWidget) {
+        QStyleOptionTabWidgetFrame copy(*qstyleoption_cast<const QStyleOptionTabWidgetFrame*>(&option));
+        copy.tabBarRect.translate(-option.rect.topLeft());
+        copy.selectedTabRect.translate(-option.rect.topLeft());
+        copy.rect = sample;
+        style.drawPrimitive(element, &copy, &p, widget);
+    } else {
+        QStyleOptionFrame copy(*qstyleoption_cast<const QStyleOptionFrame*>(&option));
+        copy.rect = sample;
+        style.drawPrimitive(element, &copy, &p, widget);
+    }
+    return image;
+}
+
+QRgb pixelAt(const QImage& image, int x, int y)
+{
+    return reinterpret_cast<const QRgb*>(image.constScanLine(y))[x];
+}
+
+// True when every row is the same across the sample's middle columns and
+// every column the same down its middle rows.
+bool middleIsUniform(const QImage& image)
+{
+    for (int i = 0; i < kSample; ++i) {
+        for (int m = kEdge + 1; m < kSample - kEdge; ++m) {
+            if (pixelAt(image, m, i) != pixelAt(image, kEdge, i) || pixelAt(image, i, m) != pixelAt(image, i, kEdge))
+                return false;
+        }
+    }
+    return true;
+}
+
+bool painterKeepsPixels(const QPainter& painter)
+{
+    if (!painter.isActive() || !painter.paintEngine() || painter.paintEngine()->type() != QPaintEngine::Raster)
+        return false;
+    if (painter.compositionMode() != QPainter::CompositionMode_SourceOver || painter.opacity() != 1.0
+        || painter.backgroundMode() != Qt::TransparentMode)
+        return false;
+    const Qt::BrushStyle brush = painter.brush().style();
+    if (brush != Qt::NoBrush && brush != Qt::SolidPattern)
+        return false;
+    const QTransform t = painter.deviceTransform();
+    return t.type() <= QTransform::TxTranslate && t.dx() == std::floor(t.dx()) && t.dy() == std::floor(t.dy());
+}
+
+}  // namespace
+
+const FramePictures::Picture& FramePictures::picture(const QStyle& style, QStyle::PrimitiveElement element,
+                                                     const QStyleOption& option, QPainter& painter,
+                                                     const QWidget* widget, const QByteArray& key)
+{
+    for (const Picture& p : pictures_) {
+        if (p.key == key)
+            return p;
+    }
+    // A window's frames take a handful of looks (enabled, focused, a tab
+    // widget's sides); a style or palette change makes new ones.
+    constexpr std::size_t kKept = 32;
+    if (pictures_.size() >= kKept)
+        pictures_.clear();
+    Picture p;
+    p.key = key;
+    p.image = drawSample(style, element, option, painter, widget);
+    p.sliced = middleIsUniform(p.image);
+    pictures_.push_back(std::move(p));
+    return pictures_.back();
+}
+
+bool FramePictures::paint(const QStyle& style, QStyle::PrimitiveElement element, const QStyleOption& option,
+                          QPainter& painter, const QWidget* widget)
+{
+    if (element != QStyle::PE_Frame && element != QStyle::PE_FrameTabWidget)
+        return false;
+    if (style.name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) != 0)
+        return false;
+    const QRect r = option.rect;
+    if (r.width() < kSample || r.height() < kSample || !painterKeepsPixels(painter))
+        return false;
+    const QCoreApplication* app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() != app->thread())
+        return false;
+    const QByteArray key = frameKey(element, option, painter, widget);
+    if (key.isEmpty())
+        return false;
+    const Picture& p = picture(style, element, option, painter, widget, key);
+    if (!p.sliced)
+        return false;
+
+    const QImage& image = p.image;
+    const int x0 = r.x(), y0 = r.y(), w = r.width(), h = r.height();
+    constexpr int k = kEdge, s = kSample;
+    painter.drawImage(QPoint(x0, y0), image, QRect(0, 0, k, k));
+    painter.drawImage(QPoint(x0 + w - k, y0), image, QRect(s - k, 0, k, k));
+    painter.drawImage(QPoint(x0, y0 + h - k), image, QRect(0, s - k, k, k));
+    painter.drawImage(QPoint(x0 + w - k, y0 + h - k), image, QRect(s - k, s - k, k, k));
+
+    // An opaque pixel is a plain fill; one that lets the pane show through
+    // is its picture stretched, which blends as the style's own line does.
+    const bool smooth = painter.testRenderHint(QPainter::SmoothPixmapTransform);
+    if (smooth)
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    const auto stretch = [&](const QRect& target, int sx, int sy) {
+        const QRgb px = pixelAt(image, sx, sy);
+        if (qAlpha(px) == 0)
+            return;
+        if (qAlpha(px) == 255)
+            painter.fillRect(target, QColor::fromRgb(px));
+        else
+            painter.drawImage(target, image, QRect(sx, sy, 1, 1));
+    };
+    for (int i = 0; i < k; ++i) {
+        stretch(QRect(x0 + k, y0 + i, w - 2 * k, 1), k, i);
+        stretch(QRect(x0 + k, y0 + h - k + i, w - 2 * k, 1), k, s - k + i);
+        stretch(QRect(x0 + i, y0 + k, 1, h - 2 * k), i, k);
+        stretch(QRect(x0 + w - k + i, y0 + k, 1, h - 2 * k), s - k + i, k);
+    }
+    stretch(QRect(x0 + k, y0 + k, w - 2 * k, h - 2 * k), k, k);
+    if (smooth)
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    return true;
+}

@@ -1,0 +1,37 @@
+#pragma once
+// The frames a style draws around scroll areas and tab widget pages, painted
+// from a small picture the style drew once. The style strokes a frame's
+// outline pixel by pixel, so the frame of a big pane costs as much as the
+// rest of the pane; the same frame made of its corners and a few filled
+// lines costs a small part of that and looks the same pixel for pixel.
+#include <QImage>
+#include <QStyle>
+#include <vector>
+
+class QPainter;
+class QStyleOption;
+class QWidget;
+
+class FramePictures {
+public:
+    // Paints `element` (a scroll area's or a tab widget's frame) as `style`
+    // would and returns true, or returns false having painted nothing when
+    // the frame cannot be made of slices: another style than Fusion (the
+    // one whose frames are known to be made of uniform lines), another
+    // element or option, a small frame, a painter that scales, blends
+    // otherwise or is not the application thread's, or a picture whose
+    // middle is not the same all along (a gradient, a centred mark).
+    bool paint(const QStyle& style, QStyle::PrimitiveElement element, const QStyleOption& option,
+               QPainter& painter, const QWidget* widget);
+
+private:
+    struct Picture {
+        QByteArray key;
+        QImage image;  // the frame at the sample size, on transparency
+        bool sliced = false;  // its middle rows and columns are uniform
+    };
+    const Picture& picture(const QStyle& style, QStyle::PrimitiveElement element, const QStyleOption& option,
+                           QPainter& painter, const QWidget* widget, const QByteArray& key);
+
+    std::vector<Picture> pictures_;
+};
