@@ -59,7 +59,7 @@ public:
     ~MainFrame() override;
 
     // ---- Frame controls and the main tool bar ----
-    QMdiArea* MdiArea = nullptr;          // the frame's client area (hidden while the pages show and it holds no window; show it when adding one)
+    QMdiArea* MdiArea = nullptr;          // the frame's client area while the pages are hidden (made when they first hide; hidden while they show and it holds no window)
     QSplitter* SplitterX = nullptr;       // between the tree panel and the client side
     QWidget* Panel1 = nullptr;            // tree panel (left or right)
     QTreeWidget* TreeTemplate = nullptr;  // the information tree

@@ -42,6 +42,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <functional>
 
 TMainForm* MainForm = nullptr;
 QIcon AppIcon;
@@ -123,23 +124,41 @@ TMainForm::~TMainForm()
 // ---------------------------------------------------------------------------
 namespace {
 // Gives the client side to the pages while they show and to the MDI area
-// while they do not (or while it holds child windows).
+// while they do not (or while it holds child windows). The area is made the
+// first time it is to show: while the pages show from the start, as they do
+// when the start library opens, nothing shows it.
 class PageControlWatcher : public QObject {
 public:
-    PageControlWatcher(QObject* parent, QMdiArea* area) : QObject(parent), area_(area) {}
+    PageControlWatcher(QObject* parent, QMdiArea** area, std::function<QMdiArea*()> makeArea)
+        : QObject(parent), area_(area), makeArea_(std::move(makeArea))
+    {
+    }
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::Show)
-            area_->setVisible(!area_->subWindowList().isEmpty());
-        else if (event->type() == QEvent::Hide)
-            area_->setVisible(true);
+        if (event->type() == QEvent::Show) {
+            if (*area_)
+                (*area_)->setVisible(!(*area_)->subWindowList().isEmpty());
+        } else if (event->type() == QEvent::Hide) {
+            makeArea_()->setVisible(true);
+        }
         return QObject::eventFilter(watched, event);
     }
 
 private:
-    QMdiArea* area_;
+    QMdiArea** area_;
+    std::function<QMdiArea*()> makeArea_;
 };
 }  // namespace
+
+QMdiArea* TMainForm::ensureMdiArea()
+{
+    if (!MdiArea) {
+        MdiArea = new QMdiArea(ClientPanel);
+        MdiArea->setObjectName(QStringLiteral("MdiArea"));
+        qobject_cast<QBoxLayout*>(ClientPanel->layout())->addWidget(MdiArea, 1);
+    }
+    return MdiArea;
+}
 
 void TMainForm::buildClientArea()
 {
@@ -225,11 +244,8 @@ void TMainForm::buildClientArea()
 
     clientLayout->addWidget(PageControlPaD, 1);
     PageControlPaD->hide();
-    MdiArea = new QMdiArea(ClientPanel);
-    MdiArea->setObjectName(QStringLiteral("MdiArea"));
-    clientLayout->addWidget(MdiArea, 1);
     // While the pages show, the MDI area takes room only when it holds windows.
-    PageControlPaD->installEventFilter(new PageControlWatcher(PageControlPaD, MdiArea));
+    PageControlPaD->installEventFilter(new PageControlWatcher(PageControlPaD, &MdiArea, [this] { return ensureMdiArea(); }));
 
     SplitterX->setStretchFactor(0, 0);
     SplitterX->setStretchFactor(1, 1);
@@ -806,6 +822,9 @@ void TMainForm::showEvent(QShowEvent* event)
     if (!shown_) {
         shown_ = true;
         GuardedCall([this] { FormShow(); });
+        // The pages are hidden until a library opens.
+        if (PageControlPaD->isHidden())
+            ensureMdiArea()->show();
     }
 }
 

@@ -408,6 +408,7 @@ private:
     void buildMenus();
     void buildToolBars();
     void buildClientArea();
+    QMdiArea* ensureMdiArea();
     void connectCoreCommands();
     void buildOutAppMenu();
     void applyHelpItemRules();

@@ -14,6 +14,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QComboBox>
@@ -198,6 +199,39 @@ TEST_F(MainWindow, FirstShowWithoutLibraryAsksTheOpenDialog)
     EXPECT_TRUE(form.MenuFileNewLib->isVisible());  // developer mode
     // The tip-of-the-day key is opened with creation.
     EXPECT_TRUE(TRegistry(HKEY_LOCAL_MACHINE).KeyExists("SoftWare\\Qelor\\StarDayHint"));
+    // Without a library the client side is the empty MDI area.
+    EXPECT_TRUE(form.PageControlPaD->isHidden());
+    ASSERT_NE(form.MdiArea, nullptr);
+    EXPECT_TRUE(form.MdiArea->isVisible());
+    form.hide();
+}
+
+// The client side shows the pages while a library is open and the empty MDI
+// area while none is; the area is made the first time it is to show.
+TEST_F(MainWindow, TheClientSideShowsThePagesOrTheEmptyArea)
+{
+    writeExeFile("NEW.Qel");  // an empty SQLite database
+    SetStartArguments({"NEW.Qel"});
+    TMainForm form;
+    CreateDataModule();
+    ScriptedDialogs dialogs;
+    form.show();
+    ASSERT_TRUE(form.PageControlPaD->isVisible());
+    EXPECT_EQ(form.MdiArea, nullptr);
+
+    form.MenuFileCloseLibClick();
+    EXPECT_FALSE(form.PageControlPaD->isVisible());
+    ASSERT_NE(form.MdiArea, nullptr);
+    EXPECT_TRUE(form.MdiArea->isVisible());
+
+    SystemInfo.LibPath = exeFile("NEW.Qel");
+    form.OpenLib(SystemInfo.LibPath);
+    form.AfterLibraryOpened(false);
+    EXPECT_TRUE(form.PageControlPaD->isVisible());
+    EXPECT_FALSE(form.MdiArea->isVisible());
+
+    form.MenuFileCloseLibClick();
+    FreeDataModule();
     form.hide();
 }
 
