@@ -138,7 +138,9 @@ public:
         if (event->type() == QEvent::Show) {
             if (*area_)
                 (*area_)->setVisible(!(*area_)->subWindowList().isEmpty());
-        } else if (event->type() == QEvent::Hide) {
+        } else if (event->type() == QEvent::Hide && static_cast<QWidget*>(watched)->isHidden()) {
+            // The pages themselves were hidden, not the window with them (as
+            // when it closes or is destroyed).
             makeArea_()->setVisible(true);
         }
         return QObject::eventFilter(watched, event);

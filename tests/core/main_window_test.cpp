@@ -218,6 +218,11 @@ TEST_F(MainWindow, TheClientSideShowsThePagesOrTheEmptyArea)
     form.show();
     ASSERT_TRUE(form.PageControlPaD->isVisible());
     EXPECT_EQ(form.MdiArea, nullptr);
+    // Hiding (or closing, or destroying) the window hides the pages with it;
+    // that makes no area.
+    form.hide();
+    EXPECT_EQ(form.MdiArea, nullptr);
+    form.show();
 
     form.MenuFileCloseLibClick();
     EXPECT_FALSE(form.PageControlPaD->isVisible());
