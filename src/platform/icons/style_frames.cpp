@@ -7,6 +7,7 @@
 #include <QThread>
 #include <QWidget>
 #include <cmath>
+#include <variant>
 
 namespace {
 
@@ -35,17 +36,51 @@ public:
     QByteArray key;
 };
 
-// What the frame's look depends on, apart from its size and place; empty
-// for an option the frame is not made of slices for.
-QByteArray frameKey(QStyle::PrimitiveElement element, const QStyleOption& option, const QPainter& painter,
+// The option at the sample's size in the sample's corner; places in the
+// frame (a tab widget's tab bar) move with it. Empty for an option the frame
+// is not made of slices for. (The option classes have no virtual
+// destructor, so the copy is held by its own type.)
+using SampleOption = std::variant<std::monostate, QStyleOptionFrame, QStyleOptionTabWidgetFrame>;
+
+SampleOption sampleOption(QStyle::PrimitiveElement element, const QStyleOption& option)
+{
+    const QRect sample(0, 0, kSample, kSample);
+    if (element == QStyle::PE_FrameTabWidget) {
+        const auto* frame = qstyleoption_cast<const QStyleOptionTabWidgetFrame*>(&option);
+        if (!frame)
+            return {};
+        QStyleOptionTabWidgetFrame copy(*frame);
+        copy.tabBarRect.translate(-option.rect.topLeft());
+        copy.selectedTabRect.translate(-option.rect.topLeft());
+        copy.rect = sample;
+        return copy;
+    }
+    const auto* frame = qstyleoption_cast<const QStyleOptionFrame*>(&option);
+    if (!frame)
+        return {};
+    QStyleOptionFrame copy(*frame);
+    copy.rect = sample;
+    return copy;
+}
+
+const QStyleOption* optionIn(const SampleOption& sample)
+{
+    if (const auto* frame = std::get_if<QStyleOptionFrame>(&sample))
+        return frame;
+    return std::get_if<QStyleOptionTabWidgetFrame>(&sample);
+}
+
+// What the frame's look depends on: the sample's option (all of the frame's
+// but its size and place) and the painter's pen, brush and hints.
+QByteArray frameKey(QStyle::PrimitiveElement element, const QStyleOption& sample, const QPainter& painter,
                     const QWidget* widget)
 {
     KeyWriter put;
     put.key.reserve(160);
     put(element);
-    put(qint64(option.state.toInt()));
-    put(option.direction);
-    put(option.palette.cacheKey());
+    put(qint64(sample.state.toInt()));
+    put(sample.direction);
+    put(sample.palette.cacheKey());
     put(qint64(painter.renderHints().toInt()));
     put(qint64(quintptr(widget ? widget->metaObject() : nullptr)));
     const QPen& pen = painter.pen();
@@ -54,22 +89,16 @@ QByteArray frameKey(QStyle::PrimitiveElement element, const QStyleOption& option
     put(pen.style());
     put(painter.brush().style());
     put(qint64(painter.brush().color().rgba64()));
-    if (element == QStyle::PE_FrameTabWidget) {
-        const auto* frame = qstyleoption_cast<const QStyleOptionTabWidgetFrame*>(&option);
-        if (!frame)
-            return {};
+    if (const auto* frame = qstyleoption_cast<const QStyleOptionTabWidgetFrame*>(&sample)) {
         put(frame->lineWidth);
         put(frame->midLineWidth);
         put(frame->shape);
         put(frame->tabBarSize);
         put(frame->rightCornerWidgetSize);
         put(frame->leftCornerWidgetSize);
-        put(frame->tabBarRect.translated(-option.rect.topLeft()));
-        put(frame->selectedTabRect.translated(-option.rect.topLeft()));
-    } else {
-        const auto* frame = qstyleoption_cast<const QStyleOptionFrame*>(&option);
-        if (!frame)
-            return {};
+        put(frame->tabBarRect);
+        put(frame->selectedTabRect);
+    } else if (const auto* frame = qstyleoption_cast<const QStyleOptionFrame*>(&sample)) {
         put(frame->lineWidth);
         put(frame->midLineWidth);
         put(qint64(frame->features.toInt()));
@@ -78,9 +107,9 @@ QByteArray frameKey(QStyle::PrimitiveElement element, const QStyleOption& option
     return put.key;
 }
 
-// The option as it was, at the sample's size in the sample's corner; places
-// in the frame (a tab widget's tab bar) move with it.
-QImage drawSample(const QStyle& style, QStyle::PrimitiveElement element, const QStyleOption& option,
+// The frame at the sample's size, drawn by the style on transparency with
+// the painter's pen, brush and hints.
+QImage drawSample(const QStyle& style, QStyle::PrimitiveElement element, const QStyleOption& sample,
                   const QPainter& painter, const QWidget* widget)
 {
     QImage image(kSample, kSample, QImage::Format_ARGB32_Premultiplied);
@@ -89,18 +118,7 @@ QImage drawSample(const QStyle& style, QStyle::PrimitiveElement element, const Q
     p.setRenderHints(painter.renderHints());
     p.setPen(painter.pen());
     p.setBrush(painter.brush());
-    const QRect sample(0, 0, kSample, kSample);
-    if (element == QStyle::PE_FrameTabWidget) {
-        QStyleOptionTabWidgetFrame copy(*qstyleoption_cast<const QStyleOptionTabWidgetFrame*>(&option));
-        copy.tabBarRect.translate(-option.rect.topLeft());
-        copy.selectedTabRect.translate(-option.rect.topLeft());
-        copy.rect = sample;
-        style.drawPrimitive(element, &copy, &p, widget);
-    } else {
-        QStyleOptionFrame copy(*qstyleoption_cast<const QStyleOptionFrame*>(&option));
-        copy.rect = sample;
-        style.drawPrimitive(element, &copy, &p, widget);
-    }
+    style.drawPrimitive(element, &sample, &p, widget);
     return image;
 }
 
@@ -139,7 +157,7 @@ bool painterKeepsPixels(const QPainter& painter)
 }  // namespace
 
 const FramePictures::Picture& FramePictures::picture(const QStyle& style, QStyle::PrimitiveElement element,
-                                                     const QStyleOption& option, QPainter& painter,
+                                                     const QStyleOption& sample, QPainter& painter,
                                                      const QWidget* widget, const QByteArray& key)
 {
     for (const Picture& p : pictures_) {
@@ -153,7 +171,7 @@ const FramePictures::Picture& FramePictures::picture(const QStyle& style, QStyle
         pictures_.clear();
     Picture p;
     p.key = key;
-    p.image = drawSample(style, element, option, painter, widget);
+    p.image = drawSample(style, element, sample, painter, widget);
     p.sliced = middleIsUniform(p.image);
     pictures_.push_back(std::move(p));
     return pictures_.back();
@@ -172,10 +190,11 @@ bool FramePictures::paint(const QStyle& style, QStyle::PrimitiveElement element,
     const QCoreApplication* app = QCoreApplication::instance();
     if (!app || QThread::currentThread() != app->thread())
         return false;
-    const QByteArray key = frameKey(element, option, painter, widget);
-    if (key.isEmpty())
+    const SampleOption kept = sampleOption(element, option);
+    const QStyleOption* sample = optionIn(kept);
+    if (!sample)
         return false;
-    const Picture& p = picture(style, element, option, painter, widget, key);
+    const Picture& p = picture(style, element, *sample, painter, widget, frameKey(element, *sample, painter, widget));
     if (!p.sliced)
         return false;
 

@@ -30,7 +30,9 @@ private:
         QImage image;  // the frame at the sample size, on transparency
         bool sliced = false;  // its middle rows and columns are uniform
     };
-    const Picture& picture(const QStyle& style, QStyle::PrimitiveElement element, const QStyleOption& option,
+    // The kept picture for `key`, drawn from `sample` (the option at the
+    // sample's size) the first time.
+    const Picture& picture(const QStyle& style, QStyle::PrimitiveElement element, const QStyleOption& sample,
                            QPainter& painter, const QWidget* widget, const QByteArray& key);
 
     std::vector<Picture> pictures_;
