@@ -363,11 +363,7 @@ void TDataMdl::ReopenKeepingPlace(TDataSet* DataSet)
     if (DataSet->Active() && DataSet->HasPendingUpdates())
         DataSet->UpdateBatch();
     const int bookmark = MyGetBookmark(DataSet);
-    DataSet->DisableControls();
-    struct Enable {
-        TDataSet* d;
-        ~Enable() { d->EnableControls(); }
-    } enable{DataSet};
+    const QuietControls quiet(*DataSet);
     DataSet->Close();
     DataSet->Open();
     if (bookmark != 0)

@@ -60,12 +60,6 @@ void copyFields(const std::vector<FieldPair>& pairs)
         p.target->setAsVariant(p.source->AsVariant());
 }
 
-// Keeps a data set's controls quiet for the run.
-struct QuietControls {
-    TDataSet& ds;
-    explicit QuietControls(TDataSet& d) : ds(d) { ds.DisableControls(); }
-    ~QuietControls() { ds.EnableControls(); }
-};
 }  // namespace
 
 QString ExchangeErrorText(const std::exception& error)

@@ -278,23 +278,28 @@ TreeBuild readTree(BadRows* bad = nullptr, bool repair = false)
 {
     TreeBuild b;
     TADOTable* t = DataMdl->TableTemplate;
-    for (t->First(); !t->Eof(); t->Next()) {
-        if (t->FieldByName(QStringLiteral("ID"))->IsNull())
-            continue;
-        try {
-            const TemplateRow r = readRow(*t);
-            if (repair) {
-                TField* parent = t->FieldByName(QStringLiteral("ParentID"));
-                if (parent->IsNull() || intCell(*t, "ParentID") == r.id) {
-                    t->Edit();
-                    parent->setAsInteger(0);
-                    t->Post();
+    // The walk moves the template's cursor over every row; its detail data
+    // sets and grids follow only the final position, not each row.
+    {
+        const QuietControls quiet(*t);
+        for (t->First(); !t->Eof(); t->Next()) {
+            if (t->FieldByName(QStringLiteral("ID"))->IsNull())
+                continue;
+            try {
+                const TemplateRow r = readRow(*t);
+                if (repair) {
+                    TField* parent = t->FieldByName(QStringLiteral("ParentID"));
+                    if (parent->IsNull() || intCell(*t, "ParentID") == r.id) {
+                        t->Edit();
+                        parent->setAsInteger(0);
+                        t->Post();
+                    }
                 }
+                b.byParent[r.parentId].append(r);
+            } catch (const BadCell& c) {
+                if (bad)
+                    bad->add(QStringLiteral("Template"), idText(*t), c.column);
             }
-            b.byParent[r.parentId].append(r);
-        } catch (const BadCell& c) {
-            if (bad)
-                bad->add(QStringLiteral("Template"), idText(*t), c.column);
         }
     }
     if (!SystemInfo.HideIRD) {

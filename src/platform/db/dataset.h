@@ -506,3 +506,18 @@ private:
     QPointer<TDataSet> dataSet_;
     std::vector<QMetaObject::Connection> connections_;
 };
+
+// Holds a data set's notifications to its controls and detail data sets for
+// as long as it lives (a walk over the rows, a reopen); they are given once,
+// for the final position, when it ends.
+class QuietControls {
+public:
+    explicit QuietControls(TDataSet& dataSet) : dataSet_(dataSet) { dataSet_.DisableControls(); }
+    ~QuietControls() { dataSet_.EnableControls(); }
+    QuietControls(const QuietControls&) = delete;
+    QuietControls& operator=(const QuietControls&) = delete;
+
+private:
+    TDataSet& dataSet_;
+};
+
