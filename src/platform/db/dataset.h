@@ -520,4 +520,3 @@ public:
 private:
     TDataSet& dataSet_;
 };
-

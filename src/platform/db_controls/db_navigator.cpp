@@ -128,10 +128,13 @@ TDBNavigator::TDBNavigator(QWidget* parent) : QToolBar(parent)
             // Without a desktop icon theme Qt searches "hicolor", the theme of
             // application icons, which has no pictures for these buttons; the
             // search alone takes longer than showing the window.
+            // A theme without the picture leaves the program's own, drawn at
+            // the size shown, rather than copies of it at fixed sizes.
             const QString theme = QIcon::themeName();
-            if (theme.isEmpty() || theme == QLatin1String("hicolor"))
+            const QString name = QString::fromLatin1(kThemeIcons[i]);
+            if (theme.isEmpty() || theme == QLatin1String("hicolor") || !QIcon::hasThemeIcon(name))
                 return own;
-            return FadedWhenDisabled(QIcon::fromTheme(QString::fromLatin1(kThemeIcons[i]), own));
+            return FadedWhenDisabled(QIcon::fromTheme(name));
         });
         QAction* a = addAction(icon, QString::fromUtf8(kHints[i]));
         a->setObjectName(QString::fromLatin1(kNames[i]));

@@ -157,7 +157,7 @@ bool painterKeepsPixels(const QPainter& painter)
 }  // namespace
 
 const FramePictures::Picture& FramePictures::picture(const QStyle& style, QStyle::PrimitiveElement element,
-                                                     const QStyleOption& sample, QPainter& painter,
+                                                     const QStyleOption& sample, const QPainter& painter,
                                                      const QWidget* widget, const QByteArray& key)
 {
     for (const Picture& p : pictures_) {

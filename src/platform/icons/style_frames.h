@@ -33,7 +33,7 @@ private:
     // The kept picture for `key`, drawn from `sample` (the option at the
     // sample's size) the first time.
     const Picture& picture(const QStyle& style, QStyle::PrimitiveElement element, const QStyleOption& sample,
-                           QPainter& painter, const QWidget* widget, const QByteArray& key);
+                           const QPainter& painter, const QWidget* widget, const QByteArray& key);
 
     std::vector<Picture> pictures_;
 };
