@@ -155,6 +155,9 @@ void DataPageController::buildNodeDataPage(QWidget* page)
 
     frame_.Panel10 = new QWidget(frame_.Panel7);
     frame_.Panel10->setObjectName(QStringLiteral("Panel10"));
+    // The row of filter controls clips at the right when the window is narrow, instead of
+    // holding the whole window at its own width.
+    frame_.Panel10->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     auto* bar = new QHBoxLayout(frame_.Panel10);
     bar->setContentsMargins(0, 0, 0, 0);
     frame_.DBNavigatorDoc = new TDBNavigator(frame_.Panel10);

@@ -1,6 +1,9 @@
 // Opening nodes in the main window: the tree, the data, parameters, detail
 // tabs, leaving with unsaved edits, rights and the stored grid appearance.
+#include <QComboBox>
 #include <QLabel>
+#include <QLayout>
+#include <QPushButton>
 #include <QSplitter>
 #include <QTextEdit>
 #include "dataview/data_page_controller.h"
@@ -507,6 +510,31 @@ TEST_F(NodePageFixture, OpeningALibraryWithoutNodesClearsTheNodeCaption)
     form->AfterLibraryOpened(false);
     EXPECT_EQ(form->TreeTemplate->topLevelItemCount(), 0);
     EXPECT_EQ(caption(), QStringLiteral("信息操作"));
+}
+
+// The row of filter controls above the grid is wider than a small window: it
+// must not hold the window at its width, and in a narrow window it keeps to the
+// page, its controls side by side without overlapping.
+TEST_F(NodePageFixture, TheFilterRowLetsTheWindowBeNarrowerThanItself)
+{
+    open(kGoods);
+    const int rowWidth = form->Panel10->layout()->minimumSize().width();
+    EXPECT_LT(form->minimumSizeHint().width(), rowWidth);
+    form->resize(form->minimumSizeHint().width() + 100, 600);
+    {
+        ScriptedDialogs d;
+        d.allowUnexpected = true;
+        form->show();
+    }
+    QApplication::processEvents();
+    ASSERT_LT(form->width(), rowWidth);
+    EXPECT_LE(form->Panel10->width(), form->TabSheetData->width());
+    int right = 0;
+    for (QWidget* w : {static_cast<QWidget*>(form->DBNavigatorDoc), static_cast<QWidget*>(form->ComboBoxField),
+                       static_cast<QWidget*>(form->ButtonExeFilt)}) {
+        EXPECT_GE(w->x(), right) << w->objectName().toStdString();
+        right = w->x() + w->width();
+    }
 }
 
 TEST_P(NodePage, WebNodeShowsItsAddressInThePlainPane)

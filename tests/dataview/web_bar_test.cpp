@@ -139,6 +139,7 @@ TEST_P(WebBarFirstShown, HasItsButtons)
     const bool captions = GetParam();
     if (!captions)
         form->MenuShowCaption->trigger();
+    form->resize(1280, 800);  // wide enough for the whole bar: a narrower window folds it away
     {
         ScriptedDialogs d;
         d.allowUnexpected = true;
