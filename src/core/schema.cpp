@@ -756,15 +756,10 @@ public:
         }
         return tables_;
     }
+    // Only the tables asked about are read: a library's own tables may be
+    // many, and the check looks at the system tables.
     QList<ColumnInfo> columns(const QString& table) override
     {
-        // Before the first change every table's columns come in one read;
-        // after it (a repair) they are read again table by table.
-        if (!allRead_) {
-            allRead_ = true;
-            if (std::optional<QHash<QString, QList<ColumnInfo>>> all = t_.allColumns())
-                columns_ = std::move(*all);
-        }
         auto it = columns_.constFind(table);
         if (it == columns_.constEnd())
             it = columns_.insert(table, t_.columns(table));
@@ -788,13 +783,11 @@ public:
 private:
     SchemaTarget& t_;
     bool tablesRead_ = false;
-    bool allRead_ = false;
     QStringList tables_;
     QHash<QString, QList<ColumnInfo>> columns_;
 
     void forget()
     {
-        allRead_ = true;
         tablesRead_ = false;
         tables_.clear();
         columns_.clear();

@@ -61,10 +61,6 @@ public:
     // Columns of an existing table in table order; throws EDatabaseError when
     // the table cannot be read.
     virtual QList<ColumnInfo> columns(const QString& table) = 0;
-    // The columns of every table in one read, by the library's own spelling
-    // of each table, each list as columns() gives it; nothing when the target
-    // reads them only table by table (or the one read fails).
-    virtual std::optional<QHash<QString, QList<ColumnInfo>>> allColumns() { return std::nullopt; }
     // Runs a statement that returns no rows; throws EDatabaseError on failure.
     virtual void execute(const QString& sql, const QVariantList& params = {}) = 0;
     virtual QueryResult query(const QString& sql, const QVariantList& params = {}) = 0;

@@ -127,12 +127,12 @@ ColumnInfo columnInfo(const QString& name, TFieldType type, int size)
 }
 }  // namespace
 
-QList<ColumnInfo> ConnectionSchemaTarget::columns(const QString& table)
+QList<ColumnInfo> QueriedColumns(TADOConnection& connection, const QString& table)
 {
     TADOQuery q;
-    q.setConnection(&c_);
+    q.setConnection(&connection);
     q.ParamCheck = false;
-    q.SQL.setText(QStringLiteral("SELECT * FROM %1 WHERE 1=2").arg(QuoteIdentifier(backend_, table)));
+    q.SQL.setText(QStringLiteral("SELECT * FROM %1 WHERE 1=2").arg(QuoteIdentifier(BackendOfConnection(connection), table)));
     q.Open();
     QList<ColumnInfo> cols;
     for (int i = 0; i < q.FieldCount(); ++i) {
@@ -143,33 +143,23 @@ QList<ColumnInfo> ConnectionSchemaTarget::columns(const QString& table)
     return cols;
 }
 
-std::optional<QHash<QString, QList<ColumnInfo>>> ConnectionSchemaTarget::allColumns()
+// On SQLite the declared columns give the same types as a query's fields,
+// for a pragma where the query would open a data set; the connection keeps
+// them for the data sets that open on the same table next.
+QList<ColumnInfo> ConnectionSchemaTarget::columns(const QString& table)
 {
     if (backend_ != SqlBackend::SQLite)
-        return std::nullopt;
-    // Each table's columns in table order (the engine's own tables left out
-    // as tableNames() leaves them out); the connection keeps them for the
-    // data sets that open on these tables next.
-    std::optional<QHash<QString, std::vector<qdb::TableColumn>>> tables;
-    try {
-        tables = c_.driver().allTableColumns();
-    } catch (const EDatabaseError&) {
-        return std::nullopt;
+        return QueriedColumns(c_, table);
+    const std::vector<qdb::TableColumn> declared = c_.driver().tableColumns(table);
+    if (declared.empty())
+        throw EDatabaseError(QStringLiteral("no such table: %1").arg(table));
+    QList<ColumnInfo> cols;
+    cols.reserve(qsizetype(declared.size()));
+    for (const qdb::TableColumn& column : declared) {
+        const DeclaredType d = FieldTypeOfDeclared(column.declType);
+        cols << columnInfo(column.name, column.autoInc ? ftAutoInc : d.type, d.size);
     }
-    if (!tables)
-        return std::nullopt;
-    QHash<QString, QList<ColumnInfo>> out;
-    out.reserve(tables->size());
-    for (auto it = tables->cbegin(); it != tables->cend(); ++it) {
-        QList<ColumnInfo> cols;
-        cols.reserve(qsizetype(it.value().size()));
-        for (const qdb::TableColumn& column : it.value()) {
-            const DeclaredType d = FieldTypeOfDeclared(column.declType);
-            cols << columnInfo(column.name, column.autoInc ? ftAutoInc : d.type, d.size);
-        }
-        out.insert(it.key(), cols);
-    }
-    return out;
+    return cols;
 }
 
 NativeTable ConnectionSchemaTarget::nativeTable(const QString& table)

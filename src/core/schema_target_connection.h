@@ -5,8 +5,9 @@
 // else. On SQLite the statements of the system's DDL are translated by
 // TranslateSchemaSql (table rebuilds for ALTER COLUMN and added keys); on
 // PostgreSQL the layer's own DDL translation runs them. Structure tests read
-// the fields of "SELECT * FROM t WHERE 1=2"; on SQLite the columns of every
-// table can also be read from the catalogue at once, with the same types.
+// the fields of "SELECT * FROM t WHERE 1=2" (QueriedColumns); on SQLite they
+// come from the table's declared columns instead, with the same types and
+// without opening a query.
 #include "core/schema.h"
 #include "core/schema_sql.h"
 
@@ -15,6 +16,10 @@
 
 class TADOConnection;
 class TransactionGuard;
+
+// A table's columns as the fields of "SELECT * FROM t WHERE 1=2" on the
+// connection show them; throws EDatabaseError when the table cannot be read.
+QList<ColumnInfo> QueriedColumns(TADOConnection& connection, const QString& table);
 
 class ConnectionSchemaTarget : public SchemaTarget {
 public:
@@ -27,8 +32,6 @@ public:
 
     QStringList tableNames() override;
     QList<ColumnInfo> columns(const QString& table) override;
-    // SQLite: one query of the catalogue; PostgreSQL: table by table.
-    std::optional<QHash<QString, QList<ColumnInfo>>> allColumns() override;
     void execute(const QString& sql, const QVariantList& params = {}) override;
     QueryResult query(const QString& sql, const QVariantList& params = {}) override;
     bool supportsTransactions() const override { return true; }

@@ -321,7 +321,7 @@ TEST_P(SchemaTest, SecondOpeningChangesNothing)
     EXPECT_TRUE(dialogs.asked.isEmpty());
 }
 
-TEST_P(SchemaTest, EveryTableReadAtOnceHasTheColumnsReadTableByTable)
+TEST_P(SchemaTest, ColumnsOfTablesWithOddNamesAndASelfNumberingKey)
 {
     SchemaTarget& t = fresh();
     UpdateLibrary(t);
@@ -331,23 +331,33 @@ TEST_P(SchemaTest, EveryTableReadAtOnceHasTheColumnsReadTableByTable)
                              "CLUSTERED, [Code] char(4), [Plain] varchar, [Note] text, [Flag] bit, [Amount] money, "
                              "[Made] datetime, [Pic] image, [Ratio] float)"));
     t.execute(QStringLiteral("CREATE TABLE [Keyed] ([K] Integer PRIMARY KEY, [V] varchar(5))"));
-    const std::optional<QHash<QString, QList<ColumnInfo>>> all = t.allColumns();
-    if (!all)
-        GTEST_SKIP() << "this target reads the columns table by table";
-    auto text = [](const QList<ColumnInfo>& cols) {
+    // "*" marks the self-numbering column.
+    auto names = [](const QList<ColumnInfo>& cols, bool marked = true) {
         QStringList out;
         for (const ColumnInfo& c : cols)
-            out << QStringLiteral("%1:%2:%3:%4").arg(c.name).arg(int(c.kind)).arg(c.size).arg(c.dataSize);
-        return s(out.join(QLatin1Char(' ')));
+            out << c.name + (marked && c.kind == FieldKind::AutoInc ? QStringLiteral("*") : QString());
+        // A server folds unquoted names to lower case.
+        return s(out.join(QLatin1Char('|')).toLower());
     };
-    const QStringList tables = t.tableNames();
-    EXPECT_EQ(all->size(), tables.size());
-    for (const QString& table : tables) {
-        SCOPED_TRACE(s(table));
-        ASSERT_TRUE(all->contains(table));
-        EXPECT_EQ(text(all->value(table)), text(t.columns(table)));
+    EXPECT_EQ(names(t.columns(QStringLiteral("Odd]Name's x"))), "a b|n*|code|plain|note|flag|amount|made|pic|ratio");
+    // A table's name is found whatever its case, as the engine finds it.
+    EXPECT_EQ(names(t.columns(QStringLiteral("keyed")), false), "k|v");
+    EXPECT_TRUE(t.tableNames().contains(QStringLiteral("Odd]Name's x"), Qt::CaseInsensitive));
+    // Over a connection, what the target reads (on SQLite the declared
+    // columns) has the types and sizes the fields of a query on the table show.
+    if (!connections_.empty()) {
+        auto full = [](const QList<ColumnInfo>& cols) {
+            QStringList out;
+            for (const ColumnInfo& c : cols)
+                out << QStringLiteral("%1:%2:%3:%4").arg(c.name).arg(int(c.kind)).arg(c.size).arg(c.dataSize);
+            return s(out.join(QLatin1Char(' ')));
+        };
+        for (const QString& table : t.tableNames()) {
+            SCOPED_TRACE(s(table));
+            EXPECT_EQ(full(t.columns(table)), full(QueriedColumns(*connections_.back(), table)));
+        }
     }
-    EXPECT_TRUE(tables.contains(QStringLiteral("Odd]Name's x")));
+    EXPECT_THROW(t.columns(QStringLiteral("NoSuchTable")), EDatabaseError);
 }
 
 TEST_P(SchemaTest, OldTemplateIsRebuiltKeepingRowsAndUserColumns)

@@ -149,10 +149,6 @@ public:
     }
     virtual QStringList tableNames(bool systemTables) = 0;
     virtual std::vector<TableColumn> tableColumns(const QString& table) = 0;
-    // The columns of every table (the engine's own tables left out), as
-    // tableColumns() gives them, by the table's own spelling, read at once;
-    // empty when the provider reads them only table by table.
-    virtual std::optional<QHash<QString, std::vector<TableColumn>>> allTableColumns() { return std::nullopt; }
     virtual void begin() = 0;
     virtual void commit() = 0;
     virtual void rollback() = 0;

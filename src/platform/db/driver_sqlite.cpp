@@ -639,89 +639,68 @@ public:
         return cols;
     }
 
-    // Every table's columns; what it read serves later tableColumns() calls
-    // while the schema stays at its version. The names and statements come
-    // in one query, each table's columns from its own table_info pragma: the
-    // pragma's table-valued form would prepare the same pragma for each
-    // table and add its own cost to it.
-    std::optional<QHash<QString, std::vector<TableColumn>>> allTableColumns() override
+    // A table's columns from its table_info pragma, run directly: the
+    // pragma's table-valued form prepares the same pragma once more inside.
+    // The name is not qualified: a temporary table of the same name is the
+    // one a later query reaches.
+    std::vector<TableColumn> readTableColumns(const QString& table)
+    {
+        QString quoted = table;
+        quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
+        std::vector<TableColumn> cols;
+        {
+            auto r = query(QStringLiteral("PRAGMA table_info(\"%1\")").arg(quoted), {});
+            while (r->next()) {
+                const auto s = [&r](int i) {
+                    const std::string_view t = r->text(i);
+                    return QString::fromUtf8(t.data(), qsizetype(t.size()));
+                };
+                TableColumn c;
+                c.name = s(1);
+                c.declType = s(2);
+                c.notNull = r->int64(3) != 0;
+                c.defaultValue = s(4);
+                c.primaryKey = r->int64(5) != 0;
+                cols.push_back(c);
+            }
+        }
+        // AUTOINCREMENT shows only in the table's own statement (a temporary
+        // table has none in the file's catalogue).
+        if (!cols.empty()) {
+            const QString statement = tableStatement(table);
+            if (!statement.isEmpty())
+                MarkSqliteNumberingKey(cols, statement);
+        }
+        return cols;
+    }
+
+    // SQLite compares table names without regard to ASCII case only.
+    static QString nameKey(const QString& name)
+    {
+        QString key = name;
+        for (QChar& ch : key)
+            if (ch.unicode() >= 'A' && ch.unicode() <= 'Z')
+                ch = QChar(ch.unicode() + ('a' - 'A'));
+        return key;
+    }
+
+    // The CREATE statement of a table of the file, from every table's
+    // statement read in one query for each version of the schema.
+    QString tableStatement(const QString& table)
     {
         const std::optional<SchemaVersion> version = schemaVersion();
-        QHash<QString, std::vector<TableColumn>> tables;
-        std::vector<std::pair<QString, QString>> named;
-        {
-            auto r = query(QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'table' "
-                                          "AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'"),
-                           {});
+        if (!version || *version != statementsVersion_) {
+            statements_.clear();
+            auto r = query(QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'table'"), {});
             while (r->next()) {
                 const std::string_view name = r->text(0);
                 const std::string_view sql = r->text(1);
-                named.emplace_back(QString::fromUtf8(name.data(), qsizetype(name.size())),
+                statements_.insert(nameKey(QString::fromUtf8(name.data(), qsizetype(name.size()))),
                                    QString::fromUtf8(sql.data(), qsizetype(sql.size())));
             }
+            statementsVersion_ = version.value_or(SchemaVersion{-1, -1});
         }
-        tables.reserve(qsizetype(named.size()));
-        for (const auto& [table, sql] : named) {
-            // The name is not qualified, as in readTableColumns(): a temporary
-            // table of the same name is the one a later query reaches.
-            QString quoted = table;
-            quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
-            const QString pragma = QStringLiteral("PRAGMA table_info(\"%1\")").arg(quoted);
-            std::vector<TableColumn> columns;
-            {
-                auto r = query(pragma, {});
-                while (r->next()) {
-                    const auto s = [&r](int i) {
-                        const std::string_view t = r->text(i);
-                        return QString::fromUtf8(t.data(), qsizetype(t.size()));
-                    };
-                    TableColumn c;
-                    c.name = s(1);
-                    c.declType = s(2);
-                    c.notNull = r->int64(3) != 0;
-                    c.defaultValue = s(4);
-                    c.primaryKey = r->int64(5) != 0;
-                    columns.push_back(c);
-                }
-            }
-            if (columns.empty())
-                continue;
-            MarkSqliteNumberingKey(columns, sql);
-            tables.insert(table, std::move(columns));
-        }
-        if (version) {
-            if (*version != columnsVersion_)
-                columnsCache_.clear();
-            columnsVersion_ = *version;
-            for (auto it = tables.cbegin(); it != tables.cend(); ++it)
-                columnsCache_.insert(it.key(), it.value());
-        }
-        return tables;
-    }
-
-    std::vector<TableColumn> readTableColumns(const QString& table)
-    {
-        std::vector<TableColumn> cols;
-        auto r = query(QStringLiteral("SELECT name, type, pk, \"notnull\", dflt_value FROM pragma_table_info(?)"), {table});
-        while (r->next()) {
-            TableColumn c;
-            auto s = [&](int i) { const auto t = r->text(i); return QString::fromUtf8(t.data(), qsizetype(t.size())); };
-            c.name = s(0);
-            c.declType = s(1);
-            c.primaryKey = r->int64(2) != 0;
-            c.notNull = r->int64(3) != 0;
-            c.defaultValue = s(4);
-            cols.push_back(c);
-        }
-        if (!cols.empty()) {
-            // AUTOINCREMENT shows only in the table's own statement.
-            auto m = query(QStringLiteral("SELECT sql FROM sqlite_master WHERE type='table' AND name=? COLLATE NOCASE"), {table});
-            if (m->next()) {
-                const auto t = m->text(0);
-                MarkSqliteNumberingKey(cols, QString::fromUtf8(t.data(), qsizetype(t.size())));
-            }
-        }
-        return cols;
+        return statements_.value(nameKey(table));
     }
 
     // The schema versions of the file and of the temporary tables.
@@ -794,6 +773,8 @@ public:
     {
         if (sql.contains(QLatin1String("ROLLBACK"), Qt::CaseInsensitive)) {
             columnsCache_.clear();
+            statements_.clear();
+            statementsVersion_ = {-1, -1};
             withSystemTables_ = userTables_ = {};
         }
     }
@@ -869,6 +850,10 @@ private:
     sqlite3_stmt* dataVersion_ = nullptr;
     SchemaVersion columnsVersion_{-1, -1};
     QHash<QString, std::vector<TableColumn>> columnsCache_;
+    // The tables' CREATE statements read at `statementsVersion_`, by name
+    // folded as SQLite folds it.
+    SchemaVersion statementsVersion_{-1, -1};
+    QHash<QString, QString> statements_;
     // The table names read at a schema version (-1: none read).
     struct NamesRead {
         SchemaVersion version{-1, -1};

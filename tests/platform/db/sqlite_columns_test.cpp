@@ -1,5 +1,5 @@
-// The columns of every table read at once on a SQLite library against the
-// columns read table by table, over tables of many shapes.
+// A SQLite table's columns as the driver reads them against the engine's own
+// table_info, over tables of many shapes, and their self-numbering column.
 #include "platform/db/db_driver.h"
 #include "test_support.h"
 
@@ -22,7 +22,7 @@ std::string describe(const std::vector<qdb::TableColumn>& columns)
     return out.join(QStringLiteral(", ")).toStdString();
 }
 
-TEST(SqliteColumns, EveryTableReadAtOnceMatchesItsOwnRead)
+TEST(SqliteColumns, EveryShapeReadsAsTheEngineDescribesIt)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("shapes.Qel"));
@@ -55,35 +55,59 @@ TEST(SqliteColumns, EveryTableReadAtOnceMatchesItsOwnRead)
                                      "CREATE INDEX PlainB ON Plain (B)"));
     }
 
-    const auto all = qdb::openSqlite(path, false, 1000);
-    // A temporary table lives on this connection only; like the views and
-    // the engine's own tables it is not among the library's tables.
-    all->execScript(QStringLiteral("CREATE TEMP TABLE Scratch (X int)"));
-    const std::optional<QHash<QString, std::vector<qdb::TableColumn>>> tables = all->allTableColumns();
-    ASSERT_TRUE(tables);
-    QStringList names = tables->keys();
-    names.sort();
-    QStringList expected;
-    for (const Shape& shape : shapes)
-        expected << QString::fromUtf8(shape.table);
-    expected.sort();
-    EXPECT_EQ(names.join(QLatin1Char('/')).toStdString(), expected.join(QLatin1Char('/')).toStdString());
-
-    const auto each = qdb::openSqlite(path, false, 1000);
+    const auto d = qdb::openSqlite(path, false, 1000);
+    // A temporary table lives on this connection only; it does not hide the
+    // file's tables of other names.
+    d->execScript(QStringLiteral("CREATE TEMP TABLE Scratch (X int)"));
     for (const Shape& shape : shapes) {
         const QString table = QString::fromUtf8(shape.table);
         SCOPED_TRACE(shape.table);
-        const std::string own = describe(each->tableColumns(table));
-        EXPECT_FALSE(own.empty());
-        EXPECT_EQ(describe(tables->value(table)), own);
+        std::vector<qdb::TableColumn> engine;
+        {
+            auto r = d->query(QStringLiteral("SELECT name, type, pk, \"notnull\", dflt_value FROM pragma_table_info(?)"),
+                              {table});
+            while (r->next()) {
+                const auto text = [&r](int i) {
+                    const std::string_view t = r->text(i);
+                    return QString::fromUtf8(t.data(), qsizetype(t.size()));
+                };
+                qdb::TableColumn c;
+                c.name = text(0);
+                c.declType = text(1);
+                c.primaryKey = r->int64(2) != 0;
+                c.notNull = r->int64(3) != 0;
+                c.defaultValue = text(4);
+                engine.push_back(c);
+            }
+        }
+        const std::vector<qdb::TableColumn> read = d->tableColumns(table);
+        ASSERT_EQ(read.size(), engine.size());
         QString numbering;
-        for (const qdb::TableColumn& c : tables->value(table))
-            if (c.autoInc)
-                numbering += c.name + (c.autoIncTakesValues ? QStringLiteral("+") : QString());
+        for (size_t i = 0; i < read.size(); ++i) {
+            EXPECT_EQ(read[i].name, engine[i].name);
+            EXPECT_EQ(read[i].declType, engine[i].declType);
+            EXPECT_EQ(read[i].primaryKey, engine[i].primaryKey);
+            EXPECT_EQ(read[i].notNull, engine[i].notNull);
+            EXPECT_EQ(read[i].defaultValue, engine[i].defaultValue);
+            if (read[i].autoInc)
+                numbering += read[i].name + (read[i].autoIncTakesValues ? QStringLiteral("+") : QString());
+        }
         EXPECT_EQ(numbering.toStdString(), shape.numbering);
-        // Kept for the next read of the same table.
-        EXPECT_EQ(describe(all->tableColumns(table)), own);
+        // The name is found whatever its case, as the engine finds it.
+        EXPECT_EQ(describe(d->tableColumns(table.toUpper())), describe(read));
     }
+
+    // A table another connection makes after the first read is read with
+    // its own statement: a self-numbering key is seen.
+    {
+        const auto other = qdb::openSqlite(path, false, 1000);
+        other->execScript(QStringLiteral("CREATE TABLE Later (ID integer PRIMARY KEY AUTOINCREMENT, N text)"));
+    }
+    QString numbering;
+    for (const qdb::TableColumn& c : d->tableColumns(QStringLiteral("Later")))
+        if (c.autoInc)
+            numbering += c.name;
+    EXPECT_EQ(numbering.toStdString(), "ID");
 }
 
 }  // namespace
