@@ -143,9 +143,9 @@ QList<ColumnInfo> QueriedColumns(TADOConnection& connection, const QString& tabl
     return cols;
 }
 
-// On SQLite the declared columns give the same types as a query's fields,
-// for a pragma where the query would open a data set; the connection keeps
-// them for the data sets that open on the same table next.
+// On SQLite the declared columns, read with a pragma, give the same types as
+// a query's fields without opening a data set on the table; the connection
+// keeps them for the data sets that open on the same table next.
 QList<ColumnInfo> ConnectionSchemaTarget::columns(const QString& table)
 {
     if (backend_ != SqlBackend::SQLite)

@@ -56,8 +56,8 @@ TEST(SqliteColumns, EveryShapeReadsAsTheEngineDescribesIt)
     }
 
     const auto d = qdb::openSqlite(path, false, 1000);
-    // A temporary table lives on this connection only; it does not hide the
-    // file's tables of other names.
+    // A temporary table gives this connection's schema a new version before
+    // the first read.
     d->execScript(QStringLiteral("CREATE TEMP TABLE Scratch (X int)"));
     for (const Shape& shape : shapes) {
         const QString table = QString::fromUtf8(shape.table);
