@@ -603,20 +603,8 @@ public:
     // columns: a table made or dropped, by any connection, gives a new one.
     QStringList tableNames(bool systemTables) override
     {
-        const std::optional<SchemaVersion> version = schemaVersion();
-        NamesRead& kept = systemTables ? withSystemTables_ : userTables_;
-        if (version && kept.version == *version)
-            return kept.names;
-        QStringList names;
-        auto r = query(systemTables ? QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' ORDER BY name")
-                                    : QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY name"),
-                       {});
-        while (r->next()) {
-            const auto t = r->text(0);
-            names << QString::fromUtf8(t.data(), qsizetype(t.size()));
-        }
-        kept = {version.value_or(SchemaVersion{-1, -1}), names};
-        return names;
+        const Catalogue& c = catalogue();
+        return systemTables ? c.allNames : c.userNames;
     }
 
     // A table's columns are read once for each version of the schema: every
@@ -638,6 +626,9 @@ public:
         }
         return cols;
     }
+
+    // The schema versions of the file and of the temporary tables.
+    using SchemaVersion = std::pair<qint64, qint64>;
 
     // A table's columns from its table_info pragma, run directly: the
     // pragma's table-valued form prepares the same pragma once more inside.
@@ -684,27 +675,38 @@ public:
         return key;
     }
 
-    // The CREATE statement of a table of the file, from every table's
-    // statement read in one query for each version of the schema.
-    QString tableStatement(const QString& table)
+    // The file's tables, read in one query for each version of the schema:
+    // their names (with and without the engine's own) and statements.
+    struct Catalogue {
+        SchemaVersion version{-1, -1};
+        QStringList allNames, userNames;     // in the engine's order of names
+        QHash<QString, QString> statements;  // CREATE statements by nameKey()
+    };
+    const Catalogue& catalogue()
     {
         const std::optional<SchemaVersion> version = schemaVersion();
-        if (!version || *version != statementsVersion_) {
-            statements_.clear();
-            auto r = query(QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'table'"), {});
-            while (r->next()) {
-                const std::string_view name = r->text(0);
-                const std::string_view sql = r->text(1);
-                statements_.insert(nameKey(QString::fromUtf8(name.data(), qsizetype(name.size()))),
-                                   QString::fromUtf8(sql.data(), qsizetype(sql.size())));
-            }
-            statementsVersion_ = version.value_or(SchemaVersion{-1, -1});
+        if (version && catalogue_.version == *version)
+            return catalogue_;
+        Catalogue c;
+        auto r = query(QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'table' ORDER BY name"), {});
+        while (r->next()) {
+            const std::string_view name = r->text(0);
+            const std::string_view sql = r->text(1);
+            const QString table = QString::fromUtf8(name.data(), qsizetype(name.size()));
+            const QString key = nameKey(table);
+            c.allNames << table;
+            if (!key.startsWith(QLatin1String("sqlite_")))
+                c.userNames << table;
+            c.statements.insert(key, QString::fromUtf8(sql.data(), qsizetype(sql.size())));
         }
-        return statements_.value(nameKey(table));
+        c.version = version.value_or(SchemaVersion{-1, -1});
+        catalogue_ = std::move(c);
+        return catalogue_;
     }
 
-    // The schema versions of the file and of the temporary tables.
-    using SchemaVersion = std::pair<qint64, qint64>;
+    // The CREATE statement of a table of the file; empty for none.
+    QString tableStatement(const QString& table) { return catalogue().statements.value(nameKey(table)); }
+
     // The number a one-value pragma gives, through a statement prepared on
     // the first call and kept in `st`.
     std::optional<qint64> pragmaNumber(sqlite3_stmt*& st, const char* sql)
@@ -773,9 +775,7 @@ public:
     {
         if (sql.contains(QLatin1String("ROLLBACK"), Qt::CaseInsensitive)) {
             columnsCache_.clear();
-            statements_.clear();
-            statementsVersion_ = {-1, -1};
-            withSystemTables_ = userTables_ = {};
+            catalogue_ = {};
         }
     }
     bool inTransaction() const override { return sqlite3_get_autocommit(db_) == 0; }
@@ -850,16 +850,7 @@ private:
     sqlite3_stmt* dataVersion_ = nullptr;
     SchemaVersion columnsVersion_{-1, -1};
     QHash<QString, std::vector<TableColumn>> columnsCache_;
-    // The tables' CREATE statements read at `statementsVersion_`, by name
-    // folded as SQLite folds it.
-    SchemaVersion statementsVersion_{-1, -1};
-    QHash<QString, QString> statements_;
-    // The table names read at a schema version (-1: none read).
-    struct NamesRead {
-        SchemaVersion version{-1, -1};
-        QStringList names;
-    };
-    NamesRead withSystemTables_, userTables_;
+    Catalogue catalogue_;
 };
 
 // True for the file systems SQLite's WAL mode does not work on (its shared
