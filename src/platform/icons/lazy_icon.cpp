@@ -148,3 +148,15 @@ void LazyIconStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* 
         return;
     QProxyStyle::drawPrimitive(element, option, painter, widget);
 }
+
+// Every style option made for a widget (for each size hint, paint and
+// metric) looks for a Mac size attribute on the widget and then on each of
+// its parents up to the window, which in the main window's deep nesting is
+// dozens of tests per option. A widget that carries the normal-size mark
+// ends that search at itself; outside macOS the mark changes nothing else.
+void LazyIconStyle::polish(QWidget* widget)
+{
+    QProxyStyle::polish(widget);
+    if (!widget->testAttribute(Qt::WA_MacSmallSize) && !widget->testAttribute(Qt::WA_MacMiniSize))
+        widget->setAttribute(Qt::WA_MacNormalSize);
+}
