@@ -22,7 +22,9 @@ QIcon FadedWhenDisabled(const QIcon& icon);
 // frames of big panes painted from a small picture (the look is the base
 // style's). The arrows of a tool bar's overflow button are drawn: the base
 // style's are pictures in three sizes, all decoded for the button's first
-// paint, and nearly every window shows one.
+// paint, and nearly every window shows one. Each widget it polishes carries
+// the normal-size mark, which ends Qt's search of the widget's parents for a
+// size attribute at every style option made for it.
 class LazyIconStyle : public QProxyStyle {
 public:
     using QProxyStyle::QProxyStyle;
