@@ -25,7 +25,7 @@ TDBGridEh::TDBGridEh(QWidget* parent, TGridOptions options) : QTableView(parent)
     // the end.
     inGeometry_ = true;
 
-    setHorizontalHeader(new GridHeader(this, Qt::Horizontal));
+    new TitlePainter(this, horizontalHeader());
     setShowGrid(false);
     setWordWrap(false);
     setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed

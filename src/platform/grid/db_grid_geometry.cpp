@@ -36,6 +36,12 @@ void TDBGridEh::updateGeometries()
     if (inGeometry_)
         return;
     inGeometry_ = true;
+    // The view gives its title row the header's own height bounded by the
+    // header's least and greatest height: held at the grid's title height.
+    QHeaderView* titles = horizontalHeader();
+    const int titleHeight = titleHeightHint();
+    if (titles->minimumHeight() != titleHeight || titles->maximumHeight() != titleHeight)
+        titles->setFixedHeight(titleHeight);
     QTableView::updateGeometries();
     const int fh = footerRows_ > 0 ? footerRows_ * FooterRowHeight() : 0;
     if (fh > 0) {

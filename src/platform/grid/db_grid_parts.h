@@ -1,7 +1,7 @@
 #pragma once
 // The pieces TDBGridEh is built from, shared by the grid's source files only:
 // the cell delegate (painting goes back to the grid, editing uses the column's
-// pick list, memo and edit mask), the title and indicator headers, the footer
+// pick list, memo and edit mask), the title painting and the headers, the footer
 // strip, and the small drawing helpers.
 #include "platform/grid/db_grid_eh.h"
 
@@ -34,8 +34,32 @@ private:
     mutable QPointer<QWidget> current_;
 };
 
-// The grid's title row (horizontal) and indicator column (vertical): the grid
-// paints both itself.
+// Paints the title row on the grid's own header: the view's header keeps its
+// sections and mouse handling, and its viewport shows the grid's titles
+// instead of the header's. The grid keeps the view's header rather than
+// replacing it, which would build a second one for every grid.
+class TitlePainter : public QObject {
+public:
+    TitlePainter(TDBGridEh* grid, QHeaderView* header) : QObject(header), grid_(grid), header_(header)
+    {
+        header->viewport()->installEventFilter(this);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::Paint || watched != header_->viewport())
+            return false;
+        QPainter p(header_->viewport());
+        grid_->paintTitles(&p, header_, static_cast<QPaintEvent*>(event)->rect());
+        return true;
+    }
+
+private:
+    TDBGridEh* grid_;
+    QHeaderView* header_;
+};
+
+// The title row of the frozen columns' view (horizontal) and the indicator
+// column (vertical): the grid paints both itself.
 class GridHeader : public QHeaderView {
 public:
     GridHeader(TDBGridEh* grid, Qt::Orientation orientation) : QHeaderView(orientation, grid), grid_(grid) {}

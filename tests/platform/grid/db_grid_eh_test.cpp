@@ -406,14 +406,14 @@ TEST_F(GridFixture, TitleClickMarksSortingAndTellsTheHandler)
 
 TEST_F(GridFixture, MultiLineTitlesAndTitleSizes)
 {
-    const int one = grid.horizontalHeader()->sizeHint().height();
+    const int one = grid.horizontalHeader()->height();
     grid.Columns[2]->SetTitleCaption(QStringLiteral("金额|单价"));
     grid.Columns[3]->SetTitleCaption(QStringLiteral("金额|数量"));
-    EXPECT_EQ(grid.horizontalHeader()->sizeHint().height(), one);  // "|" is text without multi-titles
+    EXPECT_EQ(grid.horizontalHeader()->height(), one);  // "|" is text without multi-titles
     grid.SetUseMultiTitle(true);
-    EXPECT_EQ(grid.horizontalHeader()->sizeHint().height(), 2 * one);
+    EXPECT_EQ(grid.horizontalHeader()->height(), 2 * one);
     grid.SetTitleHeight(30);
-    EXPECT_EQ(grid.horizontalHeader()->sizeHint().height(), 60);
+    EXPECT_EQ(grid.horizontalHeader()->height(), 60);
     grid.horizontalHeader()->grab();  // paints the merged group cell
 
     // A double click on a title's edge fits the width only when asked for.
