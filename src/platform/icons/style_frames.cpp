@@ -7,6 +7,7 @@
 #include <QThread>
 #include <QWidget>
 #include <cmath>
+#include <type_traits>
 #include <variant>
 
 namespace {
@@ -40,11 +41,37 @@ public:
 // frame (a tab widget's tab bar) move with it. Empty for an option the frame
 // is not made of slices for. (The option classes have no virtual
 // destructor, so the copy is held by its own type.)
-using SampleOption = std::variant<std::monostate, QStyleOptionFrame, QStyleOptionTabWidgetFrame>;
+using SampleOption = std::variant<std::monostate, QStyleOptionFrame, QStyleOptionTabWidgetFrame, QStyleOptionButton,
+                                  QStyleOptionToolButton, QStyleOption>;
+
+// A button's bevel is sampled at its own height: its shading runs from top
+// to bottom, and only its middle columns are the same along its width.
+SampleOption bevelOption(const QStyleOption& option)
+{
+    const QRect sample(0, 0, kSample, option.rect.height());
+    if (const auto* button = qstyleoption_cast<const QStyleOptionButton*>(&option)) {
+        QStyleOptionButton copy(*button);
+        copy.rect = sample;
+        return copy;
+    }
+    if (const auto* button = qstyleoption_cast<const QStyleOptionToolButton*>(&option)) {
+        QStyleOptionToolButton copy(*button);
+        copy.rect = sample;
+        return copy;
+    }
+    // Tool buttons and editable combo boxes pass their bevel the option's
+    // common part (or a frame's); the bevel reads no more of it than that.
+    QStyleOption copy;
+    copy = option;
+    copy.rect = sample;
+    return copy;
+}
 
 SampleOption sampleOption(QStyle::PrimitiveElement element, const QStyleOption& option)
 {
     const QRect sample(0, 0, kSample, kSample);
+    if (element == QStyle::PE_PanelButtonCommand)
+        return bevelOption(option);
     if (element == QStyle::PE_FrameTabWidget) {
         const auto* frame = qstyleoption_cast<const QStyleOptionTabWidgetFrame*>(&option);
         if (!frame)
@@ -65,9 +92,14 @@ SampleOption sampleOption(QStyle::PrimitiveElement element, const QStyleOption& 
 
 const QStyleOption* optionIn(const SampleOption& sample)
 {
-    if (const auto* frame = std::get_if<QStyleOptionFrame>(&sample))
-        return frame;
-    return std::get_if<QStyleOptionTabWidgetFrame>(&sample);
+    return std::visit(
+        [](const auto& option) -> const QStyleOption* {
+            if constexpr (std::is_same_v<std::decay_t<decltype(option)>, std::monostate>)
+                return nullptr;
+            else
+                return &option;
+        },
+        sample);
 }
 
 // What the frame's look depends on: the sample's option (all of the frame's
@@ -78,6 +110,8 @@ QByteArray frameKey(QStyle::PrimitiveElement element, const QStyleOption& sample
     KeyWriter put;
     put.key.reserve(160);
     put(element);
+    put(sample.type);
+    put(sample.rect.size());
     put(qint64(sample.state.toInt()));
     put(sample.direction);
     put(sample.palette.cacheKey());
@@ -103,6 +137,12 @@ QByteArray frameKey(QStyle::PrimitiveElement element, const QStyleOption& sample
         put(frame->midLineWidth);
         put(qint64(frame->features.toInt()));
         put(frame->frameShape);
+    } else if (const auto* button = qstyleoption_cast<const QStyleOptionButton*>(&sample)) {
+        put(qint64(button->features.toInt()));
+    } else if (const auto* button = qstyleoption_cast<const QStyleOptionToolButton*>(&sample)) {
+        put(qint64(button->features.toInt()));
+        put(button->arrowType);
+        put(button->toolButtonStyle);
     }
     return put.key;
 }
@@ -112,7 +152,7 @@ QByteArray frameKey(QStyle::PrimitiveElement element, const QStyleOption& sample
 QImage drawSample(const QStyle& style, QStyle::PrimitiveElement element, const QStyleOption& sample,
                   const QPainter& painter, const QWidget* widget)
 {
-    QImage image(kSample, kSample, QImage::Format_ARGB32_Premultiplied);
+    QImage image(sample.rect.size(), QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter p(&image);
     p.setRenderHints(painter.renderHints());
@@ -127,15 +167,19 @@ QRgb pixelAt(const QImage& image, int x, int y)
     return reinterpret_cast<const QRgb*>(image.constScanLine(y))[x];
 }
 
-// True when every row is the same across the sample's middle columns and
-// every column the same down its middle rows.
-bool middleIsUniform(const QImage& image)
+// True when every row is the same across the sample's middle columns and,
+// for `alsoRows`, every column the same down its middle rows.
+bool middleIsUniform(const QImage& image, bool alsoRows)
 {
-    for (int i = 0; i < kSample; ++i) {
-        for (int m = kEdge + 1; m < kSample - kEdge; ++m) {
-            if (pixelAt(image, m, i) != pixelAt(image, kEdge, i) || pixelAt(image, i, m) != pixelAt(image, i, kEdge))
+    for (int y = 0; y < image.height(); ++y)
+        for (int m = kEdge + 1; m < kSample - kEdge; ++m)
+            if (pixelAt(image, m, y) != pixelAt(image, kEdge, y))
                 return false;
-        }
+    if (alsoRows) {
+        for (int x = 0; x < kSample; ++x)
+            for (int m = kEdge + 1; m < kSample - kEdge; ++m)
+                if (pixelAt(image, x, m) != pixelAt(image, x, kEdge))
+                    return false;
     }
     return true;
 }
@@ -154,6 +198,33 @@ bool painterKeepsPixels(const QPainter& painter)
     return t.type() <= QTransform::TxTranslate && t.dx() == std::floor(t.dx()) && t.dy() == std::floor(t.dy());
 }
 
+// Paints a bevel from its sample at the bevel's height: the sample's left
+// and right columns at the ends, and each row's middle pixel along the
+// middle, as the style draws each row of it.
+bool paintBevel(const QImage& image, const QRect& r, QPainter& painter)
+{
+    constexpr int k = kEdge, s = kSample;
+    const int x0 = r.x(), y0 = r.y(), w = r.width();
+    painter.drawImage(QPoint(x0, y0), image, QRect(0, 0, k, image.height()));
+    painter.drawImage(QPoint(x0 + w - k, y0), image, QRect(s - k, 0, k, image.height()));
+    const bool smooth = painter.testRenderHint(QPainter::SmoothPixmapTransform);
+    if (smooth)
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    for (int y = 0; y < image.height(); ++y) {
+        const QRgb px = pixelAt(image, k, y);
+        if (qAlpha(px) == 0)
+            continue;
+        const QRect row(x0 + k, y0 + y, w - 2 * k, 1);
+        if (qAlpha(px) == 255)
+            painter.fillRect(row, QColor::fromRgb(px));
+        else
+            painter.drawImage(row, image, QRect(k, y, 1, 1));
+    }
+    if (smooth)
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    return true;
+}
+
 }  // namespace
 
 const FramePictures::Picture& FramePictures::picture(const QStyle& style, QStyle::PrimitiveElement element,
@@ -165,14 +236,15 @@ const FramePictures::Picture& FramePictures::picture(const QStyle& style, QStyle
             return p;
     }
     // A window's frames take a handful of looks (enabled, focused, a tab
-    // widget's sides); a style or palette change makes new ones.
-    constexpr std::size_t kKept = 32;
+    // widget's sides), its buttons a few heights and states; a style or
+    // palette change makes new ones.
+    constexpr std::size_t kKept = 64;
     if (pictures_.size() >= kKept)
         pictures_.clear();
     Picture p;
     p.key = key;
     p.image = drawSample(style, element, sample, painter, widget);
-    p.sliced = middleIsUniform(p.image);
+    p.sliced = middleIsUniform(p.image, element != QStyle::PE_PanelButtonCommand);
     pictures_.push_back(std::move(p));
     return pictures_.back();
 }
@@ -180,12 +252,13 @@ const FramePictures::Picture& FramePictures::picture(const QStyle& style, QStyle
 bool FramePictures::paint(const QStyle& style, QStyle::PrimitiveElement element, const QStyleOption& option,
                           QPainter& painter, const QWidget* widget)
 {
-    if (element != QStyle::PE_Frame && element != QStyle::PE_FrameTabWidget)
+    const bool bevel = element == QStyle::PE_PanelButtonCommand;
+    if (element != QStyle::PE_Frame && element != QStyle::PE_FrameTabWidget && !bevel)
         return false;
     if (style.name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) != 0)
         return false;
     const QRect r = option.rect;
-    if (r.width() < kSample || r.height() < kSample || !painterKeepsPixels(painter))
+    if (r.width() < kSample || r.height() < (bevel ? 1 : kSample) || !painterKeepsPixels(painter))
         return false;
     const QCoreApplication* app = QCoreApplication::instance();
     if (!app || QThread::currentThread() != app->thread())
@@ -201,6 +274,8 @@ bool FramePictures::paint(const QStyle& style, QStyle::PrimitiveElement element,
     const QImage& image = p.image;
     const int x0 = r.x(), y0 = r.y(), w = r.width(), h = r.height();
     constexpr int k = kEdge, s = kSample;
+    if (bevel)
+        return paintBevel(image, r, painter);
     painter.drawImage(QPoint(x0, y0), image, QRect(0, 0, k, k));
     painter.drawImage(QPoint(x0 + w - k, y0), image, QRect(s - k, 0, k, k));
     painter.drawImage(QPoint(x0, y0 + h - k), image, QRect(0, s - k, k, k));

@@ -1,15 +1,19 @@
-// The application's style paints the frames of scroll areas and tab widgets
-// from a small picture: whole widgets rendered through it are the same, pixel
-// for pixel, as through the base style, at every size, place, pixel ratio and
-// state, and over whatever they are drawn on.
+// The application's style paints the frames of scroll areas and tab widgets,
+// and the bevels of buttons, from a small picture: whole widgets rendered
+// through it are the same, pixel for pixel, as through the base style, at
+// every size, place, pixel ratio and state, and over whatever they are drawn
+// on.
 #include "platform/icons/lazy_icon.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QImage>
 #include <QPainter>
+#include <QPushButton>
 #include <QStyleFactory>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <functional>
 #include <gtest/gtest.h>
@@ -44,6 +48,35 @@ std::unique_ptr<QWidget> tabs(QTabWidget::TabPosition position, bool enabled = t
     t->setEnabled(enabled);
     t->setLayoutDirection(direction);
     return t;
+}
+
+std::unique_ptr<QWidget> push(bool down = false, bool isDefault = false, bool flat = false, bool enabled = true)
+{
+    auto b = std::make_unique<QPushButton>(QStringLiteral("确定"));
+    b->setDown(down);
+    b->setDefault(isDefault);
+    b->setFlat(flat);
+    b->setEnabled(enabled);
+    return b;
+}
+
+std::unique_ptr<QWidget> tool(bool checked = false, bool autoRaise = false)
+{
+    auto b = std::make_unique<QToolButton>();
+    b->setText(QStringLiteral("信息打印"));
+    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    b->setCheckable(checked);
+    b->setChecked(checked);
+    b->setAutoRaise(autoRaise);
+    return b;
+}
+
+std::unique_ptr<QWidget> combo(bool editable)
+{
+    auto c = std::make_unique<QComboBox>();
+    c->addItems({QStringLiteral("="), QStringLiteral(">")});
+    c->setEditable(editable);
+    return c;
 }
 
 struct Case {
@@ -106,6 +139,20 @@ TEST(StyleFrames, WidgetsLookAsUnderTheBaseStyle)
         {"tabs disabled", [] { return tabs(QTabWidget::North, false); }, QSize(300, 200), 1, QPoint(), true},
         {"tabs right to left", [] { return tabs(QTabWidget::North, true, Qt::RightToLeft); }, QSize(300, 200), 1, QPoint(), true},
         {"tabs at pixel ratio 1.5", [] { return tabs(QTabWidget::North); }, QSize(200, 120), 1.5, QPoint(), true},
+        {"push button", [] { return push(); }, QSize(85, 22), 1, QPoint(), true},
+        {"push button at the smallest sliced width", [] { return push(); }, QSize(11, 22), 1, QPoint(), true},
+        {"push button a pixel narrower", [] { return push(); }, QSize(10, 22), 1, QPoint(), true},
+        {"push button, tall, over a coloured picture", [] { return push(); }, QSize(140, 61), 1, QPoint(5, 3), false},
+        {"push button pressed", [] { return push(true); }, QSize(60, 24), 1, QPoint(), true},
+        {"default push button", [] { return push(false, true); }, QSize(60, 24), 1, QPoint(), true},
+        {"flat push button pressed", [] { return push(true, false, true); }, QSize(60, 24), 1, QPoint(), true},
+        {"push button disabled", [] { return push(false, false, false, false); }, QSize(60, 24), 1, QPoint(), true},
+        {"push button at pixel ratio 2", [] { return push(); }, QSize(60, 24), 2, QPoint(), true},
+        {"tool button", [] { return tool(); }, QSize(42, 21), 1, QPoint(), true},
+        {"tool button checked", [] { return tool(true); }, QSize(42, 21), 1, QPoint(), true},
+        {"tool button raised when pointed at", [] { return tool(true, true); }, QSize(42, 21), 1, QPoint(), true},
+        {"combo box", [] { return combo(false); }, QSize(90, 22), 1, QPoint(), true},
+        {"editable combo box", [] { return combo(true); }, QSize(90, 22), 1, QPoint(), true},
     };
     std::unique_ptr<QStyle> base(QStyleFactory::create(QStringLiteral("Fusion")));
     LazyIconStyle style(QStyleFactory::create(QStringLiteral("Fusion")));
@@ -139,9 +186,34 @@ TEST(StyleFrames, SlicesOnlyWhatTheyCanPaintAlike)
         {"a frame a pixel too narrow", fusion.get(), QStyle::PE_Frame, QRect(0, 0, 10, 300), 1, false},
         {"a scaled painter", fusion.get(), QStyle::PE_Frame, QRect(0, 0, 300, 200), 2, false},
         {"another style", windows.get(), QStyle::PE_Frame, QRect(0, 0, 300, 200), 1, false},
-        {"another element", fusion.get(), QStyle::PE_PanelButtonCommand, QRect(0, 0, 300, 200), 1, false},
+        {"another element", fusion.get(), QStyle::PE_PanelLineEdit, QRect(0, 0, 300, 200), 1, false},
     };
     FramePictures frames;
+    // A button's bevel is sliced down to the sample's width, and no
+    // narrower; a scaling painter draws it as the style does.
+    const struct {
+        const char* what;
+        int width;
+        qreal scale;
+        bool sliced;
+    } bevels[] = {
+        {"a push button's bevel", 85, 1, true},
+        {"the narrowest sliced bevel", 11, 1, true},
+        {"a bevel a pixel too narrow", 10, 1, false},
+        {"a bevel on a scaled painter", 85, 2, false},
+    };
+    for (const auto& c : bevels) {
+        SCOPED_TRACE(c.what);
+        QPushButton button;
+        QStyleOptionButton option;
+        option.initFrom(&button);
+        option.rect = QRect(2, 2, c.width, 22);
+        QImage image(200, 60, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.scale(c.scale, c.scale);
+        EXPECT_EQ(frames.paint(*fusion, QStyle::PE_PanelButtonCommand, option, painter, &button), c.sliced);
+    }
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         QStyleOptionFrame option;
