@@ -339,11 +339,11 @@ public:
 
     // ---- Usage guide ----
     // WebBrowserHelp fills TabSheetHelp; the guide is built anew each time
-    // the tab is shown.
-    TWebBrowser* WebBrowserHelp = nullptr;
+    // the tab is shown. Both are made with the page when first used.
+    BuiltOnFirstUse<TWebBrowser> WebBrowserHelp;
     // The picture column beside the page: captions and pictures of the
     // window's own parts, placed from SystemInfo.HelpTop down.
-    class QScrollArea* ScrollBoxHelp = nullptr;
+    BuiltOnFirstUse<class QScrollArea> ScrollBoxHelp;
 
     // ---- Grid tools and library tools ----
     // The context menu of the node's grids (DBGridDocs and the detail grids)

@@ -24,6 +24,8 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <memory>
+#include <utility>
 
 namespace {
 // The guide's column is drawn on a pale background. A style sheet is costly
@@ -36,27 +38,48 @@ void styleHelpColumn(QScrollArea& box)
 
 }  // namespace
 
-void SetupUsageGuide(MainFrame& form)
+namespace {
+// The guide's page: the web pane and the picture column beside it.
+std::pair<TWebBrowser*, QScrollArea*> buildGuidePage(MainFrame& form)
 {
     auto* splitter = new QSplitter(Qt::Horizontal, form.TabSheetHelp);
     splitter->setObjectName(QStringLiteral("Splitter4"));
     splitter->setHandleWidth(4);
-    form.WebBrowserHelp = new TWebBrowser(splitter);
-    form.WebBrowserHelp->setObjectName(QStringLiteral("WebBrowserHelp"));
-    form.ScrollBoxHelp = new QScrollArea(splitter);
-    form.ScrollBoxHelp->setObjectName(QStringLiteral("ScrollBoxHelp"));
-    form.ScrollBoxHelp->setFrameShape(QFrame::NoFrame);
-    WhenFirstShown(form.ScrollBoxHelp, [box = form.ScrollBoxHelp] { styleHelpColumn(*box); });
+    auto* web = new TWebBrowser(splitter);
+    web->setObjectName(QStringLiteral("WebBrowserHelp"));
+    auto* box = new QScrollArea(splitter);
+    box->setObjectName(QStringLiteral("ScrollBoxHelp"));
+    box->setFrameShape(QFrame::NoFrame);
+    WhenFirstShown(box, [box] { styleHelpColumn(*box); });
     auto* column = new QWidget;
     column->setObjectName(QStringLiteral("ScrollBoxHelpColumn"));
-    form.ScrollBoxHelp->setWidget(column);
-    form.ScrollBoxHelp->setWidgetResizable(false);
-    splitter->addWidget(form.WebBrowserHelp);
-    splitter->addWidget(form.ScrollBoxHelp);
+    box->setWidget(column);
+    box->setWidgetResizable(false);
+    splitter->addWidget(web);
+    splitter->addWidget(box);
     splitter->setStretchFactor(0, 1);
     splitter->setSizes({600, 448});
     form.TabSheetHelp->layout()->addWidget(splitter);
+    // Made while its tab shows, the page shows at once.
+    if (form.TabSheetHelp->isVisible())
+        splitter->show();
+    return {web, box};
+}
+}  // namespace
+
+void SetupUsageGuide(MainFrame& form)
+{
+    // The page is made when the guide is first shown or first used: most
+    // sessions never open it.
     MainFrame* f = &form;
+    auto parts = std::make_shared<std::pair<TWebBrowser*, QScrollArea*>>();
+    auto page = [f, parts] {
+        if (!parts->first)
+            *parts = buildGuidePage(*f);
+        return *parts;
+    };
+    form.WebBrowserHelp.setBuilder([page] { return page().first; });
+    form.ScrollBoxHelp.setBuilder([page] { return page().second; });
     QObject::connect(form.PageControlPaD, &QTabWidget::currentChanged, &form, [f](int index) {
         if (f->PageControlPaD->widget(index) == f->TabSheetHelp)
             WebPanesOf(*f).TabSheetHelpShow();
