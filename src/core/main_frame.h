@@ -275,7 +275,8 @@ public:
     QSplitter* Splitter1 = nullptr;           // grid / input-help grid
     QSplitter* Splitter2 = nullptr;           // master area / detail pages
     QSplitter* Splitter8 = nullptr;           // grid / memo
-    QTabWidget* PageControlDetailTable = nullptr;
+    // The detail pages, made when a node first has detail tables.
+    BuiltOnFirstUse<QTabWidget> PageControlDetailTable;
     QComboBox* ComboBoxRecordFilt = nullptr;
     QComboBox* ComboBoxFieldFilt = nullptr;
     QComboBox* ComboBoxFieldsoOption = nullptr;

@@ -1121,9 +1121,11 @@ void TFormDetailTable::ButtonSaveClick()
     for (int i = 0; i < count; ++i)
         DataPageOf(m).SetDBGridPro(DataMdl->Node().GetCurDetailTablesName(i));
     bool anyTab = false;
-    for (int i = 0; i < m.PageControlDetailTable->count(); ++i)
-        anyTab = anyTab || m.PageControlDetailTable->isTabVisible(i);
-    m.PageControlDetailTable->setVisible(anyTab);
+    if (QTabWidget* pages = m.PageControlDetailTable.built()) {
+        for (int i = 0; i < pages->count(); ++i)
+            anyTab = anyTab || pages->isTabVisible(i);
+        pages->setVisible(anyTab);
+    }
     accept();
 }
 

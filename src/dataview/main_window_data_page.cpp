@@ -203,9 +203,12 @@ void DataPageController::buildNodeDataPage(QWidget* page)
         WireInputHelpGrid(grid);
         return grid;
     });
-    frame_.PageControlDetailTable = new QTabWidget(frame_.Splitter2);
-    frame_.PageControlDetailTable->setObjectName(QStringLiteral("PageControlDetailTable"));
-    frame_.PageControlDetailTable->hide();
+    frame_.PageControlDetailTable.setBuilder([this] {
+        auto* pages = new QTabWidget(frame_.Splitter2);
+        pages->setObjectName(QStringLiteral("PageControlDetailTable"));
+        pages->hide();
+        return pages;
+    });
     layout->addWidget(frame_.Splitter2, 1);
     page->layout()->addWidget(frame_.Panel7);
 
@@ -510,8 +513,9 @@ void DataPageController::AddSheet(const QString& T)
 
 TDBGridEh* DataPageController::GetCurDetailTablesDBGrid(const QString& T) const
 {
-    for (int i = 0; i < frame_.PageControlDetailTable->count(); ++i) {
-        QWidget* page = frame_.PageControlDetailTable->widget(i);
+    QTabWidget* pages = frame_.PageControlDetailTable.built();
+    for (int i = 0; pages && i < pages->count(); ++i) {
+        QWidget* page = pages->widget(i);
         auto* grid = page->findChild<TDBGridEh*>();
         auto* model = grid ? qobject_cast<DataSetGridModel*>(grid->model()) : nullptr;
         auto* ds = model ? qobject_cast<TCustomADODataSet*>(model->dataSet()) : nullptr;
@@ -558,8 +562,9 @@ void DataPageController::DeleteAllDetaliTables()
 
 void DataPageController::DeleteExistDetailTable()
 {
-    for (int n = frame_.PageControlDetailTable->count(); n > 0; --n) {
-        QWidget* page = frame_.PageControlDetailTable->widget(0);
+    QTabWidget* pages = frame_.PageControlDetailTable.built();
+    for (int n = pages ? pages->count() : 0; n > 0; --n) {
+        QWidget* page = pages->widget(0);
         if (!page)
             break;
         auto* grid = page->findChild<TDBGridEh*>();
@@ -569,8 +574,8 @@ void DataPageController::DeleteExistDetailTable()
         if (!name.isEmpty()) {
             DelteDetaliTable(name);
         }
-        if (frame_.PageControlDetailTable->count() == n) {  // a page without a detail data set
-            frame_.PageControlDetailTable->removeTab(0);
+        if (pages->count() == n) {  // a page without a detail data set
+            pages->removeTab(0);
             delete page;
         }
     }

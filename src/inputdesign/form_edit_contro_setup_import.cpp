@@ -133,7 +133,7 @@ TDBGridEh* TFormEditControSetup::ReferenceGrid() const
         return nullptr;
     if (ComboBoxDataSet->currentIndex() <= 0)
         return MainFormFrame()->DBGridDocs;
-    QTabWidget* pages = MainFormFrame()->PageControlDetailTable;
+    QTabWidget* pages = MainFormFrame()->PageControlDetailTable.built();
     const QString name = ComboBoxDataSet->currentText().toUpper();
     for (int i = 0; pages && i < pages->count(); ++i)
         for (TDBGridEh* grid : pages->widget(i)->findChildren<TDBGridEh*>()) {

@@ -253,7 +253,8 @@ void WebPanesController::DrawHelp(const QPixmap* Picture, const QString& Caption
 
 QString WebPanesController::GetNodeGridUseInfo()
 {
-    return NodeGridUseInfo(DataMdl->Tabledoc->Active(), !frame_.PageControlDetailTable->isHidden());
+    const QTabWidget* details = frame_.PageControlDetailTable.built();
+    return NodeGridUseInfo(DataMdl->Tabledoc->Active(), details && !details->isHidden());
 }
 
 QString WebPanesController::GetNodeInfoRFCRVDoc()
@@ -262,7 +263,8 @@ QString WebPanesController::GetNodeInfoRFCRVDoc()
     rules.tableName = CurrentTemplateText(QStringLiteral("TableName"));
     rules.recC = CurrentTemplateText(QStringLiteral("RecC"));
     rules.recV = CurrentTemplateText(QStringLiteral("RecV"));
-    rules.detailsShown = !frame_.PageControlDetailTable->isHidden();
+    const QTabWidget* details = frame_.PageControlDetailTable.built();
+    rules.detailsShown = details && !details->isHidden();
     if (rules.detailsShown) {
         for (int i = 0, count = DataMdl->Node().GetCurDetailTablesCount(); i < count; ++i) {
             const QString name = DataMdl->Node().GetCurDetailTablesName(i);

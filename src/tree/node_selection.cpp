@@ -204,9 +204,11 @@ void TreeController::TreeTemplateChange(QTreeWidgetItem* Node)
     const bool gridVisible = CanDo(NodeAction::ShowGrid, id);
     // Layout: the detail pages take the room below the grid when there are any.
     bool anyTab = false;
-    for (int i = 0; i < frame_.PageControlDetailTable->count(); ++i)
-        anyTab = anyTab || frame_.PageControlDetailTable->isTabVisible(i);
-    frame_.PageControlDetailTable->setVisible(anyTab);
+    if (QTabWidget* pages = frame_.PageControlDetailTable.built()) {
+        for (int i = 0; i < pages->count(); ++i)
+            anyTab = anyTab || pages->isTabVisible(i);
+        pages->setVisible(anyTab);
+    }
     if (anyTab) {
         const int height = CurrentTemplateValue(QStringLiteral("TableHeight")).toInt();
         const int top = height > 0 ? height : 100;
