@@ -285,10 +285,28 @@ std::recursive_mutex& registryMutex()
     return m;
 }
 
+// The lower-case name of a table's name: the tables name their classes and
+// enumerations in ASCII, which is made lower-case here without the Unicode
+// tables; any other text goes through them.
+QString lowerName(QByteArrayView name)
+{
+    QString lower(name.size(), Qt::Uninitialized);
+    QChar* out = lower.data();
+    for (const char c : name) {
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return QString::fromUtf8(name).toLower();
+        *out++ = QLatin1Char(c >= 'A' && c <= 'Z' ? char(c + ('a' - 'A')) : c);
+    }
+    return lower;
+}
+
 // Indexes one table; `current` is the class whose property lines follow.
 void indexTable(QByteArrayView table, QString& current)
 {
     Registry& r = reg();
+    // The class the property lines that follow belong to; the index does not
+    // grow while they are read, so the place stays valid.
+    ClassSource* currentSource = nullptr;
     while (!table.isEmpty()) {
         const qsizetype end = table.indexOf('\n');
         const QByteArrayView line = (end < 0 ? table : table.first(end)).trimmed();
@@ -300,23 +318,28 @@ void indexTable(QByteArrayView table, QString& current)
             const qsizetype colon = line.indexOf(':');
             if (colon < 0)
                 tableError(QStringLiteral("bad enumeration line ") + QString::fromUtf8(line));
-            r.enumLines.insert(QString::fromUtf8(line.sliced(5, colon - 5).trimmed()).toLower(), line);
+            r.enumLines.insert(lowerName(line.sliced(5, colon - 5).trimmed()), line);
             current.clear();
+            currentSource = nullptr;
         } else if (line.startsWith("class ")) {
             const QByteArrayView header = line.sliced(6).trimmed();
             const qsizetype space = header.indexOf(' ');
-            const QString name = QString::fromUtf8(space < 0 ? header : header.first(space));
-            current = name.toLower();
+            const QByteArrayView nameText = space < 0 ? header : header.first(space);
+            const QString name = QString::fromUtf8(nameText);
+            current = lowerName(nameText);
             if (sources().contains(current))
                 tableError(QStringLiteral("class described twice: ") + name);
             ClassSource& src = sources()[current];
             src.position = int(r.order.size());
             src.header = header;
             r.order << name;
+            currentSource = &src;
         } else {
             if (current.isEmpty())
                 tableError(QStringLiteral("property outside a class: ") + QString::fromUtf8(line));
-            sources()[current].propertyLines.push_back(line);
+            if (!currentSource)
+                currentSource = &sources()[current];
+            currentSource->propertyLines.push_back(line);
         }
     }
 }
