@@ -300,6 +300,19 @@ QString lowerName(QByteArrayView name)
     return lower;
 }
 
+// The same for a name asked for by the program.
+QString lowerName(const QString& name)
+{
+    QString lower = name;
+    for (QChar& c : lower) {
+        if (c.unicode() >= 0x80)
+            return name.toLower();
+        if (c.unicode() >= 'A' && c.unicode() <= 'Z')
+            c = QChar(c.unicode() + ('a' - 'A'));
+    }
+    return lower;
+}
+
 // Indexes one table; `current` is the class whose property lines follow.
 void indexTable(QByteArrayView table, QString& current)
 {
@@ -358,9 +371,10 @@ TClassInfo* describe(const QString& lowerName);
 // class).
 TClassInfo* earlierClass(const QString& name, int position, const char* what, bool self)
 {
-    const auto it = sources().constFind(name.toLower());
+    const QString lower = lowerName(name);
+    const auto it = sources().constFind(lower);
     const bool before = it != sources().cend() && (it->position < position || (self && it->position == position));
-    TClassInfo* c = before ? describe(name.toLower()) : nullptr;
+    TClassInfo* c = before ? describe(lower) : nullptr;
     if (!c)
         tableError(QStringLiteral("unknown %1 ").arg(QLatin1String(what)) + name);
     return c;
@@ -438,14 +452,14 @@ void ensure()
 bool describes(const QString& className)
 {
     ensure();
-    return sources().contains(className.toLower());
+    return sources().contains(lowerName(className));
 }
 
 const TClassInfo* find(const QString& className)
 {
     ensure();
     std::lock_guard<std::recursive_mutex> lock(registryMutex());
-    return describe(className.toLower());
+    return describe(lowerName(className));
 }
 
 QStringList names()
