@@ -215,6 +215,9 @@ void TMainForm::buildClientArea()
     TreeTemplate->setObjectName(QStringLiteral("TreeTemplate"));
     TreeTemplate->setHeaderHidden(true);
     TreeTemplate->setColumnCount(1);
+    // Every node shows a picture and a one-line name in the tree's font, so
+    // every row is as high as the first: the rows are not measured one by one.
+    TreeTemplate->setUniformRowHeights(true);
     treeLayout->addWidget(TreeTemplate);
     Panel1->resize(120, Panel1->height());
 
