@@ -285,22 +285,9 @@ std::recursive_mutex& registryMutex()
     return m;
 }
 
-// The lower-case name of a table's name: the tables name their classes and
-// enumerations in ASCII, which is made lower-case here without the Unicode
-// tables; any other text goes through them.
-QString lowerName(QByteArrayView name)
-{
-    QString lower(name.size(), Qt::Uninitialized);
-    QChar* out = lower.data();
-    for (const char c : name) {
-        if (static_cast<unsigned char>(c) >= 0x80)
-            return QString::fromUtf8(name).toLower();
-        *out++ = QLatin1Char(c >= 'A' && c <= 'Z' ? char(c + ('a' - 'A')) : c);
-    }
-    return lower;
-}
-
-// The same for a name asked for by the program.
+// A class's or enumeration's name in lower case. The tables and the program
+// name them in ASCII, which is lowered here without Qt's Unicode tables; any
+// other text goes through them.
 QString lowerName(const QString& name)
 {
     QString lower = name;
@@ -331,15 +318,14 @@ void indexTable(QByteArrayView table, QString& current)
             const qsizetype colon = line.indexOf(':');
             if (colon < 0)
                 tableError(QStringLiteral("bad enumeration line ") + QString::fromUtf8(line));
-            r.enumLines.insert(lowerName(line.sliced(5, colon - 5).trimmed()), line);
+            r.enumLines.insert(lowerName(QString::fromUtf8(line.sliced(5, colon - 5).trimmed())), line);
             current.clear();
             currentSource = nullptr;
         } else if (line.startsWith("class ")) {
             const QByteArrayView header = line.sliced(6).trimmed();
             const qsizetype space = header.indexOf(' ');
-            const QByteArrayView nameText = space < 0 ? header : header.first(space);
-            const QString name = QString::fromUtf8(nameText);
-            current = lowerName(nameText);
+            const QString name = QString::fromUtf8(space < 0 ? header : header.first(space));
+            current = lowerName(name);
             if (sources().contains(current))
                 tableError(QStringLiteral("class described twice: ") + name);
             ClassSource& src = sources()[current];

@@ -41,8 +41,8 @@ public:
 // frame (a tab widget's tab bar) move with it. Empty for an option the frame
 // is not made of slices for. (The option classes have no virtual
 // destructor, so the copy is held by its own type.)
-using SampleOption = std::variant<std::monostate, QStyleOptionFrame, QStyleOptionTabWidgetFrame, QStyleOptionButton,
-                                  QStyleOptionToolButton, QStyleOption>;
+using SampleOption =
+    std::variant<std::monostate, QStyleOptionFrame, QStyleOptionTabWidgetFrame, QStyleOptionButton, QStyleOption>;
 
 // A button's bevel is sampled at its own height: its shading runs from top
 // to bottom, and only its middle columns are the same along its width.
@@ -54,13 +54,9 @@ SampleOption bevelOption(const QStyleOption& option)
         copy.rect = sample;
         return copy;
     }
-    if (const auto* button = qstyleoption_cast<const QStyleOptionToolButton*>(&option)) {
-        QStyleOptionToolButton copy(*button);
-        copy.rect = sample;
-        return copy;
-    }
-    // Tool buttons and editable combo boxes pass their bevel the option's
-    // common part (or a frame's); the bevel reads no more of it than that.
+    // Beyond a push button's features (default, flat), a bevel reads only the
+    // option's common part, which is all tool buttons and editable combo
+    // boxes pass it (or a frame's).
     QStyleOption copy;
     copy = option;
     copy.rect = sample;
@@ -139,10 +135,6 @@ QByteArray frameKey(QStyle::PrimitiveElement element, const QStyleOption& sample
         put(frame->frameShape);
     } else if (const auto* button = qstyleoption_cast<const QStyleOptionButton*>(&sample)) {
         put(qint64(button->features.toInt()));
-    } else if (const auto* button = qstyleoption_cast<const QStyleOptionToolButton*>(&sample)) {
-        put(qint64(button->features.toInt()));
-        put(button->arrowType);
-        put(button->toolButtonStyle);
     }
     return put.key;
 }
@@ -198,31 +190,52 @@ bool painterKeepsPixels(const QPainter& painter)
     return t.type() <= QTransform::TxTranslate && t.dx() == std::floor(t.dx()) && t.dy() == std::floor(t.dy());
 }
 
+// Turns the painter's smooth scaling off while it lives: a pixel stretched
+// over a line must stay the same all along it.
+class UnsmoothedScaling {
+public:
+    explicit UnsmoothedScaling(QPainter& painter)
+        : painter_(painter), smooth_(painter.testRenderHint(QPainter::SmoothPixmapTransform))
+    {
+        if (smooth_)
+            painter_.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    }
+    ~UnsmoothedScaling()
+    {
+        if (smooth_)
+            painter_.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    }
+
+private:
+    QPainter& painter_;
+    bool smooth_;
+};
+
+// The sample's pixel (sx, sy) over `target`: an opaque pixel is a plain
+// fill; one that lets the pane show through is its picture stretched, which
+// blends as the style's own line does.
+void stretchPixel(QPainter& painter, const QImage& image, const QRect& target, int sx, int sy)
+{
+    const QRgb px = pixelAt(image, sx, sy);
+    if (qAlpha(px) == 0)
+        return;
+    if (qAlpha(px) == 255)
+        painter.fillRect(target, QColor::fromRgb(px));
+    else
+        painter.drawImage(target, image, QRect(sx, sy, 1, 1));
+}
+
 // Paints a bevel from its sample at the bevel's height: the sample's left
 // and right columns at the ends, and each row's middle pixel along the
 // middle, as the style draws each row of it.
-bool paintBevel(const QImage& image, const QRect& r, QPainter& painter)
+void paintBevel(const QImage& image, const QRect& r, QPainter& painter)
 {
     constexpr int k = kEdge, s = kSample;
     const int x0 = r.x(), y0 = r.y(), w = r.width();
     painter.drawImage(QPoint(x0, y0), image, QRect(0, 0, k, image.height()));
     painter.drawImage(QPoint(x0 + w - k, y0), image, QRect(s - k, 0, k, image.height()));
-    const bool smooth = painter.testRenderHint(QPainter::SmoothPixmapTransform);
-    if (smooth)
-        painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    for (int y = 0; y < image.height(); ++y) {
-        const QRgb px = pixelAt(image, k, y);
-        if (qAlpha(px) == 0)
-            continue;
-        const QRect row(x0 + k, y0 + y, w - 2 * k, 1);
-        if (qAlpha(px) == 255)
-            painter.fillRect(row, QColor::fromRgb(px));
-        else
-            painter.drawImage(row, image, QRect(k, y, 1, 1));
-    }
-    if (smooth)
-        painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
-    return true;
+    for (int y = 0; y < image.height(); ++y)
+        stretchPixel(painter, image, QRect(x0 + k, y0 + y, w - 2 * k, 1), k, y);
 }
 
 }  // namespace
@@ -272,37 +285,23 @@ bool FramePictures::paint(const QStyle& style, QStyle::PrimitiveElement element,
         return false;
 
     const QImage& image = p.image;
+    const UnsmoothedScaling unsmoothed(painter);
+    if (bevel) {
+        paintBevel(image, r, painter);
+        return true;
+    }
     const int x0 = r.x(), y0 = r.y(), w = r.width(), h = r.height();
     constexpr int k = kEdge, s = kSample;
-    if (bevel)
-        return paintBevel(image, r, painter);
     painter.drawImage(QPoint(x0, y0), image, QRect(0, 0, k, k));
     painter.drawImage(QPoint(x0 + w - k, y0), image, QRect(s - k, 0, k, k));
     painter.drawImage(QPoint(x0, y0 + h - k), image, QRect(0, s - k, k, k));
     painter.drawImage(QPoint(x0 + w - k, y0 + h - k), image, QRect(s - k, s - k, k, k));
-
-    // An opaque pixel is a plain fill; one that lets the pane show through
-    // is its picture stretched, which blends as the style's own line does.
-    const bool smooth = painter.testRenderHint(QPainter::SmoothPixmapTransform);
-    if (smooth)
-        painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    const auto stretch = [&](const QRect& target, int sx, int sy) {
-        const QRgb px = pixelAt(image, sx, sy);
-        if (qAlpha(px) == 0)
-            return;
-        if (qAlpha(px) == 255)
-            painter.fillRect(target, QColor::fromRgb(px));
-        else
-            painter.drawImage(target, image, QRect(sx, sy, 1, 1));
-    };
     for (int i = 0; i < k; ++i) {
-        stretch(QRect(x0 + k, y0 + i, w - 2 * k, 1), k, i);
-        stretch(QRect(x0 + k, y0 + h - k + i, w - 2 * k, 1), k, s - k + i);
-        stretch(QRect(x0 + i, y0 + k, 1, h - 2 * k), i, k);
-        stretch(QRect(x0 + w - k + i, y0 + k, 1, h - 2 * k), s - k + i, k);
+        stretchPixel(painter, image, QRect(x0 + k, y0 + i, w - 2 * k, 1), k, i);
+        stretchPixel(painter, image, QRect(x0 + k, y0 + h - k + i, w - 2 * k, 1), k, s - k + i);
+        stretchPixel(painter, image, QRect(x0 + i, y0 + k, 1, h - 2 * k), i, k);
+        stretchPixel(painter, image, QRect(x0 + w - k + i, y0 + k, 1, h - 2 * k), s - k + i, k);
     }
-    stretch(QRect(x0 + k, y0 + k, w - 2 * k, h - 2 * k), k, k);
-    if (smooth)
-        painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    stretchPixel(painter, image, QRect(x0 + k, y0 + k, w - 2 * k, h - 2 * k), k, k);
     return true;
 }
