@@ -37,7 +37,9 @@ TEST(Shell, StartsProgramsWithoutAShell)
     const QString marker = dir.filePath("out file.txt");
     // The file name with a blank arrives as one argument; a ";" is no command separator.
     ASSERT_TRUE(StartProgram(QStringLiteral("touch \"%1\" ;").arg(marker), dir.path()));
-    for (int i = 0; i < 100 && !QFileInfo::exists(marker); ++i)
+    // The program runs on its own: it has made both files, one after the
+    // other, when it ends.
+    for (int i = 0; i < 100 && !(QFileInfo::exists(marker) && QFileInfo::exists(dir.filePath(";"))); ++i)
         QThread::msleep(20);
     EXPECT_TRUE(QFileInfo::exists(marker));
     EXPECT_TRUE(QFileInfo::exists(dir.filePath(";")));
